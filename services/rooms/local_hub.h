@@ -1,0 +1,33 @@
+#pragma once
+// The in-process room service: several Worlds of one process share one hub, which the test or the game
+// passes explicitly to each World's client (rooms::roomClient(world).useHub(hub)). It matches and relays
+// exactly as the network server does (both run RoomCore); a message reaches the receiving World on its
+// next frame, or `latencyFrames` frames later.
+
+#include <cstddef>
+#include <memory>
+
+namespace rooms {
+
+class RoomCore;
+
+class LocalHub {
+  public:
+    explicit LocalHub(int latencyFrames = 0);
+    ~LocalHub();
+    LocalHub(const LocalHub&) = delete;
+    LocalHub& operator=(const LocalHub&) = delete;
+
+    void setLatencyFrames(int frames);
+    int latencyFrames() const;
+    std::size_t roomCount() const;
+    std::size_t clientCount() const;
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rooms
