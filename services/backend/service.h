@@ -1,0 +1,73 @@
+// The narrow seam between the client and whatever serves it: one request in, one reply out.
+// The embedded SQLite service implements it in-process; a network server would speak the same
+// requests over a socket, and a PostgreSQL service could implement it unchanged.
+#pragma once
+
+#include <string>
+
+#include "services/backend/reply.h"
+
+namespace backend {
+
+// One call: the operation name (see `op` below), the caller's session token (empty before sign-in)
+// and the arguments as JSON. Requests and replies are plain data so they can cross a wire.
+struct Request {
+  std::string op;
+  std::string session;
+  Json args = Json::object();
+};
+
+class Service {
+ public:
+  virtual ~Service() = default;
+  virtual Reply call(const Request& request) = 0;
+};
+
+// Operation names, shared by the client, the services and the fault-injecting test double.
+namespace op {
+inline constexpr const char* kConfig = "config";
+inline constexpr const char* kServerStatus = "serverStatus";
+inline constexpr const char* kLatestVersion = "latestVersion";
+inline constexpr const char* kFederationMember = "federationMember";
+inline constexpr const char* kFederationAuthorize = "federationAuthorize";
+inline constexpr const char* kTokenLogin = "tokenLogin";
+inline constexpr const char* kCustomLogin = "customLogin";
+inline constexpr const char* kCustomSignUp = "customSignUp";
+inline constexpr const char* kFindCustomId = "findCustomId";
+inline constexpr const char* kResetPassword = "resetPassword";
+inline constexpr const char* kConfirmPasswordReset = "confirmPasswordReset";
+inline constexpr const char* kUpdateEmail = "updateEmail";
+inline constexpr const char* kCheckNickname = "checkNickname";
+inline constexpr const char* kCreateNickname = "createNickname";
+inline constexpr const char* kUserInfo = "userInfo";
+inline constexpr const char* kChangePassword = "changePassword";
+inline constexpr const char* kLogout = "logout";
+inline constexpr const char* kGamerIdByNickname = "gamerIdByNickname";
+inline constexpr const char* kReadOwnRows = "readOwnRows";
+inline constexpr const char* kReadPublicRows = "readPublicRows";
+inline constexpr const char* kReadPublicTable = "readPublicTable";
+inline constexpr const char* kInsertRow = "insertRow";
+inline constexpr const char* kUpdateRow = "updateRow";
+inline constexpr const char* kUpdateRowWhere = "updateRowWhere";
+inline constexpr const char* kTransactionWrite = "transactionWrite";
+inline constexpr const char* kTransactionRead = "transactionRead";
+inline constexpr const char* kChart = "chart";
+inline constexpr const char* kDraw = "draw";
+inline constexpr const char* kCouponList = "couponList";
+inline constexpr const char* kRedeemCoupon = "redeemCoupon";
+inline constexpr const char* kServerTime = "serverTime";
+inline constexpr const char* kRankTables = "rankTables";
+inline constexpr const char* kRankUpdate = "rankUpdate";
+inline constexpr const char* kRankTop = "rankTop";
+inline constexpr const char* kRankOwn = "rankOwn";
+inline constexpr const char* kChatStatus = "chatStatus";
+inline constexpr const char* kChatChannels = "chatChannels";
+inline constexpr const char* kChatJoin = "chatJoin";
+inline constexpr const char* kChatLeave = "chatLeave";
+inline constexpr const char* kChatSend = "chatSend";
+inline constexpr const char* kChatWhisper = "chatWhisper";
+inline constexpr const char* kChatPoll = "chatPoll";
+inline constexpr const char* kChatUserExists = "chatUserExists";
+}  // namespace op
+
+}  // namespace backend

@@ -1,0 +1,53 @@
+// The embedded back-end service: a SQLite database in a folder of its own, opened in WAL mode, with
+// the seed data (charts, draw tables, coupons, chat channels) loaded from data/backend/ on first open.
+// One instance per process, shared by every World's client (pass it to backend::attach).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "services/backend/service.h"
+
+namespace backend {
+
+struct SqliteOptions {
+  std::filesystem::path folder;                       // the database folder (created when missing)
+  std::filesystem::path seedDir = TT_DATA_DIR "/backend";  // seed data files
+  std::uint64_t seed = 0;                             // draws: 0 = seeded from the OS
+  std::function<std::chrono::system_clock::time_point()> clock;  // server time; null = system clock
+  // Password hashing cost (libsodium crypto_pwhash). Defaults are the interactive limits; tests may
+  // lower them to the library minimum to stay fast.
+  unsigned long long pwhashOps = 0;  // 0 = crypto_pwhash_OPSLIMIT_INTERACTIVE
+  std::size_t pwhashMem = 0;         // 0 = crypto_pwhash_MEMLIMIT_INTERACTIVE
+  std::string serverStatus = "0";    // "2" = maintenance
+  std::string latestVersion = "0.6";
+  std::string versionType = "1";
+  std::function<void(const std::string&)> log;  // server log (never secrets); null = stderr
+};
+
+class SqliteService : public Service {
+ public:
+  explicit SqliteService(SqliteOptions options);
+  ~SqliteService() override;
+  SqliteService(const SqliteService&) = delete;
+  SqliteService& operator=(const SqliteService&) = delete;
+
+  Reply call(const Request& request) override;
+
+  // Operator tools (not reachable through call()).
+  std::filesystem::path databasePath() const;
+  Json outbox() const;                                // queued mails, oldest first
+  void setTableActive(const std::string& table, bool active);  // "412" while inactive
+  void setPlayerBlocked(const std::string& nickname, bool blocked);  // "BadPlayer"
+  void setServerStatus(std::string status);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace backend
