@@ -1,0 +1,179 @@
+#include "records/saver.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "records/codec.h"
+
+namespace Vaultmere {
+
+namespace fs = std::filesystem;
+
+namespace {
+// A save id names a file in the save folder and nothing else.
+bool plainFileName(std::string_view id) {
+    if (id.empty() || id == "." || id == "..") return false;
+    return id.find('/') == std::string_view::npos && id.find('\\') == std::string_view::npos &&
+           id.find('\0') == std::string_view::npos;
+}
+
+std::string errnoText() { return std::strerror(errno); }
+
+// Writes the whole text to `tmp`, flushed to the disk, then renames it over `path`.
+bool writeAtomically(const fs::path& path, const std::string& text, std::string& error) {
+    fs::path tmp = path;
+    tmp += ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot create " + tmp.string() + ": " + errnoText();
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = "cannot write " + tmp.string() + ": " + errnoText();
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        error = "cannot finish " + tmp.string() + ": " + errnoText();
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        error = "cannot replace " + path.string() + ": " + errnoText();
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+void Saver::configure(SaverFolders platform, LogSink log) {
+    platform_ = std::move(platform);
+    log_ = std::move(log);
+}
+
+void Saver::Initialize(Formats givenFormat, std::string prefferedExtension) {
+    PersistentDataPath = platform_.persistent.string();
+    DataPath = platform_.data.string();
+    StreamingAssetsPath = platform_.streamingAssets.string();
+    if (givenFormat == Formats::Binary) {
+        // Only the Base64 JSON codec exists; every save file of the game is written with it.
+        logException("Saver: the binary save format is not available; using JSON");
+        givenFormat = Formats::JSON;
+    }
+    Format = givenFormat;
+    FileExtension = std::move(prefferedExtension);
+    initialized_ = true;
+}
+
+void Saver::ensureInitialized() {
+    if (!initialized_) InitializeDefault();
+}
+
+fs::path Saver::GetSavePath(PathType savePath) const {
+    switch (savePath) {
+    case PathType::PersistentDataPath: return PersistentDataPath;
+    case PathType::DataPath: return DataPath;
+    case PathType::StreamingAssetsPath: return StreamingAssetsPath;
+    }
+    return platform_.persistent;
+}
+
+fs::path Saver::GetFilePath(std::string_view fileName, PathType savePath) const {
+    return GetFilePath(fileName, FileExtension, savePath);
+}
+
+fs::path Saver::GetFilePath(std::string_view fileName, std::string_view extension, PathType savePath) const {
+    std::string name(fileName);
+    name += extension;
+    return GetSavePath(savePath) / name;
+}
+
+void Saver::logException(const std::string& message) const {
+    if (log_) log_(message);
+}
+
+bool Saver::saveRecord(const RecordInfo& info, const void* record, std::string_view fileName) {
+    ensureInitialized();
+    if (!plainFileName(fileName)) {
+        logException("Saver: refused to save under the id \"" + std::string(fileName) + "\": not a plain file name");
+        return false;
+    }
+    fs::path path = GetFilePath(fileName, FileExtension, SavePath);
+    std::string text = encodeFile(info, record);
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);  // a fresh install has no folder yet
+    std::string error;
+    if (!writeAtomically(path, text, error)) {
+        logException("Saver: save of \"" + std::string(fileName) + "\" failed, the old file is kept: " + error);
+        return false;
+    }
+    for (auto& f : OnSaved)
+        if (f) f(fileName);
+    return true;
+}
+
+LoadStatus Saver::loadRecord(const RecordInfo& info, void* record, std::string_view fileName) {
+    ensureInitialized();
+    if (!plainFileName(fileName)) {
+        logException("Saver: refused to load the id \"" + std::string(fileName) + "\": not a plain file name");
+        return LoadStatus::Unreadable;
+    }
+    fs::path path = GetFilePath(fileName, FileExtension, SavePath);
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return LoadStatus::Missing;
+
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream ss;
+        if (in) ss << in.rdbuf();
+        if (!in || in.bad()) {
+            logException("Saver: cannot read " + path.string());
+            return LoadStatus::Unreadable;
+        }
+        text = std::move(ss).str();
+    }
+
+    std::string error;
+    DecodeOutcome out = decodeFile(info, record, text, error);
+    LoadStatus status = LoadStatus::Loaded;
+    if (out == DecodeOutcome::Empty) {
+        status = LoadStatus::Empty;
+    } else if (out == DecodeOutcome::Damaged) {
+        status = LoadStatus::Damaged;
+        fs::path bad = path;
+        bad += ".bad";
+        fs::copy_file(path, bad, fs::copy_options::overwrite_existing, ec);
+        std::string kept = ec ? "could not copy it to " + bad.string() + " (" + ec.message() + ")"
+                              : "copied to " + bad.string();
+        logException("Saver: " + path.string() + " is damaged (" + error + "); defaults used, file " + kept);
+    }
+    for (auto& f : OnLoaded)
+        if (f) f(fileName);
+    return status;
+}
+
+std::string_view describe(LoadStatus s) {
+    switch (s) {
+    case LoadStatus::Loaded: return "loaded";
+    case LoadStatus::Missing: return "missing";
+    case LoadStatus::Empty: return "empty";
+    case LoadStatus::Damaged: return "damaged";
+    case LoadStatus::Unreadable: return "unreadable";
+    }
+    return "unknown";
+}
+
+}  // namespace Vaultmere
