@@ -59,14 +59,19 @@ bool writeAtomically(const fs::path& path, const std::string& text, std::string&
 }  // namespace
 
 void Saver::configure(SaverFolders platform, LogSink log) {
-    platform_ = std::move(platform);
+    configure([p = std::move(platform)] { return p; }, std::move(log));
+}
+
+void Saver::configure(FolderSource folders, LogSink log) {
+    folders_ = std::move(folders);
     log_ = std::move(log);
 }
 
 void Saver::Initialize(Formats givenFormat, std::string prefferedExtension) {
-    PersistentDataPath = platform_.persistent.string();
-    DataPath = platform_.data.string();
-    StreamingAssetsPath = platform_.streamingAssets.string();
+    SaverFolders f = folders_ ? folders_() : SaverFolders{};
+    PersistentDataPath = f.persistent.string();
+    DataPath = f.data.string();
+    StreamingAssetsPath = f.streamingAssets.string();
     if (givenFormat == Formats::Binary) {
         // Only the Base64 JSON codec exists; every save file of the game is written with it.
         logException("Saver: the binary save format is not available; using JSON");
@@ -87,7 +92,7 @@ fs::path Saver::GetSavePath(PathType savePath) const {
     case PathType::DataPath: return DataPath;
     case PathType::StreamingAssetsPath: return StreamingAssetsPath;
     }
-    return platform_.persistent;
+    return PersistentDataPath;
 }
 
 fs::path Saver::GetFilePath(std::string_view fileName, PathType savePath) const {
@@ -104,6 +109,52 @@ void Saver::logException(const std::string& message) const {
     if (log_) log_(message);
 }
 
+bool Saver::exists(const fs::path& p) const {
+    if (inMemory()) return memory_.count(p.string()) > 0;
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+std::optional<std::string> Saver::read(const fs::path& p) const {
+    if (inMemory()) {
+        auto it = memory_.find(p.string());
+        if (it == memory_.end()) return std::nullopt;
+        return it->second;
+    }
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return std::move(ss).str();
+}
+
+bool Saver::write(const fs::path& p, const std::string& text, std::string& error) {
+    if (inMemory()) {
+        memory_[p.string()] = text;
+        return true;
+    }
+    std::error_code ec;
+    fs::create_directories(p.parent_path(), ec);  // a fresh install has no folder yet
+    return writeAtomically(p, text, error);
+}
+
+bool Saver::copyAside(const fs::path& from, const fs::path& to, std::string& error) {
+    if (inMemory()) {
+        memory_[to.string()] = memory_[from.string()];
+        return true;
+    }
+    std::error_code ec;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) error = ec.message();
+    return !ec;
+}
+
+std::optional<std::string> Saver::fileText(std::string_view fileName) const {
+    if (!plainFileName(fileName)) return std::nullopt;
+    return read(GetFilePath(fileName, FileExtension.empty() ? DefaultJsonExtension : FileExtension, SavePath));
+}
+
 bool Saver::saveRecord(const RecordInfo& info, const void* record, std::string_view fileName) {
     ensureInitialized();
     if (!plainFileName(fileName)) {
@@ -112,10 +163,8 @@ bool Saver::saveRecord(const RecordInfo& info, const void* record, std::string_v
     }
     fs::path path = GetFilePath(fileName, FileExtension, SavePath);
     std::string text = encodeFile(info, record);
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);  // a fresh install has no folder yet
     std::string error;
-    if (!writeAtomically(path, text, error)) {
+    if (!write(path, text, error)) {
         logException("Saver: save of \"" + std::string(fileName) + "\" failed, the old file is kept: " + error);
         return false;
     }
@@ -131,23 +180,15 @@ LoadStatus Saver::loadRecord(const RecordInfo& info, void* record, std::string_v
         return LoadStatus::Unreadable;
     }
     fs::path path = GetFilePath(fileName, FileExtension, SavePath);
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return LoadStatus::Missing;
-
-    std::string text;
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream ss;
-        if (in) ss << in.rdbuf();
-        if (!in || in.bad()) {
-            logException("Saver: cannot read " + path.string());
-            return LoadStatus::Unreadable;
-        }
-        text = std::move(ss).str();
+    if (!exists(path)) return LoadStatus::Missing;
+    auto text = read(path);
+    if (!text) {
+        logException("Saver: cannot read " + path.string());
+        return LoadStatus::Unreadable;
     }
 
     std::string error;
-    DecodeOutcome out = decodeFile(info, record, text, error);
+    DecodeOutcome out = decodeFile(info, record, *text, error);
     LoadStatus status = LoadStatus::Loaded;
     if (out == DecodeOutcome::Empty) {
         status = LoadStatus::Empty;
@@ -155,9 +196,10 @@ LoadStatus Saver::loadRecord(const RecordInfo& info, void* record, std::string_v
         status = LoadStatus::Damaged;
         fs::path bad = path;
         bad += ".bad";
-        fs::copy_file(path, bad, fs::copy_options::overwrite_existing, ec);
-        std::string kept = ec ? "could not copy it to " + bad.string() + " (" + ec.message() + ")"
-                              : "copied to " + bad.string();
+        std::string copyError;
+        std::string kept = copyAside(path, bad, copyError)
+                               ? "copied to " + bad.string()
+                               : "could not copy it to " + bad.string() + " (" + copyError + ")";
         logException("Saver: " + path.string() + " is damaged (" + error + "); defaults used, file " + kept);
     }
     for (auto& f : OnLoaded)

@@ -17,10 +17,14 @@
 //   destroy the only copy of the player's data;
 // - LoadChecked says whether the file was missing, empty or damaged, for callers that must repair from the
 //   server (a chart whose record file was lost is imported again).
+// Without a persistent folder (a World made without a data folder, as most tests do) the files live in
+// memory in the Saver, so no test writes into the working directory and two Worlds never share files.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,16 +66,19 @@ public:
 
     using LogSink = std::function<void(const std::string& message)>;  // receives errors, as exceptions
     using Notify = std::function<void(std::string_view saveId)>;
+    using FolderSource = std::function<SaverFolders()>;  // asked at every initialisation
 
     // The store of a World: its folder is the World's persistent data folder, its failures go to the World's
     // debug log. Created on first use.
     static Saver& of(eng::World& world);
 
+    explicit Saver(eng::World& world);  // what Saver::of uses
     Saver() = default;
-    Saver(SaverFolders platform, LogSink log) : platform_(std::move(platform)), log_(std::move(log)) {}
+    Saver(SaverFolders platform, LogSink log) { configure(std::move(platform), std::move(log)); }
 
     // Where the platform folders come from and where failures are written; set once by the owner.
     void configure(SaverFolders platform, LogSink log);
+    void configure(FolderSource folders, LogSink log);
 
     void InitializeDefault() { Initialize(Formats::JSON, std::string(DefaultJsonExtension)); }
     void Initialize(Formats givenFormat, std::string prefferedExtension);
@@ -109,6 +116,10 @@ public:
     // Raised after a successful save, and after a load that found a file. Nothing in the game relies on them.
     std::vector<Notify> OnSaved, OnLoaded;
 
+    // The raw text of a save file (from the disk or the in-memory store); nullopt when there is none.
+    std::optional<std::string> fileText(std::string_view fileName) const;
+    bool inMemory() const { return PersistentDataPath.empty(); }
+
     // Type-erased core of Save and Load.
     bool saveRecord(const RecordInfo& info, const void* record, std::string_view fileName);
     LoadStatus loadRecord(const RecordInfo& info, void* record, std::string_view fileName);
@@ -116,10 +127,15 @@ public:
 private:
     void ensureInitialized();
     void logException(const std::string& message) const;
+    bool exists(const std::filesystem::path& p) const;
+    std::optional<std::string> read(const std::filesystem::path& p) const;
+    bool write(const std::filesystem::path& p, const std::string& text, std::string& error);
+    bool copyAside(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
 
-    SaverFolders platform_;
+    FolderSource folders_;
     LogSink log_;
     bool initialized_ = false;
+    std::map<std::string, std::string, std::less<>> memory_;  // files when there is no folder
 };
 
 std::string_view describe(LoadStatus s);
