@@ -218,3 +218,18 @@ TEST(Saver, TwoStoresKeepToTheirOwnFolders) {
     EXPECT_EQ(sb.Load<SoundSd>("SoundData").bgm, 1);
     EXPECT_EQ(sa.Load<SoundSd>("SoundData").bgm, 0);
 }
+
+TEST(Saver, WithoutAFolderFilesLiveInMemory) {
+    std::vector<std::string> logs;
+    Saver s({}, [&](const std::string& m) { logs.push_back(m); });
+    EXPECT_EQ(s.LoadChecked<SoundSd>("SoundData").status, LoadStatus::Missing);
+    EXPECT_TRUE(s.inMemory());
+    EXPECT_EQ(s.fileText("SoundData"), "eyJiZ20iOjEsInNmeCI6MX0=");
+    GameSd g;
+    g.GTN = 3;
+    ASSERT_TRUE(s.Save(g, "gameData"));
+    EXPECT_EQ(s.Load<GameSd>("gameData").GTN, 3);
+    EXPECT_FALSE(std::filesystem::exists("gameData.json"));
+    EXPECT_FALSE(Saver({}, {}).fileText("gameData"));  // another store shares nothing
+    EXPECT_TRUE(logs.empty());
+}
