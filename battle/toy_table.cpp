@@ -1,7 +1,8 @@
 #include "battle/toy_table.h"
 
+#include "records/toys.h"
+
 #include <array>
-#include <cctype>
 
 namespace tt {
 
@@ -47,45 +48,45 @@ constexpr float kWalk = 2.5f;
 constexpr float kGlide = 3.0f;
 
 constexpr std::array<ToyEntry, 39> kToys{{
-    {"Adam", "Adam", 0, K::PAWN, S::Walker, 1, false, kWalk, kMelee},
-    {"Baba", "Baba", 1, K::ROOK, S::Slider, 3, false, kGlide, kHeavy},
-    {"Baxter", "Baxter", 2, K::BISHOP, S::Slider, 2, true, kGlide, kRanged},
-    {"Bianca", "Bianca", 3, K::QUEEN, S::Slider, 0, false, kGlide, kMelee},
-    {"Charlie", "Charlie", 4, K::PAWN, S::Walker, 3, false, kWalk, kMelee},
-    {"Dino", "Dino", 5, K::ROOK, S::Slider, 3, false, kGlide, kHeavy},
-    {"Edgar", "Edgar", 6, K::QUEEN, S::Slider, 2, false, kGlide, kMelee},
-    {"Esteban", "Esteban", 7, K::KNIGHT, S::Slider, 2, true, kGlide, kRanged},
-    {"Eve", "Eve", 8, K::PAWN, S::Walker, 3, false, kWalk, kMelee},
-    {"Farrell", "Farrell", 9, K::ROOK, S::Slider, 3, false, kGlide, kHeavy},
-    {"Davod", "Davod", 10, K::PAWN, S::Walker, 1, true, kWalk, kRanged},
-    {"Gili", "Gili", 11, K::PAWN, S::Walker, 3, false, kWalk, kMelee},
-    {"Vudoz", "Vudoz", 12, K::PAWN, S::Walker, 2, false, kWalk, kMelee},
-    {"Grace", "Grace", 13, K::QUEEN, S::Slider, 1, true, kGlide, kRanged},
-    {"Hunter", "Hunter", 14, K::KNIGHT, S::Slider, 1, true, kGlide, kRanged},
-    {"James", "James", 15, K::ROOK, S::Slider, 1, false, kGlide, kHeavy},
-    {"Jefferson", "Jefferson", 16, K::BISHOP, S::Slider, 3, false, kGlide, kMelee},
-    {"Jerome", "Jerome", 17, K::PAWN, S::Walker, 1, true, kWalk, kRanged},
-    {"Justin", "Justin", 18, K::KNIGHT, S::Slider, 2, false, kGlide, kMelee},
-    {"Mattew", "Matthew", 19, K::KNIGHT, S::Slider, 2, false, kGlide, kMelee},
-    {"Murphy", "Murphy", 20, K::KING, S::Walker, 3, false, kWalk, kHeavy},
-    {"Neal", "Neal", 21, K::BISHOP, S::Slider, 3, false, kGlide, kMelee},
-    {"Nero", "Nero", 22, K::KNIGHT, S::Jumper, 2, false, kWalk, kLeaper},
-    {"Poco", "Poco", 23, K::PAWN, S::Walker, 2, false, kWalk, kMelee},
-    {"Rania", "Rania", 24, K::PAWN, S::Walker, 1, true, kWalk, kRanged},
-    {"Rex", "Rex", 25, K::KING, S::Walker, 0, false, kWalk, kHeavy},
-    {"Rudolph", "Rudolph", 26, K::BISHOP, S::Jumper, 2, false, kWalk, kLeaper},
-    {"Rudy", "Rudy", 27, K::ROOK, S::Slider, 2, false, kGlide, kHeavy},
-    {"Ryan", "Ryan", 28, K::BISHOP, S::Slider, 1, false, kGlide, kMelee},
-    {"Sabrina", "Sabrina", 29, K::QUEEN, S::Slider, 3, false, kGlide, kMelee},
-    {"Tailor", "Tailor", 30, K::BISHOP, S::Slider, 0, true, kGlide, kRanged},
-    {"Umberto", "Umberto", 31, K::KING, S::Walker, 2, false, kWalk, kHeavy},
-    {"Vincent", "Vincent", 32, K::ROOK, S::Slider, 2, false, kGlide, kHeavy},
-    {"Waldo", "Waldo", 33, K::KING, S::Walker, 0, false, kWalk, kHeavy},
-    {"Wallace", "Wallace", 34, K::ROOK, S::Slider, 0, false, kGlide, kHeavy},
-    {"Walter", "Walter", 35, K::PAWN, S::Walker, 3, false, kWalk, kMelee},
-    {"Yaro", "Yaro", 36, K::BISHOP, S::Slider, 2, false, kGlide, kMelee},
-    {"Zaza", "Zaza", 37, K::PAWN, S::Walker, 3, false, kWalk, kMelee},
-    {"Zeki", "Zeki", -1, std::nullopt, S::Puppet, 0, false, kGlide, kMelee},
+    {"Adam", K::PAWN, S::Walker, false, kWalk, kMelee},
+    {"Baba", K::ROOK, S::Slider, false, kGlide, kHeavy},
+    {"Baxter", K::BISHOP, S::Slider, true, kGlide, kRanged},
+    {"Bianca", K::QUEEN, S::Slider, false, kGlide, kMelee},
+    {"Charlie", K::PAWN, S::Walker, false, kWalk, kMelee},
+    {"Dino", K::ROOK, S::Slider, false, kGlide, kHeavy},
+    {"Edgar", K::QUEEN, S::Slider, false, kGlide, kMelee},
+    {"Esteban", K::KNIGHT, S::Slider, true, kGlide, kRanged},
+    {"Eve", K::PAWN, S::Walker, false, kWalk, kMelee},
+    {"Farrell", K::ROOK, S::Slider, false, kGlide, kHeavy},
+    {"Davod", K::PAWN, S::Walker, true, kWalk, kRanged},
+    {"Gili", K::PAWN, S::Walker, false, kWalk, kMelee},
+    {"Vudoz", K::PAWN, S::Walker, false, kWalk, kMelee},
+    {"Grace", K::QUEEN, S::Slider, true, kGlide, kRanged},
+    {"Hunter", K::KNIGHT, S::Slider, true, kGlide, kRanged},
+    {"James", K::ROOK, S::Slider, false, kGlide, kHeavy},
+    {"Jefferson", K::BISHOP, S::Slider, false, kGlide, kMelee},
+    {"Jerome", K::PAWN, S::Walker, true, kWalk, kRanged},
+    {"Justin", K::KNIGHT, S::Slider, false, kGlide, kMelee},
+    {"Mattew", K::KNIGHT, S::Slider, false, kGlide, kMelee},
+    {"Murphy", K::KING, S::Walker, false, kWalk, kHeavy},
+    {"Neal", K::BISHOP, S::Slider, false, kGlide, kMelee},
+    {"Nero", K::KNIGHT, S::Jumper, false, kWalk, kLeaper},
+    {"Poco", K::PAWN, S::Walker, false, kWalk, kMelee},
+    {"Rania", K::PAWN, S::Walker, true, kWalk, kRanged},
+    {"Rex", K::KING, S::Walker, false, kWalk, kHeavy},
+    {"Rudolph", K::BISHOP, S::Jumper, false, kWalk, kLeaper},
+    {"Rudy", K::ROOK, S::Slider, false, kGlide, kHeavy},
+    {"Ryan", K::BISHOP, S::Slider, false, kGlide, kMelee},
+    {"Sabrina", K::QUEEN, S::Slider, false, kGlide, kMelee},
+    {"Tailor", K::BISHOP, S::Slider, true, kGlide, kRanged},
+    {"Umberto", K::KING, S::Walker, false, kWalk, kHeavy},
+    {"Vincent", K::ROOK, S::Slider, false, kGlide, kHeavy},
+    {"Waldo", K::KING, S::Walker, false, kWalk, kHeavy},
+    {"Wallace", K::ROOK, S::Slider, false, kGlide, kHeavy},
+    {"Walter", K::PAWN, S::Walker, false, kWalk, kMelee},
+    {"Yaro", K::BISHOP, S::Slider, false, kGlide, kMelee},
+    {"Zaza", K::PAWN, S::Walker, false, kWalk, kMelee},
+    {"Zeki", std::nullopt, S::Puppet, false, kGlide, kMelee},
 }};
 
 } // namespace
@@ -104,11 +105,9 @@ std::optional<std::string> toyPackPath(std::string_view name) {
     return "ToyPack/" + std::string(t->name);
 }
 
-std::string statSaveId(const ToyEntry& toy) {
-    if (toy.recordIndex < 0) return {};
-    std::string id(toy.recordName);
-    id[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(id[0])));
-    return id + "Data";
+std::string_view statSaveId(const ToyEntry& toy) {
+    const Vaultmere::ToyInfo* info = Vaultmere::findToy(toy.name);
+    return info ? info->saveId : std::string_view{};
 }
 
 } // namespace tt

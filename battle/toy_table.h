@@ -31,19 +31,18 @@ struct ClipTimes {
     float deathLength;
 };
 
+// The battle side of a toy; its record side (the stat record's spelling, save id, chart row and
+// placement class) is the records' toy list (records/toys.h), found by the same name.
 struct ToyEntry {
-    std::string_view name;       // deck-slot and resource name ("Mattew" for Matthew)
-    std::string_view recordName; // stat record, save id and behaviour class stem ("Matthew")
-    int recordIndex;             // row index k in the per-toy chart; -1 for Zeki (no record)
+    std::string_view name;          // deck-slot and resource name ("Mattew" for Matthew)
     std::optional<CHESS_TYPE> kind; // none for Zeki
     MoveStyle style;
-    int placementClass; // the record's fixed `tl`; Zeki 0
     bool ranged;        // attacks through a launcher and answers "Hitted"
     float walkingSpeed; // board units per second
     ClipTimes clips;
 };
 
-// All 39 toys, in record order (Adam … Zaza, then Zeki).
+// All 39 toys, in roster order (Adam … Zaza, then Zeki).
 std::span<const ToyEntry> toyTable();
 
 // The entry of a deck-slot toy name, or none for a name that is not one of the 39.
@@ -53,6 +52,6 @@ const ToyEntry* findToy(std::string_view name);
 std::optional<std::string> toyPackPath(std::string_view name);
 
 // Save id of a toy's stat record: "adamData", "matthewData"; empty for Zeki.
-std::string statSaveId(const ToyEntry& toy);
+std::string_view statSaveId(const ToyEntry& toy);
 
 } // namespace tt

@@ -1,5 +1,6 @@
 // The table of the 39 toys: names, record ids, piece kinds, and the refusal of names not in it.
 #include "battle/toy_table.h"
+#include "records/toys.h"
 
 #include <gtest/gtest.h>
 
@@ -10,43 +11,43 @@ using namespace tt;
 
 namespace {
 
-TEST(ToyTable, HoldsThirtyNineDistinctToysInRecordOrder) {
+TEST(ToyTable, HoldsTheThirtyNineToysOfTheRecordsInTheirOrder) {
     auto toys = toyTable();
+    auto records = Vaultmere::toys();
     ASSERT_EQ(toys.size(), 39u);
+    ASSERT_EQ(records.size(), toys.size());
     std::set<std::string_view> names;
     for (size_t i = 0; i < toys.size(); ++i) {
         EXPECT_TRUE(names.insert(toys[i].name).second) << toys[i].name;
-        if (i < 38) {
-            EXPECT_EQ(toys[i].recordIndex, static_cast<int>(i)) << toys[i].name;
-        }
+        EXPECT_EQ(toys[i].name, records[i].name);
     }
     EXPECT_EQ(toys.back().name, "Zeki");
-    EXPECT_EQ(toys.back().recordIndex, -1);
     EXPECT_FALSE(toys.back().kind.has_value());
+    EXPECT_EQ(toys.back().style, MoveStyle::Puppet);
 }
 
 struct KindCase {
     const char* name;
     CHESS_TYPE kind;
     MoveStyle style;
-    int tl;
 };
 
-TEST(ToyTable, PieceKindsMovementAndPlacementClass) {
+TEST(ToyTable, PieceKindsAndMovement) {
     const KindCase cases[] = {
-        {"Adam", CHESS_TYPE::PAWN, MoveStyle::Walker, 1},     {"Baba", CHESS_TYPE::ROOK, MoveStyle::Slider, 3},
-        {"Baxter", CHESS_TYPE::BISHOP, MoveStyle::Slider, 2}, {"Murphy", CHESS_TYPE::KING, MoveStyle::Walker, 3},
-        {"Nero", CHESS_TYPE::KNIGHT, MoveStyle::Jumper, 2},   {"Rudolph", CHESS_TYPE::BISHOP, MoveStyle::Jumper, 2},
-        {"Bianca", CHESS_TYPE::QUEEN, MoveStyle::Slider, 0},  {"Rudy", CHESS_TYPE::ROOK, MoveStyle::Slider, 2},
-        {"Ryan", CHESS_TYPE::BISHOP, MoveStyle::Slider, 1},   {"Mattew", CHESS_TYPE::KNIGHT, MoveStyle::Slider, 2},
+        {"Adam", CHESS_TYPE::PAWN, MoveStyle::Walker},     {"Baba", CHESS_TYPE::ROOK, MoveStyle::Slider},
+        {"Baxter", CHESS_TYPE::BISHOP, MoveStyle::Slider}, {"Murphy", CHESS_TYPE::KING, MoveStyle::Walker},
+        {"Nero", CHESS_TYPE::KNIGHT, MoveStyle::Jumper},   {"Rudolph", CHESS_TYPE::BISHOP, MoveStyle::Jumper},
+        {"Bianca", CHESS_TYPE::QUEEN, MoveStyle::Slider},  {"Rudy", CHESS_TYPE::ROOK, MoveStyle::Slider},
+        {"Ryan", CHESS_TYPE::BISHOP, MoveStyle::Slider},   {"Mattew", CHESS_TYPE::KNIGHT, MoveStyle::Slider},
+        {"Davod", CHESS_TYPE::PAWN, MoveStyle::Walker},    {"Esteban", CHESS_TYPE::KNIGHT, MoveStyle::Slider},
     };
     for (const KindCase& c : cases) {
         const ToyEntry* t = findToy(c.name);
         ASSERT_NE(t, nullptr) << c.name;
         EXPECT_EQ(t->kind, c.kind) << c.name;
         EXPECT_EQ(t->style, c.style) << c.name;
-        EXPECT_EQ(t->placementClass, c.tl) << c.name;
     }
+    // the kinds agree with the seed chart's grade words (the piece each toy moves as)
     // walkers are exactly the pawn and king toys
     for (const ToyEntry& t : toyTable()) {
         if (!t.kind) continue;
@@ -60,7 +61,6 @@ TEST(ToyTable, PieceKindsMovementAndPlacementClass) {
 TEST(ToyTable, SaveIdsAndMatthewsTwoSpellings) {
     EXPECT_EQ(statSaveId(*findToy("Adam")), "adamData");
     EXPECT_EQ(statSaveId(*findToy("Mattew")), "matthewData");
-    EXPECT_EQ(findToy("Mattew")->recordName, "Matthew");
     EXPECT_EQ(statSaveId(*findToy("Zeki")), "");
 }
 
