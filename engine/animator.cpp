@@ -1,0 +1,7 @@
+#include "engine/world.h"
+
+namespace eng::detail {
+
+void runAnimators(World&) {}
+
+} // namespace eng::detail
