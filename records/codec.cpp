@@ -11,21 +11,26 @@ constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn
 
 constexpr std::array<signed char, 256> decodeTable() {
     std::array<signed char, 256> t{};
-    for (auto& v : t) v = -1;
-    for (std::size_t i = 0; i < kAlphabet.size(); ++i) t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+    for (auto& v : t)
+        v = -1;
+    for (std::size_t i = 0; i < kAlphabet.size(); ++i)
+        t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
     return t;
 }
 constexpr auto kDecode = decodeTable();
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-}  // namespace
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+} // namespace
 
 std::string base64Encode(std::string_view bytes) {
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
-        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                     (static_cast<unsigned char>(bytes[i + 1]) << 8) |
                      static_cast<unsigned char>(bytes[i + 2]);
         out += kAlphabet[(v >> 18) & 63];
         out += kAlphabet[(v >> 12) & 63];
@@ -39,7 +44,8 @@ std::string base64Encode(std::string_view bytes) {
         out += kAlphabet[(v >> 12) & 63];
         out += "==";
     } else if (rest == 2) {
-        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        unsigned v =
+            (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
         out += kAlphabet[(v >> 18) & 63];
         out += kAlphabet[(v >> 12) & 63];
         out += kAlphabet[(v >> 6) & 63];
@@ -86,9 +92,15 @@ std::string toJson(const RecordInfo& info, const void* record) {
     for (const FieldEntry& f : info.fields) {
         void* p = f.at(const_cast<void*>(record));
         switch (f.kind) {
-        case FieldKind::Int: j[std::string(f.name)] = *static_cast<const Int*>(p); break;
-        case FieldKind::Bool: j[std::string(f.name)] = *static_cast<const bool*>(p); break;
-        case FieldKind::Text: j[std::string(f.name)] = *static_cast<const Text*>(p); break;
+        case FieldKind::Int:
+            j[std::string(f.name)] = *static_cast<const Int*>(p);
+            break;
+        case FieldKind::Bool:
+            j[std::string(f.name)] = *static_cast<const bool*>(p);
+            break;
+        case FieldKind::Text:
+            j[std::string(f.name)] = *static_cast<const Text*>(p);
+            break;
         }
     }
     // A text that is not valid UTF-8 is written with U+FFFD in place of the bad bytes rather than failing
@@ -108,13 +120,14 @@ bool fromJson(const RecordInfo& info, void* record, std::string_view json, std::
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
         const FieldEntry* f = info.find(it.key());
-        if (!f) continue;  // a member this record does not have
+        if (!f) continue; // a member this record does not have
         const auto& v = it.value();
         void* p = f->at(record);
         switch (f->kind) {
         case FieldKind::Int: {
             bool fits = false;
-            if (v.is_number_unsigned()) fits = v.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<Int>::max());
+            if (v.is_number_unsigned())
+                fits = v.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<Int>::max());
             else if (v.is_number_integer()) {
                 auto n = v.get<std::int64_t>();
                 fits = n >= std::numeric_limits<Int>::min() && n <= std::numeric_limits<Int>::max();
@@ -145,9 +158,12 @@ bool fromJson(const RecordInfo& info, void* record, std::string_view json, std::
     return true;
 }
 
-std::string encodeFile(const RecordInfo& info, const void* record) { return base64Encode(toJson(info, record)); }
+std::string encodeFile(const RecordInfo& info, const void* record) {
+    return base64Encode(toJson(info, record));
+}
 
-DecodeOutcome decodeFile(const RecordInfo& info, void* record, std::string_view fileText, std::string& error) {
+DecodeOutcome decodeFile(const RecordInfo& info, void* record, std::string_view fileText,
+                         std::string& error) {
     auto bytes = base64Decode(fileText);
     if (!bytes) {
         error = "file is not Base64 text";
@@ -158,4 +174,4 @@ DecodeOutcome decodeFile(const RecordInfo& info, void* record, std::string_view 
     return DecodeOutcome::Ok;
 }
 
-}  // namespace Vaultmere
+} // namespace Vaultmere

@@ -26,21 +26,19 @@ std::string toJson(const RecordInfo& info, const void* record);
 bool fromJson(const RecordInfo& info, void* record, std::string_view json, std::string& error);
 
 enum class DecodeOutcome {
-    Ok,       // the record was read
-    Empty,    // nothing but white space: the caller keeps the defaults and says nothing
-    Damaged,  // not Base64, not UTF-8, not a JSON object, or a member of the wrong kind
+    Ok,      // the record was read
+    Empty,   // nothing but white space: the caller keeps the defaults and says nothing
+    Damaged, // not Base64, not UTF-8, not a JSON object, or a member of the wrong kind
 };
 
 std::string encodeFile(const RecordInfo& info, const void* record);
 DecodeOutcome decodeFile(const RecordInfo& info, void* record, std::string_view fileText, std::string& error);
 
-template <SaveRecord R>
-std::string toJson(const R& r) {
+template <SaveRecord R> std::string toJson(const R& r) {
     return toJson(R::info(), &r);
 }
-template <SaveRecord R>
-std::string encodeFile(const R& r) {
+template <SaveRecord R> std::string encodeFile(const R& r) {
     return encodeFile(R::info(), &r);
 }
 
-}  // namespace Vaultmere
+} // namespace Vaultmere

@@ -35,7 +35,7 @@ bool expect(std::string_view s, std::size_t& pos, char c) {
     ++pos;
     return true;
 }
-}  // namespace
+} // namespace
 
 std::optional<DateTime> parseDateTime(std::string_view s) {
     std::size_t p = 0;
@@ -51,7 +51,8 @@ std::optional<DateTime> parseDateTime(std::string_view s) {
     if (p < s.size() && s[p] == '.') {
         ++p;
         std::size_t start = p;
-        while (p < s.size() && s[p] >= '0' && s[p] <= '9') ++p;
+        while (p < s.size() && s[p] >= '0' && s[p] <= '9')
+            ++p;
         if (p == start) return std::nullopt;
     }
     int offsetMinutes = 0;
@@ -72,4 +73,4 @@ std::optional<DateTime> parseDateTime(std::string_view s) {
     return t - minutes{offsetMinutes};
 }
 
-}  // namespace Vaultmere
+} // namespace Vaultmere

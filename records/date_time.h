@@ -20,6 +20,8 @@ std::string formatDateTime(DateTime t);
 // "+hh:mm" / "-hh:mm" offset, as server times come. nullopt for anything else, the marker included.
 std::optional<DateTime> parseDateTime(std::string_view text);
 // The empty text or the marker.
-inline bool isNoDateTime(std::string_view text) { return text.empty() || text == kNoDateTime; }
+inline bool isNoDateTime(std::string_view text) {
+    return text.empty() || text == kNoDateTime;
+}
 
-}  // namespace Vaultmere
+} // namespace Vaultmere

@@ -11,9 +11,12 @@ const FieldEntry* RecordInfo::find(std::string_view name) const {
 
 std::string_view describe(FieldError e) {
     switch (e) {
-    case FieldError::None: return "ok";
-    case FieldError::UnknownName: return "no field of that name";
-    case FieldError::WrongKind: return "field holds another kind of value";
+    case FieldError::None:
+        return "ok";
+    case FieldError::UnknownName:
+        return "no field of that name";
+    case FieldError::WrongKind:
+        return "field holds another kind of value";
     }
     return "unknown field error";
 }
@@ -22,13 +25,16 @@ namespace {
 FieldValue read(const FieldEntry& f, const void* record) {
     void* p = f.at(const_cast<void*>(record));
     switch (f.kind) {
-    case FieldKind::Int: return *static_cast<Int*>(p);
-    case FieldKind::Bool: return *static_cast<bool*>(p);
-    case FieldKind::Text: return *static_cast<Text*>(p);
+    case FieldKind::Int:
+        return *static_cast<Int*>(p);
+    case FieldKind::Bool:
+        return *static_cast<bool*>(p);
+    case FieldKind::Text:
+        return *static_cast<Text*>(p);
     }
     return Int{0};
 }
-}  // namespace
+} // namespace
 
 FieldResult<FieldValue> getField(const RecordInfo& info, const void* record, std::string_view name) {
     const FieldEntry* f = info.find(name);
@@ -65,11 +71,14 @@ std::string debugText(const RecordInfo& info, const void* record) {
         out += f.name;
         out += ": ";
         FieldValue v = read(f, record);
-        if (auto* i = std::get_if<Int>(&v)) out += std::to_string(*i);
-        else if (auto* b = std::get_if<bool>(&v)) out += *b ? "true" : "false";
-        else out += std::get<Text>(v);
+        if (auto* i = std::get_if<Int>(&v))
+            out += std::to_string(*i);
+        else if (auto* b = std::get_if<bool>(&v))
+            out += *b ? "true" : "false";
+        else
+            out += std::get<Text>(v);
     }
     return out;
 }
 
-}  // namespace Vaultmere
+} // namespace Vaultmere

@@ -4,6 +4,8 @@
 // keys letter for letter, odd spellings included ("MattewCo", "BronzOpenDate", "MoneyMountineVa").
 #pragma once
 
+// clang-format off
+
 // The 39 toys in roster order, with a suffix pasted to each name ("Adam" + "Level" -> AdamLevel). The
 // player record spells Matthew "Mattew".
 #define TT_TOYS39(X, K, D, S)                                                                                \
@@ -151,3 +153,23 @@
 #define TT_TOYPUPPET_FIELDS(X) X(Text, name, {}) X(Int, level, 0) X(Int, count, 0) X(Int, sumCount, 0)
 #define TT_RANDOMLIST_FIELDS(X)                                                                              \
     X(Text, name, {}) X(Int, count, 0) X(Int, timeChip, 0) X(Int, time, 0) X(Text, grade, {})
+
+// The counter service's grant table: item id, then the GameSd field it credits (75 entries).
+#define TT_GRANT_PIECES(X, r, R)                                                                                \
+    X(r##castle1, R##Castle1) X(r##castle2, R##Castle2) X(r##castle3, R##Castle3) X(r##castle4, R##Castle4)     \
+    X(r##castle5, R##Castle5) X(r##castle6, R##Castle6) X(r##castle7, R##Castle7) X(r##castle8, R##Castle8)     \
+    X(r##castle9, R##Castle9)
+#define TT_TIMER_GRANTS(X)                                                                                      \
+    TT_GRANT_PIECES(X, h, h) TT_GRANT_PIECES(X, e, e) TT_GRANT_PIECES(X, u, u) TT_GRANT_PIECES(X, g, g)        \
+    TT_TOYS39_GRANTS(X)
+#define TT_TOYS39_GRANTS(X)                                                                                     \
+    X(Adam, AdamCo) X(Baba, BabaCo) X(Baxter, BaxterCo) X(Bianca, BiancaCo) X(Charlie, CharlieCo)              \
+    X(Dino, DinoCo) X(Edgar, EdgarCo) X(Esteban, EstebanCo) X(Eve, EveCo) X(Farrell, FarrellCo)                \
+    X(Davod, DavodCo) X(Gili, GiliCo) X(Vudoz, VudozCo) X(Grace, GraceCo) X(Hunter, HunterCo)                  \
+    X(James, JamesCo) X(Jefferson, JeffersonCo) X(Jerome, JeromeCo) X(Justin, JustinCo) X(Mattew, MattewCo)    \
+    X(Murphy, MurphyCo) X(Neal, NealCo) X(Nero, NeroCo) X(Poco, PocoCo) X(Rania, RaniaCo) X(Rex, RexCo)        \
+    X(Rudolph, RudolphCo) X(Rudy, RudyCo) X(Ryan, RyanCo) X(Sabrina, SabrinaCo) X(Tailor, TailorCo)            \
+    X(Umberto, UmbertoCo) X(Vincent, VincentCo) X(Waldo, WaldoCo) X(Wallace, WallaceCo) X(Walter, WalterCo)    \
+    X(Yaro, YaroCo) X(Zaza, ZazaCo) X(Zeki, ZekiCo)
+
+// clang-format on

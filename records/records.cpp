@@ -46,4 +46,4 @@ std::string castleField(char race, std::string_view stat, int level) {
     return s;
 }
 
-}  // namespace Vaultmere
+} // namespace Vaultmere

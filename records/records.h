@@ -20,7 +20,9 @@ namespace Vaultmere {
 // Members every record class carries besides its fields.
 #define TT_RECORD_COMMON(Name)                                                                               \
     static const RecordInfo& info();                                                                         \
-    std::string toString() const { return debugText(*this); }                                                \
+    std::string toString() const {                                                                           \
+        return debugText(*this);                                                                             \
+    }                                                                                                        \
     bool operator==(const Name&) const = default;
 
 // The player's local record (save id "gameData").
@@ -68,13 +70,15 @@ struct ToyStatSd {
 };
 
 #define TT_TOY_RECORDS(X)                                                                                    \
-    X(Adam, adam) X(Baba, baba) X(Baxter, baxter) X(Bianca, bianca) X(Charlie, charlie) X(Dino, dino)       \
-    X(Edgar, edgar) X(Esteban, esteban) X(Eve, eve) X(Farrell, farrell) X(Davod, davod) X(Gili, gili)       \
-    X(Vudoz, vudoz) X(Grace, grace) X(Hunter, hunter) X(James, james) X(Jefferson, jefferson)              \
-    X(Jerome, jerome) X(Justin, justin) X(Matthew, matthew) X(Murphy, murphy) X(Neal, neal) X(Nero, nero)  \
-    X(Poco, poco) X(Rania, rania) X(Rex, rex) X(Rudolph, rudolph) X(Rudy, rudy) X(Ryan, ryan)              \
-    X(Sabrina, sabrina) X(Tailor, tailor) X(Umberto, umberto) X(Vincent, vincent) X(Waldo, waldo)          \
-    X(Wallace, wallace) X(Walter, walter) X(Yaro, yaro) X(Zaza, zaza)
+    X(Adam, adam)                                                                                            \
+    X(Baba, baba) X(Baxter, baxter) X(Bianca, bianca) X(Charlie, charlie) X(Dino, dino) X(Edgar, edgar)      \
+        X(Esteban, esteban) X(Eve, eve) X(Farrell, farrell) X(Davod, davod) X(Gili, gili) X(Vudoz, vudoz)    \
+            X(Grace, grace) X(Hunter, hunter) X(James, james) X(Jefferson, jefferson) X(Jerome, jerome)      \
+                X(Justin, justin) X(Matthew, matthew) X(Murphy, murphy) X(Neal, neal) X(Nero, nero)          \
+                    X(Poco, poco) X(Rania, rania) X(Rex, rex) X(Rudolph, rudolph) X(Rudy, rudy)              \
+                        X(Ryan, ryan) X(Sabrina, sabrina) X(Tailor, tailor) X(Umberto, umberto)              \
+                            X(Vincent, vincent) X(Waldo, waldo) X(Wallace, wallace) X(Walter, walter)        \
+                                X(Yaro, yaro) X(Zaza, zaza)
 
 #define TT_DECLARE_TOY_RECORD(Toy, lower)                                                                    \
     struct Toy##Sd : ToyStatSd {                                                                             \
@@ -106,4 +110,4 @@ struct RandomList {
 std::string levelField(std::string_view prefix, int level);
 std::string castleField(char race, std::string_view stat, int level);
 
-}  // namespace Vaultmere
+} // namespace Vaultmere

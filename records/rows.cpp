@@ -5,7 +5,8 @@
 namespace Vaultmere {
 
 void addRewardRow(std::vector<RandomList>& lines, const RandomList& row) {
-    auto it = std::find_if(lines.begin(), lines.end(), [&](const RandomList& l) { return l.name == row.name; });
+    auto it =
+        std::find_if(lines.begin(), lines.end(), [&](const RandomList& l) { return l.name == row.name; });
     if (it == lines.end()) {
         lines.push_back(row);
         return;
@@ -17,8 +18,9 @@ void addRewardRow(std::vector<RandomList>& lines, const RandomList& row) {
 
 std::vector<RandomList> mergeRewardRows(std::span<const RandomList> rows) {
     std::vector<RandomList> lines;
-    for (const RandomList& r : rows) addRewardRow(lines, r);
+    for (const RandomList& r : rows)
+        addRewardRow(lines, r);
     return lines;
 }
 
-}  // namespace Vaultmere
+} // namespace Vaultmere

@@ -14,4 +14,4 @@ namespace Vaultmere {
 void addRewardRow(std::vector<RandomList>& lines, const RandomList& row);
 std::vector<RandomList> mergeRewardRows(std::span<const RandomList> rows);
 
-}  // namespace Vaultmere
+} // namespace Vaultmere

@@ -21,7 +21,9 @@ bool plainFileName(std::string_view id) {
            id.find('\0') == std::string_view::npos;
 }
 
-std::string errnoText() { return std::strerror(errno); }
+std::string errnoText() {
+    return std::strerror(errno);
+}
 
 // Writes the whole text to `tmp`, flushed to the disk, then renames it over `path`.
 bool writeAtomically(const fs::path& path, const std::string& text, std::string& error) {
@@ -56,7 +58,7 @@ bool writeAtomically(const fs::path& path, const std::string& text, std::string&
     }
     return true;
 }
-}  // namespace
+} // namespace
 
 void Saver::configure(SaverFolders platform, LogSink log) {
     configure([p = std::move(platform)] { return p; }, std::move(log));
@@ -88,9 +90,12 @@ void Saver::ensureInitialized() {
 
 fs::path Saver::GetSavePath(PathType savePath) const {
     switch (savePath) {
-    case PathType::PersistentDataPath: return PersistentDataPath;
-    case PathType::DataPath: return DataPath;
-    case PathType::StreamingAssetsPath: return StreamingAssetsPath;
+    case PathType::PersistentDataPath:
+        return PersistentDataPath;
+    case PathType::DataPath:
+        return DataPath;
+    case PathType::StreamingAssetsPath:
+        return StreamingAssetsPath;
     }
     return PersistentDataPath;
 }
@@ -135,7 +140,7 @@ bool Saver::write(const fs::path& p, const std::string& text, std::string& error
         return true;
     }
     std::error_code ec;
-    fs::create_directories(p.parent_path(), ec);  // a fresh install has no folder yet
+    fs::create_directories(p.parent_path(), ec); // a fresh install has no folder yet
     return writeAtomically(p, text, error);
 }
 
@@ -152,20 +157,23 @@ bool Saver::copyAside(const fs::path& from, const fs::path& to, std::string& err
 
 std::optional<std::string> Saver::fileText(std::string_view fileName) const {
     if (!plainFileName(fileName)) return std::nullopt;
-    return read(GetFilePath(fileName, FileExtension.empty() ? DefaultJsonExtension : FileExtension, SavePath));
+    return read(
+        GetFilePath(fileName, FileExtension.empty() ? DefaultJsonExtension : FileExtension, SavePath));
 }
 
 bool Saver::saveRecord(const RecordInfo& info, const void* record, std::string_view fileName) {
     ensureInitialized();
     if (!plainFileName(fileName)) {
-        logException("Saver: refused to save under the id \"" + std::string(fileName) + "\": not a plain file name");
+        logException("Saver: refused to save under the id \"" + std::string(fileName) +
+                     "\": not a plain file name");
         return false;
     }
     fs::path path = GetFilePath(fileName, FileExtension, SavePath);
     std::string text = encodeFile(info, record);
     std::string error;
     if (!write(path, text, error)) {
-        logException("Saver: save of \"" + std::string(fileName) + "\" failed, the old file is kept: " + error);
+        logException("Saver: save of \"" + std::string(fileName) +
+                     "\" failed, the old file is kept: " + error);
         return false;
     }
     for (auto& f : OnSaved)
@@ -176,7 +184,8 @@ bool Saver::saveRecord(const RecordInfo& info, const void* record, std::string_v
 LoadStatus Saver::loadRecord(const RecordInfo& info, void* record, std::string_view fileName) {
     ensureInitialized();
     if (!plainFileName(fileName)) {
-        logException("Saver: refused to load the id \"" + std::string(fileName) + "\": not a plain file name");
+        logException("Saver: refused to load the id \"" + std::string(fileName) +
+                     "\": not a plain file name");
         return LoadStatus::Unreadable;
     }
     fs::path path = GetFilePath(fileName, FileExtension, SavePath);
@@ -209,13 +218,18 @@ LoadStatus Saver::loadRecord(const RecordInfo& info, void* record, std::string_v
 
 std::string_view describe(LoadStatus s) {
     switch (s) {
-    case LoadStatus::Loaded: return "loaded";
-    case LoadStatus::Missing: return "missing";
-    case LoadStatus::Empty: return "empty";
-    case LoadStatus::Damaged: return "damaged";
-    case LoadStatus::Unreadable: return "unreadable";
+    case LoadStatus::Loaded:
+        return "loaded";
+    case LoadStatus::Missing:
+        return "missing";
+    case LoadStatus::Empty:
+        return "empty";
+    case LoadStatus::Damaged:
+        return "damaged";
+    case LoadStatus::Unreadable:
+        return "unreadable";
     }
     return "unknown";
 }
 
-}  // namespace Vaultmere
+} // namespace Vaultmere

@@ -46,33 +46,32 @@ struct SaverFolders {
 };
 
 enum class LoadStatus {
-    Loaded,      // the file was read
-    Missing,     // no file: defaults returned and written
-    Empty,       // zero bytes (or only white space): defaults returned, nothing logged, file left alone
-    Damaged,     // not Base64 / UTF-8 / a JSON object of the right kinds: defaults returned, file copied aside
-    Unreadable,  // the file exists but could not be read, or the id is not a plain file name
+    Loaded,     // the file was read
+    Missing,    // no file: defaults returned and written
+    Empty,      // zero bytes (or only white space): defaults returned, nothing logged, file left alone
+    Damaged,    // not Base64 / UTF-8 / a JSON object of the right kinds: defaults returned, file copied aside
+    Unreadable, // the file exists but could not be read, or the id is not a plain file name
 };
 
-template <class R>
-struct Loaded {
+template <class R> struct Loaded {
     R record;
     LoadStatus status;
 };
 
 class Saver {
-public:
+  public:
     static constexpr std::string_view DefaultJsonExtension = ".json";
     static constexpr std::string_view DefaultBinaryExtension = ".bin";
 
-    using LogSink = std::function<void(const std::string& message)>;  // receives errors, as exceptions
+    using LogSink = std::function<void(const std::string& message)>; // receives errors, as exceptions
     using Notify = std::function<void(std::string_view saveId)>;
-    using FolderSource = std::function<SaverFolders()>;  // asked at every initialisation
+    using FolderSource = std::function<SaverFolders()>; // asked at every initialisation
 
     // The store of a World: its folder is the World's persistent data folder, its failures go to the World's
     // debug log. Created on first use.
     static Saver& of(eng::World& world);
 
-    explicit Saver(eng::World& world);  // what Saver::of uses
+    explicit Saver(eng::World& world); // what Saver::of uses
     Saver() = default;
     Saver(SaverFolders platform, LogSink log) { configure(std::move(platform), std::move(log)); }
 
@@ -86,20 +85,16 @@ public:
 
     std::filesystem::path GetSavePath(PathType savePath) const;
     std::filesystem::path GetFilePath(std::string_view fileName, PathType savePath) const;
-    std::filesystem::path GetFilePath(std::string_view fileName, std::string_view extension, PathType savePath) const;
+    std::filesystem::path GetFilePath(std::string_view fileName, std::string_view extension,
+                                      PathType savePath) const;
 
-    template <SaveRecord R>
-    bool Save(const R& obj, std::string_view fileName) {
+    template <SaveRecord R> bool Save(const R& obj, std::string_view fileName) {
         return saveRecord(R::info(), &obj, fileName);
     }
 
-    template <SaveRecord R>
-    R Load(std::string_view fileName) {
-        return LoadChecked<R>(fileName).record;
-    }
+    template <SaveRecord R> R Load(std::string_view fileName) { return LoadChecked<R>(fileName).record; }
 
-    template <SaveRecord R>
-    Loaded<R> LoadChecked(std::string_view fileName) {
+    template <SaveRecord R> Loaded<R> LoadChecked(std::string_view fileName) {
         R r{};
         LoadStatus s = loadRecord(R::info(), &r, fileName);
         if (s != LoadStatus::Loaded) r = R{};
@@ -108,9 +103,9 @@ public:
     }
 
     // Settings, readable and settable as the store's properties.
-    Formats Format = Formats::Binary;  // until the first initialisation
+    Formats Format = Formats::Binary; // until the first initialisation
     PathType SavePath = PathType::PersistentDataPath;
-    std::string FileExtension;  // empty until the first initialisation
+    std::string FileExtension; // empty until the first initialisation
     std::string PersistentDataPath, DataPath, StreamingAssetsPath;
 
     // Raised after a successful save, and after a load that found a file. Nothing in the game relies on them.
@@ -124,7 +119,7 @@ public:
     bool saveRecord(const RecordInfo& info, const void* record, std::string_view fileName);
     LoadStatus loadRecord(const RecordInfo& info, void* record, std::string_view fileName);
 
-private:
+  private:
     void ensureInitialized();
     void logException(const std::string& message) const;
     bool exists(const std::filesystem::path& p) const;
@@ -135,9 +130,9 @@ private:
     FolderSource folders_;
     LogSink log_;
     bool initialized_ = false;
-    std::map<std::string, std::string, std::less<>> memory_;  // files when there is no folder
+    std::map<std::string, std::string, std::less<>> memory_; // files when there is no folder
 };
 
 std::string_view describe(LoadStatus s);
 
-}  // namespace Vaultmere
+} // namespace Vaultmere

@@ -6,10 +6,15 @@
 namespace Vaultmere {
 
 Saver::Saver(eng::World& world) {
-    configure([&world] { return SaverFolders{world.device().dataDir(), {}, {}}; },
-              [&world](const std::string& m) { world.log().exception(m); });
+    configure(
+        [&world] {
+            return SaverFolders{world.device().dataDir(), {}, {}};
+        },
+        [&world](const std::string& m) { world.log().exception(m); });
 }
 
-Saver& Saver::of(eng::World& world) { return world.service<Saver>(); }
+Saver& Saver::of(eng::World& world) {
+    return world.service<Saver>();
+}
 
 } // namespace Vaultmere

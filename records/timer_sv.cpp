@@ -16,11 +16,14 @@ static_assert(kGrants.size() == 75);
 
 Int addClamped(Int a, long long b) {
     long long s = static_cast<long long>(a) + b;
-    return static_cast<Int>(std::clamp<long long>(s, std::numeric_limits<Int>::min(), std::numeric_limits<Int>::max()));
+    return static_cast<Int>(
+        std::clamp<long long>(s, std::numeric_limits<Int>::min(), std::numeric_limits<Int>::max()));
 }
 } // namespace
 
-std::span<const GrantEntry> TimerSv::grants() { return kGrants; }
+std::span<const GrantEntry> TimerSv::grants() {
+    return kGrants;
+}
 
 const GrantEntry* TimerSv::findGrant(std::string_view id) {
     for (const GrantEntry& g : kGrants)

@@ -14,39 +14,22 @@
 #include <string_view>
 
 #include "engine/world.h"
+#include "records/field_lists.h"
 #include "records/records.h"
-
-// The grant table: item id, then the GameSd field it credits.
-#define TT_GRANT_PIECES(X, r, R)                                                                                \
-    X(r##castle1, R##Castle1) X(r##castle2, R##Castle2) X(r##castle3, R##Castle3) X(r##castle4, R##Castle4)     \
-    X(r##castle5, R##Castle5) X(r##castle6, R##Castle6) X(r##castle7, R##Castle7) X(r##castle8, R##Castle8)     \
-    X(r##castle9, R##Castle9)
-#define TT_TIMER_GRANTS(X)                                                                                      \
-    TT_GRANT_PIECES(X, h, h) TT_GRANT_PIECES(X, e, e) TT_GRANT_PIECES(X, u, u) TT_GRANT_PIECES(X, g, g)        \
-    TT_TOYS39_GRANTS(X)
-#define TT_TOYS39_GRANTS(X)                                                                                     \
-    X(Adam, AdamCo) X(Baba, BabaCo) X(Baxter, BaxterCo) X(Bianca, BiancaCo) X(Charlie, CharlieCo)              \
-    X(Dino, DinoCo) X(Edgar, EdgarCo) X(Esteban, EstebanCo) X(Eve, EveCo) X(Farrell, FarrellCo)                \
-    X(Davod, DavodCo) X(Gili, GiliCo) X(Vudoz, VudozCo) X(Grace, GraceCo) X(Hunter, HunterCo)                  \
-    X(James, JamesCo) X(Jefferson, JeffersonCo) X(Jerome, JeromeCo) X(Justin, JustinCo) X(Mattew, MattewCo)    \
-    X(Murphy, MurphyCo) X(Neal, NealCo) X(Nero, NeroCo) X(Poco, PocoCo) X(Rania, RaniaCo) X(Rex, RexCo)        \
-    X(Rudolph, RudolphCo) X(Rudy, RudyCo) X(Ryan, RyanCo) X(Sabrina, SabrinaCo) X(Tailor, TailorCo)            \
-    X(Umberto, UmbertoCo) X(Vincent, VincentCo) X(Waldo, WaldoCo) X(Wallace, WallaceCo) X(Walter, WalterCo)    \
-    X(Yaro, YaroCo) X(Zaza, ZazaCo) X(Zeki, ZekiCo)
 
 namespace Vaultmere {
 
 struct GrantEntry {
-    std::string_view id;     // the item id (operation name, server column or its stem)
-    std::string_view field;  // the GameSd field that receives the count
+    std::string_view id;    // the item id (operation name, server column or its stem)
+    std::string_view field; // the GameSd field that receives the count
 };
 
 namespace detail {
-template <std::size_t N>
-struct IdLiteral {
+template <std::size_t N> struct IdLiteral {
     char text[N];
     constexpr IdLiteral(const char (&s)[N]) {
-        for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
+        for (std::size_t i = 0; i < N; ++i)
+            text[i] = s[i];
     }
     constexpr std::string_view view() const { return {text, N - 1}; }
 };
@@ -66,8 +49,12 @@ class TimerSv : public eng::Component {
 
     // One ticket of that colour spent, `time` time chips added (one save), then `count` of `name` granted.
     bool gold(const std::string& name, int count, int time) { return ticketGrant("GTN", name, count, time); }
-    bool silver(const std::string& name, int count, int time) { return ticketGrant("STN", name, count, time); }
-    bool bronze(const std::string& name, int count, int time) { return ticketGrant("BTN", name, count, time); }
+    bool silver(const std::string& name, int count, int time) {
+        return ticketGrant("STN", name, count, time);
+    }
+    bool bronze(const std::string& name, int count, int time) {
+        return ticketGrant("BTN", name, count, time);
+    }
 
     // The grant by item id, on a fresh copy of "gameData". No range check: 0 still saves, a negative count
     // lowers the field (the sum is held to the 32-bit range).
@@ -75,10 +62,7 @@ class TimerSv : public eng::Component {
     static const GrantEntry* findGrant(std::string_view id);
     static std::span<const GrantEntry> grants();
 
-    template <detail::IdLiteral Id>
-    void grantOp(int count) {
-        grantIn(world(), Id.view(), count);
-    }
+    template <detail::IdLiteral Id> void grantOp(int count) { grantIn(world(), Id.view(), count); }
 
 #define TT_GRANT_OP(id, field) TT_OP_AS(#id, grantOp<#id>),
     TT_OPS(TimerSv, eng::Component, TT_OP(TimerSvAwake), TT_TIMER_GRANTS(TT_GRANT_OP))

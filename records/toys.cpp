@@ -44,9 +44,11 @@ constexpr std::array<ToyInfo, 39> kToys{{
     {"Zaza", "Zaza", "zazaData", 37, 3},
     {"Zeki", "", "", -1, 0},
 }};
-}  // namespace
+} // namespace
 
-std::span<const ToyInfo> toys() { return kToys; }
+std::span<const ToyInfo> toys() {
+    return kToys;
+}
 
 const ToyInfo* findToy(std::string_view name) {
     if (name.empty()) return nullptr;
@@ -77,4 +79,4 @@ bool saveToyStats(Saver& saver, std::string_view toyName, const ToyStatSd& stats
     return saver.Save(stats, t->saveId);
 }
 
-}  // namespace Vaultmere
+} // namespace Vaultmere

@@ -12,9 +12,14 @@ TEST(Base64, StandardVectorsRoundTrip) {
     struct Case {
         std::string plain, encoded;
     };
-    const Case cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-                          {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
-                          {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00", 3), "//4A"}};
+    const Case cases[] = {{"", ""},
+                          {"f", "Zg=="},
+                          {"fo", "Zm8="},
+                          {"foo", "Zm9v"},
+                          {"foob", "Zm9vYg=="},
+                          {"fooba", "Zm9vYmE="},
+                          {"foobar", "Zm9vYmFy"},
+                          {std::string("\xff\xfe\x00", 3), "//4A"}};
     for (const auto& c : cases) {
         EXPECT_EQ(base64Encode(c.plain), c.encoded) << c.plain;
         auto back = base64Decode(c.encoded);
@@ -50,38 +55,64 @@ TEST(SaveFormat, FieldCountsAndKeyPositions) {
 
     struct Pos {
         const RecordInfo& info;
-        std::size_t pos;  // 1-based, as in the file
+        std::size_t pos; // 1-based, as in the file
         std::string_view name;
     };
     const Pos cases[] = {
-        {GameSd::info(), 1, "user"},           {GameSd::info(), 2, "firstSlot"},
-        {GameSd::info(), 10, "firstLV"},       {GameSd::info(), 18, "firstCO"},
-        {GameSd::info(), 26, "first"},         {GameSd::info(), 33, "eighth"},
-        {GameSd::info(), 34, "ground"},        {GameSd::info(), 36, "AdamLevel"},
-        {GameSd::info(), 55, "MattewLevel"},   {GameSd::info(), 74, "ZekiLevel"},
-        {GameSd::info(), 94, "MattewCo"},      {GameSd::info(), 114, "AdamRa"},
-        {GameSd::info(), 191, "ZekiQt"},       {GameSd::info(), 194, "GoblinLv"},
-        {GameSd::info(), 203, "TTAN"},         {GameSd::info(), 208, "userName"},
-        {GameSd::info(), 210, "hCastle1"},     {GameSd::info(), 228, "gCastle1"},
-        {GameSd::info(), 245, "uCastle9"},     {GameSd::info(), 248, "userNewTimeChip"},
-        {GameSd::info(), 249, "firstTag"},     {GameSd::info(), 262, "sixthTimeGift"},
-        {GameSd::info(), 263, "GraceTime"},    {GameSd::info(), 280, "ZekiEvl"},
-        {GameSd::info(), 281, "userInfoIndate"}, {GameSd::info(), 288, "BronzOpenDate"},
-        {GameSd::info(), 292, "ChatNo"},       {GameSd::info(), 294, "Tutorial"},
-        {GameSd::info(), 295, "checkComment"}, {CastleSd::info(), 1, "HcAa1"},
-        {CastleSd::info(), 5, "EcAa1"},        {CastleSd::info(), 9, "UcAa1"},
-        {CastleSd::info(), 16, "GneTi1"},      {CastleSd::info(), 17, "HcAa2"},
-        {CastleSd::info(), 208, "GneTi13"},    {CastleSd::info(), 209, "EneTi0"},
-        {CastleSd::info(), 210, "GneTi0"},     {CastleSd::info(), 211, "UneTi0"},
-        {ShopSd::info(), 1, "MoneyMountineVa"}, {ShopSd::info(), 24, "BronzeTicketPu"},
-        {ShopSd::info(), 26, "Toyclassify0"},  {ShopSd::info(), 38, "Puzzleclassify0"},
-        {ShopSd::info(), 56, "packageSecond"}, {ChartSd::info(), 5, "BronzTicket"},
-        {ChartSd::info(), 7, "GoldTicket"},    {GuildSd::info(), 37, "AdamCount"},
-        {GuildSd::info(), 56, "MatthewCount"}, {GuildSd::info(), 72, "ZekiCount"},
-        {AdamSd::info(), 7, "qt"},             {AdamSd::info(), 8, "liv1"},
+        {GameSd::info(), 1, "user"},
+        {GameSd::info(), 2, "firstSlot"},
+        {GameSd::info(), 10, "firstLV"},
+        {GameSd::info(), 18, "firstCO"},
+        {GameSd::info(), 26, "first"},
+        {GameSd::info(), 33, "eighth"},
+        {GameSd::info(), 34, "ground"},
+        {GameSd::info(), 36, "AdamLevel"},
+        {GameSd::info(), 55, "MattewLevel"},
+        {GameSd::info(), 74, "ZekiLevel"},
+        {GameSd::info(), 94, "MattewCo"},
+        {GameSd::info(), 114, "AdamRa"},
+        {GameSd::info(), 191, "ZekiQt"},
+        {GameSd::info(), 194, "GoblinLv"},
+        {GameSd::info(), 203, "TTAN"},
+        {GameSd::info(), 208, "userName"},
+        {GameSd::info(), 210, "hCastle1"},
+        {GameSd::info(), 228, "gCastle1"},
+        {GameSd::info(), 245, "uCastle9"},
+        {GameSd::info(), 248, "userNewTimeChip"},
+        {GameSd::info(), 249, "firstTag"},
+        {GameSd::info(), 262, "sixthTimeGift"},
+        {GameSd::info(), 263, "GraceTime"},
+        {GameSd::info(), 280, "ZekiEvl"},
+        {GameSd::info(), 281, "userInfoIndate"},
+        {GameSd::info(), 288, "BronzOpenDate"},
+        {GameSd::info(), 292, "ChatNo"},
+        {GameSd::info(), 294, "Tutorial"},
+        {GameSd::info(), 295, "checkComment"},
+        {CastleSd::info(), 1, "HcAa1"},
+        {CastleSd::info(), 5, "EcAa1"},
+        {CastleSd::info(), 9, "UcAa1"},
+        {CastleSd::info(), 16, "GneTi1"},
+        {CastleSd::info(), 17, "HcAa2"},
+        {CastleSd::info(), 208, "GneTi13"},
+        {CastleSd::info(), 209, "EneTi0"},
+        {CastleSd::info(), 210, "GneTi0"},
+        {CastleSd::info(), 211, "UneTi0"},
+        {ShopSd::info(), 1, "MoneyMountineVa"},
+        {ShopSd::info(), 24, "BronzeTicketPu"},
+        {ShopSd::info(), 26, "Toyclassify0"},
+        {ShopSd::info(), 38, "Puzzleclassify0"},
+        {ShopSd::info(), 56, "packageSecond"},
+        {ChartSd::info(), 5, "BronzTicket"},
+        {ChartSd::info(), 7, "GoldTicket"},
+        {GuildSd::info(), 37, "AdamCount"},
+        {GuildSd::info(), 56, "MatthewCount"},
+        {GuildSd::info(), 72, "ZekiCount"},
+        {AdamSd::info(), 7, "qt"},
+        {AdamSd::info(), 8, "liv1"},
         {AdamSd::info(), 59, "needTime13"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.info.fields[c.pos - 1].name, c.name) << c.info.tag << " #" << c.pos;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.info.fields[c.pos - 1].name, c.name) << c.info.tag << " #" << c.pos;
 }
 
 TEST(SaveFormat, ExtremeValuesAndAwkwardTextsRoundTrip) {
@@ -110,10 +141,10 @@ TEST(SaveFormat, ReaderToleratesOrderUnknownAndMissingMembers) {
         Int bgm, sfx;
     };
     const Case cases[] = {
-        {R"({"sfx":0,"bgm":0})", 0, 0},                   // any order
-        {R"({"sfx":0})", 1, 0},                            // missing member keeps its default
-        {R"({"bgm":0,"volume":7,"sfx":1,"x":{"y":[1]}})", 0, 1},  // unknown members ignored
-        {R"( { "bgm" : 2 , "sfx" : 0 } )", 2, 0},          // white space in the JSON text
+        {R"({"sfx":0,"bgm":0})", 0, 0},                          // any order
+        {R"({"sfx":0})", 1, 0},                                  // missing member keeps its default
+        {R"({"bgm":0,"volume":7,"sfx":1,"x":{"y":[1]}})", 0, 1}, // unknown members ignored
+        {R"( { "bgm" : 2 , "sfx" : 0 } )", 2, 0},                // white space in the JSON text
         {R"({})", 1, 1},
     };
     for (const auto& c : cases) {
@@ -126,8 +157,8 @@ TEST(SaveFormat, ReaderToleratesOrderUnknownAndMissingMembers) {
     GameSd g;
     std::string error;
     ASSERT_TRUE(fromJson(GameSd::info(), &g, R"({"userName":"\uD55C\u0041","MatthewCo":5})", error));
-    EXPECT_EQ(g.userName, "한A");  // \u escapes, surrogate pairs aside
-    EXPECT_EQ(g.MattewCo, 0);      // "MatthewCo" is not a field of the player record
+    EXPECT_EQ(g.userName, "한A"); // \u escapes, surrogate pairs aside
+    EXPECT_EQ(g.MattewCo, 0);     // "MatthewCo" is not a field of the player record
 }
 
 TEST(SaveFormat, DamagedContentIsReportedNotThrown) {

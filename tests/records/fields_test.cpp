@@ -8,9 +8,9 @@
 using namespace Vaultmere;
 
 TEST(FieldLookup, EveryDeclaredFieldIsFoundByItsName) {
-    for (const RecordInfo* info : {&GameSd::info(), &ChartSd::info(), &CastleSd::info(), &ShopSd::info(),
-                                   &GuildSd::info(), &SoundSd::info(), &MatthewSd::info(), &ToyPuppet::info(),
-                                   &RandomList::info()}) {
+    for (const RecordInfo* info :
+         {&GameSd::info(), &ChartSd::info(), &CastleSd::info(), &ShopSd::info(), &GuildSd::info(),
+          &SoundSd::info(), &MatthewSd::info(), &ToyPuppet::info(), &RandomList::info()}) {
         for (const FieldEntry& f : info->fields) {
             const FieldEntry* found = info->find(f.name);
             ASSERT_NE(found, nullptr) << info->tag << "." << f.name;
@@ -91,7 +91,8 @@ TEST(DebugText, TagThenNameValuePairsInOrder) {
     EXPECT_EQ(CastleSd{}.toString().rfind("[CastleData] HcAa1: 0", 0), 0u);
     EXPECT_EQ(ShopSd{}.toString().rfind("[ShopData] ", 0), 0u);
     EXPECT_EQ(GuildSd{}.toString().rfind("[GuildData] ", 0), 0u);
-    EXPECT_EQ((ToyPuppet{"Mattew", 2, 3, 0}).toString(), "[ToyPuppet] name: Mattew, level: 2, count: 3, sumCount: 0");
+    EXPECT_EQ((ToyPuppet{"Mattew", 2, 3, 0}).toString(),
+              "[ToyPuppet] name: Mattew, level: 2, count: 3, sumCount: 0");
     EXPECT_EQ((RandomList{"hcastle1", 1, 5, 0, "castle"}).toString(),
               "[RandomList] name: hcastle1, count: 1, timeChip: 5, time: 0, grade: castle");
 }

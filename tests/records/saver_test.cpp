@@ -16,17 +16,17 @@ using records_test::writeFile;
 
 namespace {
 class SaverTest : public ::testing::Test {
-protected:
-    SaverTest() : saver({dir.path(), dir.path() / "data", dir.path() / "streaming"}, [this](const std::string& m) {
-                      logs.push_back(m);
-                  }) {}
+  protected:
+    SaverTest()
+        : saver({dir.path(), dir.path() / "data", dir.path() / "streaming"},
+                [this](const std::string& m) { logs.push_back(m); }) {}
     std::filesystem::path file(const std::string& id) const { return dir / (id + ".json"); }
 
     TempFolder dir;
     std::vector<std::string> logs;
     Saver saver;
 };
-}  // namespace
+} // namespace
 
 TEST_F(SaverTest, MissingFileGivesDefaultsAndWritesThem) {
     auto r = saver.LoadChecked<SoundSd>("SoundData");
@@ -46,7 +46,7 @@ TEST_F(SaverTest, SaveBeforeInitialisationInitialisesItself) {
     EXPECT_EQ(saver.FileExtension, ".json");
     EXPECT_EQ(saver.Format, Formats::JSON);
     saver.InitializeDefault();
-    saver.InitializeDefault();  // harmless when repeated
+    saver.InitializeDefault(); // harmless when repeated
     EXPECT_EQ(saver.Load<SoundSd>("SoundData").sfx, 0);
     EXPECT_EQ(saver.GetFilePath("gameData", PathType::PersistentDataPath), file("gameData"));
     EXPECT_EQ(saver.GetSavePath(PathType::DataPath), dir.path() / "data");
@@ -85,7 +85,7 @@ TEST_F(SaverTest, DamagedJsonInsideValidBase64IsDamagedToo) {
     writeFile(file("SoundData"), base64Encode("{\"bgm\":0,"));
     EXPECT_EQ(saver.LoadChecked<SoundSd>("SoundData").status, LoadStatus::Damaged);
     EXPECT_EQ(saver.Load<SoundSd>("SoundData"), SoundSd{});
-    EXPECT_EQ(logs.size(), 2u);  // one per load
+    EXPECT_EQ(logs.size(), 2u); // one per load
 }
 
 TEST_F(SaverTest, LineBrokenBase64LoadsLikeTheUnbrokenText) {
@@ -155,7 +155,8 @@ TEST_F(SaverTest, ToyWithoutRecordWritesNoFile) {
     EXPECT_FALSE(saveToyStats(saver, "Nobody", ToyStatSd{}));
     EXPECT_TRUE(saveToyStats(saver, "Mattew", ToyStatSd{}));
     std::vector<std::string> files;
-    for (auto& e : std::filesystem::directory_iterator(dir.path())) files.push_back(e.path().filename().string());
+    for (auto& e : std::filesystem::directory_iterator(dir.path()))
+        files.push_back(e.path().filename().string());
     EXPECT_EQ(files, std::vector<std::string>{"matthewData.json"});
 }
 
@@ -186,7 +187,7 @@ TEST(Saver, UnwritableFolderIsLoggedNotThrown) {
     std::vector<std::string> logs;
     Saver s({dir / "plain-file" / "saves", {}, {}}, [&](const std::string& m) { logs.push_back(m); });
     EXPECT_FALSE(s.Save(SoundSd{}, "SoundData"));
-    EXPECT_EQ(s.Load<SoundSd>("SoundData"), SoundSd{});  // missing: defaults, and the write fails again
+    EXPECT_EQ(s.Load<SoundSd>("SoundData"), SoundSd{}); // missing: defaults, and the write fails again
     EXPECT_EQ(logs.size(), 2u);
 }
 
@@ -203,7 +204,7 @@ TEST_F(SaverTest, NotificationsFollowSavesAndFoundFiles) {
     std::vector<std::string> saved, loaded;
     saver.OnSaved.push_back([&](std::string_view id) { saved.emplace_back(id); });
     saver.OnLoaded.push_back([&](std::string_view id) { loaded.emplace_back(id); });
-    saver.Load<SoundSd>("SoundData");  // missing: written, not "loaded"
+    saver.Load<SoundSd>("SoundData"); // missing: written, not "loaded"
     saver.Load<SoundSd>("SoundData");
     EXPECT_EQ(saved, std::vector<std::string>{"SoundData"});
     EXPECT_EQ(loaded, std::vector<std::string>{"SoundData"});
@@ -230,6 +231,6 @@ TEST(Saver, WithoutAFolderFilesLiveInMemory) {
     ASSERT_TRUE(s.Save(g, "gameData"));
     EXPECT_EQ(s.Load<GameSd>("gameData").GTN, 3);
     EXPECT_FALSE(std::filesystem::exists("gameData.json"));
-    EXPECT_FALSE(Saver({}, {}).fileText("gameData"));  // another store shares nothing
+    EXPECT_FALSE(Saver({}, {}).fileText("gameData")); // another store shares nothing
     EXPECT_TRUE(logs.empty());
 }

@@ -10,7 +10,7 @@
 namespace records_test {
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string tmpl = (std::filesystem::temp_directory_path() / "tt-records-XXXXXX").string();
         char* made = ::mkdtemp(tmpl.data());
@@ -26,7 +26,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -42,4 +42,4 @@ inline void writeFile(const std::filesystem::path& p, const std::string& text) {
     out << text;
 }
 
-}  // namespace records_test
+} // namespace records_test
