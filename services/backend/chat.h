@@ -76,6 +76,14 @@ class Chat {
  private:
   friend class Client;
   void saveBlocked(const std::vector<std::string>& list);
+  struct Event {
+    std::string kind;  // "chat", "whisper", "join", "leave", "participants", "exception"
+    ChatError error;
+    Participant from, to;
+    std::string text;
+    std::vector<Participant> participants;
+  };
+  void dispatch(const Event& e);
 
   Client& client_;
   std::string channel_;
@@ -84,11 +92,8 @@ class Chat {
   std::string replacement_ = "*";
   std::string repeatNotice_;
   std::string idleNotice_;
-  struct PendingBlock {
-    std::string nickname;
-    std::function<void(bool)> done;
-  };
-  std::vector<PendingBlock> pendingBlocks_;
+  std::string ownNick_;
+  std::vector<Event> local_;  // events of the player's own requests, delivered at the next poll
 };
 
 }  // namespace backend

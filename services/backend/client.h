@@ -213,6 +213,7 @@ class Client {
   Reply send(const char* opName, Json args);
 
  private:
+  friend class Chat;
   void later(Reply reply, Callback done);
   Reply afterLogin(Reply r);
   void logStatus(const char* opName, const Reply& r) const;
