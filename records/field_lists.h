@@ -149,6 +149,16 @@
     TT_TOY_LEVEL(X, 6) TT_TOY_LEVEL(X, 7) TT_TOY_LEVEL(X, 8) TT_TOY_LEVEL(X, 9) TT_TOY_LEVEL(X, 10)        \
     TT_TOY_LEVEL(X, 11) TT_TOY_LEVEL(X, 12) TT_TOY_LEVEL(X, 13)
 
+// The 38 toys that have a stat record: class stem and save-id stem ("adam" + "Data").
+#define TT_TOY_RECORDS(X)                                                                                    \
+    X(Adam, adam) X(Baba, baba) X(Baxter, baxter) X(Bianca, bianca) X(Charlie, charlie) X(Dino, dino)       \
+    X(Edgar, edgar) X(Esteban, esteban) X(Eve, eve) X(Farrell, farrell) X(Davod, davod) X(Gili, gili)       \
+    X(Vudoz, vudoz) X(Grace, grace) X(Hunter, hunter) X(James, james) X(Jefferson, jefferson)              \
+    X(Jerome, jerome) X(Justin, justin) X(Matthew, matthew) X(Murphy, murphy) X(Neal, neal) X(Nero, nero)  \
+    X(Poco, poco) X(Rania, rania) X(Rex, rex) X(Rudolph, rudolph) X(Rudy, rudy) X(Ryan, ryan)              \
+    X(Sabrina, sabrina) X(Tailor, tailor) X(Umberto, umberto) X(Vincent, vincent) X(Waldo, waldo)          \
+    X(Wallace, wallace) X(Walter, walter) X(Yaro, yaro) X(Zaza, zaza)
+
 // The two value rows passed between subsystems.
 #define TT_TOYPUPPET_FIELDS(X) X(Text, name, {}) X(Int, level, 0) X(Int, count, 0) X(Int, sumCount, 0)
 #define TT_RANDOMLIST_FIELDS(X)                                                                              \

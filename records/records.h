@@ -69,17 +69,6 @@ struct ToyStatSd {
     TT_RECORD_COMMON(ToyStatSd)
 };
 
-#define TT_TOY_RECORDS(X)                                                                                    \
-    X(Adam, adam)                                                                                            \
-    X(Baba, baba) X(Baxter, baxter) X(Bianca, bianca) X(Charlie, charlie) X(Dino, dino) X(Edgar, edgar)      \
-        X(Esteban, esteban) X(Eve, eve) X(Farrell, farrell) X(Davod, davod) X(Gili, gili) X(Vudoz, vudoz)    \
-            X(Grace, grace) X(Hunter, hunter) X(James, james) X(Jefferson, jefferson) X(Jerome, jerome)      \
-                X(Justin, justin) X(Matthew, matthew) X(Murphy, murphy) X(Neal, neal) X(Nero, nero)          \
-                    X(Poco, poco) X(Rania, rania) X(Rex, rex) X(Rudolph, rudolph) X(Rudy, rudy)              \
-                        X(Ryan, ryan) X(Sabrina, sabrina) X(Tailor, tailor) X(Umberto, umberto)              \
-                            X(Vincent, vincent) X(Waldo, waldo) X(Wallace, wallace) X(Walter, walter)        \
-                                X(Yaro, yaro) X(Zaza, zaza)
-
 #define TT_DECLARE_TOY_RECORD(Toy, lower)                                                                    \
     struct Toy##Sd : ToyStatSd {                                                                             \
         static constexpr std::string_view saveId = #lower "Data";                                            \
