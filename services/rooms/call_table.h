@@ -86,6 +86,9 @@ void applyArgs(F&& f, const Args& a, std::index_sequence<I...>) {
 
 }  // namespace detail
 
+// "int, text, bool" (or "no arguments") for log lines.
+std::string describe(const Args& args);
+
 class CallTable {
   public:
     enum class Result { Done, NoHandler, BadArgs };

@@ -9,8 +9,6 @@
 
 namespace rooms {
 
-class RoomCore;
-
 class LocalHub {
   public:
     explicit LocalHub(int latencyFrames = 0);
@@ -24,10 +22,11 @@ class LocalHub {
     std::size_t clientCount() const;
 
     struct Impl;
-    Impl& impl() { return *impl_; }
+    // Transports keep the hub's state alive, so a client may outlive the hub object.
+    std::shared_ptr<Impl> shared() const { return impl_; }
 
   private:
-    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace rooms

@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "services/rooms/protocol.h"
 #include "services/rooms/room_types.h"
 
 namespace eng {
@@ -37,7 +38,6 @@ namespace rooms {
 class LocalHub;
 class RoomView;
 class Transport;
-struct Message;
 
 // Where the network transport connects. The defaults reach a relay server on this machine.
 struct NetworkSettings {
@@ -137,6 +137,8 @@ class RoomClient {
     void sendAnimator(std::string_view view, std::vector<std::pair<std::string, Value>> params);
 
     // Endpoint registry (RoomView does this when created and destroyed).
+    // The owner of an endpoint: the player who took it last while still in the room, else the master.
+    int ownerOf(std::string_view view) const;
     void registerView(RoomView& view);
     void unregisterView(RoomView& view);
     RoomView* findView(std::string_view id) const;
@@ -151,16 +153,19 @@ class RoomClient {
 
   private:
     enum class State { Idle, Connecting, Connected };
-    void ensurePump();
+    struct Held {
+        Message m;
+        int framesWaited = 0;
+    };
     void handle(Message& m);
-    void deliver(Message& m);
-    bool sceneLoading() const;
+    void route(Message&& m);
+    void deliver(const Message& m);
     void releaseHeld();
-    void dropConnection(const std::string& reason, bool notify);
+    void follow(const std::string& scene);
+    void dropConnection(const std::string& reason);
     template <class F> void notify(F&& f);
     void setTransport(std::unique_ptr<Transport> t);
-    void logError(const std::string& text) const;
-    void logInfo(const std::string& text) const;
+    bool sendToService(Message&& m);
 
     eng::World& world_;
     std::unique_ptr<Transport> transport_;
@@ -173,11 +178,12 @@ class RoomClient {
     std::vector<RoomListener*> listeners_;
     std::unordered_map<std::string, RoomView*> views_;
     std::unordered_map<std::string, int> owners_;  // endpoint id -> owner player, as ordered by the service
-    std::deque<Message> held_;                      // calls waiting for a scene's endpoints
-    long heldSinceFrame_ = -1;
-    std::string loadingScene_;  // a scene load requested through the room (synced)
+    std::deque<Held> held_;                         // calls waiting for a scene load or their endpoint
+    std::deque<Message> local_;                     // notices made here, reported at the next frame
+    std::vector<Message> inbox_;
+    std::string loadingScene_;  // a load this client started through the room, until it is done
+    long generation_ = 0;       // bumped when the connection is dropped or replaced
     long delivered_ = 0;
-    bool pumpMade_ = false;
 };
 
 // The World's room client, created on first use.

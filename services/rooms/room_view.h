@@ -37,6 +37,8 @@ class RoomView : public eng::Component {
   public:
     // An empty id takes the object's name when the view is created.
     explicit RoomView(std::string id = {});
+    // A copy (an instantiated template) takes the id and none of the original's handlers.
+    RoomView(const RoomView& o) : eng::Component(o), id_(o.id_) {}
     ~RoomView() override;
 
     const std::string& id() const { return id_; }
@@ -67,24 +69,34 @@ class RoomView : public eng::Component {
     void destroyed() override;
 
   private:
-    void unregister();
+    friend class RoomClient;
     std::string id_;
     CallTable own_;
     RoomClient* registeredWith_ = nullptr;
 };
 
 // Mirrors the listed animator parameters of the view's object to the other clients while this client
-// owns the view; on the others the received values are set on their animator, so its events fire there.
+// owns the view; on the others the received values are set on their animator, so its states and events
+// run there too (the Zero game's thumbs). Needs a RoomView and an eng::Animator on the same object.
+//
+//   thumb.addComponent<rooms::AnimatorSync>(std::vector<rooms::SyncedParam>{{"Fist"}});
+enum class ParamKind { Bool, Int, Float, Trigger };
+struct SyncedParam {
+    std::string name;
+    ParamKind kind = ParamKind::Bool;
+};
+
 class AnimatorSync : public eng::Component {
   public:
-    explicit AnimatorSync(std::vector<std::string> parameters);
-    void update() override;
+    explicit AnimatorSync(std::vector<SyncedParam> parameters);
+    // Read after every update of the frame, so what the hand set this frame goes out this frame.
+    void lateUpdate() override;
     void apply(const std::vector<std::pair<std::string, Value>>& params);
 
   private:
-    std::vector<std::string> names_;
-    std::vector<Value> sent_;
-    bool sentOnce_ = false;
+    std::vector<SyncedParam> params_;
+    std::vector<Value> sent_;  // last values sent (triggers: whether it was set)
+    bool sentAll_ = false;
     int roomPlayers_ = 0;
 };
 

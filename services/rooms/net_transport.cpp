@@ -1,0 +1,198 @@
+// The WebSocket transport of the room client. Its I/O runs on a thread of its own; the World's frame only
+// queues what it sends and takes what arrived, so a slow or lost network never stalls a frame.
+
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "services/rooms/transport.h"
+
+namespace rooms {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+// The service's own messages (room states) stay far below this; more is a broken peer.
+constexpr std::size_t kClientReadMax = 64 * 1024;
+
+// One connection: its io_context, socket and thread. Everything but post()/take()/stop() runs on that
+// thread. Handlers hold a plain pointer: stop() joins the thread before the connection is destroyed.
+class Connection {
+  public:
+    explicit Connection(NetworkSettings s) : settings_(std::move(s)) {}
+    ~Connection() { stop(); }
+
+    void start(std::string hello) {
+        outbox_.push_back(std::move(hello));
+        auto self = this;
+        resolver_.async_resolve(settings_.host, std::to_string(settings_.port),
+                                [self](beast::error_code ec, tcp::resolver::results_type results) {
+                                    if (ec) return self->fail("cannot resolve " + self->settings_.host + ": " + ec.message());
+                                    self->connectTo(results);
+                                });
+        thread_ = std::thread([self] { self->ioc_.run(); });
+    }
+
+    // Game thread.
+    void post(std::string text) {
+        asio::post(ioc_, [self = this, text = std::move(text)]() mutable {
+            if (self->done_) return;
+            self->outbox_.push_back(std::move(text));
+            if (self->ready_ && self->outbox_.size() == 1) self->write();
+        });
+    }
+
+    // Game thread.
+    void take(std::vector<Message>& out) {
+        std::lock_guard g(lock_);
+        for (auto& m : inbox_) out.push_back(std::move(m));
+        inbox_.clear();
+    }
+
+    // Game thread: drops the connection at once (the service sees it go) and joins the I/O thread.
+    void stop() {
+        if (!thread_.joinable()) return;
+        asio::post(ioc_, [self = this] {
+            self->done_ = true;
+            beast::error_code ignored;
+            beast::get_lowest_layer(self->ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
+            beast::get_lowest_layer(self->ws_).socket().close(ignored);
+            self->ioc_.stop();
+        });
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    void connectTo(const tcp::resolver::results_type& results) {
+        auto& stream = beast::get_lowest_layer(ws_);
+        stream.expires_after(std::chrono::milliseconds(static_cast<long>(settings_.connectTimeoutSeconds * 1000)));
+        stream.async_connect(results, [self = this](beast::error_code ec, const tcp::endpoint&) {
+            if (ec)
+                return self->fail("cannot reach the room service at " + self->settings_.host + ":" +
+                                  std::to_string(self->settings_.port) + ": " + ec.message());
+            beast::error_code ignored;
+            beast::get_lowest_layer(self->ws_).socket().set_option(tcp::no_delay(true), ignored);
+            self->ws_.async_handshake(self->settings_.host + ":" + std::to_string(self->settings_.port), "/",
+                                      [self](beast::error_code ec2) { self->onHandshake(ec2); });
+        });
+    }
+
+    void onHandshake(beast::error_code ec) {
+        if (ec) return fail("room service handshake failed: " + ec.message());
+        beast::get_lowest_layer(ws_).expires_never();
+        ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+        ws_.read_message_max(kClientReadMax);
+        ws_.text(true);
+        ready_ = true;
+        if (!outbox_.empty()) write();
+        read();
+    }
+
+    void read() {
+        ws_.async_read(buffer_, [self = this](beast::error_code ec, std::size_t) {
+            if (ec) {
+                if (ec == websocket::error::closed) {
+                    auto reason = self->ws_.reason();
+                    return self->fail("closed by the room service" +
+                                      (reason.reason.empty() ? std::string()
+                                                              : ": " + std::string(reason.reason.data(), reason.reason.size())));
+                }
+                return self->fail("connection to the room service lost: " + ec.message());
+            }
+            auto data = self->buffer_.cdata();
+            std::string error;
+            auto m = decode(std::string_view(static_cast<const char*>(data.data()), data.size()), error);
+            self->buffer_.consume(self->buffer_.size());
+            if (!m) return self->fail("bad message from the room service: " + error);
+            {
+                std::lock_guard g(self->lock_);
+                self->inbox_.push_back(std::move(*m));
+            }
+            self->read();
+        });
+    }
+
+    void write() {
+        ws_.async_write(asio::buffer(outbox_.front()), [self = this](beast::error_code ec, std::size_t) {
+            if (ec) return self->fail("sending to the room service failed: " + ec.message());
+            self->outbox_.pop_front();
+            if (!self->outbox_.empty()) self->write();
+        });
+    }
+
+    void fail(std::string reason) {
+        if (done_) return;
+        done_ = true;
+        ready_ = false;
+        outbox_.clear();
+        Message closed;
+        closed.kind = Kind::Closed;
+        closed.text = std::move(reason);
+        {
+            std::lock_guard g(lock_);
+            inbox_.push_back(std::move(closed));
+        }
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().close(ignored);
+    }
+
+    NetworkSettings settings_;
+    asio::io_context ioc_;
+    tcp::resolver resolver_{ioc_};
+    websocket::stream<beast::tcp_stream> ws_{ioc_};
+    beast::flat_buffer buffer_;
+    std::deque<std::string> outbox_;
+    bool ready_ = false, done_ = false;
+    std::mutex lock_;
+    std::vector<Message> inbox_;
+    std::thread thread_;
+};
+
+class NetTransport : public Transport {
+  public:
+    explicit NetTransport(NetworkSettings s) : settings_(std::move(s)) {}
+    ~NetTransport() override { close(); }
+
+    void open(const std::string& gameVersion) override {
+        close();
+        Message hello;
+        hello.kind = Kind::Hello;
+        hello.text = gameVersion;
+        conn_ = std::make_unique<Connection>(settings_);
+        conn_->start(encode(hello));
+    }
+
+    void send(Message&&, std::string&& encoded) override {
+        if (conn_) conn_->post(std::move(encoded));
+    }
+
+    void poll(std::vector<Message>& out) override {
+        if (conn_) conn_->take(out);
+    }
+
+    void close() override {
+        if (!conn_) return;
+        conn_->stop();
+        conn_.reset();
+    }
+
+  private:
+    NetworkSettings settings_;
+    std::unique_ptr<Connection> conn_;
+};
+
+}  // namespace
+
+std::unique_ptr<Transport> makeNetworkTransport(const NetworkSettings& settings) {
+    return std::make_unique<NetTransport>(settings);
+}
+
+}  // namespace rooms

@@ -1,0 +1,346 @@
+#include "services/rooms/relay_server.h"
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "services/rooms/protocol.h"
+#include "services/rooms/room_core.h"
+
+namespace rooms {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+class Session;
+
+// Messages per second of one client: a token bucket for the rate limit and a one-second window for the
+// hard cap.
+struct RateGate {
+    double rate = 0, burst = 0, cap = 0;
+    double tokens = 0;
+    Clock::time_point last{}, windowStart{};
+    long inWindow = 0;
+    long droppedInWindow = 0;
+
+    enum class Verdict { Pass, Drop, Close };
+    Verdict admit(Clock::time_point now) {
+        if (cap > 0) {
+            if (now - windowStart >= std::chrono::seconds(1)) {
+                windowStart = now;
+                inWindow = 0;
+                droppedInWindow = 0;
+            }
+            if (++inWindow > cap) return Verdict::Close;
+        }
+        if (rate > 0) {
+            if (last == Clock::time_point{}) {
+                last = now;
+                tokens = burst;
+            }
+            tokens = std::min(burst, tokens + rate * std::chrono::duration<double>(now - last).count());
+            last = now;
+            if (tokens < 1) return Verdict::Drop;
+            tokens -= 1;
+        }
+        return Verdict::Pass;
+    }
+};
+
+}  // namespace
+
+struct RelayServer::Impl {
+    ServerSettings settings;
+    ServerLog log;
+    asio::io_context ioc;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    tcp::acceptor acceptor{ioc};
+    std::vector<std::thread> threads;
+    std::atomic<std::uint16_t> boundPort{0};
+    std::atomic<bool> stopping{false};
+
+    // The room rules and the session table, under one lock (sessions may run on several threads).
+    mutable std::mutex lock;
+    RoomCore core{[this](std::span<const ClientId> to, const Message& m) { deliver(to, m); }};
+    std::unordered_map<ClientId, std::weak_ptr<Session>> sessions;
+    ClientId nextId = 1;
+
+    Impl(ServerSettings s, ServerLog l) : settings(std::move(s)), log(std::move(l)) {}
+
+    void say(const std::string& line) {
+        if (log) log(line);
+    }
+
+    void deliver(std::span<const ClientId> to, const Message& m);  // called under `lock`
+    void accept();
+    void closeAll();
+};
+
+namespace {
+
+class Session : public std::enable_shared_from_this<Session> {
+  public:
+    Session(tcp::socket socket, RelayServer::Impl* server, ClientId id) : ws_(std::move(socket)), server_(server), id_(id) {
+        const auto& s = server_->settings;
+        gate_.rate = s.rateLimitPerSecond;
+        gate_.burst = std::max(s.rateBurst, s.rateLimitPerSecond);
+        gate_.cap = s.hardCapPerSecond;
+    }
+
+    ClientId id() const { return id_; }
+
+    void start() {
+        auto self = shared_from_this();
+        const auto& s = server_->settings;
+        ws_.read_message_max(s.maxMessageBytes);
+        websocket::stream_base::timeout t{};
+        t.handshake_timeout = std::chrono::seconds(10);
+        t.idle_timeout = s.idleTimeout.count() > 0 ? beast::websocket::stream_base::duration(s.idleTimeout)
+                                                   : websocket::stream_base::none();
+        t.keep_alive_pings = true;
+        ws_.set_option(t);
+        ws_.set_option(websocket::stream_base::decorator(
+            [](websocket::response_type& res) { res.set(beast::http::field::server, "toytactics-rooms"); }));
+        ws_.text(true);
+        ws_.async_accept([self](beast::error_code ec) {
+            if (ec) {
+                self->server_->say("client " + std::to_string(self->id_) + ": handshake failed: " + ec.message());
+                return;
+            }
+            {
+                std::lock_guard g(self->server_->lock);
+                self->server_->sessions[self->id_] = self;
+                self->server_->core.addClient(self->id_);
+            }
+            self->read();
+        });
+    }
+
+    // Any thread: queue one encoded message for this client.
+    void post(std::shared_ptr<const std::string> text) {
+        asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
+            if (self->closing_) return;
+            self->queue_.push_back(std::move(text));
+            if (self->queue_.size() == 1) self->write();
+        });
+    }
+
+    // Any thread.
+    void shutdown() {
+        asio::post(ws_.get_executor(), [self = shared_from_this()] { self->close("server stopping"); });
+    }
+
+  private:
+    void read() {
+        ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            self->onRead(ec);
+        });
+    }
+
+    void onRead(beast::error_code ec) {
+        if (ec) {
+            std::string why = ec == websocket::error::message_too_big
+                                  ? "message over " + std::to_string(server_->settings.maxMessageBytes) + " bytes"
+                              : ec == websocket::error::closed ? "closed by the client"
+                                                               : "connection lost: " + ec.message();
+            if (ec == websocket::error::message_too_big)
+                close(why);
+            else
+                gone(why);
+            return;
+        }
+        auto verdict = gate_.admit(Clock::now());
+        if (verdict == RateGate::Verdict::Close) {
+            close("over the hard cap of " + std::to_string(static_cast<long>(gate_.cap)) + " messages per second");
+            return;
+        }
+        if (verdict == RateGate::Verdict::Drop) {
+            if (gate_.droppedInWindow++ == 0)
+                server_->say("client " + std::to_string(id_) + ": over the rate limit, dropping messages");
+            buffer_.consume(buffer_.size());
+            read();
+            return;
+        }
+        auto data = buffer_.cdata();
+        std::string_view text(static_cast<const char*>(data.data()), data.size());
+        std::string error;
+        auto m = decode(text, error);
+        buffer_.consume(buffer_.size());
+        if (!m) {
+            close(error);
+            return;
+        }
+        bool ok;
+        {
+            std::lock_guard g(server_->lock);
+            ok = server_->core.handle(id_, std::move(*m));
+        }
+        if (!ok) {
+            close(std::string("unexpected message kind \"") + kindWord(m->kind) + "\"");
+            return;
+        }
+        read();
+    }
+
+    void write() {
+        ws_.async_write(asio::buffer(*queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) {
+                self->gone("write failed: " + ec.message());
+                return;
+            }
+            self->queue_.pop_front();
+            if (!self->queue_.empty()) self->write();
+        });
+    }
+
+    // Leaves the room service (the other player sees the count drop).
+    void forget() {
+        if (forgotten_) return;
+        forgotten_ = true;
+        std::lock_guard g(server_->lock);
+        server_->core.removeClient(id_);
+        server_->sessions.erase(id_);
+    }
+
+    void gone(const std::string& why) {
+        if (!forgotten_) server_->say("client " + std::to_string(id_) + " left: " + why);
+        closing_ = true;
+        queue_.clear();
+        forget();
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().close(ignored);
+    }
+
+    // Closes this client for a fault, with the reason in the log and in the close frame.
+    void close(const std::string& why) {
+        if (closing_) return;
+        closing_ = true;
+        server_->say("closing client " + std::to_string(id_) + ": " + why);
+        forget();
+        queue_.clear();
+        websocket::close_reason reason(websocket::close_code::policy_error, why.substr(0, 120));
+        if (!ws_.is_open()) return;
+        beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(2));
+        ws_.async_close(reason, [self = shared_from_this()](beast::error_code) {
+            beast::error_code ignored;
+            beast::get_lowest_layer(self->ws_).socket().close(ignored);
+        });
+    }
+
+    websocket::stream<beast::tcp_stream> ws_;
+    RelayServer::Impl* server_;  // outlives every session: its threads are joined first
+    ClientId id_;
+    beast::flat_buffer buffer_;
+    std::deque<std::shared_ptr<const std::string>> queue_;
+    RateGate gate_;
+    bool closing_ = false;
+    bool forgotten_ = false;
+};
+
+}  // namespace
+
+void RelayServer::Impl::deliver(std::span<const ClientId> to, const Message& m) {
+    auto text = std::make_shared<const std::string>(encode(m));
+    for (ClientId id : to) {
+        auto it = sessions.find(id);
+        if (it == sessions.end()) continue;
+        if (auto s = it->second.lock()) s->post(text);
+    }
+}
+
+void RelayServer::Impl::accept() {
+    acceptor.async_accept(asio::make_strand(ioc), [self = this](beast::error_code ec, tcp::socket sock) {
+        if (self->stopping) return;
+        if (!ec) {
+            sock.set_option(tcp::no_delay(true), ec);
+            ClientId id;
+            {
+                std::lock_guard g(self->lock);
+                id = self->nextId++;
+            }
+            std::make_shared<Session>(std::move(sock), self, id)->start();
+        } else {
+            self->say(std::string("accept failed: ") + ec.message());
+        }
+        self->accept();
+    });
+}
+
+void RelayServer::Impl::closeAll() {
+    std::vector<std::shared_ptr<Session>> live;
+    {
+        std::lock_guard g(lock);
+        for (auto& [id, w] : sessions)
+            if (auto s = w.lock()) live.push_back(s);
+    }
+    for (auto& s : live) s->shutdown();
+}
+
+RelayServer::RelayServer(ServerSettings settings, ServerLog log)
+    : impl_(std::make_unique<Impl>(std::move(settings), std::move(log))) {}
+
+RelayServer::~RelayServer() { stop(); }
+
+std::uint16_t RelayServer::start() {
+    auto& s = impl_->settings;
+    beast::error_code ec;
+    auto address = asio::ip::make_address(s.address, ec);
+    if (ec) throw std::runtime_error("bad listen address \"" + s.address + "\": " + ec.message());
+    tcp::endpoint ep(address, s.port);
+    impl_->acceptor.open(ep.protocol(), ec);
+    if (!ec) impl_->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) impl_->acceptor.bind(ep, ec);
+    if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) throw std::runtime_error("cannot listen on " + s.address + ":" + std::to_string(s.port) + ": " + ec.message());
+    impl_->boundPort = impl_->acceptor.local_endpoint().port();
+    impl_->work.emplace(impl_->ioc.get_executor());
+    impl_->accept();
+    int n = std::max(1, s.threads);
+    for (int i = 0; i < n; ++i) impl_->threads.emplace_back([impl = impl_.get()] { impl->ioc.run(); });
+    impl_->say("listening on " + s.address + ":" + std::to_string(impl_->boundPort.load()));
+    return impl_->boundPort;
+}
+
+void RelayServer::stop() {
+    if (!impl_ || impl_->threads.empty()) return;
+    if (!impl_->stopping.exchange(true)) {
+        asio::post(impl_->ioc, [impl = impl_.get()] {
+            beast::error_code ignored;
+            impl->acceptor.close(ignored);
+        });
+        impl_->closeAll();
+        impl_->work.reset();
+        // Give the close frames a moment, then stop whatever is left.
+        auto timer = std::make_shared<asio::steady_timer>(impl_->ioc, std::chrono::milliseconds(300));
+        timer->async_wait([impl = impl_.get(), timer](beast::error_code) { impl->ioc.stop(); });
+    }
+    for (auto& t : impl_->threads) t.join();
+    impl_->threads.clear();
+}
+
+std::uint16_t RelayServer::port() const { return impl_->boundPort; }
+
+std::size_t RelayServer::connections() const {
+    std::lock_guard g(impl_->lock);
+    return impl_->core.clientCount();
+}
+
+std::size_t RelayServer::rooms() const {
+    std::lock_guard g(impl_->lock);
+    return impl_->core.roomCount();
+}
+
+}  // namespace rooms

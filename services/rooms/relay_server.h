@@ -1,0 +1,60 @@
+#pragma once
+// The network room service: a WebSocket relay speaking the JSON messages of protocol.h. It matches
+// clients by room property into rooms of two, relays calls in the order it receives them with the
+// sender's player number stamped, pings idle clients and closes empty rooms. A client whose message is
+// over the size cap, is not JSON, or has an unknown kind or a wrong shape is closed with a logged reason;
+// everybody else goes on. The executable toytactics-rooms runs one of these; tests start one in-process.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "services/rooms/room_types.h"
+
+namespace rooms {
+
+struct ServerSettings {
+    std::string address = "127.0.0.1";  // loopback unless an operator opens it up
+    std::uint16_t port = 27615;         // 0 = any free port (start() returns it)
+    std::size_t maxMessageBytes = kMaxMessageBytes;
+    // Per client. The game's worst burst is a few calls per frame (the deck exchange and the ready
+    // handshake repeat every frame, the obstacle layout is a few dozen calls at battle start), so these
+    // sit far above it. Over the rate, messages are dropped (logged); over the hard cap within one second
+    // the client is closed. 0 turns either off (the benchmark does).
+    double rateLimitPerSecond = 2000;
+    double rateBurst = 4000;
+    double hardCapPerSecond = 10000;
+    // A silent client is pinged after half of this and closed when nothing came back after all of it.
+    std::chrono::milliseconds idleTimeout{30000};
+    int threads = 1;
+};
+
+using ServerLog = std::function<void(const std::string& line)>;
+
+class RelayServer {
+  public:
+    explicit RelayServer(ServerSettings settings, ServerLog log = {});
+    ~RelayServer();
+    RelayServer(const RelayServer&) = delete;
+    RelayServer& operator=(const RelayServer&) = delete;
+
+    // Binds and listens, then serves on threads of its own. Returns the port (useful with port 0).
+    // Throws std::runtime_error when the address cannot be bound.
+    std::uint16_t start();
+    // Closes every connection and joins the threads (call it from outside the server's threads). Also
+    // done by the destructor.
+    void stop();
+
+    std::uint16_t port() const;
+    std::size_t connections() const;
+    std::size_t rooms() const;
+
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rooms

@@ -1,0 +1,439 @@
+#include "services/rooms/room_client.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "engine/world.h"
+#include "services/rooms/room_view.h"
+#include "services/rooms/transport.h"
+
+namespace rooms {
+
+namespace {
+// A call for an endpoint that does not exist yet waits this many frames (outside scene loads) for it to
+// appear, then is dropped with a log line. About five seconds at 60 frames per second: long enough for a
+// scene's objects made a little after the load, short enough not to pile up calls for a scene this
+// client never enters.
+constexpr int kHoldFrames = 300;
+}  // namespace
+
+RoomListener::~RoomListener() {
+    if (client_) client_->removeListener(*this);
+}
+
+RoomClient::RoomClient(eng::World& world) : world_(world) {
+    world_.frameStartSystems().push_back([this] { frame(); });
+}
+
+RoomClient::~RoomClient() {
+    for (auto* l : listeners_)
+        if (l) l->client_ = nullptr;
+    for (auto& [id, v] : views_) v->registeredWith_ = nullptr;
+    if (transport_) transport_->close();
+}
+
+RoomClient& roomClient(eng::World& world) { return world.service<RoomClient>(); }
+
+// --- transport ---
+
+void RoomClient::setTransport(std::unique_ptr<Transport> t) {
+    if (transport_) transport_->close();
+    transport_ = std::move(t);
+    ++generation_;
+    state_ = State::Idle;
+    inLobby_ = false;
+    room_.reset();
+    localPlayer_ = 0;
+    held_.clear();
+}
+
+void RoomClient::useHub(LocalHub& hub) { setTransport(makeHubTransport(hub, world_)); }
+
+void RoomClient::useNetwork(NetworkSettings settings) { setTransport(makeNetworkTransport(settings)); }
+
+bool RoomClient::sendToService(Message&& m) {
+    if (!transport_ || state_ != State::Connected) return false;
+    std::string text = encode(m);
+    if (text.size() > kMaxMessageBytes) {
+        world_.log().error("room: \"" + std::string(kindWord(m.kind)) + "\" message of " + std::to_string(text.size()) +
+                           " bytes is over the " + std::to_string(kMaxMessageBytes) + " byte cap; not sent");
+        return false;
+    }
+    transport_->send(std::move(m), std::move(text));
+    return true;
+}
+
+// --- connection ---
+
+void RoomClient::connect(std::string_view gameVersion) {
+    if (state_ != State::Idle) return;
+    if (!transport_) useNetwork();
+    state_ = State::Connecting;
+    transport_->open(std::string(gameVersion));
+}
+
+void RoomClient::joinLobby() {
+    Message m;
+    m.kind = Kind::JoinLobby;
+    sendToService(std::move(m));
+}
+
+void RoomClient::disconnect() {
+    if (state_ == State::Idle) return;
+    if (transport_) transport_->close();
+    // The same transport can connect again; what was in flight is forgotten.
+    ++generation_;
+    state_ = State::Idle;
+    inLobby_ = false;
+    room_.reset();
+    localPlayer_ = 0;
+    held_.clear();
+    Message notice;
+    notice.kind = Kind::Closed;
+    notice.text = "disconnected";
+    notice.code = -1;  // a notice only: the state is already reset
+    local_.push_back(std::move(notice));
+}
+
+void RoomClient::dropConnection(const std::string& reason) {
+    if (transport_) transport_->close();
+    ++generation_;
+    state_ = State::Idle;
+    inLobby_ = false;
+    room_.reset();
+    localPlayer_ = 0;
+    held_.clear();
+    notify([&](RoomListener& l) { l.onDisconnected(reason); });
+}
+
+// --- rooms ---
+
+void RoomClient::joinRandomRoom(const Props& filter, int maxPlayers) {
+    Message m;
+    m.kind = Kind::JoinRandom;
+    m.filter = filter;
+    m.code = maxPlayers;
+    room_.reset();
+    if (!sendToService(std::move(m))) {
+        Message f;
+        f.kind = Kind::RandomFailed;
+        f.code = static_cast<int>(FailCode::NotConnected);
+        f.text = "not connected";
+        local_.push_back(std::move(f));
+    }
+}
+
+void RoomClient::createRoom(std::string_view name, const RoomOptions& options) {
+    Message m;
+    m.kind = Kind::Create;
+    m.text = std::string(name);
+    m.options = options;
+    room_.reset();
+    if (!sendToService(std::move(m))) {
+        Message f;
+        f.kind = Kind::CreateFailed;
+        f.code = static_cast<int>(FailCode::NotConnected);
+        f.text = "not connected or the request is too large";
+        local_.push_back(std::move(f));
+    }
+}
+
+void RoomClient::joinRoom(std::string_view name) {
+    Message m;
+    m.kind = Kind::Join;
+    m.text = std::string(name);
+    room_.reset();
+    if (!sendToService(std::move(m))) {
+        Message f;
+        f.kind = Kind::JoinFailed;
+        f.code = static_cast<int>(FailCode::NotConnected);
+        f.text = "not connected";
+        local_.push_back(std::move(f));
+    }
+}
+
+void RoomClient::leaveRoom() {
+    if (!room_) return;
+    room_.reset();
+    localPlayer_ = 0;
+    held_.clear();
+    Message m;
+    m.kind = Kind::Leave;
+    sendToService(std::move(m));
+}
+
+void RoomClient::setRoomVisible(bool visible) {
+    if (!room_) return;
+    room_->visible = visible;
+    Message m;
+    m.kind = Kind::SetRoom;
+    m.setVisible = true;
+    m.options.visible = visible;
+    sendToService(std::move(m));
+}
+
+void RoomClient::setRoomOpen(bool open) {
+    if (!room_) return;
+    room_->open = open;
+    Message m;
+    m.kind = Kind::SetRoom;
+    m.setOpen = true;
+    m.options.open = open;
+    sendToService(std::move(m));
+}
+
+// --- scenes ---
+
+void RoomClient::loadSceneSynced(std::string_view scene) {
+    std::string name(scene);
+    if (loadingScene_ == name && world_.sceneLoadPending()) return;
+    loadingScene_ = name;
+    world_.loadScene(name);
+    if (autoSyncScene_ && isMasterClient()) {
+        Message m;
+        m.kind = Kind::Scene;
+        m.text = name;
+        sendToService(std::move(m));
+    }
+}
+
+void RoomClient::follow(const std::string& scene) {
+    if (!autoSyncScene_) return;
+    bool pending = world_.sceneLoadPending();
+    if (pending || (world_.activeScene() == scene)) return;  // already there or on the way
+    loadingScene_ = scene;
+    world_.loadScene(scene);
+}
+
+// --- listeners ---
+
+void RoomClient::addListener(RoomListener& l) {
+    if (l.client_ == this) return;
+    if (l.client_) l.client_->removeListener(l);
+    l.client_ = this;
+    listeners_.push_back(&l);
+}
+
+void RoomClient::removeListener(RoomListener& l) {
+    // Leave a hole while notices are running; holes are swept after.
+    for (auto*& p : listeners_)
+        if (p == &l) p = nullptr;
+    l.client_ = nullptr;
+}
+
+template <class F> void RoomClient::notify(F&& f) {
+    for (std::size_t i = 0; i < listeners_.size(); ++i)
+        if (auto* l = listeners_[i]) f(*l);
+    std::erase(listeners_, nullptr);
+}
+
+// --- relayed calls ---
+
+bool RoomClient::sendCall(std::string_view view, std::string_view name, Target target, Args args) {
+    auto refuse = [&](const std::string& why) {
+        world_.log().error("room: call \"" + std::string(name) + "\" not sent: " + why);
+        return false;
+    };
+    if (!room_) return refuse("not in a room");
+    if (args.size() > kMaxCallArgs) return refuse("more than " + std::to_string(kMaxCallArgs) + " arguments");
+    if (name.empty() || name.size() > kMaxNameLength || view.empty() || view.size() > kMaxNameLength)
+        return refuse("bad call or endpoint name");
+    Message m;
+    m.kind = Kind::Call;
+    m.text = std::string(view);
+    m.name = std::string(name);
+    m.target = target;
+    m.args = std::move(args);
+    return sendToService(std::move(m));
+}
+
+void RoomClient::sendOwner(std::string_view view, int owner) {
+    if (!room_) return;
+    owners_[std::string(view)] = owner;
+    Message m;
+    m.kind = Kind::Owner;
+    m.text = std::string(view);
+    m.code = owner;
+    sendToService(std::move(m));
+}
+
+void RoomClient::sendAnimator(std::string_view view, std::vector<std::pair<std::string, Value>> params) {
+    if (!room_ || params.empty()) return;
+    Message m;
+    m.kind = Kind::Anim;
+    m.text = std::string(view);
+    m.params = std::move(params);
+    sendToService(std::move(m));
+}
+
+int RoomClient::ownerOf(std::string_view view) const {
+    if (!room_) return 0;
+    auto it = owners_.find(std::string(view));
+    if (it != owners_.end() &&
+        std::find(room_->players.begin(), room_->players.end(), it->second) != room_->players.end())
+        return it->second;
+    return room_->master;  // nobody took it, or its owner has left
+}
+
+void RoomClient::registerView(RoomView& view) {
+    auto [it, fresh] = views_.try_emplace(view.id(), &view);
+    if (!fresh && it->second != &view) {
+        world_.log().error("room: two endpoints with the id \"" + view.id() + "\"; the second one gets no calls");
+        return;
+    }
+    view.registeredWith_ = this;
+}
+
+void RoomClient::unregisterView(RoomView& view) {
+    auto it = views_.find(view.id());
+    if (it != views_.end() && it->second == &view) views_.erase(it);
+    view.registeredWith_ = nullptr;
+}
+
+RoomView* RoomClient::findView(std::string_view id) const {
+    auto it = views_.find(std::string(id));
+    return it == views_.end() ? nullptr : it->second;
+}
+
+// --- the frame ---
+
+void RoomClient::frame() {
+    if (!loadingScene_.empty() && !world_.sceneLoadPending()) loadingScene_.clear();
+    while (!local_.empty()) {
+        Message m = std::move(local_.front());
+        local_.pop_front();
+        handle(m);
+    }
+    if (transport_) {
+        inbox_.clear();
+        transport_->poll(inbox_);
+        long gen = generation_;
+        for (auto& m : inbox_) {
+            handle(m);
+            if (gen != generation_) break;  // dropped or replaced: the rest belongs to the old connection
+        }
+        inbox_.clear();
+    }
+    releaseHeld();
+}
+
+void RoomClient::handle(Message& m) {
+    switch (m.kind) {
+    case Kind::Welcome:
+        if (state_ != State::Connecting) return;
+        state_ = State::Connected;
+        notify([](RoomListener& l) { l.onConnectedToServer(); });
+        if (autoJoinLobby_ && state_ == State::Connected) joinLobby();
+        return;
+    case Kind::Lobby:
+        inLobby_ = true;
+        notify([](RoomListener& l) { l.onJoinedLobby(); });
+        return;
+    case Kind::Joined:
+        room_ = std::move(m.room);
+        localPlayer_ = m.player;
+        owners_.clear();
+        held_.clear();
+        notify([](RoomListener& l) { l.onJoinedRoom(); });
+        if (room_ && !room_->scene.empty()) follow(room_->scene);  // a late joiner follows the master
+        return;
+    case Kind::RandomFailed:
+        notify([&](RoomListener& l) { l.onJoinRandomFailed(static_cast<FailCode>(m.code), m.text); });
+        return;
+    case Kind::JoinFailed:
+        notify([&](RoomListener& l) { l.onJoinRoomFailed(static_cast<FailCode>(m.code), m.text); });
+        return;
+    case Kind::CreateFailed:
+        notify([&](RoomListener& l) { l.onCreateRoomFailed(static_cast<FailCode>(m.code), m.text); });
+        return;
+    case Kind::Entered:
+    case Kind::Left:
+    case Kind::RoomChanged: {
+        // Only news of the room this client is in (one left a moment ago may still be talking).
+        if (!room_ || room_->name != m.room.name) return;
+        room_ = std::move(m.room);
+        int who = m.player;
+        if (m.kind == Kind::Entered) notify([&](RoomListener& l) { l.onPlayerEntered(who); });
+        if (m.kind == Kind::Left) notify([&](RoomListener& l) { l.onPlayerLeft(who); });
+        return;
+    }
+    case Kind::Owner:
+        if (room_) owners_[m.text] = m.code;
+        return;
+    case Kind::Scene:
+        if (room_) follow(m.text);
+        return;
+    case Kind::Call:
+    case Kind::Anim:
+        if (room_) route(std::move(m));
+        return;
+    case Kind::Closed:
+        if (m.code == -1)
+            notify([&](RoomListener& l) { l.onDisconnected(m.text); });
+        else
+            dropConnection(m.text);
+        return;
+    default:
+        return;
+    }
+}
+
+// Delivers now, or holds the call: during a scene load everything waits (so the new scene's endpoints
+// get it, not the old scene's of the same id), and behind an earlier held call of the same endpoint.
+void RoomClient::route(Message&& m) {
+    bool blocked = world_.sceneLoadPending() ||
+                   std::any_of(held_.begin(), held_.end(), [&](const Held& h) { return h.m.text == m.text; });
+    if (!blocked && findView(m.text)) {
+        deliver(m);
+        return;
+    }
+    held_.push_back({std::move(m), 0});
+}
+
+void RoomClient::releaseHeld() {
+    if (held_.empty() || world_.sceneLoadPending()) return;
+    // First pick what can go (handlers below may change held_), then deliver in order.
+    std::vector<Message> ready;
+    std::unordered_set<std::string> waiting;  // endpoints with an earlier call still held
+    for (auto it = held_.begin(); it != held_.end();) {
+        const std::string& id = it->m.text;
+        if (!waiting.count(id)) {
+            if (findView(id)) {
+                ready.push_back(std::move(it->m));
+                it = held_.erase(it);
+                continue;
+            }
+            if (++it->framesWaited > kHoldFrames) {
+                world_.log().error("room: dropped call \"" + it->m.name + "\" for the endpoint \"" + id +
+                                   "\", which does not exist here");
+                it = held_.erase(it);
+                continue;
+            }
+        }
+        waiting.insert(id);
+        ++it;
+    }
+    long gen = generation_;
+    for (std::size_t i = 0; i < ready.size(); ++i) {
+        if (gen != generation_ || !room_) return;  // left or dropped by a handler: the rest is lost
+        if (world_.sceneLoadPending()) {
+            // A handler started a load: the rest waits for the new scene, ahead of anything held since.
+            for (std::size_t k = ready.size(); k-- > i;) held_.push_front({std::move(ready[k]), 0});
+            return;
+        }
+        deliver(ready[i]);
+    }
+}
+
+void RoomClient::deliver(const Message& m) {
+    RoomView* view = findView(m.text);
+    if (!view) return;
+    ++delivered_;
+    if (m.kind == Kind::Anim) {
+        if (auto* sync = view->object().getComponent<AnimatorSync>()) sync->apply(m.params);
+        return;
+    }
+    view->receive(m.name, m.args, Sender{m.player});
+}
+
+}  // namespace rooms

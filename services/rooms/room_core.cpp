@@ -1,0 +1,234 @@
+#include "services/rooms/room_core.h"
+
+#include <algorithm>
+
+namespace rooms {
+
+namespace {
+// Rooms hold at most two players, whatever a client asks for.
+constexpr int kRoomSize = 2;
+}  // namespace
+
+RoomCore::RoomCore(Deliver deliver) : deliver_(std::move(deliver)) {}
+RoomCore::~RoomCore() = default;
+
+void RoomCore::addClient(ClientId id) { clients_.try_emplace(id); }
+
+void RoomCore::removeClient(ClientId id) {
+    auto it = clients_.find(id);
+    if (it == clients_.end()) return;
+    leave(id, it->second);
+    clients_.erase(it);
+}
+
+void RoomCore::tell(ClientId id, Message m) {
+    ClientId to[] = {id};
+    deliver_(to, m);
+}
+
+void RoomCore::tellRoom(Room& r, const Message& m, ClientId except) {
+    scratch_.clear();
+    for (const auto& mem : r.members)
+        if (mem.id != except) scratch_.push_back(mem.id);
+    if (!scratch_.empty()) deliver_(scratch_, m);
+}
+
+void RoomCore::fail(ClientId id, Kind kind, FailCode code, std::string text) {
+    Message m;
+    m.kind = kind;
+    m.code = static_cast<int>(code);
+    m.text = std::move(text);
+    tell(id, std::move(m));
+}
+
+void RoomCore::syncState(Room& r) {
+    r.state.players.clear();
+    for (const auto& mem : r.members) r.state.players.push_back(mem.player);
+    bool masterHere = std::any_of(r.members.begin(), r.members.end(),
+                                  [&](const Member& mem) { return mem.player == r.state.master; });
+    if (!masterHere) r.state.master = r.members.empty() ? 0 : r.members.front().player;
+}
+
+bool RoomCore::matches(const Room& r, const Client& c, const Props& filter, int maxPlayers) const {
+    if (!r.state.open || !r.state.visible || r.version != c.version) return false;
+    if (static_cast<int>(r.members.size()) >= r.state.maxPlayers) return false;
+    if (maxPlayers != 0 && maxPlayers != r.state.maxPlayers) return false;
+    for (const auto& [key, want] : filter) {
+        // Only properties the room lists in the lobby can be matched on.
+        const auto& lp = r.state.lobbyProps;
+        if (std::find(lp.begin(), lp.end(), key) == lp.end()) return false;
+        auto p = r.state.props.find(key);
+        if (p == r.state.props.end() || p->second != want) return false;
+    }
+    return true;
+}
+
+void RoomCore::join(ClientId id, Client& c, Room& r) {
+    c.room = &r;
+    c.player = r.nextPlayer++;
+    r.members.push_back({id, c.player});
+    syncState(r);
+    Message joined;
+    joined.kind = Kind::Joined;
+    joined.player = c.player;
+    joined.room = r.state;
+    tell(id, std::move(joined));
+    Message entered;
+    entered.kind = Kind::Entered;
+    entered.player = c.player;
+    entered.room = r.state;
+    tellRoom(r, entered, id);
+}
+
+void RoomCore::leave(ClientId id, Client& c) {
+    Room* r = c.room;
+    if (!r) return;
+    int who = c.player;
+    c.room = nullptr;
+    c.player = 0;
+    std::erase_if(r->members, [&](const Member& m) { return m.id == id; });
+    if (r->members.empty()) {
+        std::erase_if(rooms_, [&](const std::unique_ptr<Room>& p) { return p.get() == r; });
+        return;
+    }
+    syncState(*r);
+    Message left;
+    left.kind = Kind::Left;
+    left.player = who;
+    left.room = r->state;
+    tellRoom(*r, left);
+}
+
+void RoomCore::relay(ClientId id, Client& c, Message&& m, bool includeSender) {
+    if (!c.room) return;  // nothing to relay to; a call after leaving is simply lost
+    m.player = c.player;
+    tellRoom(*c.room, m, includeSender ? 0 : id);
+}
+
+bool RoomCore::handle(ClientId id, Message&& m) {
+    auto it = clients_.find(id);
+    if (it == clients_.end()) return true;
+    Client& c = it->second;
+    if (m.kind != Kind::Hello && !c.hello) {
+        switch (m.kind) {
+        case Kind::JoinRandom:
+            fail(id, Kind::RandomFailed, FailCode::NotConnected, "say hello first");
+            return true;
+        case Kind::Create:
+            fail(id, Kind::CreateFailed, FailCode::NotConnected, "say hello first");
+            return true;
+        case Kind::Join:
+            fail(id, Kind::JoinFailed, FailCode::NotConnected, "say hello first");
+            return true;
+        default:
+            break;
+        }
+    }
+    switch (m.kind) {
+    case Kind::Hello: {
+        c.version = std::move(m.text);
+        c.hello = true;
+        Message w;
+        w.kind = Kind::Welcome;
+        tell(id, std::move(w));
+        return true;
+    }
+    case Kind::JoinLobby: {
+        if (!c.hello) return true;
+        c.inLobby = true;
+        Message l;
+        l.kind = Kind::Lobby;
+        tell(id, std::move(l));
+        return true;
+    }
+    case Kind::JoinRandom: {
+        leave(id, c);
+        for (auto& r : rooms_)
+            if (matches(*r, c, m.filter, m.code)) {
+                join(id, c, *r);
+                return true;
+            }
+        fail(id, Kind::RandomFailed, FailCode::NoMatch, "no open room matches");
+        return true;
+    }
+    case Kind::Create: {
+        leave(id, c);
+        std::string name = std::move(m.text);
+        auto taken = [&](const std::string& n) {
+            return std::any_of(rooms_.begin(), rooms_.end(),
+                               [&](const std::unique_ptr<Room>& r) { return r->state.name == n; });
+        };
+        if (name.empty()) {
+            do name = "room-" + std::to_string(++roomSerial_);
+            while (taken(name));
+        } else if (taken(name)) {
+            fail(id, Kind::CreateFailed, FailCode::NameTaken, "a room of that name exists");
+            return true;
+        }
+        auto r = std::make_unique<Room>();
+        r->state.name = std::move(name);
+        int size = m.options.maxPlayers;
+        r->state.maxPlayers = (size <= 0 || size > kRoomSize) ? kRoomSize : size;
+        r->state.visible = m.options.visible;
+        r->state.open = m.options.open;
+        r->state.props = std::move(m.options.props);
+        r->state.lobbyProps = std::move(m.options.lobbyProps);
+        r->version = c.version;
+        rooms_.push_back(std::move(r));
+        join(id, c, *rooms_.back());
+        return true;
+    }
+    case Kind::Join: {
+        leave(id, c);
+        auto r = std::find_if(rooms_.begin(), rooms_.end(), [&](const std::unique_ptr<Room>& p) {
+            return p->state.name == m.text && p->version == c.version;
+        });
+        if (r == rooms_.end())
+            fail(id, Kind::JoinFailed, FailCode::NotFound, "no such room");
+        else if (!(*r)->state.open)
+            fail(id, Kind::JoinFailed, FailCode::Refused, "the room is closed");
+        else if (static_cast<int>((*r)->members.size()) >= (*r)->state.maxPlayers)
+            fail(id, Kind::JoinFailed, FailCode::RoomFull, "the room is full");
+        else
+            join(id, c, **r);
+        return true;
+    }
+    case Kind::Leave:
+        leave(id, c);
+        if (c.inLobby) {
+            Message l;
+            l.kind = Kind::Lobby;
+            tell(id, std::move(l));
+        }
+        return true;
+    case Kind::SetRoom: {
+        if (!c.room) return true;
+        if (m.setVisible) c.room->state.visible = m.options.visible;
+        if (m.setOpen) c.room->state.open = m.options.open;
+        Message ch;
+        ch.kind = Kind::RoomChanged;
+        ch.room = c.room->state;
+        tellRoom(*c.room, ch);
+        return true;
+    }
+    case Kind::Call:
+        relay(id, c, std::move(m), m.target == Target::All);
+        return true;
+    case Kind::Owner:
+        relay(id, c, std::move(m), true);
+        return true;
+    case Kind::Anim:
+        relay(id, c, std::move(m), false);
+        return true;
+    case Kind::Scene:
+        // Only the master's loads are followed; the room remembers the scene for later joiners.
+        if (!c.room || c.player != c.room->state.master) return true;
+        c.room->state.scene = m.text;
+        relay(id, c, std::move(m), false);
+        return true;
+    default:
+        return false;  // a service-side kind sent by a client
+    }
+}
+
+}  // namespace rooms

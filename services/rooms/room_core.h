@@ -1,0 +1,75 @@
+#pragma once
+// The room service's rules, without any I/O: clients, the lobby, matching by property, rooms of at most
+// two players, relaying in received order with the sender's player number stamped, scene following and
+// closing empty rooms. The network server and the in-process hub both drive one RoomCore; it is not
+// thread-safe (each caller serialises access).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "services/rooms/protocol.h"
+
+namespace rooms {
+
+using ClientId = std::uint64_t;
+
+class RoomCore {
+  public:
+    // Hands one message to the listed clients (one encoding serves them all).
+    using Deliver = std::function<void(std::span<const ClientId> to, const Message& m)>;
+
+    explicit RoomCore(Deliver deliver);
+    ~RoomCore();
+
+    void addClient(ClientId id);
+    // The connection ended (left, closed for a fault, or vanished): the client leaves its room first.
+    void removeClient(ClientId id);
+    // One request from a client. Relayed kinds get the sender's player number stamped here, whatever
+    // the client wrote into the message. False when the kind is not a request (a service-side kind).
+    bool handle(ClientId id, Message&& m);
+
+    std::size_t roomCount() const { return rooms_.size(); }
+    std::size_t clientCount() const { return clients_.size(); }
+
+  private:
+    struct Room;
+    struct Client {
+        std::string version;
+        bool hello = false;
+        bool inLobby = false;
+        Room* room = nullptr;
+        int player = 0;
+    };
+    struct Member {
+        ClientId id;
+        int player;
+    };
+    struct Room {
+        RoomState state;
+        std::string version;
+        std::vector<Member> members;
+        int nextPlayer = 1;
+    };
+
+    void fail(ClientId id, Kind kind, FailCode code, std::string text);
+    void join(ClientId id, Client& c, Room& r);
+    void leave(ClientId id, Client& c);
+    void relay(ClientId id, Client& c, Message&& m, bool includeSender);
+    void tell(ClientId id, Message m);
+    void tellRoom(Room& r, const Message& m, ClientId except = 0);
+    bool matches(const Room& r, const Client& c, const Props& filter, int maxPlayers) const;
+    void syncState(Room& r);
+
+    Deliver deliver_;
+    std::unordered_map<ClientId, Client> clients_;
+    std::vector<std::unique_ptr<Room>> rooms_;  // creation order: random joins take the oldest match
+    std::uint64_t roomSerial_ = 0;
+    std::vector<ClientId> scratch_;
+};
+
+}  // namespace rooms
