@@ -1,0 +1,963 @@
+#include "battle/battle_hub.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/battle_dialogs.h"
+#include "battle/battle_fx.h"
+#include "battle/castle_hub.h"
+#include "battle/chess_rules.h"
+#include "battle/dash_board_hub.h"
+#include "battle/obstacle_layout.h"
+#include "battle/obstacles.h"
+#include "battle/tile_cell.h"
+#include "battle/toy.h"
+#include "battle/toy_magazine.h"
+#include "battle/toy_table.h"
+#include "battle/turn_timer.h"
+#include "battle/unit_looks.h"
+#include "engine/world.h"
+#include "services/rooms/room_client.h"
+#include "services/rooms/room_view.h"
+
+namespace tt {
+namespace {
+
+// Direct calls carry a stamp the room service never gives (its player numbers start at 1).
+constexpr int kDirectRed = -1;
+constexpr int kDirectBlue = -2;
+
+// "red4" for side red: the side word followed by a positive number.
+bool isUnitNameOf(const std::string& name, Side s) {
+    const std::string_view w = sideWord(s);
+    if (w.empty() || name.size() <= w.size() || name.size() > w.size() + 6 || name.compare(0, w.size(), w) != 0)
+        return false;
+    for (std::size_t i = w.size(); i < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return name[w.size()] != '0';
+}
+
+std::string mapTemplateFor(std::string_view race) {
+    if (race == kGobline) return "Map/Goblin";
+    if (race == kUndead) return "Map/Undead";
+    if (race == kElf) return "Map/Elf";
+    if (race == kHuman) return "Map/Human";
+    return {};
+}
+
+std::string musicFor(std::string_view race) {
+    if (race == kGobline) return "Sound/Bgm/GoblineBgm";
+    if (race == kUndead) return "Sound/Bgm/UndeadBgm";
+    if (race == kElf) return "Sound/Bgm/ElfBgm";
+    if (race == kHuman) return "Sound/Bgm/HumanBgm";
+    return {};
+}
+
+} // namespace
+
+BattleHub* findBattleHub(eng::World& world) {
+    auto* o = world.find("BattleHub");
+    return o ? o->getComponent<BattleHub>() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up
+
+void BattleHub::created() {
+    // Board grid and the cells' neighbours.
+    if (auto* pot = tilePot.get()) {
+        for (int x = 0; x <= CubeX && x < 20; ++x)
+            for (int z = 0; z <= CubeZ && z < 20; ++z) placeTile[x][z] = pot->findChild(tileName(x, z));
+        for (int x = 0; x <= CubeX && x < 20; ++x)
+            for (int z = 0; z <= CubeZ && z < 20; ++z) {
+                auto* c = cell({x, z});
+                if (!c) continue;
+                c->BattleHub = this;
+                if (x - 1 >= 0) c->Right = placeTile[x - 1][z];
+                if (x + 1 <= CubeX) c->Left = placeTile[x + 1][z];
+                if (z - 1 >= 0) c->Up = placeTile[x][z - 1];
+                if (z + 1 <= CubeZ) c->Down = placeTile[x][z + 1];
+            }
+    }
+    ToyMagazine = findToyMagazine(world());
+    if (!computerMatch()) relay = object().getComponent<rooms::RoomView>();
+
+    const std::string red = ToyMagazine ? ToyMagazine->Fground : std::string();
+    const std::string blue = ToyMagazine ? ToyMagazine->Sground : std::string();
+    const std::string_view race = dominantRace(red, blue);
+    if (!race.empty()) {
+        if (auto* map = world().instantiate(mapTemplateFor(race), eng::Vec3{-0.3f, 0.5f, -0.3375f}, eng::Quat{})) {
+            map->setName("Map");
+            map->setActive(true);
+        }
+        if (race == kGobline || race == kUndead)
+            for (Side s : {Side::Red, Side::Blue})
+                if (auto* o = world().find(castleObjectName(s)))
+                    if (auto* c = o->getComponent<CastleHub>()) c->darkest = true;
+        if (auto* sv = world().find("SoundSv"); sv && fx::bgmOn(world())) fx::playMusic(*sv, musicFor(race));
+    }
+    // The castles. A race word that is not one of the four builds no castle (it would name no template).
+    for (Side s : {Side::Red, Side::Blue}) {
+        const std::string r = s == Side::Red ? red : blue;
+        auto* holder = world().find(castleObjectName(s));
+        if (!holder) continue;
+        if (!isRaceWord(r)) {
+            world().log().error("battle: no castle for race word '" + r + "'");
+            continue;
+        }
+        auto* c = world().instantiate("Castle/" + r + (s == Side::Red ? "/Red/" : "/Blue/") + r, holder);
+        if (!c) continue;
+        c->setName(r);
+        c->setAsFirstSibling();
+        c->setActive(true);
+    }
+    if (Canvas) Canvas->setActive(true);
+    if (tilePot) tilePot->setActive(true);
+    if (MainCamera) {
+        const float aspect = static_cast<float>(world().options().screenWidth) /
+                             static_cast<float>(std::max(1, world().options().screenHeight));
+        fx::setFieldOfView(MainCamera.get(), 2 * std::atan(0.46630767f / aspect) * 57.29578f);
+        targetFov = 2 * std::atan(0.3249197f / aspect) * 57.29578f;
+    }
+}
+
+void BattleHub::started() {
+    world().device().screenNeverSleeps = true;
+    const Side s = ToyMagazine ? ToyMagazine->localSide() : Side::None;
+    if (s == Side::Red) {
+        if (MainCamera) {
+            MainCamera->transform().setPosition({4, 14, 17});
+            MainCamera->transform().setEulerAngles({67, -180, 0});
+        }
+        wPlayer = kHubRed;
+    } else if (s == Side::Blue) {
+        if (MainCamera) {
+            MainCamera->transform().setPosition({4, 14, -3});
+            MainCamera->transform().setEulerAngles({67, 0, 0});
+        }
+        wPlayer = kHubBlue;
+    }
+    turn = 0;
+    MainCameraMove = true;
+    mapLock();
+}
+
+void BattleHub::refreshTile() {
+    for (int x = 0; x <= CubeX; ++x)
+        for (int z = 0; z <= CubeZ; ++z) {
+            auto* t = tile({x, z});
+            if (!t) continue;
+            auto* c = t->getComponent<TileCell>();
+            if (t->childCount() == 0) {
+                if (c) {
+                    c->toy.clear();
+                    c->DestroySign();
+                }
+            } else {
+                const std::string& tag = t->child(0)->tag();
+                if (c && (tag == "redTile" || tag == "blueTile" || tag == "blueCastle" || tag == "redCastle"))
+                    c->DestroySign();
+            }
+            t->setTag("Ground");
+        }
+}
+
+void BattleHub::mapLock() {
+    auto* map = world().find("Map");
+    if (!map || !ToyMagazine) return;
+    const std::string_view race = dominantRace(ToyMagazine->Fground, ToyMagazine->Sground);
+    if (auto* gen = obstacleGenerator(*map, race)) gen->setEnabled(true);
+    // Layout calls that came in before the map existed.
+    auto pending = std::move(pendingObstacles_);
+    pendingObstacles_.clear();
+    for (auto& [name, args] : pending) relayedCalls().invoke(this, name, args, senderFor(Side::Red));
+}
+
+void BattleHub::BigLocked(int ranL, int ranT, int ranRot, const std::string& side) {
+    if (direct() || !relay) return;
+    relay->call("BigLockedShare", rooms::Target::Others, ranL, ranT, ranRot, side);
+}
+
+void BattleHub::SmallLocked(int ranScope, int ranTileX, int ranTile, int ranRot) {
+    if (direct() || !relay) return;
+    relay->call("SmallLockedShare", rooms::Target::Others, ranScope, ranTileX, ranTile, ranRot);
+}
+
+void BattleHub::BigLockedShare(rooms::Sender from, int ranL, int ranT, int ranRot, const std::string& side) {
+    const From f = fromSender(from);
+    if (!f.trusted && f.side != Side::Red) return (void)refuse("BigLockedShare", "only red lays obstacles");
+    if (ranL < 0 || ranL >= kBigAnchors || ranT < 0 || ranT >= kBigShapes || ranRot < 0 || ranRot > 3 ||
+        !isBigSideWord(side))
+        return (void)refuse("BigLockedShare", "values out of range");
+    auto* map = world().find("Map");
+    if (!map) {
+        pendingObstacles_.emplace_back("BigLockedShare", rooms::Args{ranL, ranT, ranRot, side});
+        return;
+    }
+    if (!ToyMagazine) return;
+    const bool undead = ToyMagazine->Fground == kUndead || ToyMagazine->Sground == kUndead;
+    const bool human = ToyMagazine->Fground == kHuman || ToyMagazine->Sground == kHuman;
+    BigLockGenerator* gen = nullptr;
+    if (undead) gen = map->getComponent<UndeadLocked>();
+    else if (human) gen = map->getComponent<HumanLocked>();
+    if (!gen) return;
+    if (!gen->openLocked(ranL, ranT, ranRot, side)) refuse("BigLockedShare", "block does not fit the board");
+}
+
+void BattleHub::SmallLockedShare(rooms::Sender from, int ranScope, int ranTileX, int ranTile, int ranRot) {
+    const From f = fromSender(from);
+    if (!f.trusted && f.side != Side::Red) return (void)refuse("SmallLockedShare", "only red lays obstacles");
+    if (!onBoard({ranTileX, ranTile}, CubeX, CubeZ) || ranRot < 0 || ranRot > 359 || ranScope < 0)
+        return (void)refuse("SmallLockedShare", "values out of range");
+    auto* map = world().find("Map");
+    if (!map) {
+        pendingObstacles_.emplace_back("SmallLockedShare", rooms::Args{ranScope, ranTileX, ranTile, ranRot});
+        return;
+    }
+    if (!ToyMagazine) return;
+    const bool gobline = ToyMagazine->Fground == kGobline || ToyMagazine->Sground == kGobline;
+    const bool elf = ToyMagazine->Fground == kElf || ToyMagazine->Sground == kElf;
+    SmallLockGenerator* gen = nullptr;
+    if (gobline) gen = map->getComponent<GoblineLocked>();
+    else if (elf) gen = map->getComponent<ElfLocked>();
+    if (!gen) return;
+    if (!gen->openLocked(ranScope, ranTileX, ranTile, ranRot)) refuse("SmallLockedShare", "tile taken or no shape");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Relayed calls
+
+const rooms::CallTable& BattleHub::relayedCalls() const {
+    static const rooms::CallTable table = rooms::CallTable{}
+                                              .add("allPlace", &BattleHub::allPlace)
+                                              .add("RedTurn", &BattleHub::RedTurn)
+                                              .add("BlueTurn", &BattleHub::BlueTurn)
+                                              .add("ChangingTurn", &BattleHub::ChangingTurn)
+                                              .add("sendTarget", &BattleHub::sendTarget)
+                                              .add("MovingToy", &BattleHub::MovingToy)
+                                              .add("redTeamSpawn", &BattleHub::redTeamSpawn)
+                                              .add("blueTeamSpawn", &BattleHub::blueTeamSpawn)
+                                              .add("HumanArrow", &BattleHub::HumanArrow)
+                                              .add("ElfHeal", &BattleHub::ElfHeal)
+                                              .add("UndeadLighting", &BattleHub::UndeadLighting)
+                                              .add("GoblineCannon", &BattleHub::GoblineCannon)
+                                              .add("HumanShoot", &BattleHub::HumanShoot)
+                                              .add("ElfShoot", &BattleHub::ElfShoot)
+                                              .add("UndeadShoot", &BattleHub::UndeadShoot)
+                                              .add("GoblinShoot", &BattleHub::GoblinShoot)
+                                              .add("GiveUpShoot", &BattleHub::GiveUpShoot)
+                                              .add("BigLockedShare", &BattleHub::BigLockedShare)
+                                              .add("SmallLockedShare", &BattleHub::SmallLockedShare);
+    return table;
+}
+
+bool BattleHub::computerMatch() const { return !ToyMagazine || ToyMagazine->blueTeamAI; }
+bool BattleHub::direct() const { return computerMatch() || alone_; }
+
+BattleHub::From BattleHub::fromSender(rooms::Sender s) const {
+    if (s.player == kDirectRed) return {Side::Red, true};
+    if (s.player == kDirectBlue) return {Side::Blue, true};
+    if (s.player < 0) return {Side::None, true};
+    auto& rc = rooms::roomClient(world());
+    const Side local = localSide();
+    return {s.player == rc.localPlayer() ? local : otherSide(local), false};
+}
+
+rooms::Sender BattleHub::senderFor(Side s) const {
+    return rooms::Sender{s == Side::Red ? kDirectRed : s == Side::Blue ? kDirectBlue : -3};
+}
+
+void BattleHub::relayArgs(const char* name, Side as, rooms::Args args) {
+    if (direct()) {
+        if (relayedCalls().invoke(const_cast<BattleHub*>(this), name, args, senderFor(as)) !=
+            rooms::CallTable::Result::Done)
+            world().log().error(std::string("battle: direct call ") + name + " does not fit its handler");
+        return;
+    }
+    if (!relay) {
+        world().log().error(std::string("battle: no relay for ") + name);
+        return;
+    }
+    relay->callArgs(name, rooms::Target::All, std::move(args));
+}
+
+bool BattleHub::refuse(const char* call, const std::string& why) const {
+    world().log().warning(std::string("battle: dropped ") + call + ": " + why);
+    return false;
+}
+
+void BattleHub::runHere(const char* name, Side as, rooms::Args args) {
+    if (!direct()) {
+        refuse(name, "a direct call in a match between two players");
+        return;
+    }
+    relayArgs(name, as, std::move(args));
+}
+
+void BattleHub::allPlaceAI() { runHere("allPlace", Side::Red, {}); }
+void BattleHub::RedTurnAI() { runHere("RedTurn", sideInTurn() == Side::Blue ? Side::Blue : Side::Red, {}); }
+void BattleHub::BlueTurnAI() { runHere("BlueTurn", Side::Red, {}); }
+void BattleHub::sendTargetAI(const std::string& unit, const std::string& t) {
+    runHere("sendTarget", sideInTurn(), {unit, t});
+}
+void BattleHub::MovingToyAI(const std::string& t, const std::string& unit, int useEnergy) {
+    runHere("MovingToy", sideInTurn(), {t, unit, useEnergy});
+}
+void BattleHub::redTeamSpawnAI(const std::string& t, int slot) { runHere("redTeamSpawn", Side::Red, {t, slot}); }
+void BattleHub::blueTeamSpawnAI(const std::string& t, int slot) { runHere("blueTeamSpawn", Side::Blue, {t, slot}); }
+void BattleHub::HumanArrowAI(int x, int z, int bc) { runHere("HumanArrow", sideInTurn(), {x, z, bc}); }
+void BattleHub::ElfHealAI(int x, int z) { runHere("ElfHeal", sideInTurn(), {x, z}); }
+void BattleHub::UndeadLightingAI(int x, int z) { runHere("UndeadLighting", sideInTurn(), {x, z}); }
+void BattleHub::GoblineCannonAI(int x, int z) { runHere("GoblineCannon", sideInTurn(), {x, z}); }
+void BattleHub::HumanShootAI() { runHere("HumanShoot", sideInTurn(), {}); }
+void BattleHub::ElfShootAI() { runHere("ElfShoot", sideInTurn(), {}); }
+void BattleHub::UndeadShootAI() { runHere("UndeadShoot", sideInTurn(), {}); }
+void BattleHub::GoblinShootAI() { runHere("GoblinShoot", sideInTurn(), {}); }
+
+// ---------------------------------------------------------------------------------------------
+// Turn cycle
+
+void BattleHub::StartGame() { relayCall("allPlace", Side::Red); }
+
+void BattleHub::allPlace(rooms::Sender from) {
+    const From f = fromSender(from);
+    if (!f.trusted && f.side != Side::Red) return (void)refuse("allPlace", "only red starts the battle");
+    if (!termStatue.empty()) return (void)refuse("allPlace", "the battle has started");
+    if (countTerm) countTerm->timeLeft = static_cast<float>(placeTime);
+    termStatue = "all";
+    if (DashBoardHub) DashBoardHub->ToyPlace();
+    if (countTerm) countTerm->timeRunning = true;
+    if (computerMatch() && blueTeam) blueTeam->send("blueBirth");
+    showLines(Side::None);
+}
+
+void BattleHub::StartRedTurn() {
+    if (EndGameBool) return;
+    // The placement's end is red's; after blue's attack phase the client that drove it starts red's turn.
+    relayCall("RedTurn", termStatue == "blue" ? Side::Blue : Side::Red);
+}
+
+void BattleHub::StartBlueTurn() {
+    if (EndGameBool) return;
+    relayCall("BlueTurn", Side::Red);
+}
+
+void BattleHub::RedTurn(rooms::Sender from) {
+    const From f = fromSender(from);
+    if (EndGameBool) return (void)refuse("RedTurn", "the match has ended");
+    if (termStatue == "all") {
+        if (!f.trusted && f.side != Side::Red) return (void)refuse("RedTurn", "the placement's end is red's");
+    } else if (termStatue == "blue") {
+        if (!attackPhaseStarted()) return (void)refuse("RedTurn", "blue's turn has not ended");
+        if (!f.trusted && f.side != Side::Blue) return (void)refuse("RedTurn", "sent by the side not in turn");
+    } else {
+        return (void)refuse("RedTurn", "not after the placement or blue's turn");
+    }
+    beginTurn(Side::Red);
+}
+
+void BattleHub::BlueTurn(rooms::Sender from) {
+    const From f = fromSender(from);
+    if (EndGameBool) return (void)refuse("BlueTurn", "the match has ended");
+    if (termStatue != "red" || !attackPhaseStarted()) return (void)refuse("BlueTurn", "red's turn has not ended");
+    if (!f.trusted && f.side != Side::Red) return (void)refuse("BlueTurn", "sent by the side not in turn");
+    beginTurn(Side::Blue);
+}
+
+void BattleHub::beginTurn(Side s) {
+    if (looks::sfxOn(world()) && Energy) looks::play(*Energy, RechargeEnergy);
+    const std::string race(ToyMagazine ? ToyMagazine->race(s) : std::string_view());
+    if (auto zone = castleZone(race, s, CubeZ)) {
+        arrowStartZ = zone->startZ;
+        arrowEndZ = zone->endZ;
+        targetLine(race, std::string(sideWord(s)));
+    }
+    if (auto* c = castle(s)) waitingTime = c->waitingTime;
+    energyCount = kEnergyPerTurn;
+    looks::setText(energyCountText.get(), std::to_string(energyCount));
+    looks::setFill(energyIm.get(), 1);
+    looks::setFill(energyImBack.get(), 1);
+    termStatue = std::string(sideWord(s));
+    if (DashBoardHub) {
+        if (s == Side::Red) DashBoardHub->RedTurn();
+        else DashBoardHub->BlueTurn();
+    }
+    bool& idle = s == Side::Red ? notMoveRed : notMoveBlue;
+    if (countTerm) countTerm->timeLeft = idle ? kIdleTurnSeconds : static_cast<float>(countTime);
+    idle = true;
+    if (countTerm) countTerm->timeRunning = true;
+    ++turn;
+    // A castle aim of the previous side never carries over: its cells, signs and the computer's aim go.
+    for (auto& t : arrowSpot)
+        if (t)
+            if (auto* c = t->getComponent<TileCell>()) c->DestroySign();
+    arrowSpot.clear();
+    ArrowAi = false;
+    ArrowReady = false;
+    ArrowShot = false;
+    arrowAiTimer = 0;
+    arrowTimer = 0;
+    attackOrderStarted_ = false;
+    attacker_ = {};
+    refreshTile();
+    AttackTimeBool = false;
+    runTurnHook("endTermAct");
+    if (EndTermAct)
+        for (int i = 0; i < EndTermAct->childCount(); ++i) EndTermAct->child(i)->send("endTermAct");
+    if (s == Side::Blue && computerMatch()) castleDecision();
+    showLines(s);
+}
+
+void BattleHub::runTurnHook(const char* op) {
+    const bool term = std::string_view(op) == "termAct";
+    for (Side s : {Side::Red, Side::Blue}) {
+        auto* t = team(s);
+        if (!t) continue;
+        for (int i = 0; i < t->childCount(); ++i) {
+            auto* u = t->child(i)->getComponent<tt::toy>();
+            if (!u || !(term ? u->termAct : u->endTermAct) || (u->lockAttack && !u->tomb)) continue;
+            if (u->move) u->move->send(op);
+        }
+    }
+}
+
+void BattleHub::showLines(Side phaseSide) {
+    const Side local = localSide();
+    if (local == Side::None) return;
+    const bool red = local == Side::Red && (phaseSide == Side::None || phaseSide == Side::Red);
+    const bool blue = local == Side::Blue && (phaseSide == Side::None || phaseSide == Side::Blue);
+    if (RedLine) RedLine->setActive(red);
+    if (BlueLine) BlueLine->setActive(blue);
+}
+
+void BattleHub::hideLines() {
+    if (RedLine) RedLine->setActive(false);
+    if (BlueLine) BlueLine->setActive(false);
+}
+
+void BattleHub::changeStatue(int num) {
+    if (num >= 0 && num <= 7) targetStatue = num;
+}
+
+void BattleHub::ChangeTurn() {
+    const Side s = sideInTurn();
+    if (s == Side::None) return;
+    if (!direct() && s != localSide()) return;  // a move phase is ended by its own side's client
+    if (AttackTimeBool || attackPhaseStarted()) return;
+    AttackTimeBool = true;
+    if (DashBoardHub) DashBoardHub->DeSelect();
+    relayCall("ChangingTurn", s);
+}
+
+void BattleHub::ChangingTurn(rooms::Sender from) {
+    const From f = fromSender(from);
+    const Side s = sideInTurn();
+    if (s == Side::None) return (void)refuse("ChangingTurn", "no move phase runs");
+    if (!f.trusted && f.side != s) return (void)refuse("ChangingTurn", "sent by the side not in turn");
+    if (attackPhaseStarted()) return (void)refuse("ChangingTurn", "this turn's move phase has already ended");
+    attackPhaseTurn_ = turn;
+    AttackTimeBool = true;
+    refreshTile();
+    if (DashBoardHub) DashBoardHub->DeSelect();
+    if (computerMatch() && blueTeam) blueTeam->send("stopMoving");
+    if (turn >= maxTurn) {
+        endMatchAtTurnLimit();
+        return;
+    }
+    runTurnHook("termAct");
+    for (Side side : {Side::Red, Side::Blue})
+        if (auto* t = team(side))
+            for (int i = 0; i < t->childCount(); ++i)
+                if (auto* u = t->child(i)->getComponent<tt::toy>()) u->attackFinish = side != s;
+    if (DashBoardHub) {
+        if (s == Side::Red) DashBoardHub->RedAttack();
+        else DashBoardHub->BlueAttack();
+    }
+    callLater("attackPhaseStart", kAttackDelay, turn);
+}
+
+void BattleHub::endMatchAtTurnLimit() {
+    if (matchEnded_) return;
+    matchEnded_ = true;
+    EndGameBool = true;
+    setEnabled(false);
+    if (countTerm) {
+        countTerm->timeRunning = false;
+        countTerm->callLater("EndGame", 0.8f);
+    }
+}
+
+void BattleHub::castleDecision() {
+    int n = 0, h = 0;
+    for (int x = 0; x <= CubeX; ++x)
+        for (int z = arrowStartZ; z < arrowEndZ; ++z) {
+            auto* t = tile({x, z});
+            if (!t || t->childCount() == 0) continue;
+            auto* first = t->child(0);
+            if (first->tag() == "redTile") ++n;
+            else if (first->tag() == "blueTile")
+                if (auto* u = unitOf(bodyOf(*first))) h += u->firstLives - u->lives;
+        }
+    const std::string_view race = ToyMagazine ? ToyMagazine->race(Side::Blue) : std::string_view();
+    if ((race == kHuman || race == kUndead || race == kGobline) && n > 8) {
+        callLater("AiArrow", 1);
+        arrowAiTimer = world().random().range(1.5f, 3.2f);
+    } else if (race == kElf && h > 300) {
+        callLater("AiArrow", 1);
+        arrowAiTimer = 0.5f;
+    } else {
+        callLater("AiMove", 2);
+    }
+}
+
+void BattleHub::AiArrow() {
+    auto* c = castle(Side::Blue);
+    if (termStatue == "blue" && countTerm && countTerm->timeLeft > 10 && c && c->arrowEnergy < energyCount) {
+        ArrowAi = true;
+        return;
+    }
+    AiMove();
+}
+
+void BattleHub::AiMove() {
+    if (termStatue == "blue" && countTerm && countTerm->timeLeft > 10 && blueTeam) blueTeam->send("blueRebirth");
+}
+
+void BattleHub::targetLine(const std::string& triv, const std::string& termS) {
+    const Side s = sideFromWord(termS);
+    auto line = targetLine_(triv, s);
+    targetLinePot.clear();
+    for (Cell c : line.cells) targetLinePot.push_back(tile(c));
+    bowCount = line.bowCount;
+}
+
+TargetLine BattleHub::targetLine_(std::string_view race, Side s) const {
+    return tt::targetLine(race, s, Zone{arrowStartZ, arrowEndZ}, CubeX, CubeZ,
+                          [this](Cell c) { return contentAt(c); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attack phase
+
+bool BattleHub::drivesAttack() const {
+    const Side s = sideInTurn();
+    return s != Side::None && (direct() || s == localSide());
+}
+
+void BattleHub::beginAttackOrder(int forTurn) {
+    hideLines();
+    if (DashBoardHub) DashBoardHub->DeSelect();
+    if (forTurn != turn || attackOrderStarted_ || !AttackTimeBool || !drivesAttack()) return;
+    attackOrderStarted_ = true;
+    nextAttacker();
+}
+
+void BattleHub::AttackTime() {
+    hideLines();
+    if (DashBoardHub) DashBoardHub->DeSelect();
+    if (!attackOrderStarted_ || !drivesAttack()) return;
+    // Only the end of the current attacker's attack moves the order on: a second call for it, or a
+    // call from another unit (one that died during the attack), changes nothing.
+    if (attacker_)
+        if (auto* u = unitOf(attacker_.get()); u && !u->attackFinish) return;
+    nextAttacker();
+}
+
+void BattleHub::nextAttacker() {
+    const Side s = sideInTurn();
+    attacker_ = {};
+    AttackTimeBool = false;
+    if (auto* t = team(s))
+        for (int i = 0; i < t->childCount(); ++i) {
+            auto* body = t->child(i);
+            auto* u = body->getComponent<tt::toy>();
+            if (!u || u->attackFinish || u->lockAttack || u->lives < 2 || !u->move || body->destroyed()) continue;
+            AttackTimeBool = true;
+            attacker_ = body;
+            u->move->send("searchTarget");
+            return;
+        }
+    attackOrderStarted_ = false;
+    if (EndGameBool) return;
+    callLater(s == Side::Red ? "StartBlueTurn" : "StartRedTurn", kNextTurnDelay);
+}
+
+void BattleHub::MatchingTarget(eng::Object* unit, eng::Object* target) {
+    if (!unit) return;
+    eng::Object* t = target ? target->parent() : nullptr;
+    if (!t) {
+        unitHasNoTarget(unit);
+        return;
+    }
+    relayCall("sendTarget", sideInTurn(), unit->name(), t->name());
+}
+
+void BattleHub::sendTarget(rooms::Sender from, const std::string& unit, const std::string& tileN) {
+    const From f = fromSender(from);
+    const Side s = sideInTurn();
+    if (s == Side::None || !attackPhaseStarted()) return (void)refuse("sendTarget", "no attack phase runs");
+    if (!f.trusted && f.side != s) return (void)refuse("sendTarget", "sent by the side not in turn");
+    if (!isUnitNameOf(unit, s)) return (void)refuse("sendTarget", "not a unit of the attacking side");
+    if (!parseTileName(tileN, CubeX, CubeZ)) return (void)refuse("sendTarget", "no such tile");
+    auto* move = moveObjectNamed(unit);
+    if (!move) {
+        AttackTime();  // the unit is gone: nothing to attack
+        return;
+    }
+    auto* t = tileByName(tileN);
+    auto* target = t ? t->child(0) : nullptr;
+    if (!target) {
+        unitHasNoTarget(move);
+        return;
+    }
+    move->send("nullTarget");
+    move->send("saveTarget", eng::ObjectRef(target));
+    move->send("attack");
+}
+
+void BattleHub::unitHasNoTarget(eng::Object* moveObject) {
+    if (auto* u = unitOf(moveObject ? bodyOf(*moveObject) : nullptr)) u->attackFinish = true;
+    AttackTime();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Give-up and leaving
+
+void BattleHub::GiveUp() {
+    if (!Canvas) return;
+    auto* d = world().instantiate("Load/giveUpBattle", Canvas.get());
+    if (!d) return;
+    d->transform().localPosition = {0, 0, 0};
+    d->transform().localScale = {1, 1, 0};
+    if (auto* g = d->getComponent<userGiveUpBattle>()) g->BattleHub = this;
+    d->setActive(true);
+}
+
+void BattleHub::ShootTheGiveUp() {
+    const Side s = computerMatch() ? Side::Red : localSide();
+    if (s == Side::None) return;
+    relayCall("GiveUpShoot", s, std::string(sideWord(s)));
+}
+
+void BattleHub::GiveUpShoot(rooms::Sender from, const std::string& tn) {
+    const From f = fromSender(from);
+    const Side s = sideFromWord(tn);
+    if (s == Side::None) return (void)refuse("GiveUpShoot", "no such side");
+    if (!f.trusted && f.side != s) return (void)refuse("GiveUpShoot", "a side gives up only for itself");
+    auto* c = castle(s);
+    if (!c || c->giveUp) return;
+    c->giveUp = true;
+    if (!Canvas) return;
+    auto* banner = world().instantiate("Load/BattleInfo/GiveUp", Canvas.get());
+    if (!banner) return;
+    warning = banner;
+    fx::setAnchoredPosition(banner, {0, 200});
+    for (const char* part : s == Side::Red ? std::initializer_list<const char*>{"castleRed", "CenterTextRed"}
+                                           : std::initializer_list<const char*>{"castleBlue", "CenterTextBlue"})
+        if (auto* p = banner->findChild(part)) p->setActive(true);
+    banner->transform().localScale = {0.54f, 0.54f, 0.54f};
+    banner->setActive(true);
+}
+
+void BattleHub::outTo() {
+    if (auto* rec = world().find(kToyMagazineObject)) world().destroy(*rec);
+    rooms::roomClient(world()).disconnect();
+}
+
+void BattleHub::playAlone() { alone_ = true; }
+
+// ---------------------------------------------------------------------------------------------
+// Deployment and moves
+
+void BattleHub::PlaceCubeNear(eng::Object& t) {
+    const Side s = localSide();
+    if (s == Side::None || !ToyMagazine) return;
+    if (termStatue != sideWord(s) && termStatue != "all") {
+        showNotice("EnemyTurn");
+        return;
+    }
+    auto& deck = ToyMagazine->deck(s);
+    if (targetStatue < 0 || targetStatue >= static_cast<int>(deck.size())) return;
+    if (deck[targetStatue].sumCount >= 1) {
+        relayCall(s == Side::Red ? "redTeamSpawn" : "blueTeamSpawn", s, t.name(), targetStatue);
+        return;
+    }
+    if (!(s == Side::Blue && computerMatch())) showNotice("LockOfToys");
+}
+
+void BattleHub::PlaceCubeNearAi(eng::Object& t, int targetNum) {
+    if (!ToyMagazine || (termStatue != "blue" && termStatue != "all")) return;
+    auto& deck = ToyMagazine->blueSlot;
+    if (targetNum < 0 || targetNum >= static_cast<int>(deck.size()) || deck[targetNum].sumCount < 1) return;
+    blueTeamSpawnAI(t.name(), targetNum);
+}
+
+void BattleHub::redTeamSpawn(rooms::Sender from, const std::string& t, int slot) {
+    spawnCall(from, Side::Red, t, slot);
+}
+void BattleHub::blueTeamSpawn(rooms::Sender from, const std::string& t, int slot) {
+    spawnCall(from, Side::Blue, t, slot);
+}
+
+void BattleHub::spawnCall(rooms::Sender from, Side s, const std::string& tn, int slot) {
+    const char* call = s == Side::Red ? "redTeamSpawn" : "blueTeamSpawn";
+    const From f = fromSender(from);
+    if (!f.trusted && f.side != s) return (void)refuse(call, "a side places only its own units");
+    if (!ToyMagazine) return (void)refuse(call, "no match record");
+    if (!(termStatue == "all" || (termStatue == sideWord(s) && !attackPhaseStarted())))
+        return (void)refuse(call, "not in the placement or the side's move phase");
+    auto& deck = ToyMagazine->deck(s);
+    if (slot < 0 || slot >= static_cast<int>(deck.size()) || slot > 7) return (void)refuse(call, "no such slot");
+    auto c = parseTileName(tn, CubeX, CubeZ);
+    auto* t = c ? tile(*c) : nullptr;
+    if (!t) return (void)refuse(call, "no such tile");
+    if (t->childCount() > 0) return (void)refuse(call, "the tile is taken");
+    if (!inPlacementHalf(s, c->z, CubeZ)) return (void)refuse(call, "outside the side's half");
+    const bool tutorialExtra = s == Side::Blue && f.trusted && computerMatch() && ToyMagazine->Tutorial;
+    if (deck[slot].sumCount < 1 && !tutorialExtra) return (void)refuse(call, "the slot has no unit left");
+    if (!findToy(deck[slot].name)) return (void)refuse(call, "unknown toy '" + deck[slot].name + "'");
+    spawnUnit(s, *t, slot);
+}
+
+void BattleHub::spawnUnit(Side s, eng::Object& t, int slot) {
+    auto& deck = ToyMagazine->deck(s);
+    const Vaultmere::ToyPuppet puppet = deck[slot];
+    auto path = toyPackPath(puppet.name);
+    auto* body = path ? world().instantiate(*path) : nullptr;
+    if (!body) return (void)refuse(s == Side::Red ? "redTeamSpawn" : "blueTeamSpawn", "no unit template");
+    body->setActive(false);
+    ToyPuppet = body;
+    auto* u = body->getComponent<tt::toy>();
+    if (u) u->level = puppet.level;
+    int& num = s == Side::Red ? redToyNum : blueToyNum;
+    ++num;
+    Vaultmere::ToyPuppet changed = puppet;
+    changed.sumCount = puppet.sumCount - 1;
+    deck[slot] = changed;
+    body->setName(std::string(sideWord(s)) + std::to_string(num));
+    body->transform().setPosition(t.transform().position());
+    body->transform().setEulerAngles(s == Side::Red ? eng::Vec3{0, 180, 0} : eng::Vec3{0, 0, 0});
+    body->setParent(team(s), true);
+    if (u) u->TeamDir = static_cast<int>(s);
+    const std::string cloth = "Character/BattleCloth/" + puppet.name + (s == Side::Red ? "Red" : "Blue");
+    for (int i = 0; i < body->childCount(); ++i)
+        if (body->child(i)->tag() == "Husk") fx::setTexture(body->child(i), cloth);
+    eng::Object* move = u ? u->move.get() : nullptr;
+    if (move) move->setActive(false);
+    body->setActive(true);
+    if (move) {
+        if (auto* c = t.getComponent<TileCell>()) c->toyObject = move;
+        move->setTag(std::string(unitTag(s)));
+        move->setParent(&t, true);
+        move->transform().setPosition(t.transform().position());
+        const Side local = ToyMagazine->localSide();
+        if (local == Side::Red) move->transform().setLocalEulerAngles({90, 0, 0});
+        else if (local == Side::Blue) move->transform().setLocalEulerAngles({90, 180, 0});
+        move->transform().localScale = {0.004f, 0.004f, 0.004f};
+        movePot.push_back(move);
+        move->setActive(true);
+    }
+    if (DashBoardHub) DashBoardHub->toyCountCheck();
+    if (auto* team0 = team(s)) looks::play(*team0, ToyOpen);
+    if (DashBoardHub && s != ToyMagazine->localSide() && ToyMagazine->localSide() != Side::None)
+        DashBoardHub->RestToyCount();
+}
+
+void BattleHub::MovingToy(rooms::Sender from, const std::string& tn, const std::string& unit, int useEnergy) {
+    const From f = fromSender(from);
+    const Side s = sideInTurn();
+    if (s == Side::None || attackPhaseStarted()) return (void)refuse("MovingToy", "no move phase runs");
+    if (!f.trusted && f.side != s) return (void)refuse("MovingToy", "sent by the side not in turn");
+    auto c = parseTileName(tn, CubeX, CubeZ);
+    auto* t = c ? tile(*c) : nullptr;
+    if (!t) return (void)refuse("MovingToy", "no such tile");
+    if (!isUnitNameOf(unit, s)) return (void)refuse("MovingToy", "not a unit of the side in turn");
+    auto* move = moveObjectNamed(unit);
+    auto* u = move ? unitOf(bodyOf(*move)) : nullptr;
+    if (!u || u->lockMove) return (void)refuse("MovingToy", "no such unit, or it cannot move");
+    // The price must be the one this board gives that unit for that tile, with this energy.
+    auto* here = move->parent();
+    auto at = here ? parseTileName(here->name(), CubeX, CubeZ) : std::nullopt;
+    if (!at) return (void)refuse("MovingToy", "the unit stands on no tile");
+    BoardShape shape{CubeX, CubeZ, [this](int x, int z) {
+                         auto* o = tile({x, z});
+                         return o && o->childCount() > 0;
+                     }};
+    const auto offers =
+        reachableTiles(MoverStats{u->c_type, u->TeamDir, u->moveEnergy, u->moveDistance}, *at, energyCount, shape);
+    auto it = std::find_if(offers.begin(), offers.end(), [&](const TileOffer& o) { return o.cell == *c; });
+    if (it == offers.end()) return (void)refuse("MovingToy", "the unit cannot reach that tile now");
+    if (it->price != useEnergy) return (void)refuse("MovingToy", "the price differs from this board's");
+    if (looks::sfxOn(world()) && Energy) looks::play(*Energy, EnergyGuageSpan);
+    auto* tc = t->getComponent<TileCell>();
+    if (!tc) return;
+    tc->toy = unit;
+    tc->useEnergy = useEnergy;
+    tc->touched();
+    (s == Side::Red ? notMoveRed : notMoveBlue) = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Castle skills
+
+void BattleHub::HumanArrow(rooms::Sender from, int x, int z, int bc) { aimCall(from, kHuman, x, z, bc); }
+void BattleHub::ElfHeal(rooms::Sender from, int x, int z) { aimCall(from, kElf, x, z, 0); }
+void BattleHub::UndeadLighting(rooms::Sender from, int x, int z) { aimCall(from, kUndead, x, z, kUndeadAimCap); }
+void BattleHub::GoblineCannon(rooms::Sender from, int x, int z) { aimCall(from, kGobline, x, z, kGoblineAimCap); }
+
+bool BattleHub::checkCastleCall(rooms::Sender from, const char* call, std::string_view race, Side& s) const {
+    const From f = fromSender(from);
+    s = sideInTurn();
+    if (s == Side::None || attackPhaseStarted()) return refuse(call, "no move phase runs");
+    if (!f.trusted && f.side != s) return refuse(call, "sent by the side not in turn");
+    if (!ToyMagazine || ToyMagazine->race(s) != race) return refuse(call, "not the castle of the side in turn");
+    return true;
+}
+
+void BattleHub::aimCall(rooms::Sender from, std::string_view race, int x, int z, int cap) {
+    const char* call = race == kHuman ? "HumanArrow" : race == kElf ? "ElfHeal" : race == kUndead ? "UndeadLighting"
+                                                                                               : "GoblineCannon";
+    Side s;
+    if (!checkCastleCall(from, call, race, s)) return;
+    const Cell c{x, z};
+    if (!onBoard(c, CubeX, CubeZ)) return (void)refuse(call, "cell off the board");
+    if (race == kElf) {
+        const RowRange rows = elfHealRows(s, CubeZ);
+        for (int xx = 0; xx <= CubeX; ++xx)
+            for (int zz = rows.first; zz <= rows.last; ++zz) looks::setBool(tile({xx, zz}), "heal", true);
+        return;
+    }
+    if (race == kHuman && (cap != bowCount || cap < 0 || cap > kMaxBowCount))
+        return (void)refuse(call, "arrow count differs from this board's");
+    const bool candidate = std::any_of(targetLinePot.begin(), targetLinePot.end(),
+                                       [&](const eng::ObjectRef& r) { return r.get() == tile(c); });
+    if ((race == kHuman || race == kGobline) && !candidate) return (void)refuse(call, "not a candidate cell");
+    if (race == kUndead && (z < arrowStartZ || z >= arrowEndZ)) return (void)refuse(call, "outside the zone");
+    std::vector<Cell> spot;
+    for (auto& r : arrowSpot)
+        if (r)
+            if (auto p = parseTileName(r->name(), CubeX, CubeZ)) spot.push_back(*p);
+    auto* t = tile(c);
+    const bool castleCell =
+        t && t->childCount() > 0 && (t->child(0)->tag() == "redCastle" || t->child(0)->tag() == "blueCastle");
+    const AimStep step = aimCell(spot, c, cap, castleCell);
+    for (Cell d : step.dropped)
+        if (auto* dc = cell(d)) dc->DestroySign();
+    if (step.added)
+        if (auto* tc = cell(c)) {
+            if (race == kGobline) tc->TargetSignBig();
+            else tc->TargetSign();
+        }
+    arrowSpot.clear();
+    for (Cell k : spot) arrowSpot.push_back(tile(k));
+}
+
+void BattleHub::HumanShoot(rooms::Sender from) { fireCall(from, kHuman); }
+void BattleHub::ElfShoot(rooms::Sender from) { fireCall(from, kElf); }
+void BattleHub::UndeadShoot(rooms::Sender from) { fireCall(from, kUndead); }
+void BattleHub::GoblinShoot(rooms::Sender from) { fireCall(from, kGobline); }
+
+void BattleHub::fireCall(rooms::Sender from, std::string_view race) {
+    const char* call = race == kHuman ? "HumanShoot" : race == kElf ? "ElfShoot" : race == kUndead ? "UndeadShoot"
+                                                                                               : "GoblinShoot";
+    Side s;
+    if (!checkCastleCall(from, call, race, s)) {
+        ArrowShot = ArrowReady = false;
+        return;
+    }
+    auto* c = castle(s);
+    if (!c) return;
+    if (race == kElf) {
+        const RowRange rows = elfHealRows(s, CubeZ);
+        for (int xx = 0; xx <= CubeX; ++xx)
+            for (int zz = rows.first; zz <= rows.last; ++zz) looks::setBool(tile({xx, zz}), "heal", false);
+    }
+    // A shot with no aimed cell costs nothing and fires nothing (the Elf heal needs no aim).
+    if (race != kElf && std::none_of(arrowSpot.begin(), arrowSpot.end(), [](auto& r) { return bool(r); })) {
+        arrowSpot.clear();
+        ArrowShot = ArrowReady = false;
+        return;
+    }
+    if (energyCount < c->arrowEnergy) {
+        ArrowShot = ArrowReady = false;
+        return (void)refuse(call, "not enough energy");
+    }
+    (s == Side::Red ? notMoveRed : notMoveBlue) = false;
+    if (race == kHuman) c->HumanShoot();
+    else if (race == kElf) c->ElfShoot();
+    else if (race == kUndead) c->UndeadShoot();
+    else c->GoblinShoot();
+    payEnergy(c->arrowEnergy);
+    if (race == kHuman || race == kGobline) targetLine(std::string(race), std::string(sideWord(s)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Board queries
+
+eng::Object* BattleHub::tile(Cell c) const {
+    if (!onBoard(c, CubeX, CubeZ) || c.x >= 20 || c.z >= 20) return nullptr;
+    return placeTile[c.x][c.z].get();
+}
+
+eng::Object* BattleHub::tileByName(const std::string& name) const {
+    auto c = parseTileName(name, CubeX, CubeZ);
+    return c ? tile(*c) : nullptr;
+}
+
+TileCell* BattleHub::cell(Cell c) const {
+    auto* t = tile(c);
+    return t ? t->getComponent<TileCell>() : nullptr;
+}
+
+CastleHub* BattleHub::castle(Side s) const {
+    if (s == Side::Red && redCastle) return redCastle.get();
+    if (s == Side::Blue && blueCastle) return blueCastle.get();
+    auto* o = world().find(castleObjectName(s));
+    return o ? o->getComponent<CastleHub>() : nullptr;
+}
+
+eng::Object* BattleHub::bodyOf(const eng::Object& moveObject) const {
+    const Side s = sideOfTag(moveObject.tag());
+    auto* t = team(s == Side::None ? (moveObject.name().rfind("blue", 0) == 0 ? Side::Blue : Side::Red) : s);
+    return t ? t->findChild(moveObject.name()) : nullptr;
+}
+
+eng::Object* BattleHub::moveObjectNamed(const std::string& name) const {
+    for (auto& m : movePot)
+        if (m && m->name() == name && !m->destroyed()) return m.get();
+    return nullptr;
+}
+
+tt::toy* BattleHub::unitOf(eng::Object* body) const { return body ? body->getComponent<tt::toy>() : nullptr; }
+
+CellContent BattleHub::contentAt(Cell c) const {
+    auto* t = tile(c);
+    if (!t || t->childCount() == 0) return {};
+    const std::string& tag = t->child(0)->tag();
+    const Side s = sideOfTag(tag);
+    if (tag == "redTile" || tag == "blueTile") return {Occupant::Unit, s};
+    if (tag == "redHouse" || tag == "blueHouse") return {Occupant::House, s};
+    if (tag == "redCastle" || tag == "blueCastle") return {Occupant::Castle, s};
+    return {Occupant::Other, Side::None};
+}
+
+void BattleHub::payEnergy(int price) {
+    energyCount -= price;
+    looks::setText(energyCountText.get(), std::to_string(energyCount));
+    looks::setFill(energyIm.get(), looks::fill(energyIm.get()) - price * kEnergyBarPerPoint);
+    if (electroEnergy)
+        if (auto* g = electroEnergy->getComponent<GuageHub>()) g->guageStart();
+}
+
+eng::Object* BattleHub::showNotice(const std::string& name) {
+    if (!Canvas) return nullptr;
+    if (Canvas->findChild(name + "(Clone)")) return nullptr;
+    auto* n = world().instantiate("Load/BattleInfo/" + name, Canvas.get());
+    if (!n) return nullptr;
+    fx::setAnchoredPosition(n, {0, 200});
+    warning = n;
+    n->setActive(true);
+    return n;
+}
+
+} // namespace tt

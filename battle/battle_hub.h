@@ -1,0 +1,279 @@
+#pragma once
+// BattleHub: the battle scene's hub, on the object "BattleHub". It owns the board grid, the phases and
+// turns, the energy of the side in turn, the castle skill state, the attack order and the relayed calls
+// that keep both clients' boards in step. Units, cells, castles and panels find it by that name.
+//
+// Relayed calls: every decision that changes the board goes through relay(): between two players it is
+// sent to the room (all clients, sender included, in the room's order); against the computer, and once
+// the remaining player keeps playing alone, the very same handler runs at once on this client. Each
+// handler first checks its call (who may send it, the phase, names, ranges, prices); a call that fails
+// is dropped with a log line and the board stays as it was. Handlers use only replicated state, so both
+// clients reach the same verdict for the same call.
+//
+// The unit side of the board (the `toy` component, chess components, unit behaviours) is driven only by
+// named operations: "searchTile", "searchTarget", "nullTarget", "saveTarget", "attack", "move",
+// "termAct", "endTermAct".
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "battle/board.h"
+#include "battle/castle_skill.h"
+#include "engine/component.h"
+#include "engine/handle.h"
+#include "services/rooms/call_table.h"
+#include "services/rooms/room_types.h"
+#include "services/rooms/room_view.h"
+
+namespace eng {
+class Image;
+class Text;
+class AudioSource;
+class Object;
+}
+namespace rooms {
+class RoomView;
+}
+namespace Vaultmere {
+class Sound;
+}
+
+namespace tt {
+
+class ToyMagazine;
+class TileCell;
+class CountHub;
+class DashBoardHub;
+class CastleHub;
+class toy;
+
+class BattleHub : public eng::Component, public rooms::Relayed {
+  public:
+    // --- links (scene) ---
+    eng::Ref<rooms::RoomView> relay;        // the hub's relay endpoint; unused against the computer
+    eng::Ref<tt::ToyMagazine> ToyMagazine;  // the match record, found at creation
+    eng::ObjectRef MainCamera;
+    eng::Ref<tt::CountHub> countTerm;
+    eng::Ref<tt::DashBoardHub> DashBoardHub;
+    eng::Ref<Vaultmere::Sound> Sound;
+    eng::Ref<tt::CastleHub> blueCastle, redCastle;
+    eng::ObjectRef Canvas;
+
+    // --- board ---
+    eng::ObjectRef placeTile[20][20];
+    eng::ObjectRef tilePot;
+    int CubeX = 8;
+    int CubeZ = 14;
+    std::vector<eng::ObjectRef> movePot;
+    eng::ObjectRef redTeam, blueTeam;
+    eng::ObjectRef EndTermAct;
+    eng::ObjectRef ToyPuppet;  // the unit body created last
+    int redToyNum = 0, blueToyNum = 0;
+    eng::ObjectRef toyPack;
+
+    // --- turn state ---
+    int wPlayer = 0;  // 4 this client plays red, 3 blue
+    int maxTurn = 30;
+    int giveUpTurn = 6;
+    int countTime = 30;
+    int placeTime = 30;
+    int turn = 0;
+    std::string termStatue;
+    bool notMoveRed = false, notMoveBlue = false;
+    bool AttackTimeBool = false;
+    bool EndGameBool = false;
+    int targetStatue = 0;
+
+    // --- energy of the side in turn ---
+    int energyCount = 0;
+    eng::ObjectRef energyCountText;
+    eng::ObjectRef energyIm, energyImBack;
+    eng::ObjectRef electroEnergy;
+    eng::ObjectRef Energy;
+    std::string RechargeEnergy = "Sound/Battle/RechargeEnergy";
+    std::string EnergyGuageSpan = "Sound/Battle/EnergyGuageSpan";
+    std::string ToyOpen = "Sound/Battle/ToyOpen";
+    std::string ToySelect = "Sound/Battle/ToySelect";
+
+    // --- castle skill of the side in turn ---
+    eng::ObjectRef RedLine, BlueLine;
+    std::vector<eng::ObjectRef> targetLinePot;
+    int arrowStartZ = 0, arrowEndZ = 0;
+    std::vector<eng::ObjectRef> arrowSpot;
+    int bowCount = 0;
+    float arrowTimer = 0;
+    float waitingTime = 0.5f;
+    bool ArrowAi = false;
+    float arrowAiTimer = 0;
+    bool ArrowReady = false, ArrowShot = false;
+
+    // --- screen ---
+    bool MainCameraMove = false;
+    float targetFov = 0;
+    float time = 0;
+    bool FovBounce = false;
+    eng::ObjectRef warning;
+    eng::ObjectRef ChatBack;
+
+    // --- lifecycle ---
+    void created() override;
+    void started() override;
+    void update() override;  // the per-frame input (battle_input.cpp)
+
+    // --- set-up ---
+    void refreshTile();
+    void mapLock();
+    void BigLocked(int ranL, int ranT, int ranRot, const std::string& side);
+    void SmallLocked(int ranScope, int ranTileX, int ranTile, int ranRot);
+
+    // --- turn cycle ---
+    void StartGame();
+    void StartRedTurn();
+    void StartBlueTurn();
+    void ChangeTurn();
+    void changeStatue(int num);
+    void AiArrow();
+    void AiMove();
+    void targetLine(const std::string& triv, const std::string& termS);
+
+    // --- attack phase ---
+    void AttackTime();
+    void MatchingTarget(eng::Object* unit, eng::Object* target);
+
+    // --- deployment and moves ---
+    void PlaceCubeNear(eng::Object& tile);
+    void PlaceCubeNearAi(eng::Object& tile, int targetNum);
+
+    // --- give-up and leaving ---
+    void GiveUp();
+    void ShootTheGiveUp();
+    void outTo();
+    // The opponent left and the player keeps playing: this client now drives both sides.
+    void playAlone();
+
+    // --- the computer's (and the tutorial's) direct calls: the same handlers as the relayed ones ---
+    void allPlaceAI();
+    void RedTurnAI();
+    void BlueTurnAI();
+    void sendTargetAI(const std::string& unit, const std::string& tile);
+    void MovingToyAI(const std::string& tile, const std::string& unit, int useEnergy);
+    void redTeamSpawnAI(const std::string& tile, int slot);
+    void blueTeamSpawnAI(const std::string& tile, int slot);
+    void HumanArrowAI(int x, int z, int bc);
+    void ElfHealAI(int x, int z);
+    void UndeadLightingAI(int x, int z);
+    void GoblineCannonAI(int x, int z);
+    void HumanShootAI();
+    void ElfShootAI();
+    void UndeadShootAI();
+    void GoblinShootAI();
+
+    // --- relayed-call handlers (the room's table; also reached by the direct calls above) ---
+    void allPlace(rooms::Sender from);
+    void RedTurn(rooms::Sender from);
+    void BlueTurn(rooms::Sender from);
+    void ChangingTurn(rooms::Sender from);
+    void sendTarget(rooms::Sender from, const std::string& unit, const std::string& tile);
+    void MovingToy(rooms::Sender from, const std::string& tile, const std::string& unit, int useEnergy);
+    void redTeamSpawn(rooms::Sender from, const std::string& tile, int slot);
+    void blueTeamSpawn(rooms::Sender from, const std::string& tile, int slot);
+    void HumanArrow(rooms::Sender from, int x, int z, int bc);
+    void ElfHeal(rooms::Sender from, int x, int z);
+    void UndeadLighting(rooms::Sender from, int x, int z);
+    void GoblineCannon(rooms::Sender from, int x, int z);
+    void HumanShoot(rooms::Sender from);
+    void ElfShoot(rooms::Sender from);
+    void UndeadShoot(rooms::Sender from);
+    void GoblinShoot(rooms::Sender from);
+    void GiveUpShoot(rooms::Sender from, const std::string& tn);
+    void BigLockedShare(rooms::Sender from, int ranL, int ranT, int ranRot, const std::string& side);
+    void SmallLockedShare(rooms::Sender from, int ranScope, int ranTileX, int ranTile, int ranRot);
+    const rooms::CallTable& relayedCalls() const override;
+
+    // --- queries for the other battle components and tests ---
+    Side localSide() const { return sideOfHubCode(wPlayer); }
+    Side sideInTurn() const { return sideFromWord(termStatue); }
+    bool computerMatch() const;       // blueTeamAI of the record
+    bool direct() const;              // handlers run here at once: against the computer or alone
+    bool attackPhaseStarted() const { return attackPhaseTurn_ == turn && turn > 0; }
+    eng::Object* tile(Cell c) const;
+    eng::Object* tileByName(const std::string& name) const;
+    TileCell* cell(Cell c) const;
+    eng::Object* team(Side s) const { return (s == Side::Red ? redTeam : blueTeam).get(); }
+    CastleHub* castle(Side s) const;
+    // The unit body of a move object's name under its side's container, by the move object's tag.
+    eng::Object* bodyOf(const eng::Object& moveObject) const;
+    eng::Object* moveObjectNamed(const std::string& name) const;  // first in movePot
+    tt::toy* unitOf(eng::Object* body) const;
+    // What stands first on a tile, as the castle skills see it.
+    CellContent contentAt(Cell c) const;
+    // Pays `price` energy: text, bar (0.0415 a point) and the gauge's trailing bar.
+    void payEnergy(int price);
+    // A notice "Load/BattleInfo/<name>" under "Canvas" at (0, 200), unless one is already shown.
+    eng::Object* showNotice(const std::string& name);
+
+    // Scene values, kept in one place (battle_scene.cpp) and copied onto the hub by the builder.
+    static constexpr int kEnergyPerTurn = 24;
+    static constexpr float kEnergyBarPerPoint = 0.0415f;
+    static constexpr float kIdleTurnSeconds = 10;
+    static constexpr float kAttackDelay = 1.5f;
+    static constexpr float kNextTurnDelay = 2;
+
+    TT_OPS(BattleHub, eng::Component, TT_OP(refreshTile), TT_OP(mapLock), TT_OP(StartGame), TT_OP(StartRedTurn),
+           TT_OP(StartBlueTurn), TT_OP(ChangeTurn), TT_OP(changeStatue), TT_OP(AiArrow), TT_OP(AiMove),
+           TT_OP(AttackTime), TT_OP_AS("attackPhaseStart", beginAttackOrder), TT_OP(GiveUp),
+           TT_OP(ShootTheGiveUp), TT_OP(outTo), TT_OP(playAlone))
+
+  private:
+    struct From {
+        Side side = Side::None;
+        bool trusted = false;  // a direct call of this client
+    };
+    From fromSender(rooms::Sender s) const;
+    rooms::Sender senderFor(Side s) const;  // the stamp a direct call carries
+    // Sends `name` to every client (or runs it here at once, see direct()) on behalf of side `as`.
+    template <class... A> void relayCall(const char* name, Side as, A&&... args) {
+        relayArgs(name, as, rooms::Args{rooms::detail::toValue(std::forward<A>(args))...});
+    }
+    void relayArgs(const char* name, Side as, rooms::Args args);
+    void runHere(const char* name, Side as, rooms::Args args);  // the direct twins
+    bool refuse(const char* call, const std::string& why) const;  // logs, returns false
+
+    void beginTurn(Side s);
+    void beginAttackOrder(int forTurn);
+    void nextAttacker();
+    bool drivesAttack() const;
+    void endMatchAtTurnLimit();
+    void castleDecision();
+    void spawnCall(rooms::Sender from, Side s, const std::string& tile, int slot);
+    void spawnUnit(Side s, eng::Object& tile, int slot);
+    bool checkCastleCall(rooms::Sender from, const char* call, std::string_view race, Side& s) const;
+    void aimCall(rooms::Sender from, std::string_view race, int x, int z, int cap);
+    void fireCall(rooms::Sender from, std::string_view race);
+    TargetLine targetLine_(std::string_view race, Side s) const;
+    void unitHasNoTarget(eng::Object* moveObject);
+    void runTurnHook(const char* op);
+    void showLines(Side phaseSide);
+    void hideLines();
+    // The per-frame input's steps (battle_input.cpp).
+    void castleAimFrame(bool pressingNow);
+    void boardTouchFrame(bool pressingNow);
+    void zoomFrame();
+    void opponentLeftFrame();
+    bool pressing() const;
+    void aimStep(bool computer);
+    void fireAim();
+
+    int attackPhaseTurn_ = -1;  // the turn whose move phase has ended (ChangingTurn once per turn)
+    bool attackOrderStarted_ = false;
+    eng::ObjectRef attacker_;  // body of the unit sent "searchTarget", until its attack ends
+    bool alone_ = false;       // the opponent left and the player keeps playing
+    bool matchEnded_ = false;  // the turn limit ended the match
+    std::vector<std::pair<std::string, rooms::Args>> pendingObstacles_;  // arrived before the map
+};
+
+// The hub of the battle scene of a World (the component on "BattleHub"), or nullptr.
+BattleHub* findBattleHub(eng::World& world);
+
+} // namespace tt

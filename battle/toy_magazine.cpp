@@ -1,0 +1,36 @@
+#include "battle/toy_magazine.h"
+
+#include "engine/world.h"
+#include "records/kept.h"
+
+namespace tt {
+
+void ToyMagazine::dest() {
+    if (!(Fcastle && Scastle && army)) return;
+    if (auto* keep = object().getComponent<Vaultmere::DontDestory>()) world().destroy(*keep);
+    world().destroy(*this);
+}
+
+std::vector<std::string> ToyMagazine::tags() const {
+    return {firstTag, secondTag, thirdTag, fourthTag, fifthTag, sixthTag, seventhTag, eighthTag};
+}
+
+void registerToyMagazineTemplate(eng::World& world) {
+    world.templates().add(kToyMagazineTemplate, [](eng::World&, eng::Object& root) {
+        root.addComponent<ToyMagazine>();
+        root.addComponent<Vaultmere::DontDestory>();
+    });
+}
+
+ToyMagazine* findToyMagazine(eng::World& world) {
+    auto* o = world.find(kToyMagazineObject);
+    return o ? o->getComponent<ToyMagazine>() : nullptr;
+}
+
+ToyMagazine& createToyMagazine(eng::World& world) {
+    if (!world.templates().has(kToyMagazineTemplate)) registerToyMagazineTemplate(world);
+    auto* o = world.instantiate(kToyMagazineTemplate);
+    return *o->getComponent<ToyMagazine>();
+}
+
+} // namespace tt
