@@ -71,6 +71,12 @@ struct WorldOptions {
     // Frames an asynchronous scene load takes to reach 0.9 progress.
     int asyncLoadFrames = 3;
     bool echoLog = false;
+
+    // Chainable setters: World w(WorldOptions().withSeed(7).withScreen(1000, 1000)).
+    WorldOptions& withSeed(uint64_t s) { seed = s; return *this; }
+    WorldOptions& withDataDir(std::filesystem::path d) { dataDir = std::move(d); return *this; }
+    WorldOptions& withScreen(int w, int h) { screenWidth = w; screenHeight = h; return *this; }
+    WorldOptions& withEchoLog(bool on = true) { echoLog = on; return *this; }
 };
 
 // Templates by resource path ("Load/Warning/warning", "ToyPack/Adam"). A builder fills the root object
@@ -188,6 +194,8 @@ class World {
     Random& random() { return random_; }
     Log& log() { return log_; }
     Device& device() { return device_; }
+    Input& input();     // engine/input.h
+    AudioLog& audio();  // engine/audio.h
     // One instance per World of a plain class, made on first use (from World& when it has such a
     // constructor, else default), destroyed with the World after its objects.
     template <class T> T& service() {
@@ -358,3 +366,8 @@ class World {
 };
 
 } // namespace eng
+
+// The rest of the engine, so that including world.h gives all of it.
+#include "engine/input.h"
+#include "engine/presentation.h"
+#include "engine/ui.h"

@@ -108,8 +108,8 @@ struct Ticker : Component {
 TEST(Worlds, TwoWorldsShareNothing) {
     auto dir = std::filesystem::temp_directory_path() / ("tt_engine_worlds_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
-    World a({.seed = 7, .dataDir = dir / "a"});
-    World b({.seed = 7, .dataDir = dir / "b"});
+    World a(WorldOptions().withSeed(7).withDataDir(dir / "a"));
+    World b(WorldOptions().withSeed(7).withDataDir(dir / "b"));
     a.createObject("T").addComponent<Ticker>();
     a.runFrames(3);
     b.runFrames(1);
@@ -133,12 +133,12 @@ TEST(Device, SettingsPersistInTheDataFolder) {
     auto dir = std::filesystem::temp_directory_path() / ("tt_engine_settings_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     {
-        World w({.dataDir = dir});
+        World w(WorldOptions().withDataDir(dir));
         w.device().settings().setString("BlockedUserList", "a,b");
         w.device().settings().setFloat("volume", 0.5f);
     }
     {
-        World w({.dataDir = dir});
+        World w(WorldOptions().withDataDir(dir));
         EXPECT_EQ(w.device().settings().getString("BlockedUserList"), "a,b");
         EXPECT_FLOAT_EQ(w.device().settings().getFloat("volume"), 0.5f);
         EXPECT_EQ(w.device().settings().getInt("missing", 3), 3);
