@@ -25,6 +25,16 @@ std::vector<std::string> splitList(const std::string& s) {
 }
 }  // namespace
 
+Chat::Event Chat::makeEvent(std::string kind, ChatError error, Participant from, Participant to, std::string text) {
+  Event e;
+  e.kind = std::move(kind);
+  e.error = std::move(error);
+  e.from = std::move(from);
+  e.to = std::move(to);
+  e.text = std::move(text);
+  return e;
+}
+
 Chat::Chat(Client& client) : client_(client) {}
 
 Reply Chat::status() { return client_.send(op::kChatStatus, Json::object()); }
@@ -41,14 +51,14 @@ ChatError Chat::join(ChannelType type, const std::string& host, std::uint16_t po
   Reply r = client_.send(op::kChatJoin, {{"type", static_cast<int>(type)}, {"host", host}, {"port", port}, {"uuid", channelUuid}});
   if (!r.ok()) {
     ChatError e{1, r.message};
-    local_.push_back(Event{"join", e, Participant{ownNick_, false}, {}, {}, {}});
+    local_.push_back(makeEvent("join", e, Participant{ownNick_, false}));
     return e;
   }
   if (!channel_.empty() && channel_ != channelUuid)
-    local_.push_back(Event{"leave", {}, Participant{ownNick_, false}, {}, {}, {}});
+    local_.push_back(makeEvent("leave", ChatError{}, Participant{ownNick_, false}));
   channel_ = channelUuid;
   cursor_ = r.json.value("cursor", std::int64_t{0});
-  Event list{"participants", {}, {}, {}, {}, {}};
+  Event list = makeEvent("participants", ChatError{}, Participant{});
   for (const auto& n : r.json["participants"]) {
     const std::string nick = n.get<std::string>();
     list.participants.push_back(Participant{nick, nick != ownNick_});
@@ -59,7 +69,7 @@ ChatError Chat::join(ChannelType type, const std::string& host, std::uint16_t po
 
 void Chat::leave(ChannelType) {
   Reply r = client_.send(op::kChatLeave, Json::object());
-  if (r.ok() && !channel_.empty()) local_.push_back(Event{"leave", {}, Participant{ownNick_, false}, {}, {}, {}});
+  if (r.ok() && !channel_.empty()) local_.push_back(makeEvent("leave", ChatError{}, Participant{ownNick_, false}));
   channel_.clear();
 }
 
@@ -67,15 +77,14 @@ void Chat::send(ChannelType, const std::string& text) {
   Reply r = client_.send(op::kChatSend, {{"text", text}});
   if (r.ok()) return;  // the line comes back through the poll, like everyone else's
   const bool ban = r.json.value("category", 0) == ChatError::kChatBan;
-  local_.push_back(Event{"chat", ChatError{ban ? ChatError::kChatBan : 1, ban ? repeatNotice_ : r.message},
-                         Participant{ownNick_, false}, {}, text, {}});
+  local_.push_back(makeEvent("chat", ChatError{ban ? ChatError::kChatBan : 1, ban ? repeatNotice_ : r.message},
+                      Participant{ownNick_, false}, Participant{}, text));
 }
 
 void Chat::whisper(const std::string& nickname, const std::string& text) {
   Reply r = client_.send(op::kChatWhisper, {{"nickname", nickname}, {"text", text}});
   if (r.ok()) return;
-  local_.push_back(Event{"whisper", ChatError{1, r.message}, Participant{ownNick_, false}, Participant{nickname, true},
-                         text, {}});
+  local_.push_back(makeEvent("whisper", ChatError{1, r.message}, Participant{ownNick_, false}, Participant{nickname, true}, text));
 }
 
 std::vector<std::string> Chat::blockedList() const {
@@ -152,20 +161,20 @@ void Chat::poll() {
     Reply r = client_.send(op::kChatPoll, {{"cursor", cursor_}, {"filter", filterOn_}, {"replacement", replacement_}});
     if (r.ok()) {
       cursor_ = r.json.value("cursor", cursor_);
-      for (const auto& ev : r.json["events"]) {
-        const std::string kind = ev.value("kind", std::string());
-        const std::string sender = ev.value("sender", std::string());
+      for (const auto& item : r.json["events"]) {
+        const std::string kind = item.value("kind", std::string());
+        const std::string sender = item.value("sender", std::string());
         const bool mine = sender == ownNick_;
         if ((kind == "chat" || kind == "whisper") && !mine && isBlocked(sender)) continue;
-        Event e{kind, {}, Participant{sender, !mine}, {}, ev.value("text", std::string()), {}};
+        Event e = makeEvent(kind, ChatError{}, Participant{sender, !mine}, Participant{}, item.value("text", std::string()));
         if (kind == "whisper") {
-          const std::string to = ev.value("receiver", std::string());
+          const std::string to = item.value("receiver", std::string());
           e.to = Participant{to, to != ownNick_};
         }
         events.push_back(std::move(e));
       }
     } else if (r.status == "401" || r.status == "403") {
-      events.push_back(Event{"exception", {}, {}, {}, "chat: " + r.status + " " + r.error, {}});
+      events.push_back(makeEvent("exception", ChatError{}, Participant{}, Participant{}, "chat: " + r.status + " " + r.error));
     }
   }
   for (const auto& e : events) dispatch(e);

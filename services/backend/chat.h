@@ -84,6 +84,8 @@ class Chat {
     std::vector<Participant> participants;
   };
   void dispatch(const Event& e);
+  static Event makeEvent(std::string kind, ChatError error, Participant from, Participant to = {},
+                         std::string text = {});
 
   Client& client_;
   std::string channel_;

@@ -22,8 +22,17 @@ Reply Reply::fail(std::string status, std::string message, std::string error) {
   return r;
 }
 
-Json cellN(std::int64_t v) { return Json{{"N", std::to_string(v)}}; }
-Json cellS(std::string_view v) { return Json{{"S", std::string(v)}}; }
+// Built member by member: an initializer list would copy every value once more.
+Json cellN(std::int64_t v) {
+  Json j(Json::value_t::object);
+  j.emplace("N", std::to_string(v));
+  return j;
+}
+Json cellS(std::string_view v) {
+  Json j(Json::value_t::object);
+  j.emplace("S", std::string(v));
+  return j;
+}
 Json cellOf(const Value& v) {
   if (const auto* n = std::get_if<std::int64_t>(&v)) return cellN(*n);
   return cellS(std::get<std::string>(v));

@@ -68,10 +68,11 @@ class Db {
   std::map<std::string, sqlite3_stmt*, std::less<>> cache_;
 };
 
-// BEGIN IMMEDIATE .. COMMIT; rolls back unless commit() was reached.
+// BEGIN .. COMMIT (IMMEDIATE for writers, so two writers never deadlock on an upgrade); rolls back
+// unless commit() was reached.
 class Transaction {
  public:
-  explicit Transaction(Db& db);
+  explicit Transaction(Db& db, bool write = true);
   ~Transaction();
   void commit();
 

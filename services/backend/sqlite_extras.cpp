@@ -27,7 +27,7 @@ Reply SqliteService::Impl::chart(const Json& a) {
   Json rows = Json::array();
   while (st.step()) rows.push_back(Json::parse(st.text(0)));
   if (rows.empty()) refuse("404", "chart not found");
-  return Reply::okWith({{"rows", rows}});
+  return Reply::okWith(withKey("rows", std::move(rows)));
 }
 
 Reply SqliteService::Impl::draw(const Json& a) {
@@ -58,14 +58,14 @@ Reply SqliteService::Impl::draw(const Json& a) {
     const auto k = static_cast<std::size_t>(std::upper_bound(cumulative.begin(), cumulative.end(), pick) - cumulative.begin());
     elements.push_back(Json::parse(rows[k]));
   }
-  return Reply::okWith({{"elements", elements}});
+  return Reply::okWith(withKey("elements", std::move(elements)));
 }
 
 Reply SqliteService::Impl::couponList() {
   auto st = db.prepare("SELECT uuid FROM coupons ORDER BY uuid");
   Json rows = Json::array();
   while (st.step()) rows.push_back({{"uuid", cellS(st.text(0))}});
-  return Reply::okWith({{"rows", rows}});
+  return Reply::okWith(withKey("rows", std::move(rows)));
 }
 
 Reply SqliteService::Impl::redeemCoupon(const Caller& c, const Json& a) {
@@ -153,7 +153,7 @@ Reply SqliteService::Impl::rankTop(const Json& a) {
   Json rows = Json::array();
   std::int64_t place = offset;
   while (st.step()) rows.push_back(rankRow(st, ++place, false));
-  return Reply::okWith({{"rows", rows}});
+  return Reply::okWith(withKey("rows", std::move(rows)));
 }
 
 Reply SqliteService::Impl::rankOwn(const Caller& c, const Json& a) {
@@ -171,7 +171,7 @@ Reply SqliteService::Impl::rankOwn(const Caller& c, const Json& a) {
     }
   }
   Json rows = Json::array();
-  if (mine == 0) return Reply::okWith({{"rows", rows}});
+  if (mine == 0) return Reply::okWith(withKey("rows", std::move(rows)));
   const std::int64_t first = std::max<std::int64_t>(1, mine - gap);
   auto around = db.prepare(std::string(kRankOrder) + " LIMIT ? OFFSET ?");
   around.bind(1, mine + gap - first + 1).bind(2, first - 1);
@@ -180,7 +180,7 @@ Reply SqliteService::Impl::rankOwn(const Caller& c, const Json& a) {
     ++p;
     rows.push_back(rankRow(around, p, true));
   }
-  return Reply::okWith({{"rows", rows}});
+  return Reply::okWith(withKey("rows", std::move(rows)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -204,7 +204,7 @@ Reply SqliteService::Impl::chatChannels(const Json& a) {
                       {"serverHostName", chat.host},
                       {"serverPort", std::to_string(chat.port)}});
   }
-  return Reply::okWith({{"rows", rows}});
+  return Reply::okWith(withKey("rows", std::move(rows)));
 }
 
 std::int64_t SqliteService::Impl::chatEvent(const std::string& channel, const std::string& kind,

@@ -1,6 +1,7 @@
 // Internals of the embedded service, shared by its source files.
 #pragma once
 
+#include <map>
 #include <mutex>
 #include <random>
 #include <string>
@@ -106,7 +107,15 @@ struct SqliteService::Impl {
   // rows (sqlite_rows.cpp)
   const TableDef& tableOf(const Json& a, const char* key = "table");
   Json rowJson(const TableDef& t, sql::Stmt& st) const;
-  std::string selectList(const TableDef& t) const;
+  // Per table, built once: the row SELECTs and the reply keys in sorted order (rows are built by
+  // appending in that order, which is what the JSON object's map wants).
+  struct TableSql {
+    std::string byId, byOwner, all;
+    std::vector<std::pair<std::string, int>> keys;  // key, result column (0-3: service fields)
+  };
+  std::map<std::string, TableSql, std::less<>> tableSql;
+  void prepareTableSql();
+  const TableSql& sqlOf(const TableDef& t) const { return tableSql.find(t.name)->second; }
   Reply readOwnRows(const Caller& c, const Json& a);
   Reply readPublicRows(const Json& a);
   Reply readPublicTable(const Json& a);
@@ -140,6 +149,13 @@ struct SqliteService::Impl {
                          const std::string& receiver, const std::string& text);
   std::string maskWords(std::string text, const std::string& replacement) const;
 };
+
+// {key: value} without copying the value (replies can hold many rows).
+inline Json withKey(const char* key, Json value) {
+  Json j(Json::value_t::object);
+  j.emplace(key, std::move(value));
+  return j;
+}
 
 // Argument readers: a missing or mistyped argument answers "400".
 std::string argText(const Json& a, const char* key, bool required = true);

@@ -1,6 +1,7 @@
 // Table rows of the embedded service: reads, inserts, updates with calculation, transactions.
 // Table and column names are looked up in the schema and only the schema's own names reach SQL;
 // every value is a bound parameter.
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <map>
@@ -62,33 +63,43 @@ const TableDef& SqliteService::Impl::tableOf(const Json& a, const char* key) {
   return *t;
 }
 
-std::string SqliteService::Impl::selectList(const TableDef& t) const {
-  std::string s = "SELECT x.inDate, x.owner, x.updatedAt, a.nickname";
-  for (const auto& c : t.columns) s += ", x." + sql::ident(c.name);
-  s += " FROM " + sql::ident(t.sqlName()) + " x LEFT JOIN accounts a ON a.gamer_id=x.owner";
-  return s;
+void SqliteService::Impl::prepareTableSql() {
+  for (const auto& t : schema.tables()) {
+    std::string s = "SELECT x.inDate, x.owner, x.updatedAt, a.nickname";
+    for (const auto& c : t.columns) s += ", x." + sql::ident(c.name);
+    s += " FROM " + sql::ident(t.sqlName()) + " x LEFT JOIN accounts a ON a.gamer_id=x.owner";
+    TableSql ts;
+    ts.byId = s + " WHERE x.inDate=?";
+    ts.byOwner = s + " WHERE x.owner=? ORDER BY x.rid";
+    ts.all = s + " ORDER BY x.rid LIMIT ?";
+    ts.keys = {{"inDate", 0}, {"owner_inDate", 1}, {"updatedAt", 2}, {"nickname", 3}};
+    for (std::size_t i = 0; i < t.columns.size(); ++i) ts.keys.emplace_back(t.columns[i].name, static_cast<int>(i) + 4);
+    std::sort(ts.keys.begin(), ts.keys.end());
+    tableSql.emplace(t.name, std::move(ts));
+  }
 }
 
 Json SqliteService::Impl::rowJson(const TableDef& t, sql::Stmt& st) const {
-  Json row = Json::object();
-  row["inDate"] = cellS(st.text(0));
-  row["owner_inDate"] = cellS(st.text(1));
-  row["updatedAt"] = cellS(st.text(2));
-  row["nickname"] = st.isNull(3) ? Json() : cellS(st.text(3));
-  for (std::size_t i = 0; i < t.columns.size(); ++i) {
-    const int col = static_cast<int>(i) + 4;
-    row[t.columns[i].name] = t.columns[i].number ? cellN(st.integer(col)) : cellS(st.text(col));
+  Json row(Json::value_t::object);
+  auto& obj = row.get_ref<Json::object_t&>();
+  for (const auto& [key, col] : sqlOf(t).keys) {
+    Json cell;
+    if (col == 3) cell = st.isNull(3) ? Json() : cellS(st.text(3));
+    else if (col < 3) cell = cellS(st.text(col));
+    else if (t.columns[static_cast<std::size_t>(col - 4)].number) cell = cellN(st.integer(col));
+    else cell = cellS(st.text(col));
+    obj.emplace_hint(obj.end(), key, std::move(cell));
   }
   return row;
 }
 
 Reply SqliteService::Impl::readOwnRows(const Caller& c, const Json& a) {
   const TableDef& t = tableOf(a);
-  auto st = db.prepare(selectList(t) + " WHERE x.owner=? ORDER BY x.rid");
+  auto st = db.prepare(sqlOf(t).byOwner);
   st.bind(1, c.gamerId);
   Json rows = Json::array();
   while (st.step()) rows.push_back(rowJson(t, st));
-  return Reply::okWith({{"rows", rows}});
+  return Reply::okWith(withKey("rows", std::move(rows)));
 }
 
 Reply SqliteService::Impl::readPublicRows(const Json& a) {
@@ -98,11 +109,11 @@ Reply SqliteService::Impl::readPublicRows(const Json& a) {
   auto g = db.prepare("SELECT 1 FROM accounts WHERE gamer_id=?");
   g.bind(1, owner);
   if (!g.step()) refuse("404", "gamer not found");
-  auto st = db.prepare(selectList(t) + " WHERE x.owner=? ORDER BY x.rid");
+  auto st = db.prepare(sqlOf(t).byOwner);
   st.bind(1, owner);
   Json rows = Json::array();
   while (st.step()) rows.push_back(rowJson(t, st));
-  return Reply::okWith({{"rows", rows}});
+  return Reply::okWith(withKey("rows", std::move(rows)));
 }
 
 Reply SqliteService::Impl::readPublicTable(const Json& a) {
@@ -110,11 +121,11 @@ Reply SqliteService::Impl::readPublicTable(const Json& a) {
   if (!t.isPublic) refuse("400", "bad table: not a public table");
   const std::int64_t limit = a.contains("limit") ? argInt(a, "limit") : 100;
   if (limit < 1 || limit > 100) refuse("400", "bad limit: 1 to 100 rows");
-  auto st = db.prepare(selectList(t) + " ORDER BY x.rid LIMIT ?");
+  auto st = db.prepare(sqlOf(t).all);
   st.bind(1, limit);
   Json rows = Json::array();
   while (st.step()) rows.push_back(rowJson(t, st));
-  return Reply::okWith({{"rows", rows}});
+  return Reply::okWith(withKey("rows", std::move(rows)));
 }
 
 std::string SqliteService::Impl::insertWithOwner(const TableDef& t, const std::string& owner, const Json& columns) {
@@ -275,13 +286,13 @@ Reply SqliteService::Impl::transactionRead(const Caller& c, const Json& a) {
   if (!reads.is_array() || reads.empty()) refuse("400", "bad parameter: no reads");
   if (reads.size() > static_cast<std::size_t>(kMaxTransactionItems)) refuse("400", "bad limit: at most 10 reads");
   Json out = Json::array();
-  sql::Transaction tx(db);  // one consistent view
+  sql::Transaction tx(db, false);  // one consistent view
   for (const auto& r : reads) {
     const TableDef& t = tableOf(r);
     const std::string id = argText(r, "inDate");
     const std::string owner = argText(r, "owner", false);
     if (!owner.empty() && !t.isPublic) refuse("400", "bad table: not a public table");
-    auto st = db.prepare(selectList(t) + " WHERE x.inDate=?");
+    auto st = db.prepare(sqlOf(t).byId);
     st.bind(1, id);
     if (!st.step()) refuse("404", "row not found");
     const std::string rowOwner = st.text(1);
@@ -290,7 +301,7 @@ Reply SqliteService::Impl::transactionRead(const Caller& c, const Json& a) {
     out.push_back(rowJson(t, st));
   }
   tx.commit();
-  return Reply::okWith({{"Responses", out}});
+  return Reply::okWith(withKey("Responses", std::move(out)));
 }
 
 }  // namespace backend

@@ -135,6 +135,7 @@ SqliteService::Impl::Impl(SqliteOptions o) : opt(std::move(o)), dbFile(prepareFo
   if (opt.pwhashOps == 0) opt.pwhashOps = crypto_pwhash_OPSLIMIT_INTERACTIVE;
   if (opt.pwhashMem == 0) opt.pwhashMem = crypto_pwhash_MEMLIMIT_INTERACTIVE;
   createTables();
+  prepareTableSql();
   seed();
 }
 
