@@ -1,0 +1,104 @@
+#include "app/game_setup.h"
+
+#include "engine/presentation.h"
+#include "engine/ui.h"
+
+#include <cmath>
+#include <tuple>
+
+namespace app {
+
+eng::WorldOptions worldOptions(const front::Options& opts, const std::string& dataDir) {
+    eng::WorldOptions w;
+    if (opts.seed) w.seed = *opts.seed;
+    w.dataDir = dataDir;
+    w.screenWidth = kScreenWidth;
+    w.screenHeight = kScreenHeight;
+    return w;
+}
+
+namespace {
+
+constexpr int kColumns = 9, kRows = 15;
+
+eng::Object& unitToken(eng::World& w, eng::Object& parent, const char* name, const char* kind, int x, int z,
+                       eng::Color side, float health) {
+    eng::Object& u = w.createObject(name, &parent);
+    u.transform().localPosition = {float(x), 0, float(z)};
+    auto& s = u.addComponent<eng::Shape>(eng::ShapeKind::Capsule, side, std::string(name) + "\n" + kind);
+    s.size = {0.7f, 1.1f, 0.7f};
+    s.barFraction = health;
+    return u;
+}
+
+void buildDemo(eng::World& w) {
+    const eng::Color red = eng::Color::rgb8(220, 70, 70), blue = eng::Color::rgb8(70, 120, 230);
+    eng::Object& cam = w.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    auto& c = cam.addComponent<eng::Camera>();
+    // The horizontal view spans 50 degrees whatever the screen's shape.
+    float aspect = float(kScreenWidth) / float(kScreenHeight);
+    c.fieldOfView = 2 * std::atan(0.46630767f / aspect) * eng::kRad2Deg;
+    cam.transform().localPosition = {4, 13, 19.5f};
+    cam.transform().lookAt({4, 0, 6.2f});
+
+    eng::Object& board = w.createObject("tilePot");
+    for (int x = 0; x < kColumns; ++x)
+        for (int z = 0; z < kRows; ++z) {
+            eng::Object& t = w.createObject(std::to_string(x) + std::to_string(z), &board);
+            t.transform().localPosition = {float(x), 0, float(z)};
+            bool dark = (x + z) % 2 == 0;
+            t.addComponent<eng::Shape>(eng::ShapeKind::Tile,
+                                       dark ? eng::Color::rgb8(96, 140, 88) : eng::Color::rgb8(120, 166, 104))
+                .size = {1, 0.1f, 1};
+            t.addComponent<eng::BoxCollider>(eng::Vec3{1, 0.1f, 1});
+        }
+    for (auto [x, z, price] : {std::tuple{3, 10, 2}, {4, 10, 2}, {5, 10, 2}, {4, 9, 4}}) {
+        eng::Object& m = w.createObject("MoveSign", board.findChild(std::to_string(x) + std::to_string(z)));
+        m.addComponent<eng::Shape>(eng::ShapeKind::Quad, eng::Color::rgb8(250, 220, 80, 200),
+                                   std::to_string(price));
+    }
+    eng::Object& reds = w.createObject("RedTeam");
+    unitToken(w, reds, "Adam", "rook", 4, 11, red, 1.0f);
+    unitToken(w, reds, "Bianca", "queen", 2, 12, red, 0.6f);
+    unitToken(w, reds, "Nero", "knight", 6, 12, red, 0.3f);
+    eng::Object& blues = w.createObject("BlueTeam");
+    unitToken(w, blues, "Rex", "king", 4, 3, blue, 0.9f);
+    unitToken(w, blues, "Poco", "pawn", 3, 2, blue, 1.0f);
+    unitToken(w, blues, "Grace", "queen", 6, 2, blue, 0.5f);
+    for (auto [name, z, col, hp] :
+         {std::tuple{"RedCastle", 15.2f, red, 0.8f}, {"BlueCastle", -1.2f, blue, 1.0f}}) {
+        eng::Object& castle = w.createObject(name);
+        castle.transform().localPosition = {4, 0.6f, z};
+        auto& s = castle.addComponent<eng::Shape>(eng::ShapeKind::Box, col, name);
+        s.size = {5, 1.2f, 1};
+        s.barFraction = hp;
+    }
+
+    eng::Object& canvas = w.createObject("Canvas");
+    canvas.addComponent<eng::Canvas>();
+    eng::Object& top = w.createObject("TopBar", &canvas);
+    auto& rt = top.addComponent<eng::RectTransform>();
+    rt.anchorMin = {0, 1};
+    rt.anchorMax = {1, 1};
+    rt.pivot = {0.5f, 1};
+    rt.sizeDelta = {0, 150};
+    top.addComponent<eng::Image>().color = eng::Color::rgb8(20, 24, 32, 230);
+    eng::Object& title = w.createObject("Title", &top);
+    title.addComponent<eng::RectTransform>().stretch();
+    auto& tx = title.addComponent<eng::Text>("데모 보드 · demo board");
+    tx.fontSize = 54;
+}
+
+} // namespace
+
+void registerDemoScene(eng::World& world) {
+    world.scenes().add("demo", buildDemo);
+}
+
+void startGame(eng::World& world) {
+    registerDemoScene(world);
+    world.loadScene("demo");
+}
+
+} // namespace app

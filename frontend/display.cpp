@@ -1,0 +1,134 @@
+#include "frontend/display.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+
+namespace front {
+
+void SurfaceDeleter::operator()(SDL_Surface* s) const {
+    SDL_FreeSurface(s);
+}
+
+SdlSession::SdlSession(bool video) {
+    if (video) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error_ = std::string("cannot start the video system: ") + SDL_GetError();
+            return;
+        }
+        video_ = true;
+    } else if (SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) {
+        // Events without video still turn Ctrl+C into a quit event for headless runs.
+        events_ = true;
+    }
+    if (TTF_Init() != 0) {
+        error_ = std::string("cannot start the font system: ") + TTF_GetError();
+        return;
+    }
+    ttf_ = true;
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
+        error_ = std::string("cannot start the image system: ") + IMG_GetError();
+        return;
+    }
+    img_ = true;
+}
+
+SdlSession::~SdlSession() {
+    if (img_) IMG_Quit();
+    if (ttf_) TTF_Quit();
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (events_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
+std::unique_ptr<Display> Display::openWindow(const std::string& title, int width, int height,
+                                             std::string& error) {
+    // Fit the requested aspect into 90 % of the usable desktop.
+    SDL_Rect usable{0, 0, width, height};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        float f = std::min({1.f, 0.9f * usable.w / width, 0.9f * usable.h / height});
+        width = std::max(160, int(width * f));
+        height = std::max(160, int(height * f));
+    }
+    std::unique_ptr<Display> d(new Display);
+    d->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                  height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!d->window_) {
+        error = std::string("cannot open the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!d->renderer_) d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!d->renderer_) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(d->renderer_, &info) == 0)
+        d->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    SDL_SetRenderDrawBlendMode(d->renderer_, SDL_BLENDMODE_BLEND);
+    return d;
+}
+
+std::unique_ptr<Display> Display::openOffscreen(int width, int height, std::string& error) {
+    std::unique_ptr<Display> d(new Display);
+    d->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!d->surface_) {
+        error = std::string("cannot create the off-screen image: ") + SDL_GetError();
+        return nullptr;
+    }
+    d->renderer_ = SDL_CreateSoftwareRenderer(d->surface_);
+    if (!d->renderer_) {
+        error = std::string("cannot draw off screen: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(d->renderer_, SDL_BLENDMODE_BLEND);
+    return d;
+}
+
+Display::~Display() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+int Display::width() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w;
+}
+
+int Display::height() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return h;
+}
+
+void Display::present() {
+    SDL_RenderPresent(renderer_);
+}
+
+SurfacePtr Display::capture() const {
+    if (surface_) return SurfacePtr(SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGBA32, 0));
+    int w = width(), h = height();
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    if (s && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0)
+        s.reset();
+    return s;
+}
+
+bool writePng(SDL_Surface* surface, const std::string& path, std::string& error) {
+    if (!surface) {
+        error = "nothing to write";
+        return false;
+    }
+    if (IMG_SavePNG(surface, path.c_str()) != 0) {
+        error = "cannot write " + path + ": " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace front

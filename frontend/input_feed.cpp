@@ -1,0 +1,151 @@
+#include "frontend/input_feed.h"
+
+#include "engine/input.h"
+#include "engine/world.h"
+
+#include <algorithm>
+
+namespace front {
+
+namespace {
+
+std::optional<eng::Key> keyOf(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        return eng::Key::Back;
+    case SDLK_F1:
+    case SDLK_MENU:
+        return eng::Key::Menu;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return eng::Key::Enter;
+    case SDLK_SPACE:
+        return eng::Key::Space;
+    case SDLK_LEFT:
+        return eng::Key::Left;
+    case SDLK_RIGHT:
+        return eng::Key::Right;
+    case SDLK_UP:
+        return eng::Key::Up;
+    case SDLK_DOWN:
+        return eng::Key::Down;
+    case SDLK_TAB:
+        return eng::Key::Tab;
+    case SDLK_BACKSPACE:
+        return eng::Key::Backspace;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+int InputFeed::freeFingerId() const {
+    for (int id = 0;; ++id) {
+        bool used = mouseFinger_ == id;
+        for (auto& [f, t] : fingers_)
+            used = used || t == id;
+        if (!used) return id;
+    }
+}
+
+std::optional<eng::Vec2> InputFeed::toScreen(float wx, float wy, const CanvasFit& fit,
+                                             bool clampInside) const {
+    if (!clampInside && !fit.insideScreen(wx, wy)) return std::nullopt;
+    float x = std::clamp(fit.toScreenX(wx), 0.f, fit.screenW - 1);
+    float y = std::clamp(fit.toScreenY(wy), 0.f, fit.screenH - 1);
+    return eng::Vec2{x, fit.screenH - 1 - y}; // the World's screen has y up from the bottom
+}
+
+InputFeed::Action InputFeed::handle(const SDL_Event& e, eng::World& world, const CanvasFit& fit, int windowW,
+                                    int windowH) {
+    eng::Input& in = world.input();
+    switch (e.type) {
+    case SDL_QUIT:
+        return Action::Quit;
+
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseFinger_) break;
+        if (auto p = toScreen(float(e.button.x), float(e.button.y), fit, false)) {
+            mouseFinger_ = freeFingerId();
+            if (!pointerFinger_) in.pressPointer(*p);
+            in.beginTouch(*mouseFinger_, *p);
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        if (auto p = toScreen(float(e.motion.x), float(e.motion.y), fit, mouseFinger_.has_value())) {
+            if (!pointerFinger_) in.movePointer(*p);
+            if (mouseFinger_) in.moveTouch(*mouseFinger_, *p);
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseFinger_) break;
+        if (auto p = toScreen(float(e.button.x), float(e.button.y), fit, true); p && !pointerFinger_)
+            in.movePointer(*p);
+        if (!pointerFinger_) in.releasePointer();
+        in.endTouch(*mouseFinger_);
+        mouseFinger_.reset();
+        break;
+
+    case SDL_FINGERDOWN: {
+        if (fingers_.count(e.tfinger.fingerId)) break;
+        auto p = toScreen(e.tfinger.x * float(windowW), e.tfinger.y * float(windowH), fit, false);
+        if (!p) break;
+        int id = freeFingerId();
+        fingers_[e.tfinger.fingerId] = id;
+        in.beginTouch(id, *p);
+        // The first finger down also plays the pointer, as a phone does.
+        if (!pointerFinger_ && !mouseFinger_) {
+            pointerFinger_ = e.tfinger.fingerId;
+            in.pressPointer(*p);
+        }
+        break;
+    }
+    case SDL_FINGERMOTION: {
+        auto it = fingers_.find(e.tfinger.fingerId);
+        if (it == fingers_.end()) break;
+        auto p = toScreen(e.tfinger.x * float(windowW), e.tfinger.y * float(windowH), fit, true);
+        in.moveTouch(it->second, *p);
+        if (pointerFinger_ == e.tfinger.fingerId) in.movePointer(*p);
+        break;
+    }
+    case SDL_FINGERUP: {
+        auto it = fingers_.find(e.tfinger.fingerId);
+        if (it == fingers_.end()) break;
+        in.endTouch(it->second);
+        fingers_.erase(it);
+        if (pointerFinger_ == e.tfinger.fingerId) {
+            in.releasePointer();
+            pointerFinger_.reset();
+        }
+        break;
+    }
+
+    case SDL_KEYDOWN:
+        if (e.key.repeat) break;
+        if (auto k = keyOf(e.key.keysym.sym)) in.pressKey(*k);
+        break;
+    case SDL_KEYUP:
+        if (auto k = keyOf(e.key.keysym.sym)) in.releaseKey(*k);
+        break;
+
+    case SDL_WINDOWEVENT:
+        // A minimised window is the phone app sent to the background.
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimised_) {
+            minimised_ = true;
+            world.notifyPause(true);
+        } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) &&
+                   minimised_) {
+            minimised_ = false;
+            world.notifyPause(false);
+        }
+        break;
+    default:
+        break;
+    }
+    return Action::None;
+}
+
+} // namespace front

@@ -1,0 +1,39 @@
+#pragma once
+// Command-line options of the toytactics executable.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace front {
+
+struct Options {
+    std::string dataDir;        // empty: the per-user data folder
+    bool headless = false;      // no window, fixed frame time
+    std::string screenshot;     // PNG to write off screen, then exit
+    std::optional<float> after; // game seconds to run before the screenshot (or before exiting)
+    std::optional<std::uint64_t> seed;
+    std::string font; // font file; empty: search the installed fonts
+    int width = 720;  // window / off-screen size in pixels
+    int height = 1280;
+    bool help = false;
+};
+
+struct ParsedOptions {
+    Options options;
+    std::string error; // empty when the command line was understood
+    bool ok() const { return error.empty(); }
+};
+
+// Reads the arguments after the program name. Unknown options, missing or malformed values and
+// contradictory combinations give an error text instead of options.
+ParsedOptions parseOptions(std::span<const char* const> args);
+
+std::string usageText(std::string_view program);
+
+// The per-user data folder: $XDG_DATA_HOME/toytactics, else $HOME/.local/share/toytactics, else
+// ./toytactics-data. Not created here.
+std::string defaultDataDir();
+
+} // namespace front

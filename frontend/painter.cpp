@@ -1,0 +1,242 @@
+#include "frontend/painter.h"
+
+#include "frontend/fonts.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace front {
+
+namespace {
+
+constexpr long kKeepFrames = 120; // a text unseen this many frames is dropped from the cache
+constexpr float kPi = 3.14159265f;
+
+SDL_Vertex vertex(float x, float y, Rgba c) {
+    SDL_Vertex v{};
+    v.position = {x, y};
+    v.color = {c.r, c.g, c.b, c.a};
+    return v;
+}
+
+int circleSegments(float radiusPx) {
+    return std::clamp(int(radiusPx * 0.8f), 8, 64);
+}
+
+} // namespace
+
+std::string stripRichText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '<') {
+            auto close = text.find('>', i);
+            if (close != std::string_view::npos) {
+                std::string_view tag = text.substr(i + 1, close - i - 1);
+                if (tag.starts_with('/')) tag.remove_prefix(1);
+                auto name = tag.substr(0, tag.find_first_of("= "));
+                static constexpr std::string_view known[] = {
+                    "b", "i", "u", "s", "color", "size", "material", "quad", "sup", "sub", "mark"};
+                if (std::find(std::begin(known), std::end(known), name) != std::end(known)) {
+                    i = close;
+                    continue;
+                }
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+Painter::Painter(SDL_Renderer* renderer, FontSet* fonts) : renderer_(renderer), fonts_(fonts) {}
+
+Painter::~Painter() {
+    for (auto& [k, t] : cache_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+}
+
+void Painter::clear(Rgba c) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(renderer_);
+    applyClip();
+}
+
+void Painter::fillRect(float x, float y, float w, float h, Rgba c) {
+    if (c.a == 0 || w <= 0 || h <= 0) return;
+    SDL_FRect r{fit_.toWindowX(x), fit_.toWindowY(y), w * fit_.scale, h * fit_.scale};
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(renderer_, &r);
+}
+
+void Painter::strokeRect(float x, float y, float w, float h, Rgba c, float width) {
+    float t = width;
+    fillRect(x, y, w, t, c);
+    fillRect(x, y + h - t, w, t, c);
+    fillRect(x, y + t, t, h - 2 * t, c);
+    fillRect(x + w - t, y + t, t, h - 2 * t, c);
+}
+
+void Painter::line(Pt a, Pt b, Rgba c, float width) {
+    float dx = b.x - a.x, dy = b.y - a.y;
+    float len = std::sqrt(dx * dx + dy * dy);
+    if (len < 1e-4f || c.a == 0) return;
+    float nx = -dy / len * width / 2, ny = dx / len * width / 2;
+    Pt quad[4] = {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}};
+    fillPolygon(quad, c);
+}
+
+void Painter::fillEllipse(Pt centre, float rx, float ry, Rgba c) {
+    if (c.a == 0 || rx <= 0 || ry <= 0) return;
+    int n = circleSegments(std::max(rx, ry) * fit_.scale);
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    v.reserve(n + 1);
+    idx.reserve(n * 3);
+    float cx = fit_.toWindowX(centre.x), cy = fit_.toWindowY(centre.y);
+    v.push_back(vertex(cx, cy, c));
+    for (int i = 0; i < n; ++i) {
+        float a = 2 * kPi * i / n;
+        v.push_back(vertex(cx + std::cos(a) * rx * fit_.scale, cy + std::sin(a) * ry * fit_.scale, c));
+        idx.insert(idx.end(), {0, 1 + i, 1 + (i + 1) % n});
+    }
+    SDL_RenderGeometry(renderer_, nullptr, v.data(), int(v.size()), idx.data(), int(idx.size()));
+}
+
+void Painter::fillCircle(Pt centre, float radius, Rgba c) {
+    fillEllipse(centre, radius, radius, c);
+}
+
+void Painter::strokeCircle(Pt centre, float radius, Rgba c, float width) {
+    if (c.a == 0 || radius <= 0) return;
+    int n = circleSegments(radius * fit_.scale);
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    float cx = fit_.toWindowX(centre.x), cy = fit_.toWindowY(centre.y);
+    float ro = (radius + width / 2) * fit_.scale, ri = std::max(0.f, radius - width / 2) * fit_.scale;
+    for (int i = 0; i < n; ++i) {
+        float a = 2 * kPi * i / n;
+        v.push_back(vertex(cx + std::cos(a) * ro, cy + std::sin(a) * ro, c));
+        v.push_back(vertex(cx + std::cos(a) * ri, cy + std::sin(a) * ri, c));
+        int j = (i + 1) % n;
+        idx.insert(idx.end(), {2 * i, 2 * i + 1, 2 * j, 2 * j, 2 * i + 1, 2 * j + 1});
+    }
+    SDL_RenderGeometry(renderer_, nullptr, v.data(), int(v.size()), idx.data(), int(idx.size()));
+}
+
+void Painter::fillPolygon(std::span<const Pt> points, Rgba c) {
+    if (points.size() < 3 || c.a == 0) return;
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    v.reserve(points.size());
+    for (const Pt& p : points)
+        v.push_back(vertex(fit_.toWindowX(p.x), fit_.toWindowY(p.y), c));
+    for (int i = 1; i + 1 < int(points.size()); ++i)
+        idx.insert(idx.end(), {0, i, i + 1});
+    SDL_RenderGeometry(renderer_, nullptr, v.data(), int(v.size()), idx.data(), int(idx.size()));
+}
+
+void Painter::strokePolygon(std::span<const Pt> points, Rgba c, float width) {
+    for (std::size_t i = 0; i < points.size(); ++i)
+        line(points[i], points[(i + 1) % points.size()], c, width);
+}
+
+Painter::CachedText* Painter::rendered(const std::string& text, int px, int wrapPx) {
+    std::string key = std::to_string(px) + '/' + std::to_string(wrapPx) + '/' + text;
+    auto it = cache_.find(key);
+    if (it != cache_.end()) {
+        it->second.lastUsed = frame_;
+        return &it->second;
+    }
+    TTF_Font* font = fonts_ ? fonts_->at(px) : nullptr;
+    if (!font) return nullptr;
+    // Rendered white; the colour is applied per draw so one texture serves every colour.
+    SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* s = wrapPx > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, Uint32(wrapPx))
+                                : TTF_RenderUTF8_Blended(font, text.c_str(), white);
+    CachedText ct;
+    ct.lastUsed = frame_;
+    if (s) {
+        ct.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        ct.w = s->w;
+        ct.h = s->h;
+        SDL_FreeSurface(s);
+    }
+    return &(cache_[key] = ct);
+}
+
+bool Painter::text(std::string_view utf8, float x, float y, float w, float h, const TextStyle& st) {
+    std::string plain = st.richText ? stripRichText(utf8) : std::string(utf8);
+    if (plain.empty()) return true;
+    if (!fonts_) return false;
+    int px = std::max(4, int(std::lround(st.size * fit_.scale)));
+    int wrapPx = st.wrap ? std::max(8, int(w * fit_.scale)) : 0;
+    CachedText* t = rendered(plain, px, wrapPx);
+    if (!t) return false;
+    if (!t->texture) return true; // text the font cannot shape (e.g. only spaces)
+    float bx = fit_.toWindowX(x), by = fit_.toWindowY(y), bw = w * fit_.scale, bh = h * fit_.scale;
+    float tx = st.h == HAlign::Left ? bx : st.h == HAlign::Right ? bx + bw - t->w : bx + (bw - t->w) / 2;
+    float ty = st.v == VAlign::Top ? by : st.v == VAlign::Bottom ? by + bh - t->h : by + (bh - t->h) / 2;
+    SDL_FRect dst{std::round(tx), std::round(ty), float(t->w), float(t->h)};
+    if (st.shadow) {
+        SDL_FRect sh = dst;
+        float o = std::max(1.f, px / 14.f);
+        sh.x += o;
+        sh.y += o;
+        SDL_SetTextureColorMod(t->texture, 0, 0, 0);
+        SDL_SetTextureAlphaMod(t->texture, Uint8(st.color.a * 3 / 4));
+        SDL_RenderCopyF(renderer_, t->texture, nullptr, &sh);
+    }
+    SDL_SetTextureColorMod(t->texture, st.color.r, st.color.g, st.color.b);
+    SDL_SetTextureAlphaMod(t->texture, st.color.a);
+    SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);
+    return true;
+}
+
+void Painter::pushClip(float x, float y, float w, float h) {
+    Box b{int(std::floor(fit_.toWindowX(x))), int(std::floor(fit_.toWindowY(y))),
+          int(std::ceil(w * fit_.scale)), int(std::ceil(h * fit_.scale))};
+    if (!clips_.empty()) {
+        const Box& o = clips_.back();
+        int x0 = std::max(b.x, o.x), y0 = std::max(b.y, o.y);
+        int x1 = std::min(b.x + b.w, o.x + o.w), y1 = std::min(b.y + b.h, o.y + o.h);
+        b = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    clips_.push_back(b);
+    applyClip();
+}
+
+void Painter::popClip() {
+    if (!clips_.empty()) clips_.pop_back();
+    applyClip();
+}
+
+void Painter::applyClip() {
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const Box& b = clips_.back();
+    // An empty clip box would switch clipping off in SDL; clip to a single pixel outside instead.
+    SDL_Rect r{b.x, b.y, std::max(b.w, 0), std::max(b.h, 0)};
+    if (r.w == 0 || r.h == 0) r = {-2, -2, 1, 1};
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void Painter::endFrame() {
+    ++frame_;
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (frame_ - it->second.lastUsed > kKeepFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = cache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace front

@@ -1,0 +1,99 @@
+#pragma once
+// Drawing primitives for the front end: rectangles, circles, polygons, lines and text, given in the
+// game's screen units and scaled into the window by a CanvasFit. Rendered text is kept as textures
+// between frames and dropped once unused for a while.
+
+#include "frontend/canvas_fit.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace front {
+
+class FontSet;
+
+struct Rgba {
+    std::uint8_t r = 0, g = 0, b = 0, a = 255;
+};
+
+struct Pt {
+    float x = 0, y = 0;
+};
+
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Middle, Bottom };
+
+struct TextStyle {
+    float size = 28; // in screen units
+    Rgba color{255, 255, 255, 255};
+    HAlign h = HAlign::Center;
+    VAlign v = VAlign::Middle;
+    bool wrap = false; // break lines at the box width
+    bool shadow = false;
+    bool richText = true; // strip rich-text tags before drawing
+};
+
+// Removes rich-text tags ("<b>", "<color=#ff0000>", "</size>", ...) and leaves the words.
+std::string stripRichText(std::string_view text);
+
+class Painter {
+  public:
+    Painter(SDL_Renderer* renderer, FontSet* fonts);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    void setFit(const CanvasFit& fit) { fit_ = fit; }
+    const CanvasFit& fit() const { return fit_; }
+
+    void clear(Rgba c);
+    void fillRect(float x, float y, float w, float h, Rgba c);
+    void strokeRect(float x, float y, float w, float h, Rgba c, float width = 2);
+    void line(Pt a, Pt b, Rgba c, float width = 2);
+    void fillCircle(Pt centre, float radius, Rgba c);
+    void strokeCircle(Pt centre, float radius, Rgba c, float width = 2);
+    void fillEllipse(Pt centre, float rx, float ry, Rgba c);
+    // Convex (or star-shaped around its first point) polygon.
+    void fillPolygon(std::span<const Pt> points, Rgba c);
+    void strokePolygon(std::span<const Pt> points, Rgba c, float width = 2);
+
+    // Text inside the box (x, y, w, h); returns false when no font is available.
+    bool text(std::string_view utf8, float x, float y, float w, float h, const TextStyle& style);
+
+    // Restricts drawing to a box (screen units) until popClip; nested boxes intersect.
+    void pushClip(float x, float y, float w, float h);
+    void popClip();
+
+    // Call once a frame after drawing: forgets text textures not used for a few frames.
+    void endFrame();
+    std::size_t cachedTexts() const { return cache_.size(); }
+
+  private:
+    struct CachedText {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        long lastUsed = 0;
+    };
+    CachedText* rendered(const std::string& text, int px, int wrapPx);
+    void applyClip();
+
+    SDL_Renderer* renderer_;
+    FontSet* fonts_;
+    CanvasFit fit_;
+    long frame_ = 0;
+    std::unordered_map<std::string, CachedText> cache_;
+    struct Box {
+        int x, y, w, h;
+    };
+    std::vector<Box> clips_;
+};
+
+} // namespace front

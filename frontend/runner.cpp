@@ -1,0 +1,242 @@
+#include "frontend/runner.h"
+
+#include "frontend/display.h"
+#include "frontend/fonts.h"
+#include "frontend/frame_clock.h"
+#include "frontend/input_feed.h"
+#include "frontend/painter.h"
+#include "frontend/utf8.h"
+#include "frontend/world_view.h"
+
+#include "engine/input.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <ostream>
+
+namespace front {
+
+namespace {
+
+// Steps a World for `seconds` of game time at the fixed frame time, stopping early when it asks to
+// quit. Returns false when it quit.
+bool stepFor(eng::World& world, float seconds) {
+    int frames = int(seconds / kFrameTime + 0.5f);
+    for (int i = 0; i < frames; ++i) {
+        world.step(kFrameTime);
+        if (world.device().quitRequested) return false;
+    }
+    return true;
+}
+
+eng::InputField* focusedField(eng::World& world) {
+    for (auto* f : world.findComponents<eng::InputField>())
+        if (f->focused()) return f;
+    return nullptr;
+}
+
+// Typed text and editing keys go to the focused input field, as the phone's keyboard would.
+// Returns true when the event was used up by the field.
+bool editField(const SDL_Event& e, eng::World& world, WorldView& view) {
+    eng::InputField* f = focusedField(world);
+    if (!f) return false;
+    auto setText = [&](std::string t) {
+        world.input().keyboard.text = t;
+        f->setText(std::move(t));
+    };
+    switch (e.type) {
+    case SDL_TEXTINPUT: {
+        std::string add = e.text.text;
+        if (f->contentType == eng::InputField::Content::Integer) {
+            std::string digits;
+            for (char c : add)
+                if ((c >= '0' && c <= '9') || (c == '-' && f->text().empty() && digits.empty())) digits += c;
+            add = digits;
+        }
+        if (!add.empty()) setText(f->text() + add);
+        view.setComposition({});
+        return true;
+    }
+    case SDL_TEXTEDITING:
+        view.setComposition(e.edit.text);
+        return true;
+    case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_BACKSPACE) {
+            std::string t = f->text();
+            utf8PopBack(t);
+            setText(t);
+            return true;
+        }
+        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
+            f->finishEdit(true);
+            return true;
+        }
+        if (e.key.keysym.sym == SDLK_ESCAPE) {
+            f->finishEdit(false);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::string chooseFont(const Options& opts, eng::World& world, std::string& error) {
+    std::string requested = opts.font;
+    if (requested.empty()) requested = world.device().settings().getString("font");
+    if (requested.empty())
+        if (const char* e = std::getenv("TT_FONT"); e && *e) requested = e;
+    return findFont(requested, defaultFontCandidates(), error);
+}
+
+int runScreenshot(eng::World& world, const Options& opts, std::ostream& err) {
+    SdlSession sdl(false);
+    if (!sdl.ok()) {
+        err << sdl.error() << "\n";
+        return 1;
+    }
+    std::string e;
+    std::string fontPath = chooseFont(opts, world, e);
+    if (fontPath.empty()) {
+        err << e << "\n";
+        return 1;
+    }
+    auto display = Display::openOffscreen(opts.width, opts.height, e);
+    if (!display) {
+        err << e << "\n";
+        return 1;
+    }
+    FontSet fonts(fontPath);
+    Painter painter(display->renderer(), &fonts);
+    WorldView view(painter);
+    stepFor(world, opts.after.value_or(0));
+    const auto& d = world.device();
+    painter.setFit(
+        fitCanvas(float(d.screenWidth), float(d.screenHeight), display->width(), display->height()));
+    view.draw(world);
+    auto shot = display->capture();
+    if (!writePng(shot.get(), opts.screenshot, e)) {
+        err << e << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int runHeadless(eng::World& world, const Options& opts, std::ostream& err) {
+    // Events only: Ctrl+C becomes a quit event.
+    SdlSession sdl(false);
+    if (!sdl.ok()) {
+        err << sdl.error() << "\n";
+        return 1;
+    }
+    if (opts.after) {
+        // A check: run the given game time as fast as the machine allows.
+        stepFor(world, *opts.after);
+        world.notifyQuit();
+        return 0;
+    }
+    // A server: real time, until asked to stop.
+    FrameClock clock(60);
+    for (;;) {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev))
+            if (ev.type == SDL_QUIT) {
+                world.notifyQuit();
+                return 0;
+            }
+        clock.tick();
+        world.step(kFrameTime);
+        if (world.device().quitRequested) break;
+    }
+    world.notifyQuit();
+    return 0;
+}
+
+int runWindow(eng::World& world, const Options& opts, std::ostream& err) {
+    // The front end maps both ways between mouse and touch itself.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    SdlSession sdl(true);
+    if (!sdl.ok()) {
+        err << sdl.error() << "\n";
+        return 1;
+    }
+    std::string e;
+    std::string fontPath = chooseFont(opts, world, e);
+    if (fontPath.empty()) {
+        err << e << "\n";
+        return 1;
+    }
+    auto display = Display::openWindow("toytactics", opts.width, opts.height, e);
+    if (!display) {
+        err << e << "\n";
+        return 1;
+    }
+    FontSet fonts(fontPath);
+    Painter painter(display->renderer(), &fonts);
+    WorldView view(painter);
+    InputFeed feed;
+    FrameClock clock(60);
+    SDL_StopTextInput();
+    bool typing = false;
+    const auto& d = world.device();
+    for (;;) {
+        int winW = 0, winH = 0;
+        SDL_GetWindowSize(display->window(), &winW, &winH);
+        // Input positions come in window units, drawing happens in output pixels (they differ on
+        // high-density displays).
+        CanvasFit inputFit = fitCanvas(float(d.screenWidth), float(d.screenHeight), winW, winH);
+        SDL_Event ev;
+        bool quit = false;
+        while (SDL_PollEvent(&ev)) {
+            if (editField(ev, world, view)) continue;
+            if (feed.handle(ev, world, inputFit, winW, winH) == InputFeed::Action::Quit) quit = true;
+        }
+        if (quit) break;
+        float dt = clock.tick();
+        world.step(dt);
+        if (world.device().quitRequested) break;
+        if (opts.after && world.time() >= *opts.after) break;
+
+        // The input method runs only while a field has the focus, placed under it.
+        eng::InputField* f = focusedField(world);
+        if (f && !typing) {
+            eng::Rect r = eng::screenRectOf(f->object());
+            SDL_Rect ir{int(inputFit.toWindowX(r.x)),
+                        int(inputFit.toWindowY(float(d.screenHeight) - r.y - r.h)), int(r.w * inputFit.scale),
+                        int(r.h * inputFit.scale)};
+            SDL_SetTextInputRect(&ir);
+            SDL_StartTextInput();
+            typing = true;
+        } else if (!f && typing) {
+            SDL_StopTextInput();
+            view.setComposition({});
+            typing = false;
+        }
+
+        painter.setFit(
+            fitCanvas(float(d.screenWidth), float(d.screenHeight), display->width(), display->height()));
+        view.draw(world);
+        display->present();
+    }
+    world.notifyQuit();
+    return 0;
+}
+
+int run(eng::World& world, const Options& opts, std::ostream& out, std::ostream& err) {
+    if (opts.help) {
+        out << usageText("toytactics");
+        return 0;
+    }
+    if (!opts.screenshot.empty()) return runScreenshot(world, opts, err);
+    if (opts.headless) return runHeadless(world, opts, err);
+    return runWindow(world, opts, err);
+}
+
+} // namespace front

@@ -1,0 +1,557 @@
+#include "frontend/world_view.h"
+
+#include "frontend/utf8.h"
+
+#include "engine/presentation.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace front {
+
+namespace {
+
+enum Source { FromShape, FromRenderer, FromCollider, FromWorldText, FromParticles };
+enum Layer { Ground, Marker, Solid, Overlay };
+
+Rgba toRgba(const eng::Color& c, float alpha = 1) {
+    auto b = [](float v) { return std::uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+    return {b(c.r), b(c.g), b(c.b), b(c.a * alpha)};
+}
+
+Rgba shade(Rgba c, float f) {
+    auto m = [f](std::uint8_t v) { return std::uint8_t(std::clamp(v * f, 0.f, 255.f)); };
+    return {m(c.r), m(c.g), m(c.b), c.a};
+}
+
+Rgba withAlpha(Rgba c, float a) {
+    return {c.r, c.g, c.b, std::uint8_t(std::clamp(c.a * a, 0.f, 255.f))};
+}
+
+Rgba multiply(Rgba a, Rgba b) {
+    return {std::uint8_t(a.r * b.r / 255), std::uint8_t(a.g * b.g / 255), std::uint8_t(a.b * b.b / 255),
+            std::uint8_t(a.a * b.a / 255)};
+}
+
+// Black or white, whichever reads better on c.
+Rgba contrast(Rgba c) {
+    float l = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+    return l > 150 ? Rgba{20, 20, 24, c.a} : Rgba{255, 255, 255, c.a};
+}
+
+bool contains(const std::string& hay, std::string_view needle) {
+    std::string low(hay);
+    for (char& ch : low)
+        ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return low.find(needle) != std::string::npos;
+}
+
+std::string lastPart(std::string_view path) {
+    auto p = path.find_last_of('/');
+    return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
+}
+
+std::vector<std::string> lines(const std::string& s) {
+    std::vector<std::string> out;
+    std::size_t b = 0;
+    for (;;) {
+        auto e = s.find('\n', b);
+        out.push_back(s.substr(b, e == std::string::npos ? std::string::npos : e - b));
+        if (e == std::string::npos) break;
+        b = e + 1;
+    }
+    return out;
+}
+
+// The animator that moves an object: its own, else the first active one among its children
+// (a unit's model often carries it).
+const eng::Animator* animatorOf(const eng::Object& o) {
+    if (auto* a = o.getComponent<eng::Animator>(); a && a->isEnabled()) return a;
+    for (int i = 0; i < o.childCount(); ++i)
+        if (auto* c = o.child(i); c && c->activeInHierarchy())
+            if (auto* a = c->getComponent<eng::Animator>(); a && a->isEnabled()) return a;
+    return nullptr;
+}
+
+} // namespace
+
+Motion motionForState(const std::string& state, float t, eng::Vec3 forward, eng::Vec3 right) {
+    Motion m;
+    if (state.empty()) return m;
+    float tn = std::clamp(t - std::floor(t), 0.f, 1.f);
+    if (t >= 1 && !contains(state, "idle")) tn = std::min(t, 1.f);
+    if (contains(state, "death") || contains(state, "die") || contains(state, "dead")) {
+        m.alpha = 1 - 0.85f * tn;
+        m.scale = 1 - 0.3f * tn;
+    } else if (contains(state, "attack")) {
+        m.offset = forward * (0.35f * std::sin(eng::kPi * tn));
+    } else if (contains(state, "hit") || contains(state, "damage")) {
+        m.offset = right * (0.12f * std::sin(tn * 40) * (1 - tn));
+    }
+    return m;
+}
+
+Rgba spriteTint(std::string_view path) {
+    std::uint32_t h = 2166136261u;
+    for (char c : lastPart(path))
+        h = (h ^ std::uint8_t(c)) * 16777619u;
+    // A hue from the hash, light and not too saturated, so the game's own tint still shows.
+    float hue = float(h % 360), s = 0.35f, v = 0.92f;
+    float c = v * s, x = c * (1 - std::fabs(std::fmod(hue / 60, 2.f) - 1)), m = v - c;
+    float r = 0, g = 0, b = 0;
+    int seg = int(hue / 60);
+    if (seg == 0)
+        r = c, g = x;
+    else if (seg == 1)
+        r = x, g = c;
+    else if (seg == 2)
+        g = c, b = x;
+    else if (seg == 3)
+        g = x, b = c;
+    else if (seg == 4)
+        r = x, b = c;
+    else
+        r = c, b = x;
+    return {std::uint8_t((r + m) * 255), std::uint8_t((g + m) * 255), std::uint8_t((b + m) * 255), 255};
+}
+
+void WorldView::draw(eng::World& world) {
+    world_ = &world;
+    const auto& dev = world.device();
+    const float sw = float(dev.screenWidth), sh = float(dev.screenHeight);
+    painter_.clear({0, 0, 0, 255});
+    painter_.fillRect(0, 0, sw, sh, background);
+
+    items_.clear();
+    canvases_.clear();
+    worldItems_ = uiItems_ = 0;
+    eng::Camera* cam = eng::Camera::main(world);
+    if (cam) view_ = ViewProjection::of(*cam);
+    for (eng::Object* r : world.roots())
+        if (r->activeInHierarchy()) collect(*r, Motion{}, false);
+
+    if (cam) {
+        std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+            if (a.layer != b.layer) return a.layer < b.layer;
+            if (a.layer != Ground && std::fabs(a.depth - b.depth) > 1e-3f) return a.depth > b.depth;
+            if (a.order != b.order) return a.order < b.order;
+            return a.seq < b.seq;
+        });
+        for (const Item& it : items_)
+            drawItem(it);
+    }
+
+    std::stable_sort(canvases_.begin(), canvases_.end(), [](const eng::Object* a, const eng::Object* b) {
+        return a->getComponent<eng::Canvas>()->sortingOrder < b->getComponent<eng::Canvas>()->sortingOrder;
+    });
+    for (const eng::Object* c : canvases_)
+        drawUi(*c);
+    painter_.endFrame();
+}
+
+void WorldView::collect(const eng::Object& o, const Motion& inherited, bool underShape) {
+    if (o.getComponent<eng::Canvas>()) {
+        // World-space canvases are not drawn yet; screen canvases go on top of the scene.
+        if (o.getComponent<eng::Canvas>()->mode == eng::Canvas::Mode::Screen) canvases_.push_back(&o);
+        return;
+    }
+    Motion m = inherited;
+    if (const eng::Animator* a = o.getComponent<eng::Animator>(); a && a->isEnabled()) {
+        const eng::Transform& t = o.transform();
+        Motion own = motionForState(a->currentState(), a->normalizedTime(), t.forward(), t.right());
+        m.offset += own.offset;
+        m.alpha *= own.alpha;
+        m.scale *= own.scale;
+    }
+    float depth = eng::dot(o.transform().position() - view_.position, view_.forward());
+    auto add = [&](const eng::Shape* s, int source, int layer, int order) {
+        items_.push_back({&o, s, source, layer, depth, order, int(items_.size()), m});
+    };
+    const eng::Shape* shape = o.getComponent<eng::Shape>();
+    if (shape && (!shape->isEnabled() || shape->kind == eng::ShapeKind::None)) shape = nullptr;
+    if (shape) {
+        int layer = shape->kind == eng::ShapeKind::Tile                                            ? Ground
+                    : shape->kind == eng::ShapeKind::Quad                                          ? Marker
+                    : (shape->kind == eng::ShapeKind::Bar || shape->kind == eng::ShapeKind::Label) ? Overlay
+                                                                                                   : Solid;
+        // A unit's model animator sits on a child; the token on the parent should move with it.
+        if (!o.getComponent<eng::Animator>())
+            if (const eng::Animator* a = animatorOf(o)) {
+                const eng::Transform& t = o.transform();
+                Motion own = motionForState(a->currentState(), a->normalizedTime(), t.forward(), t.right());
+                m.offset += own.offset;
+                m.alpha *= own.alpha;
+                m.scale *= own.scale;
+            }
+        add(shape, FromShape, layer, shape->order);
+    } else if (!underShape) {
+        if (auto* r = o.getComponent<eng::Renderer>(); r && r->isEnabled() && r->visible)
+            add(nullptr, FromRenderer, Solid, 0);
+        else if (auto* c = o.getComponent<eng::Collider>(); c && c->isEnabled())
+            add(nullptr, FromCollider, Marker, 0);
+    }
+    if (auto* wt = o.getComponent<eng::WorldText>(); wt && wt->isEnabled() && !wt->text.empty())
+        add(nullptr, FromWorldText, Overlay, 0);
+    if (auto* p = o.getComponent<eng::ParticleSystem>(); p && p->isEnabled() && p->isPlaying())
+        add(nullptr, FromParticles, Overlay, 0);
+    for (int i = 0; i < o.childCount(); ++i)
+        if (const eng::Object* c = o.child(i); c && c->activeInHierarchy())
+            collect(*c, m, underShape || shape);
+}
+
+void WorldView::drawItem(const Item& it) {
+    ++worldItems_;
+    if (it.source == FromShape)
+        drawShape(it);
+    else
+        drawFallback(it);
+}
+
+void WorldView::drawFlat(const eng::Object& o, const eng::Shape& s, const Motion& m, float inset,
+                         float lift) {
+    const eng::Transform& t = o.transform();
+    float hx = s.size.x * 0.5f * (1 - inset) * m.scale, hz = s.size.z * 0.5f * (1 - inset) * m.scale;
+    eng::Vec3 local[4] = {{-hx, lift, -hz}, {hx, lift, -hz}, {hx, lift, hz}, {-hx, lift, hz}};
+    Pt pts[4];
+    for (int i = 0; i < 4; ++i) {
+        auto p = view_.project(t.transformPoint(local[i]) + m.offset);
+        if (!p) return;
+        pts[i] = {p->x, p->y};
+    }
+    Rgba c = toRgba(s.color, m.alpha);
+    painter_.fillPolygon(pts, c);
+    painter_.strokePolygon(pts, withAlpha(shade(c, 0.6f), 0.9f), 2);
+    if (!s.label.empty()) {
+        auto p = view_.project(t.position() + m.offset);
+        if (!p) return;
+        float cell = std::fabs(pts[1].x - pts[0].x);
+        drawCaption(s.label, p->x, p->y, std::clamp(cell * 0.42f, 14.f, 48.f), contrast(c));
+    }
+    if (s.barFraction >= 0) {
+        float w = std::fabs(pts[1].x - pts[0].x) * 0.8f;
+        float yTop = std::min({pts[0].y, pts[1].y, pts[2].y, pts[3].y});
+        drawBar((pts[0].x + pts[1].x) / 2, yTop - 10, w, 8, s.barFraction, {80, 220, 90, 255}, m.alpha);
+    }
+}
+
+void WorldView::drawBox(eng::Vec3 centre, eng::Quat rot, eng::Vec3 half, Rgba c) {
+    // Faces towards the camera, lit from above and a little in front; a box is convex, so the
+    // visible faces never overlap each other.
+    static constexpr int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                        {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    const eng::Vec3 normals[6] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+    eng::Vec3 corners[8];
+    Pt pts[8];
+    for (int i = 0; i < 8; ++i) {
+        eng::Vec3 l{(i & 4) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 1) ? half.z : -half.z};
+        corners[i] = centre + rot * l;
+        auto p = view_.project(corners[i]);
+        if (!p) return;
+        pts[i] = {p->x, p->y};
+    }
+    const eng::Vec3 light = eng::Vec3{0.3f, 1, -0.5f}.normalized();
+    for (int f = 0; f < 6; ++f) {
+        eng::Vec3 n = rot * normals[f];
+        eng::Vec3 fc = centre + n * eng::dot(n, rot * half) * 1.f;
+        eng::Vec3 toCam = view_.orthographic ? -view_.forward() : view_.position - fc;
+        if (eng::dot(n, toCam) <= 0) continue;
+        Pt quad[4] = {pts[faces[f][0]], pts[faces[f][1]], pts[faces[f][2]], pts[faces[f][3]]};
+        float lit = 0.55f + 0.45f * std::max(0.f, eng::dot(n, light));
+        painter_.fillPolygon(quad, shade(c, lit));
+        painter_.strokePolygon(quad, withAlpha(shade(c, 0.45f), 0.8f), 1.5f);
+    }
+}
+
+void WorldView::drawBar(float cx, float y, float w, float h, float fraction, Rgba fill, float alpha) {
+    fraction = std::clamp(fraction, 0.f, 1.f);
+    painter_.fillRect(cx - w / 2 - 2, y - 2, w + 4, h + 4, withAlpha({15, 15, 18, 255}, 0.85f * alpha));
+    Rgba c = fraction > 0.5f ? fill : fraction > 0.25f ? Rgba{235, 190, 50, 255} : Rgba{230, 70, 60, 255};
+    painter_.fillRect(cx - w / 2, y, w * fraction, h, withAlpha(c, alpha));
+}
+
+void WorldView::drawCaption(const std::string& text, float cx, float cy, float size, Rgba c) {
+    TextStyle st;
+    st.size = size;
+    st.color = c;
+    st.shadow = true;
+    painter_.text(text, cx - 300, cy - size, 600, size * 2, st);
+}
+
+void WorldView::drawToken(const eng::Object& o, const eng::Shape& s, const Motion& m) {
+    const eng::Transform& t = o.transform();
+    eng::Vec3 base = t.position() + m.offset;
+    eng::Vec3 sc = t.lossyScale();
+    float r = 0.5f * std::max(s.size.x * std::fabs(sc.x), s.size.z * std::fabs(sc.z)) * m.scale;
+    float height = s.size.y * std::fabs(sc.y) * m.scale;
+    Rgba c = toRgba(s.color, m.alpha);
+    bool capsule = s.kind == eng::ShapeKind::Capsule;
+    // The body stands on its position (capsule) or is centred on it (sphere).
+    eng::Vec3 centre = capsule ? base + eng::Vec3::up() * std::max(r, height * 0.5f) : base;
+    auto pc = view_.project(centre);
+    if (!pc) return;
+    float ppu = view_.pixelsPerUnit(pc->depth);
+    float rp = r * ppu;
+    if (capsule) {
+        // Shadow on the ground, then the body as a standing pill seen from the camera.
+        if (auto pg = view_.project(base)) {
+            auto px = view_.project(base + eng::Vec3{r, 0, 0});
+            auto pz = view_.project(base + eng::Vec3{0, 0, r});
+            float rx = px ? std::hypot(px->x - pg->x, px->y - pg->y) : rp;
+            float ry = pz ? std::hypot(pz->x - pg->x, pz->y - pg->y) : rp * 0.5f;
+            painter_.fillEllipse({pg->x, pg->y}, rx * 1.05f, std::max(ry, 2.f) * 1.05f,
+                                 withAlpha({0, 0, 0, 255}, 0.35f * m.alpha));
+        }
+        auto top = view_.project(base + eng::Vec3::up() * std::max(height - r, r));
+        auto bottom = view_.project(base + eng::Vec3::up() * r);
+        if (top && bottom) {
+            painter_.line({bottom->x, bottom->y}, {top->x, top->y}, shade(c, 0.8f), 2 * rp);
+            painter_.fillCircle({bottom->x, bottom->y}, rp, shade(c, 0.8f));
+            painter_.fillCircle({top->x, top->y}, rp, c);
+            painter_.strokeCircle({top->x, top->y}, rp, withAlpha(shade(c, 0.45f), 0.9f), 2.5f);
+            pc = top;
+        }
+    } else {
+        painter_.fillCircle({pc->x, pc->y}, rp, c);
+        painter_.strokeCircle({pc->x, pc->y}, rp, withAlpha(shade(c, 0.45f), 0.9f), 2.5f);
+    }
+    // Label: the first line inside the token (its initial when the line is long), the full first
+    // line and any further lines (e.g. the piece kind) under it.
+    auto ls = lines(s.label);
+    float bottomY = pc->y + rp;
+    if (!s.label.empty()) {
+        const std::string& first = ls[0];
+        std::string inside = utf8Length(first) <= 2 ? first : utf8Prefix(first, 1);
+        drawCaption(inside, pc->x, pc->y, std::clamp(rp * 0.95f, 10.f, 64.f), contrast(c));
+        float cap = std::clamp(rp * 0.55f, 12.f, 30.f);
+        float y = bottomY + cap * 0.7f;
+        if (utf8Length(first) > 2) {
+            drawCaption(first, pc->x, y, cap, withAlpha({255, 255, 255, 255}, m.alpha));
+            y += cap * 1.1f;
+        }
+        for (std::size_t i = 1; i < ls.size(); ++i, y += cap * 1.0f)
+            drawCaption(ls[i], pc->x, y, cap * 0.85f, withAlpha({220, 224, 232, 255}, m.alpha));
+    }
+    if (s.barFraction >= 0)
+        drawBar(pc->x, pc->y - rp - 16, std::max(rp * 2, 30.f), std::max(6.f, rp * 0.22f), s.barFraction,
+                {80, 220, 90, 255}, m.alpha);
+}
+
+void WorldView::drawShape(const Item& it) {
+    const eng::Object& o = *it.object;
+    const eng::Shape& s = *it.shape;
+    const Motion& m = it.motion;
+    const eng::Transform& t = o.transform();
+    switch (s.kind) {
+    case eng::ShapeKind::Tile:
+        drawFlat(o, s, m, 0.04f, 0);
+        return;
+    case eng::ShapeKind::Quad:
+        drawFlat(o, s, m, 0.18f, 0.02f);
+        return;
+    case eng::ShapeKind::Sphere:
+    case eng::ShapeKind::Capsule:
+        drawToken(o, s, m);
+        return;
+    case eng::ShapeKind::Box: {
+        eng::Vec3 sc = t.lossyScale();
+        eng::Vec3 half =
+            eng::scale(s.size, {std::fabs(sc.x), std::fabs(sc.y), std::fabs(sc.z)}) * (0.5f * m.scale);
+        eng::Vec3 centre = t.position() + m.offset;
+        drawBox(centre, t.rotation(), half, toRgba(s.color, m.alpha));
+        auto top = view_.project(centre + eng::Vec3::up() * half.y);
+        if (!top) return;
+        float ppu = view_.pixelsPerUnit(top->depth);
+        if (!s.label.empty())
+            drawCaption(s.label, top->x, top->y, std::clamp(ppu * 0.35f, 14.f, 40.f), {255, 255, 255, 255});
+        if (s.barFraction >= 0)
+            drawBar(top->x, top->y - ppu * half.y - 24, std::max(60.f, half.x * 2 * ppu * 0.8f), 10,
+                    s.barFraction, {80, 220, 90, 255}, m.alpha);
+        return;
+    }
+    case eng::ShapeKind::Sprite: {
+        auto p = view_.project(t.position() + m.offset);
+        if (!p) return;
+        float half = s.size.x * 0.5f * view_.pixelsPerUnit(p->depth) * m.scale;
+        Rgba c = toRgba(s.color, m.alpha);
+        painter_.fillRect(p->x - half, p->y - half, 2 * half, 2 * half, c);
+        if (!s.label.empty())
+            drawCaption(s.label, p->x, p->y, std::clamp(half * 0.6f, 12.f, 40.f), contrast(c));
+        return;
+    }
+    case eng::ShapeKind::Bar: {
+        auto p = view_.project(t.position() + m.offset);
+        if (!p) return;
+        float ppu = view_.pixelsPerUnit(p->depth);
+        float w = std::max(20.f, s.size.x * ppu), h = std::max(6.f, s.size.y * ppu);
+        drawBar(p->x, p->y - h / 2, w, h, s.barFraction < 0 ? 1 : s.barFraction, toRgba(s.color), m.alpha);
+        if (!s.label.empty()) drawCaption(s.label, p->x, p->y - h - 12, 18, {255, 255, 255, 255});
+        return;
+    }
+    case eng::ShapeKind::Label: {
+        auto p = view_.project(t.position() + m.offset);
+        if (!p) return;
+        float size = std::clamp(s.size.y * view_.pixelsPerUnit(p->depth), 12.f, 80.f);
+        drawCaption(s.label, p->x, p->y, size, toRgba(s.color, m.alpha));
+        return;
+    }
+    case eng::ShapeKind::None:
+        return;
+    }
+}
+
+void WorldView::drawFallback(const Item& it) {
+    const eng::Object& o = *it.object;
+    const eng::Transform& t = o.transform();
+    const Motion& m = it.motion;
+    switch (it.source) {
+    case FromRenderer: {
+        auto* r = o.getComponent<eng::Renderer>();
+        eng::Color c = r->materials.empty() ? eng::Color::white() : r->materials[0].color;
+        eng::Vec3 sc = t.lossyScale();
+        eng::Vec3 half{std::fabs(sc.x) * 0.5f, std::fabs(sc.y) * 0.5f, std::fabs(sc.z) * 0.5f};
+        if (auto* col = o.getComponent<eng::Collider>(); col && col->kind == eng::ColliderKind::Box)
+            half = eng::scale(col->size, half);
+        drawBox(t.position() + m.offset, t.rotation(), half * m.scale, toRgba(c, m.alpha));
+        return;
+    }
+    case FromCollider: {
+        auto* c = o.getComponent<eng::Collider>();
+        eng::Aabb b = c->bounds();
+        eng::Vec3 corner[8];
+        for (int i = 0; i < 8; ++i)
+            corner[i] = {(i & 4) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y,
+                         (i & 1) ? b.max.z : b.min.z};
+        static constexpr int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                                             {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+        for (auto& e : edges) {
+            auto a = view_.project(corner[e[0]]), z = view_.project(corner[e[1]]);
+            if (a && z) painter_.line({a->x, a->y}, {z->x, z->y}, {200, 210, 230, 90}, 1.5f);
+        }
+        return;
+    }
+    case FromWorldText: {
+        auto* wt = o.getComponent<eng::WorldText>();
+        auto p = view_.project(t.position() + m.offset);
+        if (!p) return;
+        float size = std::clamp(wt->characterSize * 0.35f * view_.pixelsPerUnit(p->depth), 14.f, 72.f);
+        drawCaption(wt->text, p->x, p->y, size, toRgba(wt->color, m.alpha));
+        return;
+    }
+    case FromParticles: {
+        auto p = view_.project(t.position() + m.offset);
+        if (!p) return;
+        float ppu = view_.pixelsPerUnit(p->depth);
+        float phase = std::fmod(world_ ? world_->time() : 0.f, 0.6f) / 0.6f;
+        float rad = (0.2f + 0.5f * phase) * ppu;
+        Rgba c{255, 170, 60, std::uint8_t(220 * (1 - phase))};
+        for (int i = 0; i < 8; ++i) {
+            float a = eng::kPi * 2 * i / 8;
+            painter_.fillCircle({p->x + std::cos(a) * rad, p->y + std::sin(a) * rad},
+                                std::max(3.f, 0.06f * ppu), c);
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void WorldView::drawUi(const eng::Object& o) {
+    if (!o.activeInHierarchy()) return;
+    const float sh = float(world_->device().screenHeight);
+    eng::Rect r = eng::screenRectOf(o);
+    float x = r.x, y = sh - (r.y + r.h), w = r.w, h = r.h; // top-left origin
+    bool drew = false;
+    bool hasTextChild = false;
+    for (int i = 0; i < o.childCount(); ++i)
+        if (auto* c = o.child(i); c && c->getComponent<eng::Text>()) hasTextChild = true;
+
+    if (auto* img = o.getComponent<eng::Image>(); img && img->isEnabled()) {
+        Rgba c = toRgba(img->color);
+        if (!img->sprite.empty()) c = multiply(c, spriteTint(img->sprite));
+        if (c.a > 0) {
+            if (img->filled) {
+                painter_.fillRect(x, y, w, h, withAlpha(shade(c, 0.35f), 0.6f));
+                painter_.fillRect(x, y, w * std::clamp(img->fillAmount(), 0.f, 1.f), h, c);
+            } else {
+                painter_.fillRect(x, y, w, h, c);
+            }
+            if (!img->sprite.empty() && !hasTextChild && !o.getComponent<eng::Text>() && w >= 60 && h >= 24) {
+                TextStyle st;
+                st.size = std::clamp(h * 0.22f, 14.f, 28.f);
+                st.color = withAlpha(contrast(c), 0.55f);
+                painter_.text(lastPart(img->sprite), x + 4, y + 2, w - 8, h - 4, st);
+            }
+            drew = true;
+        }
+    }
+    if (auto* b = o.getComponent<eng::Button>(); b && b->isEnabled()) {
+        const eng::Input& in = world_->input();
+        eng::Vec2 pp = in.pointerPosition();
+        bool pressed = b->interactable && in.pointerHeld() && r.contains(pp);
+        painter_.strokeRect(x, y, w, h, {255, 255, 255, 150}, 3);
+        if (pressed) painter_.fillRect(x, y, w, h, {0, 0, 0, 70});
+        if (!b->interactable) painter_.fillRect(x, y, w, h, {60, 60, 60, 140});
+        drew = true;
+    }
+    if (auto* f = o.getComponent<eng::InputField>(); f && f->isEnabled()) {
+        if (!o.getComponent<eng::Image>()) painter_.fillRect(x, y, w, h, {245, 245, 245, 255});
+        painter_.strokeRect(x, y, w, h, f->focused() ? Rgba{70, 150, 255, 255} : Rgba{120, 120, 130, 255},
+                            f->focused() ? 4 : 2);
+        if (!hasTextChild) {
+            std::string shown = f->text();
+            if (f->contentType == eng::InputField::Content::Password)
+                shown = std::string(utf8Length(shown), '*');
+            if (f->focused()) shown += composition_ + "|";
+            TextStyle st;
+            st.size = std::clamp(h * 0.45f, 14.f, 60.f);
+            st.h = HAlign::Left;
+            st.color = shown.empty() || (shown == "|") ? Rgba{150, 150, 150, 255} : Rgba{25, 25, 30, 255};
+            if (f->text().empty() && !f->focused()) shown = f->placeholder;
+            painter_.text(shown, x + 12, y, w - 24, h, st);
+        }
+        drew = true;
+    }
+    if (auto* s = o.getComponent<eng::Slider>(); s && s->isEnabled()) {
+        float v = std::clamp(s->normalizedValue(), 0.f, 1.f);
+        float th = std::max(6.f, h * 0.3f);
+        painter_.fillRect(x, y + (h - th) / 2, w, th, {60, 64, 72, 255});
+        painter_.fillRect(x, y + (h - th) / 2, w * v, th, {90, 180, 255, 255});
+        painter_.fillCircle({x + w * v, y + h / 2}, std::max(th, h * 0.4f), {240, 240, 245, 255});
+        drew = true;
+    }
+    if (auto* tg = o.getComponent<eng::Toggle>(); tg && tg->isEnabled() && o.childCount() == 0) {
+        float side = std::min(w, h) * 0.8f;
+        painter_.strokeRect(x + 4, y + (h - side) / 2, side, side, {230, 230, 235, 255}, 3);
+        if (tg->isOn())
+            painter_.fillRect(x + 4 + side * 0.25f, y + (h - side) / 2 + side * 0.25f, side * 0.5f,
+                              side * 0.5f, {90, 200, 120, 255});
+        drew = true;
+    }
+    if (auto* t = o.getComponent<eng::Text>(); t && t->isEnabled()) {
+        TextStyle st;
+        st.size = float(std::max(1, t->fontSize));
+        st.color = toRgba(t->gradient.on ? t->gradient.top : t->color);
+        st.h = t->align == eng::Text::Align::Left    ? HAlign::Left
+               : t->align == eng::Text::Align::Right ? HAlign::Right
+                                                     : HAlign::Center;
+        st.wrap = true;
+        st.shadow = t->outline;
+        st.richText = t->richText;
+        painter_.text(t->text, x, y, w, h, st);
+        drew = true;
+    }
+    if (drew) ++uiItems_;
+
+    auto* sv = o.getComponent<eng::ScrollView>();
+    bool clip = sv && sv->isEnabled();
+    if (clip) painter_.pushClip(x, y, w, h);
+    for (int i = 0; i < o.childCount(); ++i)
+        if (const eng::Object* c = o.child(i)) drawUi(*c);
+    if (clip) painter_.popClip();
+}
+
+} // namespace front

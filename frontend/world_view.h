@@ -1,0 +1,85 @@
+#pragma once
+// Draws what a World holds, with no art: the scene through the main camera (tiles, markers, tokens,
+// boxes and bars from the objects' Shape hints; renderers and colliders of objects without one as
+// plain boxes), then the screen canvases on top (images as coloured rectangles, texts in the font,
+// buttons, input fields, sliders, toggles, scroll views). An animator's state shows as motion: a
+// lunge while in an attack state, a shake while hit, a fade while dying.
+//
+// Everything is drawn in the World's screen pixels; the Painter's fit scales them to the output.
+
+#include "frontend/painter.h"
+#include "frontend/projection.h"
+
+#include <string>
+#include <vector>
+
+namespace eng {
+class World;
+class Object;
+class Shape;
+class Camera;
+} // namespace eng
+
+namespace front {
+
+// How an animator state moves what it animates.
+struct Motion {
+    eng::Vec3 offset; // world units
+    float alpha = 1;  // multiplies the colour's alpha
+    float scale = 1;
+};
+// The motion for a state name (matched case-insensitively: "Attack"/"attack2", "Hit"/"Hitted",
+// "Death"/"Die") at a normalised time, for an object facing `forward` with `right` to its side.
+Motion motionForState(const std::string& state, float normalizedTime, eng::Vec3 forward, eng::Vec3 right);
+
+// A stable pastel colour for a sprite path, so images without art still tell apart.
+Rgba spriteTint(std::string_view spritePath);
+
+class WorldView {
+  public:
+    explicit WorldView(Painter& painter) : painter_(painter) {}
+
+    // Draws one frame of the World into the painter's current target (it does not present).
+    void draw(eng::World& world);
+
+    // Text being composed by the input method, shown in the focused input field.
+    void setComposition(std::string text) { composition_ = std::move(text); }
+
+    // Counts of the last frame, for tests and the benchmark.
+    int worldItemsDrawn() const { return worldItems_; }
+    int uiItemsDrawn() const { return uiItems_; }
+
+    Rgba background{34, 40, 49, 255};
+
+  private:
+    struct Item {
+        const eng::Object* object;
+        const eng::Shape* shape; // null: drawn from a renderer, collider, world text or particles
+        int source;
+        int layer;
+        float depth;
+        int order;
+        int seq;
+        Motion motion;
+    };
+    void collect(const eng::Object& o, const Motion& inherited, bool underShape);
+    void drawItem(const Item& it);
+    void drawShape(const Item& it);
+    void drawFallback(const Item& it);
+    void drawBox(eng::Vec3 centre, eng::Quat rot, eng::Vec3 half, Rgba c);
+    void drawFlat(const eng::Object& o, const eng::Shape& s, const Motion& m, float inset, float lift);
+    void drawToken(const eng::Object& o, const eng::Shape& s, const Motion& m);
+    void drawBar(float cx, float y, float w, float h, float fraction, Rgba fill, float alpha);
+    void drawCaption(const std::string& text, float cx, float y, float size, Rgba c);
+    void drawUi(const eng::Object& o);
+
+    Painter& painter_;
+    ViewProjection view_;
+    eng::World* world_ = nullptr;
+    std::vector<Item> items_;
+    std::vector<const eng::Object*> canvases_;
+    std::string composition_;
+    int worldItems_ = 0, uiItems_ = 0;
+};
+
+} // namespace front
