@@ -179,6 +179,12 @@ class Object {
     friend detail::HandleBase detail::objectHandle(const Object*);
     Object(World& w, std::string name);
     void attach(std::unique_ptr<Component> c, CloneFn clone);
+    // Whether a deactivation must visit it: some component still enabled or running routines.
+    bool routinesOrLive() const {
+        for (auto& c : components_)
+            if (c->live_ || c->routineCount_ > 0) return true;
+        return false;
+    }
     template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
         for (auto& c : components_)

@@ -166,9 +166,25 @@ void World::unlinkChild(Object* child) {
     child->parent_ = nullptr;
 }
 
+// Activation is two passes: first every object of the subtree takes its new activeInHierarchy flag,
+// then the hooks run in tree order (an object's components, then its children). So a hook sees the
+// whole subtree already active (or inactive): an enabled() that looks up a child or another object
+// of the same instance finds it. A hook that flips an object that is still to be visited wins: the
+// visit skips it.
 void World::setHierarchyActive(Object& o, bool active) {
     if (o.activeInHierarchy_ == active) return;
+    markTree(o, active);
+    runTreeHooks(o, active);
+}
+
+void World::markTree(Object& o, bool active) {
     o.activeInHierarchy_ = active;
+    for (Object* ch : o.children_) {
+        if (active ? (ch->activeSelf_ && !ch->activeInHierarchy_) : ch->activeInHierarchy_) markTree(*ch, active);
+    }
+}
+
+void World::runTreeHooks(Object& o, bool active) {
     for (size_t i = 0; i < o.components_.size(); ++i) {
         if (o.activeInHierarchy_ != active) return;  // a hook flipped it back; that call did the rest
         Component& c = *o.components_[i];
@@ -182,7 +198,8 @@ void World::setHierarchyActive(Object& o, bool active) {
     for (size_t i = 0; i < o.children_.size(); ++i) {
         if (o.activeInHierarchy_ != active) return;
         Object* ch = o.children_[i];
-        setHierarchyActive(*ch, active && ch->activeSelf_);
+        if (ch->activeInHierarchy_ == active && (active || ch->activeSelf_ || ch->routinesOrLive()))
+            runTreeHooks(*ch, active);
     }
 }
 
@@ -392,7 +409,20 @@ void World::compactComponents() {
 // ---------------------------------------------------------------- templates and scenes
 
 void World::moveStagedToRoots() {
-    while (!staging_->children_.empty()) staging_->children_.front()->setParent(nullptr, false);
+    if (staging_->children_.empty()) return;
+    // All of them become roots before any hook runs, so hooks of one find the others by name.
+    std::vector<ObjectRef> staged;
+    for (Object* o : staging_->children_) {
+        o->parent_ = nullptr;
+        o->kept_ = false;
+        roots_.push_back(o);
+        staged.push_back(o->ref());
+    }
+    staging_->children_.clear();
+    for (auto& r : staged)
+        if (Object* o = r.get(); o && o->activeSelf_ && !o->parent_) markTree(*o, true);
+    for (auto& r : staged)
+        if (Object* o = r.get(); o && o->activeInHierarchy_) runTreeHooks(*o, true);
 }
 
 Object* World::unstage(Object& root, Object* parent, bool worldSpace, const Vec3* pos, const Quat* rot) {

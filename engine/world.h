@@ -289,6 +289,8 @@ class World {
     void linkChild(Object* parent, Object* child, int index);
     void unlinkChild(Object* child);
     void setHierarchyActive(Object& o, bool active);
+    void markTree(Object& o, bool active);
+    void runTreeHooks(Object& o, bool active);
     void activateComponent(Component& c);
     void deactivateComponent(Component& c);
     void onAttached(Component& c);
