@@ -194,7 +194,7 @@ std::string encode(const Message& m) {
         break;
     }
     case Kind::Scene:
-        j["s"] = m.text;
+        j["sc"] = m.text;
         break;
     case Kind::Owner:
         j["e"] = m.text;
@@ -302,7 +302,7 @@ std::optional<Message> decode(std::string_view text, std::string& error) {
             break;
         }
         case Kind::Scene:
-            m.text = name(j, "s");
+            m.text = name(j, "sc");
             break;
         case Kind::Owner:
             m.text = name(j, "e");

@@ -6,7 +6,7 @@
 //                     {"k":"create","r":"name","o":{"vis":true,"open":true,"max":2,"p":{..},"lp":[..]}}
 //                     {"k":"join","r":"name"}  {"k":"leave"}  {"k":"room","vis":false,"open":false}
 //                     {"k":"call","e":"BattleHub","n":"MovingToy","t":"all","a":["07","Adam",3]}
-//                     {"k":"scene","s":"Zero"}  {"k":"owner","e":"view","p":2}
+//                     {"k":"scene","sc":"Zero"}  {"k":"owner","e":"view","p":2}
 //                     {"k":"anim","e":"view","a":{"Fist":true}}
 // service -> client   welcome, lobby, joined {room, me}, randomFailed/joinFailed/createFailed {c, m},
 //                     entered/left {p, room}, roomChanged {room}, and call/scene/owner/anim stamped with

@@ -233,7 +233,7 @@ class Session : public std::enable_shared_from_this<Session> {
         queue_.clear();
         websocket::close_reason reason(websocket::close_code::policy_error, why.substr(0, 120));
         if (!ws_.is_open()) return;
-        beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(2));
+        // The stream's handshake timeout bounds the close handshake.
         ws_.async_close(reason, [self = shared_from_this()](beast::error_code) {
             beast::error_code ignored;
             beast::get_lowest_layer(self->ws_).socket().close(ignored);

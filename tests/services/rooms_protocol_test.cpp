@@ -59,6 +59,27 @@ TEST(RoomProtocol, RoomStatesAndRequestsRoundTrip) {
     EXPECT_EQ(back->player, 2);
 }
 
+TEST(RoomProtocol, EveryKindOnTheWireRoundTrips) {
+    using K = Kind;
+    for (K k : {K::Hello, K::JoinLobby, K::JoinRandom, K::Create, K::Join, K::Leave, K::SetRoom, K::Call, K::Scene,
+                K::Owner, K::Anim, K::Welcome, K::Lobby, K::Joined, K::RandomFailed, K::JoinFailed, K::CreateFailed,
+                K::Entered, K::Left, K::RoomChanged}) {
+        Message m;
+        m.kind = k;
+        m.text = "Zero";
+        m.name = "Put";
+        m.player = 2;
+        m.code = 3;
+        m.room.name = "r";
+        m.params = {{"Fist", true}};
+        std::string error;
+        auto back = rooms::decode(rooms::encode(m), error);
+        ASSERT_TRUE(back) << rooms::kindWord(k) << ": " << error;
+        EXPECT_EQ(back->kind, k);
+        EXPECT_EQ(back->player, 2) << rooms::kindWord(k);
+    }
+}
+
 TEST(RoomProtocol, TheShapeCheckRefusesBadMessages) {
     std::string many = R"({"k":"call","e":"v","n":"x","t":"all","a":[)";
     for (int i = 0; i < 29; ++i) many += (i ? ",1" : "1");
