@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/animator.h"
 #include "tests/services/rooms_fixture.h"
 
 namespace {
@@ -370,6 +371,41 @@ TEST_F(HubRooms, OwnershipMovesThroughTheServiceAndFallsBackToTheMaster) {
     stepAll(2);
     EXPECT_TRUE(a->view()->isMine());
     EXPECT_TRUE(b->view()->isMine());  // out of a room everything is this client's
+}
+
+TEST_F(HubRooms, TheOwnersAnimatorParametersAreMirroredToTheOthers) {
+    auto [a, b] = pairInBattle();
+    auto controller = std::make_shared<eng::AnimatorController>("thumb");
+    controller->addState("Up");
+    controller->addState("Down");
+    controller->onBool("Fist", true, "Down").onBool("Fist", false, "Up");
+    auto thumb = [&](Player& p) -> eng::Animator& {
+        auto& o = p.world->createObject("rThumbBlue");
+        auto& anim = o.addComponent<eng::Animator>(controller);
+        o.addComponent<rooms::RoomView>();
+        o.addComponent<rooms::AnimatorSync>(
+            std::vector<rooms::SyncedParam>{{"Fist"}, {"size", rooms::ParamKind::Int}, {"pop", rooms::ParamKind::Trigger}});
+        return anim;
+    };
+    eng::Animator& onA = thumb(*a);
+    eng::Animator& onB = thumb(*b);
+    stepAll(2);
+    b->world->find("rThumbBlue")->getComponent<rooms::RoomView>()->takeOwnership();  // blue's own thumb
+    stepAll(2);
+    onB.setBool("Fist", true);
+    onB.setInteger("size", 3);
+    onB.setTrigger("pop");
+    onA.setBool("Fist", false);  // not a's to move: nothing goes out from a
+    stepAll(3);
+    EXPECT_TRUE(onA.getBool("Fist"));
+    EXPECT_EQ(onA.getInteger("size"), 3);
+    EXPECT_EQ(onA.currentState(), "Down");
+    EXPECT_TRUE(onA.triggerSet("pop"));
+    EXPECT_TRUE(onB.getBool("Fist"));
+    onB.setBool("Fist", false);
+    stepAll(3);
+    EXPECT_FALSE(onA.getBool("Fist"));
+    EXPECT_EQ(onA.currentState(), "Up");
 }
 
 }  // namespace
