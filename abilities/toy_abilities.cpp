@@ -1,0 +1,55 @@
+#include "abilities/toy_abilities.h"
+
+#include "abilities/adam_toy.h"
+#include "abilities/unit_behaviour.h"
+#include "battle/toy_table.h"
+#include "engine/world.h"
+
+#include <array>
+
+namespace tt {
+
+namespace {
+
+using Attach = UnitBehaviour& (*)(eng::World&, eng::Object& body, eng::Object& move);
+
+UnitBehaviour& attachAdam(eng::World&, eng::Object&, eng::Object& move) { return move.addComponent<AdamToy>(); }
+
+struct AbilityRow {
+    std::string_view toy;
+    Attach attach; // nullptr: the shared handlers of the toy's movement kind
+};
+
+// One row per toy, in roster order. The toy-ability work fills the rows that are still empty.
+constexpr std::array<AbilityRow, 39> kAbilities{{
+    {"Adam", attachAdam}, {"Baba", nullptr},    {"Baxter", nullptr},  {"Bianca", nullptr},  {"Charlie", nullptr},
+    {"Dino", nullptr},    {"Edgar", nullptr},   {"Esteban", nullptr}, {"Eve", nullptr},     {"Farrell", nullptr},
+    {"Davod", nullptr},   {"Gili", nullptr},    {"Vudoz", nullptr},   {"Grace", nullptr},   {"Hunter", nullptr},
+    {"James", nullptr},   {"Jefferson", nullptr}, {"Jerome", nullptr}, {"Justin", nullptr}, {"Mattew", nullptr},
+    {"Murphy", nullptr},  {"Neal", nullptr},    {"Nero", nullptr},    {"Poco", nullptr},    {"Rania", nullptr},
+    {"Rex", nullptr},     {"Rudolph", nullptr}, {"Rudy", nullptr},    {"Ryan", nullptr},    {"Sabrina", nullptr},
+    {"Tailor", nullptr},  {"Umberto", nullptr}, {"Vincent", nullptr}, {"Waldo", nullptr},   {"Wallace", nullptr},
+    {"Walter", nullptr},  {"Yaro", nullptr},    {"Zaza", nullptr},    {"Zeki", nullptr},
+}};
+
+UnitBehaviour& sharedHandlers(const ToyEntry& toy, eng::Object& move) {
+    if (toy.style == MoveStyle::Walker) return move.addComponent<WalkerToy>();
+    return move.addComponent<SliderToy>();
+}
+
+} // namespace
+
+UnitBehaviour& attachAbility(const ToyEntry& toy, eng::World& w, eng::Object& body, eng::Object& move) {
+    const AbilityRow* row = nullptr;
+    for (const AbilityRow& r : kAbilities)
+        if (r.toy == toy.name) row = &r;
+    UnitBehaviour& b = row && row->attach ? row->attach(w, body, move) : sharedHandlers(toy, move);
+    b.toy = body;
+    b.toyName = std::string(toy.name);
+    b.mWalkingSpeed = toy.walkingSpeed;
+    return b;
+}
+
+void registerAbilityTemplates(eng::World& w) { registerAdamHouse(w); }
+
+} // namespace tt

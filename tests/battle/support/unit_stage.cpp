@@ -1,0 +1,161 @@
+#include "tests/battle/support/unit_stage.h"
+
+#include "battle/battle_hub.h"
+#include "battle/castle_hub.h"
+#include "battle/stat_seed.h"
+#include "battle/tile_cell.h"
+#include "battle/toy.h"
+#include "battle/toy_magazine.h"
+#include "battle/toy_pack.h"
+#include "battle/toy_sv.h"
+#include "records/saver.h"
+
+#include <atomic>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace tt::testing {
+
+void UnitProbe::checkWeight(eng::Object* en) {
+    if (!en) return;
+    for (auto& [name, score] : scores) {
+        if (name != en->name()) continue;
+        // the unit record is on the body named like this move object, under its team root
+        for (const char* team : {"RedTeam", "BlueTeam"})
+            if (eng::Object* root = world().find(team))
+                if (eng::Object* own = root->findChild(object().name()))
+                    if (auto* u = own->getComponent<tt::toy>()) u->weight = score;
+    }
+}
+
+namespace {
+std::atomic<int> stageCount{0};
+}
+
+UnitStage::UnitStage(uint64_t seed) {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("tt_units_" + std::to_string(::getpid()) + "_" + std::to_string(stageCount++));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    eng::WorldOptions o;
+    o.seed = seed;
+    o.dataDir = dir_;
+    world_ = std::make_unique<eng::World>(o);
+    eng::World& w = *world_;
+
+    SeedResult seeded = seedStatRecords(Vaultmere::Saver::of(w), seedChartDir(), SeedMode::Overwrite);
+    if (!seeded.ok) throw std::runtime_error("seed charts: " + seeded.error);
+    registerToyPack(w);
+
+    record_ = &createToyMagazine(w);
+    record_->blueTeamAI = true;
+    record_->wPlayer = kRecordRed;
+
+    w.createObject("ToySv").addComponent<ToySv>();
+    eng::Object& red = w.createObject("RedTeam");
+    eng::Object& blue = w.createObject("BlueTeam");
+    for (Side s : {Side::Red, Side::Blue}) {
+        eng::Object& c = w.createObject(std::string(castleObjectName(s)), nullptr, false);
+        c.setTag(std::string(castleTag(s)));
+        CastleHub& hub = c.addComponent<CastleHub>();
+        hub.firstLives = hub.lives = 1000;
+        c.setActive(true);
+    }
+    tiles_ = &w.createObject("Tiles");
+    for (int x = 0; x <= 8; ++x)
+        for (int z = 0; z <= 14; ++z) {
+            eng::Object& t = w.createObject(tileName(x, z), tiles_);
+            t.transform().setPosition({static_cast<float>(x), 0, static_cast<float>(z)});
+            t.setTag("Ground");
+            t.addComponent<TileCell>();
+        }
+    eng::Object& h = w.createObject("BattleHub", nullptr, false);
+    hub_ = &h.addComponent<BattleHub>();
+    attackTimes_ = &h.addComponent<AttackTimeProbe>();
+    hub_->tilePot = tiles_;
+    hub_->redTeam = red;
+    hub_->blueTeam = blue;
+    hub_->EndTermAct = w.createObject("EndTermAct", &h);
+    hub_->Canvas = w.createObject("Canvas");
+    h.setActive(true);
+    w.step();
+    hub_->wPlayer = kHubRed;
+    phase("all", 0);
+}
+
+UnitStage::~UnitStage() {
+    world_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+eng::Object* UnitStage::tile(int x, int z) { return hub_->tile(Cell{x, z}); }
+
+void UnitStage::phase(const std::string& termStatue, int turn) {
+    hub_->termStatue = termStatue;
+    hub_->turn = turn;
+}
+
+eng::Object* UnitStage::place(Side s, const std::string& toyName, int x, int z, int level) {
+    auto& deck = record_->deck(s);
+    Vaultmere::ToyPuppet slot{};
+    slot.name = toyName;
+    slot.level = level;
+    slot.count = 1;
+    slot.sumCount = 1;
+    // A deck holds at most 8 slots: reuse the first spent one.
+    int index = -1;
+    for (size_t i = 0; i < deck.size(); ++i)
+        if (deck[i].sumCount < 1) index = static_cast<int>(i);
+    if (index < 0) {
+        deck.push_back(slot);
+        index = static_cast<int>(deck.size()) - 1;
+    } else {
+        deck[static_cast<size_t>(index)] = slot;
+    }
+    const std::string before = hub_->termStatue;
+    const int turnBefore = hub_->turn;
+    phase("all", hub_->turn);
+    if (s == Side::Red) hub_->redTeamSpawnAI(tileName(x, z), index);
+    else hub_->blueTeamSpawnAI(tileName(x, z), index);
+    phase(before, turnBefore);
+    eng::Object* t = tile(x, z);
+    eng::Object* move = t && t->childCount() > 0 ? t->child(t->childCount() - 1) : nullptr;
+    if (!move) return nullptr;
+    eng::Object* team = hub_->team(s);
+    return team ? team->findChild(move->name()) : nullptr;
+}
+
+eng::Object* UnitStage::moveOf(eng::Object* body) {
+    auto* u = body ? body->getComponent<tt::toy>() : nullptr;
+    return u ? u->move.get() : nullptr;
+}
+
+tt::toy& UnitStage::unitOf(eng::Object* body) { return *body->getComponent<tt::toy>(); }
+
+UnitProbe& UnitStage::probe(eng::Object* body) {
+    eng::Object* m = moveOf(body);
+    if (auto* p = m->getComponent<UnitProbe>()) return *p;
+    return m->addComponent<UnitProbe>();
+}
+
+eng::Object* UnitStage::castlePart(Side s, int x, int z) {
+    eng::Object* t = tile(x, z);
+    eng::Object& part = world_->createObject("castlePoint", t);
+    part.transform().setPosition(t->transform().position());
+    part.setTag(std::string(castleTag(s)));
+    return &part;
+}
+
+CastleHub& UnitStage::castle(Side s) {
+    return *world_->find(castleObjectName(s))->getComponent<CastleHub>();
+}
+
+eng::Object* UnitStage::block(int x, int z) {
+    eng::Object* t = tile(x, z);
+    eng::Object& b = world_->createObject("block", t);
+    b.setTag("Untagged");
+    return &b;
+}
+
+} // namespace tt::testing
