@@ -69,7 +69,10 @@ Client::Client(Service& service, ClientOptions options)
   chat_ = std::make_unique<Chat>(*this);
 }
 
-Client::~Client() = default;
+Client::~Client() {
+  // A client that goes away leaves its chat channel, so nobody sees a member who is gone.
+  if (chat_ && chat_->joined() && signedIn()) service_.call(Request{op::kChatLeave, session_, Json::object()});
+}
 
 Reply Client::send(const char* opName, Json args) {
   Reply r = service_.call(Request{opName, session_, std::move(args)});

@@ -38,6 +38,11 @@ class SqliteService : public Service {
 
   Reply call(const Request& request) override;
 
+  // The default database folder: "backend" beside the game's data folder.
+  static std::filesystem::path defaultFolder(const std::filesystem::path& gameDataDir) {
+    return gameDataDir / "backend";
+  }
+
   // Operator tools (not reachable through call()).
   std::filesystem::path databasePath() const;
   Json outbox() const;                                // queued mails, oldest first

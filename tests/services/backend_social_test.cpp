@@ -131,6 +131,13 @@ TEST_F(BackendTest, ChatChannelsCarryLinesBetweenClients) {
   EXPECT_EQ(hb.leaves, (std::vector<std::string>{"ben"}));
   EXPECT_EQ(hb.lines.back(), "amy: hi ben");
   EXPECT_EQ(ha.lines.back(), "cat: bye ben");
+
+  // A client that goes away (its World closed) leaves the channel too.
+  EXPECT_EQ(a.client->chat().channelList(ChannelType::Public).json["rows"][0]["joinedUserCount"], 2);
+  c.client.reset();
+  a.client->chat().poll();
+  EXPECT_EQ(ha.leaves, (std::vector<std::string>{"ben", "cat"}));
+  EXPECT_EQ(a.client->chat().channelList(ChannelType::Public).json["rows"][0]["joinedUserCount"], 1);
 }
 
 TEST_F(BackendTest, ChatBlockingFilterAndRepeatMute) {
