@@ -1,6 +1,7 @@
 // Component: the unit of behaviour on a scene object.
 //
-// Lifecycle, per component (all hooks optional):
+// Lifecycle, per component (all hooks optional). Activating a subtree first marks every object in it
+// active, then runs the hooks in tree order: an object's components in order, then its children.
 // - created():   once, when the component is first on an active object (also when it is disabled).
 // - enabled():   every time it becomes active and enabled: synchronously inside setActive(true),
 //                setEnabled(true), addComponent on an active object, or the activation of a scene
@@ -32,6 +33,7 @@ namespace eng {
 class Object;
 class Transform;
 class World;
+class CloneMap;
 
 using CloneFn = std::unique_ptr<Component> (*)(const Component&);
 
@@ -91,6 +93,10 @@ class Component {
 
     static const OpTable& opTable();
     virtual const OpTable* ops() const { return &opTable(); }
+
+    // Called on a copy made by World::instantiate(const Object&), before any hook: point handles to
+    // objects inside the copied tree at their copies (map.map(ref)). Handles to outside objects stay.
+    virtual void remapRefs(const CloneMap& /*map*/) {}
 
   protected:
     // Copies only the enabled flag: a copy is a new component.

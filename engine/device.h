@@ -72,6 +72,10 @@ class Device {
     bool paused = false;
     bool quitRequested = false;
     std::vector<std::string> openedUrls;
+    std::string platform = "Linux";
+    // Requests to release memory and assets nothing refers to (nothing to do here; counted).
+    int unloadRequests = 0;
+    void unloadUnusedAssets() { ++unloadRequests; }
     void quit() { quitRequested = true; }
     void openUrl(std::string url) { openedUrls.push_back(std::move(url)); }
 

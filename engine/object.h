@@ -209,4 +209,37 @@ class Object {
 
 template <class T> T* getComponentOf(const ObjectRef& r) { return r ? r->getComponent<T>() : nullptr; }
 
+// Original objects of a copied tree and their copies, for Component::remapRefs.
+class CloneMap {
+  public:
+    std::vector<std::pair<const Object*, Object*>> pairs;
+
+    Object* copyOf(const Object* original) const {
+        for (auto& [o, c] : pairs)
+            if (o == original) return c;
+        return nullptr;
+    }
+    ObjectRef map(const ObjectRef& r) const {
+        Object* c = copyOf(r.get());
+        return c ? ObjectRef(c) : r;
+    }
+    // The component at the same place on the copy of its object.
+    template <class T> Ref<T> map(const Ref<T>& r) const {
+        T* orig = r.get();
+        if (!orig) return r;
+        const Object& owner = static_cast<const Component*>(orig)->object();
+        Object* c = copyOf(&owner);
+        if (!c) return r;
+        for (int i = 0; i < owner.componentCount(); ++i)
+            if (owner.component(i) == static_cast<const Component*>(orig))
+                if (auto* t = dynamic_cast<T*>(c->component(i))) return Ref<T>(t);
+        return r;
+    }
+    Arg map(const Arg& a) const {
+        if (auto* o = std::get_if<ObjectRef>(&a)) return map(*o);
+        if (auto* c = std::get_if<ComponentRef>(&a)) return map(*c);
+        return a;
+    }
+};
+
 } // namespace eng

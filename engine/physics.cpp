@@ -126,6 +126,17 @@ Physics::Physics(World& w) : world_(w) {
     w.fixedStepSystems().push_back([this] { step(world_.fixedDeltaTime()); });
 }
 
+void RigidBody::created() {
+    world().service<Physics>().addBody(this);
+    registered_ = true;
+}
+
+RigidBody::~RigidBody() {
+    if (registered_) world().service<Physics>().removeBody(this);
+}
+
+void Physics::removeBody(RigidBody* b) { std::erase(bodies_, b); }
+
 void Physics::remove(Collider* c) {
     std::erase(colliders_, c);
     std::erase_if(contacts_, [c](const auto& p) { return p.first == c || p.second == c; });
@@ -154,7 +165,9 @@ bool Physics::pick(const Camera& cam, Vec2 screen, RaycastHit& hit) const {
 
 void Physics::step(float dt) {
     // Move bodies.
-    for (RigidBody* b : world_.findComponents<RigidBody>()) {
+    if (bodies_.empty() && contacts_.empty()) return;
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        RigidBody* b = bodies_[i];
         b->lastMove_ = {};
         if (!b->isActiveAndEnabled() || b->isKinematic) continue;
         if (b->useGravity) b->velocity += gravity * dt;
@@ -165,19 +178,32 @@ void Physics::step(float dt) {
         b->transform().translate(b->lastMove_);
     }
     // Contacts.
-    std::vector<Collider*> live;
-    for (Collider* c : colliders_)
-        if (c->isActiveAndEnabled()) live.push_back(c);
+    struct Live {
+        Collider* c;
+        RigidBody* body;
+        Aabb box;
+    };
+    std::vector<Live> live;
+    bool anyBody = false;
+    for (Collider* c : colliders_) {
+        if (!c->isActiveAndEnabled()) continue;
+        RigidBody* body = c->object().getComponentInParent<RigidBody>();
+        anyBody |= body != nullptr;
+        live.push_back({c, body, c->bounds()});
+    }
     std::set<std::pair<const Collider*, const Collider*>> now;
     std::vector<std::pair<Collider*, Collider*>> entered;
-    for (size_t i = 0; i < live.size(); ++i) {
+    for (size_t i = 0; anyBody && i < live.size(); ++i) {
         for (size_t j = i + 1; j < live.size(); ++j) {
-            Collider *a = live[i], *b = live[j];
-            RigidBody* ra = a->object().getComponentInParent<RigidBody>();
-            RigidBody* rb = b->object().getComponentInParent<RigidBody>();
+            Collider *a = live[i].c, *b = live[j].c;
+            RigidBody *ra = live[i].body, *rb = live[j].body;
             if (!ra && !rb) continue;
             if (ra && ra == rb) continue;
-            Aabb ba = a->bounds(), bb = b->bounds();
+            Aabb ba = live[i].box, bb = live[j].box;
+            if (!ba.overlaps(bb)) continue;
+            // A push earlier in this step may have moved them: measure again.
+            ba = a->bounds();
+            bb = b->bounds();
             if (!ba.overlaps(bb)) continue;
             auto key = std::make_pair(std::min<const Collider*>(a, b), std::max<const Collider*>(a, b));
             now.insert(key);

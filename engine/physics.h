@@ -85,7 +85,11 @@ class CapsuleCollider : public Collider {
 class RigidBody : public Component {
   public:
     RigidBody() = default;
-    RigidBody(const RigidBody&) = default;
+    RigidBody(const RigidBody& o)
+        : Component(o), velocity(o.velocity), mass(o.mass), drag(o.drag), useGravity(o.useGravity),
+          isKinematic(o.isKinematic) {}
+    ~RigidBody() override;
+    void created() override;
     Vec3 velocity;
     float mass = 1;
     float drag = 0;
@@ -98,6 +102,7 @@ class RigidBody : public Component {
     friend class Physics;
     Vec3 force_;
     Vec3 lastMove_;  // how far the last step moved it
+    bool registered_ = false;
 };
 
 struct RaycastHit {
@@ -122,10 +127,13 @@ class Physics {
     // Internal: colliders register themselves.
     void add(Collider* c) { colliders_.push_back(c); }
     void remove(Collider* c);
+    void addBody(RigidBody* b) { bodies_.push_back(b); }
+    void removeBody(RigidBody* b);
 
   private:
     World& world_;
     std::vector<Collider*> colliders_;
+    std::vector<RigidBody*> bodies_;
     std::set<std::pair<const Collider*, const Collider*>> contacts_;
 };
 

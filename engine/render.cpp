@@ -100,6 +100,8 @@ void ParticleSystem::play() {
     emitted += burstCount;
 }
 
+void ParticleSystem::remapRefs(const CloneMap& m) { shapeMesh = m.map(shapeMesh); }
+
 void ParticleSystem::stop() { playing_ = false; }
 
 bool ParticleSystem::isPlaying() const { return playing_ && (loop || world().timeExact() < endsAt_); }

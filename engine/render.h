@@ -97,6 +97,7 @@ class ParticleSystem : public Component {
     int emitted = 0;
 
     void enabled() override;
+    void remapRefs(const CloneMap& m) override;
 
   private:
     bool playing_ = false;

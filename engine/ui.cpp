@@ -96,6 +96,16 @@ std::vector<BoundCall> Event::boundCalls() const {
     return out;
 }
 
+void Event::remap(const CloneMap& map) {
+    for (auto& e : entries_) {
+        if (e.isListener) continue;
+        e.call.target = map.map(e.call.target);
+        e.call.arg = map.map(e.call.arg);
+    }
+}
+
+void ScrollView::remapRefs(const CloneMap& m) { content = m.map(content); }
+
 void Event::invoke(const Arg& value) const {
     // A copy: a call may change this event (a button rebinding itself) without cutting the run short.
     std::vector<Entry> run = entries_;
@@ -299,6 +309,7 @@ void UiSystem::dispatch() {
     Input& in = world_.input();
     Vec2 p = in.pointerPosition();
     if (in.pointerDown()) {
+        std::erase_if(canvases_, [](const ComponentRef& r) { return !r; });
         Object* t = raycast(p);
         PointerHandler* h = t ? handlerFor(t) : nullptr;
         pressed_ = nullptr;

@@ -24,6 +24,7 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/object.h"
 #include "engine/ops.h"
 
 namespace eng {
@@ -93,6 +94,8 @@ class Event {
     int callCount() const { return static_cast<int>(entries_.size()); }
     std::vector<BoundCall> boundCalls() const;
     void invoke(const Arg& value = {}) const;
+    // Bound targets and arguments inside a copied tree point at the copies.
+    void remap(const CloneMap& map);
 
   private:
     struct Entry {
@@ -205,6 +208,9 @@ class PointerEvents : public PointerHandler {
     void drop(const PointerEvent& e) override { onDrop.invoke(e.pressed); }
     bool handlesDrag() const override { return dragEnabled; }
     bool handlesDrop() const override { return onDrop.callCount() > 0; }
+    void remapRefs(const CloneMap& m) override {
+        for (Event* e : {&onDown, &onUp, &onClick, &onBeginDrag, &onDrag, &onEndDrag, &onDrop}) e->remap(m);
+    }
 };
 
 class Selectable : public PointerHandler {
@@ -223,6 +229,9 @@ class Button : public Selectable {
     // Clicks it as a tap would: only when active, enabled and interactable. Returns whether it ran.
     bool press();
     void pointerClick(const PointerEvent&) override { press(); }
+    void remapRefs(const CloneMap& m) override {
+        if (onClick) onClick->remap(m);
+    }
 };
 
 class Toggle : public Selectable {
@@ -234,6 +243,7 @@ class Toggle : public Selectable {
     void setIsOn(bool v);
     void setIsOnWithoutNotify(bool v) { on_ = v; }
     void pointerClick(const PointerEvent&) override { setIsOn(!on_); }
+    void remapRefs(const CloneMap& m) override { onValueChanged.remap(m); }
 
   private:
     bool on_ = false;
@@ -250,6 +260,7 @@ class Slider : public Selectable {
     void setValue(float v);  // clamped (and rounded when wholeNumbers); notifies on change
     void setValueWithoutNotify(float v);
     float normalizedValue() const;
+    void remapRefs(const CloneMap& m) override { onValueChanged.remap(m); }
 
   private:
     float clampValue(float v) const;
@@ -273,6 +284,11 @@ class InputField : public Selectable {
     // Tests: type into it (focus, set the text through the keyboard, optionally press done).
     void type(const std::string& t, bool pressDone = true);
     void pointerClick(const PointerEvent&) override { focus(); }
+    void remapRefs(const CloneMap& m) override {
+        onValueChanged.remap(m);
+        onSubmit.remap(m);
+        onEndEdit.remap(m);
+    }
 
   private:
     std::string text_;
@@ -287,6 +303,7 @@ class ScrollView : public Selectable {
     bool horizontal = false, vertical = true;
     Vec2 contentPosition() const;
     void setContentPosition(Vec2 p);
+    void remapRefs(const CloneMap& m) override;
 };
 
 // The World's pointer dispatcher (made by the first canvas).

@@ -475,8 +475,9 @@ Object* World::instantiate(std::string_view path, Vec3 position, Quat rotation, 
     return unstage(root, parent, true, &position, &rotation);
 }
 
-Object* World::cloneInto(const Object& src, Object* parent) {
+Object* World::cloneInto(const Object& src, Object* parent, CloneMap& map) {
     Object& o = newObject(src.name_, parent, src.activeSelf_);
+    map.pairs.emplace_back(&src, &o);
     o.tag_ = src.tag_;
     o.transform_.localPosition = src.transform_.localPosition;
     o.transform_.localRotation = src.transform_.localRotation;
@@ -490,15 +491,23 @@ Object* World::cloneInto(const Object& src, Object* parent) {
         }
         o.attach(c.cloner_(c), c.cloner_);
     }
-    for (size_t i = 0; i < src.children_.size(); ++i) cloneInto(*src.children_[i], &o);
+    for (size_t i = 0; i < src.children_.size(); ++i) cloneInto(*src.children_[i], &o, map);
     return &o;
 }
 
-Object* World::instantiate(const Object& original, Object* parent, bool worldSpace) {
+Object* World::cloneTree(const Object& original) {
+    CloneMap map;
     ++buildDepth_;
-    Object* root = cloneInto(original, staging_);
+    Object* root = cloneInto(original, staging_, map);
+    for (auto& [orig, copy] : map.pairs)
+        for (auto& c : copy->components_) guarded(*c, "remapRefs", [&] { c->remapRefs(map); });
     --buildDepth_;
     root->setName(original.name() + "(Clone)");
+    return root;
+}
+
+Object* World::instantiate(const Object& original, Object* parent, bool worldSpace) {
+    Object* root = cloneTree(original);
     if (worldSpace) {
         root->transform_.localPosition = original.transform().position();
         root->transform_.localRotation = original.transform().rotation();
@@ -507,10 +516,7 @@ Object* World::instantiate(const Object& original, Object* parent, bool worldSpa
 }
 
 Object* World::instantiate(const Object& original, Vec3 position, Quat rotation, Object* parent) {
-    ++buildDepth_;
-    Object* root = cloneInto(original, staging_);
-    --buildDepth_;
-    root->setName(original.name() + "(Clone)");
+    Object* root = cloneTree(original);
     return unstage(*root, parent, true, &position, &rotation);
 }
 

@@ -178,8 +178,9 @@ class World {
     Object* instantiate(std::string_view path, Object* parent = nullptr, bool worldSpace = false);
     Object* instantiate(std::string_view path, Vec3 position, Quat rotation, Object* parent = nullptr);
     // Copies an object: its tree, its components (those that are copy-constructible; others are
-    // logged and left out), names, tags, active flags and local poses; handles in copied fields keep
-    // pointing where they pointed.
+    // logged and left out), names, tags, active flags and local poses. Handles in copied fields keep
+    // pointing where they pointed, except where a component's remapRefs points them into the copy
+    // (the engine's own components do: button and other UI events, scroll content, particle shapes).
     Object* instantiate(const Object& original, Object* parent = nullptr, bool worldSpace = false);
     Object* instantiate(const Object& original, Vec3 position, Quat rotation, Object* parent = nullptr);
 
@@ -301,7 +302,8 @@ class World {
     void releaseComponent(Component& c);
     bool alive(const Component* c, uint32_t slot, uint32_t gen) const;
     Object* unstage(Object& root, Object* parent, bool worldSpace, const Vec3* pos, const Quat* rot);
-    Object* cloneInto(const Object& src, Object* parent);
+    Object* cloneInto(const Object& src, Object* parent, CloneMap& map);
+    Object* cloneTree(const Object& original);
 
     // frame passes
     void runStartPass();

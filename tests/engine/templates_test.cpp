@@ -79,6 +79,23 @@ TEST(Templates, CopyOfAnObjectKeepsFieldsAndTree) {
     EXPECT_EQ(c->findChild("trail")->tag(), "Fx");
 }
 
+TEST(Templates, CopiedButtonsTargetTheCopy) {
+    Journal j;
+    World w;
+    Object& popup = w.createObject("AskWindow", nullptr, false);
+    popup.addComponent<Recorder>(&j);
+    Object& exit = w.createObject("Exit", &popup);
+    exit.addComponent<Button>().onClick->add(popup, "ping");
+    Object& outside = w.createObject("Hub");
+    outside.addComponent<Recorder>(&j);
+    exit.getComponent<Button>()->onClick->add(outside, "hit", 1);
+    Object* copy = w.instantiate(popup);
+    copy->setActive(true);
+    j.clear();
+    copy->findChild("Exit")->getComponent<Button>()->press();
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"AskWindow(Clone).ping", "Hub.hit:1"}));
+}
+
 TEST(Scenes, LoadKeepsOnlyKeptObjects) {
     Journal j;
     World w;
