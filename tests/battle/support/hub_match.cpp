@@ -1,0 +1,175 @@
+#include "tests/battle/support/hub_match.h"
+
+#include <algorithm>
+#include <atomic>
+#include <unistd.h>
+#include <sstream>
+
+#include "battle/battle_hub.h"
+#include "battle/battle_scene.h"
+#include "battle/castle_hub.h"
+#include "battle/stat_seed.h"
+#include "battle/toy.h"
+#include "battle/toy_magazine.h"
+#include "engine/input.h"
+#include "engine/render.h"
+#include "records/saver.h"
+#include "services/rooms/local_hub.h"
+#include "services/rooms/room_client.h"
+
+namespace tt::testing {
+
+DeckSpec defaultDeck(const std::string& race) {
+    DeckSpec d;
+    d.race = race;
+    d.slots = {{"Adam", 1, 2},  {"Charlie", 1, 2}, {"Poco", 1, 1},   {"Zaza", 1, 1},
+               {"Baba", 1, 1},  {"Justin", 1, 1},  {"Murphy", 1, 1}, {"Neal", 1, 1}};
+    return d;
+}
+
+std::vector<UnitView> snapshot(BattleHub& hub) {
+    std::vector<UnitView> out;
+    for (Side s : {Side::Red, Side::Blue}) {
+        auto* team = hub.team(s);
+        if (!team) continue;
+        for (int i = 0; i < team->childCount(); ++i) {
+            auto* body = team->child(i);
+            if (body->destroyed()) continue;
+            auto* u = body->getComponent<tt::toy>();
+            std::string tile = u && u->move && u->move->parent() ? u->move->parent()->name() : "-";
+            out.push_back({body->name(), tile, u ? u->lives : -1});
+        }
+    }
+    std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.name < b.name; });
+    return out;
+}
+
+std::string describe(const std::vector<UnitView>& units) {
+    std::ostringstream s;
+    for (auto& u : units) s << u.name << "@" << u.tile << ":" << u.lives << " ";
+    return s.str();
+}
+
+MatchClient::MatchClient(const std::string& tag, uint64_t seed) {
+    static std::atomic<int> counter{0};
+    dir_ = std::filesystem::temp_directory_path() /
+           ("tt_hub_" + tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    eng::WorldOptions o;
+    o.seed = seed;
+    o.dataDir = dir_;
+    world_ = std::make_unique<eng::World>(o);
+    seedStatRecords(Vaultmere::Saver::of(*world_), seedChartDir(), SeedMode::Overwrite);
+    registerBattleScene(*world_);
+}
+
+MatchClient::~MatchClient() {
+    world_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+BattleHub& MatchClient::hub() { return *findBattleHub(*world_); }
+ToyMagazine& MatchClient::record() { return *findToyMagazine(*world_); }
+CastleHub& MatchClient::castle(Side s) { return *hub().castle(s); }
+eng::Object* MatchClient::tile(int x, int z) { return hub().tile({x, z}); }
+
+int MatchClient::endCanvasActivations() {
+    for (auto* r : world_->roots())
+        if (r->name() == "EndCanvas")
+            if (auto* c = r->getComponent<ActivationCounter>()) return c->count;
+    return -1;
+}
+
+void MatchClient::enterBattle(int wPlayer, bool computer, const DeckSpec& red, const DeckSpec& blue, bool tutorial) {
+    auto& rec = createToyMagazine(*world_);
+    rec.wPlayer = wPlayer;
+    rec.blueTeamAI = computer;
+    rec.Tutorial = tutorial;
+    rec.Fground = red.race;
+    rec.Sground = blue.race;
+    rec.FcastleLv = red.castleLevel;
+    rec.ScastleLv = blue.castleLevel;
+    rec.nickEn = "opponent";
+    rec.ttabEn = "100";
+    for (auto* tag : {&rec.firstTag, &rec.secondTag, &rec.thirdTag, &rec.fourthTag, &rec.fifthTag, &rec.sixthTag,
+                      &rec.seventhTag, &rec.eighthTag})
+        *tag = "pawn";
+    for (auto [deck, spec] : {std::pair{&rec.redSlot, &red}, std::pair{&rec.blueSlot, &blue}})
+        for (auto& [name, level, count] : spec->slots) {
+            Vaultmere::ToyPuppet p;
+            p.name = name;
+            p.level = level;
+            p.count = count;
+            p.sumCount = count;
+            deck->push_back(p);
+        }
+    world_->loadScene("battle");
+    world_->step();  // the scene is built at the end of this frame
+    world_->step();  // and wakes up (first frame) in this one
+    for (auto* r : world_->roots())
+        if (r->name() == "EndCanvas") r->addComponent<ActivationCounter>();
+}
+
+eng::Vec2 MatchClient::screenPointOf(eng::Vec3 p) {
+    auto* cam = hub().MainCamera->getComponent<eng::Camera>();
+    const eng::Vec3 s = cam->worldToScreenPoint(p);
+    return {s.x, s.y};
+}
+
+void MatchClient::press(eng::Vec3 worldPoint) { world_->input().pressPointer(screenPointOf(worldPoint)); }
+void MatchClient::release() { world_->input().releasePointer(); }
+
+TwoClientMatch::TwoClientMatch(const DeckSpec& redDeck, const DeckSpec& blueDeck) {
+    hub_ = std::make_unique<rooms::LocalHub>();
+    red_ = std::make_unique<MatchClient>("red", 11);
+    blue_ = std::make_unique<MatchClient>("blue", 12);
+    auto& rc = rooms::roomClient(red_->world());
+    auto& bc = rooms::roomClient(blue_->world());
+    rc.useHub(*hub_);
+    bc.useHub(*hub_);
+    rc.setAutoJoinLobby(true);
+    bc.setAutoJoinLobby(true);
+    rc.connect("1");
+    bc.connect("1");
+    until([&] { return rc.inLobby() && bc.inLobby(); }, 2);
+    rc.createRoom("", rooms::RoomOptions{});
+    until([&] { return rc.inRoom(); }, 2);
+    bc.joinRoom(rc.room()->name);
+    until([&] { return bc.inRoom() && rc.playerCount() == 2; }, 2);
+    red_->enterBattle(11, false, redDeck, blueDeck);
+    blue_->enterBattle(12, false, redDeck, blueDeck);
+    frames(2);
+}
+
+TwoClientMatch::~TwoClientMatch() {
+    red_.reset();
+    blue_.reset();
+    hub_.reset();
+}
+
+void TwoClientMatch::frames(int n, float dt) {
+    for (int i = 0; i < n; ++i) {
+        red_->world().step(dt);
+        blue_->world().step(dt);
+    }
+}
+
+bool TwoClientMatch::until(const std::function<bool()>& cond, float maxSeconds) {
+    for (float t = 0; t < maxSeconds; t += 1.f / 60) {
+        if (cond()) return true;
+        frames(1);
+    }
+    return cond();
+}
+
+bool TwoClientMatch::boardsEqual(std::string* why) {
+    auto a = snapshot(red_->hub());
+    auto b = snapshot(blue_->hub());
+    if (a == b) return true;
+    if (why) *why = "red: " + describe(a) + "\nblue: " + describe(b);
+    return false;
+}
+
+} // namespace tt::testing
