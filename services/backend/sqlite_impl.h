@@ -110,7 +110,7 @@ struct SqliteService::Impl {
   // Per table, built once: the row SELECTs and the reply keys in sorted order (rows are built by
   // appending in that order, which is what the JSON object's map wants).
   struct TableSql {
-    std::string byId, byOwner, all;
+    std::string byId, byOwner, all, insert;
     std::vector<std::pair<std::string, int>> keys;  // key, result column (0-3: service fields)
   };
   std::map<std::string, TableSql, std::less<>> tableSql;
@@ -125,7 +125,11 @@ struct SqliteService::Impl {
   Reply transactionWrite(const Caller& c, const Json& a);
   Reply transactionRead(const Caller& c, const Json& a);
   void applyUpdate(const Caller& c, const TableDef& t, const std::string& rowId, const Json& ops);
-  std::string insertWithOwner(const TableDef& t, const std::string& owner, const Json& columns);
+  // Inserts a row from [{"column", "value"}] (other columns take their initial values); `rowId` empty
+  // = a new id. Returns the row id.
+  std::string insertWithOwner(const TableDef& t, const std::string& owner, const Json& columns,
+                              std::string rowId = {});
+  Reply rowsOf(const TableDef& t, const std::string& owner);
 
   // charts, draws, coupons, rank, chat (sqlite_extras.cpp)
   Reply chart(const Json& a);

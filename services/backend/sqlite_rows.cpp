@@ -72,6 +72,12 @@ void SqliteService::Impl::prepareTableSql() {
     ts.byId = s + " WHERE x.inDate=?";
     ts.byOwner = s + " WHERE x.owner=? ORDER BY x.rid";
     ts.all = s + " ORDER BY x.rid LIMIT ?";
+    std::string names = "inDate, owner, updatedAt", marks = "?, ?, ?";
+    for (const auto& c : t.columns) {
+      names += ", " + sql::ident(c.name);
+      marks += ", ?";
+    }
+    ts.insert = "INSERT INTO " + sql::ident(t.sqlName()) + "(" + names + ") VALUES(" + marks + ")";
     ts.keys = {{"inDate", 0}, {"owner_inDate", 1}, {"updatedAt", 2}, {"nickname", 3}};
     for (std::size_t i = 0; i < t.columns.size(); ++i) ts.keys.emplace_back(t.columns[i].name, static_cast<int>(i) + 4);
     std::sort(ts.keys.begin(), ts.keys.end());
@@ -93,14 +99,15 @@ Json SqliteService::Impl::rowJson(const TableDef& t, sql::Stmt& st) const {
   return row;
 }
 
-Reply SqliteService::Impl::readOwnRows(const Caller& c, const Json& a) {
-  const TableDef& t = tableOf(a);
+Reply SqliteService::Impl::rowsOf(const TableDef& t, const std::string& owner) {
   auto st = db.prepare(sqlOf(t).byOwner);
-  st.bind(1, c.gamerId);
+  st.bind(1, owner);
   Json rows = Json::array();
   while (st.step()) rows.push_back(rowJson(t, st));
   return Reply::okWith(withKey("rows", std::move(rows)));
 }
+
+Reply SqliteService::Impl::readOwnRows(const Caller& c, const Json& a) { return rowsOf(tableOf(a), c.gamerId); }
 
 Reply SqliteService::Impl::readPublicRows(const Json& a) {
   const TableDef& t = tableOf(a);
@@ -109,11 +116,7 @@ Reply SqliteService::Impl::readPublicRows(const Json& a) {
   auto g = db.prepare("SELECT 1 FROM accounts WHERE gamer_id=?");
   g.bind(1, owner);
   if (!g.step()) refuse("404", "gamer not found");
-  auto st = db.prepare(sqlOf(t).byOwner);
-  st.bind(1, owner);
-  Json rows = Json::array();
-  while (st.step()) rows.push_back(rowJson(t, st));
-  return Reply::okWith(withKey("rows", std::move(rows)));
+  return rowsOf(t, owner);
 }
 
 Reply SqliteService::Impl::readPublicTable(const Json& a) {
@@ -128,7 +131,8 @@ Reply SqliteService::Impl::readPublicTable(const Json& a) {
   return Reply::okWith(withKey("rows", std::move(rows)));
 }
 
-std::string SqliteService::Impl::insertWithOwner(const TableDef& t, const std::string& owner, const Json& columns) {
+std::string SqliteService::Impl::insertWithOwner(const TableDef& t, const std::string& owner, const Json& columns,
+                                                 std::string rowId) {
   if (!columns.is_array()) refuse("400", "bad parameter: columns");
   std::vector<Value> values;
   for (const auto& c : t.columns) values.push_back(c.initial);
@@ -142,13 +146,8 @@ std::string SqliteService::Impl::insertWithOwner(const TableDef& t, const std::s
   }
   for (std::size_t i = 0; i < values.size(); ++i) bytes += t.columns[i].name.size() + valueBytes(values[i]);
   if (bytes > kMaxRowBytes) refuse("413", "row too large: over 400 KB");
-  const std::string id = newId();
-  std::string names = "inDate, owner, updatedAt", marks = "?, ?, ?";
-  for (const auto& c : t.columns) {
-    names += ", " + sql::ident(c.name);
-    marks += ", ?";
-  }
-  auto st = db.prepare("INSERT INTO " + sql::ident(t.sqlName()) + "(" + names + ") VALUES(" + marks + ")");
+  const std::string id = rowId.empty() ? newId() : std::move(rowId);
+  auto st = db.prepare(sqlOf(t).insert);
   st.bind(1, id).bind(2, owner).bind(3, iso(nowMs()));
   for (std::size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i) + 4, values[i]);
   st.run();

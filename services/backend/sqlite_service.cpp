@@ -136,7 +136,11 @@ SqliteService::Impl::Impl(SqliteOptions o) : opt(std::move(o)), dbFile(prepareFo
   if (opt.pwhashMem == 0) opt.pwhashMem = crypto_pwhash_MEMLIMIT_INTERACTIVE;
   createTables();
   prepareTableSql();
-  seed();
+  try {
+    seed();
+  } catch (const Refusal& r) {  // a seed row the schema refuses
+    throw std::runtime_error("backend seed: " + r.reply.status + " " + r.reply.message);
+  }
 }
 
 std::int64_t SqliteService::Impl::nowMs() const {
@@ -304,16 +308,7 @@ void SqliteService::Impl::seedCharts(const Json& chartNum) {
           .bind(2, chartNumRowId)
           .run();
   } else {
-    std::string names = "inDate, owner, updatedAt", marks = "?, ?, ?";
-    for (const auto& c : t.columns) {
-      names += ", " + sql::ident(c.name);
-      marks += ", ?";
-    }
-    auto ins = db.prepare("INSERT INTO " + sql::ident(t.sqlName()) + "(" + names + ") VALUES(" + marks + ")");
-    ins.bind(1, chartNumRowId).bind(2, operatorGamerId).bind(3, iso(nowMs()));
-    int i = 4;
-    for (const auto& c : cols) ins.bind(i++, c["value"].get<std::string>());
-    ins.run();
+    insertWithOwner(t, operatorGamerId, cols, chartNumRowId);
   }
 }
 
