@@ -234,3 +234,11 @@ TEST(Saver, WithoutAFolderFilesLiveInMemory) {
     EXPECT_FALSE(Saver({}, {}).fileText("gameData")); // another store shares nothing
     EXPECT_TRUE(logs.empty());
 }
+
+TEST_F(SaverTest, AFolderInTheFilesPlaceIsUnreadableNotEmpty) {
+    std::filesystem::create_directory(file("gameData"));
+    auto r = saver.LoadChecked<GameSd>("gameData");
+    EXPECT_EQ(r.status, LoadStatus::Unreadable);
+    EXPECT_EQ(r.record, GameSd{});
+    EXPECT_EQ(logs.size(), 1u);
+}
