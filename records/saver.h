@@ -1,6 +1,6 @@
 // The save store: one file "<id>.json" per record in the persistent data folder (format in records/codec.h).
 //
-// A Saver holds the store's settings. The game keeps one per World (Saver::of(world), records/saver_world.h),
+// A Saver holds the store's settings. The game keeps one per World (Saver::of(world), defined in records/saver_world.cpp),
 // so two Worlds in one process write to their own folders. It keeps no cache: every Load reads the file
 // again and every Save rewrites it whole.
 //
@@ -10,7 +10,7 @@
 //   g.GTN += 1;
 //   if (!s.Save(g, "gameData")) { ... }            // false when the write failed (already logged)
 //
-// Sound behaviour beyond the plain read/write:
+// What it does beyond the plain read and write:
 // - a save goes to "<file>.tmp" and is renamed over the file, so a stop mid-write never leaves a cut file
 //   and a failed write leaves the old file whole;
 // - a damaged file is copied to "<file>.bad" before its defaults are returned, so the next save cannot
