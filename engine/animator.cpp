@@ -12,7 +12,8 @@ AnimState& AnimatorController::addState(std::string stateName, float length, boo
     return states.back();
 }
 
-AnimatorController& AnimatorController::addEvent(const std::string& stateName, float time, std::string op, Arg arg) {
+AnimatorController& AnimatorController::addEvent(const std::string& stateName, float time, std::string op,
+                                                 Arg arg) {
     for (auto& s : states)
         if (s.name == stateName) {
             s.events.push_back({time, std::move(op), std::move(arg)});
@@ -32,9 +33,10 @@ AnimatorController& AnimatorController::onTrigger(std::string trigger, std::stri
     return addTransition(std::move(from), std::move(to), AnimCondition::Trigger, std::move(trigger));
 }
 
-AnimatorController& AnimatorController::onBool(std::string param, bool value, std::string to, std::string from) {
-    return addTransition(std::move(from), std::move(to), value ? AnimCondition::BoolTrue : AnimCondition::BoolFalse,
-                         std::move(param));
+AnimatorController& AnimatorController::onBool(std::string param, bool value, std::string to,
+                                               std::string from) {
+    return addTransition(std::move(from), std::move(to),
+                         value ? AnimCondition::BoolTrue : AnimCondition::BoolFalse, std::move(param));
 }
 
 AnimatorController& AnimatorController::thenTo(std::string from, std::string to) {
@@ -59,13 +61,18 @@ void Animator::created() {
     resetToEntry();
 }
 
-void Animator::disabled() { resetToEntry(); }
+void Animator::disabled() {
+    resetToEntry();
+}
 
 void Animator::resetToEntry() {
     triggers_.clear();
-    for (auto& [k, v] : bools_) v = false;
-    for (auto& [k, v] : ints_) v = 0;
-    for (auto& [k, v] : floats_) v = 0;
+    for (auto& [k, v] : bools_)
+        v = false;
+    for (auto& [k, v] : ints_)
+        v = 0;
+    for (auto& [k, v] : floats_)
+        v = 0;
     state_ = controller_ ? controller_->entry : std::string();
     time_ = 0;
     fresh_ = true;
@@ -78,7 +85,9 @@ void Animator::setController(std::shared_ptr<const AnimatorController> c) {
     fresh_ = true;
 }
 
-bool Animator::triggerSet(const std::string& p) const { return triggers_.count(p) != 0; }
+bool Animator::triggerSet(const std::string& p) const {
+    return triggers_.count(p) != 0;
+}
 bool Animator::getBool(const std::string& p) const {
     auto it = bools_.find(p);
     return it != bools_.end() && it->second;
@@ -113,7 +122,9 @@ float Animator::normalizedTime() const {
     return time_ / st->length;
 }
 
-void Animator::fireEvent(const std::string& op, const Arg& arg) { object().send(op, arg); }
+void Animator::fireEvent(const std::string& op, const Arg& arg) {
+    object().send(op, arg);
+}
 
 bool Animator::conditionHolds(const AnimTransition& t, bool atEnd) {
     switch (t.condition) {
@@ -123,14 +134,22 @@ bool Animator::conditionHolds(const AnimTransition& t, bool atEnd) {
             return true;
         }
         return false;
-    case AnimCondition::BoolTrue: return getBool(t.param);
-    case AnimCondition::BoolFalse: return !getBool(t.param);
-    case AnimCondition::IntEquals: return getInteger(t.param) == static_cast<int>(t.value);
-    case AnimCondition::IntGreater: return getInteger(t.param) > static_cast<int>(t.value);
-    case AnimCondition::IntLess: return getInteger(t.param) < static_cast<int>(t.value);
-    case AnimCondition::FloatGreater: return getFloat(t.param) > t.value;
-    case AnimCondition::FloatLess: return getFloat(t.param) < t.value;
-    case AnimCondition::AtEnd: return atEnd;
+    case AnimCondition::BoolTrue:
+        return getBool(t.param);
+    case AnimCondition::BoolFalse:
+        return !getBool(t.param);
+    case AnimCondition::IntEquals:
+        return getInteger(t.param) == static_cast<int>(t.value);
+    case AnimCondition::IntGreater:
+        return getInteger(t.param) > static_cast<int>(t.value);
+    case AnimCondition::IntLess:
+        return getInteger(t.param) < static_cast<int>(t.value);
+    case AnimCondition::FloatGreater:
+        return getFloat(t.param) > t.value;
+    case AnimCondition::FloatLess:
+        return getFloat(t.param) < t.value;
+    case AnimCondition::AtEnd:
+        return atEnd;
     }
     return false;
 }
@@ -142,7 +161,8 @@ void Animator::advance(float dt, std::vector<std::pair<ObjectRef, AnimEvent>>& o
     for (const auto& t : controller_->transitions) {
         if (!(t.from.empty() || t.from == "*" || t.from == state_)) continue;
         // A state does not restart itself from "any state" through a held bool.
-        if ((t.from.empty() || t.from == "*") && t.to == state_ && t.condition != AnimCondition::Trigger) continue;
+        if ((t.from.empty() || t.from == "*") && t.to == state_ && t.condition != AnimCondition::Trigger)
+            continue;
         if (conditionHolds(t, atEnd)) {
             enter(t.to, 0);
             break;
@@ -173,7 +193,7 @@ void Animator::advance(float dt, std::vector<std::pair<ObjectRef, AnimEvent>>& o
             next -= len;
             if (next <= 0) {
                 next = 0;
-                fresh_ = true;  // the new pass's events at 0 fire next frame
+                fresh_ = true; // the new pass's events at 0 fire next frame
                 break;
             }
         }

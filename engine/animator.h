@@ -23,23 +23,33 @@
 namespace eng {
 
 struct AnimEvent {
-    float time = 0;  // seconds into the clip
+    float time = 0; // seconds into the clip
     std::string op;
     Arg arg;
 };
 
 struct AnimState {
     std::string name;
-    float length = 1;  // seconds
+    float length = 1; // seconds
     bool loop = false;
     float speed = 1;
     std::vector<AnimEvent> events;
 };
 
-enum class AnimCondition { Trigger, BoolTrue, BoolFalse, IntEquals, IntGreater, IntLess, FloatGreater, FloatLess, AtEnd };
+enum class AnimCondition {
+    Trigger,
+    BoolTrue,
+    BoolFalse,
+    IntEquals,
+    IntGreater,
+    IntLess,
+    FloatGreater,
+    FloatLess,
+    AtEnd
+};
 
 struct AnimTransition {
-    std::string from;  // "" or "*": from any state
+    std::string from; // "" or "*": from any state
     std::string to;
     AnimCondition condition = AnimCondition::AtEnd;
     std::string param;
@@ -50,14 +60,14 @@ class AnimatorController {
   public:
     explicit AnimatorController(std::string name = {}) : name(std::move(name)) {}
     std::string name;
-    std::string entry;  // first state added unless set
+    std::string entry; // first state added unless set
     std::vector<AnimState> states;
     std::vector<AnimTransition> transitions;
 
     AnimState& addState(std::string stateName, float length = 1, bool loop = false);
     AnimatorController& addEvent(const std::string& stateName, float time, std::string op, Arg arg = {});
-    AnimatorController& addTransition(std::string from, std::string to, AnimCondition c, std::string param = {},
-                                      float value = 0);
+    AnimatorController& addTransition(std::string from, std::string to, AnimCondition c,
+                                      std::string param = {}, float value = 0);
     // Shorthands: on trigger `param` from any state; back to `to` when `from` ends.
     AnimatorController& onTrigger(std::string trigger, std::string to, std::string from = "*");
     AnimatorController& onBool(std::string param, bool value, std::string to, std::string from = "*");
@@ -111,7 +121,7 @@ class Animator : public Component {
     std::shared_ptr<const AnimatorController> controller_;
     std::string state_;
     float time_ = 0;
-    bool fresh_ = true;  // events at 0 still to fire
+    bool fresh_ = true; // events at 0 still to fire
     std::map<std::string, bool> triggers_, bools_;
     std::map<std::string, int> ints_;
     std::map<std::string, float> floats_;

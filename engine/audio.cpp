@@ -4,14 +4,20 @@
 
 namespace eng {
 
-AudioLog& World::audio() { return service<AudioLog>(); }
+AudioLog& World::audio() {
+    return service<AudioLog>();
+}
 
 const char* audioActionName(AudioAction a) {
     switch (a) {
-    case AudioAction::Play: return "Play";
-    case AudioAction::PlayOneShot: return "PlayOneShot";
-    case AudioAction::Stop: return "Stop";
-    case AudioAction::Pause: return "Pause";
+    case AudioAction::Play:
+        return "Play";
+    case AudioAction::PlayOneShot:
+        return "PlayOneShot";
+    case AudioAction::Stop:
+        return "Stop";
+    case AudioAction::Pause:
+        return "Pause";
     }
     return "?";
 }
@@ -24,7 +30,9 @@ float AudioLog::clipLength(std::string_view clip) const {
 int AudioLog::plays(std::string_view clip) const {
     int n = 0;
     for (auto& r : records)
-        if ((r.action == AudioAction::Play || r.action == AudioAction::PlayOneShot) && (clip.empty() || r.clip == clip)) ++n;
+        if ((r.action == AudioAction::Play || r.action == AudioAction::PlayOneShot) &&
+            (clip.empty() || r.clip == clip))
+            ++n;
     return n;
 }
 
@@ -61,12 +69,16 @@ void AudioSource::pause() {
     record(AudioAction::Pause, clip, volume);
 }
 
-bool AudioSource::isPlaying() const { return playing_ && (loop || world().timeExact() < endsAt_); }
+bool AudioSource::isPlaying() const {
+    return playing_ && (loop || world().timeExact() < endsAt_);
+}
 
 void AudioSource::enabled() {
     if (playOnEnable) play();
 }
 
-void AudioSource::disabled() { stop(); }
+void AudioSource::disabled() {
+    stop();
+}
 
 } // namespace eng

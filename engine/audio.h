@@ -17,7 +17,7 @@ const char* audioActionName(AudioAction a);
 struct AudioRecord {
     long frame;
     float time;
-    std::string objectPath;  // the source's object, "SoundSv/SoundSfx"
+    std::string objectPath; // the source's object, "SoundSv/SoundSfx"
     std::string clip;
     AudioAction action;
     bool loop;
@@ -44,12 +44,13 @@ class AudioLog {
 class AudioSource : public Component {
   public:
     AudioSource() = default;
-    explicit AudioSource(std::string clipName, bool playOnEnable_ = false) : clip(std::move(clipName)), playOnEnable(playOnEnable_) {}
+    explicit AudioSource(std::string clipName, bool playOnEnable_ = false)
+        : clip(std::move(clipName)), playOnEnable(playOnEnable_) {}
     AudioSource(const AudioSource&) = default;
 
     std::string clip;
     bool loop = false;
-    bool playOnEnable = true;  // plays its clip each time it becomes active and enabled
+    bool playOnEnable = true; // plays its clip each time it becomes active and enabled
     float volume = 1;
     bool mute = false;
 

@@ -23,8 +23,12 @@ const char* argKindName(const Arg& a) {
     return names[a.index()];
 }
 
-Transform& Component::transform() const { return object_->transform(); }
-const std::string& Component::name() const { return object_->name(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
+const std::string& Component::name() const {
+    return object_->name();
+}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -36,9 +40,13 @@ void Component::setEnabled(bool on) {
         world_->deactivateComponent(*this);
 }
 
-bool Component::isActiveAndEnabled() const { return live_; }
+bool Component::isActiveAndEnabled() const {
+    return live_;
+}
 
-bool Component::destroying() const { return removeQueued_ || removed_ || (object_ && object_->destroyed()); }
+bool Component::destroying() const {
+    return removeQueued_ || removed_ || (object_ && object_->destroyed());
+}
 
 void Component::callLater(std::string_view op, float seconds, Arg arg) {
     world_->scheduleCall(*this, op, seconds, 0, false, std::move(arg));
@@ -48,20 +56,36 @@ void Component::callRepeating(std::string_view op, float firstDelay, float inter
     world_->scheduleCall(*this, op, firstDelay, interval, true, std::move(arg));
 }
 
-void Component::cancelCalls(std::string_view op) { world_->cancelCalls(*this, op, false); }
-void Component::cancelCalls() { world_->cancelCalls(*this, {}, true); }
-bool Component::isCallPending(std::string_view op) const { return world_->isCallPending(*this, op, false); }
-bool Component::isCallPending() const { return world_->isCallPending(*this, {}, true); }
+void Component::cancelCalls(std::string_view op) {
+    world_->cancelCalls(*this, op, false);
+}
+void Component::cancelCalls() {
+    world_->cancelCalls(*this, {}, true);
+}
+bool Component::isCallPending(std::string_view op) const {
+    return world_->isCallPending(*this, op, false);
+}
+bool Component::isCallPending() const {
+    return world_->isCallPending(*this, {}, true);
+}
 
 RoutineHandle Component::startRoutine(Routine&& r) {
     Routine keep(std::move(r));
     return world_->startRoutine(*this, keep.handle());
 }
 
-RoutineHandle Component::startRoutine(Routine& r) { return world_->startRoutine(*this, r.handle()); }
-void Component::stopRoutine(RoutineHandle h) { world_->stopRoutine(*this, h); }
-void Component::stopRoutine(const Routine& r) { world_->stopRoutine(*this, r.handle()); }
-void Component::stopAllRoutines() { world_->stopAllRoutines(*this); }
+RoutineHandle Component::startRoutine(Routine& r) {
+    return world_->startRoutine(*this, r.handle());
+}
+void Component::stopRoutine(RoutineHandle h) {
+    world_->stopRoutine(*this, h);
+}
+void Component::stopRoutine(const Routine& r) {
+    world_->stopRoutine(*this, r.handle());
+}
+void Component::stopAllRoutines() {
+    world_->stopAllRoutines(*this);
+}
 
 bool Component::call(std::string_view op, const Arg& arg) {
     const OpEntry* e = ops()->find(op);
@@ -73,11 +97,15 @@ bool Component::call(std::string_view op, const Arg& arg) {
     return world_->invoke(*this, *e, arg);
 }
 
-bool Component::hasOp(std::string_view op) const { return ops()->find(op) != nullptr; }
+bool Component::hasOp(std::string_view op) const {
+    return ops()->find(op) != nullptr;
+}
 
 // ---------------------------------------------------------------- routine frames
 
-Routine Routine::promise_type::get_return_object() { return Routine(Handle::from_promise(*this)); }
+Routine Routine::promise_type::get_return_object() {
+    return Routine(Handle::from_promise(*this));
+}
 
 void Routine::release(Handle h) {
     auto& p = h.promise();

@@ -57,7 +57,7 @@ class Component {
     Object& object() const { return *object_; }
     World& world() const { return *world_; }
     Transform& transform() const;
-    const std::string& name() const;  // the object's name
+    const std::string& name() const; // the object's name
 
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool on);
@@ -79,7 +79,7 @@ class Component {
 
     // --- step routines (rules in engine/routine.h) ---
     RoutineHandle startRoutine(Routine&& r);
-    RoutineHandle startRoutine(Routine& r);  // kept in a field: restartable
+    RoutineHandle startRoutine(Routine& r); // kept in a field: restartable
     void stopRoutine(RoutineHandle h);
     void stopRoutine(const Routine& r);
     void stopAllRoutines();
@@ -112,13 +112,13 @@ class Component {
     uint32_t slot_ = 0, gen_ = 0;
     bool enabled_ = true;
     bool createdDone_ = false;
-    bool live_ = false;  // enabled() delivered, disabled() not yet
+    bool live_ = false; // enabled() delivered, disabled() not yet
     bool startedDone_ = false;
     bool startQueued_ = false;
-    bool removeQueued_ = false;  // removeComponent/destroy called; removed at the end of the frame
-    bool removed_ = false;       // removal under way: no more hooks
+    bool removeQueued_ = false; // removeComponent/destroy called; removed at the end of the frame
+    bool removed_ = false;      // removal under way: no more hooks
     bool destroyNotified_ = false;
-    size_t listIndex_ = 0;       // position in the World's component list
+    size_t listIndex_ = 0; // position in the World's component list
     int routineCount_ = 0;
     CloneFn cloner_ = nullptr;
 };

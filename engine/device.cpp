@@ -7,7 +7,9 @@
 
 namespace eng {
 
-bool Settings::has(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool Settings::has(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 std::string Settings::getString(std::string_view key, std::string_view fallback) const {
     auto it = values_.find(key);
@@ -73,7 +75,8 @@ void Settings::bind(std::filesystem::path file, Log* log) {
     try {
         in >> j;
     } catch (const std::exception& e) {
-        if (log_) log_->error("settings: " + file_.string() + " is unreadable (" + e.what() + "); starting empty");
+        if (log_)
+            log_->error("settings: " + file_.string() + " is unreadable (" + e.what() + "); starting empty");
         return;
     }
     if (!j.is_object()) return;
@@ -100,9 +103,15 @@ void Settings::save() const {
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : values_) {
         switch (v.kind) {
-        case Value::Text: j[k] = v.text; break;
-        case Value::Int: j[k] = v.i; break;
-        case Value::Float: j[k] = v.f; break;
+        case Value::Text:
+            j[k] = v.text;
+            break;
+        case Value::Int:
+            j[k] = v.i;
+            break;
+        case Value::Float:
+            j[k] = v.f;
+            break;
         }
     }
     // Write beside, then rename: a crash mid-write never leaves a half file.
@@ -141,7 +150,8 @@ void Device::advance(long frame) {
     frame_ = frame;
     if (pings_.empty()) return;
     for (auto& p : pings_) {
-        if (!p->isDone && frame >= p->dueFrame && pingAnswerMs >= 0 && reachability != Reachability::NotReachable) {
+        if (!p->isDone && frame >= p->dueFrame && pingAnswerMs >= 0 &&
+            reachability != Reachability::NotReachable) {
             p->isDone = true;
             p->timeMs = pingAnswerMs;
         }

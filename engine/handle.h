@@ -41,7 +41,9 @@ class HandleBase {
         if (table_) ++table_->refs;
     }
     HandleBase(const HandleBase& o) : HandleBase(o.table_, o.index_, o.gen_) {}
-    HandleBase(HandleBase&& o) noexcept : table_(o.table_), index_(o.index_), gen_(o.gen_) { o.table_ = nullptr; }
+    HandleBase(HandleBase&& o) noexcept : table_(o.table_), index_(o.index_), gen_(o.gen_) {
+        o.table_ = nullptr;
+    }
     HandleBase& operator=(const HandleBase& o) {
         if (this != &o) {
             HandleBase tmp(o);

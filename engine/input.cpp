@@ -6,28 +6,49 @@
 
 namespace eng {
 
-Input& World::input() { return service<Input>(); }
+Input& World::input() {
+    return service<Input>();
+}
 
 Input::Input(World& w) {
     w.frameStartSystems().push_back([this] { beginFrame(); });
 }
 
-void Input::pressPointer(Vec2 p) { queue_.push_back({Event::Press, p}); }
-void Input::movePointer(Vec2 p) { queue_.push_back({Event::Move, p}); }
-void Input::releasePointer() { queue_.push_back({Event::Release, {}}); }
-void Input::beginTouch(int id, Vec2 p) { queue_.push_back({Event::TouchBegin, p, id}); }
-void Input::moveTouch(int id, Vec2 p) { queue_.push_back({Event::TouchMove, p, id}); }
-void Input::endTouch(int id) { queue_.push_back({Event::TouchEnd, {}, id}); }
-void Input::pressKey(Key k) { queue_.push_back({Event::KeyPress, {}, static_cast<int>(k)}); }
-void Input::releaseKey(Key k) { queue_.push_back({Event::KeyRelease, {}, static_cast<int>(k)}); }
+void Input::pressPointer(Vec2 p) {
+    queue_.push_back({Event::Press, p});
+}
+void Input::movePointer(Vec2 p) {
+    queue_.push_back({Event::Move, p});
+}
+void Input::releasePointer() {
+    queue_.push_back({Event::Release, {}});
+}
+void Input::beginTouch(int id, Vec2 p) {
+    queue_.push_back({Event::TouchBegin, p, id});
+}
+void Input::moveTouch(int id, Vec2 p) {
+    queue_.push_back({Event::TouchMove, p, id});
+}
+void Input::endTouch(int id) {
+    queue_.push_back({Event::TouchEnd, {}, id});
+}
+void Input::pressKey(Key k) {
+    queue_.push_back({Event::KeyPress, {}, static_cast<int>(k)});
+}
+void Input::releaseKey(Key k) {
+    queue_.push_back({Event::KeyRelease, {}, static_cast<int>(k)});
+}
 
 void Input::beginFrame() {
     down_ = up_ = false;
     std::fill(std::begin(keyDown_), std::end(keyDown_), false);
     std::fill(std::begin(keyUp_), std::end(keyUp_), false);
     // Touches that ended last frame go; the others become stationary until moved.
-    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
-    for (auto& t : touches_) t.phase = TouchPhase::Stationary;
+    std::erase_if(touches_, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
+    for (auto& t : touches_)
+        t.phase = TouchPhase::Stationary;
 
     bool pointerChanged = false;
     std::vector<int> touchChanged;
@@ -48,12 +69,15 @@ void Input::beginFrame() {
                 held_ = false;
             }
             break;
-        case Event::Move: pos_ = e.pos; break;
+        case Event::Move:
+            pos_ = e.pos;
+            break;
         case Event::TouchBegin:
         case Event::TouchEnd: {
             if (std::find(touchChanged.begin(), touchChanged.end(), e.id) != touchChanged.end()) return;
             touchChanged.push_back(e.id);
-            auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.id; });
+            auto it = std::find_if(touches_.begin(), touches_.end(),
+                                   [&](const Touch& t) { return t.fingerId == e.id; });
             if (e.kind == Event::TouchBegin) {
                 if (it == touches_.end()) touches_.push_back({e.id, e.pos, TouchPhase::Began});
             } else if (it != touches_.end()) {
@@ -62,7 +86,8 @@ void Input::beginFrame() {
             break;
         }
         case Event::TouchMove: {
-            auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.id; });
+            auto it = std::find_if(touches_.begin(), touches_.end(),
+                                   [&](const Touch& t) { return t.fingerId == e.id; });
             if (it != touches_.end()) {
                 it->position = e.pos;
                 if (it->phase == TouchPhase::Stationary) it->phase = TouchPhase::Moved;

@@ -36,9 +36,9 @@ class Input {
     explicit Input(World& w);
 
     // --- state of this frame ---
-    bool pointerHeld() const { return held_; }       // primary button held
-    bool pointerDown() const { return down_; }       // went down this frame
-    bool pointerUp() const { return up_; }           // went up this frame
+    bool pointerHeld() const { return held_; } // primary button held
+    bool pointerDown() const { return down_; } // went down this frame
+    bool pointerUp() const { return up_; }     // went up this frame
     Vec2 pointerPosition() const { return pos_; }
     // Primary button held or any finger touching, as touch code asks.
     bool anyPointer() const { return held_ || !touches_.empty(); }

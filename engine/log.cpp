@@ -7,23 +7,31 @@ namespace eng {
 
 const char* logKindName(LogKind k) {
     switch (k) {
-    case LogKind::Error: return "Error";
-    case LogKind::Assert: return "Assert";
-    case LogKind::Warning: return "Warning";
-    case LogKind::Log: return "Log";
-    case LogKind::Exception: return "Exception";
+    case LogKind::Error:
+        return "Error";
+    case LogKind::Assert:
+        return "Assert";
+    case LogKind::Warning:
+        return "Warning";
+    case LogKind::Log:
+        return "Log";
+    case LogKind::Exception:
+        return "Exception";
     }
     return "?";
 }
 
 void Log::write(LogKind kind, std::string message, std::string stack) {
-    if (echo) std::fprintf(stderr, "[%s] %s%s%s\n", logKindName(kind), message.c_str(), stack.empty() ? "" : " @ ", stack.c_str());
+    if (echo)
+        std::fprintf(stderr, "[%s] %s%s%s\n", logKindName(kind), message.c_str(), stack.empty() ? "" : " @ ",
+                     stack.c_str());
     if (entries_.size() >= capacity && !entries_.empty()) entries_.erase(entries_.begin());
     entries_.push_back({kind, std::move(message), std::move(stack), frame});
     if (receivers_.empty()) return;
     auto snapshot = receivers_;
     const LogEntry e = entries_.back();
-    for (auto& [id, r] : snapshot) r(e);
+    for (auto& [id, r] : snapshot)
+        r(e);
 }
 
 int Log::addReceiver(Receiver r) {

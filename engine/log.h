@@ -27,7 +27,9 @@ class Log {
     void info(std::string m) { write(LogKind::Log, std::move(m)); }
     void warning(std::string m) { write(LogKind::Warning, std::move(m)); }
     void error(std::string m) { write(LogKind::Error, std::move(m)); }
-    void exception(std::string m, std::string stack = {}) { write(LogKind::Exception, std::move(m), std::move(stack)); }
+    void exception(std::string m, std::string stack = {}) {
+        write(LogKind::Exception, std::move(m), std::move(stack));
+    }
     void assertion(std::string m) { write(LogKind::Assert, std::move(m)); }
 
     // Receivers are called in the order added; one added or removed during a call takes effect next time.

@@ -4,7 +4,9 @@
 
 namespace eng {
 
-Vec3 lerp(Vec3 a, Vec3 b, float t) { return lerpUnclamped(a, b, clamp01(t)); }
+Vec3 lerp(Vec3 a, Vec3 b, float t) {
+    return lerpUnclamped(a, b, clamp01(t));
+}
 
 Vec3 moveTowards(Vec3 current, Vec3 target, float maxStep) {
     Vec3 d = target - current;
@@ -19,8 +21,12 @@ float angle(Vec3 a, Vec3 b) {
     return std::acos(clamp(dot(a, b) / (la * lb), -1.f, 1.f)) * kRad2Deg;
 }
 
-float clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
-float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
+float clamp(float v, float lo, float hi) {
+    return std::min(std::max(v, lo), hi);
+}
+float lerp(float a, float b, float t) {
+    return a + (b - a) * clamp01(t);
+}
 
 float moveTowards(float current, float target, float maxStep) {
     if (std::fabs(target - current) <= maxStep) return target;
@@ -127,7 +133,9 @@ Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
     return q.normalized();
 }
 
-float dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+float dot(Quat a, Quat b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
 
 float angle(Quat a, Quat b) {
     float d = std::fabs(dot(a.normalized(), b.normalized()));
@@ -148,7 +156,8 @@ Quat slerp(Quat a, Quat b, float t) {
     float th = std::acos(d);
     float s = std::sin(th);
     float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
-    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.normalized();
+    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
+        .normalized();
 }
 
 Quat rotateTowards(Quat from, Quat to, float maxDegrees) {
@@ -161,6 +170,8 @@ bool nearlyEqual(Vec3 a, Vec3 b, float eps) {
     return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps && std::fabs(a.z - b.z) <= eps;
 }
 
-bool nearlyEqual(Quat a, Quat b, float eps) { return std::fabs(dot(a.normalized(), b.normalized())) >= 1 - eps; }
+bool nearlyEqual(Quat a, Quat b, float eps) {
+    return std::fabs(dot(a.normalized(), b.normalized())) >= 1 - eps;
+}
 
 } // namespace eng

@@ -46,15 +46,29 @@ struct Vec3 {
     }
 };
 
-constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
-constexpr float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-constexpr Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-constexpr Vec3 scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-inline float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
-constexpr float sqrDistance(Vec3 a, Vec3 b) { return (a - b).sqrLength(); }
+constexpr Vec3 operator*(float s, Vec3 v) {
+    return v * s;
+}
+constexpr float dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+constexpr Vec3 cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+constexpr Vec3 scale(Vec3 a, Vec3 b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
+inline float distance(Vec3 a, Vec3 b) {
+    return (a - b).length();
+}
+constexpr float sqrDistance(Vec3 a, Vec3 b) {
+    return (a - b).sqrLength();
+}
 // t is clamped to [0, 1].
 Vec3 lerp(Vec3 a, Vec3 b, float t);
-constexpr Vec3 lerpUnclamped(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+constexpr Vec3 lerpUnclamped(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
 // Moves from current toward target by at most maxStep; lands exactly on target when within reach.
 Vec3 moveTowards(Vec3 current, Vec3 target, float maxStep);
 // Angle between two directions in degrees (0 when either is zero).
@@ -62,11 +76,15 @@ float angle(Vec3 a, Vec3 b);
 
 // Scalar helpers.
 float clamp(float v, float lo, float hi);
-inline float clamp01(float v) { return clamp(v, 0.f, 1.f); }
+inline float clamp01(float v) {
+    return clamp(v, 0.f, 1.f);
+}
 float lerp(float a, float b, float t);
 float moveTowards(float current, float target, float maxStep);
 // Truncation toward zero, as board code turns world positions into tile indices.
-inline int truncToInt(float v) { return static_cast<int>(v); }
+inline int truncToInt(float v) {
+    return static_cast<int>(v);
+}
 // Shortest signed difference of two angles in degrees, in (-180, 180].
 float deltaAngle(float from, float to);
 
@@ -128,6 +146,6 @@ struct Vec2 {
 
 // Approximate equality for tests and snapping.
 bool nearlyEqual(Vec3 a, Vec3 b, float eps = 1e-4f);
-bool nearlyEqual(Quat a, Quat b, float eps = 1e-4f);  // same rotation (q and -q are equal)
+bool nearlyEqual(Quat a, Quat b, float eps = 1e-4f); // same rotation (q and -q are equal)
 
 } // namespace eng

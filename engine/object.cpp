@@ -24,7 +24,8 @@ void Transform::setPosition(Vec3 world) {
     const Transform& pt = p->transform();
     Vec3 local = pt.rotation().inverse() * (world - pt.position());
     Vec3 s = pt.lossyScale();
-    localPosition = {s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0, s.z != 0 ? local.z / s.z : 0};
+    localPosition = {s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0,
+                     s.z != 0 ? local.z / s.z : 0};
 }
 
 Quat Transform::rotation() const {
@@ -53,7 +54,9 @@ void Transform::lookAtFlat(Vec3 target) {
     lookAt({target.x, pos.y, target.z});
 }
 
-Vec3 Transform::transformPoint(Vec3 local) const { return position() + rotation() * scale(lossyScale(), local); }
+Vec3 Transform::transformPoint(Vec3 local) const {
+    return position() + rotation() * scale(lossyScale(), local);
+}
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
     Vec3 l = rotation().inverse() * (world - position());
@@ -127,7 +130,8 @@ bool Object::isChildOf(const Object& ancestor) const {
 
 Object& Object::root() {
     Object* o = this;
-    while (o->parent()) o = o->parent();
+    while (o->parent())
+        o = o->parent();
     return *o;
 }
 
@@ -174,12 +178,14 @@ std::vector<Object*> Object::childrenWithTag(std::string_view tag) const {
 
 std::string Object::path() const {
     std::string p = name_;
-    for (const Object* o = parent(); o; o = o->parent()) p = o->name_ + "/" + p;
+    for (const Object* o = parent(); o; o = o->parent())
+        p = o->name_ + "/" + p;
     return p;
 }
 
 Component* Object::component(int i) const {
-    return i >= 0 && i < static_cast<int>(components_.size()) ? components_[static_cast<size_t>(i)].get() : nullptr;
+    return i >= 0 && i < static_cast<int>(components_.size()) ? components_[static_cast<size_t>(i)].get()
+                                                              : nullptr;
 }
 
 void Object::attach(std::unique_ptr<Component> c, CloneFn clone) {
@@ -215,13 +221,15 @@ int Object::send(std::string_view op, const Arg& arg) {
 
 int Object::sendUpwards(std::string_view op, const Arg& arg) {
     int n = 0;
-    for (Object* o = this; o; o = o->parent()) n += o->send(op, arg);
+    for (Object* o = this; o; o = o->parent())
+        n += o->send(op, arg);
     return n;
 }
 
 int Object::broadcast(std::string_view op, const Arg& arg) {
     int n = send(op, arg);
-    for (size_t i = 0; i < children_.size(); ++i) n += children_[i]->broadcast(op, arg);
+    for (size_t i = 0; i < children_.size(); ++i)
+        n += children_[i]->broadcast(op, arg);
     return n;
 }
 

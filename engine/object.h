@@ -92,12 +92,12 @@ class Object {
     // rotation and scale; otherwise the local values stay and the world pose follows the new parent.
     void setParent(Object* p, bool keepWorldPose = true);
     int childCount() const { return static_cast<int>(children_.size()); }
-    Object* child(int i) const;  // nullptr when out of range
+    Object* child(int i) const; // nullptr when out of range
     int siblingIndex() const;
     void setSiblingIndex(int i);
     void setAsFirstSibling() { setSiblingIndex(0); }
     void setAsLastSibling() { setSiblingIndex(1 << 30); }
-    bool isChildOf(const Object& ancestor) const;  // true also for the object itself
+    bool isChildOf(const Object& ancestor) const; // true also for the object itself
     Object& root();
 
     // "A/B/C": each segment a direct child by name, the first of that name; active or inactive.
@@ -189,7 +189,8 @@ class Object {
         if (!includeInactive && !activeInHierarchy_) return;
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        for (auto* ch : children_) ch->collectInChildren<T>(out, includeInactive);
+        for (auto* ch : children_)
+            ch->collectInChildren<T>(out, includeInactive);
     }
 
     World* world_;
@@ -204,10 +205,12 @@ class Object {
     bool activeInHierarchy_ = false;
     bool markedDestroy_ = false;
     bool kept_ = false;
-    bool staging_ = false;  // the World's hidden holder of objects under construction
+    bool staging_ = false; // the World's hidden holder of objects under construction
 };
 
-template <class T> T* getComponentOf(const ObjectRef& r) { return r ? r->getComponent<T>() : nullptr; }
+template <class T> T* getComponentOf(const ObjectRef& r) {
+    return r ? r->getComponent<T>() : nullptr;
+}
 
 // Original objects of a copied tree and their copies, for Component::remapRefs.
 class CloneMap {

@@ -8,7 +8,8 @@
 //       TT_OPS(BattleHub, eng::Component, TT_OP(attackStart), TT_OP(setValue))
 //   };
 //
-// A derived class's table extends its base's (list the direct base as the second argument). Accepted
+// A derived class's table extends its base's (list the direct base as the second argument); list at
+// least one operation. Accepted
 // member functions take (), (int), (float), (bool), (std::string / const std::string& / string_view),
 // (ObjectRef), (Object*), (Object&), (ComponentRef), (T*) for a component type T, or (const Arg&);
 // the return value is ignored. An operation with no parameter ignores a given argument; a missing or
@@ -38,8 +39,8 @@ using OpInvoker = bool (*)(Component& self, const Arg& arg);
 
 struct OpEntry {
     std::string_view name;
-    OpInvoker invoke;        // returns false when the argument does not fit
-    const char* paramKind;   // what the operation expects, for the error message
+    OpInvoker invoke;      // returns false when the argument does not fit
+    const char* paramKind; // what the operation expects, for the error message
 };
 
 struct OpTable {
@@ -77,7 +78,9 @@ template <> struct ArgCast<int> {
 };
 template <> struct ArgCast<float> {
     static constexpr const char* kind = "float";
-    static bool ok(const Arg& a) { return std::holds_alternative<float>(a) || std::holds_alternative<int>(a); }
+    static bool ok(const Arg& a) {
+        return std::holds_alternative<float>(a) || std::holds_alternative<int>(a);
+    }
     static float get(const Arg& a) {
         return std::holds_alternative<float>(a) ? std::get<float>(a) : static_cast<float>(std::get<int>(a));
     }
@@ -106,7 +109,9 @@ template <> struct ArgCast<Object*> {
 template <> struct ArgCast<const Object*> : ArgCast<Object*> {};
 template <> struct ArgCast<Object&> {
     static constexpr const char* kind = "object";
-    static bool ok(const Arg& a) { return std::holds_alternative<ObjectRef>(a) && std::get<ObjectRef>(a).get(); }
+    static bool ok(const Arg& a) {
+        return std::holds_alternative<ObjectRef>(a) && std::get<ObjectRef>(a).get();
+    }
     static Object& get(const Arg& a) { return *std::get<ObjectRef>(a).get(); }
 };
 template <> struct ArgCast<const Object&> : ArgCast<Object&> {};
@@ -120,7 +125,8 @@ template <class T> struct ArgCast<Ref<T>> {
     static bool ok(const Arg& a) { return std::holds_alternative<ComponentRef>(a); }
     static Ref<T> get(const Arg& a) { return std::get<ComponentRef>(a).template as<T>(); }
 };
-template <class T> struct ArgCast<T*, std::enable_if_t<std::is_base_of_v<Component, std::remove_const_t<T>>>> {
+template <class T>
+struct ArgCast<T*, std::enable_if_t<std::is_base_of_v<Component, std::remove_const_t<T>>>> {
     static constexpr const char* kind = "component";
     static bool ok(const Arg& a) { return std::holds_alternative<ComponentRef>(a); }
     static T* get(const Arg& a) {
@@ -157,20 +163,25 @@ template <auto F> constexpr const char* paramKindOf() {
     }
 }
 
-template <auto F> OpEntry makeOp(std::string_view name) { return OpEntry{name, &invokeOp<F>, paramKindOf<F>()}; }
+template <auto F> OpEntry makeOp(std::string_view name) {
+    return OpEntry{name, &invokeOp<F>, paramKindOf<F>()};
+}
 
 } // namespace detail
 } // namespace eng
 
-#define TT_OPS(Cls, Base, ...)                                                                                 \
-  public:                                                                                                      \
-    static const ::eng::OpTable& opTable() {                                                                   \
-        using TtSelf = Cls;                                                                                    \
-        static const ::eng::OpEntry entries[] = {__VA_ARGS__};                                                 \
-        static const ::eng::OpTable table{#Cls, &Base::opTable(), entries, sizeof(entries) / sizeof(entries[0])}; \
-        return table;                                                                                          \
-    }                                                                                                          \
-    const ::eng::OpTable* ops() const override { return &opTable(); }
+#define TT_OPS(Cls, Base, ...)                                                                               \
+  public:                                                                                                    \
+    static const ::eng::OpTable& opTable() {                                                                 \
+        using TtSelf = Cls;                                                                                  \
+        static const ::eng::OpEntry entries[] = {__VA_ARGS__};                                               \
+        static const ::eng::OpTable table{#Cls, &Base::opTable(), entries,                                   \
+                                          sizeof(entries) / sizeof(entries[0])};                             \
+        return table;                                                                                        \
+    }                                                                                                        \
+    const ::eng::OpTable* ops() const override {                                                             \
+        return &opTable();                                                                                   \
+    }
 
 #define TT_OP(fn) ::eng::detail::makeOp<&TtSelf::fn>(#fn)
 #define TT_OP_AS(name, fn) ::eng::detail::makeOp<&TtSelf::fn>(name)

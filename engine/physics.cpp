@@ -8,15 +8,19 @@
 namespace eng {
 
 namespace {
-float maxAbs(Vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+float maxAbs(Vec3 v) {
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
 
-Vec3 axisOf(int d) { return d == 0 ? Vec3::right() : d == 2 ? Vec3::forward() : Vec3::up(); }
+Vec3 axisOf(int d) {
+    return d == 0 ? Vec3::right() : d == 2 ? Vec3::forward() : Vec3::up();
+}
 
 float raySphere(Vec3 ro, Vec3 rd, Vec3 c, float r) {
     Vec3 oc = ro - c;
     float b = dot(oc, rd);
     float cc = dot(oc, oc) - r * r;
-    if (cc < 0) return -1;  // inside
+    if (cc < 0) return -1; // inside
     float h = b * b - cc;
     if (h < 0) return -1;
     return -b - std::sqrt(h);
@@ -58,7 +62,9 @@ void Collider::created() {
     registered_ = true;
 }
 
-Vec3 Collider::worldCenter() const { return transform().transformPoint(center); }
+Vec3 Collider::worldCenter() const {
+    return transform().transformPoint(center);
+}
 
 Aabb Collider::bounds() const {
     const Transform& t = transform();
@@ -98,7 +104,8 @@ float Collider::raycast(const Ray& ray) const {
         d = {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
         Vec3 lo = center - size * 0.5f, hi = center + size * 0.5f;
         float tmin = -1e30f, tmax = 1e30f;
-        const float oc[3] = {o.x, o.y, o.z}, dc[3] = {d.x, d.y, d.z}, lc[3] = {lo.x, lo.y, lo.z}, hc[3] = {hi.x, hi.y, hi.z};
+        const float oc[3] = {o.x, o.y, o.z}, dc[3] = {d.x, d.y, d.z}, lc[3] = {lo.x, lo.y, lo.z},
+                    hc[3] = {hi.x, hi.y, hi.z};
         for (int i = 0; i < 3; ++i) {
             if (std::fabs(dc[i]) < 1e-12f) {
                 if (oc[i] < lc[i] || oc[i] > hc[i]) return -1;
@@ -110,7 +117,7 @@ float Collider::raycast(const Ray& ray) const {
             tmax = std::min(tmax, t2);
             if (tmin > tmax) return -1;
         }
-        if (tmin < 0) return -1;  // behind, or starting inside
+        if (tmin < 0) return -1; // behind, or starting inside
         Vec3 local = o + d * tmin;
         return distance(ray.origin, t.transformPoint(local));
     }
@@ -135,7 +142,9 @@ RigidBody::~RigidBody() {
     if (registered_) world().service<Physics>().removeBody(this);
 }
 
-void Physics::removeBody(RigidBody* b) { std::erase(bodies_, b); }
+void Physics::removeBody(RigidBody* b) {
+    std::erase(bodies_, b);
+}
 
 void Physics::remove(Collider* c) {
     std::erase(colliders_, c);

@@ -42,9 +42,9 @@ class Collider : public Component {
     ColliderKind kind = ColliderKind::Box;
     Vec3 center;
     Vec3 size{1, 1, 1};  // box
-    float radius = 0.5f;  // sphere, capsule
-    float height = 2;     // capsule, end to end
-    int direction = 1;    // capsule axis: 0 x, 1 y, 2 z
+    float radius = 0.5f; // sphere, capsule
+    float height = 2;    // capsule, end to end
+    int direction = 1;   // capsule axis: 0 x, 1 y, 2 z
     bool isTrigger = false;
 
     Vec3 worldCenter() const;
@@ -101,7 +101,7 @@ class RigidBody : public Component {
   private:
     friend class Physics;
     Vec3 force_;
-    Vec3 lastMove_;  // how far the last step moved it
+    Vec3 lastMove_; // how far the last step moved it
     bool registered_ = false;
 };
 
@@ -118,7 +118,8 @@ class Physics {
     Vec3 gravity{0, -9.81f, 0};
 
     // The nearest collider hit (triggers included) within maxDistance.
-    bool raycast(const Ray& r, RaycastHit& hit, float maxDistance = std::numeric_limits<float>::infinity()) const;
+    bool raycast(const Ray& r, RaycastHit& hit,
+                 float maxDistance = std::numeric_limits<float>::infinity()) const;
     // Through a screen point of a camera.
     bool pick(const Camera& cam, Vec2 screen, RaycastHit& hit) const;
 

@@ -30,7 +30,9 @@ int Random::range(int lo, int hi) {
     return static_cast<int>(lo + static_cast<int64_t>((static_cast<uint64_t>(next()) * span) >> 32));
 }
 
-float Random::value() { return static_cast<float>(static_cast<double>(next()) / 4294967295.0); }
+float Random::value() {
+    return static_cast<float>(static_cast<double>(next()) / 4294967295.0);
+}
 
 float Random::range(float lo, float hi) {
     float v = lo + (hi - lo) * value();

@@ -21,7 +21,8 @@ class Random {
     int index(int n) { return range(0, n); }
     template <class T> const T& pick(const std::vector<T>& v) { return v[index(static_cast<int>(v.size()))]; }
     template <class T> void shuffle(std::vector<T>& v) {
-        for (int i = static_cast<int>(v.size()) - 1; i > 0; --i) std::swap(v[i], v[range(0, i + 1)]);
+        for (int i = static_cast<int>(v.size()) - 1; i > 0; --i)
+            std::swap(v[i], v[range(0, i + 1)]);
     }
     uint32_t next();
 

@@ -17,7 +17,9 @@ Color Material::getColor(std::string_view prop) const {
     return it == colors.end() ? Color::white() : it->second;
 }
 
-bool Material::hasColor(std::string_view prop) const { return colors.find(prop) != colors.end(); }
+bool Material::hasColor(std::string_view prop) const {
+    return colors.find(prop) != colors.end();
+}
 
 void Material::setTexture(std::string_view prop, std::string tex) {
     if (prop == "_MainTex" || prop.empty()) mainTexture = tex;
@@ -35,7 +37,9 @@ float Material::getFloat(std::string_view prop) const {
     return it == floats.end() ? 0.f : it->second;
 }
 
-Material& Renderer::material() { return material(0); }
+Material& Renderer::material() {
+    return material(0);
+}
 
 Material& Renderer::material(size_t slot) {
     if (materials.size() <= slot) materials.resize(slot + 1);
@@ -100,11 +104,17 @@ void ParticleSystem::play() {
     emitted += burstCount;
 }
 
-void ParticleSystem::remapRefs(const CloneMap& m) { shapeMesh = m.map(shapeMesh); }
+void ParticleSystem::remapRefs(const CloneMap& m) {
+    shapeMesh = m.map(shapeMesh);
+}
 
-void ParticleSystem::stop() { playing_ = false; }
+void ParticleSystem::stop() {
+    playing_ = false;
+}
 
-bool ParticleSystem::isPlaying() const { return playing_ && (loop || world().timeExact() < endsAt_); }
+bool ParticleSystem::isPlaying() const {
+    return playing_ && (loop || world().timeExact() < endsAt_);
+}
 
 void ParticleSystem::enabled() {
     if (playOnEnable) play();

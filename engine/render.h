@@ -25,7 +25,7 @@ struct Material {
     std::map<std::string, Vec2, std::less<>> offsets;
 
     void setColor(std::string_view prop, Color c);
-    Color getColor(std::string_view prop) const;  // white when never set
+    Color getColor(std::string_view prop) const; // white when never set
     bool hasColor(std::string_view prop) const;
     void setTexture(std::string_view prop, std::string tex);
     std::string getTexture(std::string_view prop) const;
@@ -45,12 +45,12 @@ class Renderer : public Component {
     bool visible = true;
     // Slot 0, made when missing.
     Material& material();
-    Material& material(size_t slot);  // grows the slot list when needed
+    Material& material(size_t slot); // grows the slot list when needed
 };
 
 struct Ray {
     Vec3 origin;
-    Vec3 direction;  // unit length
+    Vec3 direction; // unit length
     Vec3 at(float d) const { return origin + direction * d; }
 };
 
@@ -59,9 +59,9 @@ class Camera : public Component {
   public:
     Camera() = default;
     Camera(const Camera&) = default;
-    float fieldOfView = 60;  // vertical, degrees
+    float fieldOfView = 60; // vertical, degrees
     bool orthographic = false;
-    float orthographicSize = 5;  // half the view height in world units
+    float orthographicSize = 5; // half the view height in world units
     float nearClip = 0.3f, farClip = 1000;
     // The screen area it draws to, normalised (a preview window's camera draws into part of it).
     float viewX = 0, viewY = 0, viewW = 1, viewH = 1;
@@ -116,8 +116,8 @@ class Shape : public Component {
     Color color = Color::white();
     std::string label;
     Vec3 size{1, 1, 1};
-    float barFraction = -1;  // 0..1 for a bar; -1 none
-    int order = 0;           // draw order among equals
+    float barFraction = -1; // 0..1 for a bar; -1 none
+    int order = 0;          // draw order among equals
 };
 
 } // namespace eng

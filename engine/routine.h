@@ -38,7 +38,7 @@ enum class WaitKind : uint8_t { Frame, Time, Until, FixedStep, EndOfFrame };
 class Routine {
   public:
     struct promise_type {
-        long refs = 0;  // Routine objects and the scheduler entry that own the frame
+        long refs = 0; // Routine objects and the scheduler entry that own the frame
         World* world = nullptr;
         WaitKind waitKind = WaitKind::Frame;
         double wakeAt = 0;
@@ -46,7 +46,7 @@ class Routine {
         bool executing = false;
         bool done = false;
         long lastFrame = -1;
-        uint64_t runId = 0;  // the scheduler entry running it, 0 when stopped
+        uint64_t runId = 0; // the scheduler entry running it, 0 when stopped
         std::exception_ptr error;
 
         Routine get_return_object();

@@ -97,6 +97,8 @@ int errorCount(World& w) {
     return w.log().count(LogKind::Error) + w.log().count(LogKind::Assert) + w.log().count(LogKind::Exception);
 }
 
-int audioPlays(World& w, std::string_view clip) { return w.audio().plays(clip); }
+int audioPlays(World& w, std::string_view clip) {
+    return w.audio().plays(clip);
+}
 
 } // namespace eng::testkit

@@ -38,7 +38,7 @@ bool activeAt(World& w, std::string_view path);
 
 // Logs.
 std::vector<std::string> logMessages(World& w, LogKind kind);
-int errorCount(World& w);  // errors, assertions and exceptions
+int errorCount(World& w); // errors, assertions and exceptions
 int audioPlays(World& w, std::string_view clip = {});
 
 } // namespace eng::testkit

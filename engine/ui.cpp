@@ -9,7 +9,9 @@ namespace eng {
 
 // ---------------------------------------------------------------- geometry
 
-void Canvas::created() { world().service<UiSystem>().add(this); }
+void Canvas::created() {
+    world().service<UiSystem>().add(this);
+}
 
 void RectTransform::stretch() {
     anchorMin = {0, 0};
@@ -50,7 +52,8 @@ Vec2 RectTransform::offsetMin() const {
     return {anchoredPosition.x - sizeDelta.x * pivot.x, anchoredPosition.y - sizeDelta.y * pivot.y};
 }
 Vec2 RectTransform::offsetMax() const {
-    return {anchoredPosition.x + sizeDelta.x * (1 - pivot.x), anchoredPosition.y + sizeDelta.y * (1 - pivot.y)};
+    return {anchoredPosition.x + sizeDelta.x * (1 - pivot.x),
+            anchoredPosition.y + sizeDelta.y * (1 - pivot.y)};
 }
 void RectTransform::setOffsetMin(Vec2 o) {
     Vec2 mx = offsetMax();
@@ -66,7 +69,8 @@ void RectTransform::setOffsetMax(Vec2 o) {
 // ---------------------------------------------------------------- events
 
 void Event::add(ObjectRef target, std::string op, Arg arg) {
-    entries_.push_back({nextId_++, BoundCall{std::move(target), std::move(op), std::move(arg), false}, nullptr, false});
+    entries_.push_back(
+        {nextId_++, BoundCall{std::move(target), std::move(op), std::move(arg), false}, nullptr, false});
 }
 void Event::addDynamic(ObjectRef target, std::string op) {
     entries_.push_back({nextId_++, BoundCall{std::move(target), std::move(op), {}, true}, nullptr, false});
@@ -87,7 +91,9 @@ void Event::removeListener(int id) {
 void Event::removeAllListeners() {
     std::erase_if(entries_, [](const Entry& e) { return e.isListener; });
 }
-void Event::clear() { entries_.clear(); }
+void Event::clear() {
+    entries_.clear();
+}
 
 std::vector<BoundCall> Event::boundCalls() const {
     std::vector<BoundCall> out;
@@ -104,7 +110,9 @@ void Event::remap(const CloneMap& map) {
     }
 }
 
-void ScrollView::remapRefs(const CloneMap& m) { content = m.map(content); }
+void ScrollView::remapRefs(const CloneMap& m) {
+    content = m.map(content);
+}
 
 void Event::invoke(const Arg& value) const {
     // A copy: a call may change this event (a button rebinding itself) without cutting the run short.
@@ -120,7 +128,9 @@ void Event::invoke(const Arg& value) const {
 
 // ---------------------------------------------------------------- widgets
 
-void Image::setFill(float f) { fill_ = clamp01(f); }
+void Image::setFill(float f) {
+    fill_ = clamp01(f);
+}
 
 std::string Text::plainText() const {
     if (!richText) return text;
@@ -135,7 +145,8 @@ std::string Text::plainText() const {
                 bool known = false;
                 for (auto* t : tags) {
                     std::string_view tv(t);
-                    if (inner.substr(0, tv.size()) == tv && (inner.size() == tv.size() || inner[tv.size()] == '='))
+                    if (inner.substr(0, tv.size()) == tv &&
+                        (inner.size() == tv.size() || inner[tv.size()] == '='))
                         known = true;
                 }
                 if (known) {
@@ -151,7 +162,7 @@ std::string Text::plainText() const {
 
 bool Button::press() {
     if (!interactable || !isActiveAndEnabled()) return false;
-    auto ev = onClick;  // the event may be replaced while it runs
+    auto ev = onClick; // the event may be replaced while it runs
     if (ev) ev->invoke(ComponentRef(this));
     return true;
 }
@@ -176,7 +187,9 @@ void Slider::setValue(float v) {
     onValueChanged.invoke(v);
 }
 
-void Slider::setValueWithoutNotify(float v) { value_ = clampValue(v); }
+void Slider::setValueWithoutNotify(float v) {
+    value_ = clampValue(v);
+}
 
 float Slider::normalizedValue() const {
     return maxValue == minValue ? 0 : (value_ - minValue) / (maxValue - minValue);
@@ -239,7 +252,7 @@ void ScrollView::setContentPosition(Vec2 p) {
 // ---------------------------------------------------------------- dispatch
 
 UiSystem::UiSystem(World& w) : world_(w) {
-    w.input();  // input first: the frame's events must be applied before they are dispatched
+    w.input(); // input first: the frame's events must be applied before they are dispatched
     w.frameStartSystems().push_back([this] { dispatch(); });
 }
 
@@ -259,7 +272,8 @@ Object* topmostIn(Object& o, Vec2 p) {
 PointerHandler* handlerFor(Object* target) {
     for (Object* o = target; o; o = o->parent()) {
         for (int i = 0; i < o->componentCount(); ++i)
-            if (auto* h = dynamic_cast<PointerHandler*>(o->component(i)); h && h->isActiveAndEnabled()) return h;
+            if (auto* h = dynamic_cast<PointerHandler*>(o->component(i)); h && h->isActiveAndEnabled())
+                return h;
         if (o->getComponent<Canvas>()) break;
     }
     return nullptr;
@@ -268,7 +282,8 @@ PointerHandler* handlerFor(Object* target) {
 template <class Pred> PointerHandler* handlerWhere(Object* target, Pred pred) {
     for (Object* o = target; o; o = o->parent()) {
         for (int i = 0; i < o->componentCount(); ++i)
-            if (auto* h = dynamic_cast<PointerHandler*>(o->component(i)); h && h->isActiveAndEnabled() && pred(*h))
+            if (auto* h = dynamic_cast<PointerHandler*>(o->component(i));
+                h && h->isActiveAndEnabled() && pred(*h))
                 return h;
         if (o->getComponent<Canvas>()) break;
     }
@@ -279,15 +294,19 @@ template <class Pred> PointerHandler* handlerWhere(Object* target, Pred pred) {
 Object* UiSystem::raycast(Vec2 p) const {
     std::vector<Canvas*> list;
     for (auto& r : canvases_)
-        if (auto* c = static_cast<Canvas*>(r.get()); c && c->isActiveAndEnabled() && c->mode == Canvas::Mode::Screen)
+        if (auto* c = static_cast<Canvas*>(r.get());
+            c && c->isActiveAndEnabled() && c->mode == Canvas::Mode::Screen)
             list.push_back(c);
     // Higher sortingOrder on top; among equals the later one (in the list) on top.
-    std::stable_sort(list.begin(), list.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder > b->sortingOrder; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder > b->sortingOrder; });
     std::vector<Canvas*> ordered;
     for (size_t i = 0; i < list.size();) {
         size_t j = i;
-        while (j < list.size() && list[j]->sortingOrder == list[i]->sortingOrder) ++j;
-        for (size_t k = j; k > i; --k) ordered.push_back(list[k - 1]);
+        while (j < list.size() && list[j]->sortingOrder == list[i]->sortingOrder)
+            ++j;
+        for (size_t k = j; k > i; --k)
+            ordered.push_back(list[k - 1]);
         i = j;
     }
     for (Canvas* c : ordered) {
@@ -326,7 +345,8 @@ void UiSystem::dispatch() {
         Vec2 d = p - pressPos_;
         if (std::sqrt(d.x * d.x + d.y * d.y) >= dragThreshold) {
             dragStarted_ = true;
-            if (auto* h = handlerWhere(pressedTarget_.get(), [](PointerHandler& x) { return x.handlesDrag(); })) {
+            if (auto* h =
+                    handlerWhere(pressedTarget_.get(), [](PointerHandler& x) { return x.handlesDrag(); })) {
                 dragging_ = h;
                 h->beginDrag({p, pressedTarget_, pressedTarget_});
             }
@@ -338,7 +358,8 @@ void UiSystem::dispatch() {
         Object* t = raycast(p);
         PointerEvent e{p, pressedTarget_, t};
         if (dragging_) {
-            if (auto* dropH = handlerWhere(t, [](PointerHandler& x) { return x.handlesDrop(); })) dropH->drop(e);
+            if (auto* dropH = handlerWhere(t, [](PointerHandler& x) { return x.handlesDrop(); }))
+                dropH->drop(e);
             if (dragging_) dragging_->endDrag(e);
         }
         if (PointerHandler* h = pressed_.get()) {

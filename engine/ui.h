@@ -89,8 +89,8 @@ class Event {
     int addListener(std::function<void()> f);
     int addValueListener(std::function<void(const Arg&)> f);
     void removeListener(int id);
-    void removeAllListeners();  // code-added listeners only
-    void clear();               // everything
+    void removeAllListeners(); // code-added listeners only
+    void clear();              // everything
     int callCount() const { return static_cast<int>(entries_.size()); }
     std::vector<BoundCall> boundCalls() const;
     void invoke(const Arg& value = {}) const;
@@ -125,7 +125,7 @@ class Image : public Graphic {
     std::string sprite;
     void setFill(float f);
     float fillAmount() const { return fill_; }
-    bool filled = false;  // drawn as a fill (a bar), else whole
+    bool filled = false; // drawn as a fill (a bar), else whole
     bool preserveAspect = false;
 
   private:
@@ -170,8 +170,8 @@ class WorldText : public Component {
 
 struct PointerEvent {
     Vec2 position;
-    ObjectRef pressed;  // the object first pressed
-    ObjectRef target;   // the raycast target under the pointer
+    ObjectRef pressed; // the object first pressed
+    ObjectRef target;  // the raycast target under the pointer
 };
 
 // A component that takes pointer events. Override what it needs.
@@ -209,7 +209,8 @@ class PointerEvents : public PointerHandler {
     bool handlesDrag() const override { return dragEnabled; }
     bool handlesDrop() const override { return onDrop.callCount() > 0; }
     void remapRefs(const CloneMap& m) override {
-        for (Event* e : {&onDown, &onUp, &onClick, &onBeginDrag, &onDrag, &onEndDrag, &onDrop}) e->remap(m);
+        for (Event* e : {&onDown, &onUp, &onClick, &onBeginDrag, &onDrag, &onEndDrag, &onDrop})
+            e->remap(m);
     }
 };
 
@@ -238,7 +239,7 @@ class Toggle : public Selectable {
   public:
     Toggle() = default;
     Toggle(const Toggle&) = default;
-    Event onValueChanged;  // value: bool
+    Event onValueChanged; // value: bool
     bool isOn() const { return on_; }
     void setIsOn(bool v);
     void setIsOnWithoutNotify(bool v) { on_ = v; }
@@ -255,9 +256,9 @@ class Slider : public Selectable {
     Slider(const Slider&) = default;
     float minValue = 0, maxValue = 1;
     bool wholeNumbers = false;
-    Event onValueChanged;  // value: float
+    Event onValueChanged; // value: float
     float value() const { return value_; }
-    void setValue(float v);  // clamped (and rounded when wholeNumbers); notifies on change
+    void setValue(float v); // clamped (and rounded when wholeNumbers); notifies on change
     void setValueWithoutNotify(float v);
     float normalizedValue() const;
     void remapRefs(const CloneMap& m) override { onValueChanged.remap(m); }
@@ -272,11 +273,11 @@ class InputField : public Selectable {
     InputField() = default;
     InputField(const InputField&) = default;
     enum class Content { Standard, Password, Email, Integer } contentType = Content::Standard;
-    int characterLimit = 0;  // 0: none
+    int characterLimit = 0; // 0: none
     std::string placeholder;
-    Event onValueChanged, onSubmit, onEndEdit;  // value: text
+    Event onValueChanged, onSubmit, onEndEdit; // value: text
     const std::string& text() const { return text_; }
-    void setText(std::string t);  // cut to the limit; notifies on change
+    void setText(std::string t); // cut to the limit; notifies on change
     bool focused() const { return focused_; }
     void focus();
     // The on-screen keyboard closes: Done submits, then the edit ends (with the keyboard status).
@@ -299,7 +300,7 @@ class ScrollView : public Selectable {
   public:
     ScrollView() = default;
     ScrollView(const ScrollView&) = default;
-    ObjectRef content;  // its RectTransform's anchoredPosition is the scroll position
+    ObjectRef content; // its RectTransform's anchoredPosition is the scroll position
     bool horizontal = false, vertical = true;
     Vec2 contentPosition() const;
     void setContentPosition(Vec2 p);

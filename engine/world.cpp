@@ -43,32 +43,45 @@ void SlotTable::release(uint32_t index) {
     freeList.push_back(index);
 }
 
-HandleBase objectHandle(const Object* o) { return HandleBase(o->world_->slotTable(), o->slot_, o->gen_); }
+HandleBase objectHandle(const Object* o) {
+    return HandleBase(o->world_->slotTable(), o->slot_, o->gen_);
+}
 HandleBase componentHandle(const Component* c) {
     if (!c->world_) return HandleBase();
     return HandleBase(c->world_->slotTable(), c->slot_, c->gen_);
 }
 
-double routineWorldTime(World* w) { return w ? w->timeExact() : 0; }
+double routineWorldTime(World* w) {
+    return w ? w->timeExact() : 0;
+}
 
 } // namespace detail
 
 // ---------------------------------------------------------------- registries
 
-void TemplateRegistry::add(std::string path, Builder b) { map_[std::move(path)] = std::move(b); }
-bool TemplateRegistry::has(std::string_view path) const { return map_.find(path) != map_.end(); }
+void TemplateRegistry::add(std::string path, Builder b) {
+    map_[std::move(path)] = std::move(b);
+}
+bool TemplateRegistry::has(std::string_view path) const {
+    return map_.find(path) != map_.end();
+}
 const TemplateRegistry::Builder* TemplateRegistry::find(std::string_view path) const {
     auto it = map_.find(path);
     return it == map_.end() ? nullptr : &it->second;
 }
 std::vector<std::string> TemplateRegistry::paths() const {
     std::vector<std::string> out;
-    for (auto& [k, v] : map_) out.push_back(k);
+    for (auto& [k, v] : map_)
+        out.push_back(k);
     return out;
 }
 
-void SceneRegistry::add(std::string name, Builder b) { map_[std::move(name)] = std::move(b); }
-bool SceneRegistry::has(std::string_view name) const { return map_.find(name) != map_.end(); }
+void SceneRegistry::add(std::string name, Builder b) {
+    map_[std::move(name)] = std::move(b);
+}
+bool SceneRegistry::has(std::string_view name) const {
+    return map_.find(name) != map_.end();
+}
 const SceneRegistry::Builder* SceneRegistry::find(std::string_view name) const {
     auto it = map_.find(name);
     return it == map_.end() ? nullptr : &it->second;
@@ -103,8 +116,10 @@ World::~World() {
     pendingAsync_.reset();
     // Destroy every object with its hooks; hooks that make new objects get a few more rounds.
     for (int round = 0; round < 8 && (!roots_.empty() || staging_->childCount() > 0); ++round) {
-        for (Object* r : std::vector<Object*>(roots_)) destroy(*r);
-        for (Object* r : std::vector<Object*>(staging_->children_)) destroy(*r);
+        for (Object* r : std::vector<Object*>(roots_))
+            destroy(*r);
+        for (Object* r : std::vector<Object*>(staging_->children_))
+            destroy(*r);
         flushDestroys();
     }
     while (!roots_.empty()) {
@@ -124,7 +139,8 @@ World::~World() {
     callsDeferred_.clear();
     slots_->release(staging_->slot_);
     delete staging_;
-    while (!services_.empty()) services_.pop_back();
+    while (!services_.empty())
+        services_.pop_back();
     for (auto& s : slots_->slots)
         if (s.ptr) {
             s.ptr = nullptr;
@@ -180,13 +196,14 @@ void World::setHierarchyActive(Object& o, bool active) {
 void World::markTree(Object& o, bool active) {
     o.activeInHierarchy_ = active;
     for (Object* ch : o.children_) {
-        if (active ? (ch->activeSelf_ && !ch->activeInHierarchy_) : ch->activeInHierarchy_) markTree(*ch, active);
+        if (active ? (ch->activeSelf_ && !ch->activeInHierarchy_) : ch->activeInHierarchy_)
+            markTree(*ch, active);
     }
 }
 
 void World::runTreeHooks(Object& o, bool active) {
     for (size_t i = 0; i < o.components_.size(); ++i) {
-        if (o.activeInHierarchy_ != active) return;  // a hook flipped it back; that call did the rest
+        if (o.activeInHierarchy_ != active) return; // a hook flipped it back; that call did the rest
         Component& c = *o.components_[i];
         if (active) {
             activateComponent(c);
@@ -230,7 +247,9 @@ void World::onAttached(Component& c) {
     if (c.object_->activeInHierarchy_) activateComponent(c);
 }
 
-bool World::alive(const Component* c, uint32_t slot, uint32_t gen) const { return slots_->get(slot, gen) == c; }
+bool World::alive(const Component* c, uint32_t slot, uint32_t gen) const {
+    return slots_->get(slot, gen) == c;
+}
 
 void World::keepOnLoad(Object& o) {
     if (o.parent()) {
@@ -260,6 +279,9 @@ template <class F> bool dfsActive(Object& o, F& f) {
 } // namespace
 
 Object* World::find(std::string_view name) const {
+    while (!name.empty() && name.front() == '/')
+        name.remove_prefix(1);
+    if (name.empty()) return nullptr;
     Object* found = nullptr;
     auto slash = name.find('/');
     if (slash != std::string_view::npos) {
@@ -297,7 +319,8 @@ std::vector<Object*> World::findAllWithTag(std::string_view tag) const {
         if (o.tag() == tag) out.push_back(&o);
         return false;
     };
-    for (Object* r : roots_) dfsActive(*r, f);
+    for (Object* r : roots_)
+        dfsActive(*r, f);
     return out;
 }
 
@@ -318,7 +341,9 @@ void World::destroy(const ObjectRef& o, float delay) {
     if (Object* p = o.get()) destroy(*p, delay);
 }
 
-void World::destroy(Component& c) { c.object().removeComponent(c); }
+void World::destroy(Component& c) {
+    c.object().removeComponent(c);
+}
 
 void World::flushDestroys() {
     for (int round = 0; round < 64 && (!pendingDestroy_.empty() || !pendingRemove_.empty()); ++round) {
@@ -349,7 +374,8 @@ void World::destroyTreeHooks(Object& o) {
             guarded(c, "destroyed", [&] { c.destroyed(); });
         }
     }
-    for (size_t i = 0; i < o.children_.size(); ++i) destroyTreeHooks(*o.children_[i]);
+    for (size_t i = 0; i < o.children_.size(); ++i)
+        destroyTreeHooks(*o.children_[i]);
 }
 
 void World::freeTree(Object& o) {
@@ -359,7 +385,8 @@ void World::freeTree(Object& o) {
         ch->parent_ = nullptr;
         freeTree(*ch);
     }
-    for (auto& c : o.components_) releaseComponent(*c);
+    for (auto& c : o.components_)
+        releaseComponent(*c);
     o.components_.clear();
     slots_->release(o.slot_);
     --objectCount_;
@@ -370,7 +397,8 @@ void World::releaseComponent(Component& c) {
     c.removed_ = true;
     c.live_ = false;
     stopAllRoutines(c);
-    if (c.listIndex_ < components_.size() && components_[c.listIndex_] == &c) components_[c.listIndex_] = nullptr;
+    if (c.listIndex_ < components_.size() && components_[c.listIndex_] == &c)
+        components_[c.listIndex_] = nullptr;
     componentsDirty_ = true;
     slots_->release(c.slot_);
 }
@@ -414,7 +442,6 @@ void World::moveStagedToRoots() {
     std::vector<ObjectRef> staged;
     for (Object* o : staging_->children_) {
         o->parent_ = nullptr;
-        o->kept_ = false;
         roots_.push_back(o);
         staged.push_back(o->ref());
     }
@@ -491,7 +518,8 @@ Object* World::cloneInto(const Object& src, Object* parent, CloneMap& map) {
         }
         o.attach(c.cloner_(c), c.cloner_);
     }
-    for (size_t i = 0; i < src.children_.size(); ++i) cloneInto(*src.children_[i], &o, map);
+    for (size_t i = 0; i < src.children_.size(); ++i)
+        cloneInto(*src.children_[i], &o, map);
     return &o;
 }
 
@@ -500,7 +528,8 @@ Object* World::cloneTree(const Object& original) {
     ++buildDepth_;
     Object* root = cloneInto(original, staging_, map);
     for (auto& [orig, copy] : map.pairs)
-        for (auto& c : copy->components_) guarded(*c, "remapRefs", [&] { c->remapRefs(map); });
+        for (auto& c : copy->components_)
+            guarded(*c, "remapRefs", [&] { c->remapRefs(map); });
     --buildDepth_;
     root->setName(original.name() + "(Clone)");
     return root;
@@ -565,8 +594,8 @@ bool World::invoke(Component& c, const OpEntry& op, const Arg& arg) {
     bool ran = false;
     guarded(c, "operation", [&] { ran = op.invoke(c, arg); });
     if (!ran)
-        log_.error("operation \"" + std::string(op.name) + "\" of " + c.ops()->className + " on \"" + c.name() +
-                   "\" takes " + op.paramKind + ", was given " + argKindName(arg));
+        log_.error("operation \"" + std::string(op.name) + "\" of " + c.ops()->className + " on \"" +
+                   c.name() + "\" takes " + op.paramKind + ", was given " + argKindName(arg));
     return ran;
 }
 
@@ -575,7 +604,8 @@ void World::reportException(const Component& c, const char* where, const char* w
                                           (c.object_ ? c.object_->name() : std::string("?")) + "\"");
 }
 
-void World::scheduleCall(Component& c, std::string_view op, float delay, float interval, bool repeating, Arg arg) {
+void World::scheduleCall(Component& c, std::string_view op, float delay, float interval, bool repeating,
+                         Arg arg) {
     const OpEntry* e = c.ops()->find(op);
     if (!e) {
         log_.error("delayed call: " + std::string(c.ops()->className) + " on \"" + c.name() +
@@ -587,20 +617,25 @@ void World::scheduleCall(Component& c, std::string_view op, float delay, float i
     if (repeating && interval < 1e-4f) interval = 1e-4f;
     calls_.push_back(CallEntry{time_ + delay, callSeq_++, &c, c.slot_, c.gen_, e, interval, repeating, false,
                                std::move(arg)});
-    std::push_heap(calls_.begin(), calls_.end(), [](const CallEntry& a, const CallEntry& b) { return callBefore(a, b); });
+    std::push_heap(calls_.begin(), calls_.end(),
+                   [](const CallEntry& a, const CallEntry& b) { return callBefore(a, b); });
 }
 
 void World::cancelCalls(Component& c, std::string_view op, bool all) {
     auto match = [&](CallEntry& e) {
-        if (e.target == &c && e.slot == c.slot_ && e.gen == c.gen_ && (all || e.op->name == op)) e.cancelled = true;
+        if (e.target == &c && e.slot == c.slot_ && e.gen == c.gen_ && (all || e.op->name == op))
+            e.cancelled = true;
     };
-    for (auto& e : calls_) match(e);
-    for (auto& e : callsDeferred_) match(e);
+    for (auto& e : calls_)
+        match(e);
+    for (auto& e : callsDeferred_)
+        match(e);
 }
 
 bool World::isCallPending(const Component& c, std::string_view op, bool any) const {
     auto match = [&](const CallEntry& e) {
-        return !e.cancelled && e.target == &c && e.slot == c.slot_ && e.gen == c.gen_ && (any || e.op->name == op);
+        return !e.cancelled && e.target == &c && e.slot == c.slot_ && e.gen == c.gen_ &&
+               (any || e.op->name == op);
     };
     return std::any_of(calls_.begin(), calls_.end(), match) ||
            std::any_of(callsDeferred_.begin(), callsDeferred_.end(), match);
@@ -637,8 +672,8 @@ void World::runCallsPass() {
             continue;
         }
         if (e.repeating) {
-            calls_.push_back(CallEntry{e.due + e.interval, callSeq_++, e.target, e.slot, e.gen, e.op, e.interval, true,
-                                       false, e.arg});
+            calls_.push_back(CallEntry{e.due + e.interval, callSeq_++, e.target, e.slot, e.gen, e.op,
+                                       e.interval, true, false, e.arg});
             std::push_heap(calls_.begin(), calls_.end(), cmp);
         }
         invoke(*e.target, *e.op, e.arg);
@@ -678,7 +713,7 @@ void World::resumeRoutine(size_t index) {
     Routine::Handle h = routines_[index].h;
     auto& p = h.promise();
     p.lastFrame = frame_;
-    Routine::retain(h);  // the frame stays alive through this step even if every owner lets go
+    Routine::retain(h); // the frame stays alive through this step even if every owner lets go
     p.executing = true;
     Component* owner = routines_[index].owner;
     h.resume();
@@ -756,10 +791,17 @@ void World::runRoutinePass(WaitKind kind) {
         if (kind == WaitKind::Frame) {
             if (p.lastFrame == frame_) continue;
             switch (p.waitKind) {
-            case WaitKind::Frame: ready = true; break;
-            case WaitKind::Time: ready = time_ + kTimeEps >= p.wakeAt; break;
-            case WaitKind::Until: ready = !p.until || p.until(); break;
-            default: break;
+            case WaitKind::Frame:
+                ready = true;
+                break;
+            case WaitKind::Time:
+                ready = time_ + kTimeEps >= p.wakeAt;
+                break;
+            case WaitKind::Until:
+                ready = !p.until || p.until();
+                break;
+            default:
+                break;
             }
         } else {
             ready = p.waitKind == kind;
@@ -800,7 +842,8 @@ void World::runFixedStep() {
         if (c && c->live_ && c->startedDone_) guarded(*c, "fixedStep", [&] { c->fixedStep(); });
     }
     runRoutinePass(WaitKind::FixedStep);
-    for (size_t i = 0; i < fixedSystems_.size(); ++i) fixedSystems_[i]();
+    for (size_t i = 0; i < fixedSystems_.size(); ++i)
+        fixedSystems_[i]();
     inFixed_ = false;
 }
 
@@ -846,6 +889,15 @@ void World::runEndOfFrame() {
 }
 
 void World::step(float dt) {
+    if (stepping_) {
+        log_.error("World::step called from inside a frame; ignored");
+        return;
+    }
+    struct Stepping {
+        bool& flag;
+        explicit Stepping(bool& f) : flag(f) { flag = true; }
+        ~Stepping() { flag = false; }
+    } guard(stepping_);
     if (dt < 0) dt = 0;
     unscaledDelta_ = dt;
     deltaTime_ = std::min(dt, maxDeltaTime) * timeScale;
@@ -853,7 +905,8 @@ void World::step(float dt) {
     ++frame_;
     log_.frame = frame_;
     device_.advance(frame_);
-    for (size_t i = 0; i < frameStartSystems_.size(); ++i) frameStartSystems_[i]();
+    for (size_t i = 0; i < frameStartSystems_.size(); ++i)
+        frameStartSystems_[i]();
 
     fixedAccum_ += deltaTime_;
     const double fdt = opts_.fixedDeltaTime;
@@ -871,13 +924,15 @@ void World::step(float dt) {
 }
 
 void World::runFrames(int frames, float dt) {
-    for (int i = 0; i < frames; ++i) step(dt);
+    for (int i = 0; i < frames; ++i)
+        step(dt);
 }
 
 void World::runFor(float seconds, float dt) {
     if (dt <= 0) return;
     int frames = static_cast<int>(std::ceil(static_cast<double>(seconds) / dt - 1e-6));
-    for (int i = 0; i < frames; ++i) step(dt);
+    for (int i = 0; i < frames; ++i)
+        step(dt);
 }
 
 bool World::runUntil(const std::function<bool()>& cond, float maxSeconds, float dt) {
@@ -902,7 +957,9 @@ void World::notifyQuit() {
         if (Component* c = components_[i]; c && c->live_) guarded(*c, "quitting", [&] { c->quitting(); });
 }
 
-void World::registerAnimator(Animator* a) { animators_.push_back(a); }
+void World::registerAnimator(Animator* a) {
+    animators_.push_back(a);
+}
 void World::unregisterAnimator(Animator* a) {
     auto it = std::find(animators_.begin(), animators_.end(), a);
     if (it != animators_.end()) *it = nullptr;

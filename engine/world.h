@@ -64,7 +64,7 @@ void runAnimators(World& w);
 
 struct WorldOptions {
     uint64_t seed = 1;
-    std::filesystem::path dataDir;  // persistent data folder; empty: settings in memory only
+    std::filesystem::path dataDir; // persistent data folder; empty: settings in memory only
     int screenWidth = 1080, screenHeight = 1920;
     float fixedDeltaTime = 0.02f;
     float defaultDeltaTime = 1.f / 60;
@@ -73,10 +73,23 @@ struct WorldOptions {
     bool echoLog = false;
 
     // Chainable setters: World w(WorldOptions().withSeed(7).withScreen(1000, 1000)).
-    WorldOptions& withSeed(uint64_t s) { seed = s; return *this; }
-    WorldOptions& withDataDir(std::filesystem::path d) { dataDir = std::move(d); return *this; }
-    WorldOptions& withScreen(int w, int h) { screenWidth = w; screenHeight = h; return *this; }
-    WorldOptions& withEchoLog(bool on = true) { echoLog = on; return *this; }
+    WorldOptions& withSeed(uint64_t s) {
+        seed = s;
+        return *this;
+    }
+    WorldOptions& withDataDir(std::filesystem::path d) {
+        dataDir = std::move(d);
+        return *this;
+    }
+    WorldOptions& withScreen(int w, int h) {
+        screenWidth = w;
+        screenHeight = h;
+        return *this;
+    }
+    WorldOptions& withEchoLog(bool on = true) {
+        echoLog = on;
+        return *this;
+    }
 };
 
 // Templates by resource path ("Load/Warning/warning", "ToyPack/Adam"). A builder fills the root object
@@ -126,6 +139,7 @@ class World {
     void step(float dt);
     void step() { step(opts_.defaultDeltaTime); }
     void runFrames(int frames, float dt = 1.f / 60);
+    // Whole frames of dt: seconds / dt rounded up.
     void runFor(float seconds, float dt = 1.f / 60);
     // Steps until cond() is true (checked before each frame); false when maxSeconds passed first.
     bool runUntil(const std::function<bool()>& cond, float maxSeconds, float dt = 1.f / 60);
@@ -145,7 +159,7 @@ class World {
     // First active object with that name in tree order (roots in creation order, children in order).
     // "A/B/C": the first active A that has an active child path B/C.
     Object* find(std::string_view nameOrPath) const;
-    Object* findWithTag(std::string_view tag) const;          // first active, tree order
+    Object* findWithTag(std::string_view tag) const; // first active, tree order
     std::vector<Object*> findAllWithTag(std::string_view tag) const;
     template <class T> T* findComponent(bool includeInactive = false) const {
         for (auto* r : roots_)
@@ -195,8 +209,8 @@ class World {
     Random& random() { return random_; }
     Log& log() { return log_; }
     Device& device() { return device_; }
-    Input& input();     // engine/input.h
-    AudioLog& audio();  // engine/audio.h
+    Input& input();    // engine/input.h
+    AudioLog& audio(); // engine/audio.h
     // One instance per World of a plain class, made on first use (from World& when it has such a
     // constructor, else default), destroyed with the World after its objects.
     template <class T> T& service() {
@@ -225,7 +239,8 @@ class World {
 
     // --- internal: used by Object, Component and the presentation components ---
     detail::SlotTable* slotTable() const { return slots_; }
-    void scheduleCall(Component& c, std::string_view op, float delay, float interval, bool repeating, Arg arg);
+    void scheduleCall(Component& c, std::string_view op, float delay, float interval, bool repeating,
+                      Arg arg);
     void cancelCalls(Component& c, std::string_view op, bool all);
     bool isCallPending(const Component& c, std::string_view op, bool any) const;
     int pendingCallCount() const;
@@ -334,6 +349,7 @@ class World {
     double fixedAccum_ = 0;
     long frame_ = 0;
     bool inFixed_ = false;
+    bool stepping_ = false;
     bool inEndOfFrame_ = false;
 
     std::vector<Object*> roots_;
@@ -341,13 +357,13 @@ class World {
     int objectCount_ = 0;
     int buildDepth_ = 0;
 
-    std::vector<Component*> components_;  // every attached component, in the order added
+    std::vector<Component*> components_; // every attached component, in the order added
     bool componentsDirty_ = false;
     std::vector<CompSlot> startQueue_;
     std::vector<CompSlot> startBatch_;
     std::vector<Animator*> animators_;
 
-    std::vector<CallEntry> calls_;  // binary heap on (due, seq)
+    std::vector<CallEntry> calls_; // binary heap on (due, seq)
     std::vector<CallEntry> callsDeferred_;
     uint64_t callSeq_ = 0;
 

@@ -34,15 +34,15 @@ TEST(Animator, EventFiresAtItsClipTimeAfterTheTrigger) {
     auto& a = o.addComponent<Animator>(unitController());
     EXPECT_EQ(a.currentState(), "Idle");
     a.setTrigger("Attack");
-    w.step(0.1f);  // frame 1: enters Attack, t = 0.1
+    w.step(0.1f); // frame 1: enters Attack, t = 0.1
     EXPECT_EQ(a.currentState(), "Attack");
-    EXPECT_FALSE(a.triggerSet("Attack"));  // consumed
-    w.runFrames(3, 0.1f);                  // t = 0.4
+    EXPECT_FALSE(a.triggerSet("Attack")); // consumed
+    w.runFrames(3, 0.1f);                 // t = 0.4
     EXPECT_TRUE(hits.got.empty());
-    w.step(0.1f);  // t = 0.5: the hit frame
+    w.step(0.1f); // t = 0.5: the hit frame
     ASSERT_EQ(hits.got.size(), 1u);
     EXPECT_EQ(hits.got[0], (std::pair<std::string, long>{"animAttack", 5}));
-    w.runFrames(6, 0.1f);  // past the end: back to Idle, no second hit
+    w.runFrames(6, 0.1f); // past the end: back to Idle, no second hit
     EXPECT_EQ(a.currentState(), "Idle");
     EXPECT_EQ(hits.got.size(), 1u);
 }
@@ -56,9 +56,10 @@ TEST(Animator, LoopingStateFiresEachPassAndEventsAtZero) {
     Object& o = w.createObject("walker");
     auto& hits = o.addComponent<Hits>();
     o.addComponent<Animator>(c);
-    w.runFrames(9, 0.1f);  // 0.9 s: two passes and the start of a third
+    w.runFrames(9, 0.1f); // 0.9 s: two passes and the start of a third
     std::vector<std::string> names;
-    for (auto& g : hits.got) names.push_back(g.first);
+    for (auto& g : hits.got)
+        names.push_back(g.first);
     EXPECT_EQ(names, (std::vector<std::string>{"step0", "step1", "step0", "step1", "step0"}));
 }
 
@@ -70,7 +71,7 @@ TEST(Animator, DeactivationResetsStateAndParameters) {
     a.setInteger("size", 3);
     a.setTrigger("Attack");
     w.step(0.1f);
-    EXPECT_EQ(a.currentState(), "Attack");  // the trigger came first in the table
+    EXPECT_EQ(a.currentState(), "Attack"); // the trigger came first in the table
     o.setActive(false);
     o.setActive(true);
     EXPECT_EQ(a.currentState(), "Idle");

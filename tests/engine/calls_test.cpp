@@ -31,16 +31,16 @@ TEST(Send, ArgumentsConvertOrAreRejected) {
     struct Case {
         const char* op;
         Arg arg;
-        const char* expect;  // nullptr: rejected with an error
+        const char* expect; // nullptr: rejected with an error
     };
     const Case cases[] = {
         {"hit", 3, "A.hit:3"},
         {"speed", 1.5f, "A.speed:15"},
-        {"speed", 2, "A.speed:20"},  // int widens to float
+        {"speed", 2, "A.speed:20"}, // int widens to float
         {"say", std::string("hi"), "A.say:hi"},
         {"target", ObjectRef(t), "A.target:Target"},
         {"target", ObjectRef(), "A.target:null"},
-        {"ping", 7, "A.ping"},  // a parameterless op ignores the argument
+        {"ping", 7, "A.ping"}, // a parameterless op ignores the argument
         {"hit", std::string("x"), nullptr},
         {"hit", Arg{}, nullptr},
         {"say", 1, nullptr},
@@ -159,7 +159,7 @@ TEST(DelayedCalls, DieWithTheirComponent) {
     w.destroy(o);
     w.step(0.05f);
     EXPECT_EQ(w.pendingCallCount(), 0);
-    w.runFor(1, 0.1f);  // nothing to fire; no crash under the sanitizer
+    w.runFor(1, 0.1f); // nothing to fire; no crash under the sanitizer
 }
 
 TEST(DelayedCalls, CancelByNameLeavesOthers) {
@@ -180,7 +180,7 @@ TEST(DelayedCalls, CancelByNameLeavesOthers) {
 TEST(DelayedCalls, RepeatingKeepsItsInterval) {
     World w;
     auto& t = w.createObject("A").addComponent<Timed>();
-    t.callRepeating("tick", 1.5f, 0.5f);  // 0.1 s frames: 1.5, 2.0, 2.5
+    t.callRepeating("tick", 1.5f, 0.5f); // 0.1 s frames: 1.5, 2.0, 2.5
     w.runFor(2.5f, 0.1f);
     EXPECT_EQ(t.frames, (std::vector<long>{15, 20, 25}));
 }

@@ -9,7 +9,7 @@ TEST(Input, DownAndUpLastOneFrameEach) {
     World w;
     auto& in = w.input();
     in.pressPointer({10, 20});
-    in.releasePointer();  // same frame: applied the frame after
+    in.releasePointer(); // same frame: applied the frame after
     w.step();
     EXPECT_TRUE(in.pointerDown());
     EXPECT_TRUE(in.pointerHeld());
@@ -56,7 +56,7 @@ TEST(Audio, PlaysAreRecordedWithTheirSource) {
     EXPECT_EQ(w.audio().plays("Sound/Bgm/HumanBgm"), 1);
     ASSERT_NE(w.audio().last(), nullptr);
     EXPECT_EQ(w.audio().last()->objectPath, "SoundSv/SoundSfx");
-    sv.setActive(false);  // a source stops when it goes
+    sv.setActive(false); // a source stops when it goes
     EXPECT_FALSE(music.isPlaying());
     EXPECT_EQ(w.audio().records.back().action, AudioAction::Stop);
 
@@ -75,7 +75,7 @@ TEST(Particles, RestartByReactivationAndBursts) {
     ps.stop();
     puff.setActive(false);
     puff.setActive(true);
-    EXPECT_EQ(ps.playCount, 2);  // once when added, once when shown again
-    EXPECT_EQ(ps.emitted, 12);   // the burst was set after the first play
+    EXPECT_EQ(ps.playCount, 2); // once when added, once when shown again
+    EXPECT_EQ(ps.emitted, 12);  // the burst was set after the first play
     EXPECT_TRUE(ps.isPlaying());
 }

@@ -153,7 +153,7 @@ TEST(Lifecycle, HandlesNeverSeeAReusedSlot) {
     ObjectRef ra = a;
     w.destroy(a);
     w.step();
-    Object& b = w.createObject("B");  // may reuse the slot
+    Object& b = w.createObject("B"); // may reuse the slot
     EXPECT_FALSE(ra);
     EXPECT_TRUE(ObjectRef(b));
 }

@@ -11,10 +11,8 @@ TEST(Math, EulerRoundTripsAndTurnsForwardTowardRight) {
         Vec3 forward;
     };
     const Case cases[] = {
-        {{0, 0, 0}, {0, 0, 1}},
-        {{0, 90, 0}, {1, 0, 0}},
-        {{0, 180, 0}, {0, 0, -1}},
-        {{90, 0, 0}, {0, -1, 0}},  // pitch down
+        {{0, 0, 0}, {0, 0, 1}},    {{0, 90, 0}, {1, 0, 0}},
+        {{0, 180, 0}, {0, 0, -1}}, {{90, 0, 0}, {0, -1, 0}}, // pitch down
         {{-90, 0, 0}, {0, 1, 0}},
     };
     for (const auto& c : cases) {
@@ -35,7 +33,7 @@ TEST(Math, LookAtAndMoveTowards) {
     o.transform().lookAt({0, 0, -5});
     EXPECT_TRUE(nearlyEqual(o.transform().forward(), {0, 0, -1}));
     Quat before = o.transform().rotation();
-    o.transform().lookAt(o.transform().position());  // zero direction: unchanged, no NaN
+    o.transform().lookAt(o.transform().position()); // zero direction: unchanged, no NaN
     EXPECT_TRUE(nearlyEqual(o.transform().rotation(), before));
     o.transform().localPosition = {0, 2, 0};
     o.transform().lookAtFlat({3, 0, 0});
@@ -58,5 +56,6 @@ TEST(Math, WorldPoseThroughParents) {
     EXPECT_TRUE(nearlyEqual(c.transform().position(), {3, 0, 0}));
     c.transform().setPosition({1, 0, 0});
     EXPECT_TRUE(nearlyEqual(c.transform().localPosition, {0, 0, 0}));
-    EXPECT_TRUE(nearlyEqual(p.transform().inverseTransformPoint(p.transform().transformPoint({1, 2, 3})), {1, 2, 3}));
+    EXPECT_TRUE(
+        nearlyEqual(p.transform().inverseTransformPoint(p.transform().transformPoint({1, 2, 3})), {1, 2, 3}));
 }

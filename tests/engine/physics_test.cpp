@@ -34,7 +34,7 @@ TEST(Picking, RayHitsTheNearestCollider) {
     unit.setActive(false);
     ASSERT_TRUE(phys.pick(cam, {500, 500}, hit));
     EXPECT_EQ(hit.object.get(), &tile);
-    EXPECT_FALSE(phys.pick(cam, {10, 10}, hit));  // off the board
+    EXPECT_FALSE(phys.pick(cam, {10, 10}, hit)); // off the board
     EXPECT_EQ(Camera::main(w), &cam);
 }
 
@@ -61,9 +61,9 @@ TEST(Picking, SphereAndCapsule) {
     auto& phys = w.service<Physics>();
     ASSERT_TRUE(phys.raycast({{0, 0, 0}, {0, 0, 1}}, hit));
     EXPECT_NEAR(hit.distance, 4, 1e-4);
-    ASSERT_TRUE(phys.raycast({{3, 1.2f, 0}, {0, 0, 1}}, hit));  // through the capsule's upper part
+    ASSERT_TRUE(phys.raycast({{3, 1.2f, 0}, {0, 0, 1}}, hit)); // through the capsule's upper part
     EXPECT_EQ(hit.object.get(), &c);
-    EXPECT_FALSE(phys.raycast({{3, 1.6f, 0}, {0, 0, 1}}, hit));  // above it
+    EXPECT_FALSE(phys.raycast({{3, 1.6f, 0}, {0, 0, 1}}, hit)); // above it
 }
 
 TEST(Picking, TapObjectGoesThroughInputAndThePicker) {
@@ -73,7 +73,8 @@ TEST(Picking, TapObjectGoesThroughInputAndThePicker) {
             auto& in = world().input();
             if (!in.pointerDown()) return;
             RaycastHit hit;
-            if (world().service<Physics>().pick(*Camera::main(world()), in.pointerPosition(), hit)) picked = hit.object;
+            if (world().service<Physics>().pick(*Camera::main(world()), in.pointerPosition(), hit))
+                picked = hit.object;
         }
     };
     World w;
@@ -107,12 +108,12 @@ TEST(Physics, FallingCapsuleLandsAndReportsTheOtherTag) {
         cap.addComponent<RigidBody>();
         auto& land = cap.addComponent<Landing>();
         w.runFor(2);
-        col.height = 2;  // resized at run time
+        col.height = 2; // resized at run time
         w.runFor(0.5f);
         return std::make_tuple(land.tags, cap.transform().position().y);
     };
     auto [tags, y] = run();
     EXPECT_EQ(tags, std::vector<std::string>{"Pot"});
-    EXPECT_NEAR(y, 1.5f, 0.05f);  // resting on the top face (0.5) with half its height under it
-    EXPECT_EQ(run(), std::make_tuple(tags, y));  // deterministic
+    EXPECT_NEAR(y, 1.5f, 0.05f);                // resting on the top face (0.5) with half its height under it
+    EXPECT_EQ(run(), std::make_tuple(tags, y)); // deterministic
 }

@@ -14,7 +14,8 @@ struct Journal {
     void add(std::string s) { lines.push_back(std::move(s)); }
     int count(const std::string& s) const {
         int n = 0;
-        for (auto& l : lines) n += l == s;
+        for (auto& l : lines)
+            n += l == s;
         return n;
     }
     void clear() { lines.clear(); }

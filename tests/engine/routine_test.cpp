@@ -94,11 +94,11 @@ TEST(Routines, KeptRoutineRestartsAndContinuesItsLoop) {
     auto& c = w.createObject("A").addComponent<Walker>();
     c.kept = c.loop("a", 0);
     c.startRoutine(c.kept);
-    w.step();  // a0 aafter0 a1
+    w.step(); // a0 aafter0 a1
     c.stopRoutine(c.kept);
     w.step();
     EXPECT_EQ(c.out.size(), 3u);
-    c.startRoutine(c.kept);  // continues after its last wait
+    c.startRoutine(c.kept); // continues after its last wait
     EXPECT_EQ(c.out.back(), "a2");
     EXPECT_EQ(c.out[3], "aafter1");
 }
@@ -121,7 +121,7 @@ TEST(Routines, DieWithTheirComponentAndFinishCleanly) {
     c.startRoutine(c.finite());
     c.startRoutine(c.loop("a", 0.01f));
     w.step();
-    EXPECT_EQ(w.runningRoutineCount(), 1);  // finite() ended
+    EXPECT_EQ(w.runningRoutineCount(), 1); // finite() ended
     w.destroy(o);
     w.step();
     EXPECT_EQ(w.runningRoutineCount(), 0);

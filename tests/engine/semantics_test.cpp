@@ -40,7 +40,8 @@ TEST(Semantics, HooksSeeTheWholeInstanceAndSceneActive) {
 TEST(Semantics, DestroyingChildrenWhileWalkingThemVisitsEach) {
     World w;
     Object& team = w.createObject("RedTeam");
-    for (int i = 0; i < 4; ++i) w.createObject("red" + std::to_string(i), &team);
+    for (int i = 0; i < 4; ++i)
+        w.createObject("red" + std::to_string(i), &team);
     std::vector<std::string> seen;
     for (int i = 0; i < team.childCount(); ++i) {
         seen.push_back(team.child(i)->name());
@@ -55,11 +56,12 @@ TEST(Semantics, ReparentingWhileWalkingReadsTheCountAgain) {
     World w;
     Object& from = w.createObject("from");
     Object& to = w.createObject("to");
-    for (int i = 0; i < 4; ++i) w.createObject(std::to_string(i), &from);
+    for (int i = 0; i < 4; ++i)
+        w.createObject(std::to_string(i), &from);
     int visits = 0;
     for (int i = 0; i < from.childCount(); ++i) {
         ++visits;
-        from.child(i)->setParent(&to);  // the next child slides into index i, and i moves on
+        from.child(i)->setParent(&to); // the next child slides into index i, and i moves on
     }
     EXPECT_EQ(visits, 2);
     EXPECT_EQ(from.childCount(), 2);
@@ -123,7 +125,7 @@ TEST(Semantics, TimeScaleAndDeltaCap) {
     w.runFor(0.1f, 0.1f);
     EXPECT_FLOAT_EQ(t.fired, 1);
     w.timeScale = 1;
-    w.step(5);  // a stalled frame counts as at most maxDeltaTime
+    w.step(5); // a stalled frame counts as at most maxDeltaTime
     EXPECT_NEAR(w.deltaTime(), 1.f / 3, 1e-6);
 }
 
@@ -135,7 +137,7 @@ TEST(Semantics, StartedRunsAfterTheCreatorSetFields) {
     World w;
     Object& o = w.createObject("o");
     auto& l = o.addComponent<Late>();
-    l.value = 5;  // set after addComponent, in the same frame
+    l.value = 5; // set after addComponent, in the same frame
     w.step();
     EXPECT_EQ(l.seen, 5);
 }

@@ -19,7 +19,7 @@ TEST(Templates, InstantiateNamesCloneAndRunsHooksAfterBuild) {
     World w;
     w.templates().add("Load/Warning/warning", [](World& world, Object& root) {
         auto& f = root.addComponent<Fielded>();
-        f.value = 7;  // set before any hook runs
+        f.value = 7; // set before any hook runs
         world.createObject("Text", &root);
     });
     Object* o = w.instantiate("Load/Warning/warning");
@@ -99,10 +99,12 @@ TEST(Templates, CopiedButtonsTargetTheCopy) {
 TEST(Scenes, LoadKeepsOnlyKeptObjects) {
     Journal j;
     World w;
-    w.scenes().add("Lobby", [&](World& world) {
-        world.createObject("LobbyCanvas").addComponent<Recorder>(&j);
+    w.scenes().add("Lobby",
+                   [&](World& world) { world.createObject("LobbyCanvas").addComponent<Recorder>(&j); });
+    w.scenes().add("battle", [&](World& world) {
+        world.createObject("BattleHub");
+        world.keepOnLoad(world.createObject("ToyMagazine(Clone)")); // kept from inside a build
     });
-    w.scenes().add("battle", [&](World& world) { world.createObject("BattleHub"); });
     w.loadScene("Lobby");
     w.step();
     EXPECT_EQ(w.activeScene(), "Lobby");
@@ -113,7 +115,7 @@ TEST(Scenes, LoadKeepsOnlyKeptObjects) {
     ASSERT_TRUE(canvas);
 
     w.loadScene("battle");
-    EXPECT_TRUE(canvas);  // not before the end of the frame
+    EXPECT_TRUE(canvas); // not before the end of the frame
     w.step();
     EXPECT_FALSE(canvas);
     EXPECT_EQ(j.count("LobbyCanvas.destroyed"), 1);
@@ -121,6 +123,10 @@ TEST(Scenes, LoadKeepsOnlyKeptObjects) {
     EXPECT_NE(w.find("Languge/child"), nullptr);
     EXPECT_NE(w.find("BattleHub"), nullptr);
     EXPECT_EQ(w.activeScene(), "battle");
+    w.loadScene("Lobby");
+    w.step();
+    EXPECT_EQ(w.find("BattleHub"), nullptr);
+    EXPECT_NE(w.find("ToyMagazine(Clone)"), nullptr);
 }
 
 TEST(Scenes, AsyncLoadHoldsActivation) {

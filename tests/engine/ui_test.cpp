@@ -72,7 +72,7 @@ TEST(Ui, SharedEventObjectBetweenButtons) {
     hub.addComponent<Recorder>(&j);
     auto& a = s.button("A", {-300, 0}, hub, "hit", 1);
     auto& b = s.button("B", {300, 0}, hub, "hit", 2);
-    b.onClick = a.onClick;  // same object, not a copy
+    b.onClick = a.onClick; // same object, not a copy
     a.onClick->add(hub, "ping");
     j.clear();
     b.press();
@@ -165,7 +165,7 @@ TEST(Ui, WidgetsClampAndNotify) {
     field.onSubmit.addValueListener([&](const Arg& a) { submitted = std::get<std::string>(a); });
     field.onEndEdit.addValueListener([&](const Arg& a) { ended = std::get<std::string>(a); });
     field.type("한글이다");
-    EXPECT_EQ(field.text(), "한글이");  // three characters, not three bytes
+    EXPECT_EQ(field.text(), "한글이"); // three characters, not three bytes
     EXPECT_EQ(submitted, "한글이");
     EXPECT_EQ(ended, "한글이");
     EXPECT_EQ(s.w.input().keyboard.status, ScreenKeyboard::Status::Done);

@@ -27,7 +27,7 @@ TEST(Find, ChildPathsSeeInactiveChildren) {
     Object& ok = w.createObject("Ok", &panel);
     EXPECT_EQ(root.findChild("Panel/Ok"), &ok);
     EXPECT_EQ(root.findChild("Panel/Nope"), nullptr);
-    EXPECT_EQ(w.find("Canvas/Panel/Ok"), nullptr);  // World::find wants it active
+    EXPECT_EQ(w.find("Canvas/Panel/Ok"), nullptr); // World::find wants it active
     panel.setActive(true);
     EXPECT_EQ(w.find("Canvas/Panel/Ok"), &ok);
     EXPECT_EQ(ok.path(), "Canvas/Panel/Ok");
@@ -54,7 +54,7 @@ TEST(Tree, SiblingOrderAndReparenting) {
     q.setParent(&p, false);
     EXPECT_TRUE(nearlyEqual(q.transform().position(), {7, 0, 0}));
     EXPECT_EQ(p.child(p.childCount() - 1), &q);
-    p.setParent(&q);  // a cycle is refused
+    p.setParent(&q); // a cycle is refused
     EXPECT_EQ(p.parent(), nullptr);
     EXPECT_EQ(w.log().count(LogKind::Error), 1);
 }
@@ -122,7 +122,7 @@ TEST(Worlds, TwoWorldsShareNothing) {
     EXPECT_FALSE(b.device().settings().has("bgm"));
     a.log().error("only in a");
     EXPECT_EQ(b.log().entries().size(), 0u);
-    EXPECT_EQ(a.random().range(0, 1000), b.random().range(0, 1000));  // same seed, own sources
+    EXPECT_EQ(a.random().range(0, 1000), b.random().range(0, 1000)); // same seed, own sources
     a.random().range(0, 10);
     int nextA = a.random().range(0, 1 << 30), nextB = b.random().range(0, 1 << 30);
     EXPECT_NE(nextA, nextB);
