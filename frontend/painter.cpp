@@ -14,18 +14,6 @@ namespace front {
 namespace {
 
 constexpr long kKeepFrames = 120; // a text unseen this many frames is dropped from the cache
-constexpr float kPi = 3.14159265f;
-
-SDL_Vertex vertex(float x, float y, Rgba c) {
-    SDL_Vertex v{};
-    v.position = {x, y};
-    v.color = {c.r, c.g, c.b, c.a};
-    return v;
-}
-
-int circleSegments(float radiusPx) {
-    return std::clamp(int(radiusPx * 0.8f), 8, 64);
-}
 
 } // namespace
 
@@ -52,7 +40,9 @@ std::string stripRichText(std::string_view text) {
     return out;
 }
 
-Painter::Painter(SDL_Renderer* renderer, FontSet* fonts) : renderer_(renderer), fonts_(fonts) {}
+Painter::Painter(SDL_Renderer* renderer, FontSet* fonts) : renderer_(renderer), fonts_(fonts) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
 
 Painter::~Painter() {
     for (auto& [k, t] : cache_)
@@ -60,17 +50,26 @@ Painter::~Painter() {
 }
 
 void Painter::clear(Rgba c) {
+    spans_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderClear(renderer_);
     applyClip();
 }
 
+void Painter::setBlend(bool opaque) {
+    // Blending costs several times an opaque write in the software renderer: use it only when needed.
+    if (opaque == opaqueMode_) return;
+    opaqueMode_ = opaque;
+    SDL_SetRenderDrawBlendMode(renderer_, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
+
 void Painter::fillRect(float x, float y, float w, float h, Rgba c) {
     if (c.a == 0 || w <= 0 || h <= 0) return;
-    SDL_FRect r{fit_.toWindowX(x), fit_.toWindowY(y), w * fit_.scale, h * fit_.scale};
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRectF(renderer_, &r);
+    begin(c);
+    int x0 = int(std::lround(fit_.toWindowX(x))), x1 = int(std::lround(fit_.toWindowX(x + w)));
+    int y0 = int(std::lround(fit_.toWindowY(y))), y1 = int(std::lround(fit_.toWindowY(y + h)));
+    if (x1 > x0 && y1 > y0) spans_.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
 }
 
 void Painter::strokeRect(float x, float y, float w, float h, Rgba c, float width) {
@@ -90,21 +89,38 @@ void Painter::line(Pt a, Pt b, Rgba c, float width) {
     fillPolygon(quad, c);
 }
 
+// Shapes are filled as horizontal spans, and consecutive shapes of one colour go to the renderer in
+// one call: the software renderer fills rectangles several times faster than it rasterises
+// triangles, and its cost is mostly per call.
+void Painter::begin(Rgba c) {
+    if (!spans_.empty() && !(c == pending_)) flush();
+    pending_ = c;
+}
+
+void Painter::flush() {
+    if (spans_.empty()) return;
+    setBlend(pending_.a == 255);
+    SDL_SetRenderDrawColor(renderer_, pending_.r, pending_.g, pending_.b, pending_.a);
+    SDL_RenderFillRects(renderer_, spans_.data(), int(spans_.size()));
+    spans_.clear();
+}
+
+void Painter::span(float y, float x0, float x1) {
+    int a = int(std::lround(x0)), b = int(std::lround(x1));
+    if (b > a) spans_.push_back(SDL_Rect{a, int(y), b - a, 1});
+}
+
 void Painter::fillEllipse(Pt centre, float rx, float ry, Rgba c) {
     if (c.a == 0 || rx <= 0 || ry <= 0) return;
-    int n = circleSegments(std::max(rx, ry) * fit_.scale);
-    std::vector<SDL_Vertex> v;
-    std::vector<int> idx;
-    v.reserve(n + 1);
-    idx.reserve(n * 3);
+    begin(c);
     float cx = fit_.toWindowX(centre.x), cy = fit_.toWindowY(centre.y);
-    v.push_back(vertex(cx, cy, c));
-    for (int i = 0; i < n; ++i) {
-        float a = 2 * kPi * i / n;
-        v.push_back(vertex(cx + std::cos(a) * rx * fit_.scale, cy + std::sin(a) * ry * fit_.scale, c));
-        idx.insert(idx.end(), {0, 1 + i, 1 + (i + 1) % n});
+    float ax = rx * fit_.scale, ay = ry * fit_.scale;
+    for (float y = std::floor(cy - ay); y <= cy + ay; ++y) {
+        float dy = (y + 0.5f - cy) / ay;
+        if (dy <= -1 || dy >= 1) continue;
+        float hw = ax * std::sqrt(1 - dy * dy);
+        span(y, cx - hw, cx + hw);
     }
-    SDL_RenderGeometry(renderer_, nullptr, v.data(), int(v.size()), idx.data(), int(idx.size()));
 }
 
 void Painter::fillCircle(Pt centre, float radius, Rgba c) {
@@ -113,31 +129,47 @@ void Painter::fillCircle(Pt centre, float radius, Rgba c) {
 
 void Painter::strokeCircle(Pt centre, float radius, Rgba c, float width) {
     if (c.a == 0 || radius <= 0) return;
-    int n = circleSegments(radius * fit_.scale);
-    std::vector<SDL_Vertex> v;
-    std::vector<int> idx;
+    begin(c);
     float cx = fit_.toWindowX(centre.x), cy = fit_.toWindowY(centre.y);
     float ro = (radius + width / 2) * fit_.scale, ri = std::max(0.f, radius - width / 2) * fit_.scale;
-    for (int i = 0; i < n; ++i) {
-        float a = 2 * kPi * i / n;
-        v.push_back(vertex(cx + std::cos(a) * ro, cy + std::sin(a) * ro, c));
-        v.push_back(vertex(cx + std::cos(a) * ri, cy + std::sin(a) * ri, c));
-        int j = (i + 1) % n;
-        idx.insert(idx.end(), {2 * i, 2 * i + 1, 2 * j, 2 * j, 2 * i + 1, 2 * j + 1});
+    for (float y = std::floor(cy - ro); y <= cy + ro; ++y) {
+        float dy = y + 0.5f - cy;
+        if (std::fabs(dy) >= ro) continue;
+        float ho = std::sqrt(ro * ro - dy * dy);
+        if (std::fabs(dy) >= ri) {
+            span(y, cx - ho, cx + ho);
+        } else {
+            float hi = std::sqrt(ri * ri - dy * dy);
+            span(y, cx - ho, cx - hi);
+            span(y, cx + hi, cx + ho);
+        }
     }
-    SDL_RenderGeometry(renderer_, nullptr, v.data(), int(v.size()), idx.data(), int(idx.size()));
 }
 
 void Painter::fillPolygon(std::span<const Pt> points, Rgba c) {
     if (points.size() < 3 || c.a == 0) return;
-    std::vector<SDL_Vertex> v;
-    std::vector<int> idx;
-    v.reserve(points.size());
-    for (const Pt& p : points)
-        v.push_back(vertex(fit_.toWindowX(p.x), fit_.toWindowY(p.y), c));
-    for (int i = 1; i + 1 < int(points.size()); ++i)
-        idx.insert(idx.end(), {0, i, i + 1});
-    SDL_RenderGeometry(renderer_, nullptr, v.data(), int(v.size()), idx.data(), int(idx.size()));
+    begin(c);
+    // Convex polygons: one span per scanline between the leftmost and rightmost edge crossing.
+    float ymin = 1e30f, ymax = -1e30f;
+    for (const Pt& p : points) {
+        float y = fit_.toWindowY(p.y);
+        ymin = std::min(ymin, y);
+        ymax = std::max(ymax, y);
+    }
+    const std::size_t n = points.size();
+    for (float y = std::floor(ymin); y <= ymax; ++y) {
+        float yc = y + 0.5f;
+        float x0 = 1e30f, x1 = -1e30f;
+        for (std::size_t i = 0; i < n; ++i) {
+            Pt a{fit_.toWindowX(points[i].x), fit_.toWindowY(points[i].y)};
+            Pt b{fit_.toWindowX(points[(i + 1) % n].x), fit_.toWindowY(points[(i + 1) % n].y)};
+            if ((yc < a.y) == (yc < b.y)) continue; // the scanline does not cross this edge
+            float x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+        }
+        if (x1 > x0) span(y, x0, x1);
+    }
 }
 
 void Painter::strokePolygon(std::span<const Pt> points, Rgba c, float width) {
@@ -170,6 +202,7 @@ Painter::CachedText* Painter::rendered(const std::string& text, int px, int wrap
 }
 
 bool Painter::text(std::string_view utf8, float x, float y, float w, float h, const TextStyle& st) {
+    flush();
     std::string plain = st.richText ? stripRichText(utf8) : std::string(utf8);
     if (plain.empty()) return true;
     if (!fonts_) return false;
@@ -216,6 +249,7 @@ void Painter::popClip() {
 }
 
 void Painter::applyClip() {
+    flush();
     if (clips_.empty()) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
@@ -228,6 +262,7 @@ void Painter::applyClip() {
 }
 
 void Painter::endFrame() {
+    flush();
     ++frame_;
     for (auto it = cache_.begin(); it != cache_.end();) {
         if (frame_ - it->second.lastUsed > kKeepFrames) {

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <SDL_rect.h>
+
 struct SDL_Renderer;
 struct SDL_Texture;
 
@@ -21,6 +23,7 @@ class FontSet;
 
 struct Rgba {
     std::uint8_t r = 0, g = 0, b = 0, a = 255;
+    friend bool operator==(const Rgba&, const Rgba&) = default;
 };
 
 struct Pt {
@@ -72,6 +75,9 @@ class Painter {
     void pushClip(float x, float y, float w, float h);
     void popClip();
 
+    // Sends shapes still waiting to the renderer (text, clipping and endFrame do it themselves).
+    void flush();
+
     // Call once a frame after drawing: forgets text textures not used for a few frames.
     void endFrame();
     std::size_t cachedTexts() const { return cache_.size(); }
@@ -84,16 +90,22 @@ class Painter {
     };
     CachedText* rendered(const std::string& text, int px, int wrapPx);
     void applyClip();
+    void setBlend(bool opaque);
+    void span(float y, float x0, float x1);
+    void begin(Rgba c);
 
     SDL_Renderer* renderer_;
     FontSet* fonts_;
     CanvasFit fit_;
     long frame_ = 0;
+    bool opaqueMode_ = false;
     std::unordered_map<std::string, CachedText> cache_;
     struct Box {
         int x, y, w, h;
     };
     std::vector<Box> clips_;
+    std::vector<SDL_Rect> spans_; // waiting to be filled in pending_
+    Rgba pending_;
 };
 
 } // namespace front

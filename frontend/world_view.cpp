@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <tuple>
 
 namespace front {
 
@@ -136,6 +137,14 @@ void WorldView::draw(eng::World& world) {
     if (cam) {
         std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
             if (a.layer != b.layer) return a.layer < b.layer;
+            if (a.layer == Ground && a.shape && b.shape) {
+                // Ground tiles never overlap: grouping them by colour lets the painter fill each
+                // colour in one call.
+                auto key = [](const eng::Shape* s) {
+                    return std::tuple(s->order, s->color.r, s->color.g, s->color.b, s->color.a);
+                };
+                if (key(a.shape) != key(b.shape)) return key(a.shape) < key(b.shape);
+            }
             if (a.layer != Ground && std::fabs(a.depth - b.depth) > 1e-3f) return a.depth > b.depth;
             if (a.order != b.order) return a.order < b.order;
             return a.seq < b.seq;
@@ -210,8 +219,8 @@ void WorldView::drawItem(const Item& it) {
         drawFallback(it);
 }
 
-void WorldView::drawFlat(const eng::Object& o, const eng::Shape& s, const Motion& m, float inset,
-                         float lift) {
+void WorldView::drawFlat(const eng::Object& o, const eng::Shape& s, const Motion& m, float inset, float lift,
+                         bool outline) {
     const eng::Transform& t = o.transform();
     float hx = s.size.x * 0.5f * (1 - inset) * m.scale, hz = s.size.z * 0.5f * (1 - inset) * m.scale;
     eng::Vec3 local[4] = {{-hx, lift, -hz}, {hx, lift, -hz}, {hx, lift, hz}, {-hx, lift, hz}};
@@ -223,7 +232,7 @@ void WorldView::drawFlat(const eng::Object& o, const eng::Shape& s, const Motion
     }
     Rgba c = toRgba(s.color, m.alpha);
     painter_.fillPolygon(pts, c);
-    painter_.strokePolygon(pts, withAlpha(shade(c, 0.6f), 0.9f), 2);
+    if (outline) painter_.strokePolygon(pts, withAlpha(shade(c, 0.6f), 0.9f), 2);
     if (!s.label.empty()) {
         auto p = view_.project(t.position() + m.offset);
         if (!p) return;
@@ -346,10 +355,11 @@ void WorldView::drawShape(const Item& it) {
     const eng::Transform& t = o.transform();
     switch (s.kind) {
     case eng::ShapeKind::Tile:
-        drawFlat(o, s, m, 0.04f, 0);
+        // Tiles are inset a little: the background between them draws the board's grid.
+        drawFlat(o, s, m, 0.05f, 0, false);
         return;
     case eng::ShapeKind::Quad:
-        drawFlat(o, s, m, 0.18f, 0.02f);
+        drawFlat(o, s, m, 0.18f, 0.02f, true);
         return;
     case eng::ShapeKind::Sphere:
     case eng::ShapeKind::Capsule:

@@ -67,7 +67,8 @@ class WorldView {
     void drawShape(const Item& it);
     void drawFallback(const Item& it);
     void drawBox(eng::Vec3 centre, eng::Quat rot, eng::Vec3 half, Rgba c);
-    void drawFlat(const eng::Object& o, const eng::Shape& s, const Motion& m, float inset, float lift);
+    void drawFlat(const eng::Object& o, const eng::Shape& s, const Motion& m, float inset, float lift,
+                  bool outline);
     void drawToken(const eng::Object& o, const eng::Shape& s, const Motion& m);
     void drawBar(float cx, float y, float w, float h, float fraction, Rgba fill, float alpha);
     void drawCaption(const std::string& text, float cx, float y, float size, Rgba c);

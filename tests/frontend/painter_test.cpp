@@ -97,6 +97,10 @@ TEST_F(Offscreen, ShapesLandWhereAskedThroughTheFit) {
     painter->line({0, 100}, {100, 100}, {0, 0, 255, 255}, 4); // pixel row 200, 8 px thick
     front::Pt tri[] = {{10, 120}, {40, 120}, {10, 145}};
     painter->fillPolygon(tri, {255, 255, 0, 255});
+    // Shapes of one colour are sent together, but never out of order: the last one drawn is on top.
+    painter->fillRect(12, 122, 6, 6, {255, 0, 0, 255});
+    painter->fillRect(14, 124, 2, 2, {255, 255, 0, 255});
+    painter->flush();
     auto s = display->capture();
     ASSERT_TRUE(s);
     EXPECT_TRUE(near(at(s.get(), 40, 40), {255, 0, 0}));
@@ -105,6 +109,8 @@ TEST_F(Offscreen, ShapesLandWhereAskedThroughTheFit) {
     EXPECT_TRUE(near(at(s.get(), 140, 90), {0, 0, 0}));
     EXPECT_TRUE(near(at(s.get(), 100, 200), {0, 0, 255}));
     EXPECT_TRUE(near(at(s.get(), 100, 190), {0, 0, 0}));
+    EXPECT_TRUE(near(at(s.get(), 30, 250), {255, 255, 0}));
+    EXPECT_TRUE(near(at(s.get(), 25, 245), {255, 0, 0}));
     EXPECT_TRUE(near(at(s.get(), 30, 250), {255, 255, 0}));
     EXPECT_TRUE(near(at(s.get(), 75, 285), {0, 0, 0})); // outside the hypotenuse
 }
@@ -118,6 +124,7 @@ TEST_F(Offscreen, ClipBoxesNestAndHideWhatIsOutside) {
     painter->popClip();
     painter->popClip();
     painter->fillRect(0, 290, 10, 10, {255, 0, 0, 255}); // unclipped again
+    painter->flush();
     auto s = display->capture();
     EXPECT_TRUE(near(at(s.get(), 120, 100), {255, 255, 255}));
     EXPECT_TRUE(near(at(s.get(), 60, 100), {0, 0, 0}));
@@ -140,6 +147,7 @@ TEST_F(Offscreen, DrawsKoreanAndEnglishTextInTheFont) {
     painter->text("전투 시작", 0, 0, 200, 100, st);
     st.h = front::HAlign::Left;
     painter->text("<color=#ff0000>Battle</color> start", 0, 100, 200, 100, st);
+    painter->flush();
     auto s = display->capture();
     EXPECT_GT(countNot(s.get(), {0, 0, 0}, 0, 0, 200, 100), 50);
     EXPECT_GT(countNot(s.get(), {0, 0, 0}, 0, 100, 100, 200), 50);
@@ -192,6 +200,7 @@ TEST_F(Offscreen, PngRoundTrips) {
     painter->setFit(front::fitCanvas(200, 300, 200, 300));
     painter->clear({10, 20, 30, 255});
     painter->fillRect(0, 0, 100, 300, {200, 100, 50, 255});
+    painter->flush();
     auto s = display->capture();
     auto file = (std::filesystem::temp_directory_path() / "tt_front_roundtrip.png").string();
     std::string err;
