@@ -29,28 +29,19 @@ float Settings::getFloat(std::string_view key, float fallback) const {
     return it->second.f;
 }
 
+void Settings::put(std::string_view key, Value v) {
+    values_[std::string(key)] = std::move(v);
+    save();
+}
+
 void Settings::setString(std::string_view key, std::string value) {
-    Value v;
-    v.kind = Value::Text;
-    v.text = std::move(value);
-    values_[std::string(key)] = std::move(v);
-    save();
+    put(key, {Value::Text, std::move(value), 0, 0});
 }
-
 void Settings::setInt(std::string_view key, int value) {
-    Value v;
-    v.kind = Value::Int;
-    v.i = value;
-    values_[std::string(key)] = std::move(v);
-    save();
+    put(key, {Value::Int, {}, value, 0});
 }
-
 void Settings::setFloat(std::string_view key, float value) {
-    Value v;
-    v.kind = Value::Float;
-    v.f = value;
-    values_[std::string(key)] = std::move(v);
-    save();
+    put(key, {Value::Float, {}, 0, value});
 }
 
 void Settings::remove(std::string_view key) {

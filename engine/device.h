@@ -38,6 +38,7 @@ class Settings {
         int i = 0;
         float f = 0;
     };
+    void put(std::string_view key, Value v);
     void save() const;
     std::map<std::string, Value, std::less<>> values_;
     std::filesystem::path file_;

@@ -462,7 +462,7 @@ Object* World::unstage(Object& root, Object* parent, bool worldSpace, const Vec3
     return keep.get();
 }
 
-Object* World::instantiate(std::string_view path, Object* parent, bool worldSpace) {
+Object* World::buildTemplate(std::string_view path) {
     const auto* b = templates_.find(path);
     if (!b) {
         log_.error("instantiate: no template at \"" + std::string(path) + "\"");
@@ -479,27 +479,17 @@ Object* World::instantiate(std::string_view path, Object* parent, bool worldSpac
     --buildDepth_;
     if (!r) return nullptr;
     root.setName(root.name() + "(Clone)");
-    return unstage(root, parent, worldSpace, nullptr, nullptr);
+    return &root;
+}
+
+Object* World::instantiate(std::string_view path, Object* parent, bool worldSpace) {
+    Object* root = buildTemplate(path);
+    return root ? unstage(*root, parent, worldSpace, nullptr, nullptr) : nullptr;
 }
 
 Object* World::instantiate(std::string_view path, Vec3 position, Quat rotation, Object* parent) {
-    const auto* b = templates_.find(path);
-    if (!b) {
-        log_.error("instantiate: no template at \"" + std::string(path) + "\"");
-        return nullptr;
-    }
-    ++buildDepth_;
-    Object& root = newObject(std::string(lastSegment(path)), staging_, true);
-    ObjectRef r = root.ref();
-    try {
-        (*b)(*this, root);
-    } catch (const std::exception& e) {
-        log_.exception(std::string("template \"") + std::string(path) + "\" failed: " + e.what());
-    }
-    --buildDepth_;
-    if (!r) return nullptr;
-    root.setName(root.name() + "(Clone)");
-    return unstage(root, parent, true, &position, &rotation);
+    Object* root = buildTemplate(path);
+    return root ? unstage(*root, parent, true, &position, &rotation) : nullptr;
 }
 
 Object* World::cloneInto(const Object& src, Object* parent, CloneMap& map) {

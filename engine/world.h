@@ -319,6 +319,7 @@ class World {
     Object* unstage(Object& root, Object* parent, bool worldSpace, const Vec3* pos, const Quat* rot);
     Object* cloneInto(const Object& src, Object* parent, CloneMap& map);
     Object* cloneTree(const Object& original);
+    Object* buildTemplate(std::string_view path);
 
     // frame passes
     void runStartPass();
