@@ -1,5 +1,6 @@
 #include "engine/device.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -119,6 +120,13 @@ void Settings::save() const {
     std::error_code ec;
     std::filesystem::rename(tmp, file_, ec);
     if (ec && log_) log_->error("settings: cannot replace " + file_.string() + ": " + ec.message());
+}
+
+std::filesystem::path Device::defaultDataDir(std::string_view app) {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / app;
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return std::filesystem::path(h) / ".local" / "share" / app;
+    return std::filesystem::path(std::string(app) + "-data");
 }
 
 void Device::setDataDir(std::filesystem::path dir) {

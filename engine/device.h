@@ -61,6 +61,9 @@ class Device {
     // Sets the folder (created when missing) and loads its settings.
     void setDataDir(std::filesystem::path dir);
     Settings& settings() { return settings_; }
+    // The usual per-user data folder of an app on this machine ($XDG_DATA_HOME/<app>, else
+    // ~/.local/share/<app>, else ./<app>-data), for the game's default.
+    static std::filesystem::path defaultDataDir(std::string_view app);
 
     std::string systemLanguage = "English";
     Reachability reachability = Reachability::ViaLocalArea;

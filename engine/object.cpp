@@ -207,7 +207,6 @@ void Object::removeComponent(Component& c) {
 
 int Object::send(std::string_view op, const Arg& arg) {
     int n = 0;
-    ObjectRef self = ref();
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
         if (c->removed_) continue;

@@ -186,3 +186,22 @@ TEST(Ui, TextAndFillByPath) {
     EXPECT_EQ(testkit::textAt(s.w, "Canvas/Health/Text"), "12");
     EXPECT_EQ(testkit::textAt(s.w, "Canvas/Nope"), "(no text at Canvas/Nope)");
 }
+
+TEST(Ui, HigherCanvasWinsAndADisabledButtonSwallows) {
+    Journal j;
+    Screen s;
+    Object& hub = s.w.createObject("Hub");
+    hub.addComponent<Recorder>(&j);
+    Object& popup = s.w.createObject("Popup");
+    popup.addComponent<Canvas>().sortingOrder = 5;
+    s.button("Low", {0, 0}, hub, "hit", 1);
+    auto& high = s.button("High", {0, 0}, hub, "hit", 2, &popup);
+    s.w.step();
+    j.clear();
+    testkit::tapScreen(s.w, {500, 500});
+    EXPECT_EQ(j.lines, std::vector<std::string>{"Hub.hit:2"});
+    high.interactable = false; // still on top: the tap goes nowhere
+    j.clear();
+    testkit::tapScreen(s.w, {500, 500});
+    EXPECT_TRUE(j.lines.empty());
+}

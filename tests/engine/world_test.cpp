@@ -157,3 +157,42 @@ TEST(Log, ReceiversGetKindAndStack) {
     EXPECT_EQ(kinds, (std::vector<LogKind>{LogKind::Warning, LogKind::Exception}));
     EXPECT_EQ(static_cast<int>(LogKind::Exception), 4);
 }
+
+namespace {
+// Draws, schedules and walks; the journal of one run must repeat exactly for the same seed.
+struct Busy : Component {
+    std::vector<int>* out = nullptr;
+    void enabled() override {
+        callRepeating("roll", 0.1f, 0.15f);
+        startRoutine(walk());
+    }
+    void roll() {
+        out->push_back(world().random().range(0, 100));
+        if (out->size() % 3 == 0) world().destroy(*world().instantiate("Load/Puff"), 0.2f);
+    }
+    Routine walk() {
+        for (;;) {
+            co_await eng::wait(world().random().range(0.05f, 0.3f));
+            out->push_back(-static_cast<int>(world().frameCount()));
+        }
+    }
+    TT_OPS(Busy, Component, TT_OP(roll))
+};
+std::vector<int> busyRun(uint64_t seed) {
+    std::vector<int> out;
+    World w(WorldOptions().withSeed(seed));
+    w.templates().add("Load/Puff", [](World&, Object&) {});
+    auto& b = w.createObject("b", nullptr, false).addComponent<Busy>();
+    b.out = &out;
+    b.object().setActive(true);
+    w.runFor(5);
+    return out;
+}
+} // namespace
+
+TEST(Worlds, SameSeedSameRun) {
+    auto a = busyRun(3);
+    EXPECT_GT(a.size(), 40u);
+    EXPECT_EQ(a, busyRun(3));
+    EXPECT_NE(a, busyRun(4));
+}
