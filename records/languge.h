@@ -18,7 +18,7 @@ inline constexpr const char* kEnglishFont = "Font/EnglishDisplay";
 
 class Languge : public eng::Component {
   public:
-    std::string language;  // "Korean" or "English"; empty until the loading service sets it
+    std::string language; // "Korean" or "English"; empty until the loading service sets it
 };
 
 // The holder on the object "Languge", or nullptr.

@@ -32,22 +32,26 @@ eng::RectTransform& rectOf(eng::Object& o) {
 eng::Color LogConsol::colourOf(eng::LogKind kind) {
     switch (kind) {
     case eng::LogKind::Error:
-    case eng::LogKind::Exception: return eng::Color::red();
-    case eng::LogKind::Warning: return eng::Color{1, 0.92f, 0.016f, 1};
+    case eng::LogKind::Exception:
+        return eng::Color::red();
+    case eng::LogKind::Warning:
+        return eng::Color{1, 0.92f, 0.016f, 1};
     case eng::LogKind::Assert:
-    case eng::LogKind::Log: return eng::Color::white();
+    case eng::LogKind::Log:
+        return eng::Color::white();
     }
     return eng::Color::white();
 }
 
 void LogConsol::created() {
     const auto& d = world().device();
-    windowRect = {float(margin), float(margin), float(d.screenWidth - 2 * margin), float(d.screenHeight - 2 * margin)};
+    windowRect = {float(margin), float(margin), float(d.screenWidth - 2 * margin),
+                  float(d.screenHeight - 2 * margin)};
 }
 
 void LogConsol::enabled() {
-    receiver_ = world().log().addReceiver(
-        [this](const eng::LogEntry& e) { HandleLog(e.message, e.stack, e.kind); });
+    receiver_ =
+        world().log().addReceiver([this](const eng::LogEntry& e) { HandleLog(e.message, e.stack, e.kind); });
 }
 
 void LogConsol::disabled() {
@@ -76,13 +80,15 @@ eng::Object* LogConsol::window() const {
 
 void LogConsol::update() {
     if (world().input().keyDown(toggleKey)) show = !show;
-    if (show) draw();
-    else if (auto* c = canvas_.get()) c->setActive(false);
+    if (show)
+        draw();
+    else if (auto* c = canvas_.get())
+        c->setActive(false);
 }
 
 void LogConsol::moveWindow(eng::Vec2 delta) {
     windowRect.x += delta.x;
-    windowRect.y -= delta.y;  // screen y grows upward, the window's from the top
+    windowRect.y -= delta.y; // screen y grows upward, the window's from the top
     place();
 }
 
@@ -170,7 +176,7 @@ void LogConsol::draw() {
         rr.sizeDelta = {0, kRowHeight};
         auto& t = row.addComponent<eng::Text>();
         t.align = eng::Text::Align::Left;
-        t.richText = false;  // log text is shown as it is
+        t.richText = false; // log text is shown as it is
         rows_.push_back(row.ref());
     }
     for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -186,7 +192,8 @@ void LogConsol::draw() {
         rectOf(*row).anchoredPosition = {0, -kRowHeight * float(i)};
     }
     rectOf(*content).sizeDelta = {0, kRowHeight * float(need)};
-    if (auto* view = content->parent()->getComponent<eng::ScrollView>()) scrollPosition = view->contentPosition();
+    if (auto* view = content->parent()->getComponent<eng::ScrollView>())
+        scrollPosition = view->contentPosition();
 }
 
 } // namespace Vaultmere

@@ -17,7 +17,7 @@ class LogConsol : public eng::Component {
     struct Log {
         std::string message;
         std::string stackTrace;
-        eng::LogKind type;  // error 0, assertion 1, warning 2, message 3, exception 4
+        eng::LogKind type; // error 0, assertion 1, warning 2, message 3, exception 4
     };
     struct Label {
         std::string text, tooltip;
@@ -29,7 +29,7 @@ class LogConsol : public eng::Component {
     bool show = false;
     bool collapse = false;
     static constexpr int margin = 20;
-    eng::Rect windowRect;  // x, y from the top-left of the screen, as the window is placed
+    eng::Rect windowRect; // x, y from the top-left of the screen, as the window is placed
     eng::Rect titleBarRect{0, 0, 10000, 20};
     Label clearLabel{"Clear", "Clear the contents of the console."};
     Label collapseLabel{"Collapse", "Hide repeated messages."};
@@ -59,7 +59,7 @@ class LogConsol : public eng::Component {
 
     int receiver_ = 0;
     eng::ObjectRef canvas_, window_, content_;
-    std::vector<eng::ObjectRef> rows_;  // two texts per shown entry: message, then stack
+    std::vector<eng::ObjectRef> rows_; // two texts per shown entry: message, then stack
 };
 
 } // namespace Vaultmere

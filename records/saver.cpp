@@ -127,7 +127,7 @@ std::optional<std::string> Saver::read(const fs::path& p) const {
         return it->second;
     }
     std::error_code ec;
-    if (!fs::is_regular_file(p, ec)) return std::nullopt;  // a folder or device in the file's place
+    if (!fs::is_regular_file(p, ec)) return std::nullopt; // a folder or device in the file's place
     std::ifstream in(p, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream ss;

@@ -1,8 +1,8 @@
 // The save store: one file "<id>.json" per record in the persistent data folder (format in records/codec.h).
 //
-// A Saver holds the store's settings. The game keeps one per World (Saver::of(world), defined in records/saver_world.cpp),
-// so two Worlds in one process write to their own folders. It keeps no cache: every Load reads the file
-// again and every Save rewrites it whole.
+// A Saver holds the store's settings. The game keeps one per World (Saver::of(world), defined in
+// records/saver_world.cpp), so two Worlds in one process write to their own folders. It keeps no cache:
+// every Load reads the file again and every Save rewrites it whole.
 //
 //   Saver& s = Saver::of(world);
 //   s.InitializeDefault();                         // optional: Save and Load initialise on first use

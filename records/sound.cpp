@@ -18,7 +18,7 @@ void Sound::created() {
 }
 
 void Sound::setBgm(int v) {
-    SoundSd = reload();  // a fresh read, so the other switch keeps its stored value
+    SoundSd = reload(); // a fresh read, so the other switch keeps its stored value
     SoundSd.bgm = v;
     bgm = v;
     if (auto* a = bgmAudio.get()) a->setEnabled(v != 0);
@@ -28,7 +28,7 @@ void Sound::setBgm(int v) {
 void Sound::setSfx(int v) {
     SoundSd = reload();
     SoundSd.sfx = v;
-    sfx = v;  // no source is touched: effects already playing finish
+    sfx = v; // no source is touched: effects already playing finish
     Saver::of(world()).Save(SoundSd, fileName);
 }
 

@@ -21,7 +21,8 @@ struct LangugeTest : ::testing::Test {
     }
     // An element with a text, labelled while inactive, then shown.
     template <class Label>
-    eng::Text& element(const std::string& start, const std::function<void(Label&)>& setUp, eng::Object* parent = nullptr) {
+    eng::Text& element(const std::string& start, const std::function<void(Label&)>& setUp,
+                       eng::Object* parent = nullptr) {
         eng::Object& o = world.createObject("label", parent, false);
         auto& t = o.addComponent<eng::Text>(start);
         t.font = "Font/Other";
@@ -38,12 +39,9 @@ TEST_F(LangugeTest, StatuePicksTheEntryAndFontOfTheLanguage) {
         bool changeFont;
         std::string text, font;
     };
-    const Case cases[] = {{"Korean", true, "시작", kKoreanFont},
-                          {"English", true, "Start", kEnglishFont},
-                          {"", true, "Start", kEnglishFont},
-                          {"Japanese", true, "Start", kEnglishFont},
-                          {"Korean", false, "시작", "Font/Other"},
-                          {"English", false, "Start", "Font/Other"}};
+    const Case cases[] = {{"Korean", true, "시작", kKoreanFont},   {"English", true, "Start", kEnglishFont},
+                          {"", true, "Start", kEnglishFont},       {"Japanese", true, "Start", kEnglishFont},
+                          {"Korean", false, "시작", "Font/Other"}, {"English", false, "Start", "Font/Other"}};
     for (const auto& c : cases) {
         eng::World w;
         records::registerTemplates(w);
@@ -96,7 +94,7 @@ TEST_F(LangugeTest, ToyNameActsOnlyForKorean) {
     EXPECT_EQ(korean.font, kKoreanFont);
     auto& unmatched = element<LangugeToyName>("Zeki", setUp);
     EXPECT_EQ(unmatched.text, "Zeki");
-    EXPECT_EQ(unmatched.font, kKoreanFont);  // the font changes whether or not a name matched
+    EXPECT_EQ(unmatched.font, kKoreanFont); // the font changes whether or not a name matched
 }
 
 TEST_F(LangugeTest, ToyNameKeepsComparingAfterAMatchAndSkipsMissingKoreanEntries) {
@@ -116,7 +114,12 @@ TEST_F(LangugeTest, ToyNameKeepsComparingAfterAMatchAndSkipsMissingKoreanEntries
 TEST_F(LangugeTest, ReEnablingAParentRunsTheLabelsAgain) {
     Languge& h = holder("English");
     eng::Object& panel = world.createObject("panel");
-    auto& t = element<LangugeStatue>("?", [](LangugeStatue& l) { l.targetLanguge = {"Start", "시작"}; }, &panel);
+    auto& t = element<LangugeStatue>(
+        "?",
+        [](LangugeStatue& l) {
+            l.targetLanguge = {"Start", "시작"};
+        },
+        &panel);
     EXPECT_EQ(t.text, "Start");
     h.language = "Korean";
     panel.setActive(false);

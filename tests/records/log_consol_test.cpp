@@ -22,7 +22,8 @@ struct LogConsolTest : ::testing::Test {
     }
     std::vector<std::string> shownMessages() const {
         std::vector<std::string> out;
-        for (auto* e : console.shownLogs()) out.push_back(e->message);
+        for (auto* e : console.shownLogs())
+            out.push_back(e->message);
         return out;
     }
 };
@@ -43,7 +44,8 @@ TEST_F(LogConsolTest, StartsHiddenAndTheKeyFlipsIt) {
 }
 
 TEST_F(LogConsolTest, CollapseHidesOnlyImmediateRepeats) {
-    for (const char* m : {"A", "A", "B", "A"}) world.log().info(m);
+    for (const char* m : {"A", "A", "B", "A"})
+        world.log().info(m);
     EXPECT_EQ(shownMessages(), (std::vector<std::string>{"A", "A", "B", "A"}));
     console.collapse = true;
     EXPECT_EQ(shownMessages(), (std::vector<std::string>{"A", "B", "A"}));
@@ -63,9 +65,10 @@ TEST_F(LogConsolTest, ColoursFollowTheKind) {
         eng::LogKind kind;
         eng::Color colour;
     };
-    for (Case c : {Case{eng::LogKind::Error, eng::Color::red()}, Case{eng::LogKind::Exception, eng::Color::red()},
-                   Case{eng::LogKind::Warning, yellow}, Case{eng::LogKind::Log, eng::Color::white()},
-                   Case{eng::LogKind::Assert, eng::Color::white()}})
+    for (Case c :
+         {Case{eng::LogKind::Error, eng::Color::red()}, Case{eng::LogKind::Exception, eng::Color::red()},
+          Case{eng::LogKind::Warning, yellow}, Case{eng::LogKind::Log, eng::Color::white()},
+          Case{eng::LogKind::Assert, eng::Color::white()}})
         EXPECT_EQ(LogConsol::colourOf(c.kind), c.colour) << eng::logKindName(c.kind);
     world.log().error("bad");
     pressToggle();

@@ -51,7 +51,7 @@ TEST_F(SoundTest, MusicSourceStartsOnlyForExactlyOne) {
         Saver::of(w).Save(rec, "SoundData");
         buildSoundSv(w, "m");
         Sound* s = findSound(w);
-        EXPECT_EQ(s->bgm, c.bgm);  // readers see the stored value (non-zero is on)
+        EXPECT_EQ(s->bgm, c.bgm); // readers see the stored value (non-zero is on)
         EXPECT_EQ(s->bgmAudio->isEnabled(), c.sourceOn) << c.bgm;
         EXPECT_EQ(w.audio().plays("m"), c.sourceOn ? 1 : 0) << c.bgm;
     }
@@ -60,16 +60,16 @@ TEST_F(SoundTest, MusicSourceStartsOnlyForExactlyOne) {
 TEST_F(SoundTest, SwitchesReadTheFileAfreshAndChangeOneField) {
     buildSoundSv(world, "m");
     Sound& s = *findSound(world);
-    store(1, 0);  // written elsewhere since the scene started
+    store(1, 0); // written elsewhere since the scene started
     s.TurnOffBgm();
     EXPECT_EQ(s.bgm, 0);
     EXPECT_FALSE(music(s).isEnabled());
     EXPECT_EQ(stored().bgm, 0);
-    EXPECT_EQ(stored().sfx, 0);  // the other switch keeps its stored value
+    EXPECT_EQ(stored().sfx, 0); // the other switch keeps its stored value
 
     s.TurnOnSfx();
     EXPECT_EQ(s.sfx, 1);
-    EXPECT_FALSE(music(s).isEnabled());  // the effect switch touches no source
+    EXPECT_FALSE(music(s).isEnabled()); // the effect switch touches no source
     EXPECT_EQ(stored().bgm, 0);
     s.TurnOnBgm();
     EXPECT_TRUE(music(s).isEnabled());
