@@ -265,7 +265,9 @@ class World {
     void registerAnimator(Animator* a);
     const std::vector<Animator*>& animators() const { return animators_; }
     void unregisterAnimator(Animator* a);
-    // Hooks for the presentation systems (physics, UI input), run at fixed points of the frame.
+    // Systems of per-World services (input, UI dispatch, physics, service clients), run in the order
+    // added: at the start of each frame, and after the components in each fixed step. They must live
+    // as long as the World (a service's own member functions do); one may add another while running.
     std::vector<std::function<void()>>& fixedStepSystems() { return fixedSystems_; }
     std::vector<std::function<void()>>& frameStartSystems() { return frameStartSystems_; }
 
