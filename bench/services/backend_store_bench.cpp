@@ -14,69 +14,75 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Bench {
-  fs::path dir;
-  std::unique_ptr<backend::SqliteService> service;
-  std::unique_ptr<backend::Client> client;
-  std::string userInfo, userTicket, userWindow, toy, toyCastle;
+    fs::path dir;
+    std::unique_ptr<backend::SqliteService> service;
+    std::unique_ptr<backend::Client> client;
+    std::string userInfo, userTicket, userWindow, toy, toyCastle;
 
-  Bench() {
-    std::random_device rd;
-    dir = fs::temp_directory_path() / ("tt_backend_bench_" + std::to_string(rd()));
-    backend::SqliteOptions o;
-    o.folder = dir;
-    o.seed = 1;
-    o.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;
-    o.pwhashMem = crypto_pwhash_MEMLIMIT_MIN;
-    o.log = [](const std::string&) {};
-    service = std::make_unique<backend::SqliteService>(o);
-    client = std::make_unique<backend::Client>(*service);
-    client->initialize();
-    client->customSignUp("bench", "bench-pass");
-    client->createNickname("bench");
-    userInfo = client->insertRow("userInfo", {}).json["inDate"];
-    userTicket = client->insertRow("userTicket", {}).json["inDate"];
-    toy = client->insertRow("toy", {}).json["inDate"];
-    toyCastle = client->insertRow("toyCastle", {}).json["inDate"];
-    userWindow = client->insertRow("userWindow", {{"Nick", std::string("bench")}}).json["inDate"];
-  }
-  ~Bench() {
-    client.reset();
-    service.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+    Bench() {
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("tt_backend_bench_" + std::to_string(rd()));
+        backend::SqliteOptions o;
+        o.folder = dir;
+        o.seed = 1;
+        o.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;
+        o.pwhashMem = crypto_pwhash_MEMLIMIT_MIN;
+        o.log = [](const std::string&) {};
+        service = std::make_unique<backend::SqliteService>(o);
+        client = std::make_unique<backend::Client>(*service);
+        client->initialize();
+        client->customSignUp("bench", "bench-pass");
+        client->createNickname("bench");
+        userInfo = client->insertRow("userInfo", {}).json["inDate"];
+        userTicket = client->insertRow("userTicket", {}).json["inDate"];
+        toy = client->insertRow("toy", {}).json["inDate"];
+        toyCastle = client->insertRow("toyCastle", {}).json["inDate"];
+        userWindow = client->insertRow("userWindow", {{"Nick", std::string("bench")}}).json["inDate"];
+    }
+    ~Bench() {
+        client.reset();
+        service.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
 };
 
 // The battle result's write: three rows, sets mixed with calculated additions, one SQL transaction.
 void BM_ThreeRowCalculatedTransaction(benchmark::State& state) {
-  Bench b;
-  const std::vector<backend::RowUpdate> tx = {
-      backend::update("userTicket", b.userTicket).set("checkBronz", "1").set("checkSilver", "1").add("bronz", 1).add("silver", 1),
-      backend::update("userInfo", b.userInfo).add("thumbUp", 12).add("timeChip", 5),
-      backend::update("userWindow", b.userWindow).add("win", 1).add("bronz", 1).add("silver", 1)};
-  for (auto _ : state) {
-    backend::Reply r = b.client->transactionWrite(tx);
-    if (!r.ok()) state.SkipWithError(r.status.c_str());
-    benchmark::DoNotOptimize(r);
-  }
+    Bench b;
+    const std::vector<backend::RowUpdate> tx = {
+        backend::update("userTicket", b.userTicket)
+            .set("checkBronz", "1")
+            .set("checkSilver", "1")
+            .add("bronz", 1)
+            .add("silver", 1),
+        backend::update("userInfo", b.userInfo).add("thumbUp", 12).add("timeChip", 5),
+        backend::update("userWindow", b.userWindow).add("win", 1).add("bronz", 1).add("silver", 1)};
+    for (auto _ : state) {
+        backend::Reply r = b.client->transactionWrite(tx);
+        if (!r.ok()) state.SkipWithError(r.status.c_str());
+        benchmark::DoNotOptimize(r);
+    }
 }
 BENCHMARK(BM_ThreeRowCalculatedTransaction)->Unit(benchmark::kMicrosecond);
 
 // The start-up read: the player's four rows in one transaction read, 10,000 times per iteration.
 void BM_TenThousandReadsOfFourRows(benchmark::State& state) {
-  Bench b;
-  const std::vector<backend::RowRead> reads = {
-      {"userInfo", b.userInfo, ""}, {"userTicket", b.userTicket, ""}, {"toy", b.toy, ""}, {"toyCastle", b.toyCastle, ""}};
-  for (auto _ : state) {
-    for (int i = 0; i < 10000; ++i) {
-      backend::Reply r = b.client->transactionRead(reads);
-      if (!r.ok()) state.SkipWithError(r.status.c_str());
-      benchmark::DoNotOptimize(r);
+    Bench b;
+    const std::vector<backend::RowRead> reads = {{"userInfo", b.userInfo, ""},
+                                                 {"userTicket", b.userTicket, ""},
+                                                 {"toy", b.toy, ""},
+                                                 {"toyCastle", b.toyCastle, ""}};
+    for (auto _ : state) {
+        for (int i = 0; i < 10000; ++i) {
+            backend::Reply r = b.client->transactionRead(reads);
+            if (!r.ok()) state.SkipWithError(r.status.c_str());
+            benchmark::DoNotOptimize(r);
+        }
     }
-  }
 }
 BENCHMARK(BM_TenThousandReadsOfFourRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -10,174 +10,189 @@ namespace {
 constexpr const char* kBlockedKey = "BlockedUserList";
 
 std::vector<std::string> splitList(const std::string& s) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : s) {
-    if (c == ',') {
-      if (!cur.empty()) out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : s) {
+        if (c == ',') {
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
     }
-  }
-  if (!cur.empty()) out.push_back(cur);
-  return out;
+    if (!cur.empty()) out.push_back(cur);
+    return out;
 }
-}  // namespace
+} // namespace
 
-Chat::Event Chat::makeEvent(std::string kind, ChatError error, Participant from, Participant to, std::string text) {
-  Event e;
-  e.kind = std::move(kind);
-  e.error = std::move(error);
-  e.from = std::move(from);
-  e.to = std::move(to);
-  e.text = std::move(text);
-  return e;
+Chat::Event Chat::makeEvent(std::string kind, ChatError error, Participant from, Participant to,
+                            std::string text) {
+    Event e;
+    e.kind = std::move(kind);
+    e.error = std::move(error);
+    e.from = std::move(from);
+    e.to = std::move(to);
+    e.text = std::move(text);
+    return e;
 }
 
 Chat::Chat(Client& client) : client_(client) {}
 
-Reply Chat::status() { return client_.send(op::kChatStatus, Json::object()); }
-
-Reply Chat::channelList(ChannelType type) {
-  return client_.send(op::kChatChannels, {{"type", static_cast<int>(type)}});
+Reply Chat::status() {
+    return client_.send(op::kChatStatus, Json::object());
 }
 
-ChatError Chat::join(ChannelType type, const std::string& host, std::uint16_t port, const std::string& channelUuid) {
-  if (ownNick_.empty()) {
-    Reply info = client_.userInfo();
-    if (info.ok() && info.json["row"]["nickname"].is_string()) ownNick_ = info.json["row"]["nickname"].get<std::string>();
-  }
-  Reply r = client_.send(op::kChatJoin, {{"type", static_cast<int>(type)}, {"host", host}, {"port", port}, {"uuid", channelUuid}});
-  if (!r.ok()) {
-    ChatError e{1, r.message};
-    local_.push_back(makeEvent("join", e, Participant{ownNick_, false}));
-    return e;
-  }
-  if (!channel_.empty() && channel_ != channelUuid)
-    local_.push_back(makeEvent("leave", ChatError{}, Participant{ownNick_, false}));
-  channel_ = channelUuid;
-  cursor_ = r.json.value("cursor", std::int64_t{0});
-  Event list = makeEvent("participants", ChatError{}, Participant{});
-  for (const auto& n : r.json["participants"]) {
-    const std::string nick = n.get<std::string>();
-    list.participants.push_back(Participant{nick, nick != ownNick_});
-  }
-  local_.push_back(std::move(list));
-  return {};
+Reply Chat::channelList(ChannelType type) {
+    return client_.send(op::kChatChannels, {{"type", static_cast<int>(type)}});
+}
+
+ChatError Chat::join(ChannelType type, const std::string& host, std::uint16_t port,
+                     const std::string& channelUuid) {
+    if (ownNick_.empty()) {
+        Reply info = client_.userInfo();
+        if (info.ok() && info.json["row"]["nickname"].is_string())
+            ownNick_ = info.json["row"]["nickname"].get<std::string>();
+    }
+    Reply r = client_.send(
+        op::kChatJoin,
+        {{"type", static_cast<int>(type)}, {"host", host}, {"port", port}, {"uuid", channelUuid}});
+    if (!r.ok()) {
+        ChatError e{1, r.message};
+        local_.push_back(makeEvent("join", e, Participant{ownNick_, false}));
+        return e;
+    }
+    if (!channel_.empty() && channel_ != channelUuid)
+        local_.push_back(makeEvent("leave", ChatError{}, Participant{ownNick_, false}));
+    channel_ = channelUuid;
+    cursor_ = r.json.value("cursor", std::int64_t{0});
+    Event list = makeEvent("participants", ChatError{}, Participant{});
+    for (const auto& n : r.json["participants"]) {
+        const std::string nick = n.get<std::string>();
+        list.participants.push_back(Participant{nick, nick != ownNick_});
+    }
+    local_.push_back(std::move(list));
+    return {};
 }
 
 void Chat::leave(ChannelType) {
-  Reply r = client_.send(op::kChatLeave, Json::object());
-  if (r.ok() && !channel_.empty()) local_.push_back(makeEvent("leave", ChatError{}, Participant{ownNick_, false}));
-  channel_.clear();
+    Reply r = client_.send(op::kChatLeave, Json::object());
+    if (r.ok() && !channel_.empty())
+        local_.push_back(makeEvent("leave", ChatError{}, Participant{ownNick_, false}));
+    channel_.clear();
 }
 
 void Chat::send(ChannelType, const std::string& text) {
-  Reply r = client_.send(op::kChatSend, {{"text", text}});
-  if (r.ok()) return;  // the line comes back through the poll, like everyone else's
-  const bool ban = r.json.value("category", 0) == ChatError::kChatBan;
-  local_.push_back(makeEvent("chat", ChatError{ban ? ChatError::kChatBan : 1, ban ? repeatNotice_ : r.message},
-                      Participant{ownNick_, false}, Participant{}, text));
+    Reply r = client_.send(op::kChatSend, {{"text", text}});
+    if (r.ok()) return; // the line comes back through the poll, like everyone else's
+    const bool ban = r.json.value("category", 0) == ChatError::kChatBan;
+    local_.push_back(makeEvent("chat",
+                               ChatError{ban ? ChatError::kChatBan : 1, ban ? repeatNotice_ : r.message},
+                               Participant{ownNick_, false}, Participant{}, text));
 }
 
 void Chat::whisper(const std::string& nickname, const std::string& text) {
-  Reply r = client_.send(op::kChatWhisper, {{"nickname", nickname}, {"text", text}});
-  if (r.ok()) return;
-  local_.push_back(makeEvent("whisper", ChatError{1, r.message}, Participant{ownNick_, false}, Participant{nickname, true}, text));
+    Reply r = client_.send(op::kChatWhisper, {{"nickname", nickname}, {"text", text}});
+    if (r.ok()) return;
+    local_.push_back(makeEvent("whisper", ChatError{1, r.message}, Participant{ownNick_, false},
+                               Participant{nickname, true}, text));
 }
 
 std::vector<std::string> Chat::blockedList() const {
-  return splitList(client_.settings_->get(kBlockedKey).value_or(""));
+    return splitList(client_.settings_->get(kBlockedKey).value_or(""));
 }
 
 void Chat::saveBlocked(const std::vector<std::string>& list) {
-  std::string joined;
-  for (std::size_t i = 0; i < list.size(); ++i) joined += (i ? "," : "") + list[i];
-  client_.settings_->set(kBlockedKey, joined);
+    std::string joined;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        joined += (i ? "," : "") + list[i];
+    client_.settings_->set(kBlockedKey, joined);
 }
 
 bool Chat::isBlocked(const std::string& nickname) const {
-  const auto list = blockedList();
-  return std::find(list.begin(), list.end(), nickname) != list.end();
+    const auto list = blockedList();
+    return std::find(list.begin(), list.end(), nickname) != list.end();
 }
 
 void Chat::block(const std::string& nickname, std::function<void(bool)> done) {
-  bool ok = false;
-  if (!nickname.empty() && nickname.find(',') == std::string::npos && nickname != ownNick_) {
-    Reply r = client_.send(op::kChatUserExists, {{"nickname", nickname}});
-    ok = r.ok() && r.json.value("exists", false);
-    if (ok && !isBlocked(nickname)) {
-      auto list = blockedList();
-      list.push_back(nickname);
-      saveBlocked(list);
+    bool ok = false;
+    if (!nickname.empty() && nickname.find(',') == std::string::npos && nickname != ownNick_) {
+        Reply r = client_.send(op::kChatUserExists, {{"nickname", nickname}});
+        ok = r.ok() && r.json.value("exists", false);
+        if (ok && !isBlocked(nickname)) {
+            auto list = blockedList();
+            list.push_back(nickname);
+            saveBlocked(list);
+        }
     }
-  }
-  client_.later(ok ? Reply::okWith(Json::object()) : Reply::fail("404", "no such nickname"),
-                [done = std::move(done)](const Reply& r) {
-                  if (done) done(r.ok());
-                });
+    client_.later(ok ? Reply::okWith(Json::object()) : Reply::fail("404", "no such nickname"),
+                  [done = std::move(done)](const Reply& r) {
+                      if (done) done(r.ok());
+                  });
 }
 
 bool Chat::unblock(const std::string& nickname) {
-  auto list = blockedList();
-  auto it = std::find(list.begin(), list.end(), nickname);
-  if (it == list.end()) return false;
-  list.erase(it);
-  saveBlocked(list);
-  return true;
+    auto list = blockedList();
+    auto it = std::find(list.begin(), list.end(), nickname);
+    if (it == list.end()) return false;
+    list.erase(it);
+    saveBlocked(list);
+    return true;
 }
 
 void Chat::setFilter(bool on, std::string replacement) {
-  filterOn_ = on;
-  if (!replacement.empty()) replacement_ = std::move(replacement);
+    filterOn_ = on;
+    if (!replacement.empty()) replacement_ = std::move(replacement);
 }
 
 void Chat::setNotices(std::string repeatNotice, std::string idleNotice) {
-  repeatNotice_ = std::move(repeatNotice);
-  idleNotice_ = std::move(idleNotice);
+    repeatNotice_ = std::move(repeatNotice);
+    idleNotice_ = std::move(idleNotice);
 }
 
 void Chat::dispatch(const Event& e) {
-  if (e.kind == "participants") {
-    if (onParticipantList) onParticipantList(e.participants);
-  } else if (e.kind == "join") {
-    if (onJoin) onJoin(e.error, e.from);
-  } else if (e.kind == "leave") {
-    if (onLeave) onLeave(e.error, e.from);
-  } else if (e.kind == "chat") {
-    if (onChat) onChat(e.error, e.from, e.text);
-  } else if (e.kind == "whisper") {
-    if (onWhisper) onWhisper(e.error, e.from, e.to, e.text);
-  } else if (onException) {
-    onException(e.text);
-  }
+    if (e.kind == "participants") {
+        if (onParticipantList) onParticipantList(e.participants);
+    } else if (e.kind == "join") {
+        if (onJoin) onJoin(e.error, e.from);
+    } else if (e.kind == "leave") {
+        if (onLeave) onLeave(e.error, e.from);
+    } else if (e.kind == "chat") {
+        if (onChat) onChat(e.error, e.from, e.text);
+    } else if (e.kind == "whisper") {
+        if (onWhisper) onWhisper(e.error, e.from, e.to, e.text);
+    } else if (onException) {
+        onException(e.text);
+    }
 }
 
 void Chat::poll() {
-  std::vector<Event> events;
-  events.swap(local_);
-  if (client_.signedIn() && (joined() || cursor_ >= 0)) {
-    Reply r = client_.send(op::kChatPoll, {{"cursor", cursor_}, {"filter", filterOn_}, {"replacement", replacement_}});
-    if (r.ok()) {
-      cursor_ = r.json.value("cursor", cursor_);
-      for (const auto& item : r.json["events"]) {
-        const std::string kind = item.value("kind", std::string());
-        const std::string sender = item.value("sender", std::string());
-        const bool mine = sender == ownNick_;
-        if ((kind == "chat" || kind == "whisper") && !mine && isBlocked(sender)) continue;
-        Event e = makeEvent(kind, ChatError{}, Participant{sender, !mine}, Participant{}, item.value("text", std::string()));
-        if (kind == "whisper") {
-          const std::string to = item.value("receiver", std::string());
-          e.to = Participant{to, to != ownNick_};
+    std::vector<Event> events;
+    events.swap(local_);
+    if (client_.signedIn() && (joined() || cursor_ >= 0)) {
+        Reply r = client_.send(op::kChatPoll,
+                               {{"cursor", cursor_}, {"filter", filterOn_}, {"replacement", replacement_}});
+        if (r.ok()) {
+            cursor_ = r.json.value("cursor", cursor_);
+            for (const auto& item : r.json["events"]) {
+                const std::string kind = item.value("kind", std::string());
+                const std::string sender = item.value("sender", std::string());
+                const bool mine = sender == ownNick_;
+                if ((kind == "chat" || kind == "whisper") && !mine && isBlocked(sender)) continue;
+                Event e = makeEvent(kind, ChatError{}, Participant{sender, !mine}, Participant{},
+                                    item.value("text", std::string()));
+                if (kind == "whisper") {
+                    const std::string to = item.value("receiver", std::string());
+                    e.to = Participant{to, to != ownNick_};
+                }
+                events.push_back(std::move(e));
+            }
+        } else if (r.status == "401" || r.status == "403") {
+            events.push_back(makeEvent("exception", ChatError{}, Participant{}, Participant{},
+                                       "chat: " + r.status + " " + r.error));
         }
-        events.push_back(std::move(e));
-      }
-    } else if (r.status == "401" || r.status == "403") {
-      events.push_back(makeEvent("exception", ChatError{}, Participant{}, Participant{}, "chat: " + r.status + " " + r.error));
     }
-  }
-  for (const auto& e : events) dispatch(e);
+    for (const auto& e : events)
+        dispatch(e);
 }
 
-}  // namespace backend
+} // namespace backend

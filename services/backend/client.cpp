@@ -9,250 +9,302 @@ namespace {
 constexpr const char* kTokenKey = "backend.token";
 
 Json valueJson(const Value& v) {
-  if (const auto* n = std::get_if<std::int64_t>(&v)) return *n;
-  return std::get<std::string>(v);
+    if (const auto* n = std::get_if<std::int64_t>(&v)) return *n;
+    return std::get<std::string>(v);
 }
 
 Json opsJson(const std::vector<ColumnOp>& ops) {
-  Json out = Json::array();
-  for (const auto& o : ops)
-    out.push_back({{"column", o.column}, {"op", o.kind == ColumnOp::Kind::Add ? "add" : "set"}, {"value", valueJson(o.value)}});
-  return out;
+    Json out = Json::array();
+    for (const auto& o : ops)
+        out.push_back({{"column", o.column},
+                       {"op", o.kind == ColumnOp::Kind::Add ? "add" : "set"},
+                       {"value", valueJson(o.value)}});
+    return out;
 }
 
-Json updateJson(const RowUpdate& u) { return {{"table", u.table}, {"inDate", u.rowId}, {"ops", opsJson(u.ops)}}; }
+Json updateJson(const RowUpdate& u) {
+    return {{"table", u.table}, {"inDate", u.rowId}, {"ops", opsJson(u.ops)}};
+}
 
-}  // namespace
+} // namespace
 
 // --- small value types ----------------------------------------------------------------------------
 
 std::optional<std::string> MemoryKeyValueStore::get(std::string_view key) const {
-  for (const auto& [k, v] : items_)
-    if (k == key) return v;
-  return std::nullopt;
+    for (const auto& [k, v] : items_)
+        if (k == key) return v;
+    return std::nullopt;
 }
 void MemoryKeyValueStore::set(std::string_view key, std::string value) {
-  for (auto& [k, v] : items_)
-    if (k == key) {
-      v = std::move(value);
-      return;
-    }
-  items_.emplace_back(std::string(key), std::move(value));
+    for (auto& [k, v] : items_)
+        if (k == key) {
+            v = std::move(value);
+            return;
+        }
+    items_.emplace_back(std::string(key), std::move(value));
 }
 void MemoryKeyValueStore::erase(std::string_view key) {
-  items_.erase(std::remove_if(items_.begin(), items_.end(), [&](const auto& kv) { return kv.first == key; }),
-               items_.end());
+    items_.erase(
+        std::remove_if(items_.begin(), items_.end(), [&](const auto& kv) { return kv.first == key; }),
+        items_.end());
 }
 
 RowUpdate& RowUpdate::set(std::string column, std::int64_t v) {
-  ops.push_back(ColumnOp{std::move(column), ColumnOp::Kind::Set, Value{v}});
-  return *this;
+    ops.push_back(ColumnOp{std::move(column), ColumnOp::Kind::Set, Value{v}});
+    return *this;
 }
 RowUpdate& RowUpdate::set(std::string column, std::string v) {
-  ops.push_back(ColumnOp{std::move(column), ColumnOp::Kind::Set, Value{std::move(v)}});
-  return *this;
+    ops.push_back(ColumnOp{std::move(column), ColumnOp::Kind::Set, Value{std::move(v)}});
+    return *this;
 }
 RowUpdate& RowUpdate::add(std::string column, std::int64_t delta) {
-  ops.push_back(ColumnOp{std::move(column), ColumnOp::Kind::Add, Value{delta}});
-  return *this;
+    ops.push_back(ColumnOp{std::move(column), ColumnOp::Kind::Add, Value{delta}});
+    return *this;
 }
-RowUpdate update(std::string table, std::string rowId) { return RowUpdate{std::move(table), std::move(rowId), {}}; }
+RowUpdate update(std::string table, std::string rowId) {
+    return RowUpdate{std::move(table), std::move(rowId), {}};
+}
 
 // --- client ---------------------------------------------------------------------------------------
 
 Client::Client(Service& service, ClientOptions options)
     : service_(service), options_(std::move(options)), settings_(options_.settings) {
-  if (!settings_) {
-    ownSettings_ = std::make_unique<MemoryKeyValueStore>();
-    settings_ = ownSettings_.get();
-  }
-  chat_ = std::make_unique<Chat>(*this);
+    if (!settings_) {
+        ownSettings_ = std::make_unique<MemoryKeyValueStore>();
+        settings_ = ownSettings_.get();
+    }
+    chat_ = std::make_unique<Chat>(*this);
 }
 
 Client::~Client() {
-  // A client that goes away leaves its chat channel, so nobody sees a member who is gone.
-  if (chat_ && chat_->joined() && signedIn()) service_.call(Request{op::kChatLeave, session_, Json::object()});
+    // A client that goes away leaves its chat channel, so nobody sees a member who is gone.
+    if (chat_ && chat_->joined() && signedIn())
+        service_.call(Request{op::kChatLeave, session_, Json::object()});
 }
 
 Reply Client::send(const char* opName, Json args) {
-  Reply r = service_.call(Request{opName, session_, std::move(args)});
-  if (!r.ok()) logStatus(opName, r);
-  return r;
+    Reply r = service_.call(Request{opName, session_, std::move(args)});
+    if (!r.ok()) logStatus(opName, r);
+    return r;
 }
 
 void Client::logStatus(const char* opName, const Reply& r) const {
-  // Status only: a reply body may carry private data, and no token ever goes to the log.
-  if (options_.log) options_.log(std::string("backend ") + opName + ": " + r.status + (r.error.empty() ? "" : " " + r.error));
+    // Status only: a reply body may carry private data, and no token ever goes to the log.
+    if (options_.log)
+        options_.log(std::string("backend ") + opName + ": " + r.status +
+                     (r.error.empty() ? "" : " " + r.error));
 }
 
 void Client::later(Reply reply, Callback done) {
-  const long frame = options_.frameClock ? options_.frameClock() : ownFrames_;
-  pending_.push_back(Pending{frame, std::move(reply), std::move(done)});
+    const long frame = options_.frameClock ? options_.frameClock() : ownFrames_;
+    pending_.push_back(Pending{frame, std::move(reply), std::move(done)});
 }
 
 void Client::pump() {
-  if (!options_.frameClock) ++ownFrames_;
-  const long now = options_.frameClock ? options_.frameClock() : ownFrames_;
-  // Only what was queued before this frame; completions queued by these callbacks wait a frame.
-  std::size_t due = 0;
-  while (due < pending_.size() && pending_[due].frame < now) ++due;
-  for (std::size_t i = 0; i < due; ++i) {
-    Pending p = std::move(pending_.front());
-    pending_.pop_front();
-    if (p.done) p.done(p.reply);
-  }
+    if (!options_.frameClock) ++ownFrames_;
+    const long now = options_.frameClock ? options_.frameClock() : ownFrames_;
+    // Only what was queued before this frame; completions queued by these callbacks wait a frame.
+    std::size_t due = 0;
+    while (due < pending_.size() && pending_[due].frame < now)
+        ++due;
+    for (std::size_t i = 0; i < due; ++i) {
+        Pending p = std::move(pending_.front());
+        pending_.pop_front();
+        if (p.done) p.done(p.reply);
+    }
 }
 
 Reply Client::afterLogin(Reply r) {
-  if (r.ok() && !r.tokens.session.empty()) session_ = r.tokens.session.reveal();
-  return r;
+    if (r.ok() && !r.tokens.session.empty()) session_ = r.tokens.session.reveal();
+    return r;
 }
 
 // --- initialisation and status -------------------------------------------------------------------
 
 Reply Client::initialize() {
-  Reply r = send(op::kConfig, Json::object());
-  if (r.ok()) {
-    initialized_ = true;
-    const Json& c = r.json["chartNum"];
-    chartNum_ = RowRead{c.value("table", std::string("chartNum")), c.value("inDate", std::string()),
-                        c.value("owner", std::string())};
-  }
-  return r;
+    Reply r = send(op::kConfig, Json::object());
+    if (r.ok()) {
+        initialized_ = true;
+        const Json& c = r.json["chartNum"];
+        chartNum_ = RowRead{c.value("table", std::string("chartNum")), c.value("inDate", std::string()),
+                            c.value("owner", std::string())};
+    }
+    return r;
 }
-void Client::initialize(Callback done) { later(initialize(), std::move(done)); }
-Reply Client::serverStatus() { return send(op::kServerStatus, Json::object()); }
-Reply Client::latestVersion() { return send(op::kLatestVersion, Json::object()); }
+void Client::initialize(Callback done) {
+    later(initialize(), std::move(done));
+}
+Reply Client::serverStatus() {
+    return send(op::kServerStatus, Json::object());
+}
+Reply Client::latestVersion() {
+    return send(op::kLatestVersion, Json::object());
+}
 
 // --- accounts ---------------------------------------------------------------------------------------
 
 void Client::checkFederationMember(const std::string& identityToken, FederationKind kind, Callback done) {
-  later(send(op::kFederationMember, {{"token", identityToken}, {"kind", static_cast<int>(kind)}}), std::move(done));
+    later(send(op::kFederationMember, {{"token", identityToken}, {"kind", static_cast<int>(kind)}}),
+          std::move(done));
 }
-void Client::authorizeFederation(const std::string& identityToken, FederationKind kind, const std::string& extra,
-                                 Callback done) {
-  later(afterLogin(send(op::kFederationAuthorize,
-                        {{"token", identityToken}, {"kind", static_cast<int>(kind)}, {"extra", extra}})),
-        std::move(done));
+void Client::authorizeFederation(const std::string& identityToken, FederationKind kind,
+                                 const std::string& extra, Callback done) {
+    later(afterLogin(send(op::kFederationAuthorize,
+                          {{"token", identityToken}, {"kind", static_cast<int>(kind)}, {"extra", extra}})),
+          std::move(done));
 }
 Reply Client::tokenLogin() {
-  return afterLogin(send(op::kTokenLogin, {{"token", settings_->get(kTokenKey).value_or("")}}));
+    return afterLogin(send(op::kTokenLogin, {{"token", settings_->get(kTokenKey).value_or("")}}));
 }
-void Client::tokenLogin(Callback done) { later(tokenLogin(), std::move(done)); }
+void Client::tokenLogin(Callback done) {
+    later(tokenLogin(), std::move(done));
+}
 
 Reply Client::storeTokens(const Reply& loginReply) {
-  if (!loginReply.ok() || loginReply.tokens.refresh.empty()) return Reply::fail("400", "no token in this reply");
-  settings_->set(kTokenKey, loginReply.tokens.refresh.reveal());
-  if (!loginReply.tokens.session.empty()) session_ = loginReply.tokens.session.reveal();
-  return Reply::okWith(Json::object());
+    if (!loginReply.ok() || loginReply.tokens.refresh.empty())
+        return Reply::fail("400", "no token in this reply");
+    settings_->set(kTokenKey, loginReply.tokens.refresh.reveal());
+    if (!loginReply.tokens.session.empty()) session_ = loginReply.tokens.session.reveal();
+    return Reply::okWith(Json::object());
 }
 
 Reply Client::customLogin(const std::string& id, const std::string& password) {
-  return afterLogin(send(op::kCustomLogin, {{"id", id}, {"password", password}}));
+    return afterLogin(send(op::kCustomLogin, {{"id", id}, {"password", password}}));
 }
 void Client::customLogin(const std::string& id, const std::string& password, Callback done) {
-  later(customLogin(id, password), std::move(done));
+    later(customLogin(id, password), std::move(done));
 }
 Reply Client::customSignUp(const std::string& id, const std::string& password) {
-  return afterLogin(send(op::kCustomSignUp, {{"id", id}, {"password", password}}));
+    return afterLogin(send(op::kCustomSignUp, {{"id", id}, {"password", password}}));
 }
 void Client::customSignUp(const std::string& id, const std::string& password, Callback done) {
-  later(customSignUp(id, password), std::move(done));
+    later(customSignUp(id, password), std::move(done));
 }
 void Client::findCustomId(const std::string& email, Callback done) {
-  later(send(op::kFindCustomId, {{"email", email}}), std::move(done));
+    later(send(op::kFindCustomId, {{"email", email}}), std::move(done));
 }
 void Client::resetPassword(const std::string& id, const std::string& email, Callback done) {
-  later(send(op::kResetPassword, {{"id", id}, {"email", email}}), std::move(done));
+    later(send(op::kResetPassword, {{"id", id}, {"email", email}}), std::move(done));
 }
-Reply Client::confirmPasswordReset(const std::string& id, const std::string& code, const std::string& newPassword) {
-  return send(op::kConfirmPasswordReset, {{"id", id}, {"code", code}, {"password", newPassword}});
+Reply Client::confirmPasswordReset(const std::string& id, const std::string& code,
+                                   const std::string& newPassword) {
+    return send(op::kConfirmPasswordReset, {{"id", id}, {"code", code}, {"password", newPassword}});
 }
-Reply Client::updateEmail(const std::string& email) { return send(op::kUpdateEmail, {{"email", email}}); }
-void Client::updateEmail(const std::string& email, Callback done) { later(updateEmail(email), std::move(done)); }
+Reply Client::updateEmail(const std::string& email) {
+    return send(op::kUpdateEmail, {{"email", email}});
+}
+void Client::updateEmail(const std::string& email, Callback done) {
+    later(updateEmail(email), std::move(done));
+}
 void Client::checkNickname(const std::string& nickname, Callback done) {
-  later(send(op::kCheckNickname, {{"nickname", nickname}}), std::move(done));
+    later(send(op::kCheckNickname, {{"nickname", nickname}}), std::move(done));
 }
-Reply Client::createNickname(const std::string& nickname) { return send(op::kCreateNickname, {{"nickname", nickname}}); }
+Reply Client::createNickname(const std::string& nickname) {
+    return send(op::kCreateNickname, {{"nickname", nickname}});
+}
 void Client::createNickname(const std::string& nickname, Callback done) {
-  later(createNickname(nickname), std::move(done));
+    later(createNickname(nickname), std::move(done));
 }
-Reply Client::userInfo() { return send(op::kUserInfo, Json::object()); }
+Reply Client::userInfo() {
+    return send(op::kUserInfo, Json::object());
+}
 void Client::changePassword(const std::string& oldPassword, const std::string& newPassword, Callback done) {
-  later(send(op::kChangePassword, {{"oldPassword", oldPassword}, {"newPassword", newPassword}}), std::move(done));
+    later(send(op::kChangePassword, {{"oldPassword", oldPassword}, {"newPassword", newPassword}}),
+          std::move(done));
 }
 Reply Client::logout() {
-  Reply r = send(op::kLogout, Json::object());
-  if (r.ok()) {
-    session_.clear();
-    settings_->erase(kTokenKey);
-    chat_->channel_.clear();
-  }
-  return r;
+    Reply r = send(op::kLogout, Json::object());
+    if (r.ok()) {
+        session_.clear();
+        settings_->erase(kTokenKey);
+        chat_->channel_.clear();
+    }
+    return r;
 }
-void Client::logout(Callback done) { later(logout(), std::move(done)); }
+void Client::logout(Callback done) {
+    later(logout(), std::move(done));
+}
 Reply Client::gamerIdByNickname(const std::string& nickname) {
-  return send(op::kGamerIdByNickname, {{"nickname", nickname}});
+    return send(op::kGamerIdByNickname, {{"nickname", nickname}});
 }
 
 // --- tables ----------------------------------------------------------------------------------------
 
-Reply Client::readOwnRows(const std::string& table) { return send(op::kReadOwnRows, {{"table", table}}); }
+Reply Client::readOwnRows(const std::string& table) {
+    return send(op::kReadOwnRows, {{"table", table}});
+}
 Reply Client::readPublicRows(const std::string& table, const std::string& ownerGamerId) {
-  return send(op::kReadPublicRows, {{"table", table}, {"owner", ownerGamerId}});
+    return send(op::kReadPublicRows, {{"table", table}, {"owner", ownerGamerId}});
 }
 Reply Client::readPublicTable(const std::string& table, int limit) {
-  return send(op::kReadPublicTable, {{"table", table}, {"limit", limit}});
+    return send(op::kReadPublicTable, {{"table", table}, {"limit", limit}});
 }
 Reply Client::insertRow(const std::string& table, std::vector<Column> columns) {
-  Json cols = Json::array();
-  for (auto& c : columns) cols.push_back({{"column", c.name}, {"value", valueJson(c.value)}});
-  return send(op::kInsertRow, {{"table", table}, {"columns", cols}});
+    Json cols = Json::array();
+    for (auto& c : columns)
+        cols.push_back({{"column", c.name}, {"value", valueJson(c.value)}});
+    return send(op::kInsertRow, {{"table", table}, {"columns", cols}});
 }
 void Client::insertRow(const std::string& table, std::vector<Column> columns, Callback done) {
-  later(insertRow(table, std::move(columns)), std::move(done));
+    later(insertRow(table, std::move(columns)), std::move(done));
 }
-Reply Client::updateRow(const RowUpdate& u) { return send(op::kUpdateRow, updateJson(u)); }
+Reply Client::updateRow(const RowUpdate& u) {
+    return send(op::kUpdateRow, updateJson(u));
+}
 Reply Client::updateRowWhere(const std::string& table, const std::string& keyColumn, const Value& keyValue,
                              std::vector<ColumnOp> ops) {
-  return send(op::kUpdateRowWhere, {{"table", table}, {"column", keyColumn}, {"value", valueJson(keyValue)}, {"ops", opsJson(ops)}});
+    return send(
+        op::kUpdateRowWhere,
+        {{"table", table}, {"column", keyColumn}, {"value", valueJson(keyValue)}, {"ops", opsJson(ops)}});
 }
 Reply Client::transactionWrite(const std::vector<RowUpdate>& updates) {
-  Json list = Json::array();
-  for (const auto& u : updates) list.push_back(updateJson(u));
-  return send(op::kTransactionWrite, {{"updates", list}});
+    Json list = Json::array();
+    for (const auto& u : updates)
+        list.push_back(updateJson(u));
+    return send(op::kTransactionWrite, {{"updates", list}});
 }
 Reply Client::transactionRead(const std::vector<RowRead>& reads) {
-  Json list = Json::array();
-  for (const auto& r : reads) list.push_back({{"table", r.table}, {"inDate", r.rowId}, {"owner", r.owner}});
-  return send(op::kTransactionRead, {{"reads", list}});
+    Json list = Json::array();
+    for (const auto& r : reads)
+        list.push_back({{"table", r.table}, {"inDate", r.rowId}, {"owner", r.owner}});
+    return send(op::kTransactionRead, {{"reads", list}});
 }
 void Client::transactionRead(const std::vector<RowRead>& reads, Callback done) {
-  later(transactionRead(reads), std::move(done));
+    later(transactionRead(reads), std::move(done));
 }
 
 // --- charts, draws, coupons, time, rank ------------------------------------------------------------
 
-Reply Client::chartContents(const std::string& chartId) { return send(op::kChart, {{"chartId", chartId}}); }
+Reply Client::chartContents(const std::string& chartId) {
+    return send(op::kChart, {{"chartId", chartId}});
+}
 void Client::chartContents(const std::string& chartId, Callback done) {
-  later(chartContents(chartId), std::move(done));
+    later(chartContents(chartId), std::move(done));
 }
 Reply Client::drawProbability(const std::string& drawId, int count) {
-  return send(op::kDraw, {{"drawId", drawId}, {"count", count}});
+    return send(op::kDraw, {{"drawId", drawId}, {"count", count}});
 }
-Reply Client::couponList() { return send(op::kCouponList, Json::object()); }
-Reply Client::redeemCoupon(const std::string& code) { return send(op::kRedeemCoupon, {{"code", code}}); }
-Reply Client::serverTime() { return send(op::kServerTime, Json::object()); }
-Reply Client::rankTables() { return send(op::kRankTables, Json::object()); }
+Reply Client::couponList() {
+    return send(op::kCouponList, Json::object());
+}
+Reply Client::redeemCoupon(const std::string& code) {
+    return send(op::kRedeemCoupon, {{"code", code}});
+}
+Reply Client::serverTime() {
+    return send(op::kServerTime, Json::object());
+}
+Reply Client::rankTables() {
+    return send(op::kRankTables, Json::object());
+}
 Reply Client::updateRank(const std::string& table, const std::string& column, const std::string& rowId,
                          std::int64_t value) {
-  return send(op::kRankUpdate, {{"table", table}, {"column", column}, {"inDate", rowId}, {"value", value}});
+    return send(op::kRankUpdate, {{"table", table}, {"column", column}, {"inDate", rowId}, {"value", value}});
 }
 Reply Client::rankTop(const std::string& rankUuid, int limit, int offset) {
-  return send(op::kRankTop, {{"uuid", rankUuid}, {"limit", limit}, {"offset", offset}});
+    return send(op::kRankTop, {{"uuid", rankUuid}, {"limit", limit}, {"offset", offset}});
 }
 Reply Client::rankOwn(const std::string& rankUuid, int gap) {
-  return send(op::kRankOwn, {{"uuid", rankUuid}, {"gap", gap}});
+    return send(op::kRankOwn, {{"uuid", rankUuid}, {"gap", gap}});
 }
 
-}  // namespace backend
+} // namespace backend

@@ -38,201 +38,202 @@ using Callback = std::function<void(const Reply&)>;
 // A small key-value store on the device (the World's settings). The client keeps the stored login
 // token in it ("backend.token"), and the chat keeps the blocked nicknames ("BlockedUserList").
 class KeyValueStore {
- public:
-  virtual ~KeyValueStore() = default;
-  virtual std::optional<std::string> get(std::string_view key) const = 0;
-  virtual void set(std::string_view key, std::string value) = 0;
-  virtual void erase(std::string_view key) = 0;
+  public:
+    virtual ~KeyValueStore() = default;
+    virtual std::optional<std::string> get(std::string_view key) const = 0;
+    virtual void set(std::string_view key, std::string value) = 0;
+    virtual void erase(std::string_view key) = 0;
 };
 
 // An in-memory KeyValueStore for tests and tools.
 class MemoryKeyValueStore : public KeyValueStore {
- public:
-  std::optional<std::string> get(std::string_view key) const override;
-  void set(std::string_view key, std::string value) override;
-  void erase(std::string_view key) override;
+  public:
+    std::optional<std::string> get(std::string_view key) const override;
+    void set(std::string_view key, std::string value) override;
+    void erase(std::string_view key) override;
 
- private:
-  std::vector<std::pair<std::string, std::string>> items_;
+  private:
+    std::vector<std::pair<std::string, std::string>> items_;
 };
 
 // One column operation of a row update: a plain set (number or text) or a calculated addition
 // (negative to subtract), done on the service against the stored value.
 struct ColumnOp {
-  enum class Kind { Set, Add };
-  std::string column;
-  Kind kind = Kind::Set;
-  Value value;
+    enum class Kind { Set, Add };
+    std::string column;
+    Kind kind = Kind::Set;
+    Value value;
 };
 
 // An update of one row by its id. Sets and calculations mix freely; an empty list is allowed.
 struct RowUpdate {
-  std::string table;
-  std::string rowId;
-  std::vector<ColumnOp> ops;
+    std::string table;
+    std::string rowId;
+    std::vector<ColumnOp> ops;
 
-  RowUpdate& set(std::string column, std::int64_t v);
-  RowUpdate& set(std::string column, std::string v);
-  RowUpdate& set(std::string column, const char* v) { return set(std::move(column), std::string(v)); }
-  RowUpdate& add(std::string column, std::int64_t delta);
+    RowUpdate& set(std::string column, std::int64_t v);
+    RowUpdate& set(std::string column, std::string v);
+    RowUpdate& set(std::string column, const char* v) { return set(std::move(column), std::string(v)); }
+    RowUpdate& add(std::string column, std::int64_t delta);
 };
 RowUpdate update(std::string table, std::string rowId);
 
 // One read of a transaction read: a row by id; `owner` empty = the player's own row, else the gamer
 // id of the public row's owner.
 struct RowRead {
-  std::string table;
-  std::string rowId;
-  std::string owner;
+    std::string table;
+    std::string rowId;
+    std::string owner;
 };
 
 // A column of an inserted row, in insert order.
 struct Column {
-  std::string name;
-  Value value;
+    std::string name;
+    Value value;
 };
 
 enum class FederationKind { GameServices = 0 };
 
 struct ClientOptions {
-  KeyValueStore* settings = nullptr;  // device settings; null = a store owned by the client
-  // Frame number source: completions queued in frame F run in the first pump() of a frame > F.
-  // Null = the client counts its own pump() calls as frames.
-  std::function<long()> frameClock;
-  // Debug log sink (status lines only: the client never logs a reply body, password or token).
-  std::function<void(const std::string&)> log;
+    KeyValueStore* settings = nullptr; // device settings; null = a store owned by the client
+    // Frame number source: completions queued in frame F run in the first pump() of a frame > F.
+    // Null = the client counts its own pump() calls as frames.
+    std::function<long()> frameClock;
+    // Debug log sink (status lines only: the client never logs a reply body, password or token).
+    std::function<void(const std::string&)> log;
 };
 
 class Client {
- public:
-  Client(Service& service, ClientOptions options = {});
-  ~Client();
-  Client(const Client&) = delete;
-  Client& operator=(const Client&) = delete;
+  public:
+    Client(Service& service, ClientOptions options = {});
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
 
-  // --- frame loop ---------------------------------------------------------------------------
-  // Runs the completions that are due (queued in an earlier frame). Called once per frame by the
-  // World hook (world_client.h); tests call it between frames.
-  void pump();
-  std::size_t pendingCompletions() const { return pending_.size(); }
+    // --- frame loop ---------------------------------------------------------------------------
+    // Runs the completions that are due (queued in an earlier frame). Called once per frame by the
+    // World hook (world_client.h); tests call it between frames.
+    void pump();
+    std::size_t pendingCompletions() const { return pending_.size(); }
 
-  // --- initialisation and status -------------------------------------------------------------
-  bool isInitialized() const { return initialized_; }
-  void initialize(Callback done);  // async; also fetches the service's settings (chartNum address)
-  Reply initialize();              // sync form
-  Reply serverStatus();            // json "serverStatus": "0" normal, "2" maintenance
-  Reply latestVersion();           // json "version" (decimal text), "type" ("1" optional, "2" forced)
-  // The address of the shared chart-id row, learned at initialisation (empty before).
-  RowRead chartNumRead() const { return chartNum_; }
+    // --- initialisation and status -------------------------------------------------------------
+    bool isInitialized() const { return initialized_; }
+    void initialize(Callback done); // async; also fetches the service's settings (chartNum address)
+    Reply initialize();             // sync form
+    Reply serverStatus();           // json "serverStatus": "0" normal, "2" maintenance
+    Reply latestVersion();          // json "version" (decimal text), "type" ("1" optional, "2" forced)
+    // The address of the shared chart-id row, learned at initialisation (empty before).
+    RowRead chartNumRead() const { return chartNum_; }
 
-  // --- accounts --------------------------------------------------------------------------------
-  // Member check of a game-services identity token: "200" member, "204" not a member.
-  void checkFederationMember(const std::string& identityToken, FederationKind kind, Callback done);
-  // Sign in with the identity token, creating the account when it has none: "200" signed in,
-  // "201" account created and signed in, "403" "BadPlayer" blocked. Reply carries the tokens.
-  void authorizeFederation(const std::string& identityToken, FederationKind kind, const std::string& extra,
-                           Callback done);
-  // Token login with the token stored on the device. Errors: "GoneResourceException" (no stored
-  // token / account gone), "UndefinedUnauthorizedException" (unknown token),
-  // "BadUnauthorizedException" (signed in on another device since), "BadPlayer" (blocked).
-  void tokenLogin(Callback done);
-  Reply tokenLogin();
-  // Stores the token a login or sign-up reply carries on the device; fails for a reply without one.
-  Reply storeTokens(const Reply& loginReply);
-  // ID/password: "401" wrong ID or password (also while locked after repeated failures),
-  // "403" "BadPlayer" blocked. Sign-up: "409" "DuplicatedParameterException" ID taken.
-  void customLogin(const std::string& id, const std::string& password, Callback done);
-  Reply customLogin(const std::string& id, const std::string& password);
-  void customSignUp(const std::string& id, const std::string& password, Callback done);
-  Reply customSignUp(const std::string& id, const std::string& password);
-  // Recovery by e-mail (mail goes to the service's outbox): "404" unknown, "429" past 5 tries in
-  // 10 minutes. A reset mails a one-time code; confirmPasswordReset sets the new password with it.
-  void findCustomId(const std::string& email, Callback done);
-  void resetPassword(const std::string& id, const std::string& email, Callback done);
-  Reply confirmPasswordReset(const std::string& id, const std::string& code, const std::string& newPassword);
-  void updateEmail(const std::string& email, Callback done);
-  Reply updateEmail(const std::string& email);
-  // Nickname: "409" taken, "400" with "too long" (over 10 UTF-16 units) or "blank" in the message.
-  void checkNickname(const std::string& nickname, Callback done);
-  void createNickname(const std::string& nickname, Callback done);
-  Reply createNickname(const std::string& nickname);
-  // The player's own info: json "row": {"nickname", "inDate" (gamer id), "countryCode", ...}.
-  Reply userInfo();
-  void changePassword(const std::string& oldPassword, const std::string& newPassword, Callback done);
-  void logout(Callback done);
-  Reply logout();
-  bool signedIn() const { return !session_.empty(); }
-  // The gamer id of a nickname: "rows": [{"inDate": {"S": gamer id}, "nickname": {"S": ...}}].
-  Reply gamerIdByNickname(const std::string& nickname);
+    // --- accounts --------------------------------------------------------------------------------
+    // Member check of a game-services identity token: "200" member, "204" not a member.
+    void checkFederationMember(const std::string& identityToken, FederationKind kind, Callback done);
+    // Sign in with the identity token, creating the account when it has none: "200" signed in,
+    // "201" account created and signed in, "403" "BadPlayer" blocked. Reply carries the tokens.
+    void authorizeFederation(const std::string& identityToken, FederationKind kind, const std::string& extra,
+                             Callback done);
+    // Token login with the token stored on the device. Errors: "GoneResourceException" (no stored
+    // token / account gone), "UndefinedUnauthorizedException" (unknown token),
+    // "BadUnauthorizedException" (signed in on another device since), "BadPlayer" (blocked).
+    void tokenLogin(Callback done);
+    Reply tokenLogin();
+    // Stores the token a login or sign-up reply carries on the device; fails for a reply without one.
+    Reply storeTokens(const Reply& loginReply);
+    // ID/password: "401" wrong ID or password (also while locked after repeated failures),
+    // "403" "BadPlayer" blocked. Sign-up: "409" "DuplicatedParameterException" ID taken.
+    void customLogin(const std::string& id, const std::string& password, Callback done);
+    Reply customLogin(const std::string& id, const std::string& password);
+    void customSignUp(const std::string& id, const std::string& password, Callback done);
+    Reply customSignUp(const std::string& id, const std::string& password);
+    // Recovery by e-mail (mail goes to the service's outbox): "404" unknown, "429" past 5 tries in
+    // 10 minutes. A reset mails a one-time code; confirmPasswordReset sets the new password with it.
+    void findCustomId(const std::string& email, Callback done);
+    void resetPassword(const std::string& id, const std::string& email, Callback done);
+    Reply confirmPasswordReset(const std::string& id, const std::string& code,
+                               const std::string& newPassword);
+    void updateEmail(const std::string& email, Callback done);
+    Reply updateEmail(const std::string& email);
+    // Nickname: "409" taken, "400" with "too long" (over 10 UTF-16 units) or "blank" in the message.
+    void checkNickname(const std::string& nickname, Callback done);
+    void createNickname(const std::string& nickname, Callback done);
+    Reply createNickname(const std::string& nickname);
+    // The player's own info: json "row": {"nickname", "inDate" (gamer id), "countryCode", ...}.
+    Reply userInfo();
+    void changePassword(const std::string& oldPassword, const std::string& newPassword, Callback done);
+    void logout(Callback done);
+    Reply logout();
+    bool signedIn() const { return !session_.empty(); }
+    // The gamer id of a nickname: "rows": [{"inDate": {"S": gamer id}, "nickname": {"S": ...}}].
+    Reply gamerIdByNickname(const std::string& nickname);
 
-  // --- the player's tables and public tables -------------------------------------------------
-  // Rows carry their columns as typed cells plus "inDate" (row id, S), "owner_inDate" (S) and the
-  // owner's "nickname" (S).
-  Reply readOwnRows(const std::string& table);                                   // "rows"
-  Reply readPublicRows(const std::string& table, const std::string& ownerGamerId);  // "rows"
-  Reply readPublicTable(const std::string& table, int limit = 100);             // "rows", table order
-  // Insert: "inDate" of the new row. The five player tables hold one row per player: a second
-  // insert answers the existing row's id and changes nothing.
-  void insertRow(const std::string& table, std::vector<Column> columns, Callback done);
-  Reply insertRow(const std::string& table, std::vector<Column> columns);
-  Reply updateRow(const RowUpdate& u);                    // one row; sets and/or calculations
-  // Update of the caller's own public rows whose `keyColumn` equals `keyValue`.
-  Reply updateRowWhere(const std::string& table, const std::string& keyColumn, const Value& keyValue,
-                       std::vector<ColumnOp> ops);
-  // All updates in one transaction: all of them or none. "403" another player's row, "404" unknown
-  // table or row, "405" reserved column, "400" bad column / cell / a holding below 0, "412" table
-  // deactivated, "413" row over 400 KB.
-  Reply transactionWrite(const std::vector<RowUpdate>& updates);
-  Reply transactionRead(const std::vector<RowRead>& reads);  // "Responses", in read order
-  void transactionRead(const std::vector<RowRead>& reads, Callback done);
+    // --- the player's tables and public tables -------------------------------------------------
+    // Rows carry their columns as typed cells plus "inDate" (row id, S), "owner_inDate" (S) and the
+    // owner's "nickname" (S).
+    Reply readOwnRows(const std::string& table);                                     // "rows"
+    Reply readPublicRows(const std::string& table, const std::string& ownerGamerId); // "rows"
+    Reply readPublicTable(const std::string& table, int limit = 100);                // "rows", table order
+    // Insert: "inDate" of the new row. The five player tables hold one row per player: a second
+    // insert answers the existing row's id and changes nothing.
+    void insertRow(const std::string& table, std::vector<Column> columns, Callback done);
+    Reply insertRow(const std::string& table, std::vector<Column> columns);
+    Reply updateRow(const RowUpdate& u); // one row; sets and/or calculations
+    // Update of the caller's own public rows whose `keyColumn` equals `keyValue`.
+    Reply updateRowWhere(const std::string& table, const std::string& keyColumn, const Value& keyValue,
+                         std::vector<ColumnOp> ops);
+    // All updates in one transaction: all of them or none. "403" another player's row, "404" unknown
+    // table or row, "405" reserved column, "400" bad column / cell / a holding below 0, "412" table
+    // deactivated, "413" row over 400 KB.
+    Reply transactionWrite(const std::vector<RowUpdate>& updates);
+    Reply transactionRead(const std::vector<RowRead>& reads); // "Responses", in read order
+    void transactionRead(const std::vector<RowRead>& reads, Callback done);
 
-  // --- charts, draws, coupons, time ------------------------------------------------------------
-  void chartContents(const std::string& chartId, Callback done);  // "rows", chart order
-  Reply chartContents(const std::string& chartId);
-  // `count` cards (1 to 10) drawn with replacement by the table's weights: "elements", each a row of
-  // typed cells ("name", "count", "timeChip", "time", "grade" / "cost").
-  Reply drawProbability(const std::string& drawId, int count);
-  Reply couponList();                              // "rows": the coupon ids
-  Reply redeemCoupon(const std::string& code);     // "uuid"; "404" unknown, "409" used, "410" expired
-  Reply serverTime();                              // "utcTime": "YYYY-MM-DDTHH:MM:SS.mmmZ"
+    // --- charts, draws, coupons, time ------------------------------------------------------------
+    void chartContents(const std::string& chartId, Callback done); // "rows", chart order
+    Reply chartContents(const std::string& chartId);
+    // `count` cards (1 to 10) drawn with replacement by the table's weights: "elements", each a row of
+    // typed cells ("name", "count", "timeChip", "time", "grade" / "cost").
+    Reply drawProbability(const std::string& drawId, int count);
+    Reply couponList();                          // "rows": the coupon ids
+    Reply redeemCoupon(const std::string& code); // "uuid"; "404" unknown, "409" used, "410" expired
+    Reply serverTime();                          // "utcTime": "YYYY-MM-DDTHH:MM:SS.mmmZ"
 
-  // --- real-time rank over "userInfo"."thumbUp" ----------------------------------------------
-  Reply rankTables();                              // "rows": [{"uuid": {"S": id}, "table", "column"}]
-  // Sets the player's rank value (and the column) of the own row `rowId`.
-  Reply updateRank(const std::string& table, const std::string& column, const std::string& rowId,
-                   std::int64_t value);
-  // Top rows: "rows": [{"nickname", "gamerInDate", "gamer_id", "score": {"N"}, "rank": {"N"}}].
-  Reply rankTop(const std::string& rankUuid, int limit = 100, int offset = 0);
-  // The player's own row and `gap` rows around it; own row carries "index" in place of "gamer_id".
-  Reply rankOwn(const std::string& rankUuid, int gap = 0);
+    // --- real-time rank over "userInfo"."thumbUp" ----------------------------------------------
+    Reply rankTables(); // "rows": [{"uuid": {"S": id}, "table", "column"}]
+    // Sets the player's rank value (and the column) of the own row `rowId`.
+    Reply updateRank(const std::string& table, const std::string& column, const std::string& rowId,
+                     std::int64_t value);
+    // Top rows: "rows": [{"nickname", "gamerInDate", "gamer_id", "score": {"N"}, "rank": {"N"}}].
+    Reply rankTop(const std::string& rankUuid, int limit = 100, int offset = 0);
+    // The player's own row and `gap` rows around it; own row carries "index" in place of "gamer_id".
+    Reply rankOwn(const std::string& rankUuid, int gap = 0);
 
-  // --- chat --------------------------------------------------------------------------------------
-  Chat& chat() { return *chat_; }
+    // --- chat --------------------------------------------------------------------------------------
+    Chat& chat() { return *chat_; }
 
-  // Internal: send a request with the session; used by Chat.
-  Reply send(const char* opName, Json args);
+    // Internal: send a request with the session; used by Chat.
+    Reply send(const char* opName, Json args);
 
- private:
-  friend class Chat;
-  void later(Reply reply, Callback done);
-  Reply afterLogin(Reply r);
-  void logStatus(const char* opName, const Reply& r) const;
+  private:
+    friend class Chat;
+    void later(Reply reply, Callback done);
+    Reply afterLogin(Reply r);
+    void logStatus(const char* opName, const Reply& r) const;
 
-  Service& service_;
-  ClientOptions options_;
-  std::unique_ptr<KeyValueStore> ownSettings_;
-  KeyValueStore* settings_;
-  std::unique_ptr<Chat> chat_;
-  bool initialized_ = false;
-  std::string session_;
-  RowRead chartNum_;
-  long ownFrames_ = 0;
-  struct Pending {
-    long frame;
-    Reply reply;
-    Callback done;
-  };
-  std::deque<Pending> pending_;
+    Service& service_;
+    ClientOptions options_;
+    std::unique_ptr<KeyValueStore> ownSettings_;
+    KeyValueStore* settings_;
+    std::unique_ptr<Chat> chat_;
+    bool initialized_ = false;
+    std::string session_;
+    RowRead chartNum_;
+    long ownFrames_ = 0;
+    struct Pending {
+        long frame;
+        Reply reply;
+        Callback done;
+    };
+    std::deque<Pending> pending_;
 };
 
-}  // namespace backend
+} // namespace backend

@@ -15,33 +15,33 @@
 namespace backend {
 
 class FaultService : public Service {
- public:
-  static constexpr int kAlways = -1;
+  public:
+    static constexpr int kAlways = -1;
 
-  explicit FaultService(Service& inner) : inner_(inner) {}
+    explicit FaultService(Service& inner) : inner_(inner) {}
 
-  // The next `times` calls of `opName` (kAlways: every call) answer this failure; the request does
-  // not reach the real service. Later rules for the same operation queue behind earlier ones.
-  void fail(std::string opName, std::string status, std::string error = {}, std::string message = {},
-            int times = 1);
-  // Same, with any reply (a success with a made-up body, say).
-  void respond(std::string opName, Reply reply, int times = 1);
-  void clear();
+    // The next `times` calls of `opName` (kAlways: every call) answer this failure; the request does
+    // not reach the real service. Later rules for the same operation queue behind earlier ones.
+    void fail(std::string opName, std::string status, std::string error = {}, std::string message = {},
+              int times = 1);
+    // Same, with any reply (a success with a made-up body, say).
+    void respond(std::string opName, Reply reply, int times = 1);
+    void clear();
 
-  int calls(std::string_view opName) const;          // requests seen for that operation
-  const std::vector<Request>& requests() const { return seen_; }
+    int calls(std::string_view opName) const; // requests seen for that operation
+    const std::vector<Request>& requests() const { return seen_; }
 
-  Reply call(const Request& request) override;
+    Reply call(const Request& request) override;
 
- private:
-  struct Rule {
-    std::string op;
-    Reply reply;
-    int times;
-  };
-  Service& inner_;
-  std::vector<Rule> rules_;
-  std::vector<Request> seen_;
+  private:
+    struct Rule {
+        std::string op;
+        Reply reply;
+        int times;
+    };
+    Service& inner_;
+    std::vector<Rule> rules_;
+    std::vector<Request> seen_;
 };
 
-}  // namespace backend
+} // namespace backend

@@ -17,19 +17,19 @@ using Json = nlohmann::json;
 // Tokens handed out by a login or sign-up. Kept apart from the JSON body so that logging or showing a
 // reply never shows them; it has no text form on purpose.
 class Secret {
- public:
-  Secret() = default;
-  explicit Secret(std::string v) : v_(std::move(v)) {}
-  bool empty() const { return v_.empty(); }
-  const std::string& reveal() const { return v_; }
+  public:
+    Secret() = default;
+    explicit Secret(std::string v) : v_(std::move(v)) {}
+    bool empty() const { return v_.empty(); }
+    const std::string& reveal() const { return v_; }
 
- private:
-  std::string v_;
+  private:
+    std::string v_;
 };
 
 struct Tokens {
-  Secret session;  // for the calls of this run
-  Secret refresh;  // kept on the device for the next token login
+    Secret session; // for the calls of this run
+    Secret refresh; // kept on the device for the next token login
 };
 
 // What every call answers. `status` is the status code text ("200", "201", "204", "400", "401", "403",
@@ -38,16 +38,16 @@ struct Tokens {
 // "DuplicatedParameterException" (empty on success); `json` the body: "rows", "row", "Responses",
 // "elements", "inDate", "utcTime", ... as each call documents.
 struct Reply {
-  bool success = false;
-  std::string status;
-  std::string error;
-  std::string message;
-  Json json = Json::object();
-  Tokens tokens;  // set by successful logins and sign-ups only
+    bool success = false;
+    std::string status;
+    std::string error;
+    std::string message;
+    Json json = Json::object();
+    Tokens tokens; // set by successful logins and sign-ups only
 
-  bool ok() const { return success; }
-  static Reply okWith(Json body, std::string status = "200");
-  static Reply fail(std::string status, std::string message, std::string error = {});
+    bool ok() const { return success; }
+    static Reply okWith(Json body, std::string status = "200");
+    static Reply fail(std::string status, std::string message, std::string error = {});
 };
 
 // A plain value sent to the service: a number or a text.
@@ -70,4 +70,4 @@ std::optional<std::int32_t> columnInt(const Json& row, std::string_view column);
 // when it is an object); empty when neither.
 std::vector<Json> replyRows(const Reply& r);
 
-}  // namespace backend
+} // namespace backend

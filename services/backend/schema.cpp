@@ -10,121 +10,147 @@ namespace backend {
 namespace {
 
 ColumnDef num(std::string name, std::int64_t initial = 0, bool holding = false) {
-  return ColumnDef{std::move(name), true, Value{initial}, holding};
+    return ColumnDef{std::move(name), true, Value{initial}, holding};
 }
 ColumnDef text(std::string name, std::string initial = {}) {
-  return ColumnDef{std::move(name), false, Value{std::move(initial)}, false};
+    return ColumnDef{std::move(name), false, Value{std::move(initial)}, false};
 }
 
 TableDef userInfo() {
-  TableDef t{std::string(kUserInfo), false, true, false, {}};
-  t.columns = {num("level", 1), num("exp"), num("timeChip", 0, true), num("money", 0, true), num("thumbUp")};
-  return t;
+    TableDef t{std::string(kUserInfo), false, true, false, {}};
+    t.columns = {num("level", 1), num("exp"), num("timeChip", 0, true), num("money", 0, true),
+                 num("thumbUp")};
+    return t;
 }
 
 TableDef userTicket() {
-  TableDef t{std::string(kUserTicket), false, true, false, {}};
-  t.columns = {num("bronz", 0, true),   num("silver", 0, true), num("gold", 0, true),
-               num("checkBronz"), num("checkSilver"), num("checkGold")};
-  return t;
+    TableDef t{std::string(kUserTicket), false, true, false, {}};
+    t.columns = {num("bronz", 0, true), num("silver", 0, true), num("gold", 0, true),
+                 num("checkBronz"),     num("checkSilver"),     num("checkGold")};
+    return t;
 }
 
 TableDef toy() {
-  TableDef t{std::string(kToy), false, true, false, {}};
-  for (auto name : kToyColumnsOrder) {
-    const bool starter = std::find(kStarterToys.begin(), kStarterToys.end(), name) != kStarterToys.end();
-    t.columns.push_back(num(std::string(name) + "Lv", 1));
-    t.columns.push_back(num(std::string(name) + "Co", starter ? 1 : 0, true));
-  }
-  for (auto name : kTimedToys) t.columns.push_back(text("send" + std::string(name) + "Time", "0000-00-00 00:00:00"));
-  for (auto name : kTimedToys) t.columns.push_back(num("send" + std::string(name) + "Evl"));
-  return t;
+    TableDef t{std::string(kToy), false, true, false, {}};
+    for (auto name : kToyColumnsOrder) {
+        const bool starter = std::find(kStarterToys.begin(), kStarterToys.end(), name) != kStarterToys.end();
+        t.columns.push_back(num(std::string(name) + "Lv", 1));
+        t.columns.push_back(num(std::string(name) + "Co", starter ? 1 : 0, true));
+    }
+    for (auto name : kTimedToys)
+        t.columns.push_back(text("send" + std::string(name) + "Time", "0000-00-00 00:00:00"));
+    for (auto name : kTimedToys)
+        t.columns.push_back(num("send" + std::string(name) + "Evl"));
+    return t;
 }
 
 TableDef toyCastle() {
-  TableDef t{std::string(kToyCastle), false, true, false, {}};
-  const std::array<std::pair<const char*, char>, 4> races = {
-      {{"Human", 'h'}, {"Elf", 'e'}, {"Undead", 'u'}, {"Goblin", 'g'}}};
-  for (auto [race, letter] : races) {
-    t.columns.push_back(num(race, std::string_view(race) == "Human" ? 1 : 0));
-    for (int i = 1; i <= 9; ++i) t.columns.push_back(num(std::string(1, letter) + "castle" + std::to_string(i), 0, true));
-  }
-  return t;
+    TableDef t{std::string(kToyCastle), false, true, false, {}};
+    const std::array<std::pair<const char*, char>, 4> races = {
+        {{"Human", 'h'}, {"Elf", 'e'}, {"Undead", 'u'}, {"Goblin", 'g'}}};
+    for (auto [race, letter] : races) {
+        t.columns.push_back(num(race, std::string_view(race) == "Human" ? 1 : 0));
+        for (int i = 1; i <= 9; ++i)
+            t.columns.push_back(num(std::string(1, letter) + "castle" + std::to_string(i), 0, true));
+    }
+    return t;
 }
 
 TableDef userWindow() {
-  TableDef t{std::string(kUserWindow), true, true, false, {}};
-  t.columns = {num("level", 1), text("Nick"),  num("thumbUp"), num("MaxThumbUp"), text("guild", "none"),
-               num("win"),      num("loose"),  num("draw"),    num("gold"),       num("silver"),
-               num("bronz"),    text("castle", "human"),       num("castleLV", 1)};
-  const std::array<const char*, 8> slots = {"first", "second", "third", "fourth",
-                                            "fifth", "sixth",  "seventh", "eighth"};
-  const std::array<const char*, 8> toys = {"Adam", "Eve", "Vudoz", "Davod", "Esteban", "Justin", "Farrell", "Baba"};
-  const std::array<const char*, 8> tags = {"pawn", "pawn", "pawn", "pawn", "knight", "knight", "pawn", "knight"};
-  for (std::size_t i = 0; i < 8; ++i) t.columns.push_back(text(std::string(slots[i]) + "Slot", toys[i]));
-  for (std::size_t i = 0; i < 8; ++i) t.columns.push_back(num(std::string(slots[i]) + "Lv", 1));
-  for (std::size_t i = 0; i < 8; ++i) t.columns.push_back(text(std::string(slots[i]) + "Tag", tags[i]));
-  return t;
+    TableDef t{std::string(kUserWindow), true, true, false, {}};
+    t.columns = {num("level", 1),       text("Nick"),  num("thumbUp"), num("MaxThumbUp"),
+                 text("guild", "none"), num("win"),    num("loose"),   num("draw"),
+                 num("gold"),           num("silver"), num("bronz"),   text("castle", "human"),
+                 num("castleLV", 1)};
+    const std::array<const char*, 8> slots = {"first", "second", "third",   "fourth",
+                                              "fifth", "sixth",  "seventh", "eighth"};
+    const std::array<const char*, 8> toys = {"Adam",    "Eve",    "Vudoz",   "Davod",
+                                             "Esteban", "Justin", "Farrell", "Baba"};
+    const std::array<const char*, 8> tags = {"pawn",   "pawn",   "pawn", "pawn",
+                                             "knight", "knight", "pawn", "knight"};
+    for (std::size_t i = 0; i < 8; ++i)
+        t.columns.push_back(text(std::string(slots[i]) + "Slot", toys[i]));
+    for (std::size_t i = 0; i < 8; ++i)
+        t.columns.push_back(num(std::string(slots[i]) + "Lv", 1));
+    for (std::size_t i = 0; i < 8; ++i)
+        t.columns.push_back(text(std::string(slots[i]) + "Tag", tags[i]));
+    return t;
 }
 
 TableDef chartNum() {
-  TableDef t{std::string(kChartNum), true, false, true, {}};
-  for (const char* c : {"ShopInfo", "ToyCastle", "ToyCharacterDynamic", "ToyCharacterStatic", "BronzTicket",
-                        "SilverTicket", "GoldTicket", "characterShopFirst", "characterShopSecond",
-                        "characterShopThird", "puzzleShopFirst", "puzzleShopSecond", "puzzleShopThird"})
-    t.columns.push_back(text(c, "none"));
-  return t;
+    TableDef t{std::string(kChartNum), true, false, true, {}};
+    for (const char* c : {"ShopInfo", "ToyCastle", "ToyCharacterDynamic", "ToyCharacterStatic", "BronzTicket",
+                          "SilverTicket", "GoldTicket", "characterShopFirst", "characterShopSecond",
+                          "characterShopThird", "puzzleShopFirst", "puzzleShopSecond", "puzzleShopThird"})
+        t.columns.push_back(text(c, "none"));
+    return t;
 }
 
 TableDef couponNum() {
-  TableDef t{std::string(kCouponNum), true, false, true, {}};
-  t.columns = {text("uuid"),        num("money"),     num("timeChip"), text("toy", "none"),
-               num("toyCount"),     text("puzzle", "none"), num("puzzleCount"), text("packName", "none")};
-  return t;
+    TableDef t{std::string(kCouponNum), true, false, true, {}};
+    t.columns = {text("uuid"),    num("money"),           num("timeChip"),    text("toy", "none"),
+                 num("toyCount"), text("puzzle", "none"), num("puzzleCount"), text("packName", "none")};
+    return t;
 }
 
 TableDef guildPublic() {
-  TableDef t{std::string(kGuildPublic), true, false, false, {}};
-  t.columns = {text("islandName"), text("islandTribe"), text("guildName", "none"), text("guildMark", "none"),
-               text("guildOnStatue", "none"), text("AttackedTime", "none"), num("islandAttack"),
-               num("islandDefence"), num("islandScore"), num("castleLv", 1), num("castleMine"),
-               num("castleGrain"), num("castleHouse"), num("castleGas"), text("mySite"), num("win"),
-               num("draw"), num("lose")};
-  for (const char* res : {"mine", "grain", "house", "gas"}) {
-    t.columns.push_back(num(res));
-    t.columns.push_back(num(std::string(res) + "Lv", 1));
-    t.columns.push_back(text(std::string(res) + "Time"));
-  }
-  t.columns.push_back(text("gradeOfGuildM", "none"));
-  t.columns.push_back(num("toyCount"));
-  for (auto name : kToyColumnsOrder) {
-    if (name == "Rudy" || name == "Ryan" || name == "Wallace") continue;  // the island keeps no count of these
-    t.columns.push_back(num((name == "Mattew" ? std::string("Matthew") : std::string(name)) + "Count"));
-  }
-  return t;
+    TableDef t{std::string(kGuildPublic), true, false, false, {}};
+    t.columns = {text("islandName"),
+                 text("islandTribe"),
+                 text("guildName", "none"),
+                 text("guildMark", "none"),
+                 text("guildOnStatue", "none"),
+                 text("AttackedTime", "none"),
+                 num("islandAttack"),
+                 num("islandDefence"),
+                 num("islandScore"),
+                 num("castleLv", 1),
+                 num("castleMine"),
+                 num("castleGrain"),
+                 num("castleHouse"),
+                 num("castleGas"),
+                 text("mySite"),
+                 num("win"),
+                 num("draw"),
+                 num("lose")};
+    for (const char* res : {"mine", "grain", "house", "gas"}) {
+        t.columns.push_back(num(res));
+        t.columns.push_back(num(std::string(res) + "Lv", 1));
+        t.columns.push_back(text(std::string(res) + "Time"));
+    }
+    t.columns.push_back(text("gradeOfGuildM", "none"));
+    t.columns.push_back(num("toyCount"));
+    for (auto name : kToyColumnsOrder) {
+        if (name == "Rudy" || name == "Ryan" || name == "Wallace")
+            continue; // the island keeps no count of these
+        t.columns.push_back(num((name == "Mattew" ? std::string("Matthew") : std::string(name)) + "Count"));
+    }
+    return t;
 }
 
-}  // namespace
+} // namespace
 
 const ColumnDef* TableDef::column(std::string_view n) const {
-  for (const auto& c : columns)
-    if (c.name == n) return &c;
-  return nullptr;
+    for (const auto& c : columns)
+        if (c.name == n) return &c;
+    return nullptr;
 }
 
 Schema::Schema()
-    : tables_{userInfo(), userTicket(), toy(), toyCastle(), userWindow(), chartNum(), couponNum(), guildPublic()} {}
+    : tables_{userInfo(),   userTicket(), toy(),       toyCastle(),
+              userWindow(), chartNum(),   couponNum(), guildPublic()} {}
 
 const TableDef* Schema::table(std::string_view name) const {
-  for (const auto& t : tables_)
-    if (t.name == name) return &t;
-  return nullptr;
+    for (const auto& t : tables_)
+        if (t.name == name) return &t;
+    return nullptr;
 }
 
 bool isReservedColumn(std::string_view name) {
-  for (const char* r : {"inDate", "owner_inDate", "gamer_id", "partition", "updatedAt", "nickname", "owner"})
-    if (name == r) return true;
-  return false;
+    for (const char* r :
+         {"inDate", "owner_inDate", "gamer_id", "partition", "updatedAt", "nickname", "owner"})
+        if (name == r) return true;
+    return false;
 }
 
-}  // namespace backend
+} // namespace backend

@@ -12,34 +12,34 @@
 namespace backend {
 
 struct ColumnDef {
-  std::string name;
-  bool number = true;    // INTEGER column; else TEXT
-  Value initial;         // value of a new row that does not give the column
-  bool holding = false;  // money, time chips, tickets, copies, pieces: never below 0
+    std::string name;
+    bool number = true;   // INTEGER column; else TEXT
+    Value initial;        // value of a new row that does not give the column
+    bool holding = false; // money, time chips, tickets, copies, pieces: never below 0
 };
 
 struct TableDef {
-  std::string name;
-  bool isPublic = false;      // readable by everyone through the owner's gamer id
-  bool onePerOwner = false;   // the player tables: one row per player
-  bool operatorOnly = false;  // written only by the operator (seed data)
-  std::vector<ColumnDef> columns;
+    std::string name;
+    bool isPublic = false;     // readable by everyone through the owner's gamer id
+    bool onePerOwner = false;  // the player tables: one row per player
+    bool operatorOnly = false; // written only by the operator (seed data)
+    std::vector<ColumnDef> columns;
 
-  const ColumnDef* column(std::string_view n) const;
-  std::string sqlName() const { return "t_" + name; }
+    const ColumnDef* column(std::string_view n) const;
+    std::string sqlName() const { return "t_" + name; }
 };
 
 class Schema {
- public:
-  Schema();  // the game's tables
-  const TableDef* table(std::string_view name) const;
-  const std::vector<TableDef>& tables() const { return tables_; }
+  public:
+    Schema(); // the game's tables
+    const TableDef* table(std::string_view name) const;
+    const std::vector<TableDef>& tables() const { return tables_; }
 
- private:
-  std::vector<TableDef> tables_;
+  private:
+    std::vector<TableDef> tables_;
 };
 
 // Columns the service manages itself; a request that writes one answers "405".
 bool isReservedColumn(std::string_view name);
 
-}  // namespace backend
+} // namespace backend

@@ -12,15 +12,15 @@ namespace backend {
 // One call: the operation name (see `op` below), the caller's session token (empty before sign-in)
 // and the arguments as JSON. Requests and replies are plain data so they can cross a wire.
 struct Request {
-  std::string op;
-  std::string session;
-  Json args = Json::object();
+    std::string op;
+    std::string session;
+    Json args = Json::object();
 };
 
 class Service {
- public:
-  virtual ~Service() = default;
-  virtual Reply call(const Request& request) = 0;
+  public:
+    virtual ~Service() = default;
+    virtual Reply call(const Request& request) = 0;
 };
 
 // Operation names, shared by the client, the services and the fault-injecting test double.
@@ -68,6 +68,6 @@ inline constexpr const char* kChatSend = "chatSend";
 inline constexpr const char* kChatWhisper = "chatWhisper";
 inline constexpr const char* kChatPoll = "chatPoll";
 inline constexpr const char* kChatUserExists = "chatUserExists";
-}  // namespace op
+} // namespace op
 
-}  // namespace backend
+} // namespace backend

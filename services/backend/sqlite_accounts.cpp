@@ -9,324 +9,349 @@ namespace {
 
 // UTF-16 code units of a UTF-8 text (the nickname limit counts them).
 std::size_t utf16Units(std::string_view s) {
-  std::size_t units = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
-    units += len == 4 ? 2 : 1;
-    i += len;
-  }
-  return units;
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
+        units += len == 4 ? 2 : 1;
+        i += len;
+    }
+    return units;
 }
 
 bool hasControl(std::string_view s) {
-  return std::any_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f; });
+    return std::any_of(s.begin(), s.end(),
+                       [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f; });
 }
 
 std::string maskEmail(const std::string& e) {
-  const auto at = e.find('@');
-  if (at == std::string::npos || at == 0) return "***";
-  return e.substr(0, 1) + "***" + e.substr(at);
+    const auto at = e.find('@');
+    if (at == std::string::npos || at == 0) return "***";
+    return e.substr(0, 1) + "***" + e.substr(at);
 }
 
 void checkCredentials(const std::string& id, const std::string& pw) {
-  if (id.empty() || id.size() > 40 || hasControl(id)) refuse("400", "bad customId");
-  if (pw.size() < 4 || pw.size() > 128) refuse("400", "bad password: 4 to 128 characters");
+    if (id.empty() || id.size() > 40 || hasControl(id)) refuse("400", "bad customId");
+    if (pw.size() < 4 || pw.size() > 128) refuse("400", "bad password: 4 to 128 characters");
 }
 
 bool plausibleEmail(const std::string& e) {
-  const auto at = e.find('@');
-  return e.size() >= 3 && e.size() <= 254 && at != std::string::npos && at > 0 && at + 1 < e.size() &&
-         e.find('@', at + 1) == std::string::npos && !hasControl(e) && e.find(' ') == std::string::npos;
+    const auto at = e.find('@');
+    return e.size() >= 3 && e.size() <= 254 && at != std::string::npos && at > 0 && at + 1 < e.size() &&
+           e.find('@', at + 1) == std::string::npos && !hasControl(e) && e.find(' ') == std::string::npos;
 }
 
-}  // namespace
+} // namespace
 
 Reply SqliteService::Impl::config() {
-  return Reply::okWith({{"chartNum", {{"table", std::string(kChartNum)}, {"inDate", chartNumRowId}, {"owner", operatorGamerId}}}});
+    return Reply::okWith(
+        {{"chartNum",
+          {{"table", std::string(kChartNum)}, {"inDate", chartNumRowId}, {"owner", operatorGamerId}}}});
 }
 
 std::string SqliteService::Impl::createAccount(const std::string& customId, const std::string& pwHash,
                                                const std::string& federation) {
-  const std::string gamerId = newId();
-  auto st = db.prepare("INSERT INTO accounts(gamer_id, custom_id, pw_hash, federation, created) VALUES(?, ?, ?, ?, ?)");
-  st.bind(1, gamerId);
-  if (customId.empty()) st.bindNull(2);
-  else st.bind(2, customId);
-  if (pwHash.empty()) st.bindNull(3);
-  else st.bind(3, pwHash);
-  if (federation.empty()) st.bindNull(4);
-  else st.bind(4, federation);
-  st.bind(5, iso(nowMs()));
-  st.run();
-  return gamerId;
+    const std::string gamerId = newId();
+    auto st = db.prepare(
+        "INSERT INTO accounts(gamer_id, custom_id, pw_hash, federation, created) VALUES(?, ?, ?, ?, ?)");
+    st.bind(1, gamerId);
+    if (customId.empty())
+        st.bindNull(2);
+    else
+        st.bind(2, customId);
+    if (pwHash.empty())
+        st.bindNull(3);
+    else
+        st.bind(3, pwHash);
+    if (federation.empty())
+        st.bindNull(4);
+    else
+        st.bind(4, federation);
+    st.bind(5, iso(nowMs()));
+    st.run();
+    return gamerId;
 }
 
 // A login hands out a refresh token (kept on the device) and a session token (this run). Only their
 // hashes are stored. A login with credentials revokes the account's other refresh tokens, so the
 // device signed in before answers "BadUnauthorizedException" at its next call.
 Reply SqliteService::Impl::issueTokens(const std::string& gamerId, std::string status, bool revokeOthers) {
-  if (revokeOthers) db.prepare("UPDATE refresh_tokens SET revoked=1 WHERE gamer_id=?").bind(1, gamerId).run();
-  const std::string refresh = randomToken();
-  const std::string session = randomToken();
-  const std::string rh = hashToken(refresh);
-  db.prepare("INSERT INTO refresh_tokens(hash, gamer_id, created) VALUES(?, ?, ?)")
-      .bind(1, rh)
-      .bind(2, gamerId)
-      .bind(3, nowMs())
-      .run();
-  db.prepare("INSERT INTO sessions(hash, gamer_id, refresh_hash, created) VALUES(?, ?, ?, ?)")
-      .bind(1, hashToken(session))
-      .bind(2, gamerId)
-      .bind(3, rh)
-      .bind(4, nowMs())
-      .run();
-  Reply r = Reply::okWith({{"gamerId", gamerId}}, std::move(status));
-  r.tokens.session = Secret(session);
-  r.tokens.refresh = Secret(refresh);
-  return r;
+    if (revokeOthers)
+        db.prepare("UPDATE refresh_tokens SET revoked=1 WHERE gamer_id=?").bind(1, gamerId).run();
+    const std::string refresh = randomToken();
+    const std::string session = randomToken();
+    const std::string rh = hashToken(refresh);
+    db.prepare("INSERT INTO refresh_tokens(hash, gamer_id, created) VALUES(?, ?, ?)")
+        .bind(1, rh)
+        .bind(2, gamerId)
+        .bind(3, nowMs())
+        .run();
+    db.prepare("INSERT INTO sessions(hash, gamer_id, refresh_hash, created) VALUES(?, ?, ?, ?)")
+        .bind(1, hashToken(session))
+        .bind(2, gamerId)
+        .bind(3, rh)
+        .bind(4, nowMs())
+        .run();
+    Reply r = Reply::okWith({{"gamerId", gamerId}}, std::move(status));
+    r.tokens.session = Secret(session);
+    r.tokens.refresh = Secret(refresh);
+    return r;
 }
 
 Reply SqliteService::Impl::federationMember(const Json& a) {
-  const std::string token = argText(a, "token");
-  if (token.empty()) refuse("400", "bad token");
-  auto st = db.prepare("SELECT 1 FROM accounts WHERE federation=?");
-  st.bind(1, hashToken("federation:" + token));
-  return st.step() ? Reply::okWith(Json::object(), "200") : Reply::okWith(Json::object(), "204");
+    const std::string token = argText(a, "token");
+    if (token.empty()) refuse("400", "bad token");
+    auto st = db.prepare("SELECT 1 FROM accounts WHERE federation=?");
+    st.bind(1, hashToken("federation:" + token));
+    return st.step() ? Reply::okWith(Json::object(), "200") : Reply::okWith(Json::object(), "204");
 }
 
 Reply SqliteService::Impl::federationAuthorize(const Json& a) {
-  const std::string token = argText(a, "token");
-  if (token.empty()) refuse("400", "bad token");
-  const std::string fed = hashToken("federation:" + token);
-  sql::Transaction tx(db);
-  auto st = db.prepare("SELECT gamer_id, blocked FROM accounts WHERE federation=?");
-  st.bind(1, fed);
-  if (st.step()) {
-    const std::string gamerId = st.text(0);
-    if (st.integer(1) != 0) refuse("403", "blocked player", "BadPlayer");
-    Reply r = issueTokens(gamerId, "200", true);
+    const std::string token = argText(a, "token");
+    if (token.empty()) refuse("400", "bad token");
+    const std::string fed = hashToken("federation:" + token);
+    sql::Transaction tx(db);
+    auto st = db.prepare("SELECT gamer_id, blocked FROM accounts WHERE federation=?");
+    st.bind(1, fed);
+    if (st.step()) {
+        const std::string gamerId = st.text(0);
+        if (st.integer(1) != 0) refuse("403", "blocked player", "BadPlayer");
+        Reply r = issueTokens(gamerId, "200", true);
+        tx.commit();
+        return r;
+    }
+    const std::string gamerId = createAccount({}, {}, fed);
+    Reply r = issueTokens(gamerId, "201", true);
     tx.commit();
     return r;
-  }
-  const std::string gamerId = createAccount({}, {}, fed);
-  Reply r = issueTokens(gamerId, "201", true);
-  tx.commit();
-  return r;
 }
 
 Reply SqliteService::Impl::tokenLogin(const Json& a) {
-  const std::string token = argText(a, "token", false);
-  if (token.empty()) refuse("410", "no stored token", "GoneResourceException");
-  auto st = db.prepare(
-      "SELECT r.gamer_id, r.revoked, a.blocked FROM refresh_tokens r LEFT JOIN accounts a ON a.gamer_id=r.gamer_id "
-      "WHERE r.hash=?");
-  st.bind(1, hashToken(token));
-  if (!st.step()) refuse("401", "unknown token", "UndefinedUnauthorizedException");
-  const std::string gamerId = st.text(0);
-  if (st.isNull(2)) refuse("410", "account gone", "GoneResourceException");
-  if (st.integer(1) != 0) refuse("401", "signed in on another device", "BadUnauthorizedException");
-  if (st.integer(2) != 0) refuse("403", "blocked player", "BadPlayer");
-  // Same device: keep its refresh token, open a new session on it.
-  const std::string session = randomToken();
-  db.prepare("INSERT INTO sessions(hash, gamer_id, refresh_hash, created) VALUES(?, ?, ?, ?)")
-      .bind(1, hashToken(session))
-      .bind(2, gamerId)
-      .bind(3, hashToken(token))
-      .bind(4, nowMs())
-      .run();
-  Reply r = Reply::okWith({{"gamerId", gamerId}});
-  r.tokens.session = Secret(session);
-  r.tokens.refresh = Secret(token);
-  return r;
+    const std::string token = argText(a, "token", false);
+    if (token.empty()) refuse("410", "no stored token", "GoneResourceException");
+    auto st = db.prepare("SELECT r.gamer_id, r.revoked, a.blocked FROM refresh_tokens r LEFT JOIN accounts a "
+                         "ON a.gamer_id=r.gamer_id "
+                         "WHERE r.hash=?");
+    st.bind(1, hashToken(token));
+    if (!st.step()) refuse("401", "unknown token", "UndefinedUnauthorizedException");
+    const std::string gamerId = st.text(0);
+    if (st.isNull(2)) refuse("410", "account gone", "GoneResourceException");
+    if (st.integer(1) != 0) refuse("401", "signed in on another device", "BadUnauthorizedException");
+    if (st.integer(2) != 0) refuse("403", "blocked player", "BadPlayer");
+    // Same device: keep its refresh token, open a new session on it.
+    const std::string session = randomToken();
+    db.prepare("INSERT INTO sessions(hash, gamer_id, refresh_hash, created) VALUES(?, ?, ?, ?)")
+        .bind(1, hashToken(session))
+        .bind(2, gamerId)
+        .bind(3, hashToken(token))
+        .bind(4, nowMs())
+        .run();
+    Reply r = Reply::okWith({{"gamerId", gamerId}});
+    r.tokens.session = Secret(session);
+    r.tokens.refresh = Secret(token);
+    return r;
 }
 
 Reply SqliteService::Impl::customSignUp(const Json& a) {
-  const std::string id = argText(a, "id");
-  const std::string pw = argText(a, "password");
-  checkCredentials(id, pw);
-  auto st = db.prepare("SELECT 1 FROM accounts WHERE custom_id=?");
-  st.bind(1, id);
-  if (st.step()) refuse("409", "duplicated customId", "DuplicatedParameterException");
-  const std::string hash = hashPassword(pw);
-  sql::Transaction tx(db);
-  const std::string gamerId = createAccount(id, hash, {});
-  Reply r = issueTokens(gamerId, "201", true);
-  tx.commit();
-  return r;
+    const std::string id = argText(a, "id");
+    const std::string pw = argText(a, "password");
+    checkCredentials(id, pw);
+    auto st = db.prepare("SELECT 1 FROM accounts WHERE custom_id=?");
+    st.bind(1, id);
+    if (st.step()) refuse("409", "duplicated customId", "DuplicatedParameterException");
+    const std::string hash = hashPassword(pw);
+    sql::Transaction tx(db);
+    const std::string gamerId = createAccount(id, hash, {});
+    Reply r = issueTokens(gamerId, "201", true);
+    tx.commit();
+    return r;
 }
 
 Reply SqliteService::Impl::customLogin(const Json& a) {
-  const std::string id = argText(a, "id");
-  const std::string pw = argText(a, "password");
-  const std::int64_t now = nowMs();
-  // Unknown IDs, wrong passwords and locked accounts all answer "401" alike.
-  auto st = db.prepare("SELECT gamer_id, pw_hash, blocked, locked_until FROM accounts WHERE custom_id=?");
-  st.bind(1, id);
-  if (!st.step()) refuse("401", "bad customId or password");
-  const std::string gamerId = st.text(0), hash = st.text(1);
-  const bool blocked = st.integer(2) != 0;
-  const std::int64_t lockedUntil = st.integer(3);
-  if (lockedUntil > now) refuse("401", "bad customId or password (locked, try again later)");
-  if (!verifyPassword(hash, pw)) {
-    sql::Transaction tx(db);
-    db.prepare("INSERT INTO login_failures(custom_id, at) VALUES(?, ?)").bind(1, id).bind(2, now).run();
-    auto n = db.prepare("SELECT COUNT(*) FROM login_failures WHERE custom_id=? AND at>?");
-    n.bind(1, id).bind(2, now - kLoginWindowMs);
-    n.step();
-    if (n.integer(0) >= kLoginFailureLimit) {
-      db.prepare("UPDATE accounts SET locked_until=? WHERE gamer_id=?").bind(1, now + kLockMs).bind(2, gamerId).run();
-      db.prepare("DELETE FROM login_failures WHERE custom_id=?").bind(1, id).run();
-      log("account locked after repeated failed logins");
+    const std::string id = argText(a, "id");
+    const std::string pw = argText(a, "password");
+    const std::int64_t now = nowMs();
+    // Unknown IDs, wrong passwords and locked accounts all answer "401" alike.
+    auto st = db.prepare("SELECT gamer_id, pw_hash, blocked, locked_until FROM accounts WHERE custom_id=?");
+    st.bind(1, id);
+    if (!st.step()) refuse("401", "bad customId or password");
+    const std::string gamerId = st.text(0), hash = st.text(1);
+    const bool blocked = st.integer(2) != 0;
+    const std::int64_t lockedUntil = st.integer(3);
+    if (lockedUntil > now) refuse("401", "bad customId or password (locked, try again later)");
+    if (!verifyPassword(hash, pw)) {
+        sql::Transaction tx(db);
+        db.prepare("INSERT INTO login_failures(custom_id, at) VALUES(?, ?)").bind(1, id).bind(2, now).run();
+        auto n = db.prepare("SELECT COUNT(*) FROM login_failures WHERE custom_id=? AND at>?");
+        n.bind(1, id).bind(2, now - kLoginWindowMs);
+        n.step();
+        if (n.integer(0) >= kLoginFailureLimit) {
+            db.prepare("UPDATE accounts SET locked_until=? WHERE gamer_id=?")
+                .bind(1, now + kLockMs)
+                .bind(2, gamerId)
+                .run();
+            db.prepare("DELETE FROM login_failures WHERE custom_id=?").bind(1, id).run();
+            log("account locked after repeated failed logins");
+        }
+        tx.commit();
+        refuse("401", "bad customId or password");
     }
+    if (blocked) refuse("403", "blocked player", "BadPlayer");
+    sql::Transaction tx(db);
+    db.prepare("DELETE FROM login_failures WHERE custom_id=?").bind(1, id).run();
+    Reply r = issueTokens(gamerId, "200", true);
     tx.commit();
-    refuse("401", "bad customId or password");
-  }
-  if (blocked) refuse("403", "blocked player", "BadPlayer");
-  sql::Transaction tx(db);
-  db.prepare("DELETE FROM login_failures WHERE custom_id=?").bind(1, id).run();
-  Reply r = issueTokens(gamerId, "200", true);
-  tx.commit();
-  return r;
+    return r;
 }
 
 void SqliteService::Impl::recordRecoveryTry(const std::string& key) {
-  const std::int64_t now = nowMs();
-  auto n = db.prepare("SELECT COUNT(*) FROM recovery_tries WHERE key=? AND at>?");
-  n.bind(1, key).bind(2, now - kRecoveryWindowMs);
-  n.step();
-  if (n.integer(0) >= kRecoveryLimit) refuse("429", "too many requests: 5 tries in 10 minutes");
-  db.prepare("INSERT INTO recovery_tries(key, at) VALUES(?, ?)").bind(1, key).bind(2, now).run();
+    const std::int64_t now = nowMs();
+    auto n = db.prepare("SELECT COUNT(*) FROM recovery_tries WHERE key=? AND at>?");
+    n.bind(1, key).bind(2, now - kRecoveryWindowMs);
+    n.step();
+    if (n.integer(0) >= kRecoveryLimit) refuse("429", "too many requests: 5 tries in 10 minutes");
+    db.prepare("INSERT INTO recovery_tries(key, at) VALUES(?, ?)").bind(1, key).bind(2, now).run();
 }
 
-void SqliteService::Impl::queueMail(const std::string& to, const std::string& subject, const std::string& body) {
-  db.prepare("INSERT INTO outbox(to_addr, subject, body, created) VALUES(?, ?, ?, ?)")
-      .bind(1, to)
-      .bind(2, subject)
-      .bind(3, body)
-      .bind(4, iso(nowMs()))
-      .run();
-  log("mail queued in the outbox for " + maskEmail(to) + ": " + subject);
+void SqliteService::Impl::queueMail(const std::string& to, const std::string& subject,
+                                    const std::string& body) {
+    db.prepare("INSERT INTO outbox(to_addr, subject, body, created) VALUES(?, ?, ?, ?)")
+        .bind(1, to)
+        .bind(2, subject)
+        .bind(3, body)
+        .bind(4, iso(nowMs()))
+        .run();
+    log("mail queued in the outbox for " + maskEmail(to) + ": " + subject);
 }
 
 Reply SqliteService::Impl::findCustomId(const Json& a) {
-  const std::string email = argText(a, "email");
-  recordRecoveryTry("find:" + email);
-  auto st = db.prepare("SELECT custom_id FROM accounts WHERE email=? AND custom_id IS NOT NULL");
-  st.bind(1, email);
-  std::vector<std::string> ids;
-  while (st.step()) ids.push_back(st.text(0));
-  if (ids.empty()) refuse("404", "no account with this email");
-  std::string body = "The ID of your account: ";
-  for (std::size_t i = 0; i < ids.size(); ++i) body += (i ? ", " : "") + ids[i];
-  queueMail(email, "Your ID", body);
-  return Reply::okWith(Json::object());
+    const std::string email = argText(a, "email");
+    recordRecoveryTry("find:" + email);
+    auto st = db.prepare("SELECT custom_id FROM accounts WHERE email=? AND custom_id IS NOT NULL");
+    st.bind(1, email);
+    std::vector<std::string> ids;
+    while (st.step())
+        ids.push_back(st.text(0));
+    if (ids.empty()) refuse("404", "no account with this email");
+    std::string body = "The ID of your account: ";
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        body += (i ? ", " : "") + ids[i];
+    queueMail(email, "Your ID", body);
+    return Reply::okWith(Json::object());
 }
 
 Reply SqliteService::Impl::resetPassword(const Json& a) {
-  const std::string id = argText(a, "id");
-  const std::string email = argText(a, "email");
-  recordRecoveryTry("reset:" + id);
-  auto st = db.prepare("SELECT gamer_id FROM accounts WHERE custom_id=? AND email=?");
-  st.bind(1, id).bind(2, email);
-  if (!st.step()) refuse("404", "no account with this id and email");
-  const std::string gamerId = st.text(0);
-  const std::string code = randomToken().substr(0, 12);
-  db.prepare("INSERT INTO reset_codes(gamer_id, code_hash, expires) VALUES(?, ?, ?) ON CONFLICT(gamer_id) DO UPDATE "
-             "SET code_hash=excluded.code_hash, expires=excluded.expires")
-      .bind(1, gamerId)
-      .bind(2, hashToken(code))
-      .bind(3, nowMs() + kResetCodeMs)
-      .run();
-  queueMail(email, "Password reset", "Your one-time password reset code (valid 30 minutes): " + code);
-  return Reply::okWith(Json::object());
+    const std::string id = argText(a, "id");
+    const std::string email = argText(a, "email");
+    recordRecoveryTry("reset:" + id);
+    auto st = db.prepare("SELECT gamer_id FROM accounts WHERE custom_id=? AND email=?");
+    st.bind(1, id).bind(2, email);
+    if (!st.step()) refuse("404", "no account with this id and email");
+    const std::string gamerId = st.text(0);
+    const std::string code = randomToken().substr(0, 12);
+    db.prepare("INSERT INTO reset_codes(gamer_id, code_hash, expires) VALUES(?, ?, ?) ON CONFLICT(gamer_id) "
+               "DO UPDATE "
+               "SET code_hash=excluded.code_hash, expires=excluded.expires")
+        .bind(1, gamerId)
+        .bind(2, hashToken(code))
+        .bind(3, nowMs() + kResetCodeMs)
+        .run();
+    queueMail(email, "Password reset", "Your one-time password reset code (valid 30 minutes): " + code);
+    return Reply::okWith(Json::object());
 }
 
 Reply SqliteService::Impl::confirmPasswordReset(const Json& a) {
-  const std::string id = argText(a, "id");
-  const std::string code = argText(a, "code");
-  const std::string pw = argText(a, "password");
-  checkCredentials(id, pw);
-  recordRecoveryTry("confirm:" + id);
-  auto st = db.prepare(
-      "SELECT a.gamer_id, r.code_hash, r.expires FROM accounts a JOIN reset_codes r ON r.gamer_id=a.gamer_id "
-      "WHERE a.custom_id=?");
-  st.bind(1, id);
-  if (!st.step() || st.text(1) != hashToken(code) || st.integer(2) < nowMs()) refuse("400", "bad or expired code");
-  const std::string gamerId = st.text(0);
-  const std::string hash = hashPassword(pw);
-  sql::Transaction tx(db);
-  db.prepare("UPDATE accounts SET pw_hash=?, locked_until=0 WHERE gamer_id=?").bind(1, hash).bind(2, gamerId).run();
-  db.prepare("DELETE FROM reset_codes WHERE gamer_id=?").bind(1, gamerId).run();
-  db.prepare("UPDATE refresh_tokens SET revoked=1 WHERE gamer_id=?").bind(1, gamerId).run();
-  tx.commit();
-  return Reply::okWith(Json::object());
+    const std::string id = argText(a, "id");
+    const std::string code = argText(a, "code");
+    const std::string pw = argText(a, "password");
+    checkCredentials(id, pw);
+    recordRecoveryTry("confirm:" + id);
+    auto st = db.prepare("SELECT a.gamer_id, r.code_hash, r.expires FROM accounts a JOIN reset_codes r ON "
+                         "r.gamer_id=a.gamer_id "
+                         "WHERE a.custom_id=?");
+    st.bind(1, id);
+    if (!st.step() || st.text(1) != hashToken(code) || st.integer(2) < nowMs())
+        refuse("400", "bad or expired code");
+    const std::string gamerId = st.text(0);
+    const std::string hash = hashPassword(pw);
+    sql::Transaction tx(db);
+    db.prepare("UPDATE accounts SET pw_hash=?, locked_until=0 WHERE gamer_id=?")
+        .bind(1, hash)
+        .bind(2, gamerId)
+        .run();
+    db.prepare("DELETE FROM reset_codes WHERE gamer_id=?").bind(1, gamerId).run();
+    db.prepare("UPDATE refresh_tokens SET revoked=1 WHERE gamer_id=?").bind(1, gamerId).run();
+    tx.commit();
+    return Reply::okWith(Json::object());
 }
 
 Reply SqliteService::Impl::updateEmail(const Caller& c, const Json& a) {
-  const std::string email = argText(a, "email");
-  if (!plausibleEmail(email)) refuse("400", "bad email");
-  db.prepare("UPDATE accounts SET email=? WHERE gamer_id=?").bind(1, email).bind(2, c.gamerId).run();
-  return Reply::okWith(Json::object());
+    const std::string email = argText(a, "email");
+    if (!plausibleEmail(email)) refuse("400", "bad email");
+    db.prepare("UPDATE accounts SET email=? WHERE gamer_id=?").bind(1, email).bind(2, c.gamerId).run();
+    return Reply::okWith(Json::object());
 }
 
 Reply SqliteService::Impl::checkNickname(const Caller& c, const Json& a, bool create) {
-  const std::string nick = argText(a, "nickname");
-  if (nick.empty() || nick.find_first_of(" \t") != std::string::npos) refuse("400", "bad nickname: blank");
-  if (utf16Units(nick) > 10) refuse("400", "bad nickname: too long");
-  // "," separates the device's block list and "info" marks the chat's system lines.
-  if (hasControl(nick) || nick.find(',') != std::string::npos || nick == "info")
-    refuse("400", "bad nickname: reserved character or name");
-  auto st = db.prepare("SELECT gamer_id FROM accounts WHERE nickname=?");
-  st.bind(1, nick);
-  if (st.step() && st.text(0) != c.gamerId) refuse("409", "duplicated nickname");
-  if (create) db.prepare("UPDATE accounts SET nickname=? WHERE gamer_id=?").bind(1, nick).bind(2, c.gamerId).run();
-  return Reply::okWith(Json::object(), create ? "204" : "200");
+    const std::string nick = argText(a, "nickname");
+    if (nick.empty() || nick.find_first_of(" \t") != std::string::npos) refuse("400", "bad nickname: blank");
+    if (utf16Units(nick) > 10) refuse("400", "bad nickname: too long");
+    // "," separates the device's block list and "info" marks the chat's system lines.
+    if (hasControl(nick) || nick.find(',') != std::string::npos || nick == "info")
+        refuse("400", "bad nickname: reserved character or name");
+    auto st = db.prepare("SELECT gamer_id FROM accounts WHERE nickname=?");
+    st.bind(1, nick);
+    if (st.step() && st.text(0) != c.gamerId) refuse("409", "duplicated nickname");
+    if (create)
+        db.prepare("UPDATE accounts SET nickname=? WHERE gamer_id=?").bind(1, nick).bind(2, c.gamerId).run();
+    return Reply::okWith(Json::object(), create ? "204" : "200");
 }
 
 Reply SqliteService::Impl::userInfo(const Caller& c) {
-  auto st = db.prepare("SELECT nickname, email, custom_id, federation IS NOT NULL FROM accounts WHERE gamer_id=?");
-  st.bind(1, c.gamerId);
-  if (!st.step()) refuse("404", "gamer not found");
-  Json row = {{"inDate", c.gamerId},
-              {"nickname", st.isNull(0) ? Json() : Json(st.text(0))},
-              {"emailForFindPassword", st.isNull(1) ? Json() : Json(st.text(1))},
-              {"subscriptionType", st.integer(3) != 0 ? "federation" : "customSignUp"}};
-  return Reply::okWith({{"row", row}});
+    auto st = db.prepare(
+        "SELECT nickname, email, custom_id, federation IS NOT NULL FROM accounts WHERE gamer_id=?");
+    st.bind(1, c.gamerId);
+    if (!st.step()) refuse("404", "gamer not found");
+    Json row = {{"inDate", c.gamerId},
+                {"nickname", st.isNull(0) ? Json() : Json(st.text(0))},
+                {"emailForFindPassword", st.isNull(1) ? Json() : Json(st.text(1))},
+                {"subscriptionType", st.integer(3) != 0 ? "federation" : "customSignUp"}};
+    return Reply::okWith({{"row", row}});
 }
 
 Reply SqliteService::Impl::changePassword(const Caller& c, const Json& a) {
-  const std::string oldPw = argText(a, "oldPassword");
-  const std::string newPw = argText(a, "newPassword");
-  if (newPw.size() < 4 || newPw.size() > 128) refuse("400", "bad password: 4 to 128 characters");
-  auto st = db.prepare("SELECT pw_hash FROM accounts WHERE gamer_id=?");
-  st.bind(1, c.gamerId);
-  if (!st.step() || !verifyPassword(st.text(0), oldPw)) refuse("400", "bad password");
-  const std::string hash = hashPassword(newPw);
-  db.prepare("UPDATE accounts SET pw_hash=? WHERE gamer_id=?").bind(1, hash).bind(2, c.gamerId).run();
-  return Reply::okWith(Json::object());
+    const std::string oldPw = argText(a, "oldPassword");
+    const std::string newPw = argText(a, "newPassword");
+    if (newPw.size() < 4 || newPw.size() > 128) refuse("400", "bad password: 4 to 128 characters");
+    auto st = db.prepare("SELECT pw_hash FROM accounts WHERE gamer_id=?");
+    st.bind(1, c.gamerId);
+    if (!st.step() || !verifyPassword(st.text(0), oldPw)) refuse("400", "bad password");
+    const std::string hash = hashPassword(newPw);
+    db.prepare("UPDATE accounts SET pw_hash=? WHERE gamer_id=?").bind(1, hash).bind(2, c.gamerId).run();
+    return Reply::okWith(Json::object());
 }
 
 Reply SqliteService::Impl::logout(const Caller& c) {
-  sql::Transaction tx(db);
-  auto st = db.prepare("SELECT refresh_hash FROM sessions WHERE hash=?");
-  st.bind(1, c.sessionHash);
-  if (st.step()) {
-    const std::string rh = st.text(0);
-    db.prepare("UPDATE refresh_tokens SET revoked=1 WHERE hash=?").bind(1, rh).run();
-    db.prepare("DELETE FROM sessions WHERE refresh_hash=?").bind(1, rh).run();
-  }
-  db.prepare("DELETE FROM chat_members WHERE gamer_id=?").bind(1, c.gamerId).run();
-  tx.commit();
-  return Reply::okWith(Json::object());
+    sql::Transaction tx(db);
+    auto st = db.prepare("SELECT refresh_hash FROM sessions WHERE hash=?");
+    st.bind(1, c.sessionHash);
+    if (st.step()) {
+        const std::string rh = st.text(0);
+        db.prepare("UPDATE refresh_tokens SET revoked=1 WHERE hash=?").bind(1, rh).run();
+        db.prepare("DELETE FROM sessions WHERE refresh_hash=?").bind(1, rh).run();
+    }
+    db.prepare("DELETE FROM chat_members WHERE gamer_id=?").bind(1, c.gamerId).run();
+    tx.commit();
+    return Reply::okWith(Json::object());
 }
 
 Reply SqliteService::Impl::gamerIdByNickname(const Json& a) {
-  const std::string nick = argText(a, "nickname");
-  auto st = db.prepare("SELECT gamer_id FROM accounts WHERE nickname=?");
-  st.bind(1, nick);
-  if (!st.step()) refuse("404", "gamer not found");
-  return Reply::okWith({{"rows", Json::array({{{"inDate", cellS(st.text(0))}, {"nickname", cellS(nick)}}})}});
+    const std::string nick = argText(a, "nickname");
+    auto st = db.prepare("SELECT gamer_id FROM accounts WHERE nickname=?");
+    st.bind(1, nick);
+    if (!st.step()) refuse("404", "gamer not found");
+    return Reply::okWith(
+        {{"rows", Json::array({{{"inDate", cellS(st.text(0))}, {"nickname", cellS(nick)}}})}});
 }
 
-}  // namespace backend
+} // namespace backend

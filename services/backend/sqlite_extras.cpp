@@ -12,373 +12,398 @@ constexpr const char* kRankUuid = "rank-thumbUp";
 constexpr std::size_t kMaxChatBytes = 500;
 
 std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
 }
 
-}  // namespace
+} // namespace
 
-Reply SqliteService::Impl::serverTime() { return Reply::okWith({{"utcTime", iso(nowMs())}}); }
+Reply SqliteService::Impl::serverTime() {
+    return Reply::okWith({{"utcTime", iso(nowMs())}});
+}
 
 Reply SqliteService::Impl::chart(const Json& a) {
-  const std::string id = argText(a, "chartId");
-  auto st = db.prepare("SELECT row_json FROM charts WHERE chart_id=? ORDER BY idx");
-  st.bind(1, id);
-  Json rows = Json::array();
-  while (st.step()) rows.push_back(Json::parse(st.text(0)));
-  if (rows.empty()) refuse("404", "chart not found");
-  return Reply::okWith(withKey("rows", std::move(rows)));
+    const std::string id = argText(a, "chartId");
+    auto st = db.prepare("SELECT row_json FROM charts WHERE chart_id=? ORDER BY idx");
+    st.bind(1, id);
+    Json rows = Json::array();
+    while (st.step())
+        rows.push_back(Json::parse(st.text(0)));
+    if (rows.empty()) refuse("404", "chart not found");
+    return Reply::okWith(withKey("rows", std::move(rows)));
 }
 
 Reply SqliteService::Impl::draw(const Json& a) {
-  const std::string id = argText(a, "drawId");
-  const std::int64_t count = argInt(a, "count");
-  if (count < 1 || count > 10) refuse("400", "bad limit: 1 to 10 cards");
-  auto st = db.prepare("SELECT weight, row_json FROM draws WHERE draw_id=? ORDER BY idx");
-  st.bind(1, id);
-  std::vector<std::uint64_t> cumulative;
-  std::vector<std::string> rows;
-  std::uint64_t total = 0;
-  while (st.step()) {
-    total += static_cast<std::uint64_t>(st.integer(0));
-    cumulative.push_back(total);
-    rows.push_back(st.text(1));
-  }
-  if (rows.empty()) refuse("404", "table not found");
-  // Weighted, with replacement; an exact uniform pick (rejection sampling) so a seed gives the same
-  // cards on every platform.
-  const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % total;
-  Json elements = Json::array();
-  for (std::int64_t i = 0; i < count; ++i) {
-    std::uint64_t x = 0;
-    do {
-      x = rng();
-    } while (x >= limit);
-    const std::uint64_t pick = x % total;
-    const auto k = static_cast<std::size_t>(std::upper_bound(cumulative.begin(), cumulative.end(), pick) - cumulative.begin());
-    elements.push_back(Json::parse(rows[k]));
-  }
-  return Reply::okWith(withKey("elements", std::move(elements)));
+    const std::string id = argText(a, "drawId");
+    const std::int64_t count = argInt(a, "count");
+    if (count < 1 || count > 10) refuse("400", "bad limit: 1 to 10 cards");
+    auto st = db.prepare("SELECT weight, row_json FROM draws WHERE draw_id=? ORDER BY idx");
+    st.bind(1, id);
+    std::vector<std::uint64_t> cumulative;
+    std::vector<std::string> rows;
+    std::uint64_t total = 0;
+    while (st.step()) {
+        total += static_cast<std::uint64_t>(st.integer(0));
+        cumulative.push_back(total);
+        rows.push_back(st.text(1));
+    }
+    if (rows.empty()) refuse("404", "table not found");
+    // Weighted, with replacement; an exact uniform pick (rejection sampling) so a seed gives the same
+    // cards on every platform.
+    const std::uint64_t limit =
+        std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % total;
+    Json elements = Json::array();
+    for (std::int64_t i = 0; i < count; ++i) {
+        std::uint64_t x = 0;
+        do {
+            x = rng();
+        } while (x >= limit);
+        const std::uint64_t pick = x % total;
+        const auto k = static_cast<std::size_t>(std::upper_bound(cumulative.begin(), cumulative.end(), pick) -
+                                                cumulative.begin());
+        elements.push_back(Json::parse(rows[k]));
+    }
+    return Reply::okWith(withKey("elements", std::move(elements)));
 }
 
 Reply SqliteService::Impl::couponList() {
-  auto st = db.prepare("SELECT uuid FROM coupons ORDER BY uuid");
-  Json rows = Json::array();
-  while (st.step()) rows.push_back({{"uuid", cellS(st.text(0))}});
-  return Reply::okWith(withKey("rows", std::move(rows)));
+    auto st = db.prepare("SELECT uuid FROM coupons ORDER BY uuid");
+    Json rows = Json::array();
+    while (st.step())
+        rows.push_back({{"uuid", cellS(st.text(0))}});
+    return Reply::okWith(withKey("rows", std::move(rows)));
 }
 
 Reply SqliteService::Impl::redeemCoupon(const Caller& c, const Json& a) {
-  const std::string code = argText(a, "code");
-  auto st = db.prepare("SELECT k.uuid, c.expires, c.uses FROM coupon_codes k JOIN coupons c ON c.uuid=k.uuid WHERE k.code=?");
-  st.bind(1, code);
-  if (!st.step()) refuse("404", "coupon not found");
-  const std::string uuid = st.text(0);
-  const std::string uses = st.text(2);
-  if (st.integer(1) < nowMs()) refuse("410", "expired coupon");
-  auto used = db.prepare(uses == "once" ? "SELECT 1 FROM coupon_redemptions WHERE code=?"
-                                        : "SELECT 1 FROM coupon_redemptions WHERE uuid=? AND gamer_id=?");
-  if (uses == "once") used.bind(1, code);
-  else used.bind(1, uuid).bind(2, c.gamerId);
-  if (used.step()) refuse("409", "coupon already used");
-  db.prepare("INSERT INTO coupon_redemptions(uuid, code, gamer_id, at) VALUES(?, ?, ?, ?)")
-      .bind(1, uuid)
-      .bind(2, code)
-      .bind(3, c.gamerId)
-      .bind(4, iso(nowMs()))
-      .run();
-  return Reply::okWith({{"uuid", uuid}});
+    const std::string code = argText(a, "code");
+    auto st = db.prepare("SELECT k.uuid, c.expires, c.uses FROM coupon_codes k JOIN coupons c ON "
+                         "c.uuid=k.uuid WHERE k.code=?");
+    st.bind(1, code);
+    if (!st.step()) refuse("404", "coupon not found");
+    const std::string uuid = st.text(0);
+    const std::string uses = st.text(2);
+    if (st.integer(1) < nowMs()) refuse("410", "expired coupon");
+    auto used = db.prepare(uses == "once" ? "SELECT 1 FROM coupon_redemptions WHERE code=?"
+                                          : "SELECT 1 FROM coupon_redemptions WHERE uuid=? AND gamer_id=?");
+    if (uses == "once")
+        used.bind(1, code);
+    else
+        used.bind(1, uuid).bind(2, c.gamerId);
+    if (used.step()) refuse("409", "coupon already used");
+    db.prepare("INSERT INTO coupon_redemptions(uuid, code, gamer_id, at) VALUES(?, ?, ?, ?)")
+        .bind(1, uuid)
+        .bind(2, code)
+        .bind(3, c.gamerId)
+        .bind(4, iso(nowMs()))
+        .run();
+    return Reply::okWith({{"uuid", uuid}});
 }
 
 // ---------------------------------------------------------------------------------------------
 // rank over "userInfo"."thumbUp": the order is the column's current value, then who entered first.
 
 Reply SqliteService::Impl::rankTables() {
-  return Reply::okWith({{"rows", Json::array({{{"uuid", cellS(kRankUuid)},
-                                               {"title", cellS("thumbUp")},
-                                               {"table", cellS(kUserInfo)},
-                                               {"column", cellS("thumbUp")}}})}});
+    return Reply::okWith({{"rows", Json::array({{{"uuid", cellS(kRankUuid)},
+                                                 {"title", cellS("thumbUp")},
+                                                 {"table", cellS(kUserInfo)},
+                                                 {"column", cellS("thumbUp")}}})}});
 }
 
 Reply SqliteService::Impl::rankUpdate(const Caller& c, const Json& a) {
-  if (argText(a, "table") != kUserInfo || argText(a, "column") != "thumbUp") refuse("404", "rank not found");
-  const std::string rowId = argText(a, "inDate");
-  const std::int64_t value = argInt(a, "value");
-  if (value < 0 || value > std::numeric_limits<std::int32_t>::max()) refuse("400", "bad parameter: value out of range");
-  const TableDef& t = *schema.table(kUserInfo);
-  sql::Transaction tx(db);
-  auto st = db.prepare("SELECT owner FROM " + sql::ident(t.sqlName()) + " WHERE inDate=?");
-  st.bind(1, rowId);
-  if (!st.step()) refuse("404", "row not found");
-  if (st.text(0) != c.gamerId) refuse("403", "forbidden: another player's row");
-  db.prepare("UPDATE " + sql::ident(t.sqlName()) + " SET \"thumbUp\"=?, updatedAt=? WHERE inDate=?")
-      .bind(1, value)
-      .bind(2, iso(nowMs()))
-      .bind(3, rowId)
-      .run();
-  db.prepare("INSERT INTO rank_entries(gamer_id, rank_uuid, row_id, entered) VALUES(?, ?, ?, ?) "
-             "ON CONFLICT(gamer_id) DO UPDATE SET row_id=excluded.row_id")
-      .bind(1, c.gamerId)
-      .bind(2, kRankUuid)
-      .bind(3, rowId)
-      .bind(4, nowMs())
-      .run();
-  tx.commit();
-  return Reply::okWith(Json::object());
+    if (argText(a, "table") != kUserInfo || argText(a, "column") != "thumbUp")
+        refuse("404", "rank not found");
+    const std::string rowId = argText(a, "inDate");
+    const std::int64_t value = argInt(a, "value");
+    if (value < 0 || value > std::numeric_limits<std::int32_t>::max())
+        refuse("400", "bad parameter: value out of range");
+    const TableDef& t = *schema.table(kUserInfo);
+    sql::Transaction tx(db);
+    auto st = db.prepare("SELECT owner FROM " + sql::ident(t.sqlName()) + " WHERE inDate=?");
+    st.bind(1, rowId);
+    if (!st.step()) refuse("404", "row not found");
+    if (st.text(0) != c.gamerId) refuse("403", "forbidden: another player's row");
+    db.prepare("UPDATE " + sql::ident(t.sqlName()) + " SET \"thumbUp\"=?, updatedAt=? WHERE inDate=?")
+        .bind(1, value)
+        .bind(2, iso(nowMs()))
+        .bind(3, rowId)
+        .run();
+    db.prepare("INSERT INTO rank_entries(gamer_id, rank_uuid, row_id, entered) VALUES(?, ?, ?, ?) "
+               "ON CONFLICT(gamer_id) DO UPDATE SET row_id=excluded.row_id")
+        .bind(1, c.gamerId)
+        .bind(2, kRankUuid)
+        .bind(3, rowId)
+        .bind(4, nowMs())
+        .run();
+    tx.commit();
+    return Reply::okWith(Json::object());
 }
 
 namespace {
-const char* kRankOrder =
-    "SELECT e.gamer_id, a.nickname, u.\"thumbUp\" FROM rank_entries e JOIN \"t_userInfo\" u ON u.inDate=e.row_id "
-    "LEFT JOIN accounts a ON a.gamer_id=e.gamer_id ORDER BY u.\"thumbUp\" DESC, e.entered ASC, e.gamer_id ASC";
+const char* kRankOrder = "SELECT e.gamer_id, a.nickname, u.\"thumbUp\" FROM rank_entries e JOIN "
+                         "\"t_userInfo\" u ON u.inDate=e.row_id "
+                         "LEFT JOIN accounts a ON a.gamer_id=e.gamer_id ORDER BY u.\"thumbUp\" DESC, "
+                         "e.entered ASC, e.gamer_id ASC";
 
 Json rankRow(sql::Stmt& st, std::int64_t place, bool own) {
-  Json row = {{"nickname", st.isNull(1) ? Json() : Json(st.text(1))},
-              {"gamerInDate", st.text(0)},
-              {"score", cellN(st.integer(2))},
-              {"rank", cellN(place)}};
-  if (own) row["index"] = std::to_string(place - 1);
-  else row["gamer_id"] = st.text(0);
-  return row;
+    Json row = {{"nickname", st.isNull(1) ? Json() : Json(st.text(1))},
+                {"gamerInDate", st.text(0)},
+                {"score", cellN(st.integer(2))},
+                {"rank", cellN(place)}};
+    if (own)
+        row["index"] = std::to_string(place - 1);
+    else
+        row["gamer_id"] = st.text(0);
+    return row;
 }
-}  // namespace
+} // namespace
 
 Reply SqliteService::Impl::rankTop(const Json& a) {
-  if (argText(a, "uuid") != kRankUuid) refuse("404", "rank not found");
-  const std::int64_t limit = a.contains("limit") ? argInt(a, "limit") : 100;
-  const std::int64_t offset = a.contains("offset") ? argInt(a, "offset") : 0;
-  if (limit < 1 || limit > 100 || offset < 0) refuse("400", "bad limit: 1 to 100 rows");
-  auto st = db.prepare(std::string(kRankOrder) + " LIMIT ? OFFSET ?");
-  st.bind(1, limit).bind(2, offset);
-  Json rows = Json::array();
-  std::int64_t place = offset;
-  while (st.step()) rows.push_back(rankRow(st, ++place, false));
-  return Reply::okWith(withKey("rows", std::move(rows)));
+    if (argText(a, "uuid") != kRankUuid) refuse("404", "rank not found");
+    const std::int64_t limit = a.contains("limit") ? argInt(a, "limit") : 100;
+    const std::int64_t offset = a.contains("offset") ? argInt(a, "offset") : 0;
+    if (limit < 1 || limit > 100 || offset < 0) refuse("400", "bad limit: 1 to 100 rows");
+    auto st = db.prepare(std::string(kRankOrder) + " LIMIT ? OFFSET ?");
+    st.bind(1, limit).bind(2, offset);
+    Json rows = Json::array();
+    std::int64_t place = offset;
+    while (st.step())
+        rows.push_back(rankRow(st, ++place, false));
+    return Reply::okWith(withKey("rows", std::move(rows)));
 }
 
 Reply SqliteService::Impl::rankOwn(const Caller& c, const Json& a) {
-  if (argText(a, "uuid") != kRankUuid) refuse("404", "rank not found");
-  const std::int64_t gap = a.contains("gap") ? argInt(a, "gap") : 0;
-  if (gap < 0 || gap > 25) refuse("400", "bad limit: gap 0 to 25");
-  // Find the player's place in the order, then take the rows around it.
-  auto st = db.prepare(kRankOrder);
-  std::int64_t place = 0, mine = 0;
-  while (st.step()) {
-    ++place;
-    if (st.text(0) == c.gamerId) {
-      mine = place;
-      break;
+    if (argText(a, "uuid") != kRankUuid) refuse("404", "rank not found");
+    const std::int64_t gap = a.contains("gap") ? argInt(a, "gap") : 0;
+    if (gap < 0 || gap > 25) refuse("400", "bad limit: gap 0 to 25");
+    // Find the player's place in the order, then take the rows around it.
+    auto st = db.prepare(kRankOrder);
+    std::int64_t place = 0, mine = 0;
+    while (st.step()) {
+        ++place;
+        if (st.text(0) == c.gamerId) {
+            mine = place;
+            break;
+        }
     }
-  }
-  Json rows = Json::array();
-  if (mine == 0) return Reply::okWith(withKey("rows", std::move(rows)));
-  const std::int64_t first = std::max<std::int64_t>(1, mine - gap);
-  auto around = db.prepare(std::string(kRankOrder) + " LIMIT ? OFFSET ?");
-  around.bind(1, mine + gap - first + 1).bind(2, first - 1);
-  std::int64_t p = first - 1;
-  while (around.step()) {
-    ++p;
-    rows.push_back(rankRow(around, p, true));
-  }
-  return Reply::okWith(withKey("rows", std::move(rows)));
+    Json rows = Json::array();
+    if (mine == 0) return Reply::okWith(withKey("rows", std::move(rows)));
+    const std::int64_t first = std::max<std::int64_t>(1, mine - gap);
+    auto around = db.prepare(std::string(kRankOrder) + " LIMIT ? OFFSET ?");
+    around.bind(1, mine + gap - first + 1).bind(2, first - 1);
+    std::int64_t p = first - 1;
+    while (around.step()) {
+        ++p;
+        rows.push_back(rankRow(around, p, true));
+    }
+    return Reply::okWith(withKey("rows", std::move(rows)));
 }
 
 // ---------------------------------------------------------------------------------------------
 // chat: channels and presence in tables, every line, whisper, join and leave an event row that the
 // clients' polls read in id order.
 
-Reply SqliteService::Impl::chatStatus() { return Reply::okWith({{"chatServerStatus", {{"chatServer", "y"}}}}); }
+Reply SqliteService::Impl::chatStatus() {
+    return Reply::okWith({{"chatServerStatus", {{"chatServer", "y"}}}});
+}
 
 Reply SqliteService::Impl::chatChannels(const Json& a) {
-  const std::int64_t type = a.contains("type") ? argInt(a, "type") : 0;
-  Json rows = Json::array();
-  if (type == 0) {
-    auto st = db.prepare(
-        "SELECT c.uuid, c.alias, c.max_users, (SELECT COUNT(*) FROM chat_members m WHERE m.channel=c.uuid) "
-        "FROM chat_channels c ORDER BY c.ord");
-    while (st.step())
-      rows.push_back({{"uuid", st.text(0)},
-                      {"alias", st.text(1)},
-                      {"maxUserCount", st.integer(2)},
-                      {"joinedUserCount", st.integer(3)},
-                      {"serverHostName", chat.host},
-                      {"serverPort", std::to_string(chat.port)}});
-  }
-  return Reply::okWith(withKey("rows", std::move(rows)));
+    const std::int64_t type = a.contains("type") ? argInt(a, "type") : 0;
+    Json rows = Json::array();
+    if (type == 0) {
+        auto st = db.prepare("SELECT c.uuid, c.alias, c.max_users, (SELECT COUNT(*) FROM chat_members m "
+                             "WHERE m.channel=c.uuid) "
+                             "FROM chat_channels c ORDER BY c.ord");
+        while (st.step())
+            rows.push_back({{"uuid", st.text(0)},
+                            {"alias", st.text(1)},
+                            {"maxUserCount", st.integer(2)},
+                            {"joinedUserCount", st.integer(3)},
+                            {"serverHostName", chat.host},
+                            {"serverPort", std::to_string(chat.port)}});
+    }
+    return Reply::okWith(withKey("rows", std::move(rows)));
 }
 
 std::int64_t SqliteService::Impl::chatEvent(const std::string& channel, const std::string& kind,
                                             const std::string& sender, const std::string& receiver,
                                             const std::string& text) {
-  db.prepare("INSERT INTO chat_events(channel, kind, sender, receiver, text, at) VALUES(?, ?, ?, ?, ?, ?)")
-      .bind(1, channel)
-      .bind(2, kind)
-      .bind(3, sender)
-      .bind(4, receiver)
-      .bind(5, text)
-      .bind(6, nowMs())
-      .run();
-  return sqlite3_last_insert_rowid(db.raw());
+    db.prepare("INSERT INTO chat_events(channel, kind, sender, receiver, text, at) VALUES(?, ?, ?, ?, ?, ?)")
+        .bind(1, channel)
+        .bind(2, kind)
+        .bind(3, sender)
+        .bind(4, receiver)
+        .bind(5, text)
+        .bind(6, nowMs())
+        .run();
+    return sqlite3_last_insert_rowid(db.raw());
 }
 
 Reply SqliteService::Impl::chatJoin(const Caller& c, const Json& a) {
-  if (c.nickname.empty()) refuse("400", "no nickname");
-  const std::string uuid = argText(a, "uuid");
-  auto ch = db.prepare(
-      "SELECT max_users, (SELECT COUNT(*) FROM chat_members m WHERE m.channel=c.uuid AND m.gamer_id<>?) "
-      "FROM chat_channels c WHERE uuid=?");
-  ch.bind(1, c.gamerId).bind(2, uuid);
-  if (!ch.step()) refuse("404", "channel not found");
-  if (ch.integer(1) >= ch.integer(0)) refuse("409", "channel full");
-  sql::Transaction tx(db);
-  auto cur = db.prepare("SELECT channel FROM chat_members WHERE gamer_id=?");
-  cur.bind(1, c.gamerId);
-  if (cur.step()) {
-    const std::string old = cur.text(0);
-    db.prepare("DELETE FROM chat_members WHERE gamer_id=?").bind(1, c.gamerId).run();
-    chatEvent(old, "leave", c.nickname, "", "");
-  }
-  db.prepare("INSERT INTO chat_members(channel, gamer_id, nickname, joined) VALUES(?, ?, ?, ?)")
-      .bind(1, uuid)
-      .bind(2, c.gamerId)
-      .bind(3, c.nickname)
-      .bind(4, nowMs())
-      .run();
-  const std::int64_t id = chatEvent(uuid, "join", c.nickname, "", "");
-  Json members = Json::array();
-  auto m = db.prepare("SELECT nickname FROM chat_members WHERE channel=? ORDER BY joined, gamer_id");
-  m.bind(1, uuid);
-  while (m.step()) members.push_back(m.text(0));
-  tx.commit();
-  return Reply::okWith({{"cursor", id - 1}, {"participants", members}, {"channel", uuid}});
+    if (c.nickname.empty()) refuse("400", "no nickname");
+    const std::string uuid = argText(a, "uuid");
+    auto ch = db.prepare(
+        "SELECT max_users, (SELECT COUNT(*) FROM chat_members m WHERE m.channel=c.uuid AND m.gamer_id<>?) "
+        "FROM chat_channels c WHERE uuid=?");
+    ch.bind(1, c.gamerId).bind(2, uuid);
+    if (!ch.step()) refuse("404", "channel not found");
+    if (ch.integer(1) >= ch.integer(0)) refuse("409", "channel full");
+    sql::Transaction tx(db);
+    auto cur = db.prepare("SELECT channel FROM chat_members WHERE gamer_id=?");
+    cur.bind(1, c.gamerId);
+    if (cur.step()) {
+        const std::string old = cur.text(0);
+        db.prepare("DELETE FROM chat_members WHERE gamer_id=?").bind(1, c.gamerId).run();
+        chatEvent(old, "leave", c.nickname, "", "");
+    }
+    db.prepare("INSERT INTO chat_members(channel, gamer_id, nickname, joined) VALUES(?, ?, ?, ?)")
+        .bind(1, uuid)
+        .bind(2, c.gamerId)
+        .bind(3, c.nickname)
+        .bind(4, nowMs())
+        .run();
+    const std::int64_t id = chatEvent(uuid, "join", c.nickname, "", "");
+    Json members = Json::array();
+    auto m = db.prepare("SELECT nickname FROM chat_members WHERE channel=? ORDER BY joined, gamer_id");
+    m.bind(1, uuid);
+    while (m.step())
+        members.push_back(m.text(0));
+    tx.commit();
+    return Reply::okWith({{"cursor", id - 1}, {"participants", members}, {"channel", uuid}});
 }
 
 Reply SqliteService::Impl::chatLeave(const Caller& c) {
-  auto cur = db.prepare("SELECT channel FROM chat_members WHERE gamer_id=?");
-  cur.bind(1, c.gamerId);
-  if (!cur.step()) return Reply::okWith({{"channel", ""}});
-  const std::string old = cur.text(0);
-  sql::Transaction tx(db);
-  db.prepare("DELETE FROM chat_members WHERE gamer_id=?").bind(1, c.gamerId).run();
-  chatEvent(old, "leave", c.nickname, "", "");
-  tx.commit();
-  return Reply::okWith({{"channel", old}});
+    auto cur = db.prepare("SELECT channel FROM chat_members WHERE gamer_id=?");
+    cur.bind(1, c.gamerId);
+    if (!cur.step()) return Reply::okWith({{"channel", ""}});
+    const std::string old = cur.text(0);
+    sql::Transaction tx(db);
+    db.prepare("DELETE FROM chat_members WHERE gamer_id=?").bind(1, c.gamerId).run();
+    chatEvent(old, "leave", c.nickname, "", "");
+    tx.commit();
+    return Reply::okWith({{"channel", old}});
 }
 
 Reply SqliteService::Impl::chatSend(const Caller& c, const Json& a) {
-  const std::string text = argText(a, "text");
-  if (text.empty() || text.size() > kMaxChatBytes) refuse("400", "bad parameter: message length");
-  auto cur = db.prepare("SELECT channel FROM chat_members WHERE gamer_id=?");
-  cur.bind(1, c.gamerId);
-  if (!cur.step()) refuse("400", "not in a channel");
-  const std::string channel = cur.text(0);
-  const std::int64_t now = nowMs();
-  // Repeating one line too often mutes the sender for a while (the "plastering" notice).
-  auto rep = db.prepare("SELECT last_text, repeats, first_at, muted_until FROM chat_repeats WHERE gamer_id=?");
-  rep.bind(1, c.gamerId);
-  std::string last;
-  std::int64_t repeats = 0, firstAt = now, mutedUntil = 0;
-  if (rep.step()) {
-    last = rep.text(0);
-    repeats = rep.integer(1);
-    firstAt = rep.integer(2);
-    mutedUntil = rep.integer(3);
-  }
-  if (mutedUntil > now) {
-    Reply r = Reply::fail("403", "chat ban: repeated lines");
-    r.json = {{"category", 12}};
-    return r;
-  }
-  if (text == last && now - firstAt <= chat.repeatWindowMs) {
-    ++repeats;
-  } else {
-    repeats = 1;
-    firstAt = now;
-  }
-  const bool mute = repeats > chat.repeatLimit;
-  db.prepare("INSERT INTO chat_repeats(gamer_id, last_text, repeats, first_at, muted_until) VALUES(?, ?, ?, ?, ?) "
-             "ON CONFLICT(gamer_id) DO UPDATE SET last_text=excluded.last_text, repeats=excluded.repeats, "
-             "first_at=excluded.first_at, muted_until=excluded.muted_until")
-      .bind(1, c.gamerId)
-      .bind(2, text)
-      .bind(3, mute ? 0 : repeats)
-      .bind(4, firstAt)
-      .bind(5, mute ? now + chat.muteMs : 0)
-      .run();
-  if (mute) {
-    Reply r = Reply::fail("403", "chat ban: repeated lines");
-    r.json = {{"category", 12}};
-    return r;
-  }
-  chatEvent(channel, "chat", c.nickname, "", text);
-  return Reply::okWith(Json::object());
+    const std::string text = argText(a, "text");
+    if (text.empty() || text.size() > kMaxChatBytes) refuse("400", "bad parameter: message length");
+    auto cur = db.prepare("SELECT channel FROM chat_members WHERE gamer_id=?");
+    cur.bind(1, c.gamerId);
+    if (!cur.step()) refuse("400", "not in a channel");
+    const std::string channel = cur.text(0);
+    const std::int64_t now = nowMs();
+    // Repeating one line too often mutes the sender for a while (the "plastering" notice).
+    auto rep =
+        db.prepare("SELECT last_text, repeats, first_at, muted_until FROM chat_repeats WHERE gamer_id=?");
+    rep.bind(1, c.gamerId);
+    std::string last;
+    std::int64_t repeats = 0, firstAt = now, mutedUntil = 0;
+    if (rep.step()) {
+        last = rep.text(0);
+        repeats = rep.integer(1);
+        firstAt = rep.integer(2);
+        mutedUntil = rep.integer(3);
+    }
+    if (mutedUntil > now) {
+        Reply r = Reply::fail("403", "chat ban: repeated lines");
+        r.json = {{"category", 12}};
+        return r;
+    }
+    if (text == last && now - firstAt <= chat.repeatWindowMs) {
+        ++repeats;
+    } else {
+        repeats = 1;
+        firstAt = now;
+    }
+    const bool mute = repeats > chat.repeatLimit;
+    db.prepare("INSERT INTO chat_repeats(gamer_id, last_text, repeats, first_at, muted_until) VALUES(?, ?, "
+               "?, ?, ?) "
+               "ON CONFLICT(gamer_id) DO UPDATE SET last_text=excluded.last_text, repeats=excluded.repeats, "
+               "first_at=excluded.first_at, muted_until=excluded.muted_until")
+        .bind(1, c.gamerId)
+        .bind(2, text)
+        .bind(3, mute ? 0 : repeats)
+        .bind(4, firstAt)
+        .bind(5, mute ? now + chat.muteMs : 0)
+        .run();
+    if (mute) {
+        Reply r = Reply::fail("403", "chat ban: repeated lines");
+        r.json = {{"category", 12}};
+        return r;
+    }
+    chatEvent(channel, "chat", c.nickname, "", text);
+    return Reply::okWith(Json::object());
 }
 
 Reply SqliteService::Impl::chatWhisper(const Caller& c, const Json& a) {
-  const std::string to = argText(a, "nickname");
-  const std::string text = argText(a, "text");
-  if (text.empty() || text.size() > kMaxChatBytes) refuse("400", "bad parameter: message length");
-  if (to.empty() || to == c.nickname) refuse("400", "bad nickname");
-  auto m = db.prepare("SELECT 1 FROM chat_members WHERE nickname=?");
-  m.bind(1, to);
-  if (!m.step()) refuse("404", "user not in chat");
-  chatEvent("", "whisper", c.nickname, to, text);
-  return Reply::okWith(Json::object());
+    const std::string to = argText(a, "nickname");
+    const std::string text = argText(a, "text");
+    if (text.empty() || text.size() > kMaxChatBytes) refuse("400", "bad parameter: message length");
+    if (to.empty() || to == c.nickname) refuse("400", "bad nickname");
+    auto m = db.prepare("SELECT 1 FROM chat_members WHERE nickname=?");
+    m.bind(1, to);
+    if (!m.step()) refuse("404", "user not in chat");
+    chatEvent("", "whisper", c.nickname, to, text);
+    return Reply::okWith(Json::object());
 }
 
 std::string SqliteService::Impl::maskWords(std::string text, const std::string& replacement) const {
-  std::string low = lower(text);
-  for (const auto& w : chat.filterWords) {
-    const std::string lw = lower(w);
-    if (lw.empty()) continue;
-    for (std::size_t pos = low.find(lw); pos != std::string::npos; pos = low.find(lw, pos)) {
-      // one replacement character per code point of the word
-      std::size_t points = 0;
-      for (unsigned char ch : lw) points += (ch & 0xC0) != 0x80;
-      std::string mask;
-      for (std::size_t i = 0; i < points; ++i) mask += replacement;
-      text.replace(pos, lw.size(), mask);
-      low.replace(pos, lw.size(), std::string(mask.size(), '\0'));
-      pos += mask.size();
+    std::string low = lower(text);
+    for (const auto& w : chat.filterWords) {
+        const std::string lw = lower(w);
+        if (lw.empty()) continue;
+        for (std::size_t pos = low.find(lw); pos != std::string::npos; pos = low.find(lw, pos)) {
+            // one replacement character per code point of the word
+            std::size_t points = 0;
+            for (unsigned char ch : lw)
+                points += (ch & 0xC0) != 0x80;
+            std::string mask;
+            for (std::size_t i = 0; i < points; ++i)
+                mask += replacement;
+            text.replace(pos, lw.size(), mask);
+            low.replace(pos, lw.size(), std::string(mask.size(), '\0'));
+            pos += mask.size();
+        }
     }
-  }
-  return text;
+    return text;
 }
 
 Reply SqliteService::Impl::chatPoll(const Caller& c, const Json& a) {
-  std::int64_t cursor = a.contains("cursor") ? argInt(a, "cursor") : -1;
-  const bool filter = a.value("filter", false);
-  const std::string replacement = a.value("replacement", std::string("*"));
-  if (cursor < 0) {
+    std::int64_t cursor = a.contains("cursor") ? argInt(a, "cursor") : -1;
+    const bool filter = a.value("filter", false);
+    const std::string replacement = a.value("replacement", std::string("*"));
+    if (cursor < 0) {
+        auto mx = db.prepare("SELECT COALESCE(MAX(id), 0) FROM chat_events");
+        mx.step();
+        return Reply::okWith({{"cursor", mx.integer(0)}, {"events", Json::array()}});
+    }
+    auto cur = db.prepare("SELECT channel FROM chat_members WHERE gamer_id=?");
+    cur.bind(1, c.gamerId);
+    const std::string channel = cur.step() ? cur.text(0) : std::string{};
+    auto st = db.prepare("SELECT id, kind, sender, receiver, text FROM chat_events WHERE id>? AND "
+                         "((channel=? AND channel<>'' AND "
+                         "kind IN ('chat','join','leave')) OR (kind='whisper' AND (receiver=? OR sender=?))) "
+                         "ORDER BY id LIMIT 200");
+    st.bind(1, cursor).bind(2, channel).bind(3, c.nickname).bind(4, c.nickname);
+    Json events = Json::array();
+    while (st.step()) {
+        cursor = st.integer(0);
+        std::string text = st.text(4);
+        if (filter) text = maskWords(std::move(text), replacement);
+        events.push_back(
+            {{"kind", st.text(1)}, {"sender", st.text(2)}, {"receiver", st.text(3)}, {"text", text}});
+    }
+    // Events of other channels move the cursor too, so the next poll starts after them.
     auto mx = db.prepare("SELECT COALESCE(MAX(id), 0) FROM chat_events");
     mx.step();
-    return Reply::okWith({{"cursor", mx.integer(0)}, {"events", Json::array()}});
-  }
-  auto cur = db.prepare("SELECT channel FROM chat_members WHERE gamer_id=?");
-  cur.bind(1, c.gamerId);
-  const std::string channel = cur.step() ? cur.text(0) : std::string{};
-  auto st = db.prepare(
-      "SELECT id, kind, sender, receiver, text FROM chat_events WHERE id>? AND ((channel=? AND channel<>'' AND "
-      "kind IN ('chat','join','leave')) OR (kind='whisper' AND (receiver=? OR sender=?))) ORDER BY id LIMIT 200");
-  st.bind(1, cursor).bind(2, channel).bind(3, c.nickname).bind(4, c.nickname);
-  Json events = Json::array();
-  while (st.step()) {
-    cursor = st.integer(0);
-    std::string text = st.text(4);
-    if (filter) text = maskWords(std::move(text), replacement);
-    events.push_back({{"kind", st.text(1)}, {"sender", st.text(2)}, {"receiver", st.text(3)}, {"text", text}});
-  }
-  // Events of other channels move the cursor too, so the next poll starts after them.
-  auto mx = db.prepare("SELECT COALESCE(MAX(id), 0) FROM chat_events");
-  mx.step();
-  if (events.size() < 200) cursor = std::max(cursor, mx.integer(0));
-  return Reply::okWith({{"cursor", cursor}, {"events", events}});
+    if (events.size() < 200) cursor = std::max(cursor, mx.integer(0));
+    return Reply::okWith({{"cursor", cursor}, {"events", events}});
 }
 
 Reply SqliteService::Impl::chatUserExists(const Json& a) {
-  auto st = db.prepare("SELECT 1 FROM accounts WHERE nickname=?");
-  st.bind(1, argText(a, "nickname"));
-  return Reply::okWith({{"exists", st.step()}});
+    auto st = db.prepare("SELECT 1 FROM accounts WHERE nickname=?");
+    st.bind(1, argText(a, "nickname"));
+    return Reply::okWith({{"exists", st.step()}});
 }
 
-}  // namespace backend
+} // namespace backend

@@ -18,289 +18,320 @@ constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
 // A request value made to fit its column: numbers for number columns (a text holding a whole number is
 // accepted, as writers store "0" into number columns), texts for text columns.
 Value fitValue(const ColumnDef& c, const Value& v) {
-  if (!c.number) {
-    if (const auto* n = std::get_if<std::int64_t>(&v)) return Value{std::to_string(*n)};
-    return v;
-  }
-  std::int64_t n = 0;
-  if (const auto* p = std::get_if<std::int64_t>(&v)) {
-    n = *p;
-  } else {
-    const std::string& s = std::get<std::string>(v);
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-    if (s.empty() || ec != std::errc{} || end != s.data() + s.size())
-      refuse("400", "bad parameter: column " + c.name + " takes a number");
-  }
-  if (n < kMin32 || n > kMax32) refuse("400", "bad parameter: column " + c.name + " out of range");
-  return Value{n};
+    if (!c.number) {
+        if (const auto* n = std::get_if<std::int64_t>(&v)) return Value{std::to_string(*n)};
+        return v;
+    }
+    std::int64_t n = 0;
+    if (const auto* p = std::get_if<std::int64_t>(&v)) {
+        n = *p;
+    } else {
+        const std::string& s = std::get<std::string>(v);
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+        if (s.empty() || ec != std::errc{} || end != s.data() + s.size())
+            refuse("400", "bad parameter: column " + c.name + " takes a number");
+    }
+    if (n < kMin32 || n > kMax32) refuse("400", "bad parameter: column " + c.name + " out of range");
+    return Value{n};
 }
 
 void checkHolding(const ColumnDef& c, const Value& v) {
-  if (c.holding && std::get<std::int64_t>(v) < 0) refuse("400", "bad parameter: " + c.name + " would go below 0");
+    if (c.holding && std::get<std::int64_t>(v) < 0)
+        refuse("400", "bad parameter: " + c.name + " would go below 0");
 }
 
 const ColumnDef& columnOf(const TableDef& t, const std::string& name) {
-  if (isReservedColumn(name)) refuse("405", "reserved column: " + name);
-  const ColumnDef* c = t.column(name);
-  if (!c) refuse("400", "bad column: " + name);
-  return *c;
+    if (isReservedColumn(name)) refuse("405", "reserved column: " + name);
+    const ColumnDef* c = t.column(name);
+    if (!c) refuse("400", "bad column: " + name);
+    return *c;
 }
 
 std::size_t valueBytes(const Value& v) {
-  if (const auto* s = std::get_if<std::string>(&v)) return s->size();
-  return 11;
+    if (const auto* s = std::get_if<std::string>(&v)) return s->size();
+    return 11;
 }
 
-}  // namespace
+} // namespace
 
 const TableDef& SqliteService::Impl::tableOf(const Json& a, const char* key) {
-  const std::string name = argText(a, key);
-  const TableDef* t = schema.table(name);
-  if (!t) refuse("404", "table not found");
-  auto st = db.prepare("SELECT active FROM table_state WHERE name=?");
-  st.bind(1, t->name);
-  if (st.step() && st.integer(0) == 0) refuse("412", "table deactivated");
-  return *t;
+    const std::string name = argText(a, key);
+    const TableDef* t = schema.table(name);
+    if (!t) refuse("404", "table not found");
+    auto st = db.prepare("SELECT active FROM table_state WHERE name=?");
+    st.bind(1, t->name);
+    if (st.step() && st.integer(0) == 0) refuse("412", "table deactivated");
+    return *t;
 }
 
 void SqliteService::Impl::prepareTableSql() {
-  for (const auto& t : schema.tables()) {
-    std::string s = "SELECT x.inDate, x.owner, x.updatedAt, a.nickname";
-    for (const auto& c : t.columns) s += ", x." + sql::ident(c.name);
-    s += " FROM " + sql::ident(t.sqlName()) + " x LEFT JOIN accounts a ON a.gamer_id=x.owner";
-    TableSql ts;
-    ts.byId = s + " WHERE x.inDate=?";
-    ts.byOwner = s + " WHERE x.owner=? ORDER BY x.rid";
-    ts.all = s + " ORDER BY x.rid LIMIT ?";
-    std::string names = "inDate, owner, updatedAt", marks = "?, ?, ?";
-    for (const auto& c : t.columns) {
-      names += ", " + sql::ident(c.name);
-      marks += ", ?";
+    for (const auto& t : schema.tables()) {
+        std::string s = "SELECT x.inDate, x.owner, x.updatedAt, a.nickname";
+        for (const auto& c : t.columns)
+            s += ", x." + sql::ident(c.name);
+        s += " FROM " + sql::ident(t.sqlName()) + " x LEFT JOIN accounts a ON a.gamer_id=x.owner";
+        TableSql ts;
+        ts.byId = s + " WHERE x.inDate=?";
+        ts.byOwner = s + " WHERE x.owner=? ORDER BY x.rid";
+        ts.all = s + " ORDER BY x.rid LIMIT ?";
+        std::string names = "inDate, owner, updatedAt", marks = "?, ?, ?";
+        for (const auto& c : t.columns) {
+            names += ", " + sql::ident(c.name);
+            marks += ", ?";
+        }
+        ts.insert = "INSERT INTO " + sql::ident(t.sqlName()) + "(" + names + ") VALUES(" + marks + ")";
+        ts.keys = {{"inDate", 0}, {"owner_inDate", 1}, {"updatedAt", 2}, {"nickname", 3}};
+        for (std::size_t i = 0; i < t.columns.size(); ++i)
+            ts.keys.emplace_back(t.columns[i].name, static_cast<int>(i) + 4);
+        std::sort(ts.keys.begin(), ts.keys.end());
+        tableSql.emplace(t.name, std::move(ts));
     }
-    ts.insert = "INSERT INTO " + sql::ident(t.sqlName()) + "(" + names + ") VALUES(" + marks + ")";
-    ts.keys = {{"inDate", 0}, {"owner_inDate", 1}, {"updatedAt", 2}, {"nickname", 3}};
-    for (std::size_t i = 0; i < t.columns.size(); ++i) ts.keys.emplace_back(t.columns[i].name, static_cast<int>(i) + 4);
-    std::sort(ts.keys.begin(), ts.keys.end());
-    tableSql.emplace(t.name, std::move(ts));
-  }
 }
 
 Json SqliteService::Impl::rowJson(const TableDef& t, sql::Stmt& st) const {
-  Json row(Json::value_t::object);
-  auto& obj = row.get_ref<Json::object_t&>();
-  for (const auto& [key, col] : sqlOf(t).keys) {
-    Json cell;
-    if (col == 3) cell = st.isNull(3) ? Json() : cellS(st.text(3));
-    else if (col < 3) cell = cellS(st.text(col));
-    else if (t.columns[static_cast<std::size_t>(col - 4)].number) cell = cellN(st.integer(col));
-    else cell = cellS(st.text(col));
-    obj.emplace_hint(obj.end(), key, std::move(cell));
-  }
-  return row;
+    Json row(Json::value_t::object);
+    auto& obj = row.get_ref<Json::object_t&>();
+    for (const auto& [key, col] : sqlOf(t).keys) {
+        Json cell;
+        if (col == 3)
+            cell = st.isNull(3) ? Json() : cellS(st.text(3));
+        else if (col < 3)
+            cell = cellS(st.text(col));
+        else if (t.columns[static_cast<std::size_t>(col - 4)].number)
+            cell = cellN(st.integer(col));
+        else
+            cell = cellS(st.text(col));
+        obj.emplace_hint(obj.end(), key, std::move(cell));
+    }
+    return row;
 }
 
 Reply SqliteService::Impl::rowsOf(const TableDef& t, const std::string& owner) {
-  auto st = db.prepare(sqlOf(t).byOwner);
-  st.bind(1, owner);
-  Json rows = Json::array();
-  while (st.step()) rows.push_back(rowJson(t, st));
-  return Reply::okWith(withKey("rows", std::move(rows)));
+    auto st = db.prepare(sqlOf(t).byOwner);
+    st.bind(1, owner);
+    Json rows = Json::array();
+    while (st.step())
+        rows.push_back(rowJson(t, st));
+    return Reply::okWith(withKey("rows", std::move(rows)));
 }
 
-Reply SqliteService::Impl::readOwnRows(const Caller& c, const Json& a) { return rowsOf(tableOf(a), c.gamerId); }
+Reply SqliteService::Impl::readOwnRows(const Caller& c, const Json& a) {
+    return rowsOf(tableOf(a), c.gamerId);
+}
 
 Reply SqliteService::Impl::readPublicRows(const Json& a) {
-  const TableDef& t = tableOf(a);
-  if (!t.isPublic) refuse("400", "bad table: not a public table");
-  const std::string owner = argText(a, "owner");
-  auto g = db.prepare("SELECT 1 FROM accounts WHERE gamer_id=?");
-  g.bind(1, owner);
-  if (!g.step()) refuse("404", "gamer not found");
-  return rowsOf(t, owner);
+    const TableDef& t = tableOf(a);
+    if (!t.isPublic) refuse("400", "bad table: not a public table");
+    const std::string owner = argText(a, "owner");
+    auto g = db.prepare("SELECT 1 FROM accounts WHERE gamer_id=?");
+    g.bind(1, owner);
+    if (!g.step()) refuse("404", "gamer not found");
+    return rowsOf(t, owner);
 }
 
 Reply SqliteService::Impl::readPublicTable(const Json& a) {
-  const TableDef& t = tableOf(a);
-  if (!t.isPublic) refuse("400", "bad table: not a public table");
-  const std::int64_t limit = a.contains("limit") ? argInt(a, "limit") : 100;
-  if (limit < 1 || limit > 100) refuse("400", "bad limit: 1 to 100 rows");
-  auto st = db.prepare(sqlOf(t).all);
-  st.bind(1, limit);
-  Json rows = Json::array();
-  while (st.step()) rows.push_back(rowJson(t, st));
-  return Reply::okWith(withKey("rows", std::move(rows)));
+    const TableDef& t = tableOf(a);
+    if (!t.isPublic) refuse("400", "bad table: not a public table");
+    const std::int64_t limit = a.contains("limit") ? argInt(a, "limit") : 100;
+    if (limit < 1 || limit > 100) refuse("400", "bad limit: 1 to 100 rows");
+    auto st = db.prepare(sqlOf(t).all);
+    st.bind(1, limit);
+    Json rows = Json::array();
+    while (st.step())
+        rows.push_back(rowJson(t, st));
+    return Reply::okWith(withKey("rows", std::move(rows)));
 }
 
-std::string SqliteService::Impl::insertWithOwner(const TableDef& t, const std::string& owner, const Json& columns,
-                                                 std::string rowId) {
-  if (!columns.is_array()) refuse("400", "bad parameter: columns");
-  std::vector<Value> values;
-  for (const auto& c : t.columns) values.push_back(c.initial);
-  std::size_t bytes = 0;
-  for (const auto& item : columns) {
-    const std::string name = argText(item, "column");
-    const ColumnDef& c = columnOf(t, name);
-    const Value v = fitValue(c, argValue(item.at("value")));
-    checkHolding(c, v);
-    values[static_cast<std::size_t>(&c - t.columns.data())] = v;
-  }
-  for (std::size_t i = 0; i < values.size(); ++i) bytes += t.columns[i].name.size() + valueBytes(values[i]);
-  if (bytes > kMaxRowBytes) refuse("413", "row too large: over 400 KB");
-  const std::string id = rowId.empty() ? newId() : std::move(rowId);
-  auto st = db.prepare(sqlOf(t).insert);
-  st.bind(1, id).bind(2, owner).bind(3, iso(nowMs()));
-  for (std::size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i) + 4, values[i]);
-  st.run();
-  return id;
+std::string SqliteService::Impl::insertWithOwner(const TableDef& t, const std::string& owner,
+                                                 const Json& columns, std::string rowId) {
+    if (!columns.is_array()) refuse("400", "bad parameter: columns");
+    std::vector<Value> values;
+    for (const auto& c : t.columns)
+        values.push_back(c.initial);
+    std::size_t bytes = 0;
+    for (const auto& item : columns) {
+        const std::string name = argText(item, "column");
+        const ColumnDef& c = columnOf(t, name);
+        const Value v = fitValue(c, argValue(item.at("value")));
+        checkHolding(c, v);
+        values[static_cast<std::size_t>(&c - t.columns.data())] = v;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i)
+        bytes += t.columns[i].name.size() + valueBytes(values[i]);
+    if (bytes > kMaxRowBytes) refuse("413", "row too large: over 400 KB");
+    const std::string id = rowId.empty() ? newId() : std::move(rowId);
+    auto st = db.prepare(sqlOf(t).insert);
+    st.bind(1, id).bind(2, owner).bind(3, iso(nowMs()));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        st.bind(static_cast<int>(i) + 4, values[i]);
+    st.run();
+    return id;
 }
 
 Reply SqliteService::Impl::insertRow(const Caller& c, const Json& a) {
-  const TableDef& t = tableOf(a);
-  if (t.operatorOnly) refuse("403", "forbidden: table written by the operator only");
-  sql::Transaction tx(db);
-  if (t.onePerOwner) {
-    // One row per player: a repeated insert (a retried sign-up) gets the row that exists.
-    auto st = db.prepare("SELECT inDate FROM " + sql::ident(t.sqlName()) + " WHERE owner=? ORDER BY rid LIMIT 1");
-    st.bind(1, c.gamerId);
-    if (st.step()) return Reply::okWith({{"inDate", st.text(0)}});
-  }
-  const std::string id = insertWithOwner(t, c.gamerId, a.contains("columns") ? a["columns"] : Json::array());
-  tx.commit();
-  return Reply::okWith({{"inDate", id}});
+    const TableDef& t = tableOf(a);
+    if (t.operatorOnly) refuse("403", "forbidden: table written by the operator only");
+    sql::Transaction tx(db);
+    if (t.onePerOwner) {
+        // One row per player: a repeated insert (a retried sign-up) gets the row that exists.
+        auto st = db.prepare("SELECT inDate FROM " + sql::ident(t.sqlName()) +
+                             " WHERE owner=? ORDER BY rid LIMIT 1");
+        st.bind(1, c.gamerId);
+        if (st.step()) return Reply::okWith({{"inDate", st.text(0)}});
+    }
+    const std::string id =
+        insertWithOwner(t, c.gamerId, a.contains("columns") ? a["columns"] : Json::array());
+    tx.commit();
+    return Reply::okWith({{"inDate", id}});
 }
 
-void SqliteService::Impl::applyUpdate(const Caller& c, const TableDef& t, const std::string& rowId, const Json& ops) {
-  if (!ops.is_array()) refuse("400", "bad parameter: ops");
-  // Resolve the columns first: a bad name refuses the update before anything is read.
-  struct Op {
-    const ColumnDef* col;
-    bool add;
-    Value value;
-  };
-  std::vector<Op> list;
-  for (const auto& o : ops) {
-    const ColumnDef& col = columnOf(t, argText(o, "column"));
-    const std::string kind = argText(o, "op");
-    if (kind != "set" && kind != "add") refuse("400", "bad parameter: op must be set or add");
-    const bool add = kind == "add";
-    if (add && !col.number) refuse("400", "bad parameter: column " + col.name + " is a text");
-    Value v = argValue(o.at("value"));
-    if (add && !std::holds_alternative<std::int64_t>(v)) refuse("400", "bad parameter: an addition takes a number");
-    list.push_back(Op{&col, add, add ? v : fitValue(col, v)});
-  }
-  if (t.operatorOnly) refuse("403", "forbidden: table written by the operator only");
-  // Current values of every column the update touches (all text columns too, for the size limit).
-  std::vector<const ColumnDef*> cols;
-  for (const auto& col : t.columns) {
-    bool touched = !col.number;
-    for (const auto& o : list) touched = touched || o.col == &col;
-    if (touched) cols.push_back(&col);
-  }
-  std::string q = "SELECT owner";
-  for (const auto* col : cols) q += ", " + sql::ident(col->name);
-  q += " FROM " + sql::ident(t.sqlName()) + " WHERE inDate=?";
-  auto st = db.prepare(q);
-  st.bind(1, rowId);
-  if (!st.step()) refuse("404", "row not found");
-  if (st.text(0) != c.gamerId)
-    refuse("403", t.isPublic ? "forbidden: another player's public row" : "forbidden: another player's row");
-  std::map<const ColumnDef*, Value> now;
-  for (std::size_t i = 0; i < cols.size(); ++i) {
-    const int k = static_cast<int>(i) + 1;
-    now[cols[i]] = cols[i]->number ? Value{st.integer(k)} : Value{st.text(k)};
-  }
-  std::map<const ColumnDef*, Value> changed;
-  for (const auto& o : list) {
-    Value v = o.value;
-    if (o.add) {
-      const std::int64_t sum = std::get<std::int64_t>(now[o.col]) + std::get<std::int64_t>(o.value);
-      if (sum < kMin32 || sum > kMax32) refuse("400", "bad parameter: column " + o.col->name + " out of range");
-      v = Value{sum};
+void SqliteService::Impl::applyUpdate(const Caller& c, const TableDef& t, const std::string& rowId,
+                                      const Json& ops) {
+    if (!ops.is_array()) refuse("400", "bad parameter: ops");
+    // Resolve the columns first: a bad name refuses the update before anything is read.
+    struct Op {
+        const ColumnDef* col;
+        bool add;
+        Value value;
+    };
+    std::vector<Op> list;
+    for (const auto& o : ops) {
+        const ColumnDef& col = columnOf(t, argText(o, "column"));
+        const std::string kind = argText(o, "op");
+        if (kind != "set" && kind != "add") refuse("400", "bad parameter: op must be set or add");
+        const bool add = kind == "add";
+        if (add && !col.number) refuse("400", "bad parameter: column " + col.name + " is a text");
+        Value v = argValue(o.at("value"));
+        if (add && !std::holds_alternative<std::int64_t>(v))
+            refuse("400", "bad parameter: an addition takes a number");
+        list.push_back(Op{&col, add, add ? v : fitValue(col, v)});
     }
-    now[o.col] = v;
-    changed[o.col] = v;
-  }
-  for (const auto& [col, v] : changed) checkHolding(*col, v);
-  std::size_t bytes = 0;
-  for (const auto& col : t.columns) bytes += col.name.size() + (col.number ? 11 : valueBytes(now[&col]));
-  if (bytes > kMaxRowBytes) refuse("413", "row too large: over 400 KB");
-  if (changed.empty()) return;
-  std::string u = "UPDATE " + sql::ident(t.sqlName()) + " SET updatedAt=?";
-  for (const auto& [col, v] : changed) u += ", " + sql::ident(col->name) + "=?";
-  u += " WHERE inDate=?";
-  auto up = db.prepare(u);
-  up.bind(1, iso(nowMs()));
-  int i = 2;
-  for (const auto& [col, v] : changed) up.bind(i++, v);
-  up.bind(i, rowId);
-  up.run();
+    if (t.operatorOnly) refuse("403", "forbidden: table written by the operator only");
+    // Current values of every column the update touches (all text columns too, for the size limit).
+    std::vector<const ColumnDef*> cols;
+    for (const auto& col : t.columns) {
+        bool touched = !col.number;
+        for (const auto& o : list)
+            touched = touched || o.col == &col;
+        if (touched) cols.push_back(&col);
+    }
+    std::string q = "SELECT owner";
+    for (const auto* col : cols)
+        q += ", " + sql::ident(col->name);
+    q += " FROM " + sql::ident(t.sqlName()) + " WHERE inDate=?";
+    auto st = db.prepare(q);
+    st.bind(1, rowId);
+    if (!st.step()) refuse("404", "row not found");
+    if (st.text(0) != c.gamerId)
+        refuse("403",
+               t.isPublic ? "forbidden: another player's public row" : "forbidden: another player's row");
+    std::map<const ColumnDef*, Value> now;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const int k = static_cast<int>(i) + 1;
+        now[cols[i]] = cols[i]->number ? Value{st.integer(k)} : Value{st.text(k)};
+    }
+    std::map<const ColumnDef*, Value> changed;
+    for (const auto& o : list) {
+        Value v = o.value;
+        if (o.add) {
+            const std::int64_t sum = std::get<std::int64_t>(now[o.col]) + std::get<std::int64_t>(o.value);
+            if (sum < kMin32 || sum > kMax32)
+                refuse("400", "bad parameter: column " + o.col->name + " out of range");
+            v = Value{sum};
+        }
+        now[o.col] = v;
+        changed[o.col] = v;
+    }
+    for (const auto& [col, v] : changed)
+        checkHolding(*col, v);
+    std::size_t bytes = 0;
+    for (const auto& col : t.columns)
+        bytes += col.name.size() + (col.number ? 11 : valueBytes(now[&col]));
+    if (bytes > kMaxRowBytes) refuse("413", "row too large: over 400 KB");
+    if (changed.empty()) return;
+    std::string u = "UPDATE " + sql::ident(t.sqlName()) + " SET updatedAt=?";
+    for (const auto& [col, v] : changed)
+        u += ", " + sql::ident(col->name) + "=?";
+    u += " WHERE inDate=?";
+    auto up = db.prepare(u);
+    up.bind(1, iso(nowMs()));
+    int i = 2;
+    for (const auto& [col, v] : changed)
+        up.bind(i++, v);
+    up.bind(i, rowId);
+    up.run();
 }
 
 Reply SqliteService::Impl::updateRow(const Caller& c, const Json& a) {
-  const TableDef& t = tableOf(a);
-  sql::Transaction tx(db);
-  applyUpdate(c, t, argText(a, "inDate"), a.contains("ops") ? a["ops"] : Json::array());
-  tx.commit();
-  return Reply::okWith(Json::object());
+    const TableDef& t = tableOf(a);
+    sql::Transaction tx(db);
+    applyUpdate(c, t, argText(a, "inDate"), a.contains("ops") ? a["ops"] : Json::array());
+    tx.commit();
+    return Reply::okWith(Json::object());
 }
 
 Reply SqliteService::Impl::updateRowWhere(const Caller& c, const Json& a) {
-  const TableDef& t = tableOf(a);
-  const ColumnDef& key = columnOf(t, argText(a, "column"));
-  const Value keyValue = fitValue(key, argValue(a.at("value")));
-  auto st = db.prepare("SELECT inDate, owner FROM " + sql::ident(t.sqlName()) + " WHERE " + sql::ident(key.name) +
-                       "=? ORDER BY rid");
-  st.bind(1, keyValue);
-  std::vector<std::string> own;
-  bool others = false;
-  while (st.step()) {
-    if (st.text(1) == c.gamerId) own.push_back(st.text(0));
-    else others = true;
-  }
-  if (own.empty()) {
-    if (others) refuse("403", "forbidden: another player's public row");
-    refuse("404", "row not found");
-  }
-  sql::Transaction tx(db);
-  for (const auto& id : own) applyUpdate(c, t, id, a.contains("ops") ? a["ops"] : Json::array());
-  tx.commit();
-  return Reply::okWith({{"updated", own.size()}});
+    const TableDef& t = tableOf(a);
+    const ColumnDef& key = columnOf(t, argText(a, "column"));
+    const Value keyValue = fitValue(key, argValue(a.at("value")));
+    auto st = db.prepare("SELECT inDate, owner FROM " + sql::ident(t.sqlName()) + " WHERE " +
+                         sql::ident(key.name) + "=? ORDER BY rid");
+    st.bind(1, keyValue);
+    std::vector<std::string> own;
+    bool others = false;
+    while (st.step()) {
+        if (st.text(1) == c.gamerId)
+            own.push_back(st.text(0));
+        else
+            others = true;
+    }
+    if (own.empty()) {
+        if (others) refuse("403", "forbidden: another player's public row");
+        refuse("404", "row not found");
+    }
+    sql::Transaction tx(db);
+    for (const auto& id : own)
+        applyUpdate(c, t, id, a.contains("ops") ? a["ops"] : Json::array());
+    tx.commit();
+    return Reply::okWith({{"updated", own.size()}});
 }
 
 Reply SqliteService::Impl::transactionWrite(const Caller& c, const Json& a) {
-  const Json& updates = a.contains("updates") ? a["updates"] : Json::array();
-  if (!updates.is_array() || updates.empty()) refuse("400", "bad parameter: no updates");
-  if (updates.size() > static_cast<std::size_t>(kMaxTransactionItems)) refuse("400", "bad limit: at most 10 updates");
-  sql::Transaction tx(db);  // any refusal below rolls every update back
-  for (const auto& u : updates) {
-    const TableDef& t = tableOf(u);
-    applyUpdate(c, t, argText(u, "inDate"), u.contains("ops") ? u["ops"] : Json::array());
-  }
-  tx.commit();
-  return Reply::okWith(Json::object());
+    const Json& updates = a.contains("updates") ? a["updates"] : Json::array();
+    if (!updates.is_array() || updates.empty()) refuse("400", "bad parameter: no updates");
+    if (updates.size() > static_cast<std::size_t>(kMaxTransactionItems))
+        refuse("400", "bad limit: at most 10 updates");
+    sql::Transaction tx(db); // any refusal below rolls every update back
+    for (const auto& u : updates) {
+        const TableDef& t = tableOf(u);
+        applyUpdate(c, t, argText(u, "inDate"), u.contains("ops") ? u["ops"] : Json::array());
+    }
+    tx.commit();
+    return Reply::okWith(Json::object());
 }
 
 Reply SqliteService::Impl::transactionRead(const Caller& c, const Json& a) {
-  const Json& reads = a.contains("reads") ? a["reads"] : Json::array();
-  if (!reads.is_array() || reads.empty()) refuse("400", "bad parameter: no reads");
-  if (reads.size() > static_cast<std::size_t>(kMaxTransactionItems)) refuse("400", "bad limit: at most 10 reads");
-  Json out = Json::array();
-  sql::Transaction tx(db, false);  // one consistent view
-  for (const auto& r : reads) {
-    const TableDef& t = tableOf(r);
-    const std::string id = argText(r, "inDate");
-    const std::string owner = argText(r, "owner", false);
-    if (!owner.empty() && !t.isPublic) refuse("400", "bad table: not a public table");
-    auto st = db.prepare(sqlOf(t).byId);
-    st.bind(1, id);
-    if (!st.step()) refuse("404", "row not found");
-    const std::string rowOwner = st.text(1);
-    if (owner.empty() && rowOwner != c.gamerId) refuse("403", "forbidden: another player's row");
-    if (!owner.empty() && rowOwner != owner) refuse("404", "row not found");
-    out.push_back(rowJson(t, st));
-  }
-  tx.commit();
-  return Reply::okWith(withKey("Responses", std::move(out)));
+    const Json& reads = a.contains("reads") ? a["reads"] : Json::array();
+    if (!reads.is_array() || reads.empty()) refuse("400", "bad parameter: no reads");
+    if (reads.size() > static_cast<std::size_t>(kMaxTransactionItems))
+        refuse("400", "bad limit: at most 10 reads");
+    Json out = Json::array();
+    sql::Transaction tx(db, false); // one consistent view
+    for (const auto& r : reads) {
+        const TableDef& t = tableOf(r);
+        const std::string id = argText(r, "inDate");
+        const std::string owner = argText(r, "owner", false);
+        if (!owner.empty() && !t.isPublic) refuse("400", "bad table: not a public table");
+        auto st = db.prepare(sqlOf(t).byId);
+        st.bind(1, id);
+        if (!st.step()) refuse("404", "row not found");
+        const std::string rowOwner = st.text(1);
+        if (owner.empty() && rowOwner != c.gamerId) refuse("403", "forbidden: another player's row");
+        if (!owner.empty() && rowOwner != owner) refuse("404", "row not found");
+        out.push_back(rowJson(t, st));
+    }
+    tx.commit();
+    return Reply::okWith(withKey("Responses", std::move(out)));
 }
 
-}  // namespace backend
+} // namespace backend

@@ -16,163 +16,170 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path prepareFolder(const SqliteOptions& o) {
-  if (o.folder.empty()) throw std::invalid_argument("backend: the database folder setting is empty");
-  fs::create_directories(o.folder);
-  return o.folder / "backend.sqlite";
+    if (o.folder.empty()) throw std::invalid_argument("backend: the database folder setting is empty");
+    fs::create_directories(o.folder);
+    return o.folder / "backend.sqlite";
 }
 
 Json readJsonFile(const fs::path& p) {
-  std::ifstream in(p);
-  if (!in) throw std::runtime_error("backend seed: cannot read " + p.string());
-  try {
-    return Json::parse(in);
-  } catch (const Json::exception& e) {
-    throw std::runtime_error("backend seed: " + p.string() + ": " + e.what());
-  }
+    std::ifstream in(p);
+    if (!in) throw std::runtime_error("backend seed: cannot read " + p.string());
+    try {
+        return Json::parse(in);
+    } catch (const Json::exception& e) {
+        throw std::runtime_error("backend seed: " + p.string() + ": " + e.what());
+    }
 }
 
 // A chart file: '#' comment lines, a header line, then rows; whole numbers become number cells.
 Json readChartCsv(const fs::path& p) {
-  std::ifstream in(p);
-  if (!in) throw std::runtime_error("backend seed: cannot read " + p.string());
-  std::vector<std::string> header;
-  Json rows = Json::array();
-  std::string line;
-  auto split = [](const std::string& l) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : l) {
-      if (c == ',') {
+    std::ifstream in(p);
+    if (!in) throw std::runtime_error("backend seed: cannot read " + p.string());
+    std::vector<std::string> header;
+    Json rows = Json::array();
+    std::string line;
+    auto split = [](const std::string& l) {
+        std::vector<std::string> out;
+        std::string cur;
+        for (char c : l) {
+            if (c == ',') {
+                out.push_back(cur);
+                cur.clear();
+            } else if (c != '\r') {
+                cur += c;
+            }
+        }
         out.push_back(cur);
-        cur.clear();
-      } else if (c != '\r') {
-        cur += c;
-      }
+        return out;
+    };
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        auto cells = split(line);
+        if (header.empty()) {
+            header = cells;
+            continue;
+        }
+        if (cells.size() != header.size())
+            throw std::runtime_error("backend seed: " + p.string() + ": a row has " +
+                                     std::to_string(cells.size()) + " cells, the header " +
+                                     std::to_string(header.size()));
+        Json row = Json::object();
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const std::string& c = cells[i];
+            bool number = !c.empty() && c.find_first_not_of("-0123456789") == std::string::npos &&
+                          c.find('-', 1) == std::string::npos && c != "-";
+            row[header[i]] = number ? Json{{"N", c}} : Json{{"S", c}};
+        }
+        rows.push_back(std::move(row));
     }
-    out.push_back(cur);
-    return out;
-  };
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    auto cells = split(line);
-    if (header.empty()) {
-      header = cells;
-      continue;
-    }
-    if (cells.size() != header.size())
-      throw std::runtime_error("backend seed: " + p.string() + ": a row has " + std::to_string(cells.size()) +
-                               " cells, the header " + std::to_string(header.size()));
-    Json row = Json::object();
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      const std::string& c = cells[i];
-      bool number = !c.empty() && c.find_first_not_of("-0123456789") == std::string::npos &&
-                    c.find('-', 1) == std::string::npos && c != "-";
-      row[header[i]] = number ? Json{{"N", c}} : Json{{"S", c}};
-    }
-    rows.push_back(std::move(row));
-  }
-  return rows;
+    return rows;
 }
 
 Json typedRow(const Json& plain, const std::vector<std::string>& skip = {}) {
-  Json row = Json::object();
-  for (auto it = plain.begin(); it != plain.end(); ++it) {
-    if (std::find(skip.begin(), skip.end(), it.key()) != skip.end()) continue;
-    if (it->is_number_integer()) row[it.key()] = cellN(it->get<std::int64_t>());
-    else if (it->is_string()) row[it.key()] = cellS(it->get<std::string>());
-    else throw std::runtime_error("backend seed: column " + it.key() + " is neither a number nor a text");
-  }
-  return row;
+    Json row = Json::object();
+    for (auto it = plain.begin(); it != plain.end(); ++it) {
+        if (std::find(skip.begin(), skip.end(), it.key()) != skip.end()) continue;
+        if (it->is_number_integer())
+            row[it.key()] = cellN(it->get<std::int64_t>());
+        else if (it->is_string())
+            row[it.key()] = cellS(it->get<std::string>());
+        else
+            throw std::runtime_error("backend seed: column " + it.key() + " is neither a number nor a text");
+    }
+    return row;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // argument readers
 
 std::string argText(const Json& a, const char* key, bool required) {
-  auto it = a.find(key);
-  if (it == a.end() || it->is_null()) {
-    if (required) refuse("400", std::string("bad parameter: ") + key + " missing");
-    return {};
-  }
-  if (!it->is_string()) refuse("400", std::string("bad parameter: ") + key + " must be a text");
-  return it->get<std::string>();
+    auto it = a.find(key);
+    if (it == a.end() || it->is_null()) {
+        if (required) refuse("400", std::string("bad parameter: ") + key + " missing");
+        return {};
+    }
+    if (!it->is_string()) refuse("400", std::string("bad parameter: ") + key + " must be a text");
+    return it->get<std::string>();
 }
 
 std::int64_t argInt(const Json& a, const char* key) {
-  auto it = a.find(key);
-  if (it == a.end() || !it->is_number_integer()) refuse("400", std::string("bad parameter: ") + key);
-  return it->get<std::int64_t>();
+    auto it = a.find(key);
+    if (it == a.end() || !it->is_number_integer()) refuse("400", std::string("bad parameter: ") + key);
+    return it->get<std::int64_t>();
 }
 
 Value argValue(const Json& cell) {
-  if (cell.is_number_integer()) return Value{cell.get<std::int64_t>()};
-  if (cell.is_string()) return Value{cell.get<std::string>()};
-  if (cell.is_object() && cell.size() == 1) {
-    const auto& [tag, v] = *cell.items().begin();
-    if (tag == "N") {
-      if (v.is_number_integer()) return Value{v.get<std::int64_t>()};
-      if (auto n = cellInt(Json{{"N", v}})) return Value{std::int64_t{*n}};
-      refuse("400", "bad parameter: a number cell holds no whole number");
+    if (cell.is_number_integer()) return Value{cell.get<std::int64_t>()};
+    if (cell.is_string()) return Value{cell.get<std::string>()};
+    if (cell.is_object() && cell.size() == 1) {
+        const auto& [tag, v] = *cell.items().begin();
+        if (tag == "N") {
+            if (v.is_number_integer()) return Value{v.get<std::int64_t>()};
+            if (auto n = cellInt(Json{{"N", v}})) return Value{std::int64_t{*n}};
+            refuse("400", "bad parameter: a number cell holds no whole number");
+        }
+        if (tag == "S" && v.is_string()) return Value{v.get<std::string>()};
     }
-    if (tag == "S" && v.is_string()) return Value{v.get<std::string>()};
-  }
-  refuse("400", "bad parameter: a value must be a number or a text");
+    refuse("400", "bad parameter: a value must be a number or a text");
 }
 
 // ---------------------------------------------------------------------------------------------
 
 SqliteService::Impl::Impl(SqliteOptions o) : opt(std::move(o)), dbFile(prepareFolder(opt)), db(dbFile) {
-  if (sodium_init() < 0) throw std::runtime_error("backend: libsodium cannot start");
-  if (opt.seed != 0) {
-    rng.seed(opt.seed);
-  } else {
-    std::uint64_t s = 0;
-    randombytes_buf(&s, sizeof s);
-    rng.seed(s);
-  }
-  if (opt.pwhashOps == 0) opt.pwhashOps = crypto_pwhash_OPSLIMIT_INTERACTIVE;
-  if (opt.pwhashMem == 0) opt.pwhashMem = crypto_pwhash_MEMLIMIT_INTERACTIVE;
-  createTables();
-  prepareTableSql();
-  try {
-    seed();
-  } catch (const Refusal& r) {  // a seed row the schema refuses
-    throw std::runtime_error("backend seed: " + r.reply.status + " " + r.reply.message);
-  }
+    if (sodium_init() < 0) throw std::runtime_error("backend: libsodium cannot start");
+    if (opt.seed != 0) {
+        rng.seed(opt.seed);
+    } else {
+        std::uint64_t s = 0;
+        randombytes_buf(&s, sizeof s);
+        rng.seed(s);
+    }
+    if (opt.pwhashOps == 0) opt.pwhashOps = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    if (opt.pwhashMem == 0) opt.pwhashMem = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    createTables();
+    prepareTableSql();
+    try {
+        seed();
+    } catch (const Refusal& r) { // a seed row the schema refuses
+        throw std::runtime_error("backend seed: " + r.reply.status + " " + r.reply.message);
+    }
 }
 
 std::int64_t SqliteService::Impl::nowMs() const {
-  auto t = opt.clock ? opt.clock() : std::chrono::system_clock::now();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+    auto t = opt.clock ? opt.clock() : std::chrono::system_clock::now();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
 
 std::string SqliteService::Impl::iso(std::int64_t ms) {
-  std::time_t secs = static_cast<std::time_t>(ms / 1000);
-  std::tm tm{};
-  gmtime_r(&secs, &tm);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
-  return buf;
+    std::time_t secs = static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+    gmtime_r(&secs, &tm);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
+    return buf;
 }
 
 std::string SqliteService::Impl::newId() {
-  lastIdMs = std::max(nowMs(), lastIdMs + 1);
-  db.prepare("INSERT INTO meta(key, value) VALUES('lastIdMs', ?) ON CONFLICT(key) DO UPDATE SET value=excluded.value")
-      .bind(1, lastIdMs)
-      .run();
-  return iso(lastIdMs);
+    lastIdMs = std::max(nowMs(), lastIdMs + 1);
+    db.prepare("INSERT INTO meta(key, value) VALUES('lastIdMs', ?) ON CONFLICT(key) DO UPDATE SET "
+               "value=excluded.value")
+        .bind(1, lastIdMs)
+        .run();
+    return iso(lastIdMs);
 }
 
 void SqliteService::Impl::log(const std::string& line) const {
-  if (opt.log) opt.log(line);
-  else std::cerr << "[backend] " << line << '\n';
+    if (opt.log)
+        opt.log(line);
+    else
+        std::cerr << "[backend] " << line << '\n';
 }
 
 void SqliteService::Impl::createTables() {
-  db.exec(R"(
+    db.exec(R"(
     CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value);
     CREATE TABLE IF NOT EXISTS accounts(
       gamer_id TEXT PRIMARY KEY, custom_id TEXT UNIQUE, pw_hash TEXT, federation TEXT UNIQUE,
@@ -208,310 +215,328 @@ void SqliteService::Impl::createTables() {
     CREATE TABLE IF NOT EXISTS chat_repeats(gamer_id TEXT PRIMARY KEY, last_text TEXT NOT NULL,
       repeats INTEGER NOT NULL, first_at INTEGER NOT NULL, muted_until INTEGER NOT NULL);
   )");
-  // The game's tables: typed columns, one SQL table each. A column added to the schema later is
-  // added to an existing database on open.
-  for (const auto& t : schema.tables()) {
-    std::string ddl = "CREATE TABLE IF NOT EXISTS " + sql::ident(t.sqlName()) +
-                      "(rid INTEGER PRIMARY KEY, inDate TEXT UNIQUE NOT NULL, owner TEXT NOT NULL, "
-                      "updatedAt TEXT NOT NULL";
-    for (const auto& c : t.columns)
-      ddl += ", " + sql::ident(c.name) + (c.number ? " INTEGER NOT NULL" : " TEXT NOT NULL");
-    ddl += ")";
-    db.exec(ddl);
-    db.exec("CREATE INDEX IF NOT EXISTS " + sql::ident(t.sqlName() + "_owner") + " ON " + sql::ident(t.sqlName()) +
-            "(owner)");
-    std::vector<std::string> have;
-    auto info = db.prepare("SELECT name FROM pragma_table_info(?)");
-    info.bind(1, t.sqlName());
-    while (info.step()) have.push_back(info.text(0));
-    for (const auto& c : t.columns) {
-      if (std::find(have.begin(), have.end(), c.name) != have.end()) continue;
-      std::string def = c.number ? std::to_string(std::get<std::int64_t>(c.initial))
-                                 : "'" + std::get<std::string>(c.initial) + "'";  // schema constants only
-      db.exec("ALTER TABLE " + sql::ident(t.sqlName()) + " ADD COLUMN " + sql::ident(c.name) +
-              (c.number ? " INTEGER NOT NULL DEFAULT " : " TEXT NOT NULL DEFAULT ") + def);
+    // The game's tables: typed columns, one SQL table each. A column added to the schema later is
+    // added to an existing database on open.
+    for (const auto& t : schema.tables()) {
+        std::string ddl = "CREATE TABLE IF NOT EXISTS " + sql::ident(t.sqlName()) +
+                          "(rid INTEGER PRIMARY KEY, inDate TEXT UNIQUE NOT NULL, owner TEXT NOT NULL, "
+                          "updatedAt TEXT NOT NULL";
+        for (const auto& c : t.columns)
+            ddl += ", " + sql::ident(c.name) + (c.number ? " INTEGER NOT NULL" : " TEXT NOT NULL");
+        ddl += ")";
+        db.exec(ddl);
+        db.exec("CREATE INDEX IF NOT EXISTS " + sql::ident(t.sqlName() + "_owner") + " ON " +
+                sql::ident(t.sqlName()) + "(owner)");
+        std::vector<std::string> have;
+        auto info = db.prepare("SELECT name FROM pragma_table_info(?)");
+        info.bind(1, t.sqlName());
+        while (info.step())
+            have.push_back(info.text(0));
+        for (const auto& c : t.columns) {
+            if (std::find(have.begin(), have.end(), c.name) != have.end()) continue;
+            std::string def = c.number
+                                  ? std::to_string(std::get<std::int64_t>(c.initial))
+                                  : "'" + std::get<std::string>(c.initial) + "'"; // schema constants only
+            db.exec("ALTER TABLE " + sql::ident(t.sqlName()) + " ADD COLUMN " + sql::ident(c.name) +
+                    (c.number ? " INTEGER NOT NULL DEFAULT " : " TEXT NOT NULL DEFAULT ") + def);
+        }
     }
-  }
-  // Chat presence does not outlive the process that held it.
-  db.exec("DELETE FROM chat_members");
-  auto last = db.prepare("SELECT value FROM meta WHERE key='lastIdMs'");
-  if (last.step()) lastIdMs = last.integer(0);
+    // Chat presence does not outlive the process that held it.
+    db.exec("DELETE FROM chat_members");
+    auto last = db.prepare("SELECT value FROM meta WHERE key='lastIdMs'");
+    if (last.step()) lastIdMs = last.integer(0);
 }
 
 void SqliteService::Impl::seed() {
-  const Json chartNum = readJsonFile(opt.seedDir / "chart_num.json");
-  chartNumRowId = chartNum.at("rowId").get<std::string>();
-  operatorGamerId = chartNum.at("ownerGamerId").get<std::string>();
-  sql::Transaction tx(db);
-  auto op = db.prepare("SELECT 1 FROM accounts WHERE gamer_id=?");
-  op.bind(1, operatorGamerId);
-  if (!op.step()) {
-    db.prepare("INSERT INTO accounts(gamer_id, nickname, created) VALUES(?, ?, ?)")
-        .bind(1, operatorGamerId)
-        .bind(2, chartNum.value("ownerNickname", std::string("operator")))
-        .bind(3, iso(nowMs()))
-        .run();
-  }
-  seedCharts(chartNum);
-  seedCoupons();
-  seedChat();
-  tx.commit();
+    const Json chartNum = readJsonFile(opt.seedDir / "chart_num.json");
+    chartNumRowId = chartNum.at("rowId").get<std::string>();
+    operatorGamerId = chartNum.at("ownerGamerId").get<std::string>();
+    sql::Transaction tx(db);
+    auto op = db.prepare("SELECT 1 FROM accounts WHERE gamer_id=?");
+    op.bind(1, operatorGamerId);
+    if (!op.step()) {
+        db.prepare("INSERT INTO accounts(gamer_id, nickname, created) VALUES(?, ?, ?)")
+            .bind(1, operatorGamerId)
+            .bind(2, chartNum.value("ownerNickname", std::string("operator")))
+            .bind(3, iso(nowMs()))
+            .run();
+    }
+    seedCharts(chartNum);
+    seedCoupons();
+    seedChat();
+    tx.commit();
 }
 
 void SqliteService::Impl::seedCharts(const Json& chartNum) {
-  Json ids = Json::object();
-  for (const char* group : {"charts", "draws"}) {
-    for (const auto& [column, entry] : chartNum.at(group).items()) {
-      const std::string id = entry.at("id").get<std::string>();
-      const fs::path file = opt.seedDir / entry.at("file").get<std::string>();
-      ids[column] = id;
-      const bool isChart = std::string_view(group) == "charts";
-      db.prepare(isChart ? "DELETE FROM charts WHERE chart_id=?" : "DELETE FROM draws WHERE draw_id=?").bind(1, id).run();
-      if (isChart) {
-        const Json rows = readChartCsv(file);
-        std::int64_t i = 0;
-        for (const auto& row : rows)
-          db.prepare("INSERT INTO charts(chart_id, idx, row_json) VALUES(?, ?, ?)")
-              .bind(1, id)
-              .bind(2, i++)
-              .bind(3, row.dump())
-              .run();
-      } else {
-        const Json doc = readJsonFile(file);
-        std::int64_t i = 0;
-        for (const auto& row : doc.at("rows")) {
-          const std::int64_t w = row.at("weight").get<std::int64_t>();
-          if (w <= 0) throw std::runtime_error("backend seed: " + file.string() + ": weights must be positive");
-          db.prepare("INSERT INTO draws(draw_id, idx, weight, row_json) VALUES(?, ?, ?, ?)")
-              .bind(1, id)
-              .bind(2, i++)
-              .bind(3, w)
-              .bind(4, typedRow(row, {"weight"}).dump())
-              .run();
+    Json ids = Json::object();
+    for (const char* group : {"charts", "draws"}) {
+        for (const auto& [column, entry] : chartNum.at(group).items()) {
+            const std::string id = entry.at("id").get<std::string>();
+            const fs::path file = opt.seedDir / entry.at("file").get<std::string>();
+            ids[column] = id;
+            const bool isChart = std::string_view(group) == "charts";
+            db.prepare(isChart ? "DELETE FROM charts WHERE chart_id=?" : "DELETE FROM draws WHERE draw_id=?")
+                .bind(1, id)
+                .run();
+            if (isChart) {
+                const Json rows = readChartCsv(file);
+                std::int64_t i = 0;
+                for (const auto& row : rows)
+                    db.prepare("INSERT INTO charts(chart_id, idx, row_json) VALUES(?, ?, ?)")
+                        .bind(1, id)
+                        .bind(2, i++)
+                        .bind(3, row.dump())
+                        .run();
+            } else {
+                const Json doc = readJsonFile(file);
+                std::int64_t i = 0;
+                for (const auto& row : doc.at("rows")) {
+                    const std::int64_t w = row.at("weight").get<std::int64_t>();
+                    if (w <= 0)
+                        throw std::runtime_error("backend seed: " + file.string() +
+                                                 ": weights must be positive");
+                    db.prepare("INSERT INTO draws(draw_id, idx, weight, row_json) VALUES(?, ?, ?, ?)")
+                        .bind(1, id)
+                        .bind(2, i++)
+                        .bind(3, w)
+                        .bind(4, typedRow(row, {"weight"}).dump())
+                        .run();
+                }
+            }
         }
-      }
     }
-  }
-  const TableDef& t = *schema.table(kChartNum);
-  Json cols = Json::array();
-  for (const auto& c : t.columns) {
-    if (!ids.contains(c.name)) throw std::runtime_error("backend seed: chart_num.json lacks " + c.name);
-    cols.push_back({{"column", c.name}, {"value", ids[c.name]}});
-  }
-  auto exists = db.prepare("SELECT 1 FROM " + sql::ident(t.sqlName()) + " WHERE inDate=?");
-  exists.bind(1, chartNumRowId);
-  if (exists.step()) {
-    for (const auto& c : cols)
-      db.prepare("UPDATE " + sql::ident(t.sqlName()) + " SET " + sql::ident(c["column"].get<std::string>()) +
-                 "=? WHERE inDate=?")
-          .bind(1, c["value"].get<std::string>())
-          .bind(2, chartNumRowId)
-          .run();
-  } else {
-    insertWithOwner(t, operatorGamerId, cols, chartNumRowId);
-  }
+    const TableDef& t = *schema.table(kChartNum);
+    Json cols = Json::array();
+    for (const auto& c : t.columns) {
+        if (!ids.contains(c.name)) throw std::runtime_error("backend seed: chart_num.json lacks " + c.name);
+        cols.push_back({{"column", c.name}, {"value", ids[c.name]}});
+    }
+    auto exists = db.prepare("SELECT 1 FROM " + sql::ident(t.sqlName()) + " WHERE inDate=?");
+    exists.bind(1, chartNumRowId);
+    if (exists.step()) {
+        for (const auto& c : cols)
+            db.prepare("UPDATE " + sql::ident(t.sqlName()) + " SET " +
+                       sql::ident(c["column"].get<std::string>()) + "=? WHERE inDate=?")
+                .bind(1, c["value"].get<std::string>())
+                .bind(2, chartNumRowId)
+                .run();
+    } else {
+        insertWithOwner(t, operatorGamerId, cols, chartNumRowId);
+    }
 }
 
 void SqliteService::Impl::seedCoupons() {
-  const Json doc = readJsonFile(opt.seedDir / "coupons.json");
-  for (const auto& c : doc.at("coupons")) {
-    std::tm tm{};
-    std::istringstream in(c.at("expires").get<std::string>());
-    in >> std::get_time(&tm, "%Y-%m-%dT%H:%M:%S");
-    if (in.fail()) throw std::runtime_error("backend seed: coupon expiry is not a UTC date-time");
-    const std::int64_t expires = static_cast<std::int64_t>(timegm(&tm)) * 1000;
-    const std::string uses = c.at("uses").get<std::string>();
-    if (uses != "perPlayer" && uses != "once") throw std::runtime_error("backend seed: coupon use rule " + uses);
-    db.prepare("INSERT INTO coupons(uuid, expires, uses) VALUES(?, ?, ?) "
-               "ON CONFLICT(uuid) DO UPDATE SET expires=excluded.expires, uses=excluded.uses")
-        .bind(1, c.at("uuid").get<std::string>())
-        .bind(2, expires)
-        .bind(3, uses)
-        .run();
-    for (const auto& code : c.at("codes"))
-      db.prepare("INSERT INTO coupon_codes(code, uuid) VALUES(?, ?) ON CONFLICT(code) DO UPDATE SET uuid=excluded.uuid")
-          .bind(1, code.get<std::string>())
-          .bind(2, c.at("uuid").get<std::string>())
-          .run();
-  }
-  const TableDef& t = *schema.table(kCouponNum);
-  db.exec("DELETE FROM " + sql::ident(t.sqlName()));
-  for (const auto& row : doc.at("couponNum")) {
-    Json cols = Json::array();
-    for (const auto& [k, v] : row.items()) cols.push_back({{"column", k}, {"value", v}});
-    insertWithOwner(t, operatorGamerId, cols);
-  }
+    const Json doc = readJsonFile(opt.seedDir / "coupons.json");
+    for (const auto& c : doc.at("coupons")) {
+        std::tm tm{};
+        std::istringstream in(c.at("expires").get<std::string>());
+        in >> std::get_time(&tm, "%Y-%m-%dT%H:%M:%S");
+        if (in.fail()) throw std::runtime_error("backend seed: coupon expiry is not a UTC date-time");
+        const std::int64_t expires = static_cast<std::int64_t>(timegm(&tm)) * 1000;
+        const std::string uses = c.at("uses").get<std::string>();
+        if (uses != "perPlayer" && uses != "once")
+            throw std::runtime_error("backend seed: coupon use rule " + uses);
+        db.prepare("INSERT INTO coupons(uuid, expires, uses) VALUES(?, ?, ?) "
+                   "ON CONFLICT(uuid) DO UPDATE SET expires=excluded.expires, uses=excluded.uses")
+            .bind(1, c.at("uuid").get<std::string>())
+            .bind(2, expires)
+            .bind(3, uses)
+            .run();
+        for (const auto& code : c.at("codes"))
+            db.prepare("INSERT INTO coupon_codes(code, uuid) VALUES(?, ?) ON CONFLICT(code) DO UPDATE SET "
+                       "uuid=excluded.uuid")
+                .bind(1, code.get<std::string>())
+                .bind(2, c.at("uuid").get<std::string>())
+                .run();
+    }
+    const TableDef& t = *schema.table(kCouponNum);
+    db.exec("DELETE FROM " + sql::ident(t.sqlName()));
+    for (const auto& row : doc.at("couponNum")) {
+        Json cols = Json::array();
+        for (const auto& [k, v] : row.items())
+            cols.push_back({{"column", k}, {"value", v}});
+        insertWithOwner(t, operatorGamerId, cols);
+    }
 }
 
 void SqliteService::Impl::seedChat() {
-  const Json doc = readJsonFile(opt.seedDir / "chat.json");
-  chat.host = doc.value("host", std::string("embedded"));
-  chat.port = doc.value("port", 0);
-  chat.repeatLimit = doc.value("repeatLimit", 3);
-  chat.repeatWindowMs = doc.value("repeatWindowSeconds", 10) * 1000LL;
-  chat.muteMs = doc.value("muteSeconds", 30) * 1000LL;
-  chat.filterWords = doc.value("filterWords", std::vector<std::string>{});
-  int ord = 0;
-  for (const auto& ch : doc.at("channels")) {
-    const std::string alias = ch.at("alias").get<std::string>();
-    const std::string uuid = "channel-" + std::to_string(ord + 1);
-    db.prepare("INSERT INTO chat_channels(uuid, alias, max_users, ord) VALUES(?, ?, ?, ?) ON CONFLICT(uuid) DO UPDATE "
-               "SET alias=excluded.alias, max_users=excluded.max_users, ord=excluded.ord")
-        .bind(1, uuid)
-        .bind(2, alias)
-        .bind(3, ch.at("maxUserCount").get<std::int64_t>())
-        .bind(4, std::int64_t{ord})
-        .run();
-    ++ord;
-  }
+    const Json doc = readJsonFile(opt.seedDir / "chat.json");
+    chat.host = doc.value("host", std::string("embedded"));
+    chat.port = doc.value("port", 0);
+    chat.repeatLimit = doc.value("repeatLimit", 3);
+    chat.repeatWindowMs = doc.value("repeatWindowSeconds", 10) * 1000LL;
+    chat.muteMs = doc.value("muteSeconds", 30) * 1000LL;
+    chat.filterWords = doc.value("filterWords", std::vector<std::string>{});
+    int ord = 0;
+    for (const auto& ch : doc.at("channels")) {
+        const std::string alias = ch.at("alias").get<std::string>();
+        const std::string uuid = "channel-" + std::to_string(ord + 1);
+        db.prepare("INSERT INTO chat_channels(uuid, alias, max_users, ord) VALUES(?, ?, ?, ?) ON "
+                   "CONFLICT(uuid) DO UPDATE "
+                   "SET alias=excluded.alias, max_users=excluded.max_users, ord=excluded.ord")
+            .bind(1, uuid)
+            .bind(2, alias)
+            .bind(3, ch.at("maxUserCount").get<std::int64_t>())
+            .bind(4, std::int64_t{ord})
+            .run();
+        ++ord;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
 // crypto
 
 std::string SqliteService::Impl::randomToken() {
-  unsigned char raw[32];
-  randombytes_buf(raw, sizeof raw);
-  char hex[sizeof raw * 2 + 1];
-  sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
-  return hex;
+    unsigned char raw[32];
+    randombytes_buf(raw, sizeof raw);
+    char hex[sizeof raw * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
+    return hex;
 }
 
 std::string SqliteService::Impl::hashToken(std::string_view token) {
-  unsigned char h[crypto_generichash_BYTES];
-  crypto_generichash(h, sizeof h, reinterpret_cast<const unsigned char*>(token.data()), token.size(), nullptr, 0);
-  char hex[sizeof h * 2 + 1];
-  sodium_bin2hex(hex, sizeof hex, h, sizeof h);
-  return hex;
+    unsigned char h[crypto_generichash_BYTES];
+    crypto_generichash(h, sizeof h, reinterpret_cast<const unsigned char*>(token.data()), token.size(),
+                       nullptr, 0);
+    char hex[sizeof h * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, h, sizeof h);
+    return hex;
 }
 
 std::string SqliteService::Impl::hashPassword(const std::string& pw) const {
-  char out[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(out, pw.data(), pw.size(), opt.pwhashOps, opt.pwhashMem) != 0)
-    throw std::runtime_error("backend: password hashing ran out of memory");
-  return out;
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, pw.data(), pw.size(), opt.pwhashOps, opt.pwhashMem) != 0)
+        throw std::runtime_error("backend: password hashing ran out of memory");
+    return out;
 }
 
 bool SqliteService::Impl::verifyPassword(const std::string& hash, const std::string& pw) {
-  return !hash.empty() && crypto_pwhash_str_verify(hash.c_str(), pw.data(), pw.size()) == 0;
+    return !hash.empty() && crypto_pwhash_str_verify(hash.c_str(), pw.data(), pw.size()) == 0;
 }
 
 // ---------------------------------------------------------------------------------------------
 // dispatch
 
 Caller SqliteService::Impl::authenticate(const std::string& session) {
-  if (session.empty()) refuse("401", "not signed in", "UndefinedUnauthorizedException");
-  auto st = db.prepare(
-      "SELECT s.gamer_id, a.nickname, a.blocked, r.revoked FROM sessions s JOIN accounts a ON a.gamer_id=s.gamer_id "
-      "LEFT JOIN refresh_tokens r ON r.hash=s.refresh_hash WHERE s.hash=?");
-  const std::string h = hashToken(session);
-  st.bind(1, h);
-  if (!st.step()) refuse("401", "unknown session", "UndefinedUnauthorizedException");
-  Caller c{st.text(0), st.isNull(1) ? std::string{} : st.text(1), h};
-  if (st.integer(2) != 0) refuse("403", "blocked player", "BadPlayer");
-  if (st.isNull(3) || st.integer(3) != 0) refuse("401", "signed in on another device", "BadUnauthorizedException");
-  return c;
+    if (session.empty()) refuse("401", "not signed in", "UndefinedUnauthorizedException");
+    auto st = db.prepare("SELECT s.gamer_id, a.nickname, a.blocked, r.revoked FROM sessions s JOIN accounts "
+                         "a ON a.gamer_id=s.gamer_id "
+                         "LEFT JOIN refresh_tokens r ON r.hash=s.refresh_hash WHERE s.hash=?");
+    const std::string h = hashToken(session);
+    st.bind(1, h);
+    if (!st.step()) refuse("401", "unknown session", "UndefinedUnauthorizedException");
+    Caller c{st.text(0), st.isNull(1) ? std::string{} : st.text(1), h};
+    if (st.integer(2) != 0) refuse("403", "blocked player", "BadPlayer");
+    if (st.isNull(3) || st.integer(3) != 0)
+        refuse("401", "signed in on another device", "BadUnauthorizedException");
+    return c;
 }
 
 Reply SqliteService::Impl::dispatch(const Request& r) {
-  const Json& a = r.args.is_object() ? r.args : Json::object();
-  const std::string& o = r.op;
-  // Calls made before sign-in.
-  if (o == op::kConfig) return config();
-  if (o == op::kServerStatus) return Reply::okWith({{"serverStatus", opt.serverStatus}});
-  if (o == op::kLatestVersion) return Reply::okWith({{"version", opt.latestVersion}, {"type", opt.versionType}});
-  if (o == op::kServerTime) return serverTime();
-  if (o == op::kFederationMember) return federationMember(a);
-  if (o == op::kFederationAuthorize) return federationAuthorize(a);
-  if (o == op::kTokenLogin) return tokenLogin(a);
-  if (o == op::kCustomSignUp) return customSignUp(a);
-  if (o == op::kCustomLogin) return customLogin(a);
-  if (o == op::kFindCustomId) return findCustomId(a);
-  if (o == op::kResetPassword) return resetPassword(a);
-  if (o == op::kConfirmPasswordReset) return confirmPasswordReset(a);
-  if (o == op::kChatStatus) return chatStatus();
+    const Json& a = r.args.is_object() ? r.args : Json::object();
+    const std::string& o = r.op;
+    // Calls made before sign-in.
+    if (o == op::kConfig) return config();
+    if (o == op::kServerStatus) return Reply::okWith({{"serverStatus", opt.serverStatus}});
+    if (o == op::kLatestVersion)
+        return Reply::okWith({{"version", opt.latestVersion}, {"type", opt.versionType}});
+    if (o == op::kServerTime) return serverTime();
+    if (o == op::kFederationMember) return federationMember(a);
+    if (o == op::kFederationAuthorize) return federationAuthorize(a);
+    if (o == op::kTokenLogin) return tokenLogin(a);
+    if (o == op::kCustomSignUp) return customSignUp(a);
+    if (o == op::kCustomLogin) return customLogin(a);
+    if (o == op::kFindCustomId) return findCustomId(a);
+    if (o == op::kResetPassword) return resetPassword(a);
+    if (o == op::kConfirmPasswordReset) return confirmPasswordReset(a);
+    if (o == op::kChatStatus) return chatStatus();
 
-  const Caller c = authenticate(r.session);
-  if (o == op::kUpdateEmail) return updateEmail(c, a);
-  if (o == op::kCheckNickname) return checkNickname(c, a, false);
-  if (o == op::kCreateNickname) return checkNickname(c, a, true);
-  if (o == op::kUserInfo) return userInfo(c);
-  if (o == op::kChangePassword) return changePassword(c, a);
-  if (o == op::kLogout) return logout(c);
-  if (o == op::kGamerIdByNickname) return gamerIdByNickname(a);
-  if (o == op::kReadOwnRows) return readOwnRows(c, a);
-  if (o == op::kReadPublicRows) return readPublicRows(a);
-  if (o == op::kReadPublicTable) return readPublicTable(a);
-  if (o == op::kInsertRow) return insertRow(c, a);
-  if (o == op::kUpdateRow) return updateRow(c, a);
-  if (o == op::kUpdateRowWhere) return updateRowWhere(c, a);
-  if (o == op::kTransactionWrite) return transactionWrite(c, a);
-  if (o == op::kTransactionRead) return transactionRead(c, a);
-  if (o == op::kChart) return chart(a);
-  if (o == op::kDraw) return draw(a);
-  if (o == op::kCouponList) return couponList();
-  if (o == op::kRedeemCoupon) return redeemCoupon(c, a);
-  if (o == op::kRankTables) return rankTables();
-  if (o == op::kRankUpdate) return rankUpdate(c, a);
-  if (o == op::kRankTop) return rankTop(a);
-  if (o == op::kRankOwn) return rankOwn(c, a);
-  if (o == op::kChatChannels) return chatChannels(a);
-  if (o == op::kChatJoin) return chatJoin(c, a);
-  if (o == op::kChatLeave) return chatLeave(c);
-  if (o == op::kChatSend) return chatSend(c, a);
-  if (o == op::kChatWhisper) return chatWhisper(c, a);
-  if (o == op::kChatPoll) return chatPoll(c, a);
-  if (o == op::kChatUserExists) return chatUserExists(a);
-  refuse("404", "unknown operation");
+    const Caller c = authenticate(r.session);
+    if (o == op::kUpdateEmail) return updateEmail(c, a);
+    if (o == op::kCheckNickname) return checkNickname(c, a, false);
+    if (o == op::kCreateNickname) return checkNickname(c, a, true);
+    if (o == op::kUserInfo) return userInfo(c);
+    if (o == op::kChangePassword) return changePassword(c, a);
+    if (o == op::kLogout) return logout(c);
+    if (o == op::kGamerIdByNickname) return gamerIdByNickname(a);
+    if (o == op::kReadOwnRows) return readOwnRows(c, a);
+    if (o == op::kReadPublicRows) return readPublicRows(a);
+    if (o == op::kReadPublicTable) return readPublicTable(a);
+    if (o == op::kInsertRow) return insertRow(c, a);
+    if (o == op::kUpdateRow) return updateRow(c, a);
+    if (o == op::kUpdateRowWhere) return updateRowWhere(c, a);
+    if (o == op::kTransactionWrite) return transactionWrite(c, a);
+    if (o == op::kTransactionRead) return transactionRead(c, a);
+    if (o == op::kChart) return chart(a);
+    if (o == op::kDraw) return draw(a);
+    if (o == op::kCouponList) return couponList();
+    if (o == op::kRedeemCoupon) return redeemCoupon(c, a);
+    if (o == op::kRankTables) return rankTables();
+    if (o == op::kRankUpdate) return rankUpdate(c, a);
+    if (o == op::kRankTop) return rankTop(a);
+    if (o == op::kRankOwn) return rankOwn(c, a);
+    if (o == op::kChatChannels) return chatChannels(a);
+    if (o == op::kChatJoin) return chatJoin(c, a);
+    if (o == op::kChatLeave) return chatLeave(c);
+    if (o == op::kChatSend) return chatSend(c, a);
+    if (o == op::kChatWhisper) return chatWhisper(c, a);
+    if (o == op::kChatPoll) return chatPoll(c, a);
+    if (o == op::kChatUserExists) return chatUserExists(a);
+    refuse("404", "unknown operation");
 }
 
 SqliteService::SqliteService(SqliteOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 SqliteService::~SqliteService() = default;
 
 Reply SqliteService::call(const Request& request) {
-  std::lock_guard lock(impl_->mu);
-  try {
-    return impl_->dispatch(request);
-  } catch (const Refusal& r) {
-    return r.reply;
-  } catch (const sql::Error& e) {
-    impl_->log(std::string("store error in ") + request.op + ": " + e.what());
-    return Reply::fail("500", "server error");
-  } catch (const Json::exception& e) {
-    return Reply::fail("400", std::string("bad parameter: ") + e.what());
-  }
+    std::lock_guard lock(impl_->mu);
+    try {
+        return impl_->dispatch(request);
+    } catch (const Refusal& r) {
+        return r.reply;
+    } catch (const sql::Error& e) {
+        impl_->log(std::string("store error in ") + request.op + ": " + e.what());
+        return Reply::fail("500", "server error");
+    } catch (const Json::exception& e) {
+        return Reply::fail("400", std::string("bad parameter: ") + e.what());
+    }
 }
 
-fs::path SqliteService::databasePath() const { return impl_->dbFile; }
+fs::path SqliteService::databasePath() const {
+    return impl_->dbFile;
+}
 
 Json SqliteService::outbox() const {
-  std::lock_guard lock(impl_->mu);
-  Json out = Json::array();
-  auto st = impl_->db.prepare("SELECT to_addr, subject, body, created FROM outbox ORDER BY id");
-  while (st.step())
-    out.push_back({{"to", st.text(0)}, {"subject", st.text(1)}, {"body", st.text(2)}, {"created", st.text(3)}});
-  return out;
+    std::lock_guard lock(impl_->mu);
+    Json out = Json::array();
+    auto st = impl_->db.prepare("SELECT to_addr, subject, body, created FROM outbox ORDER BY id");
+    while (st.step())
+        out.push_back(
+            {{"to", st.text(0)}, {"subject", st.text(1)}, {"body", st.text(2)}, {"created", st.text(3)}});
+    return out;
 }
 
 void SqliteService::setTableActive(const std::string& table, bool active) {
-  std::lock_guard lock(impl_->mu);
-  impl_->db.prepare("INSERT INTO table_state(name, active) VALUES(?, ?) ON CONFLICT(name) DO UPDATE SET active=excluded.active")
-      .bind(1, table)
-      .bind(2, std::int64_t{active ? 1 : 0})
-      .run();
+    std::lock_guard lock(impl_->mu);
+    impl_->db
+        .prepare("INSERT INTO table_state(name, active) VALUES(?, ?) ON CONFLICT(name) DO UPDATE SET "
+                 "active=excluded.active")
+        .bind(1, table)
+        .bind(2, std::int64_t{active ? 1 : 0})
+        .run();
 }
 
 void SqliteService::setPlayerBlocked(const std::string& nickname, bool blocked) {
-  std::lock_guard lock(impl_->mu);
-  impl_->db.prepare("UPDATE accounts SET blocked=? WHERE nickname=?")
-      .bind(1, std::int64_t{blocked ? 1 : 0})
-      .bind(2, nickname)
-      .run();
+    std::lock_guard lock(impl_->mu);
+    impl_->db.prepare("UPDATE accounts SET blocked=? WHERE nickname=?")
+        .bind(1, std::int64_t{blocked ? 1 : 0})
+        .bind(2, nickname)
+        .run();
 }
 
 void SqliteService::setServerStatus(std::string status) {
-  std::lock_guard lock(impl_->mu);
-  impl_->opt.serverStatus = std::move(status);
+    std::lock_guard lock(impl_->mu);
+    impl_->opt.serverStatus = std::move(status);
 }
 
-}  // namespace backend
+} // namespace backend

@@ -15,44 +15,44 @@
 namespace backend {
 
 struct SqliteOptions {
-  std::filesystem::path folder;                       // the database folder (created when missing)
-  std::filesystem::path seedDir = TT_DATA_DIR "/backend";  // seed data files
-  std::uint64_t seed = 0;                             // draws: 0 = seeded from the OS
-  std::function<std::chrono::system_clock::time_point()> clock;  // server time; null = system clock
-  // Password hashing cost (libsodium crypto_pwhash). Defaults are the interactive limits; tests may
-  // lower them to the library minimum to stay fast.
-  unsigned long long pwhashOps = 0;  // 0 = crypto_pwhash_OPSLIMIT_INTERACTIVE
-  std::size_t pwhashMem = 0;         // 0 = crypto_pwhash_MEMLIMIT_INTERACTIVE
-  std::string serverStatus = "0";    // "2" = maintenance
-  std::string latestVersion = "0.6";
-  std::string versionType = "1";
-  std::function<void(const std::string&)> log;  // server log (never secrets); null = stderr
+    std::filesystem::path folder;                           // the database folder (created when missing)
+    std::filesystem::path seedDir = TT_DATA_DIR "/backend"; // seed data files
+    std::uint64_t seed = 0;                                 // draws: 0 = seeded from the OS
+    std::function<std::chrono::system_clock::time_point()> clock; // server time; null = system clock
+    // Password hashing cost (libsodium crypto_pwhash). Defaults are the interactive limits; tests may
+    // lower them to the library minimum to stay fast.
+    unsigned long long pwhashOps = 0; // 0 = crypto_pwhash_OPSLIMIT_INTERACTIVE
+    std::size_t pwhashMem = 0;        // 0 = crypto_pwhash_MEMLIMIT_INTERACTIVE
+    std::string serverStatus = "0";   // "2" = maintenance
+    std::string latestVersion = "0.6";
+    std::string versionType = "1";
+    std::function<void(const std::string&)> log; // server log (never secrets); null = stderr
 };
 
 class SqliteService : public Service {
- public:
-  explicit SqliteService(SqliteOptions options);
-  ~SqliteService() override;
-  SqliteService(const SqliteService&) = delete;
-  SqliteService& operator=(const SqliteService&) = delete;
+  public:
+    explicit SqliteService(SqliteOptions options);
+    ~SqliteService() override;
+    SqliteService(const SqliteService&) = delete;
+    SqliteService& operator=(const SqliteService&) = delete;
 
-  Reply call(const Request& request) override;
+    Reply call(const Request& request) override;
 
-  // The default database folder: "backend" beside the game's data folder.
-  static std::filesystem::path defaultFolder(const std::filesystem::path& gameDataDir) {
-    return gameDataDir / "backend";
-  }
+    // The default database folder: "backend" beside the game's data folder.
+    static std::filesystem::path defaultFolder(const std::filesystem::path& gameDataDir) {
+        return gameDataDir / "backend";
+    }
 
-  // Operator tools (not reachable through call()).
-  std::filesystem::path databasePath() const;
-  Json outbox() const;                                // queued mails, oldest first
-  void setTableActive(const std::string& table, bool active);  // "412" while inactive
-  void setPlayerBlocked(const std::string& nickname, bool blocked);  // "BadPlayer"
-  void setServerStatus(std::string status);
+    // Operator tools (not reachable through call()).
+    std::filesystem::path databasePath() const;
+    Json outbox() const;                                              // queued mails, oldest first
+    void setTableActive(const std::string& table, bool active);       // "412" while inactive
+    void setPlayerBlocked(const std::string& nickname, bool blocked); // "BadPlayer"
+    void setServerStatus(std::string status);
 
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace backend
+} // namespace backend

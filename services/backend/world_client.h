@@ -18,4 +18,4 @@ Client& attach(eng::World& world, Service& service);
 Client& client(eng::World& world);
 bool hasClient(eng::World& world);
 
-}  // namespace backend
+} // namespace backend

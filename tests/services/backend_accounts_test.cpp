@@ -11,202 +11,217 @@ using backend::FederationKind;
 namespace {
 
 std::string fileBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Runs an asynchronous call to its completion and hands back the reply.
 template <class F> Reply await(Client& c, F&& start) {
-  Reply got;
-  bool done = false;
-  start([&](const Reply& r) {
-    got = r;
-    done = true;
-  });
-  EXPECT_FALSE(done) << "completion ran inside the call";
-  c.pump();
-  EXPECT_TRUE(done);
-  return got;
+    Reply got;
+    bool done = false;
+    start([&](const Reply& r) {
+        got = r;
+        done = true;
+    });
+    EXPECT_FALSE(done) << "completion ran inside the call";
+    c.pump();
+    EXPECT_TRUE(done);
+    return got;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(BackendTest, CallsBeforeSignInAnswerUnauthorized) {
-  auto c = newClient();
-  EXPECT_TRUE(c->initialize().ok());
-  EXPECT_EQ(c->serverStatus().json["serverStatus"], "0");
-  EXPECT_EQ(c->latestVersion().json["version"], "0.6");
-  for (const Reply& r : {c->readOwnRows("userInfo"), c->insertRow("userInfo", {}), c->drawProbability("draw-gold-v1", 1),
-                         c->transactionWrite({backend::update("userInfo", "x").add("money", 1)})}) {
-    EXPECT_EQ(r.status, "401");
-    EXPECT_EQ(r.error, "UndefinedUnauthorizedException");
-  }
-  service->setServerStatus("2");
-  EXPECT_EQ(c->serverStatus().json["serverStatus"], "2");
+    auto c = newClient();
+    EXPECT_TRUE(c->initialize().ok());
+    EXPECT_EQ(c->serverStatus().json["serverStatus"], "0");
+    EXPECT_EQ(c->latestVersion().json["version"], "0.6");
+    for (const Reply& r :
+         {c->readOwnRows("userInfo"), c->insertRow("userInfo", {}), c->drawProbability("draw-gold-v1", 1),
+          c->transactionWrite({backend::update("userInfo", "x").add("money", 1)})}) {
+        EXPECT_EQ(r.status, "401");
+        EXPECT_EQ(r.error, "UndefinedUnauthorizedException");
+    }
+    service->setServerStatus("2");
+    EXPECT_EQ(c->serverStatus().json["serverStatus"], "2");
 }
 
 TEST_F(BackendTest, TokenLoginUsesTheStoredTokenAndSeesOtherDevices) {
-  auto phone = newClient();
-  // Nothing stored yet.
-  Reply none = await(*phone, [&](auto cb) { phone->tokenLogin(cb); });
-  EXPECT_EQ(none.error, "GoneResourceException");
+    auto phone = newClient();
+    // Nothing stored yet.
+    Reply none = await(*phone, [&](auto cb) { phone->tokenLogin(cb); });
+    EXPECT_EQ(none.error, "GoneResourceException");
 
-  Reply up = phone->customSignUp("kim", "correct horse");
-  ASSERT_EQ(up.status, "201");
-  ASSERT_TRUE(phone->storeTokens(up).ok());
-  ASSERT_TRUE(phone->createNickname("kim").ok());
+    Reply up = phone->customSignUp("kim", "correct horse");
+    ASSERT_EQ(up.status, "201");
+    ASSERT_TRUE(phone->storeTokens(up).ok());
+    ASSERT_TRUE(phone->createNickname("kim").ok());
 
-  // Another phone signs in with the ID; a later run of it signs in by its stored token alone.
-  backend::MemoryKeyValueStore device;
-  backend::ClientOptions o;
-  o.settings = &device;
-  auto dev = std::make_unique<Client>(*service, o);
-  ASSERT_TRUE(dev->storeTokens(dev->customLogin("kim", "correct horse")).ok());
-  auto again = std::make_unique<Client>(*service, o);
-  Reply tl = again->tokenLogin();
-  ASSERT_TRUE(tl.ok()) << tl.status << tl.error;
-  EXPECT_TRUE(again->userInfo().ok());
-  EXPECT_EQ(again->userInfo().json["row"]["nickname"], "kim");
+    // Another phone signs in with the ID; a later run of it signs in by its stored token alone.
+    backend::MemoryKeyValueStore device;
+    backend::ClientOptions o;
+    o.settings = &device;
+    auto dev = std::make_unique<Client>(*service, o);
+    ASSERT_TRUE(dev->storeTokens(dev->customLogin("kim", "correct horse")).ok());
+    auto again = std::make_unique<Client>(*service, o);
+    Reply tl = again->tokenLogin();
+    ASSERT_TRUE(tl.ok()) << tl.status << tl.error;
+    EXPECT_TRUE(again->userInfo().ok());
+    EXPECT_EQ(again->userInfo().json["row"]["nickname"], "kim");
 
-  // The first phone's login has been superseded by the login of `dev`.
-  Reply old = await(*phone, [&](auto cb) { phone->tokenLogin(cb); });
-  EXPECT_EQ(old.status, "401");
-  EXPECT_EQ(old.error, "BadUnauthorizedException");
-  EXPECT_EQ(phone->readOwnRows("userInfo").error, "BadUnauthorizedException");
+    // The first phone's login has been superseded by the login of `dev`.
+    Reply old = await(*phone, [&](auto cb) { phone->tokenLogin(cb); });
+    EXPECT_EQ(old.status, "401");
+    EXPECT_EQ(old.error, "BadUnauthorizedException");
+    EXPECT_EQ(phone->readOwnRows("userInfo").error, "BadUnauthorizedException");
 
-  // A made-up token is unknown.
-  backend::MemoryKeyValueStore forged;
-  forged.set("backend.token", std::string(64, 'a'));
-  backend::ClientOptions fo;
-  fo.settings = &forged;
-  Client stranger(*service, fo);
-  EXPECT_EQ(stranger.tokenLogin().error, "UndefinedUnauthorizedException");
+    // A made-up token is unknown.
+    backend::MemoryKeyValueStore forged;
+    forged.set("backend.token", std::string(64, 'a'));
+    backend::ClientOptions fo;
+    fo.settings = &forged;
+    Client stranger(*service, fo);
+    EXPECT_EQ(stranger.tokenLogin().error, "UndefinedUnauthorizedException");
 
-  // Log-out ends the device's token.
-  ASSERT_TRUE(again->logout().ok());
-  EXPECT_FALSE(again->signedIn());
-  EXPECT_EQ(again->tokenLogin().error, "GoneResourceException");
+    // Log-out ends the device's token.
+    ASSERT_TRUE(again->logout().ok());
+    EXPECT_FALSE(again->signedIn());
+    EXPECT_EQ(again->tokenLogin().error, "GoneResourceException");
 }
 
 TEST_F(BackendTest, FederationSignInCreatesOnceAndBlockedPlayersAreRefused) {
-  auto c = newClient();
-  Reply member = await(*c, [&](auto cb) { c->checkFederationMember("gs-token-1", FederationKind::GameServices, cb); });
-  EXPECT_EQ(member.status, "204");
-  Reply first = await(*c, [&](auto cb) { c->authorizeFederation("gs-token-1", FederationKind::GameServices, "etc", cb); });
-  EXPECT_EQ(first.status, "201");
-  EXPECT_TRUE(c->signedIn());
-  ASSERT_TRUE(c->createNickname("lee").ok());
-  Reply second = await(*c, [&](auto cb) { c->authorizeFederation("gs-token-1", FederationKind::GameServices, "etc", cb); });
-  EXPECT_EQ(second.status, "200");
-  EXPECT_EQ(await(*c, [&](auto cb) { c->checkFederationMember("gs-token-1", FederationKind::GameServices, cb); }).status,
-            "200");
-  service->setPlayerBlocked("lee", true);
-  Reply blocked = await(*c, [&](auto cb) { c->authorizeFederation("gs-token-1", FederationKind::GameServices, "etc", cb); });
-  EXPECT_EQ(blocked.status, "403");
-  EXPECT_EQ(blocked.error, "BadPlayer");
-  EXPECT_EQ(c->readOwnRows("userInfo").error, "BadPlayer");
+    auto c = newClient();
+    Reply member =
+        await(*c, [&](auto cb) { c->checkFederationMember("gs-token-1", FederationKind::GameServices, cb); });
+    EXPECT_EQ(member.status, "204");
+    Reply first = await(
+        *c, [&](auto cb) { c->authorizeFederation("gs-token-1", FederationKind::GameServices, "etc", cb); });
+    EXPECT_EQ(first.status, "201");
+    EXPECT_TRUE(c->signedIn());
+    ASSERT_TRUE(c->createNickname("lee").ok());
+    Reply second = await(
+        *c, [&](auto cb) { c->authorizeFederation("gs-token-1", FederationKind::GameServices, "etc", cb); });
+    EXPECT_EQ(second.status, "200");
+    EXPECT_EQ(
+        await(*c, [&](auto cb) { c->checkFederationMember("gs-token-1", FederationKind::GameServices, cb); })
+            .status,
+        "200");
+    service->setPlayerBlocked("lee", true);
+    Reply blocked = await(
+        *c, [&](auto cb) { c->authorizeFederation("gs-token-1", FederationKind::GameServices, "etc", cb); });
+    EXPECT_EQ(blocked.status, "403");
+    EXPECT_EQ(blocked.error, "BadPlayer");
+    EXPECT_EQ(c->readOwnRows("userInfo").error, "BadPlayer");
 }
 
 TEST_F(BackendTest, SignUpAndNicknameRules) {
-  auto a = newClient();
-  ASSERT_TRUE(a->customSignUp("mia", "pass1234").ok());
-  EXPECT_EQ(newClient()->customSignUp("mia", "other123").error, "DuplicatedParameterException");
-  struct Case {
-    std::string nick;
-    const char* status;
-    const char* phrase;
-  };
-  const std::vector<Case> cases = {
-      {"", "400", "blank"},          {"two words", "400", "blank"},   {"abcdefghijk", "400", "too long"},
-      {"info", "400", "reserved"},   {"a,b", "400", "reserved"},      {"abcdefghij", "200", ""},
-      {"가나다라마바사아자차", "200", ""},  // ten UTF-16 units
-  };
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.nick);
-    Reply r = await(*a, [&](auto cb) { a->checkNickname(k.nick, cb); });
-    EXPECT_EQ(r.status, k.status);
-    EXPECT_NE(r.message.find(k.phrase), std::string::npos) << r.message;
-  }
-  ASSERT_TRUE(a->createNickname("mia").ok());
-  auto b = newClient();
-  ASSERT_TRUE(b->customSignUp("noah", "pass1234").ok());
-  EXPECT_EQ(b->createNickname("mia").status, "409");
-  EXPECT_EQ(a->updateEmail("not an email").status, "400");
-  EXPECT_TRUE(a->updateEmail("mia@example.com").ok());
+    auto a = newClient();
+    ASSERT_TRUE(a->customSignUp("mia", "pass1234").ok());
+    EXPECT_EQ(newClient()->customSignUp("mia", "other123").error, "DuplicatedParameterException");
+    struct Case {
+        std::string nick;
+        const char* status;
+        const char* phrase;
+    };
+    const std::vector<Case> cases = {
+        {"", "400", "blank"},
+        {"two words", "400", "blank"},
+        {"abcdefghijk", "400", "too long"},
+        {"info", "400", "reserved"},
+        {"a,b", "400", "reserved"},
+        {"abcdefghij", "200", ""},
+        {"가나다라마바사아자차", "200", ""}, // ten UTF-16 units
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.nick);
+        Reply r = await(*a, [&](auto cb) { a->checkNickname(k.nick, cb); });
+        EXPECT_EQ(r.status, k.status);
+        EXPECT_NE(r.message.find(k.phrase), std::string::npos) << r.message;
+    }
+    ASSERT_TRUE(a->createNickname("mia").ok());
+    auto b = newClient();
+    ASSERT_TRUE(b->customSignUp("noah", "pass1234").ok());
+    EXPECT_EQ(b->createNickname("mia").status, "409");
+    EXPECT_EQ(a->updateEmail("not an email").status, "400");
+    EXPECT_TRUE(a->updateEmail("mia@example.com").ok());
 }
 
 TEST_F(BackendTest, RepeatedFailedLoginsLockTheAccountWithUnauthorized) {
-  ASSERT_TRUE(newClient()->customSignUp("olga", "right-pass").ok());
-  auto c = newClient();
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(c->customLogin("olga", "wrong").status, "401");
-  // Locked: even the right password answers "401" (never "429", which the login screen reads as success).
-  Reply locked = c->customLogin("olga", "right-pass");
-  EXPECT_EQ(locked.status, "401");
-  EXPECT_FALSE(c->signedIn());
-  now += std::chrono::minutes(16);
-  EXPECT_TRUE(c->customLogin("olga", "right-pass").ok());
-  // An unknown ID answers like a wrong password.
-  EXPECT_EQ(c->customLogin("nobody", "x").status, "401");
+    ASSERT_TRUE(newClient()->customSignUp("olga", "right-pass").ok());
+    auto c = newClient();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(c->customLogin("olga", "wrong").status, "401");
+    // Locked: even the right password answers "401" (never "429", which the login screen reads as success).
+    Reply locked = c->customLogin("olga", "right-pass");
+    EXPECT_EQ(locked.status, "401");
+    EXPECT_FALSE(c->signedIn());
+    now += std::chrono::minutes(16);
+    EXPECT_TRUE(c->customLogin("olga", "right-pass").ok());
+    // An unknown ID answers like a wrong password.
+    EXPECT_EQ(c->customLogin("nobody", "x").status, "401");
 }
 
 TEST_F(BackendTest, RecoveryMailsGoToTheOutboxAndAreRateLimited) {
-  auto c = newClient();
-  ASSERT_TRUE(c->customSignUp("pia", "first-pass").ok());
-  ASSERT_TRUE(c->updateEmail("pia@example.com").ok());
-  auto anon = newClient();
-  Reply found = await(*anon, [&](auto cb) { anon->findCustomId("pia@example.com", cb); });
-  ASSERT_TRUE(found.ok());
-  backend::Json box = service->outbox();
-  ASSERT_EQ(box.size(), 1u);
-  EXPECT_EQ(box[0]["to"], "pia@example.com");
-  EXPECT_NE(box[0]["body"].get<std::string>().find("pia"), std::string::npos);
-  EXPECT_EQ(await(*anon, [&](auto cb) { anon->findCustomId("nobody@example.com", cb); }).status, "404");
+    auto c = newClient();
+    ASSERT_TRUE(c->customSignUp("pia", "first-pass").ok());
+    ASSERT_TRUE(c->updateEmail("pia@example.com").ok());
+    auto anon = newClient();
+    Reply found = await(*anon, [&](auto cb) { anon->findCustomId("pia@example.com", cb); });
+    ASSERT_TRUE(found.ok());
+    backend::Json box = service->outbox();
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_EQ(box[0]["to"], "pia@example.com");
+    EXPECT_NE(box[0]["body"].get<std::string>().find("pia"), std::string::npos);
+    EXPECT_EQ(await(*anon, [&](auto cb) { anon->findCustomId("nobody@example.com", cb); }).status, "404");
 
-  Reply reset = await(*anon, [&](auto cb) { anon->resetPassword("pia", "pia@example.com", cb); });
-  ASSERT_TRUE(reset.ok());
-  const std::string body = service->outbox()[1]["body"];
-  const std::string code = body.substr(body.rfind(' ') + 1);
-  EXPECT_EQ(anon->confirmPasswordReset("pia", "wrong-code", "new-pass").status, "400");
-  ASSERT_TRUE(anon->confirmPasswordReset("pia", code, "new-pass").ok());
-  EXPECT_EQ(anon->customLogin("pia", "first-pass").status, "401");
-  EXPECT_TRUE(anon->customLogin("pia", "new-pass").ok());
-  // The server log names the mail but never its content.
-  for (const auto& line : serverLog) EXPECT_EQ(line.find(code), std::string::npos);
+    Reply reset = await(*anon, [&](auto cb) { anon->resetPassword("pia", "pia@example.com", cb); });
+    ASSERT_TRUE(reset.ok());
+    const std::string body = service->outbox()[1]["body"];
+    const std::string code = body.substr(body.rfind(' ') + 1);
+    EXPECT_EQ(anon->confirmPasswordReset("pia", "wrong-code", "new-pass").status, "400");
+    ASSERT_TRUE(anon->confirmPasswordReset("pia", code, "new-pass").ok());
+    EXPECT_EQ(anon->customLogin("pia", "first-pass").status, "401");
+    EXPECT_TRUE(anon->customLogin("pia", "new-pass").ok());
+    // The server log names the mail but never its content.
+    for (const auto& line : serverLog)
+        EXPECT_EQ(line.find(code), std::string::npos);
 
-  // Past 5 tries in 10 minutes: "429"; the window then passes.
-  for (int i = 0; i < 4; ++i) EXPECT_NE(await(*anon, [&](auto cb) { anon->findCustomId("pia@example.com", cb); }).status, "429");
-  EXPECT_EQ(await(*anon, [&](auto cb) { anon->findCustomId("pia@example.com", cb); }).status, "429");
-  now += std::chrono::minutes(11);
-  EXPECT_TRUE(await(*anon, [&](auto cb) { anon->findCustomId("pia@example.com", cb); }).ok());
+    // Past 5 tries in 10 minutes: "429"; the window then passes.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(await(*anon, [&](auto cb) { anon->findCustomId("pia@example.com", cb); }).status, "429");
+    EXPECT_EQ(await(*anon, [&](auto cb) { anon->findCustomId("pia@example.com", cb); }).status, "429");
+    now += std::chrono::minutes(11);
+    EXPECT_TRUE(await(*anon, [&](auto cb) { anon->findCustomId("pia@example.com", cb); }).ok());
 }
 
 TEST_F(BackendTest, PasswordsAndTokensAreNeverStoredOrShownInTheClear) {
-  const std::string password = "Very-Secret-Password-42";
-  auto c = newClient();
-  Reply up = c->customSignUp("quinn", password);
-  ASSERT_TRUE(up.ok());
-  ASSERT_TRUE(c->storeTokens(up).ok());
-  const std::string refresh = up.tokens.refresh.reveal();
-  const std::string session = up.tokens.session.reveal();
-  ASSERT_EQ(refresh.size(), 64u);
-  EXPECT_NE(refresh, session);
-  // The reply's body carries no token.
-  const std::string shown = up.json.dump() + up.message;
-  EXPECT_EQ(shown.find(refresh), std::string::npos);
-  EXPECT_EQ(shown.find(session), std::string::npos);
-  Reply changed = await(*c, [&](auto cb) { c->changePassword(password, password + "!", cb); });
-  ASSERT_TRUE(changed.ok());
-  EXPECT_TRUE(c->customLogin("quinn", password + "!").ok());
-  EXPECT_EQ(c->readOwnRows("nope").status, "404");  // writes a status line to the client log
-  reopen();  // checkpoint the WAL into the database file
-  std::string bytes;
-  for (const auto& e : fs::directory_iterator(dir / "db")) bytes += fileBytes(e.path());
-  EXPECT_EQ(bytes.find(password), std::string::npos);
-  EXPECT_EQ(bytes.find(refresh), std::string::npos);
-  EXPECT_EQ(bytes.find(session), std::string::npos);
-  EXPECT_NE(bytes.find("$argon2"), std::string::npos);  // a memory-hard hash is stored instead
-  for (const auto& line : clientLog) {
-    EXPECT_EQ(line.find(password), std::string::npos);
-    EXPECT_EQ(line.find(refresh), std::string::npos);
-  }
+    const std::string password = "Very-Secret-Password-42";
+    auto c = newClient();
+    Reply up = c->customSignUp("quinn", password);
+    ASSERT_TRUE(up.ok());
+    ASSERT_TRUE(c->storeTokens(up).ok());
+    const std::string refresh = up.tokens.refresh.reveal();
+    const std::string session = up.tokens.session.reveal();
+    ASSERT_EQ(refresh.size(), 64u);
+    EXPECT_NE(refresh, session);
+    // The reply's body carries no token.
+    const std::string shown = up.json.dump() + up.message;
+    EXPECT_EQ(shown.find(refresh), std::string::npos);
+    EXPECT_EQ(shown.find(session), std::string::npos);
+    Reply changed = await(*c, [&](auto cb) { c->changePassword(password, password + "!", cb); });
+    ASSERT_TRUE(changed.ok());
+    EXPECT_TRUE(c->customLogin("quinn", password + "!").ok());
+    EXPECT_EQ(c->readOwnRows("nope").status, "404"); // writes a status line to the client log
+    reopen();                                        // checkpoint the WAL into the database file
+    std::string bytes;
+    for (const auto& e : fs::directory_iterator(dir / "db"))
+        bytes += fileBytes(e.path());
+    EXPECT_EQ(bytes.find(password), std::string::npos);
+    EXPECT_EQ(bytes.find(refresh), std::string::npos);
+    EXPECT_EQ(bytes.find(session), std::string::npos);
+    EXPECT_NE(bytes.find("$argon2"), std::string::npos); // a memory-hard hash is stored instead
+    for (const auto& line : clientLog) {
+        EXPECT_EQ(line.find(password), std::string::npos);
+        EXPECT_EQ(line.find(refresh), std::string::npos);
+    }
 }

@@ -11,157 +11,165 @@ using backend::columnText;
 namespace {
 
 std::map<std::string, std::string> chartIds(Client& c) {
-  Reply r = c.transactionRead({c.chartNumRead()});
-  std::map<std::string, std::string> out;
-  for (const auto& [k, v] : r.json["Responses"][0].items()) out[k] = backend::cellText(v);
-  return out;
+    Reply r = c.transactionRead({c.chartNumRead()});
+    std::map<std::string, std::string> out;
+    for (const auto& [k, v] : r.json["Responses"][0].items())
+        out[k] = backend::cellText(v);
+    return out;
 }
 
 std::vector<backend::Json> chartRows(Client& c, const std::string& id) {
-  Reply r = c.chartContents(id);
-  EXPECT_TRUE(r.ok()) << id;
-  return std::vector<backend::Json>(r.json["rows"].begin(), r.json["rows"].end());
+    Reply r = c.chartContents(id);
+    EXPECT_TRUE(r.ok()) << id;
+    return std::vector<backend::Json>(r.json["rows"].begin(), r.json["rows"].end());
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(BackendTest, ChartsHaveTheirLayoutsAndAreCoherent) {
-  Player p = makePlayer("rita");
-  Client& c = *p.client;
-  auto ids = chartIds(c);
-  const auto shop = chartRows(c, ids["ShopInfo"]);
-  const auto castle = chartRows(c, ids["ToyCastle"]);
-  const auto dyn = chartRows(c, ids["ToyCharacterDynamic"]);
-  const auto st = chartRows(c, ids["ToyCharacterStatic"]);
-  ASSERT_EQ(shop.size(), 12u);
-  ASSERT_EQ(castle.size(), 43u);
-  ASSERT_EQ(dyn.size(), 456u);
-  ASSERT_EQ(st.size(), 38u);
+    Player p = makePlayer("rita");
+    Client& c = *p.client;
+    auto ids = chartIds(c);
+    const auto shop = chartRows(c, ids["ShopInfo"]);
+    const auto castle = chartRows(c, ids["ToyCastle"]);
+    const auto dyn = chartRows(c, ids["ToyCharacterDynamic"]);
+    const auto st = chartRows(c, ids["ToyCharacterStatic"]);
+    ASSERT_EQ(shop.size(), 12u);
+    ASSERT_EQ(castle.size(), 43u);
+    ASSERT_EQ(dyn.size(), 456u);
+    ASSERT_EQ(st.size(), 38u);
 
-  for (const auto& row : shop) {
-    EXPECT_GT(columnInt(row, "productValue").value_or(0), 0);
-    EXPECT_GT(columnInt(row, "productPurchase").value_or(0), 0);
-  }
-  // Money packs: a bigger pack gives at least as much money per price unit.
-  for (int i = 0; i + 1 < 6; ++i)
-    EXPECT_GE(double(*columnInt(shop[i], "productValue")) / *columnInt(shop[i], "productPurchase"),
-              double(*columnInt(shop[i + 1], "productValue")) / *columnInt(shop[i + 1], "productPurchase"));
-
-  // Castle blocks: Elf 0-10, Goblin 11-21, Human 22-31 (no level 0), Undead 32-42.
-  const std::vector<std::pair<int, int>> blocks = {{1, 10}, {12, 21}, {22, 31}, {33, 42}};
-  for (int zero : {0, 11, 32}) EXPECT_GT(columnInt(castle[zero], "needTime").value_or(0), 0) << zero;
-  for (auto [first, last] : blocks)
-    for (int r = first; r < last; ++r) {
-      EXPECT_GT(*columnInt(castle[r + 1], "Live"), *columnInt(castle[r], "Live")) << r;
-      EXPECT_GE(*columnInt(castle[r + 1], "arrowAttack"), *columnInt(castle[r], "arrowAttack")) << r;
+    for (const auto& row : shop) {
+        EXPECT_GT(columnInt(row, "productValue").value_or(0), 0);
+        EXPECT_GT(columnInt(row, "productPurchase").value_or(0), 0);
     }
+    // Money packs: a bigger pack gives at least as much money per price unit.
+    for (int i = 0; i + 1 < 6; ++i)
+        EXPECT_GE(double(*columnInt(shop[i], "productValue")) / *columnInt(shop[i], "productPurchase"),
+                  double(*columnInt(shop[i + 1], "productValue")) /
+                      *columnInt(shop[i + 1], "productPurchase"));
 
-  // Toys: stats grow with the level; level-up costs are positive up to level 11 and 0 at the cap.
-  const std::set<std::string> grades = {"pawn", "rook", "bishop", "knight", "queen", "king", "joker"};
-  for (std::size_t k = 0; k < 38; ++k) {
-    SCOPED_TRACE(backend::kChartToys[k]);
-    EXPECT_TRUE(grades.count(columnText(st[k], "grade")));
-    EXPECT_GT(columnInt(st[k], "qt").value_or(0), 0);
-    EXPECT_GT(columnInt(st[k], "moveenergy").value_or(0), 0);
-    EXPECT_LE(columnInt(st[k], "moveDistance").value_or(9), 4);
-    for (int n = 1; n <= 12; ++n) {
-      const auto& row = dyn[12 * k + n - 1];
-      EXPECT_EQ(columnText(row, "toy"), backend::kChartToys[k]);
-      if (n < 12) {
-        const auto& next = dyn[12 * k + n];
-        EXPECT_GT(*columnInt(next, "lives"), *columnInt(row, "lives"));
-        EXPECT_GT(*columnInt(next, "damage"), *columnInt(row, "damage"));
-        EXPECT_GT(*columnInt(row, "count"), 0);
-        EXPECT_GT(*columnInt(row, "needTime"), 0);
-      } else {
-        EXPECT_EQ(*columnInt(row, "count"), 0);
-        EXPECT_EQ(*columnInt(row, "needTime"), 0);
-      }
+    // Castle blocks: Elf 0-10, Goblin 11-21, Human 22-31 (no level 0), Undead 32-42.
+    const std::vector<std::pair<int, int>> blocks = {{1, 10}, {12, 21}, {22, 31}, {33, 42}};
+    for (int zero : {0, 11, 32})
+        EXPECT_GT(columnInt(castle[zero], "needTime").value_or(0), 0) << zero;
+    for (auto [first, last] : blocks)
+        for (int r = first; r < last; ++r) {
+            EXPECT_GT(*columnInt(castle[r + 1], "Live"), *columnInt(castle[r], "Live")) << r;
+            EXPECT_GE(*columnInt(castle[r + 1], "arrowAttack"), *columnInt(castle[r], "arrowAttack")) << r;
+        }
+
+    // Toys: stats grow with the level; level-up costs are positive up to level 11 and 0 at the cap.
+    const std::set<std::string> grades = {"pawn", "rook", "bishop", "knight", "queen", "king", "joker"};
+    for (std::size_t k = 0; k < 38; ++k) {
+        SCOPED_TRACE(backend::kChartToys[k]);
+        EXPECT_TRUE(grades.count(columnText(st[k], "grade")));
+        EXPECT_GT(columnInt(st[k], "qt").value_or(0), 0);
+        EXPECT_GT(columnInt(st[k], "moveenergy").value_or(0), 0);
+        EXPECT_LE(columnInt(st[k], "moveDistance").value_or(9), 4);
+        for (int n = 1; n <= 12; ++n) {
+            const auto& row = dyn[12 * k + n - 1];
+            EXPECT_EQ(columnText(row, "toy"), backend::kChartToys[k]);
+            if (n < 12) {
+                const auto& next = dyn[12 * k + n];
+                EXPECT_GT(*columnInt(next, "lives"), *columnInt(row, "lives"));
+                EXPECT_GT(*columnInt(next, "damage"), *columnInt(row, "damage"));
+                EXPECT_GT(*columnInt(row, "count"), 0);
+                EXPECT_GT(*columnInt(row, "needTime"), 0);
+            } else {
+                EXPECT_EQ(*columnInt(row, "count"), 0);
+                EXPECT_EQ(*columnInt(row, "needTime"), 0);
+            }
+        }
     }
-  }
-  EXPECT_EQ(c.chartContents("no-such-chart").status, "404");
+    EXPECT_EQ(c.chartContents("no-such-chart").status, "404");
 }
 
 TEST_F(BackendTest, DrawsAreDeterministicUnderASeedAndFollowTheWeights) {
-  Player p = makePlayer("sam");
-  auto ids = chartIds(*p.client);
-  for (const char* col : {"BronzTicket", "SilverTicket", "GoldTicket", "characterShopFirst", "characterShopSecond",
-                          "characterShopThird", "puzzleShopFirst", "puzzleShopSecond", "puzzleShopThird"}) {
-    Reply r = p.client->drawProbability(ids[col], 10);
-    ASSERT_TRUE(r.ok()) << col;
-    ASSERT_EQ(r.json["elements"].size(), 10u) << col;
-    for (const auto& e : r.json["elements"]) {
-      EXPECT_FALSE(columnText(e, "name").empty());
-      EXPECT_GT(columnInt(e, "count").value_or(0), 0);
-      EXPECT_FALSE(e.contains("weight"));
+    Player p = makePlayer("sam");
+    auto ids = chartIds(*p.client);
+    for (const char* col :
+         {"BronzTicket", "SilverTicket", "GoldTicket", "characterShopFirst", "characterShopSecond",
+          "characterShopThird", "puzzleShopFirst", "puzzleShopSecond", "puzzleShopThird"}) {
+        Reply r = p.client->drawProbability(ids[col], 10);
+        ASSERT_TRUE(r.ok()) << col;
+        ASSERT_EQ(r.json["elements"].size(), 10u) << col;
+        for (const auto& e : r.json["elements"]) {
+            EXPECT_FALSE(columnText(e, "name").empty());
+            EXPECT_GT(columnInt(e, "count").value_or(0), 0);
+            EXPECT_FALSE(e.contains("weight"));
+        }
     }
-  }
-  EXPECT_EQ(p.client->drawProbability(ids["GoldTicket"], 0).status, "400");
-  EXPECT_EQ(p.client->drawProbability(ids["GoldTicket"], 11).status, "400");
-  EXPECT_EQ(p.client->drawProbability("no-such-draw", 1).status, "404");
+    EXPECT_EQ(p.client->drawProbability(ids["GoldTicket"], 0).status, "400");
+    EXPECT_EQ(p.client->drawProbability(ids["GoldTicket"], 11).status, "400");
+    EXPECT_EQ(p.client->drawProbability("no-such-draw", 1).status, "404");
 
-  // Same seed, same calls: same cards.
-  auto sequence = [&](Client& c) {
-    std::vector<std::string> names;
-    for (int i = 0; i < 5; ++i) {
-      const Reply r = c.drawProbability(ids["BronzTicket"], 10);
-      for (const auto& e : r.json["elements"]) names.push_back(columnText(e, "name"));
+    // Same seed, same calls: same cards.
+    auto sequence = [&](Client& c) {
+        std::vector<std::string> names;
+        for (int i = 0; i < 5; ++i) {
+            const Reply r = c.drawProbability(ids["BronzTicket"], 10);
+            for (const auto& e : r.json["elements"])
+                names.push_back(columnText(e, "name"));
+        }
+        return names;
+    };
+    reopen();
+    auto c1 = newClient();
+    ASSERT_TRUE(c1->customLogin("id_sam", "pw_sam_secret").ok());
+    const auto first = sequence(*c1);
+    reopen();
+    auto c2 = newClient();
+    ASSERT_TRUE(c2->customLogin("id_sam", "pw_sam_secret").ok());
+    EXPECT_EQ(sequence(*c2), first);
+
+    // Over many draws each kind of item comes up in proportion to its weight. Bronze: 11 pawns of
+    // weight 60, 7 + 7 + 5 mid grades of 12, 9 Human pieces of 40 (total 1248).
+    std::map<std::string, int> byGrade;
+    const int draws = 6000;
+    for (int i = 0; i < draws / 10; ++i) {
+        const Reply r = c2->drawProbability(ids["BronzTicket"], 10);
+        for (const auto& e : r.json["elements"])
+            ++byGrade[columnText(e, "grade")];
     }
-    return names;
-  };
-  reopen();
-  auto c1 = newClient();
-  ASSERT_TRUE(c1->customLogin("id_sam", "pw_sam_secret").ok());
-  const auto first = sequence(*c1);
-  reopen();
-  auto c2 = newClient();
-  ASSERT_TRUE(c2->customLogin("id_sam", "pw_sam_secret").ok());
-  EXPECT_EQ(sequence(*c2), first);
-
-  // Over many draws each kind of item comes up in proportion to its weight. Bronze: 11 pawns of
-  // weight 60, 7 + 7 + 5 mid grades of 12, 9 Human pieces of 40 (total 1248).
-  std::map<std::string, int> byGrade;
-  const int draws = 6000;
-  for (int i = 0; i < draws / 10; ++i) {
-    const Reply r = c2->drawProbability(ids["BronzTicket"], 10);
-    for (const auto& e : r.json["elements"]) ++byGrade[columnText(e, "grade")];
-  }
-  const double total = 11 * 60 + 19 * 12 + 9 * 40;
-  const std::map<std::string, double> expected = {{"pawn", 660 / total}, {"castle", 360 / total},
-                                                  {"rook", 84 / total},  {"bishop", 84 / total},
-                                                  {"knight", 60 / total}};
-  for (const auto& [grade, share] : expected) {
-    const double sd = std::sqrt(share * (1 - share) / draws);
-    EXPECT_NEAR(byGrade[grade] / double(draws), share, 4 * sd) << grade;
-  }
+    const double total = 11 * 60 + 19 * 12 + 9 * 40;
+    const std::map<std::string, double> expected = {{"pawn", 660 / total},
+                                                    {"castle", 360 / total},
+                                                    {"rook", 84 / total},
+                                                    {"bishop", 84 / total},
+                                                    {"knight", 60 / total}};
+    for (const auto& [grade, share] : expected) {
+        const double sd = std::sqrt(share * (1 - share) / draws);
+        EXPECT_NEAR(byGrade[grade] / double(draws), share, 4 * sd) << grade;
+    }
 }
 
 TEST_F(BackendTest, CouponsRedeemByTheirUseRule) {
-  Player a = makePlayer("tess");
-  Player b = makePlayer("umar");
-  Reply list = a.client->couponList();
-  ASSERT_TRUE(list.ok());
-  EXPECT_EQ(list.json["rows"].size(), 4u);
-  Reply grants = a.client->readPublicTable("couponNum");
-  ASSERT_TRUE(grants.ok());
-  ASSERT_EQ(grants.json["rows"].size(), 4u);
-  EXPECT_EQ(columnText(grants.json["rows"][0], "packName"), "StarterPack");
+    Player a = makePlayer("tess");
+    Player b = makePlayer("umar");
+    Reply list = a.client->couponList();
+    ASSERT_TRUE(list.ok());
+    EXPECT_EQ(list.json["rows"].size(), 4u);
+    Reply grants = a.client->readPublicTable("couponNum");
+    ASSERT_TRUE(grants.ok());
+    ASSERT_EQ(grants.json["rows"].size(), 4u);
+    EXPECT_EQ(columnText(grants.json["rows"][0], "packName"), "StarterPack");
 
-  Reply ok = a.client->redeemCoupon("TOYSTARTERPACK2026");
-  ASSERT_TRUE(ok.ok());
-  EXPECT_EQ(ok.json["uuid"], "coupon-starter");
-  EXPECT_EQ(a.client->redeemCoupon("TOYSTARTERPACK2026").status, "409");  // each player once
-  EXPECT_TRUE(b.client->redeemCoupon("TOYSTARTERPACK2026").ok());
-  EXPECT_TRUE(a.client->redeemCoupon("TOYTIMECHIPS000001").ok());           // first player only
-  EXPECT_EQ(b.client->redeemCoupon("TOYTIMECHIPS000001").status, "409");
-  EXPECT_TRUE(b.client->redeemCoupon("TOYTIMECHIPS000002").ok());
-  EXPECT_EQ(a.client->redeemCoupon("TOYOLDGIFT00000001").status, "410");
-  EXPECT_EQ(a.client->redeemCoupon("NOSUCHCOUPON000000").status, "404");
+    Reply ok = a.client->redeemCoupon("TOYSTARTERPACK2026");
+    ASSERT_TRUE(ok.ok());
+    EXPECT_EQ(ok.json["uuid"], "coupon-starter");
+    EXPECT_EQ(a.client->redeemCoupon("TOYSTARTERPACK2026").status, "409"); // each player once
+    EXPECT_TRUE(b.client->redeemCoupon("TOYSTARTERPACK2026").ok());
+    EXPECT_TRUE(a.client->redeemCoupon("TOYTIMECHIPS000001").ok()); // first player only
+    EXPECT_EQ(b.client->redeemCoupon("TOYTIMECHIPS000001").status, "409");
+    EXPECT_TRUE(b.client->redeemCoupon("TOYTIMECHIPS000002").ok());
+    EXPECT_EQ(a.client->redeemCoupon("TOYOLDGIFT00000001").status, "410");
+    EXPECT_EQ(a.client->redeemCoupon("NOSUCHCOUPON000000").status, "404");
 }
 
 TEST_F(BackendTest, ServerTimeFollowsTheServiceClock) {
-  Player p = makePlayer("vera");
-  EXPECT_EQ(p.client->serverTime().json["utcTime"], "2026-06-01T12:00:00.000Z");
-  now += std::chrono::milliseconds(90061001);
-  EXPECT_EQ(p.client->serverTime().json["utcTime"], "2026-06-02T13:01:01.001Z");
+    Player p = makePlayer("vera");
+    EXPECT_EQ(p.client->serverTime().json["utcTime"], "2026-06-01T12:00:00.000Z");
+    now += std::chrono::milliseconds(90061001);
+    EXPECT_EQ(p.client->serverTime().json["utcTime"], "2026-06-02T13:01:01.001Z");
 }

@@ -24,92 +24,92 @@ using backend::Reply;
 
 // 2026-06-01T12:00:00Z
 inline std::chrono::system_clock::time_point startTime() {
-  return std::chrono::system_clock::time_point(std::chrono::seconds(1780315200));
+    return std::chrono::system_clock::time_point(std::chrono::seconds(1780315200));
 }
 
 struct Player {
-  std::unique_ptr<Client> client;
-  std::string nickname, gamerId;
-  std::string userInfo, userTicket, toy, toyCastle, userWindow;  // row ids
+    std::unique_ptr<Client> client;
+    std::string nickname, gamerId;
+    std::string userInfo, userTicket, toy, toyCastle, userWindow; // row ids
 };
 
 class BackendTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::random_device rd;
-    dir = fs::temp_directory_path() / ("tt_backend_" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(dir);
-    open();
-  }
-  void TearDown() override {
-    service.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  protected:
+    void SetUp() override {
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("tt_backend_" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(dir);
+        open();
+    }
+    void TearDown() override {
+        service.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
 
-  backend::SqliteOptions options() {
-    backend::SqliteOptions o;
-    o.folder = dir / "db";
-    o.seed = 42;
-    o.clock = [this] { return now; };
-    o.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;
-    o.pwhashMem = crypto_pwhash_MEMLIMIT_MIN;
-    o.log = [this](const std::string& line) { serverLog.push_back(line); };
-    return o;
-  }
-  void open() { service = std::make_unique<backend::SqliteService>(options()); }
-  void reopen() {
-    service.reset();
-    open();
-  }
+    backend::SqliteOptions options() {
+        backend::SqliteOptions o;
+        o.folder = dir / "db";
+        o.seed = 42;
+        o.clock = [this] { return now; };
+        o.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;
+        o.pwhashMem = crypto_pwhash_MEMLIMIT_MIN;
+        o.log = [this](const std::string& line) { serverLog.push_back(line); };
+        return o;
+    }
+    void open() { service = std::make_unique<backend::SqliteService>(options()); }
+    void reopen() {
+        service.reset();
+        open();
+    }
 
-  std::unique_ptr<Client> newClient(backend::Service* s = nullptr) {
-    backend::ClientOptions o;
-    o.log = [this](const std::string& line) { clientLog.push_back(line); };
-    return std::make_unique<Client>(s ? *s : *service, std::move(o));
-  }
+    std::unique_ptr<Client> newClient(backend::Service* s = nullptr) {
+        backend::ClientOptions o;
+        o.log = [this](const std::string& line) { clientLog.push_back(line); };
+        return std::make_unique<Client>(s ? *s : *service, std::move(o));
+    }
 
-  // Signs up an ID/password account, gives it a nickname and inserts its five rows as a new account
-  // does (the userWindow row carries the nickname).
-  Player makePlayer(const std::string& nick, backend::Service* s = nullptr) {
-    Player p;
-    p.client = newClient(s);
-    p.nickname = nick;
-    Client& c = *p.client;
-    EXPECT_TRUE(c.initialize().ok());
-    Reply up = c.customSignUp("id_" + nick, "pw_" + nick + "_secret");
-    EXPECT_TRUE(up.ok()) << up.status << " " << up.message;
-    EXPECT_TRUE(c.storeTokens(up).ok());
-    EXPECT_TRUE(c.createNickname(nick).ok());
-    auto ins = [&](const std::string& table, std::vector<backend::Column> cols = {}) {
-      Reply r = c.insertRow(table, std::move(cols));
-      EXPECT_TRUE(r.ok()) << table << ": " << r.status << " " << r.message;
-      return r.json.value("inDate", std::string());
-    };
-    p.userInfo = ins("userInfo");
-    p.userTicket = ins("userTicket");
-    p.toy = ins("toy");
-    p.toyCastle = ins("toyCastle");
-    p.userWindow = ins("userWindow", {{"Nick", nick}});
-    Reply g = c.gamerIdByNickname(nick);
-    EXPECT_TRUE(g.ok());
-    p.gamerId = backend::columnText(backend::replyRows(g).at(0), "inDate");
-    return p;
-  }
+    // Signs up an ID/password account, gives it a nickname and inserts its five rows as a new account
+    // does (the userWindow row carries the nickname).
+    Player makePlayer(const std::string& nick, backend::Service* s = nullptr) {
+        Player p;
+        p.client = newClient(s);
+        p.nickname = nick;
+        Client& c = *p.client;
+        EXPECT_TRUE(c.initialize().ok());
+        Reply up = c.customSignUp("id_" + nick, "pw_" + nick + "_secret");
+        EXPECT_TRUE(up.ok()) << up.status << " " << up.message;
+        EXPECT_TRUE(c.storeTokens(up).ok());
+        EXPECT_TRUE(c.createNickname(nick).ok());
+        auto ins = [&](const std::string& table, std::vector<backend::Column> cols = {}) {
+            Reply r = c.insertRow(table, std::move(cols));
+            EXPECT_TRUE(r.ok()) << table << ": " << r.status << " " << r.message;
+            return r.json.value("inDate", std::string());
+        };
+        p.userInfo = ins("userInfo");
+        p.userTicket = ins("userTicket");
+        p.toy = ins("toy");
+        p.toyCastle = ins("toyCastle");
+        p.userWindow = ins("userWindow", {{"Nick", nick}});
+        Reply g = c.gamerIdByNickname(nick);
+        EXPECT_TRUE(g.ok());
+        p.gamerId = backend::columnText(backend::replyRows(g).at(0), "inDate");
+        return p;
+    }
 
-  static std::int64_t num(const Reply& r, const std::string& column, std::size_t row = 0) {
-    auto rows = backend::replyRows(r);
-    if (row >= rows.size()) return -999999;
-    return backend::columnInt(rows[row], column).value_or(-999999);
-  }
-  std::int64_t own(Client& c, const std::string& table, const std::string& column) {
-    return num(c.readOwnRows(table), column);
-  }
+    static std::int64_t num(const Reply& r, const std::string& column, std::size_t row = 0) {
+        auto rows = backend::replyRows(r);
+        if (row >= rows.size()) return -999999;
+        return backend::columnInt(rows[row], column).value_or(-999999);
+    }
+    std::int64_t own(Client& c, const std::string& table, const std::string& column) {
+        return num(c.readOwnRows(table), column);
+    }
 
-  fs::path dir;
-  std::chrono::system_clock::time_point now = startTime();
-  std::unique_ptr<backend::SqliteService> service;
-  std::vector<std::string> serverLog, clientLog;
+    fs::path dir;
+    std::chrono::system_clock::time_point now = startTime();
+    std::unique_ptr<backend::SqliteService> service;
+    std::vector<std::string> serverLog, clientLog;
 };
 
-}  // namespace betest
+} // namespace betest

@@ -9,188 +9,198 @@ using backend::Participant;
 namespace {
 
 struct Heard {
-  std::vector<std::string> lines;     // "sender: text"
-  std::vector<std::string> whispers;  // "from>to: text"
-  std::vector<std::string> joins, leaves;
-  std::vector<std::string> participants;
-  std::vector<ChatError> errors;
+    std::vector<std::string> lines;    // "sender: text"
+    std::vector<std::string> whispers; // "from>to: text"
+    std::vector<std::string> joins, leaves;
+    std::vector<std::string> participants;
+    std::vector<ChatError> errors;
 };
 
 void listen(backend::Chat& chat, Heard& h) {
-  chat.onChat = [&h](const ChatError& e, const Participant& from, const std::string& text) {
-    if (e.category != 0) h.errors.push_back(e);
-    else h.lines.push_back(from.nickname + ": " + text);
-  };
-  chat.onWhisper = [&h](const ChatError& e, const Participant& from, const Participant& to, const std::string& text) {
-    if (e.category != 0) h.errors.push_back(e);
-    else h.whispers.push_back(from.nickname + ">" + to.nickname + ": " + text);
-  };
-  chat.onJoin = [&h](const ChatError&, const Participant& p) { h.joins.push_back(p.nickname); };
-  chat.onLeave = [&h](const ChatError&, const Participant& p) { h.leaves.push_back(p.nickname); };
-  chat.onParticipantList = [&h](const std::vector<Participant>& list) {
-    h.participants.clear();
-    for (const auto& p : list) h.participants.push_back(p.nickname + (p.remote ? "" : "(me)"));
-  };
+    chat.onChat = [&h](const ChatError& e, const Participant& from, const std::string& text) {
+        if (e.category != 0)
+            h.errors.push_back(e);
+        else
+            h.lines.push_back(from.nickname + ": " + text);
+    };
+    chat.onWhisper = [&h](const ChatError& e, const Participant& from, const Participant& to,
+                          const std::string& text) {
+        if (e.category != 0)
+            h.errors.push_back(e);
+        else
+            h.whispers.push_back(from.nickname + ">" + to.nickname + ": " + text);
+    };
+    chat.onJoin = [&h](const ChatError&, const Participant& p) { h.joins.push_back(p.nickname); };
+    chat.onLeave = [&h](const ChatError&, const Participant& p) { h.leaves.push_back(p.nickname); };
+    chat.onParticipantList = [&h](const std::vector<Participant>& list) {
+        h.participants.clear();
+        for (const auto& p : list)
+            h.participants.push_back(p.nickname + (p.remote ? "" : "(me)"));
+    };
 }
 
 std::string firstChannel(Client& c) {
-  Reply r = c.chat().channelList(ChannelType::Public);
-  return r.json["rows"][0]["uuid"];
+    Reply r = c.chat().channelList(ChannelType::Public);
+    return r.json["rows"][0]["uuid"];
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(BackendTest, RankOrdersByThumbsUpWithOwnPlace) {
-  std::vector<Player> ps;
-  const std::vector<std::pair<std::string, int>> scores = {{"wes", 120}, {"xia", 300}, {"yan", 120}, {"zoe", 50}};
-  for (const auto& [nick, score] : scores) {
-    ps.push_back(makePlayer(nick));
-    Player& p = ps.back();
-    ASSERT_TRUE(p.client->updateRank("userInfo", "thumbUp", p.userInfo, score).ok());
-    now += std::chrono::seconds(1);
-  }
-  Player late = makePlayer("unranked");
-  Client& c = *late.client;
-  Reply tables = c.rankTables();
-  const std::string uuid = backend::columnText(tables.json["rows"][0], "uuid");
-  Reply top = c.rankTop(uuid, 100, 0);
-  ASSERT_TRUE(top.ok());
-  std::vector<std::string> order;
-  for (const auto& row : top.json["rows"]) {
-    order.push_back(row["nickname"].get<std::string>() + "=" + backend::cellText(row["score"]) + "#" + backend::cellText(row["rank"]));
-    EXPECT_EQ(row["gamer_id"], row["gamerInDate"]);
-  }
-  // Equal scores: whoever reached it first ranks higher.
-  EXPECT_EQ(order, (std::vector<std::string>{"xia=300#1", "wes=120#2", "yan=120#3", "zoe=50#4"}));
-  // The rank reads the column itself: a later battle's +12 and the rank update move the player.
-  ASSERT_TRUE(ps[3].client->updateRow(backend::update("userInfo", ps[3].userInfo).add("thumbUp", 100)).ok());
-  ASSERT_TRUE(ps[3].client->updateRank("userInfo", "thumbUp", ps[3].userInfo, 150).ok());
-  Reply mine = ps[3].client->rankOwn(uuid, 0);
-  ASSERT_EQ(mine.json["rows"].size(), 1u);
-  EXPECT_EQ(backend::cellText(mine.json["rows"][0]["rank"]), "2");
-  EXPECT_EQ(mine.json["rows"][0]["index"], "1");
-  EXPECT_FALSE(mine.json["rows"][0].contains("gamer_id"));
-  EXPECT_EQ(ps[1].client->rankOwn(uuid, 1).json["rows"].size(), 2u);  // first place and the one below
-  EXPECT_TRUE(c.rankOwn(uuid, 0).json["rows"].empty());                // not ranked yet
-  EXPECT_EQ(c.rankTop(uuid, 1, 1).json["rows"][0]["nickname"], "zoe");
-  EXPECT_EQ(c.rankTop(uuid, 101, 0).status, "400");
-  // Only the own row's rank entry can be set.
-  EXPECT_EQ(c.updateRank("userInfo", "thumbUp", ps[0].userInfo, 99999).status, "403");
-  EXPECT_EQ(c.updateRank("userInfo", "money", late.userInfo, 1).status, "404");
+    std::vector<Player> ps;
+    const std::vector<std::pair<std::string, int>> scores = {
+        {"wes", 120}, {"xia", 300}, {"yan", 120}, {"zoe", 50}};
+    for (const auto& [nick, score] : scores) {
+        ps.push_back(makePlayer(nick));
+        Player& p = ps.back();
+        ASSERT_TRUE(p.client->updateRank("userInfo", "thumbUp", p.userInfo, score).ok());
+        now += std::chrono::seconds(1);
+    }
+    Player late = makePlayer("unranked");
+    Client& c = *late.client;
+    Reply tables = c.rankTables();
+    const std::string uuid = backend::columnText(tables.json["rows"][0], "uuid");
+    Reply top = c.rankTop(uuid, 100, 0);
+    ASSERT_TRUE(top.ok());
+    std::vector<std::string> order;
+    for (const auto& row : top.json["rows"]) {
+        order.push_back(row["nickname"].get<std::string>() + "=" + backend::cellText(row["score"]) + "#" +
+                        backend::cellText(row["rank"]));
+        EXPECT_EQ(row["gamer_id"], row["gamerInDate"]);
+    }
+    // Equal scores: whoever reached it first ranks higher.
+    EXPECT_EQ(order, (std::vector<std::string>{"xia=300#1", "wes=120#2", "yan=120#3", "zoe=50#4"}));
+    // The rank reads the column itself: a later battle's +12 and the rank update move the player.
+    ASSERT_TRUE(
+        ps[3].client->updateRow(backend::update("userInfo", ps[3].userInfo).add("thumbUp", 100)).ok());
+    ASSERT_TRUE(ps[3].client->updateRank("userInfo", "thumbUp", ps[3].userInfo, 150).ok());
+    Reply mine = ps[3].client->rankOwn(uuid, 0);
+    ASSERT_EQ(mine.json["rows"].size(), 1u);
+    EXPECT_EQ(backend::cellText(mine.json["rows"][0]["rank"]), "2");
+    EXPECT_EQ(mine.json["rows"][0]["index"], "1");
+    EXPECT_FALSE(mine.json["rows"][0].contains("gamer_id"));
+    EXPECT_EQ(ps[1].client->rankOwn(uuid, 1).json["rows"].size(), 2u); // first place and the one below
+    EXPECT_TRUE(c.rankOwn(uuid, 0).json["rows"].empty());              // not ranked yet
+    EXPECT_EQ(c.rankTop(uuid, 1, 1).json["rows"][0]["nickname"], "zoe");
+    EXPECT_EQ(c.rankTop(uuid, 101, 0).status, "400");
+    // Only the own row's rank entry can be set.
+    EXPECT_EQ(c.updateRank("userInfo", "thumbUp", ps[0].userInfo, 99999).status, "403");
+    EXPECT_EQ(c.updateRank("userInfo", "money", late.userInfo, 1).status, "404");
 }
 
 TEST_F(BackendTest, ChatChannelsCarryLinesBetweenClients) {
-  Player a = makePlayer("amy");
-  Player b = makePlayer("ben");
-  Heard ha, hb;
-  listen(a.client->chat(), ha);
-  listen(b.client->chat(), hb);
-  EXPECT_EQ(a.client->chat().status().json["chatServerStatus"]["chatServer"], "y");
-  Reply list = a.client->chat().channelList(ChannelType::Public);
-  ASSERT_EQ(list.json["rows"].size(), 3u);
-  EXPECT_EQ(list.json["rows"][0]["joinedUserCount"], 0);
-  EXPECT_EQ(list.json["rows"][0]["serverPort"], "0");
-  const std::string ch = firstChannel(*a.client);
+    Player a = makePlayer("amy");
+    Player b = makePlayer("ben");
+    Heard ha, hb;
+    listen(a.client->chat(), ha);
+    listen(b.client->chat(), hb);
+    EXPECT_EQ(a.client->chat().status().json["chatServerStatus"]["chatServer"], "y");
+    Reply list = a.client->chat().channelList(ChannelType::Public);
+    ASSERT_EQ(list.json["rows"].size(), 3u);
+    EXPECT_EQ(list.json["rows"][0]["joinedUserCount"], 0);
+    EXPECT_EQ(list.json["rows"][0]["serverPort"], "0");
+    const std::string ch = firstChannel(*a.client);
 
-  EXPECT_EQ(a.client->chat().join(ChannelType::Public, "embedded", 0, ch).category, 0);
-  a.client->chat().poll();
-  EXPECT_EQ(ha.participants, (std::vector<std::string>{"amy(me)"}));
-  EXPECT_EQ(ha.joins, (std::vector<std::string>{"amy"}));
-  EXPECT_EQ(b.client->chat().join(ChannelType::Public, "embedded", 0, ch).category, 0);
-  EXPECT_EQ(a.client->chat().channelList(ChannelType::Public).json["rows"][0]["joinedUserCount"], 2);
-  b.client->chat().send(ChannelType::Public, "hello there");
-  a.client->chat().send(ChannelType::Public, "hi ben");
-  a.client->chat().poll();
-  b.client->chat().poll();
-  EXPECT_EQ(ha.joins, (std::vector<std::string>{"amy", "ben"}));
-  EXPECT_EQ(ha.lines, (std::vector<std::string>{"ben: hello there", "amy: hi ben"}));
-  EXPECT_EQ(hb.participants, (std::vector<std::string>{"amy", "ben(me)"}));
-  EXPECT_EQ(hb.lines, ha.lines);
+    EXPECT_EQ(a.client->chat().join(ChannelType::Public, "embedded", 0, ch).category, 0);
+    a.client->chat().poll();
+    EXPECT_EQ(ha.participants, (std::vector<std::string>{"amy(me)"}));
+    EXPECT_EQ(ha.joins, (std::vector<std::string>{"amy"}));
+    EXPECT_EQ(b.client->chat().join(ChannelType::Public, "embedded", 0, ch).category, 0);
+    EXPECT_EQ(a.client->chat().channelList(ChannelType::Public).json["rows"][0]["joinedUserCount"], 2);
+    b.client->chat().send(ChannelType::Public, "hello there");
+    a.client->chat().send(ChannelType::Public, "hi ben");
+    a.client->chat().poll();
+    b.client->chat().poll();
+    EXPECT_EQ(ha.joins, (std::vector<std::string>{"amy", "ben"}));
+    EXPECT_EQ(ha.lines, (std::vector<std::string>{"ben: hello there", "amy: hi ben"}));
+    EXPECT_EQ(hb.participants, (std::vector<std::string>{"amy", "ben(me)"}));
+    EXPECT_EQ(hb.lines, ha.lines);
 
-  // Whispers reach the two ends only; to someone not in the chat they fail back to the sender.
-  Player c = makePlayer("cat");
-  Heard hc;
-  listen(c.client->chat(), hc);
-  ASSERT_EQ(c.client->chat().join(ChannelType::Public, "embedded", 0, ch).category, 0);
-  a.client->chat().whisper("ben", "psst");
-  a.client->chat().whisper("nobody", "hello?");
-  a.client->chat().poll();
-  b.client->chat().poll();
-  c.client->chat().poll();
-  EXPECT_EQ(hb.whispers, (std::vector<std::string>{"amy>ben: psst"}));
-  EXPECT_EQ(ha.whispers, (std::vector<std::string>{"amy>ben: psst"}));
-  EXPECT_TRUE(hc.whispers.empty());
-  ASSERT_EQ(ha.errors.size(), 1u);
+    // Whispers reach the two ends only; to someone not in the chat they fail back to the sender.
+    Player c = makePlayer("cat");
+    Heard hc;
+    listen(c.client->chat(), hc);
+    ASSERT_EQ(c.client->chat().join(ChannelType::Public, "embedded", 0, ch).category, 0);
+    a.client->chat().whisper("ben", "psst");
+    a.client->chat().whisper("nobody", "hello?");
+    a.client->chat().poll();
+    b.client->chat().poll();
+    c.client->chat().poll();
+    EXPECT_EQ(hb.whispers, (std::vector<std::string>{"amy>ben: psst"}));
+    EXPECT_EQ(ha.whispers, (std::vector<std::string>{"amy>ben: psst"}));
+    EXPECT_TRUE(hc.whispers.empty());
+    ASSERT_EQ(ha.errors.size(), 1u);
 
-  // Leaving: the others see it, the leaver hears its own leave and nothing more of the channel.
-  b.client->chat().leave(ChannelType::Public);
-  c.client->chat().send(ChannelType::Public, "bye ben");
-  a.client->chat().poll();
-  b.client->chat().poll();
-  EXPECT_EQ(ha.leaves, (std::vector<std::string>{"ben"}));
-  EXPECT_EQ(hb.leaves, (std::vector<std::string>{"ben"}));
-  EXPECT_EQ(hb.lines.back(), "amy: hi ben");
-  EXPECT_EQ(ha.lines.back(), "cat: bye ben");
+    // Leaving: the others see it, the leaver hears its own leave and nothing more of the channel.
+    b.client->chat().leave(ChannelType::Public);
+    c.client->chat().send(ChannelType::Public, "bye ben");
+    a.client->chat().poll();
+    b.client->chat().poll();
+    EXPECT_EQ(ha.leaves, (std::vector<std::string>{"ben"}));
+    EXPECT_EQ(hb.leaves, (std::vector<std::string>{"ben"}));
+    EXPECT_EQ(hb.lines.back(), "amy: hi ben");
+    EXPECT_EQ(ha.lines.back(), "cat: bye ben");
 
-  // A client that goes away (its World closed) leaves the channel too.
-  EXPECT_EQ(a.client->chat().channelList(ChannelType::Public).json["rows"][0]["joinedUserCount"], 2);
-  c.client.reset();
-  a.client->chat().poll();
-  EXPECT_EQ(ha.leaves, (std::vector<std::string>{"ben", "cat"}));
-  EXPECT_EQ(a.client->chat().channelList(ChannelType::Public).json["rows"][0]["joinedUserCount"], 1);
+    // A client that goes away (its World closed) leaves the channel too.
+    EXPECT_EQ(a.client->chat().channelList(ChannelType::Public).json["rows"][0]["joinedUserCount"], 2);
+    c.client.reset();
+    a.client->chat().poll();
+    EXPECT_EQ(ha.leaves, (std::vector<std::string>{"ben", "cat"}));
+    EXPECT_EQ(a.client->chat().channelList(ChannelType::Public).json["rows"][0]["joinedUserCount"], 1);
 }
 
 TEST_F(BackendTest, ChatBlockingFilterAndRepeatMute) {
-  Player a = makePlayer("dan");
-  Player b = makePlayer("eva");
-  Heard ha;
-  listen(a.client->chat(), ha);
-  const std::string ch = firstChannel(*a.client);
-  ASSERT_EQ(a.client->chat().join(ChannelType::Public, "embedded", 0, ch).category, 0);
-  ASSERT_EQ(b.client->chat().join(ChannelType::Public, "embedded", 0, ch).category, 0);
+    Player a = makePlayer("dan");
+    Player b = makePlayer("eva");
+    Heard ha;
+    listen(a.client->chat(), ha);
+    const std::string ch = firstChannel(*a.client);
+    ASSERT_EQ(a.client->chat().join(ChannelType::Public, "embedded", 0, ch).category, 0);
+    ASSERT_EQ(b.client->chat().join(ChannelType::Public, "embedded", 0, ch).category, 0);
 
-  // Block answers on a later frame; the list lives in the device settings.
-  int answers = 0;
-  bool blocked = false, missing = true;
-  a.client->chat().block("eva", [&](bool ok) {
-    ++answers;
-    blocked = ok;
-  });
-  a.client->chat().block("ghost", [&](bool ok) {
-    ++answers;
-    missing = ok;
-  });
-  EXPECT_EQ(answers, 0);
-  a.client->pump();
-  EXPECT_EQ(answers, 2);
-  EXPECT_TRUE(blocked);
-  EXPECT_FALSE(missing);
-  EXPECT_TRUE(a.client->chat().isBlocked("eva"));
-  EXPECT_EQ(a.client->chat().blockedList(), std::vector<std::string>{"eva"});
-  b.client->chat().send(ChannelType::Public, "you cannot see me");
-  a.client->chat().poll();
-  EXPECT_TRUE(ha.lines.empty());
-  EXPECT_TRUE(a.client->chat().unblock("eva"));
-  EXPECT_FALSE(a.client->chat().unblock("eva"));
+    // Block answers on a later frame; the list lives in the device settings.
+    int answers = 0;
+    bool blocked = false, missing = true;
+    a.client->chat().block("eva", [&](bool ok) {
+        ++answers;
+        blocked = ok;
+    });
+    a.client->chat().block("ghost", [&](bool ok) {
+        ++answers;
+        missing = ok;
+    });
+    EXPECT_EQ(answers, 0);
+    a.client->pump();
+    EXPECT_EQ(answers, 2);
+    EXPECT_TRUE(blocked);
+    EXPECT_FALSE(missing);
+    EXPECT_TRUE(a.client->chat().isBlocked("eva"));
+    EXPECT_EQ(a.client->chat().blockedList(), std::vector<std::string>{"eva"});
+    b.client->chat().send(ChannelType::Public, "you cannot see me");
+    a.client->chat().poll();
+    EXPECT_TRUE(ha.lines.empty());
+    EXPECT_TRUE(a.client->chat().unblock("eva"));
+    EXPECT_FALSE(a.client->chat().unblock("eva"));
 
-  // The word filter masks one character per letter when switched on.
-  a.client->chat().setFilter(true, "*");
-  b.client->chat().send(ChannelType::Public, "oh SHIT no");
-  a.client->chat().poll();
-  ASSERT_FALSE(ha.lines.empty());
-  EXPECT_EQ(ha.lines.back(), "eva: oh **** no");
+    // The word filter masks one character per letter when switched on.
+    a.client->chat().setFilter(true, "*");
+    b.client->chat().send(ChannelType::Public, "oh SHIT no");
+    a.client->chat().poll();
+    ASSERT_FALSE(ha.lines.empty());
+    EXPECT_EQ(ha.lines.back(), "eva: oh **** no");
 
-  // The same line over and over: muted with the repeat notice (chat ban, category 12).
-  Heard hb;
-  listen(b.client->chat(), hb);
-  b.client->chat().setNotices("Do not plastering.", "Time out for not chat.");
-  for (int i = 0; i < 4; ++i) b.client->chat().send(ChannelType::Public, "spam");
-  b.client->chat().poll();
-  ASSERT_EQ(hb.errors.size(), 1u);
-  EXPECT_EQ(hb.errors[0].category, ChatError::kChatBan);
-  EXPECT_EQ(hb.errors[0].reason, "Do not plastering.");
-  now += std::chrono::seconds(31);
-  b.client->chat().send(ChannelType::Public, "back again");
-  a.client->chat().poll();
-  EXPECT_EQ(ha.lines.back(), "eva: back again");
+    // The same line over and over: muted with the repeat notice (chat ban, category 12).
+    Heard hb;
+    listen(b.client->chat(), hb);
+    b.client->chat().setNotices("Do not plastering.", "Time out for not chat.");
+    for (int i = 0; i < 4; ++i)
+        b.client->chat().send(ChannelType::Public, "spam");
+    b.client->chat().poll();
+    ASSERT_EQ(hb.errors.size(), 1u);
+    EXPECT_EQ(hb.errors[0].category, ChatError::kChatBan);
+    EXPECT_EQ(hb.errors[0].reason, "Do not plastering.");
+    now += std::chrono::seconds(31);
+    b.client->chat().send(ChannelType::Public, "back again");
+    a.client->chat().poll();
+    EXPECT_EQ(ha.lines.back(), "eva: back again");
 }

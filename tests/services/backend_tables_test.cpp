@@ -10,265 +10,304 @@ namespace {
 
 // The initial values of a new account, column by column, as the account set-up defines them.
 std::map<std::string, std::string> expectedNewRow(const std::string& table, const std::string& nick) {
-  std::map<std::string, std::string> m;
-  if (table == "userInfo") {
-    m = {{"level", "1"}, {"exp", "0"}, {"timeChip", "0"}, {"money", "0"}, {"thumbUp", "0"}};
-  } else if (table == "userTicket") {
-    for (const char* c : {"bronz", "silver", "gold", "checkBronz", "checkSilver", "checkGold"}) m[c] = "0";
-  } else if (table == "toy") {
-    const std::vector<std::string> owned = {"Adam", "Baba", "Esteban", "Eve", "Farrell", "Davod", "Vudoz", "Justin"};
-    const std::vector<std::string> all = {
-        "Adam",    "Baba",   "Baxter", "Bianca",  "Charlie", "Dino",    "Edgar",     "Esteban", "Eve",    "Farrell",
-        "Davod",   "Gili",   "Vudoz",  "Grace",   "Hunter",  "James",   "Jefferson", "Jerome",  "Justin", "Mattew",
-        "Murphy",  "Neal",   "Nero",   "Poco",    "Rania",   "Rex",     "Rudolph",   "Rudy",    "Ryan",   "Sabrina",
-        "Tailor",  "Umberto", "Vincent", "Waldo", "Wallace", "Walter",  "Yaro",      "Zaza",    "Zeki"};
-    for (const auto& t : all) {
-      m[t + "Lv"] = "1";
-      m[t + "Co"] = std::find(owned.begin(), owned.end(), t) != owned.end() ? "1" : "0";
+    std::map<std::string, std::string> m;
+    if (table == "userInfo") {
+        m = {{"level", "1"}, {"exp", "0"}, {"timeChip", "0"}, {"money", "0"}, {"thumbUp", "0"}};
+    } else if (table == "userTicket") {
+        for (const char* c : {"bronz", "silver", "gold", "checkBronz", "checkSilver", "checkGold"})
+            m[c] = "0";
+    } else if (table == "toy") {
+        const std::vector<std::string> owned = {"Adam",    "Baba",  "Esteban", "Eve",
+                                                "Farrell", "Davod", "Vudoz",   "Justin"};
+        const std::vector<std::string> all = {
+            "Adam",      "Baba",    "Baxter",  "Bianca", "Charlie", "Dino",    "Edgar",  "Esteban",
+            "Eve",       "Farrell", "Davod",   "Gili",   "Vudoz",   "Grace",   "Hunter", "James",
+            "Jefferson", "Jerome",  "Justin",  "Mattew", "Murphy",  "Neal",    "Nero",   "Poco",
+            "Rania",     "Rex",     "Rudolph", "Rudy",   "Ryan",    "Sabrina", "Tailor", "Umberto",
+            "Vincent",   "Waldo",   "Wallace", "Walter", "Yaro",    "Zaza",    "Zeki"};
+        for (const auto& t : all) {
+            m[t + "Lv"] = "1";
+            m[t + "Co"] = std::find(owned.begin(), owned.end(), t) != owned.end() ? "1" : "0";
+        }
+        for (const char* t : {"Murphy", "Rex", "Sabrina", "Umberto", "Grace", "Waldo", "Edgar", "Bianca"}) {
+            m[std::string("send") + t + "Time"] = "0000-00-00 00:00:00";
+            m[std::string("send") + t + "Evl"] = "0";
+        }
+    } else if (table == "toyCastle") {
+        for (auto [race, l] : std::vector<std::pair<std::string, char>>{
+                 {"Human", 'h'}, {"Elf", 'e'}, {"Undead", 'u'}, {"Goblin", 'g'}}) {
+            m[race] = race == "Human" ? "1" : "0";
+            for (int i = 1; i <= 9; ++i)
+                m[std::string(1, l) + "castle" + std::to_string(i)] = "0";
+        }
+    } else if (table == "userWindow") {
+        m = {{"level", "1"}, {"Nick", nick},      {"thumbUp", "0"}, {"MaxThumbUp", "0"}, {"guild", "none"},
+             {"win", "0"},   {"loose", "0"},      {"draw", "0"},    {"gold", "0"},       {"silver", "0"},
+             {"bronz", "0"}, {"castle", "human"}, {"castleLV", "1"}};
+        const char* slots[] = {"first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth"};
+        const char* toys[] = {"Adam", "Eve", "Vudoz", "Davod", "Esteban", "Justin", "Farrell", "Baba"};
+        const char* tags[] = {"pawn", "pawn", "pawn", "pawn", "knight", "knight", "pawn", "knight"};
+        for (int i = 0; i < 8; ++i) {
+            m[std::string(slots[i]) + "Slot"] = toys[i];
+            m[std::string(slots[i]) + "Lv"] = "1";
+            m[std::string(slots[i]) + "Tag"] = tags[i];
+        }
     }
-    for (const char* t : {"Murphy", "Rex", "Sabrina", "Umberto", "Grace", "Waldo", "Edgar", "Bianca"}) {
-      m[std::string("send") + t + "Time"] = "0000-00-00 00:00:00";
-      m[std::string("send") + t + "Evl"] = "0";
-    }
-  } else if (table == "toyCastle") {
-    for (auto [race, l] : std::vector<std::pair<std::string, char>>{{"Human", 'h'}, {"Elf", 'e'}, {"Undead", 'u'}, {"Goblin", 'g'}}) {
-      m[race] = race == "Human" ? "1" : "0";
-      for (int i = 1; i <= 9; ++i) m[std::string(1, l) + "castle" + std::to_string(i)] = "0";
-    }
-  } else if (table == "userWindow") {
-    m = {{"level", "1"}, {"Nick", nick}, {"thumbUp", "0"}, {"MaxThumbUp", "0"}, {"guild", "none"}, {"win", "0"},
-         {"loose", "0"}, {"draw", "0"}, {"gold", "0"}, {"silver", "0"}, {"bronz", "0"}, {"castle", "human"},
-         {"castleLV", "1"}};
-    const char* slots[] = {"first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth"};
-    const char* toys[] = {"Adam", "Eve", "Vudoz", "Davod", "Esteban", "Justin", "Farrell", "Baba"};
-    const char* tags[] = {"pawn", "pawn", "pawn", "pawn", "knight", "knight", "pawn", "knight"};
-    for (int i = 0; i < 8; ++i) {
-      m[std::string(slots[i]) + "Slot"] = toys[i];
-      m[std::string(slots[i]) + "Lv"] = "1";
-      m[std::string(slots[i]) + "Tag"] = tags[i];
-    }
-  }
-  return m;
+    return m;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(BackendTest, NewAccountRowsHoldExactlyTheInitialColumns) {
-  Player p = makePlayer("alice");
-  for (const std::string table : {"userInfo", "userTicket", "toy", "toyCastle", "userWindow"}) {
-    SCOPED_TRACE(table);
-    Reply r = p.client->readOwnRows(table);
-    ASSERT_TRUE(r.ok());
-    auto rows = backend::replyRows(r);
-    ASSERT_EQ(rows.size(), 1u);
-    const auto& row = rows[0];
-    const auto expected = expectedNewRow(table, "alice");
-    for (const auto& [col, value] : expected) EXPECT_EQ(backend::columnText(row, col), value) << col;
-    // Nothing else besides the service's own fields.
-    std::size_t extra = 0;
-    for (const auto& [key, cell] : row.items())
-      if (!expected.count(key)) {
-        EXPECT_TRUE(key == "inDate" || key == "owner_inDate" || key == "updatedAt" || key == "nickname") << key;
-        ++extra;
-      }
-    EXPECT_EQ(extra, 4u);
-    EXPECT_EQ(backend::columnText(row, "nickname"), "alice");
-    EXPECT_FALSE(backend::columnText(row, "inDate").empty());
-    if (table == "userInfo") {
-      EXPECT_TRUE(row["money"].contains("N"));
+    Player p = makePlayer("alice");
+    for (const std::string table : {"userInfo", "userTicket", "toy", "toyCastle", "userWindow"}) {
+        SCOPED_TRACE(table);
+        Reply r = p.client->readOwnRows(table);
+        ASSERT_TRUE(r.ok());
+        auto rows = backend::replyRows(r);
+        ASSERT_EQ(rows.size(), 1u);
+        const auto& row = rows[0];
+        const auto expected = expectedNewRow(table, "alice");
+        for (const auto& [col, value] : expected)
+            EXPECT_EQ(backend::columnText(row, col), value) << col;
+        // Nothing else besides the service's own fields.
+        std::size_t extra = 0;
+        for (const auto& [key, cell] : row.items())
+            if (!expected.count(key)) {
+                EXPECT_TRUE(key == "inDate" || key == "owner_inDate" || key == "updatedAt" ||
+                            key == "nickname")
+                    << key;
+                ++extra;
+            }
+        EXPECT_EQ(extra, 4u);
+        EXPECT_EQ(backend::columnText(row, "nickname"), "alice");
+        EXPECT_FALSE(backend::columnText(row, "inDate").empty());
+        if (table == "userInfo") {
+            EXPECT_TRUE(row["money"].contains("N"));
+        }
     }
-  }
-  EXPECT_EQ(expectedNewRow("toy", "").size(), 39u * 2 + 16);
+    EXPECT_EQ(expectedNewRow("toy", "").size(), 39u * 2 + 16);
 }
 
 TEST_F(BackendTest, SecondInsertOfAPlayerTableAnswersTheExistingRow) {
-  Player p = makePlayer("bob");
-  Reply again = p.client->insertRow("userInfo", {{"money", std::int64_t{500}}});
-  ASSERT_TRUE(again.ok());
-  EXPECT_EQ(again.json["inDate"], p.userInfo);
-  EXPECT_EQ(backend::replyRows(p.client->readOwnRows("userInfo")).size(), 1u);
-  EXPECT_EQ(own(*p.client, "userInfo", "money"), 0);
+    Player p = makePlayer("bob");
+    Reply again = p.client->insertRow("userInfo", {{"money", std::int64_t{500}}});
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.json["inDate"], p.userInfo);
+    EXPECT_EQ(backend::replyRows(p.client->readOwnRows("userInfo")).size(), 1u);
+    EXPECT_EQ(own(*p.client, "userInfo", "money"), 0);
 }
 
 TEST_F(BackendTest, TransactionMixesSetsAndCalculations) {
-  Player p = makePlayer("carol");
-  Client& c = *p.client;
-  Reply r = c.transactionWrite({update("userTicket", p.userTicket).set("checkBronz", "1").set("checkSilver", "1").add("bronz", 1).add("silver", 1),
-                                update("userInfo", p.userInfo).add("thumbUp", 12),
-                                update("userWindow", p.userWindow).add("win", 1).add("bronz", 1).add("silver", 1)});
-  ASSERT_TRUE(r.ok()) << r.status << " " << r.message;
-  EXPECT_EQ(own(c, "userTicket", "checkBronz"), 1);  // the text "1" lands in a number column as 1
-  EXPECT_EQ(own(c, "userTicket", "bronz"), 1);
-  EXPECT_EQ(own(c, "userInfo", "thumbUp"), 12);
-  EXPECT_EQ(own(c, "userWindow", "win"), 1);
-  // An empty column set is allowed inside a transaction.
-  EXPECT_TRUE(c.transactionWrite({update("toyCastle", p.toyCastle), update("userInfo", p.userInfo).add("timeChip", 0)}).ok());
+    Player p = makePlayer("carol");
+    Client& c = *p.client;
+    Reply r = c.transactionWrite(
+        {update("userTicket", p.userTicket)
+             .set("checkBronz", "1")
+             .set("checkSilver", "1")
+             .add("bronz", 1)
+             .add("silver", 1),
+         update("userInfo", p.userInfo).add("thumbUp", 12),
+         update("userWindow", p.userWindow).add("win", 1).add("bronz", 1).add("silver", 1)});
+    ASSERT_TRUE(r.ok()) << r.status << " " << r.message;
+    EXPECT_EQ(own(c, "userTicket", "checkBronz"), 1); // the text "1" lands in a number column as 1
+    EXPECT_EQ(own(c, "userTicket", "bronz"), 1);
+    EXPECT_EQ(own(c, "userInfo", "thumbUp"), 12);
+    EXPECT_EQ(own(c, "userWindow", "win"), 1);
+    // An empty column set is allowed inside a transaction.
+    EXPECT_TRUE(c.transactionWrite(
+                     {update("toyCastle", p.toyCastle), update("userInfo", p.userInfo).add("timeChip", 0)})
+                    .ok());
 }
 
 TEST_F(BackendTest, FailingThirdUpdateRollsBackTheWholeTransaction) {
-  Player p = makePlayer("dave");
-  Client& c = *p.client;
-  ASSERT_TRUE(c.updateRow(update("userInfo", p.userInfo).add("money", 1000).add("timeChip", 50)).ok());
-  struct Case {
-    const char* name;
-    backend::RowUpdate third;
-    const char* status;
-  };
-  const std::vector<Case> cases = {
-      {"unknown column", update("userWindow", p.userWindow).add("nope", 1), "400"},
-      {"unknown row", update("userWindow", "2001-01-01T00:00:00.000Z").add("win", 1), "404"},
-      {"negative holding", update("userTicket", p.userTicket).add("gold", -1), "400"},
-      {"reserved column", update("userWindow", p.userWindow).set("inDate", "x"), "405"},
-      {"text into a number", update("userWindow", p.userWindow).set("win", "many"), "400"},
-  };
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.name);
-    Reply r = c.transactionWrite({update("userInfo", p.userInfo).add("money", -300),
-                                  update("toy", p.toy).add("AdamCo", 5).set("AdamLv", 3), k.third});
-    EXPECT_FALSE(r.ok());
-    EXPECT_EQ(r.status, k.status) << r.message;
-    EXPECT_EQ(own(c, "userInfo", "money"), 1000);
-    EXPECT_EQ(own(c, "toy", "AdamCo"), 1);
-    EXPECT_EQ(own(c, "toy", "AdamLv"), 1);
-  }
+    Player p = makePlayer("dave");
+    Client& c = *p.client;
+    ASSERT_TRUE(c.updateRow(update("userInfo", p.userInfo).add("money", 1000).add("timeChip", 50)).ok());
+    struct Case {
+        const char* name;
+        backend::RowUpdate third;
+        const char* status;
+    };
+    const std::vector<Case> cases = {
+        {"unknown column", update("userWindow", p.userWindow).add("nope", 1), "400"},
+        {"unknown row", update("userWindow", "2001-01-01T00:00:00.000Z").add("win", 1), "404"},
+        {"negative holding", update("userTicket", p.userTicket).add("gold", -1), "400"},
+        {"reserved column", update("userWindow", p.userWindow).set("inDate", "x"), "405"},
+        {"text into a number", update("userWindow", p.userWindow).set("win", "many"), "400"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Reply r = c.transactionWrite({update("userInfo", p.userInfo).add("money", -300),
+                                      update("toy", p.toy).add("AdamCo", 5).set("AdamLv", 3), k.third});
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.status, k.status) << r.message;
+        EXPECT_EQ(own(c, "userInfo", "money"), 1000);
+        EXPECT_EQ(own(c, "toy", "AdamCo"), 1);
+        EXPECT_EQ(own(c, "toy", "AdamLv"), 1);
+    }
 }
 
 TEST_F(BackendTest, HoldingsNeverGoBelowZero) {
-  Player p = makePlayer("erin");
-  Client& c = *p.client;
-  ASSERT_TRUE(c.updateRow(update("userInfo", p.userInfo).add("money", 300)).ok());
-  // Level-up priced above the copies held: refused with the chips part, nothing changes.
-  Reply r = c.transactionWrite({update("toy", p.toy).add("AdamCo", -2).set("AdamLv", 2),
-                                update("userInfo", p.userInfo).add("timeChip", -5)});
-  EXPECT_EQ(r.status, "400");
-  EXPECT_EQ(own(c, "toy", "AdamCo"), 1);
-  for (auto col : {"money", "timeChip"}) {
-    Reply neg = c.updateRow(update("userInfo", p.userInfo).add(col, -301));
-    EXPECT_EQ(neg.status, "400") << col;
-  }
-  EXPECT_EQ(c.updateRow(update("toyCastle", p.toyCastle).set("hcastle3", -1)).status, "400");
-  // Exactly to zero is fine; a rating is not a holding.
-  EXPECT_TRUE(c.updateRow(update("userInfo", p.userInfo).add("money", -300)).ok());
-  EXPECT_EQ(own(c, "userInfo", "money"), 0);
-  EXPECT_TRUE(c.updateRow(update("userWindow", p.userWindow).add("thumbUp", -5)).ok());
-  // Values stay within 32 bits, as every reader converts to int32.
-  EXPECT_EQ(c.updateRow(update("userInfo", p.userInfo).add("exp", 3000000000LL)).status, "400");
+    Player p = makePlayer("erin");
+    Client& c = *p.client;
+    ASSERT_TRUE(c.updateRow(update("userInfo", p.userInfo).add("money", 300)).ok());
+    // Level-up priced above the copies held: refused with the chips part, nothing changes.
+    Reply r = c.transactionWrite({update("toy", p.toy).add("AdamCo", -2).set("AdamLv", 2),
+                                  update("userInfo", p.userInfo).add("timeChip", -5)});
+    EXPECT_EQ(r.status, "400");
+    EXPECT_EQ(own(c, "toy", "AdamCo"), 1);
+    for (auto col : {"money", "timeChip"}) {
+        Reply neg = c.updateRow(update("userInfo", p.userInfo).add(col, -301));
+        EXPECT_EQ(neg.status, "400") << col;
+    }
+    EXPECT_EQ(c.updateRow(update("toyCastle", p.toyCastle).set("hcastle3", -1)).status, "400");
+    // Exactly to zero is fine; a rating is not a holding.
+    EXPECT_TRUE(c.updateRow(update("userInfo", p.userInfo).add("money", -300)).ok());
+    EXPECT_EQ(own(c, "userInfo", "money"), 0);
+    EXPECT_TRUE(c.updateRow(update("userWindow", p.userWindow).add("thumbUp", -5)).ok());
+    // Values stay within 32 bits, as every reader converts to int32.
+    EXPECT_EQ(c.updateRow(update("userInfo", p.userInfo).add("exp", 3000000000LL)).status, "400");
 }
 
 TEST_F(BackendTest, PlayersReachOnlyTheirOwnRows) {
-  Player a = makePlayer("frank");
-  Player b = makePlayer("grace");
-  // Writes to another player's private or public row.
-  EXPECT_EQ(b.client->updateRow(update("userInfo", a.userInfo).add("money", 100)).status, "403");
-  EXPECT_EQ(b.client->transactionWrite({update("userInfo", b.userInfo).add("money", 5), update("userWindow", a.userWindow).add("win", 1)}).status,
-            "403");
-  EXPECT_EQ(own(*b.client, "userInfo", "money"), 0);
-  // Reads: another's private row by id is refused; the public row by its owner's gamer id is open.
-  EXPECT_EQ(b.client->transactionRead({{"userInfo", a.userInfo, ""}}).status, "403");
-  EXPECT_EQ(b.client->transactionRead({{"userInfo", a.userInfo, a.gamerId}}).status, "400");  // not public
-  Reply pub = b.client->readPublicRows("userWindow", a.gamerId);
-  ASSERT_TRUE(pub.ok());
-  EXPECT_EQ(backend::columnText(backend::replyRows(pub).at(0), "nickname"), "frank");
-  EXPECT_EQ(b.client->readPublicRows("userInfo", a.gamerId).status, "400");
-  EXPECT_EQ(b.client->readPublicRows("userWindow", "1999-01-01T00:00:00.000Z").status, "404");
-  // The shared chart-id row is the operator's: readable by address, never writable.
-  const auto cn = b.client->chartNumRead();
-  Reply chartNum = b.client->transactionRead({cn});
-  ASSERT_TRUE(chartNum.ok()) << chartNum.message;
-  EXPECT_EQ(backend::columnText(chartNum.json["Responses"][0], "ShopInfo"), "shop-v1");
-  EXPECT_EQ(b.client->updateRow(update("chartNum", cn.rowId).set("ShopInfo", "evil")).status, "403");
-  EXPECT_EQ(b.client->insertRow("couponNum", {{"uuid", std::string("x")}, {"money", std::int64_t{99999}}}).status, "403");
-  // Public rows by a key column: only the caller's own rows are written.
-  ASSERT_TRUE(a.client->insertRow("guildPublic", {{"islandName", std::string("Isle")}, {"islandTribe", std::string("ELF")}}).ok());
-  EXPECT_EQ(b.client->updateRowWhere("guildPublic", "islandName", std::string("Isle"), {{"mine", backend::ColumnOp::Kind::Set, std::int64_t{7}}}).status,
-            "403");
-  EXPECT_TRUE(a.client->updateRowWhere("guildPublic", "islandName", std::string("Isle"), {{"mine", backend::ColumnOp::Kind::Set, std::int64_t{7}}}).ok());
-  EXPECT_EQ(num(a.client->readOwnRows("guildPublic"), "mine"), 7);
+    Player a = makePlayer("frank");
+    Player b = makePlayer("grace");
+    // Writes to another player's private or public row.
+    EXPECT_EQ(b.client->updateRow(update("userInfo", a.userInfo).add("money", 100)).status, "403");
+    EXPECT_EQ(b.client
+                  ->transactionWrite({update("userInfo", b.userInfo).add("money", 5),
+                                      update("userWindow", a.userWindow).add("win", 1)})
+                  .status,
+              "403");
+    EXPECT_EQ(own(*b.client, "userInfo", "money"), 0);
+    // Reads: another's private row by id is refused; the public row by its owner's gamer id is open.
+    EXPECT_EQ(b.client->transactionRead({{"userInfo", a.userInfo, ""}}).status, "403");
+    EXPECT_EQ(b.client->transactionRead({{"userInfo", a.userInfo, a.gamerId}}).status, "400"); // not public
+    Reply pub = b.client->readPublicRows("userWindow", a.gamerId);
+    ASSERT_TRUE(pub.ok());
+    EXPECT_EQ(backend::columnText(backend::replyRows(pub).at(0), "nickname"), "frank");
+    EXPECT_EQ(b.client->readPublicRows("userInfo", a.gamerId).status, "400");
+    EXPECT_EQ(b.client->readPublicRows("userWindow", "1999-01-01T00:00:00.000Z").status, "404");
+    // The shared chart-id row is the operator's: readable by address, never writable.
+    const auto cn = b.client->chartNumRead();
+    Reply chartNum = b.client->transactionRead({cn});
+    ASSERT_TRUE(chartNum.ok()) << chartNum.message;
+    EXPECT_EQ(backend::columnText(chartNum.json["Responses"][0], "ShopInfo"), "shop-v1");
+    EXPECT_EQ(b.client->updateRow(update("chartNum", cn.rowId).set("ShopInfo", "evil")).status, "403");
+    EXPECT_EQ(
+        b.client->insertRow("couponNum", {{"uuid", std::string("x")}, {"money", std::int64_t{99999}}}).status,
+        "403");
+    // Public rows by a key column: only the caller's own rows are written.
+    ASSERT_TRUE(a.client
+                    ->insertRow("guildPublic",
+                                {{"islandName", std::string("Isle")}, {"islandTribe", std::string("ELF")}})
+                    .ok());
+    EXPECT_EQ(b.client
+                  ->updateRowWhere("guildPublic", "islandName", std::string("Isle"),
+                                   {{"mine", backend::ColumnOp::Kind::Set, std::int64_t{7}}})
+                  .status,
+              "403");
+    EXPECT_TRUE(a.client
+                    ->updateRowWhere("guildPublic", "islandName", std::string("Isle"),
+                                     {{"mine", backend::ColumnOp::Kind::Set, std::int64_t{7}}})
+                    .ok());
+    EXPECT_EQ(num(a.client->readOwnRows("guildPublic"), "mine"), 7);
 }
 
 TEST_F(BackendTest, MalformedRequestsGetTheirStatusAndChangeNothing) {
-  Player p = makePlayer("heidi");
-  Client& c = *p.client;
-  struct Case {
-    const char* name;
-    Reply reply;
-    const char* status;
-  };
-  const std::string big(410 * 1024, 'x');
-  std::vector<Case> cases;
-  cases.push_back({"unknown table", c.updateRow(update("users; DROP TABLE accounts", p.userInfo).add("money", 1)), "404"});
-  cases.push_back({"injected column", c.updateRow(update("userInfo", p.userInfo).set("money\" = 99999, \"level", 1)), "400"});
-  cases.push_back({"unknown table insert", c.insertRow("nope", {}), "404"});
-  cases.push_back({"wrong cell type", c.insertRow("guildPublic", {{"mine", std::string("lots")}}), "400"});
-  cases.push_back({"addition to a text", c.updateRow(update("toy", p.toy).add("sendRexTime", 1)), "400"});
-  cases.push_back({"oversized insert", c.insertRow("guildPublic", {{"islandName", big}}), "413"});
-  cases.push_back({"oversized update", c.updateRow(update("userWindow", p.userWindow).set("guild", big)), "413"});
-  cases.push_back({"reserved field", c.updateRow(update("userInfo", p.userInfo).set("owner_inDate", "x")), "405"});
-  cases.push_back({"read of an unknown table", c.readOwnRows("nope"), "404"});
-  cases.push_back({"public read over 100", c.readPublicTable("couponNum", 101), "400"});
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.name);
-    EXPECT_FALSE(k.reply.ok());
-    EXPECT_EQ(k.reply.status, k.status) << k.reply.message;
-  }
-  EXPECT_EQ(own(c, "userInfo", "money"), 0);
-  EXPECT_EQ(own(c, "userInfo", "level"), 1);
-  Reply w = c.readOwnRows("userWindow");
-  EXPECT_EQ(backend::columnText(backend::replyRows(w).at(0), "guild"), "none");
-  EXPECT_TRUE(c.readOwnRows("guildPublic").json["rows"].empty());
-  // A deactivated table answers "412".
-  service->setTableActive("userTicket", false);
-  EXPECT_EQ(c.updateRow(update("userTicket", p.userTicket).add("gold", 1)).status, "412");
-  service->setTableActive("userTicket", true);
-  EXPECT_TRUE(c.updateRow(update("userTicket", p.userTicket).add("gold", 1)).ok());
+    Player p = makePlayer("heidi");
+    Client& c = *p.client;
+    struct Case {
+        const char* name;
+        Reply reply;
+        const char* status;
+    };
+    const std::string big(410 * 1024, 'x');
+    std::vector<Case> cases;
+    cases.push_back({"unknown table",
+                     c.updateRow(update("users; DROP TABLE accounts", p.userInfo).add("money", 1)), "404"});
+    cases.push_back({"injected column",
+                     c.updateRow(update("userInfo", p.userInfo).set("money\" = 99999, \"level", 1)), "400"});
+    cases.push_back({"unknown table insert", c.insertRow("nope", {}), "404"});
+    cases.push_back({"wrong cell type", c.insertRow("guildPublic", {{"mine", std::string("lots")}}), "400"});
+    cases.push_back({"addition to a text", c.updateRow(update("toy", p.toy).add("sendRexTime", 1)), "400"});
+    cases.push_back({"oversized insert", c.insertRow("guildPublic", {{"islandName", big}}), "413"});
+    cases.push_back(
+        {"oversized update", c.updateRow(update("userWindow", p.userWindow).set("guild", big)), "413"});
+    cases.push_back(
+        {"reserved field", c.updateRow(update("userInfo", p.userInfo).set("owner_inDate", "x")), "405"});
+    cases.push_back({"read of an unknown table", c.readOwnRows("nope"), "404"});
+    cases.push_back({"public read over 100", c.readPublicTable("couponNum", 101), "400"});
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_FALSE(k.reply.ok());
+        EXPECT_EQ(k.reply.status, k.status) << k.reply.message;
+    }
+    EXPECT_EQ(own(c, "userInfo", "money"), 0);
+    EXPECT_EQ(own(c, "userInfo", "level"), 1);
+    Reply w = c.readOwnRows("userWindow");
+    EXPECT_EQ(backend::columnText(backend::replyRows(w).at(0), "guild"), "none");
+    EXPECT_TRUE(c.readOwnRows("guildPublic").json["rows"].empty());
+    // A deactivated table answers "412".
+    service->setTableActive("userTicket", false);
+    EXPECT_EQ(c.updateRow(update("userTicket", p.userTicket).add("gold", 1)).status, "412");
+    service->setTableActive("userTicket", true);
+    EXPECT_TRUE(c.updateRow(update("userTicket", p.userTicket).add("gold", 1)).ok());
 }
 
 TEST_F(BackendTest, TransactionReadAnswersInReadOrder) {
-  Player p = makePlayer("ivan");
-  Client& c = *p.client;
-  ASSERT_TRUE(c.updateRow(update("userInfo", p.userInfo).add("money", 77)).ok());
-  Reply r = c.transactionRead({{"userInfo", p.userInfo, ""}, {"userTicket", p.userTicket, ""}, {"toy", p.toy, ""},
-                               {"toyCastle", p.toyCastle, ""}, c.chartNumRead()});
-  ASSERT_TRUE(r.ok());
-  const auto& rs = r.json["Responses"];
-  ASSERT_EQ(rs.size(), 5u);
-  EXPECT_EQ(backend::columnText(rs[0], "inDate"), p.userInfo);
-  EXPECT_EQ(backend::columnInt(rs[0], "money"), 77);
-  EXPECT_EQ(backend::columnText(rs[0], "nickname"), "ivan");
-  EXPECT_EQ(backend::columnText(rs[1], "inDate"), p.userTicket);
-  EXPECT_EQ(backend::columnInt(rs[2], "MattewLv"), 1);
-  EXPECT_EQ(backend::columnInt(rs[3], "Human"), 1);
-  EXPECT_EQ(backend::columnText(rs[4], "ToyCharacterDynamic"), "toy-dynamic-v1");
-  EXPECT_EQ(c.transactionRead({}).status, "400");
+    Player p = makePlayer("ivan");
+    Client& c = *p.client;
+    ASSERT_TRUE(c.updateRow(update("userInfo", p.userInfo).add("money", 77)).ok());
+    Reply r = c.transactionRead({{"userInfo", p.userInfo, ""},
+                                 {"userTicket", p.userTicket, ""},
+                                 {"toy", p.toy, ""},
+                                 {"toyCastle", p.toyCastle, ""},
+                                 c.chartNumRead()});
+    ASSERT_TRUE(r.ok());
+    const auto& rs = r.json["Responses"];
+    ASSERT_EQ(rs.size(), 5u);
+    EXPECT_EQ(backend::columnText(rs[0], "inDate"), p.userInfo);
+    EXPECT_EQ(backend::columnInt(rs[0], "money"), 77);
+    EXPECT_EQ(backend::columnText(rs[0], "nickname"), "ivan");
+    EXPECT_EQ(backend::columnText(rs[1], "inDate"), p.userTicket);
+    EXPECT_EQ(backend::columnInt(rs[2], "MattewLv"), 1);
+    EXPECT_EQ(backend::columnInt(rs[3], "Human"), 1);
+    EXPECT_EQ(backend::columnText(rs[4], "ToyCharacterDynamic"), "toy-dynamic-v1");
+    EXPECT_EQ(c.transactionRead({}).status, "400");
 }
 
 TEST_F(BackendTest, StoreSurvivesAReopenWithEverythingIntact) {
-  std::string userInfo, gamerId;
-  {
-    Player p = makePlayer("judy");
-    ASSERT_TRUE(p.client->transactionWrite({update("userInfo", p.userInfo).add("money", 1234).add("thumbUp", 40),
-                                            update("toy", p.toy).set("sendRexTime", "2026-06-02 10:00:00")})
-                    .ok());
-    ASSERT_TRUE(p.client->updateRank("userInfo", "thumbUp", p.userInfo, 40).ok());
-    ASSERT_TRUE(p.client->redeemCoupon("TOYMONEYGIFT000001").ok());
-    userInfo = p.userInfo;
-    gamerId = p.gamerId;
-  }
-  reopen();
-  auto c = newClient();
-  ASSERT_TRUE(c->initialize().ok());
-  Reply login = c->customLogin("id_judy", "pw_judy_secret");
-  ASSERT_TRUE(login.ok()) << login.status;
-  EXPECT_EQ(own(*c, "userInfo", "money"), 1234);
-  EXPECT_EQ(backend::columnText(backend::replyRows(c->readOwnRows("toy")).at(0), "sendRexTime"), "2026-06-02 10:00:00");
-  EXPECT_EQ(backend::columnText(backend::replyRows(c->readOwnRows("userInfo")).at(0), "inDate"), userInfo);
-  Reply mine = c->rankOwn("rank-thumbUp");
-  ASSERT_EQ(mine.json["rows"].size(), 1u);
-  EXPECT_EQ(backend::cellInt(mine.json["rows"][0]["score"]), 40);
-  EXPECT_EQ(c->redeemCoupon("TOYMONEYGIFT000001").status, "409");
-  // New ids after the reopen stay unique.
-  Reply g = c->insertRow("guildPublic", {{"islandName", std::string("After")}});
-  ASSERT_TRUE(g.ok());
-  EXPECT_NE(g.json["inDate"], userInfo);
-  EXPECT_NE(g.json["inDate"], gamerId);
+    std::string userInfo, gamerId;
+    {
+        Player p = makePlayer("judy");
+        ASSERT_TRUE(
+            p.client
+                ->transactionWrite({update("userInfo", p.userInfo).add("money", 1234).add("thumbUp", 40),
+                                    update("toy", p.toy).set("sendRexTime", "2026-06-02 10:00:00")})
+                .ok());
+        ASSERT_TRUE(p.client->updateRank("userInfo", "thumbUp", p.userInfo, 40).ok());
+        ASSERT_TRUE(p.client->redeemCoupon("TOYMONEYGIFT000001").ok());
+        userInfo = p.userInfo;
+        gamerId = p.gamerId;
+    }
+    reopen();
+    auto c = newClient();
+    ASSERT_TRUE(c->initialize().ok());
+    Reply login = c->customLogin("id_judy", "pw_judy_secret");
+    ASSERT_TRUE(login.ok()) << login.status;
+    EXPECT_EQ(own(*c, "userInfo", "money"), 1234);
+    EXPECT_EQ(backend::columnText(backend::replyRows(c->readOwnRows("toy")).at(0), "sendRexTime"),
+              "2026-06-02 10:00:00");
+    EXPECT_EQ(backend::columnText(backend::replyRows(c->readOwnRows("userInfo")).at(0), "inDate"), userInfo);
+    Reply mine = c->rankOwn("rank-thumbUp");
+    ASSERT_EQ(mine.json["rows"].size(), 1u);
+    EXPECT_EQ(backend::cellInt(mine.json["rows"][0]["score"]), 40);
+    EXPECT_EQ(c->redeemCoupon("TOYMONEYGIFT000001").status, "409");
+    // New ids after the reopen stay unique.
+    Reply g = c->insertRow("guildPublic", {{"islandName", std::string("After")}});
+    ASSERT_TRUE(g.ok());
+    EXPECT_NE(g.json["inDate"], userInfo);
+    EXPECT_NE(g.json["inDate"], gamerId);
 }
