@@ -129,7 +129,8 @@ class Session : public std::enable_shared_from_this<Session> {
         });
     }
 
-    // Any thread: queue one encoded message for this client.
+    // Any thread: queue one encoded message for this client. Always posted, never run inline: the
+    // strand's queue keeps the order in which the room's lock handed messages out.
     void post(std::shared_ptr<const std::string> text) {
         asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
             if (self->closing_) return;

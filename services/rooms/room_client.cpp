@@ -15,6 +15,9 @@ namespace {
 // scene's objects made a little after the load, short enough not to pile up calls for a scene this
 // client never enters.
 constexpr int kHoldFrames = 300;
+// At most this many calls wait at once (a scene load held back for long, a flooding peer); beyond it new
+// ones are dropped with a log line. The game's own traffic stays far below it.
+constexpr std::size_t kMaxHeldCalls = 4096;
 }  // namespace
 
 RoomListener::~RoomListener() {
@@ -385,6 +388,10 @@ void RoomClient::route(Message&& m) {
                    std::any_of(held_.begin(), held_.end(), [&](const Held& h) { return h.m.text == m.text; });
     if (!blocked && findView(m.text)) {
         deliver(m);
+        return;
+    }
+    if (held_.size() >= kMaxHeldCalls) {
+        world_.log().error("room: too many calls waiting; dropped \"" + m.name + "\" for \"" + m.text + "\"");
         return;
     }
     held_.push_back({std::move(m), 0});

@@ -302,6 +302,21 @@ TEST_F(HubRooms, CallsArrivingDuringASceneLoadWaitForTheNewScenesEndpoint) {
     EXPECT_EQ(b.rc.heldCalls(), 0u);
 }
 
+TEST_F(HubRooms, CallsWaitThroughAHeldAsyncLoadUpToABound) {
+    auto [a, b] = pairInBattle();
+    auto load = b->world->loadSceneAsync("battle");
+    load->allowActivation = false;  // a loading screen holding the switch
+    for (int i = 0; i < 4100; ++i) a->view()->call("Put", Target::Others, i);
+    stepAll(10);
+    EXPECT_EQ(b->rc.heldCalls(), 4096u);
+    EXPECT_TRUE(b->world->log().contains("too many calls waiting"));
+    load->allowActivation = true;
+    stepAll(3);
+    ASSERT_EQ(b->board()->got.size(), 4096u);
+    EXPECT_EQ(b->board()->got.front(), "1:Put(0)");
+    EXPECT_EQ(b->board()->got.back(), "1:Put(4095)");
+}
+
 TEST_F(HubRooms, TheMastersSyncedLoadIsFollowed) {
     auto [a, b] = pairInBattle();
     int zeroBuilds = 0;
