@@ -440,7 +440,6 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
     if (o == op::kServerStatus) return Reply::okWith({{"serverStatus", opt.serverStatus}});
     if (o == op::kLatestVersion)
         return Reply::okWith({{"version", opt.latestVersion}, {"type", opt.versionType}});
-    if (o == op::kServerTime) return serverTime();
     if (o == op::kFederationMember) return federationMember(a);
     if (o == op::kFederationAuthorize) return federationAuthorize(a);
     if (o == op::kTokenLogin) return tokenLogin(a);
@@ -449,9 +448,10 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
     if (o == op::kFindCustomId) return findCustomId(a);
     if (o == op::kResetPassword) return resetPassword(a);
     if (o == op::kConfirmPasswordReset) return confirmPasswordReset(a);
-    if (o == op::kChatStatus) return chatStatus();
 
     const Caller c = authenticate(r.session);
+    if (o == op::kServerTime) return serverTime();
+    if (o == op::kChatStatus) return chatStatus();
     if (o == op::kUpdateEmail) return updateEmail(c, a);
     if (o == op::kCheckNickname) return checkNickname(c, a, false);
     if (o == op::kCreateNickname) return checkNickname(c, a, true);

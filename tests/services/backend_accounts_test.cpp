@@ -38,7 +38,8 @@ TEST_F(BackendTest, CallsBeforeSignInAnswerUnauthorized) {
     EXPECT_EQ(c->latestVersion().json["version"], "0.6");
     for (const Reply& r :
          {c->readOwnRows("userInfo"), c->insertRow("userInfo", {}), c->drawProbability("draw-gold-v1", 1),
-          c->transactionWrite({backend::update("userInfo", "x").add("money", 1)})}) {
+          c->transactionWrite({backend::update("userInfo", "x").add("money", 1)}), c->serverTime(),
+          c->chat().status()}) {
         EXPECT_EQ(r.status, "401");
         EXPECT_EQ(r.error, "UndefinedUnauthorizedException");
     }
