@@ -101,6 +101,7 @@ struct RoutineHandle {
 
 namespace detail {
 double routineWorldTime(World* w);
+bool routineRunning(World* w, uint64_t id);
 } // namespace detail
 
 // co_await wait(seconds): resume once that much scene time has passed (at the earliest next frame).
@@ -135,6 +136,20 @@ struct nextFixedStep {
 struct endOfFrame {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const { h.promise().waitKind = WaitKind::EndOfFrame; }
+    void await_resume() const noexcept {}
+};
+
+// co_await waitRoutine(startRoutine(other())): resume (checked once per frame) once that routine has
+// finished or was stopped.
+struct waitRoutine {
+    RoutineHandle h;
+    explicit waitRoutine(RoutineHandle r) : h(r) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle me) const {
+        auto& p = me.promise();
+        p.waitKind = WaitKind::Until;
+        p.until = [w = p.world, id = h.id] { return !detail::routineRunning(w, id); };
+    }
     void await_resume() const noexcept {}
 };
 

@@ -54,6 +54,9 @@ HandleBase componentHandle(const Component* c) {
 double routineWorldTime(World* w) {
     return w ? w->timeExact() : 0;
 }
+bool routineRunning(World* w, uint64_t id) {
+    return w && w->isRoutineRunning(RoutineHandle{id});
+}
 
 } // namespace detail
 
@@ -757,6 +760,13 @@ void World::stopAllRoutines(Component& c) {
             routines_[i].gen == c.gen_)
             killRoutine(i);
     c.routineCount_ = 0;
+}
+
+bool World::isRoutineRunning(RoutineHandle h) const {
+    if (!h) return false;
+    for (auto& e : routines_)
+        if (!e.dead && e.id == h.id) return true;
+    return false;
 }
 
 int World::runningRoutineCount() const {

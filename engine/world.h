@@ -249,6 +249,7 @@ class World {
     void stopRoutine(Component& c, Routine::Handle h);
     void stopAllRoutines(Component& c);
     int runningRoutineCount() const;
+    bool isRoutineRunning(RoutineHandle h) const;
     // Runs an operation entry on a component, logging a mismatched argument. Returns whether it ran.
     bool invoke(Component& c, const OpEntry& op, const Arg& arg);
     // Calls a hook, turning an escaping exception into an Exception log entry.

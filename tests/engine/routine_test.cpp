@@ -127,3 +127,28 @@ TEST(Routines, DieWithTheirComponentAndFinishCleanly) {
     EXPECT_EQ(w.runningRoutineCount(), 0);
     w.runFrames(2);
 }
+
+TEST(Routines, WaitForAnotherRoutine) {
+    struct Chain : Component {
+        std::vector<std::string> out;
+        Routine inner() {
+            out.push_back("inner0");
+            co_await nextFrame();
+            out.push_back("inner1");
+        }
+        Routine outer() {
+            out.push_back("outer0");
+            co_await waitRoutine(startRoutine(inner()));
+            out.push_back("outer1");
+        }
+    };
+    World w;
+    auto& c = w.createObject("A").addComponent<Chain>();
+    c.startRoutine(c.outer());
+    EXPECT_EQ(c.out, (std::vector<std::string>{"outer0", "inner0"}));
+    w.step(); // inner finishes; outer sees it at the next frame
+    EXPECT_EQ(c.out.back(), "inner1");
+    w.step();
+    EXPECT_EQ(c.out.back(), "outer1");
+    EXPECT_EQ(w.runningRoutineCount(), 0);
+}
