@@ -126,6 +126,23 @@ eng::Object* UnitStage::place(Side s, const std::string& toyName, int x, int z, 
     return team ? team->findChild(move->name()) : nullptr;
 }
 
+eng::Object* UnitStage::placeAt(Side s, const std::string& toyName, int x, int z, int level) {
+    // a free tile of the side's own half to place it first
+    for (int zz = s == Side::Red ? 14 : 0; zz >= 0 && zz <= 14; zz += s == Side::Red ? -1 : 1)
+        for (int xx = 0; xx <= 8; ++xx)
+            if (tile(xx, zz)->childCount() == 0 && !(xx == x && zz == z)) {
+                eng::Object* body = place(s, toyName, xx, zz, level);
+                if (!body) return nullptr;
+                eng::Object* move = moveOf(body);
+                eng::Object* t = tile(x, z);
+                move->setParent(t, true);
+                move->transform().setPosition({static_cast<float>(x), 0.02f, static_cast<float>(z)});
+                body->transform().setPosition(move->transform().position());
+                return body;
+            }
+    return nullptr;
+}
+
 eng::Object* UnitStage::moveOf(eng::Object* body) {
     auto* u = body ? body->getComponent<tt::toy>() : nullptr;
     return u ? u->move.get() : nullptr;

@@ -65,6 +65,8 @@ class UnitStage {
 
     // Places one unit of `toyName` at its level through the hub's deployment; its body, or nullptr.
     eng::Object* place(Side s, const std::string& toyName, int x, int z, int level = 1);
+    // Places a unit on its own half, then stands it on (x, z) anywhere on the board.
+    eng::Object* placeAt(Side s, const std::string& toyName, int x, int z, int level = 1);
     static eng::Object* moveOf(eng::Object* body);
     static tt::toy& unitOf(eng::Object* body);
     UnitProbe& probe(eng::Object* body); // added once, after the unit's own components
