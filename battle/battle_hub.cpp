@@ -259,7 +259,8 @@ BattleHub::From BattleHub::fromSender(rooms::Sender s) const {
     if (s.player == kDirectBlue) return {Side::Blue, true};
     if (s.player < 0) return {Side::None, true};
     auto& rc = rooms::roomClient(world());
-    const Side local = localSide();
+    // The record's side: known from the scene's creation on, before the hub's first frame.
+    const Side local = ToyMagazine ? ToyMagazine->localSide() : localSide();
     return {s.player == rc.localPlayer() ? local : otherSide(local), false};
 }
 
@@ -652,8 +653,9 @@ void BattleHub::GiveUpShoot(rooms::Sender from, const std::string& tn) {
     if (!banner) return;
     warning = banner;
     fx::setAnchoredPosition(banner, {0, 200});
-    for (const char* part : s == Side::Red ? std::initializer_list<const char*>{"castleRed", "CenterTextRed"}
-                                           : std::initializer_list<const char*>{"castleBlue", "CenterTextBlue"})
+    const char* const parts[2] = {s == Side::Red ? "castleRed" : "castleBlue",
+                                  s == Side::Red ? "CenterTextRed" : "CenterTextBlue"};
+    for (const char* part : parts)
         if (auto* p = banner->findChild(part)) p->setActive(true);
     banner->transform().localScale = {0.54f, 0.54f, 0.54f};
     banner->setActive(true);

@@ -1,0 +1,149 @@
+// How a match ends, each once on both clients: giving up, the turn limit, the opponent leaving (take
+// the win: one back-end transaction; keep playing: this client drives both sides), and a fallen castle.
+#include <gtest/gtest.h>
+
+#include "battle/battle_dialogs.h"
+#include "battle/battle_hub.h"
+#include "battle/castle_hub.h"
+#include "battle/toy_magazine.h"
+#include "battle/turn_timer.h"
+#include "engine/ui.h"
+#include "services/backend/world_client.h"
+#include "services/rooms/room_client.h"
+#include "services/rooms/room_view.h"
+#include "tests/battle/support/hub_match.h"
+
+namespace tt::testing {
+namespace {
+
+struct Endings : ::testing::Test {
+    TwoClientMatch m;
+    void startTurns() {
+        m.red().hub().StartGame();
+        ASSERT_TRUE(m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; },
+                            40));
+    }
+    void both(const std::function<void(MatchClient&)>& f) {
+        f(m.red());
+        f(m.blue());
+    }
+};
+
+TEST_F(Endings, GivingUpDrainsTheOwnCastleOnBothClientsOnce) {
+    startTurns();
+    // A forged give-up for the other side is dropped on both clients.
+    m.blue().hub().relay->call("GiveUpShoot", rooms::Target::All, std::string("red"));
+    m.frames(5);
+    both([](MatchClient& c) { EXPECT_FALSE(c.castle(Side::Red).giveUp); });
+
+    m.blue().hub().ShootTheGiveUp();
+    m.seconds(5);
+    both([](MatchClient& c) {
+        EXPECT_TRUE(c.castle(Side::Blue).giveUp);
+        EXPECT_TRUE(c.castle(Side::Blue).fallen());
+        EXPECT_FALSE(c.castle(Side::Red).fallen());
+        EXPECT_EQ(c.castle(Side::Blue).lives, 0);
+        EXPECT_TRUE(c.hub().EndGameBool);
+        EXPECT_EQ(c.endCanvasActivations(), 1);
+        auto* banner = c.hub().Canvas->findChild("GiveUp(Clone)");
+        ASSERT_NE(banner, nullptr);
+        EXPECT_TRUE(banner->findChild("castleBlue")->activeSelf());
+        EXPECT_FALSE(banner->findChild("castleRed")->activeSelf());
+    });
+    m.seconds(3);
+    both([](MatchClient& c) { EXPECT_EQ(c.endCanvasActivations(), 1); });
+}
+
+TEST_F(Endings, TheTurnLimitEndsTheMatchWhicheverWayTheLastMovePhaseEnds) {
+    both([](MatchClient& c) { c.hub().maxTurn = 2; });
+    startTurns();
+    // Turn 1 ends by its time-out, turn 2 (the limit) by the end-turn button.
+    ASSERT_TRUE(m.until([&] { return m.blue().hub().termStatue == "blue"; }, 40));
+    m.seconds(3);
+    m.blue().hub().countTerm->CloseTurn();
+    m.seconds(1);
+    both([](MatchClient& c) {
+        EXPECT_TRUE(c.hub().EndGameBool);
+        EXPECT_EQ(c.endCanvasActivations(), 1);
+    });
+    m.seconds(40);
+    both([](MatchClient& c) {
+        EXPECT_EQ(c.hub().turn, 2);  // no attack phase and no further turn
+        EXPECT_EQ(c.hub().termStatue, "blue");
+        EXPECT_EQ(c.endCanvasActivations(), 1);
+    });
+}
+
+// Records the back-end requests and answers each with a success.
+struct RecordingService : backend::Service {
+    std::vector<backend::Request> seen;
+    backend::Reply call(const backend::Request& r) override {
+        seen.push_back(r);
+        return backend::Reply::okWith(backend::Json::object());
+    }
+    int writes() const {
+        int n = 0;
+        for (auto& r : seen) n += r.op == backend::op::kTransactionWrite;
+        return n;
+    }
+};
+
+eng::Object* outNotice(MatchClient& c) { return c.hub().Canvas->findChild("userOutBattle(Clone)"); }
+
+TEST_F(Endings, TakingTheWinAfterTheOpponentLeftWritesOneTransaction) {
+    RecordingService svc;
+    backend::attach(m.red().world(), svc);
+    m.red().record().userTicketIndate = "t1";
+    m.red().record().userInfoIndate = "i1";
+    m.red().record().userWindowIndate = "w1";
+    startTurns();
+    rooms::roomClient(m.blue().world()).disconnect();
+    m.frames(5);
+    ASSERT_NE(outNotice(m.red()), nullptr);
+    EXPECT_TRUE(m.red().record().onlyOne);
+    auto* win = outNotice(m.red())->findChild("Win")->getComponent<eng::Button>();
+    EXPECT_TRUE(win->press());
+    EXPECT_FALSE(win->press());  // disabled while the claim is settled: one departure, one win
+    outNotice(m.red())->getComponent<userOutBattle>()->GoLobby();
+    EXPECT_EQ(svc.writes(), 1);
+    const std::string body = svc.seen.back().args.dump();
+    for (const char* col : {"checkBronz", "checkSilver", "thumbUp", "win", "userWindow", "userTicket", "userInfo"})
+        EXPECT_NE(body.find(col), std::string::npos) << col;
+    m.red().world().step();
+    EXPECT_EQ(findToyMagazine(m.red().world()), nullptr);
+}
+
+TEST_F(Endings, KeepingOnAloneDrivesBothSidesUntilTheLimit) {
+    both([](MatchClient& c) { c.hub().maxTurn = 4; });
+    startTurns();
+    rooms::roomClient(m.blue().world()).disconnect();
+    m.frames(5);
+    ASSERT_NE(outNotice(m.red()), nullptr);
+    outNotice(m.red())->getComponent<userOutBattle>()->KeepPlaying();
+    // Red's move phase ends at once; blue's turns run out by themselves on this client.
+    ASSERT_TRUE(m.until([&] { return m.red().hub().EndGameBool; }, 120));
+    m.seconds(2);
+    EXPECT_EQ(m.red().endCanvasActivations(), 1);
+    EXPECT_EQ(m.red().hub().turn, 4);
+    m.frames(600);
+    EXPECT_EQ(outNotice(m.red()) == nullptr ? 0 : 1, 0);  // closed, and never shown again
+}
+
+TEST_F(Endings, AFallenCastleEndsTheMatchOnceOnBothClients) {
+    startTurns();
+    both([](MatchClient& c) { c.castle(Side::Blue).attacked(c.castle(Side::Blue).lives - 1); });
+    both([](MatchClient& c) { c.castle(Side::Blue).attacked(5); });
+    both([](MatchClient& c) { c.castle(Side::Red).attacked(c.castle(Side::Red).lives); });  // too late
+    m.seconds(2);
+    both([](MatchClient& c) {
+        EXPECT_TRUE(c.castle(Side::Blue).fallen());
+        EXPECT_FALSE(c.castle(Side::Red).fallen());
+        EXPECT_GT(c.castle(Side::Red).lives, 0);
+        EXPECT_EQ(c.endCanvasActivations(), 1);
+        EXPECT_TRUE(c.hub().EndGameBool);
+        EXPECT_FALSE(c.hub().isEnabled());
+    });
+}
+
+} // namespace
+} // namespace tt::testing

@@ -1,0 +1,109 @@
+// Two Worlds in one room of the in-process room hub: placement, moves and attack phases driven by
+// scripted touches on both sides, with both boards compared after every turn.
+#include <gtest/gtest.h>
+
+#include "battle/battle_hub.h"
+#include "battle/castle_hub.h"
+#include "battle/tile_cell.h"
+#include "battle/toy.h"
+#include "battle/toy_magazine.h"
+#include "battle/turn_timer.h"
+#include "tests/battle/support/hub_match.h"
+
+namespace tt::testing {
+namespace {
+
+struct TwoClients : ::testing::Test {
+    TwoClientMatch m;
+    void tap(Side s, int x, int z) {
+        auto& c = m.client(s);
+        auto* t = c.tile(x, z);
+        ASSERT_NE(t, nullptr);
+        c.press(t->transform().position());
+        m.frames(1);
+        c.release();
+        m.frames(1);
+    }
+    void waitForZoom() {
+        m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
+    }
+    void expectSameBoards(const char* when) {
+        std::string why;
+        EXPECT_TRUE(m.boardsEqual(&why)) << when << "\n" << why;
+    }
+    // The side in turn ends its move phase with the end-turn button; waits for the other side's turn.
+    void endTurn(Side s) {
+        auto& c = m.client(s);
+        m.until([&] { return c.hub().countTerm->timeLeft < c.hub().countTime - 2.5f; }, 5);
+        c.hub().countTerm->CloseTurn();
+        const std::string next(sideWord(otherSide(s)));
+        ASSERT_TRUE(m.until([&] { return m.red().hub().termStatue == next && m.blue().hub().termStatue == next; },
+                            60))
+            << "no turn start after " << sideWord(s);
+    }
+    // Selects the unit on (x, z) of side s and moves it to the first offered tile among `wanted`.
+    bool moveUnit(Side s, int x, int z, std::initializer_list<std::pair<int, int>> wanted) {
+        auto& c = m.client(s);
+        tap(s, x, z);
+        for (auto [tx, tz] : wanted) {
+            auto* t = c.tile(tx, tz);
+            if (t && t->tag() == "pointTile") {
+                tap(s, tx, tz);
+                m.frames(3);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(TwoClients, PlacementMovesAndAttacksKeepBothBoardsEqual) {
+    waitForZoom();
+    m.red().hub().StartGame();
+    m.frames(3);
+    ASSERT_EQ(m.red().hub().termStatue, "all");
+    ASSERT_EQ(m.blue().hub().termStatue, "all");
+
+    // Placement: both sides at once, each on its own half.
+    tap(Side::Red, 4, 8);
+    tap(Side::Blue, 4, 6);
+    tap(Side::Red, 2, 9);
+    tap(Side::Blue, 6, 5);
+    m.frames(3);
+    expectSameBoards("after placement");
+    ASSERT_EQ(snapshot(m.red().hub()).size(), 4u);
+    EXPECT_EQ(m.red().record().redSlot[0].sumCount, 0);
+    EXPECT_EQ(m.blue().record().redSlot[0].sumCount, 0);
+
+    // A blue tap on the red half is refused on blue's own client: nothing travels.
+    tap(Side::Blue, 3, 10);
+    m.frames(3);
+    EXPECT_EQ(snapshot(m.red().hub()).size(), 4u);
+
+    ASSERT_TRUE(m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 40));
+    EXPECT_EQ(m.red().hub().turn, 1);
+    EXPECT_EQ(m.blue().hub().turn, 1);
+    expectSameBoards("turn 1 start");
+
+    for (int round = 0; round < 3; ++round) {
+        // Red advances a unit toward blue, then ends its turn; the attack phase follows on both.
+        moveUnit(Side::Red, 4, 8 - round, {{4, 7 - round}, {3, 7 - round}, {5, 7 - round}});
+        EXPECT_EQ(m.red().hub().energyCount, m.blue().hub().energyCount);
+        expectSameBoards("after red's move");
+        endTurn(Side::Red);
+        expectSameBoards("after red's attack phase");
+        moveUnit(Side::Blue, 6, 5, {{6, 6}, {5, 6}, {7, 6}});
+        EXPECT_EQ(m.red().hub().energyCount, m.blue().hub().energyCount);
+        endTurn(Side::Blue);
+        expectSameBoards("after blue's attack phase");
+
+    }
+    for (auto* c : {&m.red(), &m.blue()}) EXPECT_EQ(c->world().log().count(eng::LogKind::Warning, "dropped"), 0);
+    EXPECT_EQ(m.red().hub().turn, m.blue().hub().turn);
+    EXPECT_GE(m.red().hub().turn, 7);
+    EXPECT_EQ(m.red().castle(Side::Blue).lives, m.blue().castle(Side::Blue).lives);
+    EXPECT_EQ(m.red().castle(Side::Red).lives, m.blue().castle(Side::Red).lives);
+}
+
+} // namespace
+} // namespace tt::testing
