@@ -300,7 +300,10 @@ void buildShuffle(World& w, Object& canvas, ZeroM& zm) {
     auto& cs = shuffle.addComponent<CardShuffle>();
     cs.ZeroM_ = refOf(zm);
     shuffle.addComponent<eng::AudioSource>("Sound/Zero/Counting").playOnEnable = false;
-    cs.StartPoint = node(w, "StartPoint", &shuffle, {0, -500}).ref();
+    // The cards move in scene units at `speed` per second: the table is about 8 units wide.
+    Object& startPoint = node(w, "StartPoint", &shuffle, {0, -500});
+    startPoint.transform().localPosition = {0, -5, 0};
+    cs.StartPoint = startPoint.ref();
     Object& timer = node(w, "timer", &shuffle, {0, 500});
     text(w, "Time", &timer, "5", {}, 60);
     cs.timer = timer.ref();
@@ -309,7 +312,9 @@ void buildShuffle(World& w, Object& canvas, ZeroM& zm) {
     auto* panel = zm.MemoryOfToy.get();
     for (int i = 0; i < 8; ++i) {
         Vec2 at{-390.f + 260.f * (i % 4), i < 4 ? 200.f : -200.f};
-        cs.spot[i] = node(w, "spot" + std::to_string(i), &shuffle, at).ref();
+        Object& spot = node(w, "spot" + std::to_string(i), &shuffle, at);
+        spot.transform().localPosition = {-3.9f + 2.6f * (i % 4), i < 4 ? 2.f : -2.f, 0};
+        cs.spot[i] = spot.ref();
         Object& card = image(w, std::to_string(i), &cardPot, "", {0, -500}, {200, 280});
         card.addComponent<eng::Animator>(flip);
         card.addComponent<eng::AudioSource>().playOnEnable = false;
