@@ -42,6 +42,11 @@ RoomClient& roomClient(eng::World& world) { return world.service<RoomClient>(); 
 void RoomClient::setTransport(std::unique_ptr<Transport> t) {
     if (transport_) transport_->close();
     transport_ = std::move(t);
+    resetSession();
+}
+
+// Forgets the connection's state; whatever was still in flight for it is ignored.
+void RoomClient::resetSession() {
     ++generation_;
     state_ = State::Idle;
     inLobby_ = false;
@@ -83,14 +88,8 @@ void RoomClient::joinLobby() {
 
 void RoomClient::disconnect() {
     if (state_ == State::Idle) return;
-    if (transport_) transport_->close();
-    // The same transport can connect again; what was in flight is forgotten.
-    ++generation_;
-    state_ = State::Idle;
-    inLobby_ = false;
-    room_.reset();
-    localPlayer_ = 0;
-    held_.clear();
+    if (transport_) transport_->close();  // the same transport can connect again
+    resetSession();
     Message notice;
     notice.kind = Kind::Closed;
     notice.text = "disconnected";
@@ -100,30 +99,31 @@ void RoomClient::disconnect() {
 
 void RoomClient::dropConnection(const std::string& reason) {
     if (transport_) transport_->close();
-    ++generation_;
-    state_ = State::Idle;
-    inLobby_ = false;
-    room_.reset();
-    localPlayer_ = 0;
-    held_.clear();
+    resetSession();
     notify([&](RoomListener& l) { l.onDisconnected(reason); });
 }
 
 // --- rooms ---
+
+// Sends a room request; without a connection the failure notice comes on the next frame.
+void RoomClient::roomRequest(Message&& m, Kind failKind) {
+    room_.reset();
+    localPlayer_ = 0;
+    held_.clear();
+    if (sendToService(std::move(m))) return;
+    Message f;
+    f.kind = failKind;
+    f.code = static_cast<int>(FailCode::NotConnected);
+    f.text = "not connected, or the request is too large";
+    local_.push_back(std::move(f));
+}
 
 void RoomClient::joinRandomRoom(const Props& filter, int maxPlayers) {
     Message m;
     m.kind = Kind::JoinRandom;
     m.filter = filter;
     m.code = maxPlayers;
-    room_.reset();
-    if (!sendToService(std::move(m))) {
-        Message f;
-        f.kind = Kind::RandomFailed;
-        f.code = static_cast<int>(FailCode::NotConnected);
-        f.text = "not connected";
-        local_.push_back(std::move(f));
-    }
+    roomRequest(std::move(m), Kind::RandomFailed);
 }
 
 void RoomClient::createRoom(std::string_view name, const RoomOptions& options) {
@@ -131,28 +131,14 @@ void RoomClient::createRoom(std::string_view name, const RoomOptions& options) {
     m.kind = Kind::Create;
     m.text = std::string(name);
     m.options = options;
-    room_.reset();
-    if (!sendToService(std::move(m))) {
-        Message f;
-        f.kind = Kind::CreateFailed;
-        f.code = static_cast<int>(FailCode::NotConnected);
-        f.text = "not connected or the request is too large";
-        local_.push_back(std::move(f));
-    }
+    roomRequest(std::move(m), Kind::CreateFailed);
 }
 
 void RoomClient::joinRoom(std::string_view name) {
     Message m;
     m.kind = Kind::Join;
     m.text = std::string(name);
-    room_.reset();
-    if (!sendToService(std::move(m))) {
-        Message f;
-        f.kind = Kind::JoinFailed;
-        f.code = static_cast<int>(FailCode::NotConnected);
-        f.text = "not connected";
-        local_.push_back(std::move(f));
-    }
+    roomRequest(std::move(m), Kind::JoinFailed);
 }
 
 void RoomClient::leaveRoom() {
@@ -165,25 +151,19 @@ void RoomClient::leaveRoom() {
     sendToService(std::move(m));
 }
 
-void RoomClient::setRoomVisible(bool visible) {
+void RoomClient::changeRoom(std::optional<bool> visible, std::optional<bool> open) {
     if (!room_) return;
-    room_->visible = visible;
     Message m;
     m.kind = Kind::SetRoom;
-    m.setVisible = true;
-    m.options.visible = visible;
+    if (visible) room_->visible = m.options.visible = *visible;
+    if (open) room_->open = m.options.open = *open;
+    m.setVisible = visible.has_value();
+    m.setOpen = open.has_value();
     sendToService(std::move(m));
 }
 
-void RoomClient::setRoomOpen(bool open) {
-    if (!room_) return;
-    room_->open = open;
-    Message m;
-    m.kind = Kind::SetRoom;
-    m.setOpen = true;
-    m.options.open = open;
-    sendToService(std::move(m));
-}
+void RoomClient::setRoomVisible(bool visible) { changeRoom(visible, std::nullopt); }
+void RoomClient::setRoomOpen(bool open) { changeRoom(std::nullopt, open); }
 
 // --- scenes ---
 

@@ -166,6 +166,9 @@ class RoomClient {
     template <class F> void notify(F&& f);
     void setTransport(std::unique_ptr<Transport> t);
     bool sendToService(Message&& m);
+    void roomRequest(Message&& m, Kind failKind);
+    void resetSession();
+    void changeRoom(std::optional<bool> visible, std::optional<bool> open);
 
     eng::World& world_;
     std::unique_ptr<Transport> transport_;
