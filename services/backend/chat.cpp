@@ -9,6 +9,18 @@ namespace backend {
 namespace {
 constexpr const char* kBlockedKey = "BlockedUserList";
 
+// A whole-number member, or the fallback when the body holds none (a double may answer anything).
+std::int64_t intOr(const Json& body, const char* key, std::int64_t fallback) {
+    if (!body.is_object()) return fallback;
+    auto it = body.find(key);
+    return it != body.end() && it->is_number_integer() ? it->get<std::int64_t>() : fallback;
+}
+
+std::string textOr(const Json& body, const char* key) {
+    auto it = body.find(key);
+    return it != body.end() && it->is_string() ? it->get<std::string>() : std::string{};
+}
+
 std::vector<std::string> splitList(const std::string& s) {
     std::vector<std::string> out;
     std::string cur;
@@ -64,9 +76,12 @@ ChatError Chat::join(ChannelType type, const std::string& host, std::uint16_t po
     if (!channel_.empty() && channel_ != channelUuid)
         local_.push_back(makeEvent("leave", ChatError{}, Participant{ownNick_, false}));
     channel_ = channelUuid;
-    cursor_ = r.json.value("cursor", std::int64_t{0});
+    cursor_ = intOr(r.json, "cursor", 0);
     Event list = makeEvent("participants", ChatError{}, Participant{});
-    for (const auto& n : r.json["participants"]) {
+    const auto members = r.json.is_object() ? r.json.find("participants") : r.json.end();
+    const bool anyMember = r.json.is_object() && members != r.json.end() && members->is_array();
+    for (const auto& n : anyMember ? *members : Json::array()) {
+        if (!n.is_string()) continue;
         const std::string nick = n.get<std::string>();
         list.participants.push_back(Participant{nick, nick != ownNick_});
     }
@@ -84,7 +99,7 @@ void Chat::leave(ChannelType) {
 void Chat::send(ChannelType, const std::string& text) {
     Reply r = client_.send(op::kChatSend, {{"text", text}});
     if (r.ok()) return; // the line comes back through the poll, like everyone else's
-    const bool ban = r.json.value("category", 0) == ChatError::kChatBan;
+    const bool ban = intOr(r.json, "category", 0) == ChatError::kChatBan;
     local_.push_back(makeEvent("chat",
                                ChatError{ban ? ChatError::kChatBan : 1, ban ? repeatNotice_ : r.message},
                                Participant{ownNick_, false}, Participant{}, text));
@@ -117,7 +132,7 @@ void Chat::block(const std::string& nickname, std::function<void(bool)> done) {
     bool ok = false;
     if (!nickname.empty() && nickname.find(',') == std::string::npos && nickname != ownNick_) {
         Reply r = client_.send(op::kChatUserExists, {{"nickname", nickname}});
-        ok = r.ok() && r.json.value("exists", false);
+        ok = r.ok() && r.json.is_object() && r.json.contains("exists") && r.json["exists"] == true;
         if (ok && !isBlocked(nickname)) {
             auto list = blockedList();
             list.push_back(nickname);
@@ -172,16 +187,19 @@ void Chat::poll() {
         Reply r = client_.send(op::kChatPoll,
                                {{"cursor", cursor_}, {"filter", filterOn_}, {"replacement", replacement_}});
         if (r.ok()) {
-            cursor_ = r.json.value("cursor", cursor_);
-            for (const auto& item : r.json["events"]) {
-                const std::string kind = item.value("kind", std::string());
-                const std::string sender = item.value("sender", std::string());
+            cursor_ = intOr(r.json, "cursor", cursor_);
+            const auto list = r.json.is_object() ? r.json.find("events") : r.json.end();
+            const bool any = r.json.is_object() && list != r.json.end() && list->is_array();
+            for (const auto& item : any ? *list : Json::array()) {
+                if (!item.is_object()) continue;
+                const std::string kind = textOr(item, "kind");
+                const std::string sender = textOr(item, "sender");
                 const bool mine = sender == ownNick_;
                 if ((kind == "chat" || kind == "whisper") && !mine && isBlocked(sender)) continue;
                 Event e = makeEvent(kind, ChatError{}, Participant{sender, !mine}, Participant{},
-                                    item.value("text", std::string()));
+                                    textOr(item, "text"));
                 if (kind == "whisper") {
-                    const std::string to = item.value("receiver", std::string());
+                    const std::string to = textOr(item, "receiver");
                     e.to = Participant{to, to != ownNick_};
                 }
                 events.push_back(std::move(e));

@@ -125,9 +125,10 @@ Reply Client::initialize() {
     Reply r = send(op::kConfig, Json::object());
     if (r.ok()) {
         initialized_ = true;
-        const Json& c = r.json["chartNum"];
-        chartNum_ = RowRead{c.value("table", std::string("chartNum")), c.value("inDate", std::string()),
-                            c.value("owner", std::string())};
+        auto c = r.json.is_object() ? r.json.find("chartNum") : r.json.end();
+        if (r.json.is_object() && c != r.json.end() && c->is_object())
+            chartNum_ = RowRead{c->value("table", std::string("chartNum")), c->value("inDate", std::string()),
+                                c->value("owner", std::string())};
     }
     return r;
 }

@@ -136,6 +136,21 @@ TEST_F(BackendTest, FaultDoubleInjectsAnyStatusPerCall) {
     EXPECT_EQ(c.serverStatus().json["serverStatus"], "2");
     EXPECT_EQ(c.serverStatus().json["serverStatus"], "2");
     EXPECT_EQ(c.serverStatus().json["serverStatus"], "0");
+    // Successes with bodies of the wrong shape are read as empty, never as a crash.
+    faults.respond(backend::op::kConfig, Reply::okWith(backend::Json("junk")));
+    EXPECT_TRUE(c.initialize().ok());
+    faults.respond(backend::op::kChatJoin, Reply::okWith(backend::Json::array()));
+    faults.respond(backend::op::kChatPoll, Reply::okWith({{"events", "junk"}, {"cursor", "x"}}));
+    EXPECT_EQ(c.chat().join(backend::ChannelType::Public, "embedded", 0, "channel-1").category, 0);
+    int heard = 0;
+    c.chat().onParticipantList = [&](const std::vector<backend::Participant>& list) {
+        heard += int(list.size());
+    };
+    c.chat().onChat = [&](const backend::ChatError&, const backend::Participant&, const std::string&) {
+        ++heard;
+    };
+    c.chat().poll();
+    EXPECT_EQ(heard, 0);
     faults.clear();
     EXPECT_TRUE(c.tokenLogin().ok());
     // The client logged each failure's status, never a body.
