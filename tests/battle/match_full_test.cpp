@@ -1,0 +1,83 @@
+// A whole match between two scripted clients over the in-process room hub: placement, a rook's run at
+// the blue castle, its attack, the castle's fall and the result screen, boards equal at every turn.
+#include <gtest/gtest.h>
+
+#include "battle/battle_hub.h"
+#include "battle/castle_hub.h"
+#include "battle/toy.h"
+#include "battle/toy_magazine.h"
+#include "battle/turn_timer.h"
+#include "engine/ui.h"
+#include "tests/battle/support/hub_match.h"
+
+namespace tt::testing {
+namespace {
+
+struct FullMatch : ::testing::Test {
+    TwoClientMatch m;
+    void tap(Side s, int x, int z) {
+        auto& c = m.client(s);
+        c.press(c.tile(x, z)->transform().position());
+        m.frames(1);
+        c.release();
+        m.frames(2);
+    }
+    void expectSameBoards(const char* when) {
+        std::string why;
+        EXPECT_TRUE(m.boardsEqual(&why)) << when << "\n" << why;
+    }
+};
+
+TEST_F(FullMatch, FromPlacementToAFallenCastleAndTheResultScreen) {
+    m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
+    // The blue castle is at its last lives: one blow ends it (the same on both clients).
+    for (auto* c : {&m.red(), &m.blue()}) c->castle(Side::Blue).lives = 1;
+    m.red().hub().StartGame();
+    m.frames(3);
+
+    // Red picks its rook slot on the panel and places it; blue places a pawn out of the way.
+    auto* slot = m.red().hub().Canvas->findChild("DashBoard/ToySlot/4");
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(slot->getComponent<eng::Button>()->press());
+    EXPECT_EQ(m.red().hub().targetStatue, 4);
+    tap(Side::Red, 4, 7);
+    tap(Side::Blue, 0, 5);
+    expectSameBoards("placement");
+    ASSERT_TRUE(m.until([&] { return m.blue().hub().termStatue == "red"; }, 40));
+    expectSameBoards("turn 1");
+
+    // The rook slides toward the blue castle in two paid moves.
+    tap(Side::Red, 4, 7);
+    ASSERT_EQ(m.red().tile(4, 3)->tag(), "pointTile");
+    tap(Side::Red, 4, 3);
+    m.seconds(2);
+    tap(Side::Red, 4, 3);
+    ASSERT_EQ(m.red().tile(4, 1)->tag(), "pointTile");
+    tap(Side::Red, 4, 1);
+    m.seconds(2);
+    expectSameBoards("after the moves");
+    EXPECT_EQ(m.red().hub().energyCount, m.blue().hub().energyCount);
+    EXPECT_LT(m.red().hub().energyCount, 24);
+
+    // End of red's move phase: the rook attacks the castle; it falls on both clients.
+    m.red().hub().countTerm->CloseTurn();
+    ASSERT_TRUE(m.until([&] { return m.red().castle(Side::Blue).fallen() && m.blue().castle(Side::Blue).fallen(); },
+                        20));
+    m.seconds(3);
+    for (auto* c : {&m.red(), &m.blue()}) {
+        EXPECT_EQ(c->castle(Side::Blue).lives, 0);
+        EXPECT_FALSE(c->castle(Side::Red).fallen());
+        EXPECT_TRUE(c->hub().EndGameBool);
+        EXPECT_EQ(c->endCanvasActivations(), 1);
+        EXPECT_TRUE(c->world().find("EndCanvas") != nullptr);
+    }
+    expectSameBoards("after the fall");
+    m.seconds(5);
+    for (auto* c : {&m.red(), &m.blue()}) {
+        EXPECT_EQ(c->endCanvasActivations(), 1);
+        EXPECT_EQ(c->hub().termStatue, "red");  // no further turn
+    }
+}
+
+} // namespace
+} // namespace tt::testing
