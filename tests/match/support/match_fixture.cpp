@@ -79,6 +79,15 @@ void stepAll(const std::vector<MatchClient*>& clients, float seconds, float dt) 
     runAll(clients, [] { return false; }, seconds, dt);
 }
 
+bool pairIntoZero(MatchClient& red, MatchClient& blue, int rating) {
+    std::vector<MatchClient*> both{&red, &blue};
+    red.openMatching(rating);
+    if (!runAll(both, [&] { return red.launcher() && red.launcher()->inRoom; }, 2)) return false;
+    blue.openMatching(rating);
+    return runAll(both, [&] { return red.world().activeScene() == "Zero" && blue.world().activeScene() == "Zero"; },
+                  10);
+}
+
 int errorsWith(eng::World& w, std::string_view text) { return w.log().count(eng::LogKind::Error, text); }
 
 } // namespace tt::testing

@@ -47,6 +47,9 @@ bool runAll(const std::vector<MatchClient*>& clients, const std::function<bool()
             float dt = 1.f / 60);
 void stepAll(const std::vector<MatchClient*>& clients, float seconds, float dt = 1.f / 60);
 
+// Opens the matching screen on both (red first) and runs until both are in the Zero scene.
+bool pairIntoZero(MatchClient& red, MatchClient& blue, int rating = 3000);
+
 // Errors of the World's log whose message contains `text`.
 int errorsWith(eng::World& w, std::string_view text);
 
