@@ -6,6 +6,7 @@
 
 #include "match/card_shuffle.h"
 #include "match/match_rules.h"
+#include "match/waiting_op.h"
 #include "match/zero_m.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,12 @@ TEST_F(TwoPhoneZero, CallsFromTheWrongSideOrOutOfTurnAreDropped) {
     const int bluePlayer = blue.room().localPlayer();
     const int redPlayer = red.room().localPlayer();
     // Blue may not call a turn nor decide one; red may not claim blue's guess or blue's picks.
+    // Blue may only say that blue is ready.
+    red.world().step(1.f / 60);
+    WaitingOp* rw = red.world().findComponent<WaitingOp>();
+    ASSERT_TRUE(rw);
+    rw->ready(rooms::Sender{bluePlayer}, kRedSide);
+    rw->blueReady(rooms::Sender{bluePlayer});
     rz->MinCall(rooms::Sender{bluePlayer});
     rz->SpawnToyCall(rooms::Sender{redPlayer}, 2, false, false, 1, 1, 1, 1, 0, 0); // no turn awaits a result
     rz->SplayerGuess(rooms::Sender{redPlayer}, 3);
@@ -151,7 +158,7 @@ TEST_F(TwoPhoneZero, CallsFromTheWrongSideOrOutOfTurnAreDropped) {
     EXPECT_EQ(rz->turn, 0);
     EXPECT_EQ(rz->SKarmyNum, 1);
     EXPECT_EQ(sums(blue.record()->blueSlot), std::vector<int>(8, 0));
-    EXPECT_EQ(testing::errorsWith(red.world(), "dropped"), 3);
+    EXPECT_EQ(testing::errorsWith(red.world(), "dropped"), 5);
     EXPECT_EQ(testing::errorsWith(blue.world(), "dropped"), 1);
 
     // A real turn call opens the decision; a forged result whose sum does not match its thumbs is refused.
