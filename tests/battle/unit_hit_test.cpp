@@ -14,6 +14,13 @@ using tt::testing::UnitStage;
 
 namespace {
 
+// Counts "death" on a move object into a number that outlives it.
+struct DeathCount : eng::Component {
+    int* n = nullptr;
+    void death() { ++*n; }
+    TT_OPS(DeathCount, eng::Component, TT_OP(death))
+};
+
 class UnitHit : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -174,12 +181,7 @@ TEST_F(UnitHit, DeathClipRemovesTheUnitOnceAndItsBehaviourHearsOfItOnce) {
     u->attacked(60, blue);
     ASSERT_EQ(probe->deaths, 1);
     int deathsSeen = 0;
-    struct Count : eng::Component {
-        int* n = nullptr;
-        void death() { ++*n; }
-        TT_OPS(Count, eng::Component, TT_OP(death))
-    };
-    move->addComponent<Count>().n = &deathsSeen;
+    move->addComponent<DeathCount>().n = &deathsSeen;
     eng::ObjectRef moveRef = move;
     st.run(1.4f); // the death clip ends with deathEffect
     EXPECT_TRUE(st.hub().movePot.size() == 1);
@@ -194,12 +196,7 @@ TEST_F(UnitHit, DeathClipRemovesTheUnitOnceAndItsBehaviourHearsOfItOnce) {
 TEST_F(UnitHit, ABodyRemovedWhileAliveTellsItsMoveObject) {
     eng::Object* move = UnitStage::moveOf(red);
     int deaths = 0;
-    struct Count : eng::Component {
-        int* n = nullptr;
-        void death() { ++*n; }
-        TT_OPS(Count, eng::Component, TT_OP(death))
-    };
-    move->addComponent<Count>().n = &deaths;
+    move->addComponent<DeathCount>().n = &deaths;
     st.world().destroy(*red);
     st.world().step();
     EXPECT_EQ(deaths, 1);
@@ -210,12 +207,7 @@ TEST_F(UnitHit, ABodyRemovedWhileAliveTellsItsMoveObject) {
 TEST_F(UnitHit, ABodyRemovedAfterALethalHitSendsNoSecondDeath) {
     eng::Object* move = UnitStage::moveOf(red);
     int deaths = 0;
-    struct Count : eng::Component {
-        int* n = nullptr;
-        void death() { ++*n; }
-        TT_OPS(Count, eng::Component, TT_OP(death))
-    };
-    move->addComponent<Count>().n = &deaths;
+    move->addComponent<DeathCount>().n = &deaths;
     eng::ObjectRef moveRef = move;
     u->attacked(60, blue);
     ASSERT_EQ(deaths, 1);
