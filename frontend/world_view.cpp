@@ -15,7 +15,15 @@ namespace front {
 
 namespace {
 
-enum Source { FromShape, FromRenderer, FromCollider, FromWorldText, FromParticles };
+enum Source {
+    FromShape,
+    FromRenderer,
+    FromCollider,
+    FromWorldText,
+    FromParticles,
+    FromWorldImage,
+    FromWorldUiText
+};
 enum Layer { Ground, Marker, Solid, Overlay };
 
 Rgba toRgba(const eng::Color& c, float alpha = 1) {
@@ -79,11 +87,28 @@ const eng::Animator* animatorOf(const eng::Object& o) {
 
 } // namespace
 
+Rgba tinted(Rgba c, const Motion& m) {
+    if (m.tintAmount <= 0) return c;
+    auto mix = [&](std::uint8_t a, std::uint8_t b) {
+        return std::uint8_t(a + (b - a) * std::clamp(m.tintAmount, 0.f, 1.f));
+    };
+    return {mix(c.r, m.tint.r), mix(c.g, m.tint.g), mix(c.b, m.tint.b), c.a};
+}
+
 Motion motionForState(const std::string& state, float t, eng::Vec3 forward, eng::Vec3 right) {
     Motion m;
     if (state.empty()) return m;
     float tn = std::clamp(t - std::floor(t), 0.f, 1.f);
     if (t >= 1 && !contains(state, "idle")) tn = std::min(t, 1.f);
+    std::string low = state;
+    for (char& ch : low)
+        ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    // A flash in a colour (a tile that lights up when it refuses or offers a move) fades as it ends.
+    if (low == "red" || low == "green" || low == "heal") {
+        m.tint = low == "red" ? Rgba{235, 60, 50, 255} : Rgba{70, 220, 100, 255};
+        m.tintAmount = low == "heal" ? 0.45f : 0.7f * (1 - tn);
+        return m;
+    }
     if (contains(state, "death") || contains(state, "die") || contains(state, "dead")) {
         m.alpha = 1 - 0.85f * tn;
         m.scale = 1 - 0.3f * tn;
@@ -132,7 +157,7 @@ void WorldView::draw(eng::World& world) {
     eng::Camera* cam = eng::Camera::main(world);
     if (cam) view_ = ViewProjection::of(*cam);
     for (eng::Object* r : world.roots())
-        if (r->activeInHierarchy()) collect(*r, Motion{}, false);
+        if (r->activeInHierarchy()) collect(*r, Motion{}, 0, false);
 
     if (cam) {
         std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
@@ -140,6 +165,7 @@ void WorldView::draw(eng::World& world) {
             if (a.layer == Ground && a.shape && b.shape) {
                 // Ground tiles never overlap: grouping them by colour lets the painter fill each
                 // colour in one call.
+                if (a.nest != b.nest) return a.nest < b.nest; // a marker on a tile over the tile
                 auto key = [](const eng::Shape* s) {
                     return std::tuple(s->order, s->color.r, s->color.g, s->color.b, s->color.a);
                 };
@@ -161,11 +187,14 @@ void WorldView::draw(eng::World& world) {
     painter_.endFrame();
 }
 
-void WorldView::collect(const eng::Object& o, const Motion& inherited, bool underShape) {
-    if (o.getComponent<eng::Canvas>()) {
-        // World-space canvases are not drawn yet; screen canvases go on top of the scene.
-        if (o.getComponent<eng::Canvas>()->mode == eng::Canvas::Mode::Screen) canvases_.push_back(&o);
-        return;
+void WorldView::collect(const eng::Object& o, const Motion& inherited, int nest, bool onWorldCanvas) {
+    if (auto* canvas = o.getComponent<eng::Canvas>()) {
+        // Screen canvases go on top of the scene; a world canvas (a castle's health) floats in it.
+        if (canvas->mode == eng::Canvas::Mode::Screen) {
+            canvases_.push_back(&o);
+            return;
+        }
+        onWorldCanvas = true;
     }
     Motion m = inherited;
     if (const eng::Animator* a = o.getComponent<eng::Animator>(); a && a->isEnabled()) {
@@ -177,7 +206,7 @@ void WorldView::collect(const eng::Object& o, const Motion& inherited, bool unde
     }
     float depth = eng::dot(o.transform().position() - view_.position, view_.forward());
     auto add = [&](const eng::Shape* s, int source, int layer, int order) {
-        items_.push_back({&o, s, source, layer, depth, order, int(items_.size()), m});
+        items_.push_back({&o, s, source, layer, depth, order, int(items_.size()), nest, onWorldCanvas, m});
     };
     const eng::Shape* shape = o.getComponent<eng::Shape>();
     if (shape && (!shape->isEnabled() || shape->kind == eng::ShapeKind::None)) shape = nullptr;
@@ -196,7 +225,7 @@ void WorldView::collect(const eng::Object& o, const Motion& inherited, bool unde
                 m.scale *= own.scale;
             }
         add(shape, FromShape, layer, shape->order);
-    } else if (!underShape) {
+    } else if (nest == 0) {
         if (auto* r = o.getComponent<eng::Renderer>(); r && r->isEnabled() && r->visible)
             add(nullptr, FromRenderer, Solid, 0);
         else if (auto* c = o.getComponent<eng::Collider>(); c && c->isEnabled())
@@ -206,15 +235,22 @@ void WorldView::collect(const eng::Object& o, const Motion& inherited, bool unde
         add(nullptr, FromWorldText, Overlay, 0);
     if (auto* p = o.getComponent<eng::ParticleSystem>(); p && p->isEnabled() && p->isPlaying())
         add(nullptr, FromParticles, Overlay, 0);
+    // A floating widget's backs go under its fills, and its texts over both, whatever their tree order.
+    if (auto* img = o.getComponent<eng::Image>(); img && img->isEnabled())
+        add(nullptr, FromWorldImage, Overlay, img->filled ? 1 : 0);
+    if (auto* t = o.getComponent<eng::Text>(); t && t->isEnabled() && !t->text.empty())
+        add(nullptr, FromWorldUiText, Overlay, 2);
     for (int i = 0; i < o.childCount(); ++i)
         if (const eng::Object* c = o.child(i); c && c->activeInHierarchy())
-            collect(*c, m, underShape || shape);
+            collect(*c, m, nest + (shape ? 1 : 0), onWorldCanvas);
 }
 
 void WorldView::drawItem(const Item& it) {
     ++worldItems_;
     if (it.source == FromShape)
         drawShape(it);
+    else if (it.source == FromWorldImage || it.source == FromWorldUiText)
+        drawWidget(it);
     else
         drawFallback(it);
 }
@@ -225,12 +261,18 @@ void WorldView::drawFlat(const eng::Object& o, const eng::Shape& s, const Motion
     float hx = s.size.x * 0.5f * (1 - inset) * m.scale, hz = s.size.z * 0.5f * (1 - inset) * m.scale;
     eng::Vec3 local[4] = {{-hx, lift, -hz}, {hx, lift, -hz}, {hx, lift, hz}, {-hx, lift, hz}};
     Pt pts[4];
+    // Tiles and markers lie flat on the board whatever their model's rotation (a marker made of an
+    // upright quad is turned onto the ground): only their heading counts.
+    const eng::Vec3 at = t.position();
+    eng::Vec3 f = t.forward();
+    if (std::fabs(f.x) + std::fabs(f.z) < 1e-3f) f = t.up() * (f.y > 0 ? -1.f : 1.f);
+    const eng::Quat rot = eng::Quat::angleAxis(std::atan2(f.x, f.z) * eng::kRad2Deg, eng::Vec3::up());
     for (int i = 0; i < 4; ++i) {
-        auto p = view_.project(t.transformPoint(local[i]) + m.offset);
+        auto p = view_.project(at + rot * local[i] + m.offset);
         if (!p) return;
         pts[i] = {p->x, p->y};
     }
-    Rgba c = toRgba(s.color, m.alpha);
+    Rgba c = tinted(toRgba(s.color, m.alpha), m);
     painter_.fillPolygon(pts, c);
     if (outline) painter_.strokePolygon(pts, withAlpha(shade(c, 0.6f), 0.9f), 2);
     if (!s.label.empty()) {
@@ -292,10 +334,9 @@ void WorldView::drawCaption(const std::string& text, float cx, float cy, float s
 void WorldView::drawToken(const eng::Object& o, const eng::Shape& s, const Motion& m) {
     const eng::Transform& t = o.transform();
     eng::Vec3 base = t.position() + m.offset;
-    eng::Vec3 sc = t.lossyScale();
-    float r = 0.5f * std::max(s.size.x * std::fabs(sc.x), s.size.z * std::fabs(sc.z)) * m.scale;
-    float height = s.size.y * std::fabs(sc.y) * m.scale;
-    Rgba c = toRgba(s.color, m.alpha);
+    float r = 0.5f * std::max(s.size.x, s.size.z) * m.scale;
+    float height = s.size.y * m.scale;
+    Rgba c = tinted(toRgba(s.color, m.alpha), m);
     bool capsule = s.kind == eng::ShapeKind::Capsule;
     // The body stands on its position (capsule) or is centred on it (sphere).
     eng::Vec3 centre = capsule ? base + eng::Vec3::up() * std::max(r, height * 0.5f) : base;
@@ -366,11 +407,9 @@ void WorldView::drawShape(const Item& it) {
         drawToken(o, s, m);
         return;
     case eng::ShapeKind::Box: {
-        eng::Vec3 sc = t.lossyScale();
-        eng::Vec3 half =
-            eng::scale(s.size, {std::fabs(sc.x), std::fabs(sc.y), std::fabs(sc.z)}) * (0.5f * m.scale);
+        eng::Vec3 half = s.size * (0.5f * m.scale);
         eng::Vec3 centre = t.position() + m.offset;
-        drawBox(centre, t.rotation(), half, toRgba(s.color, m.alpha));
+        drawBox(centre, t.rotation(), half, tinted(toRgba(s.color, m.alpha), m));
         auto top = view_.project(centre + eng::Vec3::up() * half.y);
         if (!top) return;
         float ppu = view_.pixelsPerUnit(top->depth);
@@ -469,6 +508,37 @@ void WorldView::drawFallback(const Item& it) {
     }
 }
 
+// Images and texts outside the screen canvases (a unit's health bar, a castle's canvas in the scene)
+// float above their object, facing the camera: a filled image as a bar's fill, any other image as its
+// back, a text over it.
+void WorldView::drawWidget(const Item& it) {
+    const eng::Object& o = *it.object;
+    const float lift = it.onWorldCanvas ? 1.6f : 1.4f;
+    auto p = view_.project(o.transform().position() + it.motion.offset + eng::Vec3::up() * lift);
+    if (!p) return;
+    float ppu = view_.pixelsPerUnit(p->depth);
+    float w = (it.onWorldCanvas ? 2.4f : 0.9f) * ppu, h = std::max(6.f, 0.13f * ppu);
+    if (it.source == FromWorldUiText) {
+        const auto* t = o.getComponent<eng::Text>();
+        drawCaption(t->plainText(), p->x, p->y - h - 8, std::clamp(0.3f * ppu, 14.f, 36.f),
+                    withAlpha(toRgba(t->color), it.motion.alpha));
+        return;
+    }
+    const auto* img = o.getComponent<eng::Image>();
+    Rgba c = toRgba(img->color, it.motion.alpha);
+    if (img->filled) {
+        float f = std::clamp(img->fillAmount(), 0.f, 1.f);
+        Rgba fill = (c.r > 240 && c.g > 240 && c.b > 240) ? (f > 0.5f    ? Rgba{80, 220, 90, 255}
+                                                             : f > 0.25f ? Rgba{235, 190, 50, 255}
+                                                                         : Rgba{230, 70, 60, 255})
+                                                          : c;
+        painter_.fillRect(p->x - w / 2, p->y - h / 2, w * f, h, withAlpha(fill, it.motion.alpha));
+    } else {
+        painter_.fillRect(p->x - w / 2 - 2, p->y - h / 2 - 2, w + 4, h + 4,
+                          withAlpha({15, 15, 18, 255}, 0.8f * it.motion.alpha));
+    }
+}
+
 void WorldView::drawUi(const eng::Object& o) {
     if (!o.activeInHierarchy()) return;
     const float sh = float(world_->device().screenHeight);
@@ -489,14 +559,35 @@ void WorldView::drawUi(const eng::Object& o) {
             } else {
                 painter_.fillRect(x, y, w, h, c);
             }
-            if (!img->sprite.empty() && !hasTextChild && !o.getComponent<eng::Text>() && w >= 60 && h >= 24) {
+            // Without art the sprite's name (or a button's own name) says what the image is.
+            std::string name = !img->sprite.empty()            ? lastPart(img->sprite)
+                               : o.getComponent<eng::Button>() ? o.name()
+                                                               : std::string();
+            // With a text of its own on it the name moves to the top third, out of the text's way.
+            bool ownText = hasTextChild || o.getComponent<eng::Text>();
+            if (!name.empty() && w >= 60 && h >= (ownText ? 90 : 24)) {
                 TextStyle st;
-                st.size = std::clamp(h * 0.22f, 14.f, 28.f);
-                st.color = withAlpha(contrast(c), 0.55f);
-                painter_.text(lastPart(img->sprite), x + 4, y + 2, w - 8, h - 4, st);
+                st.size = std::clamp(h * 0.18f, 14.f, 26.f);
+                st.color = withAlpha(contrast(c), (img->sprite.empty() ? 0.9f : 0.6f) * c.a / 255.f);
+                st.wrap = true;
+                painter_.text(name, x + 4, y + 2, w - 8, ownText ? h / 3 : h - 4, st);
             }
             drew = true;
         }
+    }
+    if (auto* sh = o.getComponent<eng::Shape>(); sh && sh->isEnabled() && sh->kind != eng::ShapeKind::None) {
+        // A hint on a screen element: a notice's label, or a plain coloured area.
+        if (sh->kind == eng::ShapeKind::Label) {
+            TextStyle st;
+            st.size = std::max(40.f, sh->size.y > 1 ? sh->size.y : 0.f);
+            st.color = toRgba(sh->color);
+            st.shadow = true;
+            painter_.fillRect(x + w / 2 - 400, y + h / 2 - st.size, 800, st.size * 2, {10, 12, 18, 170});
+            painter_.text(sh->label, x + w / 2 - 400, y + h / 2 - st.size, 800, st.size * 2, st);
+        } else {
+            painter_.fillRect(x, y, w, h, toRgba(sh->color));
+        }
+        drew = true;
     }
     if (auto* b = o.getComponent<eng::Button>(); b && b->isEnabled()) {
         const eng::Input& in = world_->input();

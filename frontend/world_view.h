@@ -27,10 +27,15 @@ struct Motion {
     eng::Vec3 offset; // world units
     float alpha = 1;  // multiplies the colour's alpha
     float scale = 1;
+    Rgba tint;            // a colour flash ...
+    float tintAmount = 0; // ... mixed in by this much
 };
 // The motion for a state name (matched case-insensitively: "Attack"/"attack2", "Hit"/"Hitted",
 // "Death"/"Die") at a normalised time, for an object facing `forward` with `right` to its side.
 Motion motionForState(const std::string& state, float normalizedTime, eng::Vec3 forward, eng::Vec3 right);
+
+// The colour with the motion's colour flash mixed in.
+Rgba tinted(Rgba c, const Motion& m);
 
 // A stable pastel colour for a sprite path, so images without art still tell apart.
 Rgba spriteTint(std::string_view spritePath);
@@ -60,9 +65,12 @@ class WorldView {
         float depth;
         int order;
         int seq;
+        int nest;           // Shapes above it in the tree
+        bool onWorldCanvas; // a widget of a canvas placed in the scene
         Motion motion;
     };
-    void collect(const eng::Object& o, const Motion& inherited, bool underShape);
+    void collect(const eng::Object& o, const Motion& inherited, int nest, bool onWorldCanvas);
+    void drawWidget(const Item& it);
     void drawItem(const Item& it);
     void drawShape(const Item& it);
     void drawFallback(const Item& it);
