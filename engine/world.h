@@ -4,7 +4,9 @@
 // side by side in one process without sharing anything.
 //
 // One frame, World::step(dt):
-//   1. clock: deltaTime = min(dt, maxDeltaTime) * timeScale; time advances; input of the frame applies
+//   1. clock: deltaTime = min(dt, maxDeltaTime) * timeScale; time advances; then the frame-start
+//      systems in the order they were added: input takes the events fed since the last frame, UI
+//      pointer events go out (clicks run here), service clients deliver their completions
 //   2. fixed steps: as many 0.02 s steps as the accumulated time allows; each runs started() for
 //      components not yet started, fixedStep() on each component, routines waiting for a fixed step,
 //      then the physics step
@@ -20,7 +22,9 @@
 // the calls are running (even with delay 0) fires at the earliest next frame; a routine started during
 // the routine pass has run its first step inside startRoutine and resumes next frame; a component
 // added during the update pass gets started() and update() next frame. A component that was already
-// there but got enabled during the pass does run in it when its turn comes.
+// there but got enabled during the pass does run in it when its turn comes. The same holds for the
+// fixed-step and late passes; a component's hooks never run after its object's end-of-frame
+// destruction, and a timed destroy that falls due is carried out at the end of that frame.
 //
 // Timing: a delayed call or a wait of s seconds is due at time t0 + s and runs in the first frame
 // whose time has reached it (1e-6 s tolerance, so 90 frames of 1/60 s reach 1.5 s).
