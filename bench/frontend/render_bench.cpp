@@ -1,5 +1,8 @@
-// One battle-sized frame drawn off screen at 720 × 1280: the 9 × 15 board, two sides of units with
-// labels and health bars, castles, move signs and the battle panel's canvas. Goal: under 4 ms.
+// One battle frame drawn off screen at 720 × 1280. Goal: under 4 ms median.
+//  - BattleScene: the game's battle as the executable starts it, nine units placed and a unit's move
+//    signs shown (built when the game library is there);
+//  - SyntheticBoard: a battle-sized board of the engine's own hints alone (16 units, castles, move signs,
+//    a panel of eight slots), so the drawing cost is tracked even without the game.
 #include "frontend/canvas_fit.h"
 #include "frontend/display.h"
 #include "frontend/fonts.h"
@@ -11,6 +14,15 @@
 #include "engine/world.h"
 
 #include <benchmark/benchmark.h>
+
+#ifdef TT_BENCH_BATTLE
+#include "app/game_setup.h"
+#include "battle/battle_hub.h"
+#include "engine/testing.h"
+
+#include <filesystem>
+#include <unistd.h>
+#endif
 
 #include <cmath>
 #include <string>
@@ -98,7 +110,42 @@ void BM_BattleFrame720x1280(benchmark::State& state) {
     }
     state.counters["items"] = view.worldItemsDrawn() + view.uiItemsDrawn();
 }
-BENCHMARK(BM_BattleFrame720x1280)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleFrame720x1280)->Name("SyntheticBoard720x1280")->Unit(benchmark::kMillisecond);
+
+#ifdef TT_BENCH_BATTLE
+void BM_BattleScene720x1280(benchmark::State& state) {
+    front::SdlSession sdl(false);
+    std::string err;
+    auto display = front::Display::openOffscreen(720, 1280, err);
+    front::FontSet fonts(front::findFont("", front::defaultFontCandidates(), err));
+    front::Painter painter(display->renderer(), &fonts);
+    painter.setFit(front::fitCanvas(app::kScreenWidth, app::kScreenHeight, 720, 1280));
+    front::WorldView view(painter);
+    auto dir = std::filesystem::temp_directory_path() / ("tt_front_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        eng::World world(app::worldOptions({}, dir.string()));
+        app::startGame(world);
+        world.runUntil(
+            [&] { return tt::findBattleHub(world) && tt::findBattleHub(world)->termStatue == "all"; }, 6);
+        tt::BattleHub* hub = tt::findBattleHub(world);
+        for (auto [tile, slot] : {std::pair{"28", 0}, {"48", 1}, {"68", 4}, {"39", 6}, {"59", 7}})
+            hub->redTeamSpawnAI(tile, slot);
+        for (auto [tile, slot] : {std::pair{"47", 0}, {"27", 1}, {"66", 4}, {"35", 2}})
+            hub->blueTeamSpawnAI(tile, slot);
+        world.runUntil([&] { return hub->termStatue == "red"; }, 40);
+        eng::testkit::tapObject(world, *eng::Camera::main(world), *hub->tile({4, 8}));
+        world.runFor(0.2f);
+        for (auto _ : state) {
+            view.draw(world);
+            benchmark::ClobberMemory();
+        }
+        state.counters["items"] = view.worldItemsDrawn() + view.uiItemsDrawn();
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_BattleScene720x1280)->Name("BattleScene720x1280")->Unit(benchmark::kMillisecond);
+#endif
 
 } // namespace
 

@@ -1,0 +1,162 @@
+// The executable's modes on a small World: a screenshot is written at the asked size after the asked
+// game time, a headless run steps the World at the fixed frame time and stops when the World quits,
+// the font comes from the option, then the setting, then the environment.
+#include "frontend/options.h"
+#include "frontend/runner.h"
+
+#include "engine/ui.h"
+#include "engine/world.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+eng::WorldOptions small() {
+    eng::WorldOptions o;
+    o.screenWidth = 1080;
+    o.screenHeight = 1920;
+    return o;
+}
+
+// Turns the screen green once a second of game time has passed, and asks to quit after three.
+class Clock : public eng::Component {
+  public:
+    void update() override {
+        if (world().time() >= 1 && image) image->color = eng::Color::green();
+        if (world().time() >= 3) world().device().quit();
+    }
+    eng::Image* image = nullptr;
+};
+
+void build(eng::World& w) {
+    eng::Object& canvas = w.createObject("Canvas");
+    canvas.addComponent<eng::Canvas>();
+    eng::Object& back = w.createObject("Back", &canvas);
+    back.addComponent<eng::RectTransform>().stretch();
+    auto& img = back.addComponent<eng::Image>();
+    img.color = eng::Color::red();
+    w.createObject("Clock").addComponent<Clock>().image = &img;
+}
+
+TEST(Runner, ScreenshotIsTakenAfterTheGameTimeAtTheAskedSize) {
+    auto file = (std::filesystem::temp_directory_path() / "tt_front_runner_shot.png").string();
+    std::filesystem::remove(file);
+    for (auto [after, green] : {std::pair{0.5f, false}, {1.5f, true}}) {
+        eng::World w(small());
+        build(w);
+        front::Options o;
+        o.screenshot = file;
+        o.after = after;
+        o.width = 270;
+        o.height = 480;
+        std::ostringstream out, err;
+        ASSERT_EQ(front::run(w, o, out, err), 0) << err.str();
+        EXPECT_NEAR(w.time(), after, 1.f / 60 + 1e-4);
+        SDL_Surface* s = IMG_Load(file.c_str());
+        ASSERT_TRUE(s) << IMG_GetError();
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        EXPECT_EQ(rgba->w, 270);
+        EXPECT_EQ(rgba->h, 480);
+        const Uint8* p = static_cast<const Uint8*>(rgba->pixels) + 240 * rgba->pitch + 135 * 4;
+        EXPECT_EQ(p[0], green ? 0 : 255) << "after " << after;
+        EXPECT_EQ(p[1], green ? 255 : 0) << "after " << after;
+        SDL_FreeSurface(rgba);
+        SDL_FreeSurface(s);
+    }
+    std::filesystem::remove(file);
+}
+
+TEST(Runner, AScreenshotThatCannotBeWrittenFails) {
+    eng::World w(small());
+    build(w);
+    front::Options o;
+    o.screenshot = "/nonexistent-dir/shot.png";
+    o.after = 0;
+    std::ostringstream out, err;
+    EXPECT_EQ(front::run(w, o, out, err), 1);
+    EXPECT_NE(err.str().find("/nonexistent-dir/shot.png"), std::string::npos);
+}
+
+TEST(Runner, HeadlessRunsTheGameTimeOrUntilTheWorldQuits) {
+    {
+        eng::World w(small());
+        build(w);
+        front::Options o;
+        o.headless = true;
+        o.after = 2;
+        std::ostringstream out, err;
+        EXPECT_EQ(front::run(w, o, out, err), 0);
+        EXPECT_NEAR(w.time(), 2, 1e-3);
+        EXPECT_EQ(w.frameCount(), 120);
+    }
+    {
+        eng::World w(small());
+        build(w);
+        front::Options o;
+        o.headless = true;
+        o.after = 10; // the World quits at 3 s
+        std::ostringstream out, err;
+        EXPECT_EQ(front::run(w, o, out, err), 0);
+        EXPECT_NEAR(w.time(), 3, 0.02);
+    }
+}
+
+TEST(Runner, TheWindowLoopRunsOnADisplaylessDriverUntilTheGameTime) {
+    // SDL's dummy video driver: a window with no display, as on a build machine.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    eng::World w(small());
+    build(w);
+    front::Options o;
+    o.after = 0.25f;
+    std::ostringstream out, err;
+    ASSERT_EQ(front::run(w, o, out, err), 0) << err.str();
+    EXPECT_GE(w.time(), 0.25f);
+    EXPECT_GT(w.frameCount(), 2);
+}
+
+TEST(Runner, HelpPrintsTheOptionsAndRunsNothing) {
+    eng::World w(small());
+    front::Options o;
+    o.help = true;
+    std::ostringstream out, err;
+    EXPECT_EQ(front::run(w, o, out, err), 0);
+    EXPECT_NE(out.str().find("--headless"), std::string::npos);
+    EXPECT_EQ(w.frameCount(), 0);
+}
+
+TEST(Runner, FontComesFromTheOptionThenTheSettingThenTheEnvironment) {
+    auto dir = std::filesystem::temp_directory_path() / "tt_front_runner_fonts";
+    std::filesystem::create_directories(dir);
+    auto a = (dir / "a.ttf").string(), b = (dir / "b.ttf").string(), c = (dir / "c.ttf").string();
+    for (auto& f : {a, b, c})
+        std::ofstream(f) << "x";
+    const char* old = std::getenv("TT_FONT");
+    std::string saved = old ? old : "";
+    setenv("TT_FONT", c.c_str(), 1);
+    eng::World w(small());
+    front::Options o;
+    std::string e;
+    EXPECT_EQ(front::chooseFont(o, w, e), c);
+    w.device().settings().setString("font", b);
+    EXPECT_EQ(front::chooseFont(o, w, e), b);
+    o.font = a;
+    EXPECT_EQ(front::chooseFont(o, w, e), a);
+    // A font named but missing is an error, not a silent fallback to another one.
+    o.font = (dir / "missing.ttf").string();
+    EXPECT_EQ(front::chooseFont(o, w, e), "");
+    EXPECT_NE(e.find("missing.ttf"), std::string::npos);
+    if (old)
+        setenv("TT_FONT", saved.c_str(), 1);
+    else
+        unsetenv("TT_FONT");
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
