@@ -1,6 +1,14 @@
 #include "abilities/toy_abilities.h"
 
+#include "abilities/ability_kit.h"
 #include "abilities/adam_toy.h"
+#include "abilities/baba_toy.h"
+#include "abilities/charlie_toy.h"
+#include "abilities/james_toy.h"
+#include "abilities/murphy_toy.h"
+#include "abilities/poco_toy.h"
+#include "abilities/rex_toy.h"
+#include "abilities/zaza_toy.h"
 #include "abilities/unit_behaviour.h"
 #include "battle/toy_table.h"
 #include "engine/world.h"
@@ -15,6 +23,11 @@ using Attach = UnitBehaviour& (*)(eng::World&, eng::Object& body, eng::Object& m
 
 UnitBehaviour& attachAdam(eng::World&, eng::Object&, eng::Object& move) { return move.addComponent<AdamToy>(); }
 
+// A behaviour that needs nothing but itself on the move object.
+template <class T> UnitBehaviour& attachOnly(eng::World&, eng::Object&, eng::Object& move) {
+    return move.addComponent<T>();
+}
+
 struct AbilityRow {
     std::string_view toy;
     Attach attach; // nullptr: the shared handlers of the toy's movement kind
@@ -22,14 +35,14 @@ struct AbilityRow {
 
 // One row per toy, in roster order. The toy-ability work fills the rows that are still empty.
 constexpr std::array<AbilityRow, 39> kAbilities{{
-    {"Adam", attachAdam}, {"Baba", nullptr},    {"Baxter", nullptr},  {"Bianca", nullptr},  {"Charlie", nullptr},
+    {"Adam", attachAdam}, {"Baba", attachOnly<BabaToy>},    {"Baxter", nullptr},  {"Bianca", nullptr},  {"Charlie", attachOnly<CharlieToy>},
     {"Dino", nullptr},    {"Edgar", nullptr},   {"Esteban", nullptr}, {"Eve", nullptr},     {"Farrell", nullptr},
     {"Davod", nullptr},   {"Gili", nullptr},    {"Vudoz", nullptr},   {"Grace", nullptr},   {"Hunter", nullptr},
-    {"James", nullptr},   {"Jefferson", nullptr}, {"Jerome", nullptr}, {"Justin", nullptr}, {"Mattew", nullptr},
-    {"Murphy", nullptr},  {"Neal", nullptr},    {"Nero", nullptr},    {"Poco", nullptr},    {"Rania", nullptr},
-    {"Rex", nullptr},     {"Rudolph", nullptr}, {"Rudy", nullptr},    {"Ryan", nullptr},    {"Sabrina", nullptr},
+    {"James", attachOnly<JamesToy>},   {"Jefferson", nullptr}, {"Jerome", nullptr}, {"Justin", nullptr}, {"Mattew", nullptr},
+    {"Murphy", attachOnly<MurphyToy>},  {"Neal", nullptr},    {"Nero", nullptr},    {"Poco", attachOnly<PocoToy>},    {"Rania", nullptr},
+    {"Rex", attachOnly<RexToy>},     {"Rudolph", nullptr}, {"Rudy", nullptr},    {"Ryan", nullptr},    {"Sabrina", nullptr},
     {"Tailor", nullptr},  {"Umberto", nullptr}, {"Vincent", nullptr}, {"Waldo", nullptr},   {"Wallace", nullptr},
-    {"Walter", nullptr},  {"Yaro", nullptr},    {"Zaza", nullptr},    {"Zeki", nullptr},
+    {"Walter", nullptr},  {"Yaro", nullptr},    {"Zaza", attachOnly<ZazaToy>},    {"Zeki", nullptr},
 }};
 
 UnitBehaviour& sharedHandlers(const ToyEntry& toy, eng::Object& move) {
@@ -50,6 +63,9 @@ UnitBehaviour& attachAbility(const ToyEntry& toy, eng::World& w, eng::Object& bo
     return b;
 }
 
-void registerAbilityTemplates(eng::World& w) { registerAdamHouse(w); }
+void registerAbilityTemplates(eng::World& w) {
+    registerAdamHouse(w);
+    kit::registerEffects(w);
+}
 
 } // namespace tt
