@@ -1,9 +1,12 @@
-// Relay benchmarks on loopback against a toytactics-rooms process started here with its per-client
+// Relay benchmarks on loopback against toytactics-rooms processes started here with their per-client
 // limits off:
-//   IdleRoundTrip  - one room of two; a "MovingToy" call (two texts and an int) sent to all and timed
-//                    until the sender's own copy comes back. Reports the median in microseconds.
-//   Rooms100       - 100 rooms of two; every client sends its next call as soon as its previous one
-//                    came back. Reports deliveries (messages received by clients) per second.
+//   IdleRoundTrip/busy:0|1 - one room of two; a "MovingToy" call (two texts and an int) sent to all and
+//                    timed until the sender's own copy comes back; one server thread. busy:1 runs the
+//                    server with --busy-poll and this client polling too, so no side waits for the
+//                    kernel to wake it. Reports the median and 99th percentile in microseconds.
+//   Rooms100/server_threads:N - 100 rooms of two; every client sends its next call as soon as its
+//                    previous one came back; 6 load threads. Reports deliveries (messages received by
+//                    clients) per second.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,12 +43,14 @@ using Clock = std::chrono::steady_clock;
 #define TT_ROOMS_SERVER "toytactics-rooms"
 #endif
 
-// The server process; started once for all benchmarks, stopped at exit.
+// A server process, started on first use and stopped at exit.
 class ServerProcess {
   public:
-    static ServerProcess& get() {
-        static ServerProcess p;  // benchmark harness only: one server per run
-        return p;
+    static ServerProcess& get(int threads, bool busy) {
+        static std::map<std::pair<int, bool>, std::unique_ptr<ServerProcess>> running;  // harness only
+        auto& p = running[{threads, busy}];
+        if (!p) p.reset(new ServerProcess(threads, busy));
+        return *p;
     }
     std::uint16_t port() const { return port_; }
     ~ServerProcess() {
@@ -55,16 +61,16 @@ class ServerProcess {
     }
 
   private:
-    ServerProcess() {
+    ServerProcess(int threads, bool busy) {
         int out[2];
         if (pipe(out) != 0) return;
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, out[1], 1);
         posix_spawn_file_actions_addclose(&fa, out[0]);
-        const char* threads = std::getenv("TT_ROOMS_THREADS");
         std::vector<std::string> args = {TT_ROOMS_SERVER, "--port", "0", "--rate", "0", "--cap", "0",
-                                         "--threads", threads ? threads : "1"};
+                                         "--threads", std::to_string(threads)};
+        if (busy) args.push_back("--busy-poll");
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -79,8 +85,7 @@ class ServerProcess {
                 line += c;
                 continue;
             }
-            auto at = line.find("listening on ");
-            if (at != std::string::npos) {
+            if (line.find("listening on ") != std::string::npos) {
                 port_ = static_cast<std::uint16_t>(std::stoi(line.substr(line.rfind(':') + 1)));
                 break;
             }
@@ -118,6 +123,14 @@ struct SyncClient {
         ws.read(buf);
         return beast::buffers_to_string(buf.data());
     }
+    // The same, polling instead of sleeping in the kernel until the answer is there.
+    void readPolling() {
+        buf.clear();
+        bool done = false;
+        ws.async_read(buf, [&](beast::error_code, std::size_t) { done = true; });
+        ioc.restart();
+        while (!done) ioc.poll();
+    }
     std::string readUntil(const char* word) {
         for (;;) {
             auto m = readOne();
@@ -129,7 +142,8 @@ struct SyncClient {
 const std::string kMovingToy = R"({"k":"call","e":"BattleHub","n":"MovingToy","t":"all","a":["07","Adam",3]})";
 
 void IdleRoundTrip(benchmark::State& state) {
-    auto port = ServerProcess::get().port();
+    bool busy = state.range(0) != 0;
+    auto port = ServerProcess::get(1, busy).port();
     if (!port) {
         state.SkipWithError("server did not start");
         return;
@@ -153,7 +167,10 @@ void IdleRoundTrip(benchmark::State& state) {
     for (auto _ : state) {
         auto t0 = Clock::now();
         a.send(kMovingToy);
-        a.readOne();
+        if (busy)
+            a.readPolling();
+        else
+            a.readOne();
         us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     }
     stop = true;
@@ -166,7 +183,7 @@ void IdleRoundTrip(benchmark::State& state) {
         state.counters["p99_us"] = us[us.size() * 99 / 100];
     }
 }
-BENCHMARK(IdleRoundTrip)->MinTime(2.0)->UseRealTime();
+BENCHMARK(IdleRoundTrip)->ArgName("busy")->Arg(0)->Arg(1)->MinTime(2.0)->UseRealTime();
 
 // One client of the load: sends its next call when its previous one came back.
 class LoadClient {
@@ -237,7 +254,7 @@ class LoadClient {
 };
 
 void Rooms100(benchmark::State& state) {
-    auto port = ServerProcess::get().port();
+    auto port = ServerProcess::get(static_cast<int>(state.range(0)), false).port();
     if (!port) {
         state.SkipWithError("server did not start");
         return;
@@ -258,9 +275,8 @@ void Rooms100(benchmark::State& state) {
         clients.push_back(std::move(b));
     }
     for (auto& c : clients) c->start(running);
-    int threads = static_cast<int>(state.range(0));
     std::vector<std::thread> pool;
-    for (int i = 0; i < threads; ++i) pool.emplace_back([&] { ioc.run(); });
+    for (int i = 0; i < 6; ++i) pool.emplace_back([&] { ioc.run(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // warm up
     long total = 0;
     double seconds = 0;
@@ -277,7 +293,7 @@ void Rooms100(benchmark::State& state) {
     for (auto& t : pool) t.join();
     state.counters["deliveries_per_s"] = seconds > 0 ? total / seconds : 0;
 }
-BENCHMARK(Rooms100)->Arg(4)->Arg(8)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Rooms100)->ArgName("server_threads")->Arg(1)->Arg(4)->Arg(8)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

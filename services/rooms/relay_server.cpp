@@ -310,7 +310,14 @@ std::uint16_t RelayServer::start() {
     impl_->work.emplace(impl_->ioc.get_executor());
     impl_->accept();
     int n = std::max(1, s.threads);
-    for (int i = 0; i < n; ++i) impl_->threads.emplace_back([impl = impl_.get()] { impl->ioc.run(); });
+    for (int i = 0; i < n; ++i)
+        impl_->threads.emplace_back([impl = impl_.get()] {
+            if (!impl->settings.busyPoll) {
+                impl->ioc.run();
+                return;
+            }
+            while (!impl->ioc.stopped()) impl->ioc.poll();
+        });
     impl_->say("listening on " + s.address + ":" + std::to_string(impl_->boundPort.load()));
     return impl_->boundPort;
 }

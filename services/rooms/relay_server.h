@@ -29,6 +29,9 @@ struct ServerSettings {
     // A silent client is pinged after half of this and closed when nothing came back after all of it.
     std::chrono::milliseconds idleTimeout{30000};
     int threads = 1;
+    // Each thread polls instead of sleeping until the network wakes it: far lower latency per relayed
+    // call on a busy host, for a whole core per thread. For a host that runs nothing else.
+    bool busyPoll = false;
 };
 
 using ServerLog = std::function<void(const std::string& line)>;

@@ -1,10 +1,11 @@
 // toytactics-rooms: pairs players into rooms of two and relays their calls over WebSocket.
 //
 //   toytactics-rooms [--address 127.0.0.1] [--port 27615] [--rate 2000] [--burst 4000] [--cap 10000]
-//                    [--idle-ms 30000] [--threads 1]
+//                    [--idle-ms 30000] [--threads 1] [--busy-poll]
 //
 // It listens on loopback unless --address says otherwise. --rate/--burst/--cap 0 turn the per-client
-// limits off. Prints "listening on <address>:<port>" once ready; stops on SIGINT or SIGTERM.
+// limits off. --busy-poll keeps each thread polling (lower latency, a whole core per thread). Prints
+// "listening on <address>:<port>" once ready; stops on SIGINT or SIGTERM.
 
 #include <chrono>
 #include <csignal>
@@ -24,7 +25,7 @@ namespace {
 
 void usage() {
     std::cerr << "usage: toytactics-rooms [--address A] [--port P] [--rate N] [--burst N] [--cap N] "
-                 "[--idle-ms N] [--threads N]\n";
+                 "[--idle-ms N] [--threads N] [--busy-poll]\n";
 }
 
 bool number(const char* text, double& out) {
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             usage();
             return 0;
+        }
+        if (a == "--busy-poll") {
+            s.busyPoll = true;
+            continue;
         }
         if (i + 1 >= argc) {
             usage();
