@@ -8,12 +8,13 @@
 #include "engine/world.h"
 #include "records/records.h"
 #include "records/saver.h"
+#include "records/sound.h"
 
 namespace tt::fx {
 
 bool bgmOn(eng::World& w) {
-    auto& saver = Vaultmere::Saver::of(w);
-    return saver.Load<Vaultmere::SoundSd>("SoundData").bgm != 0;
+    if (auto* s = Vaultmere::findSound(w)) return s->bgm != 0;
+    return Vaultmere::Saver::of(w).Load<Vaultmere::SoundSd>("SoundData").bgm != 0;
 }
 
 void playMusic(eng::Object& source, const std::string& clip) {

@@ -24,13 +24,6 @@ class CastleSkillMatch : public ::testing::TestWithParam<const char*> {
     CastleSkillMatch() : m(defaultDeck(GetParam()), defaultDeck("HUMAN")) {}
     TwoClientMatch m;
 
-    void tap(Side s, int x, int z) {
-        auto& c = m.client(s);
-        c.press(c.tile(x, z)->transform().position());
-        m.frames(1);
-        c.release();
-        m.frames(1);
-    }
 };
 
 TEST_P(CastleSkillMatch, AimVolleyAndDamageOnBothClients) {
@@ -39,9 +32,9 @@ TEST_P(CastleSkillMatch, AimVolleyAndDamageOnBothClients) {
     m.red().hub().StartGame();
     m.frames(3);
     // Blue stands in red's castle zone; red has a unit on its own half for the Elf heal.
-    tap(Side::Blue, 4, 7);
-    tap(Side::Blue, 5, 7);
-    tap(Side::Red, 3, 9);
+    m.tap(Side::Blue, 4, 7);
+    m.tap(Side::Blue, 5, 7);
+    m.tap(Side::Red, 3, 9);
     ASSERT_TRUE(m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 40));
     ASSERT_EQ(snapshot(m.red().hub()).size(), 3u);
     if (race == "ELF")

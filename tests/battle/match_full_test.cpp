@@ -15,13 +15,6 @@ namespace {
 
 struct FullMatch : ::testing::Test {
     TwoClientMatch m;
-    void tap(Side s, int x, int z) {
-        auto& c = m.client(s);
-        c.press(c.tile(x, z)->transform().position());
-        m.frames(1);
-        c.release();
-        m.frames(2);
-    }
     void expectSameBoards(const char* when) {
         std::string why;
         EXPECT_TRUE(m.boardsEqual(&why)) << when << "\n" << why;
@@ -40,20 +33,20 @@ TEST_F(FullMatch, FromPlacementToAFallenCastleAndTheResultScreen) {
     ASSERT_NE(slot, nullptr);
     ASSERT_TRUE(slot->getComponent<eng::Button>()->press());
     EXPECT_EQ(m.red().hub().targetStatue, 4);
-    tap(Side::Red, 4, 7);
-    tap(Side::Blue, 0, 5);
+    m.tap(Side::Red, 4, 7);
+    m.tap(Side::Blue, 0, 5);
     expectSameBoards("placement");
     ASSERT_TRUE(m.until([&] { return m.blue().hub().termStatue == "red"; }, 40));
     expectSameBoards("turn 1");
 
     // The rook slides toward the blue castle in two paid moves.
-    tap(Side::Red, 4, 7);
+    m.tap(Side::Red, 4, 7);
     ASSERT_EQ(m.red().tile(4, 3)->tag(), "pointTile");
-    tap(Side::Red, 4, 3);
+    m.tap(Side::Red, 4, 3);
     m.seconds(2);
-    tap(Side::Red, 4, 3);
+    m.tap(Side::Red, 4, 3);
     ASSERT_EQ(m.red().tile(4, 1)->tag(), "pointTile");
-    tap(Side::Red, 4, 1);
+    m.tap(Side::Red, 4, 1);
     m.seconds(2);
     expectSameBoards("after the moves");
     EXPECT_EQ(m.red().hub().energyCount, m.blue().hub().energyCount);

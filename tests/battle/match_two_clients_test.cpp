@@ -15,15 +15,6 @@ namespace {
 
 struct TwoClients : ::testing::Test {
     TwoClientMatch m;
-    void tap(Side s, int x, int z) {
-        auto& c = m.client(s);
-        auto* t = c.tile(x, z);
-        ASSERT_NE(t, nullptr);
-        c.press(t->transform().position());
-        m.frames(1);
-        c.release();
-        m.frames(1);
-    }
     void waitForZoom() {
         m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
     }
@@ -44,11 +35,11 @@ struct TwoClients : ::testing::Test {
     // Selects the unit on (x, z) of side s and moves it to the first offered tile among `wanted`.
     bool moveUnit(Side s, int x, int z, std::initializer_list<std::pair<int, int>> wanted) {
         auto& c = m.client(s);
-        tap(s, x, z);
+        m.tap(s, x, z);
         for (auto [tx, tz] : wanted) {
             auto* t = c.tile(tx, tz);
             if (t && t->tag() == "pointTile") {
-                tap(s, tx, tz);
+                m.tap(s, tx, tz);
                 m.frames(3);
                 return true;
             }
@@ -65,10 +56,10 @@ TEST_F(TwoClients, PlacementMovesAndAttacksKeepBothBoardsEqual) {
     ASSERT_EQ(m.blue().hub().termStatue, "all");
 
     // Placement: both sides at once, each on its own half.
-    tap(Side::Red, 4, 8);
-    tap(Side::Blue, 4, 6);
-    tap(Side::Red, 2, 9);
-    tap(Side::Blue, 6, 5);
+    m.tap(Side::Red, 4, 8);
+    m.tap(Side::Blue, 4, 6);
+    m.tap(Side::Red, 2, 9);
+    m.tap(Side::Blue, 6, 5);
     m.frames(3);
     expectSameBoards("after placement");
     ASSERT_EQ(snapshot(m.red().hub()).size(), 4u);
@@ -76,7 +67,7 @@ TEST_F(TwoClients, PlacementMovesAndAttacksKeepBothBoardsEqual) {
     EXPECT_EQ(m.blue().record().redSlot[0].sumCount, 0);
 
     // A blue tap on the red half is refused on blue's own client: nothing travels.
-    tap(Side::Blue, 3, 10);
+    m.tap(Side::Blue, 3, 10);
     m.frames(3);
     EXPECT_EQ(snapshot(m.red().hub()).size(), 4u);
 

@@ -164,6 +164,14 @@ bool TwoClientMatch::until(const std::function<bool()>& cond, float maxSeconds) 
     return cond();
 }
 
+void TwoClientMatch::tap(Side s, int x, int z) {
+    auto& c = client(s);
+    c.press(c.tile(x, z)->transform().position());
+    frames(1);
+    c.release();
+    frames(2);
+}
+
 bool TwoClientMatch::boardsEqual(std::string* why) {
     auto a = snapshot(red_->hub());
     auto b = snapshot(blue_->hub());

@@ -83,6 +83,8 @@ class TwoClientMatch {
     void frames(int n = 1, float dt = 1.f / 60);
     void seconds(float s, float dt = 1.f / 60) { frames(static_cast<int>(s / dt + 0.5f), dt); }
     bool until(const std::function<bool()>& cond, float maxSeconds);
+    // A tap of side s on the board tile (x, z): pressed for one frame, then released.
+    void tap(Side s, int x, int z);
     bool boardsEqual(std::string* why = nullptr);
     rooms::LocalHub& roomHub() { return *hub_; }
 
