@@ -2,7 +2,8 @@
 // The in-process room service: several Worlds of one process share one hub, which the test or the game
 // passes explicitly to each World's client (rooms::roomClient(world).useHub(hub)). It matches and relays
 // exactly as the network server does (both run RoomCore); a message reaches the receiving World on its
-// next frame, or `latencyFrames` frames later.
+// next frame, or `latencyFrames` frames later. The Worlds sharing a hub are stepped on one thread (the
+// hub reads the receiving World's frame count when it queues a message).
 
 #include <cstddef>
 #include <memory>
