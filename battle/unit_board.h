@@ -39,6 +39,10 @@ Side localSide(eng::World& w);
 // "all", "red" or "blue".
 std::string turnState(eng::World& w);
 
+// Whether this client chooses the attacks of the side in turn (its own side, or every side against
+// the computer or once the opponent left). Only that client draws a target; the others get the
+// result through the relay.
+bool drivesAttack(eng::World& w);
 // The attack phase's hand-over, the end of a move phase and the target relay.
 void attackTime(eng::World& w);
 void changeTurn(eng::World& w);

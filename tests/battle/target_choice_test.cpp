@@ -5,6 +5,7 @@
 #include "battle/battle_hub.h"
 #include "battle/chess.h"
 #include "battle/tile_cell.h"
+#include "battle/toy_magazine.h"
 #include "battle/toy.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,21 @@ TEST_F(TargetChoice, TheSameSeedDrawsTheSameTargets) {
     };
     EXPECT_EQ(run(11), run(11));
     EXPECT_NE(run(11), run(12));
+}
+
+TEST_F(TargetChoice, OnlyTheClientChoosingTheSidesAttacksDraws) {
+    st.place(Side::Blue, "Baba", 3, 6);
+    attackPhase();
+    st.record().blueTeamAI = false; // a match between two players, seen from red's client ...
+    st.hub().termStatue = "blue";   // ... while blue attacks
+    eng::Object* blueUnit = st.world().find("BlueTeam")->child(0);
+    auto* blueChess = UnitStage::moveOf(blueUnit)->getComponent<ChessPiece>();
+    UnitStage::unitOf(blueUnit).attackFinish = false;
+    eng::Random before = st.world().random();
+    blueChess->searchTarget();
+    EXPECT_EQ(st.world().random().next(), before.next()); // nothing drawn
+    EXPECT_FALSE(UnitStage::unitOf(blueUnit).attackFinish);
+    EXPECT_EQ(st.attackTimes().calls, calls0);
 }
 
 TEST_F(TargetChoice, TheComputersProbeLeavesTheLastCandidateAndItsScore) {

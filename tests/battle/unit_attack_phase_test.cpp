@@ -1,0 +1,50 @@
+// A whole attack phase through the hub: each unit of the side attacks in turn, each attack hands the
+// phase on once, and the other side's turn follows.
+#include "tests/battle/support/unit_stage.h"
+
+#include "battle/battle_hub.h"
+#include "battle/toy.h"
+
+#include <gtest/gtest.h>
+
+using namespace tt;
+using tt::testing::UnitStage;
+
+namespace {
+
+TEST(AttackPhase, EveryUnitAttacksOnceAndTheOtherSideTakesItsTurn) {
+    UnitStage st;
+    eng::Object* a = st.place(Side::Red, "Adam", 3, 7);
+    eng::Object* b = st.place(Side::Red, "Vudoz", 5, 7);
+    eng::Object* enemy = st.place(Side::Blue, "Baba", 4, 6);
+    eng::Object* far = st.place(Side::Blue, "Baba", 0, 0); // out of everyone's reach
+    toy& e = UnitStage::unitOf(enemy);
+    e.firstLives = e.lives = 10000;
+    const int damage = UnitStage::unitOf(a).damage + UnitStage::unitOf(b).damage;
+    st.phase("red", 1);
+    st.hub().ChangeTurn();
+    st.run(8.f);
+    EXPECT_EQ(e.lives, 10000 - damage);
+    EXPECT_EQ(UnitStage::unitOf(far).lives, UnitStage::unitOf(far).firstLives);
+    EXPECT_TRUE(UnitStage::unitOf(a).attackFinish);
+    EXPECT_TRUE(UnitStage::unitOf(b).attackFinish);
+    EXPECT_EQ(st.hub().termStatue, "blue");
+    EXPECT_FALSE(st.hub().AttackTimeBool);
+}
+
+TEST(AttackPhase, AUnitKilledBeforeItsTurnIsPassedBy) {
+    UnitStage st;
+    eng::Object* a = st.place(Side::Red, "Adam", 3, 7);
+    eng::Object* b = st.place(Side::Red, "Adam", 6, 7);
+    eng::Object* enemy = st.place(Side::Blue, "Baba", 6, 6);
+    toy& e = UnitStage::unitOf(enemy);
+    e.firstLives = e.lives = 10000;
+    st.phase("red", 1);
+    st.hub().ChangeTurn();
+    UnitStage::unitOf(a).attacked(100000, nullptr); // red1 dies before the phase reaches it
+    st.run(8.f);
+    EXPECT_EQ(e.lives, 10000 - UnitStage::unitOf(b).damage);
+    EXPECT_EQ(st.hub().termStatue, "blue");
+}
+
+} // namespace
