@@ -64,22 +64,17 @@ void WaitingOp::ready(rooms::Sender from, int wPlayer) {
 }
 
 // Red's readiness is confirmed by blue, which received red's "ready", and the other way round.
-void WaitingOp::redReady(rooms::Sender from) {
-    ToyMagazine* m = record();
-    if (!m) return;
-    RelayCheck check(world(), kReceiver, "redReady");
-    if (!check.require(senderSide(rooms::roomClient(world()), from, m->wPlayer) == kBlueSide, "not from blue"))
-        return;
-    RedTeamReady = true;
-}
+void WaitingOp::redReady(rooms::Sender from) { confirm(from, kBlueSide, RedTeamReady, "redReady"); }
+void WaitingOp::blueReady(rooms::Sender from) { confirm(from, kRedSide, BlueTeamReady, "blueReady"); }
 
-void WaitingOp::blueReady(rooms::Sender from) {
+void WaitingOp::confirm(rooms::Sender from, int confirmer, bool& flag, const char* call) {
     ToyMagazine* m = record();
     if (!m) return;
-    RelayCheck check(world(), kReceiver, "blueReady");
-    if (!check.require(senderSide(rooms::roomClient(world()), from, m->wPlayer) == kRedSide, "not from red"))
+    RelayCheck check(world(), kReceiver, call);
+    if (!check.require(senderSide(rooms::roomClient(world()), from, m->wPlayer) == confirmer,
+                       "not from the side that confirms it"))
         return;
-    BlueTeamReady = true;
+    flag = true;
 }
 
 void WaitingOp::StartGame() {

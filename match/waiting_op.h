@@ -47,6 +47,7 @@ class WaitingOp : public eng::Component, public rooms::Relayed {
     TT_OPS(WaitingOp, eng::Component, TT_OP(StartGame))
 
   private:
+    void confirm(rooms::Sender from, int confirmer, bool& flag, const char* call);
     eng::Ref<ToyMagazine> record_;
     bool startScheduled_ = false;
 };

@@ -422,8 +422,11 @@ void ZeroM::update() {
 
 // ---- leaving -----------------------------------------------------------------------------------------
 
+// The departed player's thumbs stop being mirrored; the remaining player's own thumbs keep working.
 void ZeroM::keepPlay() {
-    for (auto* t : {&rThumbBlue, &lThumbBlue}) {
+    ToyMagazine* m = record();
+    bool blueLeft = !m || m->wPlayer != kBlueSide;
+    for (auto* t : blueLeft ? std::array{&rThumbBlue, &lThumbBlue} : std::array{&rThumbRed, &lThumbRed}) {
         eng::Object* o = t->get();
         if (!o) continue;
         if (auto* s = o->getComponent<rooms::AnimatorSync>()) o->removeComponent(*s);

@@ -13,7 +13,7 @@ namespace {
 using testing::MatchClient;
 using testing::runAll;
 
-ZeroM* zeroOf(MatchClient& c) { return c.world().findComponent<ZeroM>(); }
+using testing::zeroOf;
 
 TEST(ZeroAgainstTheComputer, PlaysItsTurnsAndLoadsBattle) {
     rooms::LocalHub hub;

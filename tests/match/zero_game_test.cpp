@@ -18,7 +18,7 @@ using testing::MatchClient;
 using testing::runAll;
 using testing::stepAll;
 
-ZeroM* zeroOf(MatchClient& c) { return c.world().findComponent<ZeroM>(); }
+using testing::zeroOf;
 CardShuffle* shuffleOf(MatchClient& c) { return c.world().findComponent<CardShuffle>(true); }
 
 std::vector<int> sums(const std::vector<Vaultmere::ToyPuppet>& deck) {

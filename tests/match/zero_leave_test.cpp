@@ -19,7 +19,7 @@ using testing::MatchClient;
 using testing::runAll;
 using testing::stepAll;
 
-ZeroM* zeroOf(MatchClient& c) { return c.world().findComponent<ZeroM>(); }
+using testing::zeroOf;
 
 // A back end that answers nothing by itself; the test scripts each reply through a FaultService.
 struct SilentService : backend::Service {

@@ -79,6 +79,8 @@ void stepAll(const std::vector<MatchClient*>& clients, float seconds, float dt) 
     runAll(clients, [] { return false; }, seconds, dt);
 }
 
+ZeroM* zeroOf(MatchClient& c) { return c.world().findComponent<ZeroM>(); }
+
 bool pairIntoZero(MatchClient& red, MatchClient& blue, int rating) {
     std::vector<MatchClient*> both{&red, &blue};
     red.openMatching(rating);

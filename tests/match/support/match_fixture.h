@@ -7,6 +7,7 @@
 #include "engine/world.h"
 #include "match/launcher.h"
 #include "match/lobby_deck.h"
+#include "match/zero_m.h"
 #include "services/rooms/rooms.h"
 
 #include <filesystem>
@@ -46,6 +47,9 @@ class MatchClient {
 bool runAll(const std::vector<MatchClient*>& clients, const std::function<bool()>& cond, float maxSeconds,
             float dt = 1.f / 60);
 void stepAll(const std::vector<MatchClient*>& clients, float seconds, float dt = 1.f / 60);
+
+// The Zero game's manager of a client's scene, or nullptr outside "Zero".
+ZeroM* zeroOf(MatchClient& c);
 
 // Opens the matching screen on both (red first) and runs until both are in the Zero scene.
 bool pairIntoZero(MatchClient& red, MatchClient& blue, int rating = 3000);
