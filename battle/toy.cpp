@@ -2,6 +2,7 @@
 
 #include "battle/unit_board.h"
 #include "battle/unit_looks.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 
 #include <cmath>
@@ -15,10 +16,15 @@ constexpr float kDeathEffectHeight = 0.3f;
 } // namespace
 
 void toy::enabled() {
-    // The health bar hangs on the move object; its fill starts full.
-    if (eng::Object* m = move.get()) {
-        if (eng::Object* health = m->findChild("Healthbar/Health")) health->transform().localPosition = {0, 20, 0};
-    }
+    // The health bar hangs on the move object above the unit.
+    eng::Object* m = move.get();
+    eng::Object* health = m ? m->findChild("Healthbar/Health") : nullptr;
+    if (!health) return;
+    health->transform().localPosition = {0, 20, 0};
+    if (auto* r = health->getComponent<eng::RectTransform>()) r->setSize({50, 10});
+    for (const char* part : {"guageBack", "guage"})
+        if (eng::Object* p = health->findChild(part))
+            if (auto* r = p->getComponent<eng::RectTransform>()) r->setSize({46, 6});
 }
 
 void toy::destroyed() {

@@ -13,6 +13,7 @@
 #include "engine/animator.h"
 #include "engine/audio.h"
 #include "engine/render.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 
 #include <string>
@@ -38,9 +39,13 @@ void addTimedRemoval(eng::Object& o, float seconds) { o.addComponent<RealTimeDes
 void buildHealthBar(eng::World& w, eng::Object& move) {
     eng::Object& bar = w.createObject("Healthbar", &move);
     eng::Object& health = w.createObject("Health", &bar);
+    health.addComponent<eng::RectTransform>();
     looks::addImage(health);
-    looks::addImage(w.createObject("guageBack", &health));
-    looks::addImage(w.createObject("guage", &health), eng::Color::white(), 1);
+    for (const char* part : {"guageBack", "guage"}) {
+        eng::Object& p = w.createObject(part, &health);
+        p.addComponent<eng::RectTransform>();
+        looks::addImage(p);
+    }
     looks::addImage(w.createObject("Background", &bar));
 }
 

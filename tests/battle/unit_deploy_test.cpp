@@ -7,6 +7,7 @@
 #include "battle/tile_cell.h"
 #include "battle/toy.h"
 #include "battle/unit_looks.h"
+#include "engine/ui.h"
 #include "records/records.h"
 #include "records/saver.h"
 
@@ -70,6 +71,10 @@ TEST(UnitDeploy, PlacesNamedUnitsOnTheirTilesWithRecordStats) {
     EXPECT_EQ(a.healthColor->name(), "guage");
     EXPECT_EQ(looks::color(a.healthColor.get()), eng::Color::rgb8(214, 23, 1));
     EXPECT_FLOAT_EQ(looks::fill(a.healthColor.get()), 1.f);
+    eng::Object* health = move->findChild("Healthbar/Health");
+    EXPECT_EQ(health->transform().localPosition, (eng::Vec3{0, 20, 0}));
+    EXPECT_EQ(health->getComponent<eng::RectTransform>()->sizeDelta, (eng::Vec2{50, 10}));
+    EXPECT_EQ(health->findChild("guage")->getComponent<eng::RectTransform>()->sizeDelta, (eng::Vec2{46, 6}));
     eng::Object* badge = move->findChild("Healthbar/Health/Level(Clone)");
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(looks::text(badge->findChild("Level")), "3");
