@@ -132,7 +132,11 @@ class BattleLooks : public eng::Component {
                     std::string name(
                         body->getComponent<eng::Shape>()->label.substr(0, shape->label.find('\n')));
                     shape->label = name + "\n" + std::string(tt::chessKindName(u->c_type));
-                    // The unit's own health bar (images over its move object) shows its lives.
+                    // The unit's own health bar (images over its move object) shows its lives; its
+                    // gauge is the part that fills.
+                    if (eng::Object* move = u->move.get())
+                        if (eng::Object* g = move->findChild("Healthbar/Health/guage"))
+                            if (auto* img = g->getComponent<eng::Image>()) img->filled = true;
                 }
             // The castle's own canvas in the scene shows its health.
             if (tt::CastleHub* c = hub->castle(side)) {

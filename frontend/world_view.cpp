@@ -211,10 +211,16 @@ void WorldView::collect(const eng::Object& o, const Motion& inherited, int nest,
     const eng::Shape* shape = o.getComponent<eng::Shape>();
     if (shape && (!shape->isEnabled() || shape->kind == eng::ShapeKind::None)) shape = nullptr;
     if (shape) {
-        int layer = shape->kind == eng::ShapeKind::Tile                                            ? Ground
-                    : shape->kind == eng::ShapeKind::Quad                                          ? Marker
-                    : (shape->kind == eng::ShapeKind::Bar || shape->kind == eng::ShapeKind::Label) ? Overlay
-                                                                                                   : Solid;
+        // As in a renderer's two passes: opaque ground first, then see-through markers over it
+        // (a move sign lying under its tile's surface still shows).
+        const bool seeThrough = shape->color.a < 0.999f;
+        int layer = Solid;
+        if (shape->kind == eng::ShapeKind::Tile)
+            layer = seeThrough ? Marker : Ground;
+        else if (shape->kind == eng::ShapeKind::Quad)
+            layer = Marker;
+        else if (shape->kind == eng::ShapeKind::Bar || shape->kind == eng::ShapeKind::Label)
+            layer = Overlay;
         // A unit's model animator sits on a child; the token on the parent should move with it.
         if (!o.getComponent<eng::Animator>())
             if (const eng::Animator* a = animatorOf(o)) {
