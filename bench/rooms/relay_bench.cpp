@@ -47,7 +47,7 @@ using Clock = std::chrono::steady_clock;
 class ServerProcess {
   public:
     static ServerProcess& get(int threads, bool busy) {
-        static std::map<std::pair<int, bool>, std::unique_ptr<ServerProcess>> running;  // harness only
+        static std::map<std::pair<int, bool>, std::unique_ptr<ServerProcess>> running; // harness only
         auto& p = running[{threads, busy}];
         if (!p) p.reset(new ServerProcess(threads, busy));
         return *p;
@@ -68,11 +68,13 @@ class ServerProcess {
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, out[1], 1);
         posix_spawn_file_actions_addclose(&fa, out[0]);
-        std::vector<std::string> args = {TT_ROOMS_SERVER, "--port", "0", "--rate", "0", "--cap", "0",
-                                         "--threads", std::to_string(threads)};
+        std::vector<std::string> args = {
+            TT_ROOMS_SERVER,        "--port", "0", "--rate", "0", "--cap", "0", "--threads",
+            std::to_string(threads)};
         if (busy) args.push_back("--busy-poll");
         std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         if (posix_spawn(&pid_, TT_ROOMS_SERVER, &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&fa);
@@ -129,7 +131,8 @@ struct SyncClient {
         bool done = false;
         ws.async_read(buf, [&](beast::error_code, std::size_t) { done = true; });
         ioc.restart();
-        while (!done) ioc.poll();
+        while (!done)
+            ioc.poll();
     }
     std::string readUntil(const char* word) {
         for (;;) {
@@ -139,7 +142,8 @@ struct SyncClient {
     }
 };
 
-const std::string kMovingToy = R"({"k":"call","e":"BattleHub","n":"MovingToy","t":"all","a":["07","Adam",3]})";
+const std::string kMovingToy =
+    R"({"k":"call","e":"BattleHub","n":"MovingToy","t":"all","a":["07","Adam",3]})";
 
 void IdleRoundTrip(benchmark::State& state) {
     bool busy = state.range(0) != 0;
@@ -158,7 +162,8 @@ void IdleRoundTrip(benchmark::State& state) {
     std::atomic<bool> stop{false};
     std::thread drain([&] {
         try {
-            while (!stop) b.readOne();
+            while (!stop)
+                b.readOne();
         } catch (...) {
         }
     });
@@ -174,7 +179,7 @@ void IdleRoundTrip(benchmark::State& state) {
         us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     }
     stop = true;
-    a.send(R"({"k":"leave"})");  // b's drain thread wakes up on the "left" notice ...
+    a.send(R"({"k":"leave"})"); // b's drain thread wakes up on the "left" notice ...
     b.ws.next_layer().shutdown(tcp::socket::shutdown_both);
     drain.join();
     std::sort(us.begin(), us.end());
@@ -274,10 +279,12 @@ void Rooms100(benchmark::State& state) {
         clients.push_back(std::move(a));
         clients.push_back(std::move(b));
     }
-    for (auto& c : clients) c->start(running);
+    for (auto& c : clients)
+        c->start(running);
     std::vector<std::thread> pool;
-    for (int i = 0; i < 6; ++i) pool.emplace_back([&] { ioc.run(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // warm up
+    for (int i = 0; i < 6; ++i)
+        pool.emplace_back([&] { ioc.run(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // warm up
     long total = 0;
     double seconds = 0;
     for (auto _ : state) {
@@ -288,13 +295,22 @@ void Rooms100(benchmark::State& state) {
         total += delivered.load() - before;
     }
     running = false;
-    for (auto& c : clients) c->close();
+    for (auto& c : clients)
+        c->close();
     ioc.stop();
-    for (auto& t : pool) t.join();
+    for (auto& t : pool)
+        t.join();
     state.counters["deliveries_per_s"] = seconds > 0 ? total / seconds : 0;
 }
-BENCHMARK(Rooms100)->ArgName("server_threads")->Arg(1)->Arg(4)->Arg(8)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Rooms100)
+    ->ArgName("server_threads")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -25,7 +25,7 @@ Value read(const eng::Animator& a, const SyncedParam& p) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 void AnimatorSync::lateUpdate() {
     auto* view = object().getComponent<RoomView>();
@@ -56,10 +56,11 @@ void AnimatorSync::lateUpdate() {
 void AnimatorSync::apply(const std::vector<std::pair<std::string, Value>>& params) {
     auto* view = object().getComponent<RoomView>();
     auto* anim = object().getComponent<eng::Animator>();
-    if (!anim || (view && view->isMine())) return;  // the owner's own state wins
+    if (!anim || (view && view->isMine())) return; // the owner's own state wins
     for (const auto& [name, value] : params) {
-        auto p = std::find_if(params_.begin(), params_.end(), [&](const SyncedParam& s) { return s.name == name; });
-        if (p == params_.end()) continue;  // only what this object mirrors
+        auto p = std::find_if(params_.begin(), params_.end(),
+                              [&](const SyncedParam& s) { return s.name == name; });
+        if (p == params_.end()) continue; // only what this object mirrors
         switch (p->kind) {
         case ParamKind::Bool:
             if (auto* b = std::get_if<bool>(&value)) anim->setBool(name, *b);
@@ -77,4 +78,4 @@ void AnimatorSync::apply(const std::vector<std::pair<std::string, Value>>& param
     }
 }
 
-}  // namespace rooms
+} // namespace rooms

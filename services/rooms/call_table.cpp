@@ -2,7 +2,9 @@
 
 namespace rooms {
 
-ValueKind kindOf(const Value& v) { return static_cast<ValueKind>(v.index()); }
+ValueKind kindOf(const Value& v) {
+    return static_cast<ValueKind>(v.index());
+}
 
 const char* kindName(ValueKind k) {
     switch (k) {
@@ -18,7 +20,8 @@ const char* kindName(ValueKind k) {
     return "?";
 }
 
-CallTable::Result CallTable::invoke(Relayed* self, std::string_view name, const Args& args, Sender from) const {
+CallTable::Result CallTable::invoke(Relayed* self, std::string_view name, const Args& args,
+                                    Sender from) const {
     auto it = table_.find(std::string(name));
     if (it == table_.end()) return Result::NoHandler;
     const Entry& e = it->second;
@@ -29,7 +32,9 @@ CallTable::Result CallTable::invoke(Relayed* self, std::string_view name, const 
     return Result::Done;
 }
 
-bool CallTable::has(std::string_view name) const { return table_.count(std::string(name)) != 0; }
+bool CallTable::has(std::string_view name) const {
+    return table_.count(std::string(name)) != 0;
+}
 
 std::string CallTable::signature(std::string_view name) const {
     auto it = table_.find(std::string(name));
@@ -51,4 +56,4 @@ std::string describe(const Args& args) {
     return out.empty() ? "no arguments" : out;
 }
 
-}  // namespace rooms
+} // namespace rooms

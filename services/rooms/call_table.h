@@ -46,7 +46,7 @@ class Relayed {
 
 namespace detail {
 
-template <class P> struct ArgTraits;  // which Value alternative a handler parameter takes
+template <class P> struct ArgTraits; // which Value alternative a handler parameter takes
 template <> struct ArgTraits<int> {
     using Stored = int;
     static constexpr ValueKind kind = ValueKind::Int;
@@ -84,7 +84,7 @@ void applyArgs(F&& f, const Args& a, std::index_sequence<I...>) {
     f(argAt<P>(a, I)...);
 }
 
-}  // namespace detail
+} // namespace detail
 
 // "int, text, bool" (or "no arguments") for log lines.
 std::string describe(const Args& args);
@@ -134,7 +134,8 @@ class CallTable {
     }
 
     template <class First, class... P, class G> void addWithSender(Entry& e, G call) {
-        static_assert(std::is_same_v<detail::Bare<First>, Sender>, "rooms::Sender must be the first parameter");
+        static_assert(std::is_same_v<detail::Bare<First>, Sender>,
+                      "rooms::Sender must be the first parameter");
         e.kinds = detail::Params<P...>::kinds();
         e.run = [call](Relayed* self, const Args& a, Sender from) mutable {
             detail::applyArgs<P...>([&](auto&&... v) { call(self, from, v...); }, a,
@@ -149,12 +150,11 @@ class CallTable {
     }
     template <class F, class C, class R, class... P>
     CallTable& addCallable(std::string name, F fn, R (C::*)(P...)) {
-        return addImpl<P...>(std::move(name), [fn](Relayed*, auto&&... a) mutable {
-            fn(std::forward<decltype(a)>(a)...);
-        });
+        return addImpl<P...>(std::move(name),
+                             [fn](Relayed*, auto&&... a) mutable { fn(std::forward<decltype(a)>(a)...); });
     }
 
     std::unordered_map<std::string, Entry> table_;
 };
 
-}  // namespace rooms
+} // namespace rooms

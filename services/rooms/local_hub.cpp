@@ -13,7 +13,7 @@ namespace rooms {
 struct LocalHub::Impl {
     struct Inbox {
         const eng::World* world;
-        std::deque<std::pair<long, Message>> queue;  // (frame from which it may be taken, message)
+        std::deque<std::pair<long, Message>> queue; // (frame from which it may be taken, message)
     };
 
     std::mutex lock;
@@ -30,7 +30,9 @@ struct LocalHub::Impl {
     }};
 };
 
-LocalHub::LocalHub(int latencyFrames) : impl_(std::make_shared<Impl>()) { setLatencyFrames(latencyFrames); }
+LocalHub::LocalHub(int latencyFrames) : impl_(std::make_shared<Impl>()) {
+    setLatencyFrames(latencyFrames);
+}
 LocalHub::~LocalHub() = default;
 
 void LocalHub::setLatencyFrames(int frames) {
@@ -57,7 +59,8 @@ namespace {
 
 class HubTransport : public Transport {
   public:
-    HubTransport(std::shared_ptr<LocalHub::Impl> hub, const eng::World& world) : hub_(std::move(hub)), world_(world) {}
+    HubTransport(std::shared_ptr<LocalHub::Impl> hub, const eng::World& world)
+        : hub_(std::move(hub)), world_(world) {}
     ~HubTransport() override { close(); }
 
     void open(const std::string& gameVersion) override {
@@ -103,10 +106,10 @@ class HubTransport : public Transport {
     ClientId id_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<Transport> makeHubTransport(LocalHub& hub, const eng::World& world) {
     return std::make_unique<HubTransport>(hub.shared(), world);
 }
 
-}  // namespace rooms
+} // namespace rooms

@@ -30,4 +30,4 @@ class LocalHub {
     std::shared_ptr<Impl> impl_;
 };
 
-}  // namespace rooms
+} // namespace rooms

@@ -35,7 +35,9 @@ class Connection {
         auto self = this;
         resolver_.async_resolve(settings_.host, std::to_string(settings_.port),
                                 [self](beast::error_code ec, tcp::resolver::results_type results) {
-                                    if (ec) return self->fail("cannot resolve " + self->settings_.host + ": " + ec.message());
+                                    if (ec)
+                                        return self->fail("cannot resolve " + self->settings_.host + ": " +
+                                                          ec.message());
                                     self->connectTo(results);
                                 });
         thread_ = std::thread([self] { self->ioc_.run(); });
@@ -53,7 +55,8 @@ class Connection {
     // Game thread.
     void take(std::vector<Message>& out) {
         std::lock_guard g(lock_);
-        for (auto& m : inbox_) out.push_back(std::move(m));
+        for (auto& m : inbox_)
+            out.push_back(std::move(m));
         inbox_.clear();
     }
 
@@ -73,7 +76,8 @@ class Connection {
   private:
     void connectTo(const tcp::resolver::results_type& results) {
         auto& stream = beast::get_lowest_layer(ws_);
-        stream.expires_after(std::chrono::milliseconds(static_cast<long>(settings_.connectTimeoutSeconds * 1000)));
+        stream.expires_after(
+            std::chrono::milliseconds(static_cast<long>(settings_.connectTimeoutSeconds * 1000)));
         stream.async_connect(results, [self = this](beast::error_code ec, const tcp::endpoint&) {
             if (ec)
                 return self->fail("cannot reach the room service at " + self->settings_.host + ":" +
@@ -102,8 +106,9 @@ class Connection {
                 if (ec == websocket::error::closed) {
                     auto reason = self->ws_.reason();
                     return self->fail("closed by the room service" +
-                                      (reason.reason.empty() ? std::string()
-                                                              : ": " + std::string(reason.reason.data(), reason.reason.size())));
+                                      (reason.reason.empty()
+                                           ? std::string()
+                                           : ": " + std::string(reason.reason.data(), reason.reason.size())));
                 }
                 return self->fail("connection to the room service lost: " + ec.message());
             }
@@ -189,10 +194,10 @@ class NetTransport : public Transport {
     std::unique_ptr<Connection> conn_;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<Transport> makeNetworkTransport(const NetworkSettings& settings) {
     return std::make_unique<NetTransport>(settings);
 }
 
-}  // namespace rooms
+} // namespace rooms

@@ -16,13 +16,26 @@ struct KindName {
     const char* word;
 };
 constexpr KindName kKinds[] = {
-    {Kind::Hello, "hello"},          {Kind::JoinLobby, "lobby"},      {Kind::JoinRandom, "random"},
-    {Kind::Create, "create"},        {Kind::Join, "join"},            {Kind::Leave, "leave"},
-    {Kind::SetRoom, "room"},         {Kind::Call, "call"},            {Kind::Scene, "scene"},
-    {Kind::Owner, "owner"},          {Kind::Anim, "anim"},            {Kind::Welcome, "welcome"},
-    {Kind::Lobby, "lobbyJoined"},    {Kind::Joined, "joined"},        {Kind::RandomFailed, "randomFailed"},
-    {Kind::JoinFailed, "joinFailed"}, {Kind::CreateFailed, "createFailed"}, {Kind::Entered, "entered"},
-    {Kind::Left, "left"},            {Kind::RoomChanged, "roomChanged"},
+    {Kind::Hello, "hello"},
+    {Kind::JoinLobby, "lobby"},
+    {Kind::JoinRandom, "random"},
+    {Kind::Create, "create"},
+    {Kind::Join, "join"},
+    {Kind::Leave, "leave"},
+    {Kind::SetRoom, "room"},
+    {Kind::Call, "call"},
+    {Kind::Scene, "scene"},
+    {Kind::Owner, "owner"},
+    {Kind::Anim, "anim"},
+    {Kind::Welcome, "welcome"},
+    {Kind::Lobby, "lobbyJoined"},
+    {Kind::Joined, "joined"},
+    {Kind::RandomFailed, "randomFailed"},
+    {Kind::JoinFailed, "joinFailed"},
+    {Kind::CreateFailed, "createFailed"},
+    {Kind::Entered, "entered"},
+    {Kind::Left, "left"},
+    {Kind::RoomChanged, "roomChanged"},
 };
 
 // Shape errors are thrown inside decode() only and turned into its error text there.
@@ -30,7 +43,9 @@ struct ShapeError {
     std::string what;
 };
 
-[[noreturn]] void bad(std::string what) { throw ShapeError{std::move(what)}; }
+[[noreturn]] void bad(std::string what) {
+    throw ShapeError{std::move(what)};
+}
 
 const json& field(const json& j, const char* key) {
     auto it = j.find(key);
@@ -66,7 +81,8 @@ int integer(const json& j) {
     }
     if (!j.is_number_integer()) bad("not an integer");
     auto v = j.get<std::int64_t>();
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) bad("integer out of range");
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        bad("integer out of range");
     return static_cast<int>(v);
 }
 
@@ -121,15 +137,16 @@ std::vector<std::string> names(const json& j, const char* key) {
     if (it == j.end()) return out;
     if (!it->is_array() || it->size() > 16) bad(std::string("\"") + key + "\" is not a short list");
     for (const auto& e : *it) {
-        if (!e.is_string() || e.get_ref<const std::string&>().size() > kMaxNameLength) bad("bad name in list");
+        if (!e.is_string() || e.get_ref<const std::string&>().size() > kMaxNameLength)
+            bad("bad name in list");
         out.push_back(e.get<std::string>());
     }
     return out;
 }
 
 json roomJson(const RoomState& r) {
-    json j{{"r", r.name}, {"max", r.maxPlayers}, {"vis", r.visible}, {"open", r.open},
-           {"p", r.props},  {"lp", r.lobbyProps}, {"pl", r.players}, {"ms", r.master}};
+    json j{{"r", r.name},  {"max", r.maxPlayers}, {"vis", r.visible}, {"open", r.open},
+           {"p", r.props}, {"lp", r.lobbyProps},  {"pl", r.players},  {"ms", r.master}};
     if (!r.scene.empty()) j["s"] = r.scene;
     return j;
 }
@@ -146,14 +163,15 @@ RoomState roomFrom(const json& j) {
     auto pl = j.find("pl");
     if (pl != j.end()) {
         if (!pl->is_array() || pl->size() > 8) bad("bad player list");
-        for (const auto& p : *pl) r.players.push_back(integer(p));
+        for (const auto& p : *pl)
+            r.players.push_back(integer(p));
     }
     r.master = integer(j, "ms", 0);
     r.scene = name(j, "s", false, true);
     return r;
 }
 
-}  // namespace
+} // namespace
 
 const char* kindWord(Kind k) {
     for (const auto& e : kKinds)
@@ -174,8 +192,11 @@ std::string encode(const Message& m) {
         break;
     case Kind::Create:
         j["r"] = m.text;
-        j["o"] = json{{"vis", m.options.visible}, {"open", m.options.open}, {"max", m.options.maxPlayers},
-                      {"p", m.options.props},     {"lp", m.options.lobbyProps}};
+        j["o"] = json{{"vis", m.options.visible},
+                      {"open", m.options.open},
+                      {"max", m.options.maxPlayers},
+                      {"p", m.options.props},
+                      {"lp", m.options.lobbyProps}};
         break;
     case Kind::Join:
         j["r"] = m.text;
@@ -189,7 +210,8 @@ std::string encode(const Message& m) {
         j["n"] = m.name;
         j["t"] = m.target == Target::All ? "all" : "others";
         json a = json::array();
-        for (const auto& v : m.args) a.push_back(toJson(v));
+        for (const auto& v : m.args)
+            a.push_back(toJson(v));
         j["a"] = std::move(a);
         break;
     }
@@ -203,7 +225,8 @@ std::string encode(const Message& m) {
     case Kind::Anim: {
         j["e"] = m.text;
         json a = json::object();
-        for (const auto& [n, v] : m.params) a[n] = toJson(v);
+        for (const auto& [n, v] : m.params)
+            a[n] = toJson(v);
         j["a"] = std::move(a);
         break;
     }
@@ -297,7 +320,8 @@ std::optional<Message> decode(std::string_view text, std::string& error) {
                 if (!a->is_array()) bad("\"a\" is not a list");
                 if (a->size() > kMaxCallArgs) bad("more than " + std::to_string(kMaxCallArgs) + " arguments");
                 m.args.reserve(a->size());
-                for (const auto& v : *a) m.args.push_back(value(v));
+                for (const auto& v : *a)
+                    m.args.push_back(value(v));
             }
             break;
         }
@@ -344,4 +368,4 @@ std::optional<Message> decode(std::string_view text, std::string& error) {
     return std::nullopt;
 }
 
-}  // namespace rooms
+} // namespace rooms

@@ -55,18 +55,18 @@ const char* kindWord(Kind k);
 
 struct Message {
     Kind kind = Kind::Hello;
-    std::string text;  // Hello: version; Create/Join: room name; Scene: scene; failures: reason;
-                       // Call/Owner/Anim: endpoint id; Closed: reason
-    std::string name;  // Call: call name
+    std::string text; // Hello: version; Create/Join: room name; Scene: scene; failures: reason;
+                      // Call/Owner/Anim: endpoint id; Closed: reason
+    std::string name; // Call: call name
     Target target = Target::All;
     Args args;                                         // Call
-    std::vector<std::pair<std::string, Value>> params;  // Anim
+    std::vector<std::pair<std::string, Value>> params; // Anim
     Props filter;                                      // JoinRandom
     RoomOptions options;                               // Create; SetRoom: visible/open as flagged
     bool setVisible = false, setOpen = false;          // SetRoom
-    int player = 0;  // relayed: the sender; Owner: also the new owner in `code`; Entered/Left: who; Joined: me
-    int code = 0;    // JoinRandom: max players; failures: FailCode; Owner: the new owner
-    RoomState room;  // Joined, Entered, Left, RoomChanged
+    int player = 0; // relayed: the sender; Owner: also the new owner in `code`; Entered/Left: who; Joined: me
+    int code = 0;   // JoinRandom: max players; failures: FailCode; Owner: the new owner
+    RoomState room; // Joined, Entered, Left, RoomChanged
 };
 
 // JSON text of a message (texts with invalid UTF-8 are written with replacement characters).
@@ -77,4 +77,4 @@ std::string encode(const Message& m);
 // On failure returns nothing and sets `error` to the reason.
 std::optional<Message> decode(std::string_view text, std::string& error);
 
-}  // namespace rooms
+} // namespace rooms

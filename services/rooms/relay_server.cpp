@@ -60,7 +60,7 @@ struct RateGate {
     }
 };
 
-}  // namespace
+} // namespace
 
 struct RelayServer::Impl {
     ServerSettings settings;
@@ -84,7 +84,7 @@ struct RelayServer::Impl {
         if (log) log(line);
     }
 
-    void deliver(std::span<const ClientId> to, const Message& m);  // called under `lock`
+    void deliver(std::span<const ClientId> to, const Message& m); // called under `lock`
     void accept();
     void closeAll();
 };
@@ -93,7 +93,8 @@ namespace {
 
 class Session : public std::enable_shared_from_this<Session> {
   public:
-    Session(tcp::socket socket, RelayServer::Impl* server, ClientId id) : ws_(std::move(socket)), server_(server), id_(id) {
+    Session(tcp::socket socket, RelayServer::Impl* server, ClientId id)
+        : ws_(std::move(socket)), server_(server), id_(id) {
         const auto& s = server_->settings;
         gate_.rate = s.rateLimitPerSecond;
         gate_.burst = std::max(s.rateBurst, s.rateLimitPerSecond);
@@ -117,7 +118,8 @@ class Session : public std::enable_shared_from_this<Session> {
         ws_.text(true);
         ws_.async_accept([self](beast::error_code ec) {
             if (ec) {
-                self->server_->say("client " + std::to_string(self->id_) + ": handshake failed: " + ec.message());
+                self->server_->say("client " + std::to_string(self->id_) +
+                                   ": handshake failed: " + ec.message());
                 return;
             }
             {
@@ -146,17 +148,17 @@ class Session : public std::enable_shared_from_this<Session> {
 
   private:
     void read() {
-        ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            self->onRead(ec);
-        });
+        ws_.async_read(buffer_,
+                       [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
     }
 
     void onRead(beast::error_code ec) {
         if (ec) {
-            std::string why = ec == websocket::error::message_too_big
-                                  ? "message over " + std::to_string(server_->settings.maxMessageBytes) + " bytes"
-                              : ec == websocket::error::closed ? "closed by the client"
-                                                               : "connection lost: " + ec.message();
+            std::string why =
+                ec == websocket::error::message_too_big
+                    ? "message over " + std::to_string(server_->settings.maxMessageBytes) + " bytes"
+                : ec == websocket::error::closed ? "closed by the client"
+                                                 : "connection lost: " + ec.message();
             if (ec == websocket::error::message_too_big)
                 close(why);
             else
@@ -165,7 +167,8 @@ class Session : public std::enable_shared_from_this<Session> {
         }
         auto verdict = gate_.admit(Clock::now());
         if (verdict == RateGate::Verdict::Close) {
-            close("over the hard cap of " + std::to_string(static_cast<long>(gate_.cap)) + " messages per second");
+            close("over the hard cap of " + std::to_string(static_cast<long>(gate_.cap)) +
+                  " messages per second");
             return;
         }
         if (verdict == RateGate::Verdict::Drop) {
@@ -197,14 +200,15 @@ class Session : public std::enable_shared_from_this<Session> {
     }
 
     void write() {
-        ws_.async_write(asio::buffer(*queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec) {
-                self->gone("write failed: " + ec.message());
-                return;
-            }
-            self->queue_.pop_front();
-            if (!self->queue_.empty()) self->write();
-        });
+        ws_.async_write(asio::buffer(*queue_.front()),
+                        [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                            if (ec) {
+                                self->gone("write failed: " + ec.message());
+                                return;
+                            }
+                            self->queue_.pop_front();
+                            if (!self->queue_.empty()) self->write();
+                        });
     }
 
     // Leaves the room service (the other player sees the count drop).
@@ -242,7 +246,7 @@ class Session : public std::enable_shared_from_this<Session> {
     }
 
     websocket::stream<beast::tcp_stream> ws_;
-    RelayServer::Impl* server_;  // outlives every session: its threads are joined first
+    RelayServer::Impl* server_; // outlives every session: its threads are joined first
     ClientId id_;
     beast::flat_buffer buffer_;
     std::deque<std::shared_ptr<const std::string>> queue_;
@@ -251,7 +255,7 @@ class Session : public std::enable_shared_from_this<Session> {
     bool forgotten_ = false;
 };
 
-}  // namespace
+} // namespace
 
 void RelayServer::Impl::deliver(std::span<const ClientId> to, const Message& m) {
     auto text = std::make_shared<const std::string>(encode(m));
@@ -287,13 +291,16 @@ void RelayServer::Impl::closeAll() {
         for (auto& [id, w] : sessions)
             if (auto s = w.lock()) live.push_back(s);
     }
-    for (auto& s : live) s->shutdown();
+    for (auto& s : live)
+        s->shutdown();
 }
 
 RelayServer::RelayServer(ServerSettings settings, ServerLog log)
     : impl_(std::make_unique<Impl>(std::move(settings), std::move(log))) {}
 
-RelayServer::~RelayServer() { stop(); }
+RelayServer::~RelayServer() {
+    stop();
+}
 
 std::uint16_t RelayServer::start() {
     auto& s = impl_->settings;
@@ -305,7 +312,9 @@ std::uint16_t RelayServer::start() {
     if (!ec) impl_->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
     if (!ec) impl_->acceptor.bind(ep, ec);
     if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) throw std::runtime_error("cannot listen on " + s.address + ":" + std::to_string(s.port) + ": " + ec.message());
+    if (ec)
+        throw std::runtime_error("cannot listen on " + s.address + ":" + std::to_string(s.port) + ": " +
+                                 ec.message());
     impl_->boundPort = impl_->acceptor.local_endpoint().port();
     impl_->work.emplace(impl_->ioc.get_executor());
     impl_->accept();
@@ -316,7 +325,8 @@ std::uint16_t RelayServer::start() {
                 impl->ioc.run();
                 return;
             }
-            while (!impl->ioc.stopped()) impl->ioc.poll();
+            while (!impl->ioc.stopped())
+                impl->ioc.poll();
         });
     impl_->say("listening on " + s.address + ":" + std::to_string(impl_->boundPort.load()));
     return impl_->boundPort;
@@ -335,11 +345,14 @@ void RelayServer::stop() {
         auto timer = std::make_shared<asio::steady_timer>(impl_->ioc, std::chrono::milliseconds(300));
         timer->async_wait([impl = impl_.get(), timer](beast::error_code) { impl->ioc.stop(); });
     }
-    for (auto& t : impl_->threads) t.join();
+    for (auto& t : impl_->threads)
+        t.join();
     impl_->threads.clear();
 }
 
-std::uint16_t RelayServer::port() const { return impl_->boundPort; }
+std::uint16_t RelayServer::port() const {
+    return impl_->boundPort;
+}
 
 std::size_t RelayServer::connections() const {
     std::lock_guard g(impl_->lock);
@@ -351,4 +364,4 @@ std::size_t RelayServer::rooms() const {
     return impl_->core.roomCount();
 }
 
-}  // namespace rooms
+} // namespace rooms

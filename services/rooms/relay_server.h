@@ -16,8 +16,8 @@
 namespace rooms {
 
 struct ServerSettings {
-    std::string address = "127.0.0.1";  // loopback unless an operator opens it up
-    std::uint16_t port = 27615;         // 0 = any free port (start() returns it)
+    std::string address = "127.0.0.1"; // loopback unless an operator opens it up
+    std::uint16_t port = 27615;        // 0 = any free port (start() returns it)
     std::size_t maxMessageBytes = kMaxMessageBytes;
     // Per client. The game's worst burst is a few calls per frame (the deck exchange and the ready
     // handshake repeat every frame, the obstacle layout is a few dozen calls at battle start), so these
@@ -60,4 +60,4 @@ class RelayServer {
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace rooms
+} // namespace rooms

@@ -18,7 +18,7 @@ constexpr int kHoldFrames = 300;
 // At most this many calls wait at once (a scene load held back for long, a flooding peer); beyond it new
 // ones are dropped with a log line. The game's own traffic stays far below it.
 constexpr std::size_t kMaxHeldCalls = 4096;
-}  // namespace
+} // namespace
 
 RoomListener::~RoomListener() {
     if (client_) client_->removeListener(*this);
@@ -31,11 +31,14 @@ RoomClient::RoomClient(eng::World& world) : world_(world) {
 RoomClient::~RoomClient() {
     for (auto* l : listeners_)
         if (l) l->client_ = nullptr;
-    for (auto& [id, v] : views_) v->registeredWith_ = nullptr;
+    for (auto& [id, v] : views_)
+        v->registeredWith_ = nullptr;
     if (transport_) transport_->close();
 }
 
-RoomClient& roomClient(eng::World& world) { return world.service<RoomClient>(); }
+RoomClient& roomClient(eng::World& world) {
+    return world.service<RoomClient>();
+}
 
 // --- transport ---
 
@@ -55,16 +58,21 @@ void RoomClient::resetSession() {
     held_.clear();
 }
 
-void RoomClient::useHub(LocalHub& hub) { setTransport(makeHubTransport(hub, world_)); }
+void RoomClient::useHub(LocalHub& hub) {
+    setTransport(makeHubTransport(hub, world_));
+}
 
-void RoomClient::useNetwork(NetworkSettings settings) { setTransport(makeNetworkTransport(settings)); }
+void RoomClient::useNetwork(NetworkSettings settings) {
+    setTransport(makeNetworkTransport(settings));
+}
 
 bool RoomClient::sendToService(Message&& m) {
     if (!transport_ || state_ != State::Connected) return false;
     std::string text = encode(m);
     if (text.size() > kMaxMessageBytes) {
-        world_.log().error("room: \"" + std::string(kindWord(m.kind)) + "\" message of " + std::to_string(text.size()) +
-                           " bytes is over the " + std::to_string(kMaxMessageBytes) + " byte cap; not sent");
+        world_.log().error("room: \"" + std::string(kindWord(m.kind)) + "\" message of " +
+                           std::to_string(text.size()) + " bytes is over the " +
+                           std::to_string(kMaxMessageBytes) + " byte cap; not sent");
         return false;
     }
     transport_->send(std::move(m), std::move(text));
@@ -88,12 +96,12 @@ void RoomClient::joinLobby() {
 
 void RoomClient::disconnect() {
     if (state_ == State::Idle) return;
-    if (transport_) transport_->close();  // the same transport can connect again
+    if (transport_) transport_->close(); // the same transport can connect again
     resetSession();
     Message notice;
     notice.kind = Kind::Closed;
     notice.text = "disconnected";
-    notice.code = -1;  // a notice only: the state is already reset
+    notice.code = -1; // a notice only: the state is already reset
     local_.push_back(std::move(notice));
 }
 
@@ -162,8 +170,12 @@ void RoomClient::changeRoom(std::optional<bool> visible, std::optional<bool> ope
     sendToService(std::move(m));
 }
 
-void RoomClient::setRoomVisible(bool visible) { changeRoom(visible, std::nullopt); }
-void RoomClient::setRoomOpen(bool open) { changeRoom(std::nullopt, open); }
+void RoomClient::setRoomVisible(bool visible) {
+    changeRoom(visible, std::nullopt);
+}
+void RoomClient::setRoomOpen(bool open) {
+    changeRoom(std::nullopt, open);
+}
 
 // --- scenes ---
 
@@ -183,7 +195,7 @@ void RoomClient::loadSceneSynced(std::string_view scene) {
 void RoomClient::follow(const std::string& scene) {
     if (!autoSyncScene_) return;
     bool pending = world_.sceneLoadPending();
-    if (pending || (world_.activeScene() == scene)) return;  // already there or on the way
+    if (pending || (world_.activeScene() == scene)) return; // already there or on the way
     loadingScene_ = scene;
     world_.loadScene(scene);
 }
@@ -255,13 +267,14 @@ int RoomClient::ownerOf(std::string_view view) const {
     if (it != owners_.end() &&
         std::find(room_->players.begin(), room_->players.end(), it->second) != room_->players.end())
         return it->second;
-    return room_->master;  // nobody took it, or its owner has left
+    return room_->master; // nobody took it, or its owner has left
 }
 
 void RoomClient::registerView(RoomView& view) {
     auto [it, fresh] = views_.try_emplace(view.id(), &view);
     if (!fresh && it->second != &view) {
-        world_.log().error("room: two endpoints with the id \"" + view.id() + "\"; the second one gets no calls");
+        world_.log().error("room: two endpoints with the id \"" + view.id() +
+                           "\"; the second one gets no calls");
         return;
     }
     view.registeredWith_ = this;
@@ -293,7 +306,7 @@ void RoomClient::frame() {
         long gen = generation_;
         for (auto& m : inbox_) {
             handle(m);
-            if (gen != generation_) break;  // dropped or replaced: the rest belongs to the old connection
+            if (gen != generation_) break; // dropped or replaced: the rest belongs to the old connection
         }
         inbox_.clear();
     }
@@ -318,7 +331,7 @@ void RoomClient::handle(Message& m) {
         owners_.clear();
         held_.clear();
         notify([](RoomListener& l) { l.onJoinedRoom(); });
-        if (room_ && !room_->scene.empty()) follow(room_->scene);  // a late joiner follows the master
+        if (room_ && !room_->scene.empty()) follow(room_->scene); // a late joiner follows the master
         return;
     case Kind::RandomFailed:
         notify([&](RoomListener& l) { l.onJoinRandomFailed(static_cast<FailCode>(m.code), m.text); });
@@ -381,7 +394,7 @@ void RoomClient::releaseHeld() {
     if (held_.empty() || world_.sceneLoadPending()) return;
     // First pick what can go (handlers below may change held_), then deliver in order.
     std::vector<Message> ready;
-    std::unordered_set<std::string> waiting;  // endpoints with an earlier call still held
+    std::unordered_set<std::string> waiting; // endpoints with an earlier call still held
     for (auto it = held_.begin(); it != held_.end();) {
         const std::string& id = it->m.text;
         if (!waiting.count(id)) {
@@ -402,10 +415,11 @@ void RoomClient::releaseHeld() {
     }
     long gen = generation_;
     for (std::size_t i = 0; i < ready.size(); ++i) {
-        if (gen != generation_ || !room_) return;  // left or dropped by a handler: the rest is lost
+        if (gen != generation_ || !room_) return; // left or dropped by a handler: the rest is lost
         if (world_.sceneLoadPending()) {
             // A handler started a load: the rest waits for the new scene, ahead of anything held since.
-            for (std::size_t k = ready.size(); k-- > i;) held_.push_front({std::move(ready[k]), 0});
+            for (std::size_t k = ready.size(); k-- > i;)
+                held_.push_front({std::move(ready[k]), 0});
             return;
         }
         deliver(ready[i]);
@@ -423,4 +437,4 @@ void RoomClient::deliver(const Message& m) {
     view->receive(m.name, m.args, Sender{m.player});
 }
 
-}  // namespace rooms
+} // namespace rooms

@@ -180,16 +180,16 @@ class RoomClient {
     int localPlayer_ = 0;
     std::vector<RoomListener*> listeners_;
     std::unordered_map<std::string, RoomView*> views_;
-    std::unordered_map<std::string, int> owners_;  // endpoint id -> owner player, as ordered by the service
-    std::deque<Held> held_;                         // calls waiting for a scene load or their endpoint
-    std::deque<Message> local_;                     // notices made here, reported at the next frame
+    std::unordered_map<std::string, int> owners_; // endpoint id -> owner player, as ordered by the service
+    std::deque<Held> held_;                       // calls waiting for a scene load or their endpoint
+    std::deque<Message> local_;                   // notices made here, reported at the next frame
     std::vector<Message> inbox_;
-    std::string loadingScene_;  // a load this client started through the room, until it is done
-    long generation_ = 0;       // bumped when the connection is dropped or replaced
+    std::string loadingScene_; // a load this client started through the room, until it is done
+    long generation_ = 0;      // bumped when the connection is dropped or replaced
     long delivered_ = 0;
 };
 
 // The World's room client, created on first use.
 RoomClient& roomClient(eng::World& world);
 
-}  // namespace rooms
+} // namespace rooms

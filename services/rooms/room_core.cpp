@@ -7,12 +7,14 @@ namespace rooms {
 namespace {
 // Rooms hold at most two players, whatever a client asks for.
 constexpr int kRoomSize = 2;
-}  // namespace
+} // namespace
 
 RoomCore::RoomCore(Deliver deliver) : deliver_(std::move(deliver)) {}
 RoomCore::~RoomCore() = default;
 
-void RoomCore::addClient(ClientId id) { clients_.try_emplace(id); }
+void RoomCore::addClient(ClientId id) {
+    clients_.try_emplace(id);
+}
 
 void RoomCore::removeClient(ClientId id) {
     auto it = clients_.find(id);
@@ -43,7 +45,8 @@ void RoomCore::fail(ClientId id, Kind kind, FailCode code, std::string text) {
 
 void RoomCore::syncState(Room& r) {
     r.state.players.clear();
-    for (const auto& mem : r.members) r.state.players.push_back(mem.player);
+    for (const auto& mem : r.members)
+        r.state.players.push_back(mem.player);
     bool masterHere = std::any_of(r.members.begin(), r.members.end(),
                                   [&](const Member& mem) { return mem.player == r.state.master; });
     if (!masterHere) r.state.master = r.members.empty() ? 0 : r.members.front().player;
@@ -100,7 +103,7 @@ void RoomCore::leave(ClientId id, Client& c) {
 }
 
 void RoomCore::relay(ClientId id, Client& c, Message&& m, bool includeSender) {
-    if (!c.room) return;  // nothing to relay to; a call after leaving is simply lost
+    if (!c.room) return; // nothing to relay to; a call after leaving is simply lost
     m.player = c.player;
     tellRoom(*c.room, m, includeSender ? 0 : id);
 }
@@ -159,7 +162,8 @@ bool RoomCore::handle(ClientId id, Message&& m) {
                                [&](const std::unique_ptr<Room>& r) { return r->state.name == n; });
         };
         if (name.empty()) {
-            do name = "room-" + std::to_string(++roomSerial_);
+            do
+                name = "room-" + std::to_string(++roomSerial_);
             while (taken(name));
         } else if (taken(name)) {
             fail(id, Kind::CreateFailed, FailCode::NameTaken, "a room of that name exists");
@@ -227,8 +231,8 @@ bool RoomCore::handle(ClientId id, Message&& m) {
         relay(id, c, std::move(m), false);
         return true;
     default:
-        return false;  // a service-side kind sent by a client
+        return false; // a service-side kind sent by a client
     }
 }
 
-}  // namespace rooms
+} // namespace rooms

@@ -67,9 +67,9 @@ class RoomCore {
 
     Deliver deliver_;
     std::unordered_map<ClientId, Client> clients_;
-    std::vector<std::unique_ptr<Room>> rooms_;  // creation order: random joins take the oldest match
+    std::vector<std::unique_ptr<Room>> rooms_; // creation order: random joins take the oldest match
     std::uint64_t roomSerial_ = 0;
     std::vector<ClientId> scratch_;
 };
 
-}  // namespace rooms
+} // namespace rooms

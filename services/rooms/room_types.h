@@ -40,9 +40,9 @@ using Props = std::map<std::string, std::string>;
 struct RoomOptions {
     bool visible = true;
     bool open = true;
-    int maxPlayers = 2;                   // 0 = no limit (the service still holds rooms of at most two)
-    Props props;                          // custom room properties, e.g. {"roomgrade": "silver"}
-    std::vector<std::string> lobbyProps;  // the properties a random join can filter on
+    int maxPlayers = 2;                  // 0 = no limit (the service still holds rooms of at most two)
+    Props props;                         // custom room properties, e.g. {"roomgrade": "silver"}
+    std::vector<std::string> lobbyProps; // the properties a random join can filter on
 };
 
 // The room this client is in, as last reported by the service.
@@ -53,12 +53,12 @@ struct RoomState {
     bool open = true;
     Props props;
     std::vector<std::string> lobbyProps;
-    std::vector<int> players;  // player numbers in join order; the first is 1
-    int master = 0;            // the room's first player still present
-    std::string scene;         // the last scene the master loaded through loadSceneSynced
+    std::vector<int> players; // player numbers in join order; the first is 1
+    int master = 0;           // the room's first player still present
+    std::string scene;        // the last scene the master loaded through loadSceneSynced
 };
 
 // Why a request failed (given to the failure callbacks with a short text).
 enum class FailCode { NoMatch = 1, NameTaken = 2, RoomFull = 3, NotFound = 4, Refused = 5, NotConnected = 6 };
 
-}  // namespace rooms
+} // namespace rooms

@@ -11,7 +11,9 @@ RoomView::~RoomView() {
     if (registeredWith_) registeredWith_->unregisterView(*this);
 }
 
-RoomClient& RoomView::client() const { return roomClient(world()); }
+RoomClient& RoomView::client() const {
+    return roomClient(world());
+}
 
 void RoomView::created() {
     if (id_.empty()) id_ = object().name();
@@ -22,15 +24,19 @@ void RoomView::destroyed() {
     if (registeredWith_) registeredWith_->unregisterView(*this);
 }
 
-int RoomView::owner() const { return client().ownerOf(id_); }
+int RoomView::owner() const {
+    return client().ownerOf(id_);
+}
 
 bool RoomView::isMine() const {
     const RoomClient& c = client();
-    if (!c.inRoom()) return true;  // alone, everything is this client's
+    if (!c.inRoom()) return true; // alone, everything is this client's
     return c.ownerOf(id_) == c.localPlayer();
 }
 
-void RoomView::takeOwnership() { transferOwnership(client().localPlayer()); }
+void RoomView::takeOwnership() {
+    transferOwnership(client().localPlayer());
+}
 
 void RoomView::transferOwnership(int player) {
     if (player <= 0) return;
@@ -63,8 +69,8 @@ bool RoomView::receive(std::string_view name, const Args& args, Sender from) {
         if (auto* r = dynamic_cast<Relayed*>(c)) tryTable(r, r->relayedCalls());
     }
     if (!known)
-        world().log().error("room: no handler for the call \"" + std::string(name) + "\" on the endpoint \"" + id_ +
-                            "\"");
+        world().log().error("room: no handler for the call \"" + std::string(name) + "\" on the endpoint \"" +
+                            id_ + "\"");
     else if (!ran)
         world().log().error("room: dropped the call \"" + std::string(name) + "\" from player " +
                             std::to_string(from.player) + ": arguments (" + describe(args) +
@@ -72,4 +78,4 @@ bool RoomView::receive(std::string_view name, const Args& args, Sender from) {
     return ran;
 }
 
-}  // namespace rooms
+} // namespace rooms

@@ -25,13 +25,25 @@ namespace rooms {
 class RoomClient;
 
 namespace detail {
-inline Value toValue(int v) { return v; }
-inline Value toValue(float v) { return v; }
-inline Value toValue(bool v) { return v; }
-inline Value toValue(std::string v) { return v; }
-inline Value toValue(std::string_view v) { return std::string(v); }
-inline Value toValue(const char* v) { return std::string(v); }
-}  // namespace detail
+inline Value toValue(int v) {
+    return v;
+}
+inline Value toValue(float v) {
+    return v;
+}
+inline Value toValue(bool v) {
+    return v;
+}
+inline Value toValue(std::string v) {
+    return v;
+}
+inline Value toValue(std::string_view v) {
+    return std::string(v);
+}
+inline Value toValue(const char* v) {
+    return std::string(v);
+}
+} // namespace detail
 
 class RoomView : public eng::Component {
   public:
@@ -95,9 +107,9 @@ class AnimatorSync : public eng::Component {
 
   private:
     std::vector<SyncedParam> params_;
-    std::vector<Value> sent_;  // last values sent (triggers: whether it was set)
+    std::vector<Value> sent_; // last values sent (triggers: whether it was set)
     bool sentAll_ = false;
     int roomPlayers_ = 0;
 };
 
-}  // namespace rooms
+} // namespace rooms

@@ -28,4 +28,4 @@ class Transport {
 std::unique_ptr<Transport> makeHubTransport(LocalHub& hub, const eng::World& world);
 std::unique_ptr<Transport> makeNetworkTransport(const NetworkSettings& settings);
 
-}  // namespace rooms
+} // namespace rooms

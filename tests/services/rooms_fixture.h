@@ -28,7 +28,8 @@ struct Notices : rooms::RoomListener {
     }
     int count(const std::string& word) const {
         int n = 0;
-        for (const auto& s : seen) n += s == word;
+        for (const auto& s : seen)
+            n += s == word;
         return n;
     }
     bool has(const std::string& word) const { return count(word) > 0; }
@@ -40,13 +41,16 @@ class Board : public eng::Component, public rooms::Relayed {
   public:
     std::vector<std::string> got;
 
-    void Put(rooms::Sender from, int v) { got.push_back(std::to_string(from.player) + ":Put(" + std::to_string(v) + ")"); }
+    void Put(rooms::Sender from, int v) {
+        got.push_back(std::to_string(from.player) + ":Put(" + std::to_string(v) + ")");
+    }
     void MovingToy(rooms::Sender from, const std::string& tile, const std::string& toy, int price) {
-        got.push_back(std::to_string(from.player) + ":MovingToy(" + tile + "," + toy + "," + std::to_string(price) + ")");
+        got.push_back(std::to_string(from.player) + ":MovingToy(" + tile + "," + toy + "," +
+                      std::to_string(price) + ")");
     }
     void Mixed(int i, float f, bool b, std::string_view t) {
-        got.push_back("Mixed(" + std::to_string(i) + "," + std::to_string(f) + "," + (b ? "true" : "false") + "," +
-                      std::string(t) + ")");
+        got.push_back("Mixed(" + std::to_string(i) + "," + std::to_string(f) + "," + (b ? "true" : "false") +
+                      "," + std::string(t) + ")");
     }
     void Ping() { got.push_back("Ping"); }
 
@@ -88,4 +92,4 @@ struct Player {
     void step() { world->step(); }
 };
 
-}  // namespace roomtest
+} // namespace roomtest

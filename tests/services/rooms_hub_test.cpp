@@ -8,9 +8,9 @@
 
 namespace {
 
+using rooms::Target;
 using roomtest::Board;
 using roomtest::Player;
-using rooms::Target;
 
 const rooms::Props kSilver{{"roomgrade", "silver"}};
 
@@ -58,7 +58,8 @@ class HubRooms : public ::testing::Test {
         Player& b = add();
         seek(a, "silver");
         seek(b, "silver");
-        for (auto* p : {&a, &b}) p->world->loadScene("battle");
+        for (auto* p : {&a, &b})
+            p->world->loadScene("battle");
         stepAll(2);
         return {&a, &b};
     }
@@ -67,7 +68,7 @@ class HubRooms : public ::testing::Test {
 TEST_F(HubRooms, ConnectIsIdempotentAndJoinsTheLobbyOnce) {
     Player& a = add();
     for (int i = 0; i < 5; ++i) {
-        a.rc.connect("1");  // the matching screen asks every frame until it is in the lobby
+        a.rc.connect("1"); // the matching screen asks every frame until it is in the lobby
         stepAll();
     }
     EXPECT_EQ(a.notices.seen, (std::vector<std::string>{"connected", "lobby"}));
@@ -115,10 +116,10 @@ TEST_F(HubRooms, RandomJoinByPropertyPairsTheRightTwoAndNeverThree) {
 TEST_F(HubRooms, RandomJoinMatchesOnlyLobbyListedPropertiesAndTheSameVersion) {
     Player& a = add();
     rooms::RoomOptions unlisted;
-    unlisted.props = {{"roomgrade", "bronz"}};  // not listed in the lobby: nobody can filter on it
+    unlisted.props = {{"roomgrade", "bronz"}}; // not listed in the lobby: nobody can filter on it
     a.rc.createRoom("", unlisted);
     Player& other = add("2");
-    seek(other, "silver");  // another game version makes its own room
+    seek(other, "silver"); // another game version makes its own room
     Player& b = add();
     b.rc.joinRandomRoom({{"roomgrade", "bronz"}});
     stepAll(2);
@@ -159,11 +160,11 @@ TEST_F(HubRooms, AHiddenOrClosedRoomTakesNoRandomJoiner) {
     b.rc.joinRandomRoom(kSilver);
     stepAll(2);
     EXPECT_FALSE(b.rc.inRoom());
-    b.rc.joinRoom("r");  // by name a hidden room can still be joined ...
+    b.rc.joinRoom("r"); // by name a hidden room can still be joined ...
     stepAll(2);
     EXPECT_TRUE(b.rc.inRoom());
     b.rc.leaveRoom();
-    a.rc.setRoomOpen(false);  // ... a closed one cannot
+    a.rc.setRoomOpen(false); // ... a closed one cannot
     stepAll(2);
     EXPECT_EQ(a.rc.playerCount(), 1);
     b.rc.joinRoom("r");
@@ -182,7 +183,7 @@ TEST_F(HubRooms, ToAllKeepsOneOrderOnEveryClientUnderInterleavedSends) {
         hub.setLatencyFrames(latency);
         for (int i = 0; i < 20; ++i) {
             a->view()->call("Put", Target::All, i);
-            if (i % 3 == 0) a->view()->call("Put", Target::All, 50 + i);  // two in one frame
+            if (i % 3 == 0) a->view()->call("Put", Target::All, 50 + i); // two in one frame
             b->view()->call("Put", Target::All, 100 + i);
             stepAll();
         }
@@ -193,7 +194,8 @@ TEST_F(HubRooms, ToAllKeepsOneOrderOnEveryClientUnderInterleavedSends) {
         // The sender's own copy went through the service: it was not applied at once, and each sender's
         // calls keep their order and carry its player number.
         std::vector<std::string> fromA, fromB;
-        for (const auto& s : ga) (s[0] == '1' ? fromA : fromB).push_back(s);
+        for (const auto& s : ga)
+            (s[0] == '1' ? fromA : fromB).push_back(s);
         EXPECT_EQ(fromA.front(), "1:Put(0)");
         EXPECT_EQ(fromA[1], "1:Put(50)");
         EXPECT_EQ(fromB.front(), "2:Put(100)");
@@ -235,7 +237,7 @@ TEST_F(HubRooms, ArgumentsThatDoNotFitAreDroppedAndLogged) {
         {"Put", {std::string("7")}, "do not fit"},
         {"Put", {7, 8}, "do not fit"},
         {"Put", {7.0f}, "do not fit"},
-        {"Mixed", {1, 2, true, std::string("x")}, "do not fit"},  // an int where a float goes
+        {"Mixed", {1, 2, true, std::string("x")}, "do not fit"}, // an int where a float goes
         {"Nope", {}, "no handler"},
     };
     for (const auto& c : cases) {
@@ -252,7 +254,7 @@ TEST_F(HubRooms, ArgumentsThatDoNotFitAreDroppedAndLogged) {
 
 TEST_F(HubRooms, TheSenderRefusesCallsTheServiceWouldRefuse) {
     auto [a, b] = pairInBattle();
-    rooms::Args deck(28, 1);  // the deck exchange: 28 arguments is the most a call carries
+    rooms::Args deck(28, 1); // the deck exchange: 28 arguments is the most a call carries
     EXPECT_TRUE(a->rc.sendCall("Board", "Deck", Target::Others, deck));
     deck.push_back(1);
     EXPECT_FALSE(a->rc.sendCall("Board", "Deck", Target::Others, deck));
@@ -288,12 +290,13 @@ TEST_F(HubRooms, CallsArrivingDuringASceneLoadWaitForTheNewScenesEndpoint) {
 
     hub.setLatencyFrames(1);
     a.rc.loadSceneSynced("battle");
-    a.step();  // a is in "battle" now
+    a.step(); // a is in "battle" now
     ASSERT_TRUE(a.board());
     a.view()->call("Put", Target::All, 1);
     a.view()->call("Put", Target::All, 2);
-    b.world->loadScene("battle");  // b also loads it by itself; the master's load must not load it twice
-    for (int i = 0; i < 6; ++i) stepAll();
+    b.world->loadScene("battle"); // b also loads it by itself; the master's load must not load it twice
+    for (int i = 0; i < 6; ++i)
+        stepAll();
     EXPECT_EQ(battleBuilds, 1);
     EXPECT_TRUE(oldGot.empty());
     ASSERT_TRUE(b.board());
@@ -305,8 +308,9 @@ TEST_F(HubRooms, CallsArrivingDuringASceneLoadWaitForTheNewScenesEndpoint) {
 TEST_F(HubRooms, CallsWaitThroughAHeldAsyncLoadUpToABound) {
     auto [a, b] = pairInBattle();
     auto load = b->world->loadSceneAsync("battle");
-    load->allowActivation = false;  // a loading screen holding the switch
-    for (int i = 0; i < 4100; ++i) a->view()->call("Put", Target::Others, i);
+    load->allowActivation = false; // a loading screen holding the switch
+    for (int i = 0; i < 4100; ++i)
+        a->view()->call("Put", Target::Others, i);
     stepAll(10);
     EXPECT_EQ(b->rc.heldCalls(), 4096u);
     EXPECT_TRUE(b->world->log().contains("too many calls waiting"));
@@ -321,7 +325,7 @@ TEST_F(HubRooms, TheMastersSyncedLoadIsFollowed) {
     auto [a, b] = pairInBattle();
     int zeroBuilds = 0;
     b->world->scenes().add("Zero", [&zeroBuilds](eng::World&) { ++zeroBuilds; });
-    b->rc.loadSceneSynced("battle");  // the other client's synced load is not followed
+    b->rc.loadSceneSynced("battle"); // the other client's synced load is not followed
     stepAll(3);
     EXPECT_EQ(a->world->activeScene(), "battle");
     a->rc.loadSceneSynced("Zero");
@@ -334,12 +338,13 @@ TEST_F(HubRooms, CallsForAMissingEndpointWaitAWhileThenAreDropped) {
     auto [a, b] = pairInBattle();
     a->rc.sendCall("Later", "Ping", Target::Others, {});
     a->rc.sendCall("Never", "Ping", Target::Others, {});
-    a->view()->call("Put", Target::Others, 5);  // other endpoints are not held up
+    a->view()->call("Put", Target::Others, 5); // other endpoints are not held up
     stepAll(3);
     EXPECT_EQ(b->board()->got, (std::vector<std::string>{"1:Put(5)"}));
     EXPECT_EQ(b->rc.heldCalls(), 2u);
     std::vector<std::string> later;
-    b->world->createObject("Later").addComponent<rooms::RoomView>().on("Ping", [&later] { later.push_back("Ping"); });
+    b->world->createObject("Later").addComponent<rooms::RoomView>().on("Ping",
+                                                                       [&later] { later.push_back("Ping"); });
     stepAll(2);
     EXPECT_EQ(later.size(), 1u);
     EXPECT_EQ(b->rc.heldCalls(), 1u);
@@ -375,7 +380,7 @@ TEST_F(HubRooms, DisconnectDropsThePlayerCountAndPassesTheMaster) {
 
 TEST_F(HubRooms, OwnershipMovesThroughTheServiceAndFallsBackToTheMaster) {
     auto [a, b] = pairInBattle();
-    EXPECT_TRUE(a->view()->isMine());  // nobody took it: the master's
+    EXPECT_TRUE(a->view()->isMine()); // nobody took it: the master's
     EXPECT_FALSE(b->view()->isMine());
     b->view()->takeOwnership();
     EXPECT_TRUE(b->view()->isMine());
@@ -385,7 +390,7 @@ TEST_F(HubRooms, OwnershipMovesThroughTheServiceAndFallsBackToTheMaster) {
     b->rc.leaveRoom();
     stepAll(2);
     EXPECT_TRUE(a->view()->isMine());
-    EXPECT_TRUE(b->view()->isMine());  // out of a room everything is this client's
+    EXPECT_TRUE(b->view()->isMine()); // out of a room everything is this client's
 }
 
 TEST_F(HubRooms, TheOwnersAnimatorParametersAreMirroredToTheOthers) {
@@ -398,19 +403,19 @@ TEST_F(HubRooms, TheOwnersAnimatorParametersAreMirroredToTheOthers) {
         auto& o = p.world->createObject("rThumbBlue");
         auto& anim = o.addComponent<eng::Animator>(controller);
         o.addComponent<rooms::RoomView>();
-        o.addComponent<rooms::AnimatorSync>(
-            std::vector<rooms::SyncedParam>{{"Fist"}, {"size", rooms::ParamKind::Int}, {"pop", rooms::ParamKind::Trigger}});
+        o.addComponent<rooms::AnimatorSync>(std::vector<rooms::SyncedParam>{
+            {"Fist"}, {"size", rooms::ParamKind::Int}, {"pop", rooms::ParamKind::Trigger}});
         return anim;
     };
     eng::Animator& onA = thumb(*a);
     eng::Animator& onB = thumb(*b);
     stepAll(2);
-    b->world->find("rThumbBlue")->getComponent<rooms::RoomView>()->takeOwnership();  // blue's own thumb
+    b->world->find("rThumbBlue")->getComponent<rooms::RoomView>()->takeOwnership(); // blue's own thumb
     stepAll(2);
     onB.setBool("Fist", true);
     onB.setInteger("size", 3);
     onB.setTrigger("pop");
-    onA.setBool("Fist", false);  // not a's to move: nothing goes out from a
+    onA.setBool("Fist", false); // not a's to move: nothing goes out from a
     stepAll(3);
     EXPECT_TRUE(onA.getBool("Fist"));
     EXPECT_EQ(onA.getInteger("size"), 3);
@@ -423,4 +428,4 @@ TEST_F(HubRooms, TheOwnersAnimatorParametersAreMirroredToTheOthers) {
     EXPECT_EQ(onA.currentState(), "Up");
 }
 
-}  // namespace
+} // namespace

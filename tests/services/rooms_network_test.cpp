@@ -21,8 +21,8 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
-using roomtest::Player;
 using rooms::Target;
+using roomtest::Player;
 
 // A plain WebSocket client driven synchronously from the test, for messages no game client sends.
 struct RawClient {
@@ -74,7 +74,7 @@ class NetworkRooms : public ::testing::Test {
     std::vector<std::unique_ptr<Player>> players;
 
     void startServer(rooms::ServerSettings s = {}) {
-        s.port = 0;  // a free loopback port
+        s.port = 0; // a free loopback port
         server = std::make_unique<rooms::RelayServer>(s, [this](const std::string& line) {
             std::lock_guard g(logLock);
             serverLog.push_back(line);
@@ -148,7 +148,8 @@ TEST_F(NetworkRooms, RelaysAShortExchangeInOneOrderWithTheSendersNumber) {
     // The calls to all come in one order on both; each "to others" call reached only the other one.
     auto split = [](const std::vector<std::string>& got, std::vector<std::string>& puts) {
         std::vector<std::string> rest;
-        for (const auto& s : got) (s.find(":Put(") != std::string::npos ? puts : rest).push_back(s);
+        for (const auto& s : got)
+            (s.find(":Put(") != std::string::npos ? puts : rest).push_back(s);
         return rest;
     };
     std::vector<std::string> putsA, putsB;
@@ -210,7 +211,7 @@ TEST_F(NetworkRooms, AClientVanishingMidCallDropsTheOtherPlayersCount) {
     EXPECT_TRUE(a.rc.isMasterClient());
     EXPECT_EQ(server->rooms(), 1u);
     a.rc.leaveRoom();
-    ASSERT_TRUE(until([&] { return server->rooms() == 0; }));  // an empty room is closed
+    ASSERT_TRUE(until([&] { return server->rooms() == 0; })); // an empty room is closed
 }
 
 TEST_F(NetworkRooms, AnUnreachableServiceReportsADisconnect) {
@@ -257,7 +258,8 @@ TEST(NetworkRoomLimits, TheHardCapClosesAFloodingClientAndIdleSilentOnesArePinge
     }
     EXPECT_TRUE(flood.closedByServer());
     auto end = std::chrono::steady_clock::now() + 2s;
-    while (!logged("hard cap") && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
+    while (!logged("hard cap") && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(5ms);
     EXPECT_TRUE(logged("over the rate limit"));
     EXPECT_TRUE(logged("hard cap of 300"));
 
@@ -277,4 +279,4 @@ TEST(NetworkRoomLimits, TheHardCapClosesAFloodingClientAndIdleSilentOnesArePinge
     server.stop();
 }
 
-}  // namespace
+} // namespace

@@ -16,8 +16,8 @@ TEST(RoomProtocol, ACallKeepsItsArgumentTypesAndOrder) {
     m.text = "BattleHub";
     m.name = "MovingToy";
     m.target = rooms::Target::Others;
-    m.args = {std::string("07"), std::string("Adam"), 3, 2.0f, -0.1f, true, 2147483647, -2147483647 - 1,
-              std::string("레드 팀 \"q\"")};
+    m.args = {std::string("07"), std::string("Adam"),         3, 2.0f, -0.1f, true, 2147483647,
+              -2147483647 - 1,   std::string("레드 팀 \"q\"")};
     m.player = 2;
     std::string error;
     auto back = rooms::decode(rooms::encode(m), error);
@@ -26,7 +26,7 @@ TEST(RoomProtocol, ACallKeepsItsArgumentTypesAndOrder) {
     EXPECT_EQ(back->text, "BattleHub");
     EXPECT_EQ(back->name, "MovingToy");
     EXPECT_EQ(back->target, rooms::Target::Others);
-    EXPECT_EQ(back->args, m.args);  // 2.0f stays a float, ints stay ints, exact float bits
+    EXPECT_EQ(back->args, m.args); // 2.0f stays a float, ints stay ints, exact float bits
     EXPECT_EQ(back->player, 2);
 }
 
@@ -61,9 +61,10 @@ TEST(RoomProtocol, RoomStatesAndRequestsRoundTrip) {
 
 TEST(RoomProtocol, EveryKindOnTheWireRoundTrips) {
     using K = Kind;
-    for (K k : {K::Hello, K::JoinLobby, K::JoinRandom, K::Create, K::Join, K::Leave, K::SetRoom, K::Call, K::Scene,
-                K::Owner, K::Anim, K::Welcome, K::Lobby, K::Joined, K::RandomFailed, K::JoinFailed, K::CreateFailed,
-                K::Entered, K::Left, K::RoomChanged}) {
+    for (K k :
+         {K::Hello,        K::JoinLobby,  K::JoinRandom,   K::Create,  K::Join,    K::Leave,      K::SetRoom,
+          K::Call,         K::Scene,      K::Owner,        K::Anim,    K::Welcome, K::Lobby,      K::Joined,
+          K::RandomFailed, K::JoinFailed, K::CreateFailed, K::Entered, K::Left,    K::RoomChanged}) {
         Message m;
         m.kind = k;
         m.text = "Zero";
@@ -82,7 +83,8 @@ TEST(RoomProtocol, EveryKindOnTheWireRoundTrips) {
 
 TEST(RoomProtocol, TheShapeCheckRefusesBadMessages) {
     std::string many = R"({"k":"call","e":"v","n":"x","t":"all","a":[)";
-    for (int i = 0; i < 29; ++i) many += (i ? ",1" : "1");
+    for (int i = 0; i < 29; ++i)
+        many += (i ? ",1" : "1");
     many += "]}";
     const std::pair<std::string, std::string> cases[] = {
         {"{not json", "malformed JSON"},
@@ -127,7 +129,8 @@ TEST(RoomProtocol, InvalidUtf8IsReplacedNotThrown) {
 TEST(RoomCore, StampsTheSenderAndRefusesServiceKindsFromClients) {
     std::vector<std::pair<rooms::ClientId, Message>> out;
     rooms::RoomCore core([&](std::span<const rooms::ClientId> to, const Message& m) {
-        for (auto id : to) out.emplace_back(id, m);
+        for (auto id : to)
+            out.emplace_back(id, m);
     });
     for (rooms::ClientId id : {1u, 2u}) {
         core.addClient(id);
@@ -148,10 +151,11 @@ TEST(RoomCore, StampsTheSenderAndRefusesServiceKindsFromClients) {
     call.text = "BattleHub";
     call.name = "GiveUpShoot";
     call.args = {std::string("red")};
-    call.player = 1;  // blue pretending to be red
+    call.player = 1; // blue pretending to be red
     core.handle(2, std::move(call));
     ASSERT_EQ(out.size(), 2u);
-    for (const auto& [id, m] : out) EXPECT_EQ(m.player, 2);
+    for (const auto& [id, m] : out)
+        EXPECT_EQ(m.player, 2);
     Message forged;
     forged.kind = Kind::Joined;
     EXPECT_FALSE(core.handle(2, std::move(forged)));
@@ -162,4 +166,4 @@ TEST(RoomCore, StampsTheSenderAndRefusesServiceKindsFromClients) {
     EXPECT_EQ(core.roomCount(), 0u);
 }
 
-}  // namespace
+} // namespace

@@ -34,7 +34,7 @@ bool number(const char* text, double& out) {
     return end && *end == '\0' && out >= 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     rooms::ServerSettings s;
