@@ -128,11 +128,11 @@ void registerEffects(eng::World& w) {
     eng::TemplateRegistry& t = w.templates();
     if (t.has(kCage)) return;
     t.add(std::string(kCage), withDie);
-    for (std::string_view p : {kShieldRound, kMurphyRing, kHealRound, kHealBall, kPocoLine, kPocoDeath, kSlash,
-                               kSplash, kSpear, kSweep, kPoison})
+    for (std::string_view p : {kShieldRound, kMurphyRing, kHealRound, kHealBall, kPocoLine, kPocoDeath, kSplash, kSpear, kSweep, kPoison})
         t.add(std::string(p), oneShot);
     t.add(std::string(kPocoMark), [](eng::World&, eng::Object&) {});
-    t.add(std::string(kZazaShield), [](eng::World&, eng::Object&) {});
+    // effects that stay on a unit and are shown and hidden
+    for (std::string_view p : {kZazaShield, kSlash, kRageGlow}) t.add(std::string(p), [](eng::World&, eng::Object&) {});
 }
 
 } // namespace tt::kit

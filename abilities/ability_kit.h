@@ -73,6 +73,7 @@ inline constexpr std::string_view kPocoLine = "Load/Ability/PocoLine";
 inline constexpr std::string_view kPocoDeath = "Load/Ability/PocoDeath";
 inline constexpr std::string_view kZazaShield = "Load/Ability/ZazaShield";
 inline constexpr std::string_view kSlash = "Load/Ability/Slash";
+inline constexpr std::string_view kRageGlow = "Load/Ability/RageGlow";
 inline constexpr std::string_view kSplash = "Load/Ability/Splash";
 inline constexpr std::string_view kSpear = "Load/Ability/SpearRush";
 inline constexpr std::string_view kSweep = "Load/Ability/Sweep";

@@ -3,6 +3,11 @@
 #include "abilities/ability_kit.h"
 #include "abilities/adam_toy.h"
 #include "abilities/baba_toy.h"
+#include "abilities/yaro_toy.h"
+#include "abilities/tailor_toy.h"
+#include "abilities/neal_toy.h"
+#include "abilities/jefferson_toy.h"
+#include "abilities/baxter_toy.h"
 #include "abilities/charlie_toy.h"
 #include "abilities/james_toy.h"
 #include "abilities/murphy_toy.h"
@@ -35,14 +40,14 @@ struct AbilityRow {
 
 // One row per toy, in roster order. The toy-ability work fills the rows that are still empty.
 constexpr std::array<AbilityRow, 39> kAbilities{{
-    {"Adam", attachAdam}, {"Baba", attachOnly<BabaToy>},    {"Baxter", nullptr},  {"Bianca", nullptr},  {"Charlie", attachOnly<CharlieToy>},
+    {"Adam", attachAdam}, {"Baba", attachOnly<BabaToy>},    {"Baxter", attachOnly<BaxterToy>},  {"Bianca", nullptr},  {"Charlie", attachOnly<CharlieToy>},
     {"Dino", nullptr},    {"Edgar", nullptr},   {"Esteban", nullptr}, {"Eve", nullptr},     {"Farrell", nullptr},
     {"Davod", nullptr},   {"Gili", nullptr},    {"Vudoz", nullptr},   {"Grace", nullptr},   {"Hunter", nullptr},
-    {"James", attachOnly<JamesToy>},   {"Jefferson", nullptr}, {"Jerome", nullptr}, {"Justin", nullptr}, {"Mattew", nullptr},
-    {"Murphy", attachOnly<MurphyToy>},  {"Neal", nullptr},    {"Nero", nullptr},    {"Poco", attachOnly<PocoToy>},    {"Rania", nullptr},
+    {"James", attachOnly<JamesToy>},   {"Jefferson", attachOnly<JeffersonToy>}, {"Jerome", nullptr}, {"Justin", nullptr}, {"Mattew", nullptr},
+    {"Murphy", attachOnly<MurphyToy>},  {"Neal", attachOnly<NealToy>},    {"Nero", nullptr},    {"Poco", attachOnly<PocoToy>},    {"Rania", nullptr},
     {"Rex", attachOnly<RexToy>},     {"Rudolph", nullptr}, {"Rudy", nullptr},    {"Ryan", nullptr},    {"Sabrina", nullptr},
-    {"Tailor", nullptr},  {"Umberto", nullptr}, {"Vincent", nullptr}, {"Waldo", nullptr},   {"Wallace", nullptr},
-    {"Walter", nullptr},  {"Yaro", nullptr},    {"Zaza", attachOnly<ZazaToy>},    {"Zeki", nullptr},
+    {"Tailor", attachOnly<TailorToy>},  {"Umberto", nullptr}, {"Vincent", nullptr}, {"Waldo", nullptr},   {"Wallace", nullptr},
+    {"Walter", nullptr},  {"Yaro", attachOnly<YaroToy>},    {"Zaza", attachOnly<ZazaToy>},    {"Zeki", nullptr},
 }};
 
 UnitBehaviour& sharedHandlers(const ToyEntry& toy, eng::Object& move) {
