@@ -18,7 +18,9 @@ eng::Vec2 flat(const eng::Object* o) {
     return {p.x, p.y};
 }
 
-float distance2d(eng::Vec2 a, eng::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float distance2d(eng::Vec2 a, eng::Vec2 b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 // A straight move in the screen plane by at most `step`; z becomes 0.
 void moveCard(eng::Object* card, eng::Vec2 target, float step) {
@@ -58,7 +60,8 @@ void CardShuffle::enabled() {
     rolling = shuffling = false;
     count = shuffleCount = openedCount = 0;
     checkOpenCard = {kNoPick, kNoPick};
-    for (bool& o : opened_) o = false;
+    for (bool& o : opened_)
+        o = false;
     timeStart = false;
     work = false;
     reported_ = false;

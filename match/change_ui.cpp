@@ -31,7 +31,8 @@ void changeUI::enabled() {
         for (int i = 0; i < pot->childCount(); ++i) {
             eng::Object* card = pot->child(i);
             mui::setImageColor(card->findChild("thumbsin/slot"), r ? cardRed : cardBlue);
-            mui::setSprite(card->findChild("BackSide"), r ? "Texture/card-back_red" : "Texture/card-back_blue");
+            mui::setSprite(card->findChild("BackSide"),
+                           r ? "Texture/card-back_red" : "Texture/card-back_blue");
         }
     }
 }

@@ -10,18 +10,30 @@ ComputerLists defaultComputerLists() {
         if (!t.kind) continue;
         std::string name(t.name);
         switch (*t.kind) {
-        case CHESS_TYPE::PAWN: l.pawnPotAi.push_back(name); break;
-        case CHESS_TYPE::ROOK: l.rookPotAi.push_back(name); break;
-        case CHESS_TYPE::BISHOP: l.bishopPotAi.push_back(name); break;
-        case CHESS_TYPE::KNIGHT: l.knightPotAi.push_back(name); break;
-        case CHESS_TYPE::QUEEN: l.queenPotAi.push_back(name); break;
-        case CHESS_TYPE::KING: l.kingPotAi.push_back(name); break;
+        case CHESS_TYPE::PAWN:
+            l.pawnPotAi.push_back(name);
+            break;
+        case CHESS_TYPE::ROOK:
+            l.rookPotAi.push_back(name);
+            break;
+        case CHESS_TYPE::BISHOP:
+            l.bishopPotAi.push_back(name);
+            break;
+        case CHESS_TYPE::KNIGHT:
+            l.knightPotAi.push_back(name);
+            break;
+        case CHESS_TYPE::QUEEN:
+            l.queenPotAi.push_back(name);
+            break;
+        case CHESS_TYPE::KING:
+            l.kingPotAi.push_back(name);
+            break;
         }
     }
     // Human is every new player's race, so the computer meets it most often.
     l.castlePotAi = {"HUMAN", "ELF", "UNDEAD", "GOBLINE"};
-    l.fakeUser = {"Pebble", "Marble", "토끼왕", "Bolt", "Clover", "꼬마기사", "Juniper", "Sprocket", "Tumble",
-                  "별사탕"};
+    l.fakeUser = {"Pebble",   "Marble",  "토끼왕",   "Bolt",   "Clover",
+                  "꼬마기사", "Juniper", "Sprocket", "Tumble", "별사탕"};
     l.fakeTtab = {"1240", "980", "2310", "1675", "2050", "760", "1890", "1430", "2580", "1120"};
     return l;
 }

@@ -31,19 +31,24 @@ DeckOffer offerOf(int ttan, std::string nick, const std::array<std::string, 8>& 
 }
 
 void appendDeck(std::vector<Vaultmere::ToyPuppet>& list, const DeckOffer& d) {
-    for (int k = 0; k < kDeckSlots; ++k) list.push_back({d.names[k], d.levels[k], d.counts[k], 0});
+    for (int k = 0; k < kDeckSlots; ++k)
+        list.push_back({d.names[k], d.levels[k], d.counts[k], 0});
 }
 
 } // namespace
 
-rooms::RoomClient& Launcher::rc() const { return rooms::roomClient(world()); }
+rooms::RoomClient& Launcher::rc() const {
+    return rooms::roomClient(world());
+}
 
 ToyMagazine* Launcher::record() const {
     eng::Object* o = ToyMagazineGA.get();
     return o ? o->getComponent<ToyMagazine>() : nullptr;
 }
 
-bool Launcher::roomFull() const { return rc().inRoom() && rc().playerCount() == 2; }
+bool Launcher::roomFull() const {
+    return rc().inRoom() && rc().playerCount() == 2;
+}
 
 void Launcher::status(std::string_view english, std::string_view korean) {
     if (const char* t = mui::pick(world(), english.data(), korean.data())) mui::setText(StatueText.get(), t);
@@ -113,7 +118,8 @@ void Launcher::update() {
     roomWasFull_ = full;
 
     if (inRoom) {
-        timer += world().deltaTime();
+        // The wait counts only while the player is alone, so a full room never runs it out.
+        if (!full) timer += world().deltaTime();
         if (timer > waitingTime && !full) {
             switchToComputer();
         } else if (timer < waitingTime && !full) {
@@ -177,7 +183,9 @@ void Launcher::Connect() {
     }
 }
 
-void Launcher::onJoinedLobby() { onLobby = true; }
+void Launcher::onJoinedLobby() {
+    onLobby = true;
+}
 
 void Launcher::onJoinRandomFailed(rooms::FailCode, const std::string&) {
     // The service names the room: a nickname could collide with a stale room and block the search.
@@ -192,7 +200,9 @@ void Launcher::onJoinRandomFailed(rooms::FailCode, const std::string&) {
 
 // A join that failed (the room filled or closed meanwhile) and a creation that failed both go back to the
 // grade-filtered search on the next frame, so players of different grades are never paired.
-void Launcher::onJoinRoomFailed(rooms::FailCode, const std::string&) { isConnecting = false; }
+void Launcher::onJoinRoomFailed(rooms::FailCode, const std::string&) {
+    isConnecting = false;
+}
 void Launcher::onCreateRoomFailed(rooms::FailCode code, const std::string& message) {
     world().log().warning("Launcher: room creation failed (" + std::to_string(static_cast<int>(code)) + " " +
                           message + "); searching again");
@@ -274,11 +284,12 @@ void Launcher::sendOwnDeck(std::string_view call) {
 void Launcher::GetFirstSlot(rooms::Sender from, int ttan, std::string nick, std::string s1, std::string s2,
                             std::string s3, std::string s4, std::string s5, std::string s6, std::string s7,
                             std::string s8, int c1, int c2, int c3, int c4, int c5, int c6, int c7, int c8,
-                            int l1, int l2, int l3, int l4, int l5, int l6, int l7, int l8, std::string ground,
-                            std::string castle) {
+                            int l1, int l2, int l3, int l4, int l5, int l6, int l7, int l8,
+                            std::string ground, std::string castle) {
     acceptDeck(from, "GetFirstSlot",
-               offerOf(ttan, std::move(nick), {s1, s2, s3, s4, s5, s6, s7, s8}, {c1, c2, c3, c4, c5, c6, c7, c8},
-                       {l1, l2, l3, l4, l5, l6, l7, l8}, std::move(ground), std::move(castle)));
+               offerOf(ttan, std::move(nick), {s1, s2, s3, s4, s5, s6, s7, s8},
+                       {c1, c2, c3, c4, c5, c6, c7, c8}, {l1, l2, l3, l4, l5, l6, l7, l8}, std::move(ground),
+                       std::move(castle)));
 }
 
 void Launcher::GetSecondSlot(rooms::Sender from, int ttan, std::string nick, std::string s1, std::string s2,
@@ -287,8 +298,9 @@ void Launcher::GetSecondSlot(rooms::Sender from, int ttan, std::string nick, std
                              int l1, int l2, int l3, int l4, int l5, int l6, int l7, int l8,
                              std::string ground, std::string castle) {
     acceptDeck(from, "GetSecondSlot",
-               offerOf(ttan, std::move(nick), {s1, s2, s3, s4, s5, s6, s7, s8}, {c1, c2, c3, c4, c5, c6, c7, c8},
-                       {l1, l2, l3, l4, l5, l6, l7, l8}, std::move(ground), std::move(castle)));
+               offerOf(ttan, std::move(nick), {s1, s2, s3, s4, s5, s6, s7, s8},
+                       {c1, c2, c3, c4, c5, c6, c7, c8}, {l1, l2, l3, l4, l5, l6, l7, l8}, std::move(ground),
+                       std::move(castle)));
 }
 
 void Launcher::acceptDeck(rooms::Sender from, std::string_view call, const DeckOffer& deck) {
@@ -390,10 +402,12 @@ void Launcher::randomEnemy() {
     for (int i = 0; i < kDeckSlots; ++i)
         levels[i] = i < static_cast<int>(mag->redSlot.size()) ? mag->redSlot[i].level : kMinToyLevel;
     eng::Random& rnd = world().random();
-    auto deck = drawComputerDeck(lists, levels, unitsOf, [&rnd](int lo, int hi) { return rnd.range(lo, hi); });
+    auto deck =
+        drawComputerDeck(lists, levels, unitsOf, [&rnd](int lo, int hi) { return rnd.range(lo, hi); });
     // A deck a departed player left behind is replaced, never extended.
     mag->blueSlot.clear();
-    for (const DrawnSlot& s : deck) mag->blueSlot.push_back({s.name, s.level, s.count, 0});
+    for (const DrawnSlot& s : deck)
+        mag->blueSlot.push_back({s.name, s.level, s.count, 0});
 }
 
 void Launcher::randomCastle() {
@@ -499,7 +513,8 @@ eng::Object& deckPot(eng::World& w, const std::string& name, eng::Object* parent
     slotIn->thenTo("SlotIn", "Idle");
     eng::Object& pot = uiNode(w, name, parent, {0, y}, {1000, 140});
     for (int k = 0; k < kDeckSlots; ++k) {
-        eng::Object& slot = uiNode(w, "slot" + std::to_string(k + 1), &pot, {-440.f + 125.f * k, 0}, {110, 130});
+        eng::Object& slot =
+            uiNode(w, "slot" + std::to_string(k + 1), &pot, {-440.f + 125.f * k, 0}, {110, 130});
         slot.addComponent<eng::Animator>(slotIn);
         eng::Object& toy = uiNode(w, "toy", &slot, {0, 0}, {110, 110});
         toy.addComponent<eng::Image>();

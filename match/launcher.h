@@ -26,10 +26,10 @@ class ToyMagazine;
 class Launcher : public eng::Component, public rooms::RoomListener, public rooms::Relayed {
   public:
     // --- scene values (set by the screen's template) ---
-    int waitingTime = 20;      // seconds a red player waits alone before the computer steps in
-    float timeToZero = 3;      // countdown from both acknowledgements to the load of "Zero"
+    int waitingTime = 20; // seconds a red player waits alone before the computer steps in
+    float timeToZero = 3; // countdown from both acknowledgements to the load of "Zero"
     std::string _gameVersion = "1";
-    LobbyDeck lobby;           // what the lobby hands over (LobbySv's mirrors)
+    LobbyDeck lobby; // what the lobby hands over (LobbySv's mirrors)
     ComputerLists lists = defaultComputerLists();
     // Units per slot of a toy as the roster shows it; by default the toy's stat record.
     std::function<int(const std::string&)> unitsOf;
@@ -97,9 +97,9 @@ class Launcher : public eng::Component, public rooms::RoomListener, public rooms
     void opponentLeftBeforeExchange();
     void startZero();
 
-    bool ownDeckSent_ = false;  // at least one deck call of ours has gone out
+    bool ownDeckSent_ = false; // at least one deck call of ours has gone out
     bool roomWasFull_ = false;
-    bool closing_ = false;      // the player left; the screen goes at the end of the frame
+    bool closing_ = false; // the player left; the screen goes at the end of the frame
 };
 
 // The matching screen's template ("Load/MatchingLine"): the overlay with its deck views, badges, status

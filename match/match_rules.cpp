@@ -70,8 +70,10 @@ std::optional<std::string> deckOfferProblem(const DeckOffer& deck) {
     for (int k = 0; k < kDeckSlots; ++k) {
         std::string slot = "slot " + std::to_string(k + 1) + ": ";
         if (!findToy(deck.names[k])) return slot + "unknown toy";
-        if (deck.counts[k] < kMinSlotCount || deck.counts[k] > kMaxSlotCount) return slot + "count out of range";
-        if (deck.levels[k] < kMinToyLevel || deck.levels[k] > kMaxToyLevel) return slot + "level out of range";
+        if (deck.counts[k] < kMinSlotCount || deck.counts[k] > kMaxSlotCount)
+            return slot + "count out of range";
+        if (deck.levels[k] < kMinToyLevel || deck.levels[k] > kMaxToyLevel)
+            return slot + "level out of range";
     }
     if (!isRaceWord(deck.race)) return "unknown race word";
     if (!parseCastleLevel(deck.castle)) return "castle level not a number in range";
@@ -87,25 +89,35 @@ TurnBand turnBand(int turn, int minTurn, int middleTurn, int maxTurn) {
 
 float decisionDelay(TurnBand band) {
     switch (band) {
-    case TurnBand::Min: return 3.5f;
-    case TurnBand::Middle: return 2.2f;
-    case TurnBand::Max: return 1.2f;
-    case TurnBand::None: break;
+    case TurnBand::Min:
+        return 3.5f;
+    case TurnBand::Middle:
+        return 2.2f;
+    case TurnBand::Max:
+        return 1.2f;
+    case TurnBand::None:
+        break;
     }
     return 0.f;
 }
 
 std::string_view bandCallName(TurnBand band) {
     switch (band) {
-    case TurnBand::Min: return "MinCall";
-    case TurnBand::Middle: return "MiddleCall";
-    case TurnBand::Max: return "MaxCall";
-    case TurnBand::None: break;
+    case TurnBand::Min:
+        return "MinCall";
+    case TurnBand::Middle:
+        return "MiddleCall";
+    case TurnBand::Max:
+        return "MaxCall";
+    case TurnBand::None:
+        break;
     }
     return {};
 }
 
-int clampGuess(int guess) { return std::clamp(guess, 1, 4); }
+int clampGuess(int guess) {
+    return std::clamp(guess, 1, 4);
+}
 
 TurnGrants turnGrants(int sum, bool redGuessed, bool blueGuessed) {
     TurnGrants g;
@@ -127,9 +139,15 @@ TurnDecision decideTurn(int rightRed, int leftRed, int rightBlue, int leftBlue, 
     return d;
 }
 
-bool isLuckyPick(int pick) { return pick == kNoPick || (pick >= 0 && pick < kDeckSlots); }
+bool isLuckyPick(int pick) {
+    return pick == kNoPick || (pick >= 0 && pick < kDeckSlots);
+}
 
-bool leftHandZone(float x, float screenWidth) { return x < 0.65f * screenWidth; }
-bool rightHandZone(float x, float screenWidth) { return x > 0.35f * screenWidth; }
+bool leftHandZone(float x, float screenWidth) {
+    return x < 0.65f * screenWidth;
+}
+bool rightHandZone(float x, float screenWidth) {
+    return x > 0.35f * screenWidth;
+}
 
 } // namespace tt

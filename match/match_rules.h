@@ -86,8 +86,8 @@ TurnGrants turnGrants(int sum, bool redGuessed, bool blueGuessed);
 
 // What the deciding phone does with the hands it reads.
 struct TurnDecision {
-    int sum = 0;           // raised thumbs, 0..4
-    bool lucky = false;    // sum 0: the lucky card pick instead of a grant
+    int sum = 0;        // raised thumbs, 0..4
+    bool lucky = false; // sum 0: the lucky card pick instead of a grant
     bool redGuessed = false;
     bool blueGuessed = false;
 };

@@ -1,8 +1,8 @@
 #include "match/match_ui.h"
 
 #include "engine/world.h"
-#include "records/records.h"
 #include "records/languge.h"
+#include "records/records.h"
 #include "records/saver.h"
 #include "records/sound.h"
 
@@ -10,7 +10,9 @@ namespace tt::mui {
 
 namespace {
 
-eng::Color color(Rgba c) { return eng::Color::rgb8(c.r, c.g, c.b, c.a); }
+eng::Color color(Rgba c) {
+    return eng::Color::rgb8(c.r, c.g, c.b, c.a);
+}
 
 } // namespace
 

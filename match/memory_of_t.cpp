@@ -11,7 +11,9 @@ namespace tt {
 
 namespace {
 
-std::string picture(const std::string& toy) { return "Common_Toy/SquarePic/" + toy; }
+std::string picture(const std::string& toy) {
+    return "Common_Toy/SquarePic/" + toy;
+}
 
 } // namespace
 
@@ -47,10 +49,10 @@ void MemoryOfT::started() {
         eng::Object* f = FguessGa.get();
         eng::Object* s = SguessGa.get();
         const Paint paints[] = {
-            {f, nullptr, {138, 184, 211, 150}}, {f, "SecondBack", {0, 54, 86, 180}},
+            {f, nullptr, {138, 184, 211, 150}},   {f, "SecondBack", {0, 54, 86, 180}},
             {f, "ThirdBack", {42, 86, 134, 160}}, {f, "Image", {38, 136, 190, 134}},
-            {s, nullptr, {255, 83, 84, 255}},   {s, "SecondBack", {105, 50, 50, 255}},
-            {s, "ThirdBack", {158, 0, 1, 255}},  {s, "Image", {149, 40, 40, 134}},
+            {s, nullptr, {255, 83, 84, 255}},     {s, "SecondBack", {105, 50, 50, 255}},
+            {s, "ThirdBack", {158, 0, 1, 255}},   {s, "Image", {149, 40, 40, 134}},
         };
         for (const Paint& p : paints)
             if (p.o) mui::setImageColor(p.child ? p.o->findChild(p.child) : p.o, p.c);
@@ -96,16 +98,22 @@ void MemoryOfT::ChangedStatue(int sumThumb) {
     mui::setText(MStarSlotCount.get(), std::to_string(own[special].count));
 }
 
-void MemoryOfT::checkTurn(int turn) { mui::setText(TurnNum.get(), std::to_string(maxTurn() - turn)); }
+void MemoryOfT::checkTurn(int turn) {
+    mui::setText(TurnNum.get(), std::to_string(maxTurn() - turn));
+}
 
-void MemoryOfT::endsGame() { callLater("CloseGame", 1.2f); }
+void MemoryOfT::endsGame() {
+    callLater("CloseGame", 1.2f);
+}
 
 void MemoryOfT::CloseGame() {
     mui::setBool(Hands.get(), "End", true);
     mui::setBool(object().parent(), "Ends", true);
 }
 
-void MemoryOfT::doubleZero() { mui::setTrigger(showMiddle.get(), "Double"); }
+void MemoryOfT::doubleZero() {
+    mui::setTrigger(showMiddle.get(), "Double");
+}
 
 void MemoryOfT::FguessShow() {
     ToyMagazine* m = record_.get();

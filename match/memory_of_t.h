@@ -20,16 +20,16 @@ class ZeroM;
 class MemoryOfT : public eng::Component {
   public:
     eng::ObjectRef TurnNum;
-    std::array<eng::ObjectRef, 8> BSlot;   // BfirstSlot ... BeighthSlot: own units per slot
+    std::array<eng::ObjectRef, 8> BSlot; // BfirstSlot ... BeighthSlot: own units per slot
     eng::ObjectRef EnPawnSlotCount, EnStarSlotCount, MPawnSlotCount, MStarSlotCount;
     eng::ObjectRef enPawnZeroBack, enStarZeroBack, mnPawnMark, mnStarMark;
-    std::array<eng::ObjectRef, 8> RSlot;   // RFirstSlot ... REighthSlot: own slot pictures
+    std::array<eng::ObjectRef, 8> RSlot;     // RFirstSlot ... REighthSlot: own slot pictures
     std::array<eng::ObjectRef, 8> shuffSlot; // faces of the lucky cards "0" ... "7"
     eng::ObjectRef EnPawnSlot, EnStarSlot;
     eng::Ref<ZeroM> ZeroManager;
     std::array<std::string, 8> ownSlot, enSlot; // firstSlot ... / EnfirstSlot ...: toy names
     eng::ObjectRef nickEn, ttavEn;
-    eng::ObjectRef showMiddle, Hands;      // animators
+    eng::ObjectRef showMiddle, Hands; // animators
     eng::ObjectRef FguessGa, SguessGa;
 
     void started() override;
@@ -41,8 +41,8 @@ class MemoryOfT : public eng::Component {
     void FguessShow();
     void SguessShow();
 
-    TT_OPS(MemoryOfT, eng::Component, TT_OP(ChangedStatue), TT_OP(checkTurn), TT_OP(endsGame), TT_OP(CloseGame),
-           TT_OP(doubleZero), TT_OP(FguessShow), TT_OP(SguessShow))
+    TT_OPS(MemoryOfT, eng::Component, TT_OP(ChangedStatue), TT_OP(checkTurn), TT_OP(endsGame),
+           TT_OP(CloseGame), TT_OP(doubleZero), TT_OP(FguessShow), TT_OP(SguessShow))
 
   private:
     int maxTurn() const;

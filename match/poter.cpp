@@ -41,8 +41,12 @@ void Poter::drop(const std::vector<SpawnToy>& list, eng::Object* point, eng::Obj
     }
 }
 
-void Poter::potOpen() { mui::playEffect(world(), &object(), Swish); }
-void Poter::potStop() { mui::playEffect(world(), &object(), Close); }
+void Poter::potOpen() {
+    mui::playEffect(world(), &object(), Swish);
+}
+void Poter::potStop() {
+    mui::playEffect(world(), &object(), Close);
+}
 
 void Poter::endSpawn() {
     ToyMagazine* m = findToyMagazine(world());

@@ -12,11 +12,13 @@ bool RelayCheck::require(bool condition, std::string_view reason) {
 }
 
 void RelayCheck::fail(std::string_view reason) {
-    world_.log().error(std::string(receiver_) + ": relayed call \"" + std::string(call_) + "\" dropped: " +
-                       std::string(reason));
+    world_.log().error(std::string(receiver_) + ": relayed call \"" + std::string(call_) +
+                       "\" dropped: " + std::string(reason));
 }
 
-bool fromOther(const rooms::RoomClient& rc, rooms::Sender from) { return from.player != rc.localPlayer(); }
+bool fromOther(const rooms::RoomClient& rc, rooms::Sender from) {
+    return from.player != rc.localPlayer();
+}
 
 int senderSide(const rooms::RoomClient& rc, rooms::Sender from, int ownSide) {
     if (!fromOther(rc, from)) return ownSide;

@@ -64,8 +64,12 @@ void WaitingOp::ready(rooms::Sender from, int wPlayer) {
 }
 
 // Red's readiness is confirmed by blue, which received red's "ready", and the other way round.
-void WaitingOp::redReady(rooms::Sender from) { confirm(from, kBlueSide, RedTeamReady, "redReady"); }
-void WaitingOp::blueReady(rooms::Sender from) { confirm(from, kRedSide, BlueTeamReady, "blueReady"); }
+void WaitingOp::redReady(rooms::Sender from) {
+    confirm(from, kBlueSide, RedTeamReady, "redReady");
+}
+void WaitingOp::blueReady(rooms::Sender from) {
+    confirm(from, kRedSide, BlueTeamReady, "blueReady");
+}
 
 void WaitingOp::confirm(rooms::Sender from, int confirmer, bool& flag, const char* call) {
     ToyMagazine* m = record();
@@ -95,7 +99,8 @@ const rooms::CallTable& WaitingOp::relayedCalls() const {
     return table;
 }
 
-WaitingOp& addWaitingOp(eng::World& world, const std::string& endpointId, ZeroM* zero, eng::Object* battleHub) {
+WaitingOp& addWaitingOp(eng::World& world, const std::string& endpointId, ZeroM* zero,
+                        eng::Object* battleHub) {
     eng::Object& o = world.createObject("WaitingOp");
     o.addComponent<rooms::RoomView>(endpointId);
     auto& w = o.addComponent<WaitingOp>();
@@ -106,7 +111,9 @@ WaitingOp& addWaitingOp(eng::World& world, const std::string& endpointId, ZeroM*
 
 // ---- forfeit panel -----------------------------------------------------------------------------------
 
-void UserOutZero::enabled() { record_ = findToyMagazine(world()); }
+void UserOutZero::enabled() {
+    record_ = findToyMagazine(world());
+}
 
 void UserOutZero::GoLobby() {
     ToyMagazine* m = record();
@@ -155,8 +162,12 @@ void UserOutZero::KeepPlaying() {
     }
 }
 
-void UserOutZero::Out() { mui::setBool(&object(), "close", true); }
+void UserOutZero::Out() {
+    mui::setBool(&object(), "close", true);
+}
 
-void UserOutZero::Closed() { world().destroy(object()); }
+void UserOutZero::Closed() {
+    world().destroy(object());
+}
 
 } // namespace tt

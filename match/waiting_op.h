@@ -28,8 +28,8 @@ class ZeroM;
 
 class WaitingOp : public eng::Component, public rooms::Relayed {
   public:
-    eng::Ref<ZeroM> ZeroM_;       // set in "Zero"
-    eng::ObjectRef BattleHub;     // set in "battle": the object that answers "StartGame"
+    eng::Ref<ZeroM> ZeroM_;   // set in "Zero"
+    eng::ObjectRef BattleHub; // set in "battle": the object that answers "StartGame"
     bool RedTeamReady = false;
     bool BlueTeamReady = false;
 
@@ -55,7 +55,8 @@ class WaitingOp : public eng::Component, public rooms::Relayed {
 // Adds the handshake object "WaitingOp" (with its relay endpoint `endpointId`, distinct per scene so a
 // late call of one scene never reaches the next) to the scene being built. Give it the Zero game's
 // manager in "Zero", the battle hub's object in "battle".
-WaitingOp& addWaitingOp(eng::World& world, const std::string& endpointId, ZeroM* zero, eng::Object* battleHub);
+WaitingOp& addWaitingOp(eng::World& world, const std::string& endpointId, ZeroM* zero,
+                        eng::Object* battleHub);
 
 class UserOutZero : public eng::Component {
   public:

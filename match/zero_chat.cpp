@@ -10,9 +10,13 @@
 
 namespace tt {
 
-std::string emoteSprite(int number) { return "Emotion/AnimeEmotes_" + std::to_string(number); }
+std::string emoteSprite(int number) {
+    return "Emotion/AnimeEmotes_" + std::to_string(number);
+}
 
-bool ZeroChat::online() const { return record_ && !record_->blueTeamAI; }
+bool ZeroChat::online() const {
+    return record_ && !record_->blueTeamAI;
+}
 
 void ZeroChat::created() {
     record_ = findToyMagazine(world());
@@ -35,7 +39,8 @@ void ZeroChat::Imot(int num) {
     mui::setSprite(MyImot.get(), emoteSprite(num));
     popUp(MyImot.get());
     if (online())
-        if (auto* v = object().getComponent<rooms::RoomView>()) v->call("FriendsImot", rooms::Target::Others, num);
+        if (auto* v = object().getComponent<rooms::RoomView>())
+            v->call("FriendsImot", rooms::Target::Others, num);
 }
 
 void ZeroChat::Bubbl(int con) {
@@ -44,7 +49,8 @@ void ZeroChat::Bubbl(int con) {
     if (eng::Object* b = MyBubble.get()) mui::setText(b->findChild("Image/Text"), bubbleString[con]);
     popUp(MyBubble.get());
     if (online())
-        if (auto* v = object().getComponent<rooms::RoomView>()) v->call("FriendsBub", rooms::Target::Others, con);
+        if (auto* v = object().getComponent<rooms::RoomView>())
+            v->call("FriendsBub", rooms::Target::Others, con);
 }
 
 void ZeroChat::FriendsImot(rooms::Sender from, int num) {
@@ -81,8 +87,12 @@ void ZeroChat::OpenBoard() {
     BoardSoundTime();
 }
 
-void ZeroChat::BoardSoundTime() { mui::playEffect(world(), Speaker.get(), BoardSound); }
-void ZeroChat::ButtonSoundTime() { mui::playEffect(world(), Speaker.get(), ButtonSound); }
+void ZeroChat::BoardSoundTime() {
+    mui::playEffect(world(), Speaker.get(), BoardSound);
+}
+void ZeroChat::ButtonSoundTime() {
+    mui::playEffect(world(), Speaker.get(), ButtonSound);
+}
 
 const rooms::CallTable& ZeroChat::relayedCalls() const {
     static const rooms::CallTable table = rooms::CallTable{}
@@ -93,7 +103,9 @@ const rooms::CallTable& ZeroChat::relayedCalls() const {
 
 // ---- animation-event relay ---------------------------------------------------------------------------
 
-void Reciever::sound(const std::string& clip) { mui::playEffect(world(), &object(), clip); }
+void Reciever::sound(const std::string& clip) {
+    mui::playEffect(world(), &object(), clip);
+}
 
 // An event passed on to the relay's own object would come straight back to it.
 void Reciever::ready() {

@@ -42,8 +42,8 @@ class ZeroChat : public eng::Component, public rooms::Relayed {
     void created() override;
     const rooms::CallTable& relayedCalls() const override;
 
-    TT_OPS(ZeroChat, eng::Component, TT_OP(Imot), TT_OP(Bubbl), TT_OP(ChatX), TT_OP(OpenBoard), TT_OP(BoardSoundTime),
-           TT_OP(ButtonSoundTime))
+    TT_OPS(ZeroChat, eng::Component, TT_OP(Imot), TT_OP(Bubbl), TT_OP(ChatX), TT_OP(OpenBoard),
+           TT_OP(BoardSoundTime), TT_OP(ButtonSoundTime))
 
   private:
     bool online() const;
@@ -69,9 +69,10 @@ class Reciever : public eng::Component {
     void nothing() {}
 
     TT_OPS(Reciever, eng::Component, TT_OP(ThumbsDownSound), TT_OP(ThumbsUpSound), TT_OP(HandsIn),
-           TT_OP(HandsStop), TT_OP(HandsEngine), TT_OP(potOpen), TT_OP(potStop), TT_OP(ready), TT_OP(endSpawn),
-           TT_OP_AS("die", nothing), TT_OP_AS("Closed", nothing), TT_OP_AS("ThumbsUp", nothing),
-           TT_OP_AS("ThumbsDown", nothing), TT_OP_AS("SoundTime", nothing), TT_OP_AS("finishArrow", nothing))
+           TT_OP(HandsStop), TT_OP(HandsEngine), TT_OP(potOpen), TT_OP(potStop), TT_OP(ready),
+           TT_OP(endSpawn), TT_OP_AS("die", nothing), TT_OP_AS("Closed", nothing),
+           TT_OP_AS("ThumbsUp", nothing), TT_OP_AS("ThumbsDown", nothing), TT_OP_AS("SoundTime", nothing),
+           TT_OP_AS("finishArrow", nothing))
 
   private:
     void sound(const std::string& clip);

@@ -26,10 +26,18 @@ void HandControl::setThumb(int value) {
     if (side == kBlueSide) (left_ ? z->leftThumbBlue : z->rightThumbBlue) = value;
 }
 
-void HandControl::ThumbsUp() { setThumb(1); }
-void HandControl::ThumbsDown() { setThumb(0); }
-void HandControl::ThumbsUpSound() { mui::playEffect(world(), &object(), ThumbsUpS); }
-void HandControl::ThumbsDownSound() { mui::playEffect(world(), &object(), ThumbsDownS); }
+void HandControl::ThumbsUp() {
+    setThumb(1);
+}
+void HandControl::ThumbsDown() {
+    setThumb(0);
+}
+void HandControl::ThumbsUpSound() {
+    mui::playEffect(world(), &object(), ThumbsUpS);
+}
+void HandControl::ThumbsDownSound() {
+    mui::playEffect(world(), &object(), ThumbsDownS);
+}
 
 void HandControl::update() {
     ZeroM* z = ZeroManager.get();
@@ -84,7 +92,8 @@ eng::Routine ZeroAi::guess() {
 
 eng::Routine ZeroAi::hand(eng::ObjectRef ani) {
     for (;;) {
-        if (ZeroM* z = ZeroM_.get(); z && !z->stopHand) mui::setBool(ani.get(), "Fist", world().random().range(0, 2) == 0);
+        if (ZeroM* z = ZeroM_.get(); z && !z->stopHand)
+            mui::setBool(ani.get(), "Fist", world().random().range(0, 2) == 0);
         co_await eng::wait(world().random().range(1.2f, 3.2f));
     }
 }
@@ -94,7 +103,8 @@ eng::Routine ZeroAi::hand(eng::ObjectRef ani) {
 void ZeroCountSfx::created() {
     // Silent with effects off, but the count still runs and freezes the hands.
     bool on = mui::effectsOn(world());
-    for (auto* s : {&one, &two, &three, &zero}) mui::enableSound(s->get(), on);
+    for (auto* s : {&one, &two, &three, &zero})
+        mui::enableSound(s->get(), on);
 }
 
 void ZeroCountSfx::started() {
@@ -104,8 +114,12 @@ void ZeroCountSfx::started() {
     callLater("fourStart", zerot);
 }
 
-void ZeroCountSfx::twoStart() { mui::play(two.get()); }
-void ZeroCountSfx::threeStart() { mui::play(three.get()); }
+void ZeroCountSfx::twoStart() {
+    mui::play(two.get());
+}
+void ZeroCountSfx::threeStart() {
+    mui::play(three.get());
+}
 void ZeroCountSfx::fourStart() {
     mui::play(zero.get());
     callLater("stopHand", 0.8f);
@@ -118,9 +132,17 @@ void ZeroCountSfx::stopHand() {
 
 // ---- hand sounds -------------------------------------------------------------------------------------
 
-void ZeroSound::SoundTime() { mui::playEffect(world(), &object()); }
-void ZeroSound::HandsIn() { mui::playEffect(world(), &object(), HandsInSound); }
-void ZeroSound::HandsStop() { mui::playEffect(world(), &object(), HandsStopSound); }
-void ZeroSound::HandsEngine() { mui::playEffect(world(), &object(), HandsEngineSound); }
+void ZeroSound::SoundTime() {
+    mui::playEffect(world(), &object());
+}
+void ZeroSound::HandsIn() {
+    mui::playEffect(world(), &object(), HandsInSound);
+}
+void ZeroSound::HandsStop() {
+    mui::playEffect(world(), &object(), HandsStopSound);
+}
+void ZeroSound::HandsEngine() {
+    mui::playEffect(world(), &object(), HandsEngineSound);
+}
 
 } // namespace tt

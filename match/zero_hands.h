@@ -20,11 +20,11 @@ class ZeroM;
 // thumb is mirrored over the room service (the M kinds) or moved locally (the MAI kinds).
 class HandControl : public eng::Component {
   public:
-    eng::ObjectRef animator;       // the thumb's animator object (bool "Fist": true = lowered)
-    int side = 0;                  // 11 a red thumb, 12 a blue thumb; set by ZeroM
+    eng::ObjectRef animator; // the thumb's animator object (bool "Fist": true = lowered)
+    int side = 0;            // 11 a red thumb, 12 a blue thumb; set by ZeroM
     eng::Ref<ZeroM> ZeroManager;
     std::string ThumbsDownS = "ThumbsDown", ThumbsUpS = "ThumbsUp"; // clips
-    bool movedByAi = false;        // only the local kinds: the computer moves this thumb
+    bool movedByAi = false; // only the local kinds: the computer moves this thumb
 
     bool left() const { return left_; }
     bool networked() const { return networked_; }
@@ -38,8 +38,8 @@ class HandControl : public eng::Component {
 
     void update() override;
 
-    TT_OPS(HandControl, eng::Component, TT_OP(check), TT_OP(ThumbsUp), TT_OP(ThumbsDown), TT_OP(ThumbsUpSound),
-           TT_OP(ThumbsDownSound))
+    TT_OPS(HandControl, eng::Component, TT_OP(check), TT_OP(ThumbsUp), TT_OP(ThumbsDown),
+           TT_OP(ThumbsUpSound), TT_OP(ThumbsDownSound))
 
   protected:
     HandControl(bool left, bool networked) : left_(left), networked_(networked) {}
@@ -70,7 +70,7 @@ class RightHandMAI : public HandControl {
 // The computer's hands and guess: three routines acting at once and then every 1.2-3.2 s.
 class ZeroAi : public eng::Component {
   public:
-    eng::ObjectRef rAni, lAni;          // the blue thumbs' animator objects
+    eng::ObjectRef rAni, lAni; // the blue thumbs' animator objects
     eng::Ref<ZeroM> ZeroM_;
     eng::Ref<HandControl> LeftHandMAI_, RightHandMAI_;
 
@@ -94,7 +94,8 @@ class ZeroCountSfx : public eng::Component {
     void fourStart();
     void stopHand();
 
-    TT_OPS(ZeroCountSfx, eng::Component, TT_OP(twoStart), TT_OP(threeStart), TT_OP(fourStart), TT_OP(stopHand))
+    TT_OPS(ZeroCountSfx, eng::Component, TT_OP(twoStart), TT_OP(threeStart), TT_OP(fourStart),
+           TT_OP(stopHand))
 };
 
 // Sounds of the hands' animations.

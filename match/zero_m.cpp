@@ -5,8 +5,8 @@
 #include "match/memory_of_t.h"
 #include "match/poter.h"
 #include "match/relay_check.h"
-#include "match/zero_hands.h"
 #include "match/waiting_op.h"
+#include "match/zero_hands.h"
 
 #include "battle/toy_magazine.h"
 #include "engine/world.h"
@@ -19,11 +19,15 @@ namespace {
 
 constexpr const char* kReceiver = "ZeroM";
 
-rooms::RoomView* viewOf(const eng::Component& c) { return c.object().getComponent<rooms::RoomView>(); }
+rooms::RoomView* viewOf(const eng::Component& c) {
+    return c.object().getComponent<rooms::RoomView>();
+}
 
 } // namespace
 
-ToyMagazine* ZeroM::record() const { return record_.get(); }
+ToyMagazine* ZeroM::record() const {
+    return record_.get();
+}
 
 bool ZeroM::online() const {
     ToyMagazine* m = record();
@@ -43,7 +47,9 @@ bool ZeroM::fromDecider(rooms::Sender from) const {
     return senderSide(rc, from, m->wPlayer) == kRedSide;
 }
 
-Poter* ZeroM::pot() const { return Pot ? Pot->getComponent<Poter>() : nullptr; }
+Poter* ZeroM::pot() const {
+    return Pot ? Pot->getComponent<Poter>() : nullptr;
+}
 
 // ---- scene start -------------------------------------------------------------------------------------
 
@@ -61,10 +67,13 @@ void ZeroM::created() {
     ToyMagazine* m = record();
     if (m->wPlayer == kRedSide || m->wPlayer == kBlueSide) {
         if (m->wPlayer == kBlueSide) {
-            if (Pot) Pot->transform().localRotation = eng::Quat::euler({0, 180, 0}) * Pot->transform().localRotation;
+            if (Pot)
+                Pot->transform().localRotation =
+                    eng::Quat::euler({0, 180, 0}) * Pot->transform().localRotation;
         }
         prepareHands();
-        if (m->wPlayer == kBlueSide && Hands) Hands->transform().localRotation = eng::Quat::euler({0, 180, 0});
+        if (m->wPlayer == kBlueSide && Hands)
+            Hands->transform().localRotation = eng::Quat::euler({0, 180, 0});
         turning_ = turning();
         turningHandle_ = startRoutine(turning_);
     }
@@ -76,13 +85,15 @@ void ZeroM::prepareHands() {
     struct Thumb {
         eng::ObjectRef* obj;
         int side;
-    } all[] = {{&rThumbRed, kRedSide}, {&lThumbRed, kRedSide}, {&rThumbBlue, kBlueSide}, {&lThumbBlue, kBlueSide}};
+    } all[] = {
+        {&rThumbRed, kRedSide}, {&lThumbRed, kRedSide}, {&rThumbBlue, kBlueSide}, {&lThumbBlue, kBlueSide}};
     for (auto& t : all) {
         eng::Object* o = t.obj->get();
         if (!o) continue;
         HandControl* net = nullptr;
         HandControl* local = nullptr;
-        for (HandControl* h : o->getComponents<HandControl>()) (h->networked() ? net : local) = h;
+        for (HandControl* h : o->getComponents<HandControl>())
+            (h->networked() ? net : local) = h;
         if (online()) {
             if (local) o->removeComponent(*local);
             if (net) {
@@ -104,7 +115,9 @@ void ZeroM::prepareHands() {
     }
 }
 
-void ZeroM::destroyed() { stopAllRoutines(); }
+void ZeroM::destroyed() {
+    stopAllRoutines();
+}
 
 // ---- turn routine ------------------------------------------------------------------------------------
 
@@ -151,8 +164,12 @@ void ZeroM::opponentLeft() {
     }
 }
 
-void ZeroM::StartZero() { GameReady = true; }
-void ZeroM::startCount() { GameReady = true; }
+void ZeroM::StartZero() {
+    GameReady = true;
+}
+void ZeroM::startCount() {
+    GameReady = true;
+}
 
 void ZeroM::Restart() {
     if (turn < CountMaxTurn) turningHandle_ = startRoutine(turning_);
@@ -213,11 +230,13 @@ void ZeroM::SpawnToyCall(rooms::Sender from, int Sum, bool Fg, bool Sg, int redG
     if (!check.require(awaitingDecision_ && !luckyActive_, "no turn awaits a result")) return;
     auto bit = [](int v) { return v == 0 || v == 1; };
     if (!check.require(bit(rr) && bit(lr) && bit(rb) && bit(lb), "thumb value not 0 or 1")) return;
-    if (!check.require(redGuess >= 1 && redGuess <= 4 && blueGuess >= 1 && blueGuess <= 4, "guess out of range"))
+    if (!check.require(redGuess >= 1 && redGuess <= 4 && blueGuess >= 1 && blueGuess <= 4,
+                       "guess out of range"))
         return;
     TurnDecision d = decideTurn(rr, lr, rb, lb, redGuess, blueGuess);
     if (!check.require(!d.lucky && d.sum == Sum, "sum does not match the thumbs")) return;
-    if (!check.require(d.redGuessed == Fg && d.blueGuessed == Sg, "guess flags do not match the guesses")) return;
+    if (!check.require(d.redGuessed == Fg && d.blueGuessed == Sg, "guess flags do not match the guesses"))
+        return;
     applyResult(Sum, Fg, Sg, rr, lr, rb, lb);
 }
 
@@ -248,8 +267,10 @@ void ZeroM::applyResult(int Sum, bool Fg, bool Sg, int rr, int lr, int rb, int l
         p->blueSlot.clear();
     }
     TurnGrants g = turnGrants(Sum, Fg, Sg);
-    for (int idx : g.red) grant(true, idx);
-    for (int idx : g.blue) grant(false, idx);
+    for (int idx : g.red)
+        grant(true, idx);
+    for (int idx : g.blue)
+        grant(false, idx);
     mui::setBool(Pot.get(), "popUp", true);
 }
 
@@ -279,7 +300,8 @@ void ZeroM::luckyTime() {
     luckyActive_ = true;
     mui::setBool(CardSpace.get(), "out", true);
     stopHand = true;
-    for (auto* t : {&rThumbRed, &lThumbRed, &rThumbBlue, &lThumbBlue}) mui::setBool(t->get(), "Fist", true);
+    for (auto* t : {&rThumbRed, &lThumbRed, &rThumbBlue, &lThumbBlue})
+        mui::setBool(t->get(), "Fist", true);
     if (Poter* p = pot()) {
         p->redSlot.clear();
         p->blueSlot.clear();
@@ -306,7 +328,8 @@ void ZeroM::checkLuckyCard(rooms::Sender from, int wpl, int first, int second) {
     if (!m) return;
     RelayCheck check(world(), kReceiver, "checkLuckyCard");
     if (!check.require(luckyActive_, "not lucky time")) return;
-    if (!check.require(wpl == senderSide(rooms::roomClient(world()), from, m->wPlayer), "side is not the sender's"))
+    if (!check.require(wpl == senderSide(rooms::roomClient(world()), from, m->wPlayer),
+                       "side is not the sender's"))
         return;
     if (!check.require(!(wpl == kRedSide ? checkFluck : checkSluck), "this side already picked")) return;
     if (!check.require(isLuckyPick(first) && isLuckyPick(second), "pick out of range")) return;
@@ -383,7 +406,8 @@ void ZeroM::SplayerGuess(rooms::Sender from, int guess) {
     ToyMagazine* m = record();
     if (!m) return;
     RelayCheck check(world(), kReceiver, "SplayerGuess");
-    if (!check.require(senderSide(rooms::roomClient(world()), from, m->wPlayer) == kBlueSide, "not from blue"))
+    if (!check.require(senderSide(rooms::roomClient(world()), from, m->wPlayer) == kBlueSide,
+                       "not from blue"))
         return;
     SKarmyNum = clampGuess(guess);
 }

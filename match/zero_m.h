@@ -56,9 +56,9 @@ class ZeroM : public eng::Component, public rooms::Relayed {
     eng::ObjectRef TubRedText, TubBlueText;
     std::array<eng::ObjectRef, 4> thumbs; // number cards 1..4 (CardMove)
     eng::ObjectRef zeroShuffle;
-    eng::ObjectRef CardSpace;             // animator: "Special", "out"
-    eng::ObjectRef StarCard;              // audio source
-    eng::ObjectRef starLine;              // the guess pointer
+    eng::ObjectRef CardSpace; // animator: "Special", "out"
+    eng::ObjectRef StarCard;  // audio source
+    eng::ObjectRef starLine;  // the guess pointer
     eng::Quat targetRotation;
 
     ToyMagazine* record() const;
@@ -82,8 +82,8 @@ class ZeroM : public eng::Component, public rooms::Relayed {
     void MinCall(rooms::Sender from) { bandCall(from, 1); }
     void MiddleCall(rooms::Sender from) { bandCall(from, 2); }
     void MaxCall(rooms::Sender from) { bandCall(from, 3); }
-    void SpawnToyCall(rooms::Sender from, int Sum, bool Fg, bool Sg, int redGuess, int blueGuess, int rr, int lr,
-                      int rb, int lb);
+    void SpawnToyCall(rooms::Sender from, int Sum, bool Fg, bool Sg, int redGuess, int blueGuess, int rr,
+                      int lr, int rb, int lb);
     void ZeroLuckyTime(rooms::Sender from);
     void checkLuckyCard(rooms::Sender from, int wpl, int first, int second);
 

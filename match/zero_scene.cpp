@@ -68,7 +68,9 @@ Object& sound(World& w, const std::string& name, Object* parent, std::string cli
     return o;
 }
 
-template <class T> eng::Ref<T> refOf(T& c) { return eng::Ref<T>(&c); }
+template <class T> eng::Ref<T> refOf(T& c) {
+    return eng::Ref<T>(&c);
+}
 
 // ---- animator controllers ----------------------------------------------------------------------------
 
@@ -256,7 +258,8 @@ void buildPanel(World& w, Object& canvas, ZeroM& zm) {
     p.Hands = zm.Hands;
     if (eng::Object* h = zm.Hands.get()) h->addComponent<eng::Animator>(flagController("HandsEnd"));
     for (const char* name : {"FirstPlayerGuess", "SecondPlayerGuess"}) {
-        Object& g = image(w, name, &canvas, "Texture/guess_frame", {std::string(name) == "FirstPlayerGuess" ? -400.f : 400.f, 500});
+        Object& g = image(w, name, &canvas, "Texture/guess_frame",
+                          {std::string(name) == "FirstPlayerGuess" ? -400.f : 400.f, 500});
         image(w, "SecondBack", &g, "");
         image(w, "ThirdBack", &g, "");
         image(w, "Image", &g, "");
@@ -324,7 +327,8 @@ void buildShuffle(World& w, Object& canvas, ZeroM& zm) {
         image(w, "BackSide", &card, "Texture/card-back_red");
         if (panel) panel->shuffSlot[i] = face.ref();
         cs.cards[i] = card.ref();
-        cs.backSide[i] = image(w, "stackBack" + std::to_string(i), &shuffle, "Texture/card-back_red", {0, -500}).ref();
+        cs.backSide[i] =
+            image(w, "stackBack" + std::to_string(i), &shuffle, "Texture/card-back_red", {0, -500}).ref();
     }
     if (auto* paint = canvas.getComponent<changeUI>()) paint->cardPot = cardPot.ref();
     zm.zeroShuffle = shuffle.ref();
@@ -358,11 +362,11 @@ void buildChat(World& w, Object& canvas) {
     chat.ChatNoMark = image(w, "ChatNoMark", &chatObj, "Texture/chat_mute", {480, -560}).ref();
     Object& board = node(w, "chatBoard", &chatObj, {0, -300}, {900, 500});
     for (int n = 0; n < kEmoteCount; ++n)
-        button(w, "Emote" + std::to_string(n), &board, {-330.f + 120.f * (n % 6), n < 6 ? 180.f : 60.f}, {100, 100},
-               chatObj, "Imot", n);
+        button(w, "Emote" + std::to_string(n), &board, {-330.f + 120.f * (n % 6), n < 6 ? 180.f : 60.f},
+               {100, 100}, chatObj, "Imot", n);
     for (int n = 0; n < static_cast<int>(chat.bubbleString.size()); ++n)
-        button(w, "Phrase" + std::to_string(n), &board, {-280.f + 280.f * (n % 3), n < 3 ? -60.f : -180.f}, {260, 100},
-               chatObj, "Bubbl", n);
+        button(w, "Phrase" + std::to_string(n), &board, {-280.f + 280.f * (n % 3), n < 3 ? -60.f : -180.f},
+               {260, 100}, chatObj, "Bubbl", n);
     button(w, "Mute", &board, {380, 200}, {100, 100}, chatObj, "ChatX");
     chat.chatBoard = board.ref();
     Object* dash = canvas.findChild("DashBoard");
@@ -416,9 +420,11 @@ void registerBanner(World& world, const std::string& path, int band) {
         count.twot = t.twot;
         count.threet = t.threet;
         count.zerot = t.zerot;
-        const char* clips[] = {"Sound/Zero/Count3", "Sound/Zero/Count2", "Sound/Zero/Count1", "Sound/Zero/Count0"};
+        const char* clips[] = {"Sound/Zero/Count3", "Sound/Zero/Count2", "Sound/Zero/Count1",
+                               "Sound/Zero/Count0"};
         eng::ObjectRef* fields[] = {&count.one, &count.two, &count.three, &count.zero};
-        for (int i = 0; i < 4; ++i) *fields[i] = sound(w, "count" + std::to_string(i), &root, clips[i]).ref();
+        for (int i = 0; i < 4; ++i)
+            *fields[i] = sound(w, "count" + std::to_string(i), &root, clips[i]).ref();
     });
 }
 
@@ -462,9 +468,12 @@ void registerUserOutZero(World& world) {
 
 CountTimes countTimesForBand(int band) {
     switch (band) {
-    case 1: return {0.8f, 1.6f, 2.4f};   // freeze at 3.2 s, decision at 3.5 s
-    case 2: return {0.45f, 0.9f, 1.35f}; // freeze at 2.15 s, decision at 2.2 s
-    default: return {0.1f, 0.2f, 0.3f};  // freeze at 1.1 s, decision at 1.2 s
+    case 1:
+        return {0.8f, 1.6f, 2.4f}; // freeze at 3.2 s, decision at 3.5 s
+    case 2:
+        return {0.45f, 0.9f, 1.35f}; // freeze at 2.15 s, decision at 2.2 s
+    default:
+        return {0.1f, 0.2f, 0.3f}; // freeze at 1.1 s, decision at 1.2 s
     }
 }
 

@@ -26,19 +26,23 @@ struct Script {
     }
 };
 
-int unitsByNameLength(const std::string& name) { return static_cast<int>(name.size()); }
+int unitsByNameLength(const std::string& name) {
+    return static_cast<int>(name.size());
+}
 
 TEST(ComputerOpponent, DefaultListsHoldEnoughToysOfEachGrade) {
     ComputerLists l = defaultComputerLists();
-    for (const auto* list : {&l.pawnPotAi, &l.rookPotAi, &l.bishopPotAi, &l.knightPotAi, &l.queenPotAi,
-                             &l.kingPotAi}) {
+    for (const auto* list :
+         {&l.pawnPotAi, &l.rookPotAi, &l.bishopPotAi, &l.knightPotAi, &l.queenPotAi, &l.kingPotAi}) {
         EXPECT_GE(list->size(), 4u);
-        for (const std::string& name : *list) EXPECT_TRUE(findToy(name)) << name;
+        for (const std::string& name : *list)
+            EXPECT_TRUE(findToy(name)) << name;
     }
     EXPECT_GE(l.fakeUser.size(), 10u);
     EXPECT_EQ(l.fakeUser.size(), l.fakeTtab.size());
     ASSERT_GE(l.castlePotAi.size(), 4u);
-    for (int k = 0; k < 4; ++k) EXPECT_TRUE(isShowableNickname(l.fakeUser[k]));
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(isShowableNickname(l.fakeUser[k]));
 }
 
 TEST(ComputerOpponent, DeckTakesGradesByWeightLevelsFromTheSameSlotAndNoToyTwice) {
@@ -53,7 +57,8 @@ TEST(ComputerOpponent, DeckTakesGradesByWeightLevelsFromTheSameSlotAndNoToyTwice
     auto deck = drawComputerDeck(l, levels, unitsByNameLength, s.fn());
     ASSERT_EQ(deck.size(), 8u);
     EXPECT_TRUE(s.values.empty());
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(deck[i].name, pawns[i]);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(deck[i].name, pawns[i]);
     EXPECT_EQ(deck[4].name, rooks[0]);
     EXPECT_EQ(deck[5].name, rooks[1]);
     EXPECT_EQ(deck[6].name, bishops[2]);
@@ -74,10 +79,10 @@ TEST(ComputerOpponent, GradeAndRaceThresholds) {
         int r;
         const std::vector<std::string> ComputerLists::*list;
         const char* race;
-    } cases[] = {{0, &ComputerLists::rookPotAi, "HUMAN"},      {299, &ComputerLists::rookPotAi, "HUMAN"},
-                 {300, &ComputerLists::bishopPotAi, "HUMAN"},  {549, &ComputerLists::bishopPotAi, "HUMAN"},
-                 {550, &ComputerLists::knightPotAi, "ELF"},    {799, &ComputerLists::knightPotAi, "ELF"},
-                 {800, &ComputerLists::queenPotAi, "UNDEAD"},  {949, &ComputerLists::queenPotAi, "UNDEAD"},
+    } cases[] = {{0, &ComputerLists::rookPotAi, "HUMAN"},     {299, &ComputerLists::rookPotAi, "HUMAN"},
+                 {300, &ComputerLists::bishopPotAi, "HUMAN"}, {549, &ComputerLists::bishopPotAi, "HUMAN"},
+                 {550, &ComputerLists::knightPotAi, "ELF"},   {799, &ComputerLists::knightPotAi, "ELF"},
+                 {800, &ComputerLists::queenPotAi, "UNDEAD"}, {949, &ComputerLists::queenPotAi, "UNDEAD"},
                  {950, &ComputerLists::kingPotAi, "GOBLINE"}, {999, &ComputerLists::kingPotAi, "GOBLINE"}};
     for (const auto& c : cases) {
         ComputerLists l = defaultComputerLists();

@@ -20,11 +20,14 @@ using testing::stepAll;
 
 std::vector<std::string> names(const std::vector<Vaultmere::ToyPuppet>& list) {
     std::vector<std::string> out;
-    for (const auto& p : list) out.push_back(p.name);
+    for (const auto& p : list)
+        out.push_back(p.name);
     return out;
 }
 
-std::vector<std::string> names(const std::array<std::string, 8>& a) { return {a.begin(), a.end()}; }
+std::vector<std::string> names(const std::array<std::string, 8>& a) {
+    return {a.begin(), a.end()};
+}
 
 void blueDeck(LobbyDeck& d) {
     d.slots = {"Charlie", "Gili", "Poco", "Zaza", "Hunter", "Nero", "Dino", "Rudy"};
@@ -39,15 +42,18 @@ TEST(Launcher, RedAlonePastTheWaitingTimeGetsTheComputerOpponent) {
     MatchClient red(&hub, "solo", 7);
     Launcher& l = red.openMatching(1200, [](LobbyDeck& d) { d.LV = {1, 2, 3, 4, 5, 6, 7, 8}; });
     const int wait = l.waitingTime;
-    ASSERT_TRUE(runAll({&red}, [&] { return l.inRoom; }, 2));
+    ASSERT_TRUE(runAll(
+        {&red}, [&] { return l.inRoom; }, 2));
     ToyMagazine* m = red.record();
     ASSERT_TRUE(m);
     EXPECT_EQ(m->wPlayer, kRedSide);
     EXPECT_EQ(names(m->redSlot), names(starterLobbyDeck("").slots));
     stepAll({&red}, 0.5f);
-    EXPECT_EQ(mui::textOf(l.StatueText.get()), "Estimated Matching Time  " + std::to_string(wait) + " seconds");
+    EXPECT_EQ(mui::textOf(l.StatueText.get()),
+              "Estimated Matching Time  " + std::to_string(wait) + " seconds");
 
-    ASSERT_TRUE(runAll({&red}, [&] { return m->blueTeamAI; }, wait + 1.f));
+    ASSERT_TRUE(runAll(
+        {&red}, [&] { return m->blueTeamAI; }, wait + 1.f));
     const float switchedAt = red.world().time();
     EXPECT_FALSE(red.room().isConnected());
     EXPECT_FALSE(l.BackButton->activeSelf());
@@ -63,17 +69,20 @@ TEST(Launcher, RedAlonePastTheWaitingTimeGetsTheComputerOpponent) {
         EXPECT_GT(slot.count, 0) << slot.name;
         EXPECT_EQ(slot.sumCount, 0);
         if (i < 4) {
-            EXPECT_NE(std::find(lists.pawnPotAi.begin(), lists.pawnPotAi.end(), slot.name), lists.pawnPotAi.end());
+            EXPECT_NE(std::find(lists.pawnPotAi.begin(), lists.pawnPotAi.end(), slot.name),
+                      lists.pawnPotAi.end());
         }
     }
     EXPECT_EQ(distinct.size(), 8u);
     auto nick = std::find(lists.fakeUser.begin(), lists.fakeUser.end(), m->nickEn);
     ASSERT_NE(nick, lists.fakeUser.end());
     EXPECT_EQ(m->ttabEn, lists.fakeTtab[nick - lists.fakeUser.begin()]);
-    EXPECT_NE(std::find(lists.castlePotAi.begin(), lists.castlePotAi.end(), m->Sground), lists.castlePotAi.end());
+    EXPECT_NE(std::find(lists.castlePotAi.begin(), lists.castlePotAi.end(), m->Sground),
+              lists.castlePotAi.end());
     EXPECT_EQ(m->ScastleLv, 1);
 
-    ASSERT_TRUE(runAll({&red}, [&] { return red.world().activeScene() == "Zero"; }, 3));
+    ASSERT_TRUE(runAll(
+        {&red}, [&] { return red.world().activeScene() == "Zero"; }, 3));
     EXPECT_NEAR(red.world().time() - switchedAt, 2.0f, 0.1f);
     EXPECT_TRUE(red.record()) << "the match record is kept into the Zero game";
 }
@@ -83,14 +92,16 @@ TEST(Launcher, TwoPlayersOfOneGradePairAndHoldBothDecksInSlotOrder) {
     MatchClient golden(&hub, "golden", 1), red(&hub, "alice", 2), blue(&hub, "bob", 3);
     std::vector<MatchClient*> all{&golden, &red, &blue};
     golden.openMatching(9000);
-    ASSERT_TRUE(runAll(all, [&] { return golden.launcher()->inRoom; }, 2));
+    ASSERT_TRUE(runAll(
+        all, [&] { return golden.launcher()->inRoom; }, 2));
     red.openMatching(5000);
-    ASSERT_TRUE(runAll(all, [&] { return red.launcher()->inRoom; }, 2));
+    ASSERT_TRUE(runAll(
+        all, [&] { return red.launcher()->inRoom; }, 2));
     blue.openMatching(2701, blueDeck);
 
-    ASSERT_TRUE(runAll(all,
-                       [&] { return red.world().activeScene() == "Zero" && blue.world().activeScene() == "Zero"; },
-                       10));
+    ASSERT_TRUE(runAll(
+        all, [&] { return red.world().activeScene() == "Zero" && blue.world().activeScene() == "Zero"; },
+        10));
     EXPECT_EQ(golden.record()->wPlayer, kRedSide) << "the golden player stays alone in its own room";
     EXPECT_TRUE(golden.record()->blueSlot.empty());
 
@@ -124,14 +135,15 @@ TEST(Launcher, AForeignOrBrokenDeckIsDroppedAndLogged) {
     rooms::LocalHub hub;
     MatchClient red(&hub, "alice", 4);
     Launcher& l = red.openMatching(100);
-    ASSERT_TRUE(runAll({&red}, [&] { return l.inRoom; }, 2));
+    ASSERT_TRUE(runAll(
+        {&red}, [&] { return l.inRoom; }, 2));
     ToyMagazine* m = red.record();
     const int me = red.room().localPlayer();
     const rooms::Sender other{me + 1}, self{me};
-    auto send = [&](rooms::Sender from, std::string toy, int count, int level, std::string race, std::string castle,
-                    std::string nick = "mallory") {
-        l.GetSecondSlot(from, 100, nick, toy, "Eve", "Vudoz", "Davod", "Esteban", "Justin", "Farrell", "Baba", count,
-                        8, 7, 7, 3, 4, 4, 3, level, 1, 1, 1, 1, 1, 1, 1, race, castle);
+    auto send = [&](rooms::Sender from, std::string toy, int count, int level, std::string race,
+                    std::string castle, std::string nick = "mallory") {
+        l.GetSecondSlot(from, 100, nick, toy, "Eve", "Vudoz", "Davod", "Esteban", "Justin", "Farrell", "Baba",
+                        count, 8, 7, 7, 3, 4, 4, 3, level, 1, 1, 1, 1, 1, 1, 1, race, castle);
     };
     send(other, "Nobody", 5, 1, "HUMAN", "1");
     send(other, "Adam", 500, 1, "HUMAN", "1");
@@ -159,13 +171,16 @@ TEST(Launcher, AnOpponentWhoLeavesBeforeTheExchangeLeavesNoDeckBehind) {
     rooms::LocalHub hub(10); // slow delivery: the blue player is gone before its deck is acknowledged
     MatchClient red(&hub, "alice", 5), blue(&hub, "bob", 6);
     Launcher& l = red.openMatching(4000);
-    ASSERT_TRUE(runAll({&red, &blue}, [&] { return l.inRoom; }, 2));
+    ASSERT_TRUE(runAll(
+        {&red, &blue}, [&] { return l.inRoom; }, 2));
     blue.openMatching(4000, blueDeck);
-    ASSERT_TRUE(runAll({&red, &blue}, [&] { return blue.record()->wPlayer == kBlueSide; }, 3));
+    ASSERT_TRUE(runAll(
+        {&red, &blue}, [&] { return blue.record()->wPlayer == kBlueSide; }, 3));
     EXPECT_FALSE(blue.launcher()->BackButton->activeSelf());
     blue.room().disconnect();
 
-    ASSERT_TRUE(runAll({&red}, [&] { return red.record()->blueTeamAI; }, l.waitingTime + 2.f));
+    ASSERT_TRUE(runAll(
+        {&red}, [&] { return red.record()->blueTeamAI; }, l.waitingTime + 2.f));
     ToyMagazine* m = red.record();
     ASSERT_EQ(m->blueSlot.size(), 8u);
     ComputerLists lists = defaultComputerLists();
@@ -178,7 +193,8 @@ TEST(Launcher, BackButtonLeavesTheSearchAndDropsTheRecord) {
     rooms::LocalHub hub;
     MatchClient red(&hub, "alice", 8);
     Launcher& l = red.openMatching(100);
-    ASSERT_TRUE(runAll({&red}, [&] { return l.inRoom; }, 2));
+    ASSERT_TRUE(runAll(
+        {&red}, [&] { return l.inRoom; }, 2));
     ASSERT_TRUE(red.record());
     l.BackButton->getComponent<eng::Button>()->press();
     stepAll({&red}, 0.1f);

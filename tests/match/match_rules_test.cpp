@@ -11,9 +11,10 @@ TEST(RoomGrade, BoundariesOfTheThreeGrades) {
     struct Case {
         int rating;
         const char* grade;
-    } cases[] = {{0, "bronz"},       {2700, "bronz"},   {2701, "silver"}, {5000, "silver"},
-                 {7800, "silver"},   {7801, "golden"},  {-5, "bronz"},    {1'000'000, "golden"}};
-    for (const auto& c : cases) EXPECT_EQ(roomGrade(c.rating), c.grade) << c.rating;
+    } cases[] = {{0, "bronz"},     {2700, "bronz"},  {2701, "silver"}, {5000, "silver"},
+                 {7800, "silver"}, {7801, "golden"}, {-5, "bronz"},    {1'000'000, "golden"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(roomGrade(c.rating), c.grade) << c.rating;
 }
 
 DeckOffer starterDeck() {
@@ -76,9 +77,10 @@ TEST(DeckOfferCheck, EveryBadValueIsRefused) {
 
 TEST(ZeroRules, TurnBandsFollowTheLimits) {
     // limits min 2, middle 4, max 5
-    TurnBand expected[] = {TurnBand::Min, TurnBand::Min, TurnBand::Middle, TurnBand::Middle, TurnBand::Max,
-                           TurnBand::None};
-    for (int turn = 1; turn <= 6; ++turn) EXPECT_EQ(turnBand(turn, 2, 4, 5), expected[turn - 1]) << turn;
+    TurnBand expected[] = {TurnBand::Min,    TurnBand::Min, TurnBand::Middle,
+                           TurnBand::Middle, TurnBand::Max, TurnBand::None};
+    for (int turn = 1; turn <= 6; ++turn)
+        EXPECT_EQ(turnBand(turn, 2, 4, 5), expected[turn - 1]) << turn;
     EXPECT_FLOAT_EQ(decisionDelay(TurnBand::Min), 3.5f);
     EXPECT_FLOAT_EQ(decisionDelay(TurnBand::Middle), 2.2f);
     EXPECT_FLOAT_EQ(decisionDelay(TurnBand::Max), 1.2f);
@@ -92,14 +94,14 @@ TEST(ZeroRules, HandsAndGuessesGrantSlots) {
         bool lucky;
         std::vector<int> red, blue;
     } cases[] = {
-        {0, 0, 0, 0, 1, 1, true, {}, {}},             // nothing raised: lucky pick, no guess can match
-        {1, 0, 0, 0, 1, 2, false, {0, 4}, {0}},       // sum 1, red guessed
-        {1, 0, 0, 0, 2, 1, false, {0}, {0, 4}},       // sum 1, blue guessed
-        {1, 1, 0, 0, 3, 4, false, {1}, {1}},          // sum 2, nobody guessed
-        {1, 1, 1, 0, 3, 3, false, {2, 6}, {2, 6}},    // sum 3, both guessed
-        {1, 1, 1, 1, 4, 1, false, {3, 7}, {3}},       // sum 4
-        {0, 1, 0, 1, 2, 2, false, {1, 5}, {1, 5}},    // left thumbs only
-        {0, 0, 1, 0, 4, 4, false, {0}, {0}},          // one blue thumb
+        {0, 0, 0, 0, 1, 1, true, {}, {}},          // nothing raised: lucky pick, no guess can match
+        {1, 0, 0, 0, 1, 2, false, {0, 4}, {0}},    // sum 1, red guessed
+        {1, 0, 0, 0, 2, 1, false, {0}, {0, 4}},    // sum 1, blue guessed
+        {1, 1, 0, 0, 3, 4, false, {1}, {1}},       // sum 2, nobody guessed
+        {1, 1, 1, 0, 3, 3, false, {2, 6}, {2, 6}}, // sum 3, both guessed
+        {1, 1, 1, 1, 4, 1, false, {3, 7}, {3}},    // sum 4
+        {0, 1, 0, 1, 2, 2, false, {1, 5}, {1, 5}}, // left thumbs only
+        {0, 0, 1, 0, 4, 4, false, {0}, {0}},       // one blue thumb
     };
     for (const auto& c : cases) {
         TurnDecision d = decideTurn(c.rr, c.lr, c.rb, c.lb, c.redGuess, c.blueGuess);
@@ -119,8 +121,10 @@ TEST(ZeroRules, OutOfRangeValuesFromAPeerAreHarmless) {
     EXPECT_EQ(clampGuess(3), 3);
     // a thumb value other than 1 counts as lowered
     EXPECT_EQ(decideTurn(7, -1, 1, 1, 1, 1).sum, 2);
-    for (int pick : {0, 7, 100}) EXPECT_TRUE(isLuckyPick(pick)) << pick;
-    for (int pick : {-1, 8, 99, 101}) EXPECT_FALSE(isLuckyPick(pick)) << pick;
+    for (int pick : {0, 7, 100})
+        EXPECT_TRUE(isLuckyPick(pick)) << pick;
+    for (int pick : {-1, 8, 99, 101})
+        EXPECT_FALSE(isLuckyPick(pick)) << pick;
 }
 
 TEST(ZeroRules, TouchZonesOverlapInTheMiddle) {

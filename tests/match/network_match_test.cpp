@@ -25,7 +25,8 @@ using testing::MatchClient;
 std::string summary(ToyMagazine& m) {
     std::ostringstream out;
     for (const auto* deck : {&m.redSlot, &m.blueSlot})
-        for (const auto& p : *deck) out << p.name << ':' << p.sumCount << ' ';
+        for (const auto& p : *deck)
+            out << p.name << ':' << p.sumCount << ' ';
     return out.str();
 }
 
@@ -47,15 +48,20 @@ std::string playSide(std::uint16_t port, const std::string& name, int rating, in
     c.room().useNetwork({"127.0.0.1", port});
     Launcher& l = c.openMatching(rating);
     l.waitingTime = 120; // the other process may start a little later; no computer opponent here
-    if (!runPaced(c, [&] { return c.world().findComponent<ZeroM>() != nullptr; }, 60)) return "no Zero: " + c.name;
+    if (!runPaced(
+            c, [&] { return c.world().findComponent<ZeroM>() != nullptr; }, 60))
+        return "no Zero: " + c.name;
     ToyMagazine* m = c.record();
     if (!m || m->blueTeamAI) return "not paired: " + c.name;
     if (m->redSlot.size() != 8 || m->blueSlot.size() != 8) return "decks incomplete: " + c.name;
     if (m->wPlayer != (openFirst ? kRedSide : kBlueSide)) return "wrong side: " + c.name;
     static const char* const ops[] = {"chooseFirst", "chooseSecond", "chooseThird", "chooseFourth"};
     c.world().findComponent<ZeroM>()->call(ops[guess - 1]);
-    if (!runPaced(c, [&] { return c.battleLoads() > 0; }, 120)) return "no battle: " + c.name;
-    runPaced(c, [] { return false; }, 0.5f);
+    if (!runPaced(
+            c, [&] { return c.battleLoads() > 0; }, 120))
+        return "no battle: " + c.name;
+    runPaced(
+        c, [] { return false; }, 0.5f);
     if (c.battleLoads() != 1) return "battle loaded " + std::to_string(c.battleLoads()) + " times: " + c.name;
     return summary(*c.record());
 }
@@ -81,7 +87,8 @@ TEST(NetworkMatch, TwoProcessesPairExchangeDecksAndPlayTheZeroGame) {
 
     std::string blueSummary;
     char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) blueSummary.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        blueSummary.append(buf, static_cast<std::size_t>(n));
     ::close(fds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -20,20 +20,24 @@ TEST(ZeroAgainstTheComputer, PlaysItsTurnsAndLoadsBattle) {
     MatchClient red(&hub, "solo", 31);
     Launcher& l = red.openMatching(100);
     l.waitingTime = 1;
-    ASSERT_TRUE(runAll({&red}, [&] { return zeroOf(red) != nullptr; }, 10));
+    ASSERT_TRUE(runAll(
+        {&red}, [&] { return zeroOf(red) != nullptr; }, 10));
     ASSERT_TRUE(red.record()->blueTeamAI);
     // Sum 0 would start the lucky pick, which ends by itself when the player opens nothing.
     int lastTurn = 0;
-    ASSERT_TRUE(runAll({&red},
-                       [&] {
-                           if (ZeroM* z = zeroOf(red)) lastTurn = z->turn;
-                           return red.battleLoads() == 1;
-                       },
-                       150));
+    ASSERT_TRUE(runAll(
+        {&red},
+        [&] {
+            if (ZeroM* z = zeroOf(red)) lastTurn = z->turn;
+            return red.battleLoads() == 1;
+        },
+        150));
     EXPECT_EQ(lastTurn, 5);
     int granted = 0;
-    for (const auto& p : red.record()->redSlot) granted += p.sumCount;
-    for (const auto& p : red.record()->blueSlot) granted += p.sumCount;
+    for (const auto& p : red.record()->redSlot)
+        granted += p.sumCount;
+    for (const auto& p : red.record()->blueSlot)
+        granted += p.sumCount;
     EXPECT_GT(granted, 0);
     EXPECT_EQ(testing::errorsWith(red.world(), ""), 0);
 }

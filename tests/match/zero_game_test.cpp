@@ -19,11 +19,14 @@ using testing::runAll;
 using testing::stepAll;
 
 using testing::zeroOf;
-CardShuffle* shuffleOf(MatchClient& c) { return c.world().findComponent<CardShuffle>(true); }
+CardShuffle* shuffleOf(MatchClient& c) {
+    return c.world().findComponent<CardShuffle>(true);
+}
 
 std::vector<int> sums(const std::vector<Vaultmere::ToyPuppet>& deck) {
     std::vector<int> out;
-    for (const auto& p : deck) out.push_back(p.sumCount);
+    for (const auto& p : deck)
+        out.push_back(p.sumCount);
     return out;
 }
 
@@ -57,14 +60,17 @@ class TwoPhoneZero : public ::testing::Test {
 
     void SetUp() override {
         red.openMatching(3000);
-        ASSERT_TRUE(runAll(both, [&] { return red.launcher() && red.launcher()->inRoom; }, 2));
+        ASSERT_TRUE(runAll(
+            both, [&] { return red.launcher() && red.launcher()->inRoom; }, 2));
         blue.openMatching(3100, blueDeck);
-        ASSERT_TRUE(runAll(both, [&] { return zeroOf(red) && zeroOf(blue); }, 10));
+        ASSERT_TRUE(runAll(
+            both, [&] { return zeroOf(red) && zeroOf(blue); }, 10));
     }
 
     void hold(MatchClient& c, std::vector<int>& ids, const std::vector<float>& fingers) {
         eng::Input& in = c.world().input();
-        for (int id : ids) in.endTouch(id);
+        for (int id : ids)
+            in.endTouch(id);
         ids.clear();
         c.world().step(1.f / 60);
         const float width = static_cast<float>(c.world().options().screenWidth);
@@ -104,30 +110,36 @@ TEST_F(TwoPhoneZero, TurnsGrantTheSameUnitsOnBothPhonesThenBattleLoadsOnce) {
     for (std::size_t t = 0; t < turns.size(); ++t) {
         const Turn& turn = turns[t];
         SCOPED_TRACE("turn " + std::to_string(t + 1));
-        ASSERT_TRUE(runAll(both, [&] { return rz->turn == static_cast<int>(t + 1); }, 20));
+        ASSERT_TRUE(runAll(
+            both, [&] { return rz->turn == static_cast<int>(t + 1); }, 20));
         hold(red, redFingerIds, turn.redFingers);
         hold(blue, blueFingerIds, turn.blueFingers);
         guess(*zeroOf(red), turn.redGuess);
         guess(*zeroOf(blue), turn.blueGuess);
         if (!turn.redCards.empty() || !turn.blueCards.empty()) {
-            ASSERT_TRUE(runAll(both, [&] { return shuffleOf(red)->timeStart && shuffleOf(blue)->timeStart; }, 30));
+            ASSERT_TRUE(runAll(
+                both, [&] { return shuffleOf(red)->timeStart && shuffleOf(blue)->timeStart; }, 30));
             openCards(red, turn.redCards);
             openCards(blue, turn.blueCards);
             // A second touch on an open card grants nothing more.
             openCards(red, {turn.redCards[0]});
         }
-        for (int i : turn.redGets) redExpect[i] += red.record()->redSlot[i].count;
-        for (int i : turn.blueGets) blueExpect[i] += red.record()->blueSlot[i].count;
-        ASSERT_TRUE(runAll(both,
-                           [&] {
-                               return sums(red.record()->redSlot) == redExpect &&
-                                      sums(blue.record()->blueSlot) == blueExpect &&
-                                      sums(blue.record()->redSlot) == redExpect &&
-                                      sums(red.record()->blueSlot) == blueExpect;
-                           },
-                           30));
+        for (int i : turn.redGets)
+            redExpect[i] += red.record()->redSlot[i].count;
+        for (int i : turn.blueGets)
+            blueExpect[i] += red.record()->blueSlot[i].count;
+        ASSERT_TRUE(runAll(
+            both,
+            [&] {
+                return sums(red.record()->redSlot) == redExpect &&
+                       sums(blue.record()->blueSlot) == blueExpect &&
+                       sums(blue.record()->redSlot) == redExpect &&
+                       sums(red.record()->blueSlot) == blueExpect;
+            },
+            30));
     }
-    ASSERT_TRUE(runAll(both, [&] { return red.battleLoads() && blue.battleLoads(); }, 20));
+    ASSERT_TRUE(runAll(
+        both, [&] { return red.battleLoads() && blue.battleLoads(); }, 20));
     stepAll(both, 1);
     EXPECT_EQ(red.battleLoads(), 1);
     EXPECT_EQ(blue.battleLoads(), 1);
@@ -162,7 +174,8 @@ TEST_F(TwoPhoneZero, CallsFromTheWrongSideOrOutOfTurnAreDropped) {
     EXPECT_EQ(testing::errorsWith(blue.world(), "dropped"), 1);
 
     // A real turn call opens the decision; a forged result whose sum does not match its thumbs is refused.
-    ASSERT_TRUE(runAll(both, [&] { return bz->turn == 1; }, 10));
+    ASSERT_TRUE(runAll(
+        both, [&] { return bz->turn == 1; }, 10));
     bz->SpawnToyCall(rooms::Sender{redPlayer}, 4, false, false, 1, 1, 1, 1, 0, 0);
     bz->SpawnToyCall(rooms::Sender{redPlayer}, 9, false, false, 1, 1, 1, 1, 1, 1);
     EXPECT_EQ(sums(blue.record()->redSlot), std::vector<int>(8, 0));

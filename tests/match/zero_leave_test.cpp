@@ -23,10 +23,14 @@ using testing::zeroOf;
 
 // A back end that answers nothing by itself; the test scripts each reply through a FaultService.
 struct SilentService : backend::Service {
-    backend::Reply call(const backend::Request&) override { return backend::Reply::fail("503", "not scripted"); }
+    backend::Reply call(const backend::Request&) override {
+        return backend::Reply::fail("503", "not scripted");
+    }
 };
 
-eng::Object* panelOf(MatchClient& c) { return c.world().find("Canvas/userOutZero(Clone)"); }
+eng::Object* panelOf(MatchClient& c) {
+    return c.world().find("Canvas/userOutZero(Clone)");
+}
 
 TEST(OpponentLeaves, DuringTheLuckyPickTheirCardsCountAsNone) {
     rooms::LocalHub hub;
@@ -37,15 +41,19 @@ TEST(OpponentLeaves, DuringTheLuckyPickTheirCardsCountAsNone) {
     red.world().input().beginTouch(1, {540, 400});
     blue.world().input().beginTouch(1, {540, 400});
     auto* rs = red.world().findComponent<CardShuffle>(true);
-    ASSERT_TRUE(runAll(both, [&] { return rs->timeStart; }, 30));
+    ASSERT_TRUE(runAll(
+        both, [&] { return rs->timeStart; }, 30));
     rs->openCard(rs->cards[2].get());
     blue.room().disconnect();
     const auto& redSlot = red.record()->redSlot;
-    ASSERT_TRUE(runAll({&red}, [&] { return redSlot[2].sumCount > 0; }, 15));
+    ASSERT_TRUE(runAll(
+        {&red}, [&] { return redSlot[2].sumCount > 0; }, 15));
     EXPECT_EQ(redSlot[2].sumCount, redSlot[2].count);
-    for (const auto& p : red.record()->blueSlot) EXPECT_EQ(p.sumCount, 0);
+    for (const auto& p : red.record()->blueSlot)
+        EXPECT_EQ(p.sumCount, 0);
     // The game goes on: the next turn due finds the opponent gone and shows the panel.
-    ASSERT_TRUE(runAll({&red}, [&] { return panelOf(red) != nullptr; }, 20));
+    ASSERT_TRUE(runAll(
+        {&red}, [&] { return panelOf(red) != nullptr; }, 20));
     EXPECT_TRUE(red.record()->onlyOne);
 }
 
@@ -58,9 +66,11 @@ TEST(OpponentLeaves, OneClaimCreditsOneWinAndAFailureKeepsThePanel) {
     int lobbyLoads = 0;
     red.world().scenes().add("Lobby", [&](eng::World&) { ++lobbyLoads; });
     ASSERT_TRUE(testing::pairIntoZero(red, blue));
-    ASSERT_TRUE(runAll({&red, &blue}, [&] { return zeroOf(red)->turn == 1; }, 10));
+    ASSERT_TRUE(runAll(
+        {&red, &blue}, [&] { return zeroOf(red)->turn == 1; }, 10));
     blue.room().disconnect();
-    ASSERT_TRUE(runAll({&red}, [&] { return panelOf(red) != nullptr; }, 20));
+    ASSERT_TRUE(runAll(
+        {&red}, [&] { return panelOf(red) != nullptr; }, 20));
     auto* claim = panelOf(red)->findChild("GoLobby")->getComponent<eng::Button>();
 
     be.fail(backend::op::kTransactionWrite, "405");
@@ -91,11 +101,14 @@ TEST(OpponentLeaves, PlayingOnAloneReachesBattle) {
     rooms::LocalHub hub;
     MatchClient red(&hub, "alice", 55), blue(&hub, "bob", 56);
     ASSERT_TRUE(testing::pairIntoZero(red, blue));
-    ASSERT_TRUE(runAll({&red, &blue}, [&] { return zeroOf(red)->turn == 1; }, 10));
+    ASSERT_TRUE(runAll(
+        {&red, &blue}, [&] { return zeroOf(red)->turn == 1; }, 10));
     blue.room().disconnect();
-    ASSERT_TRUE(runAll({&red}, [&] { return panelOf(red) != nullptr; }, 20));
+    ASSERT_TRUE(runAll(
+        {&red}, [&] { return panelOf(red) != nullptr; }, 20));
     panelOf(red)->findChild("KeepPlaying")->getComponent<eng::Button>()->press();
-    ASSERT_TRUE(runAll({&red}, [&] { return red.battleLoads() == 1; }, 90));
+    ASSERT_TRUE(runAll(
+        {&red}, [&] { return red.battleLoads() == 1; }, 90));
     EXPECT_EQ(testing::errorsWith(red.world(), "dropped"), 0);
 }
 

@@ -61,7 +61,8 @@ TEST_F(ZeroParts, ACapsuleSettlesOnceAndItsPendingCallsDieWithIt) {
     eng::Object* ground = w().find("Ground");
     auto puffs = [&] {
         int n = 0;
-        for (eng::Object* r : w().roots()) n += r->name() == "Puff(Clone)";
+        for (eng::Object* r : w().roots())
+            n += r->name() == "Puff(Clone)";
         return n;
     };
     spot->collisionEnter(pot);
@@ -83,7 +84,8 @@ TEST_F(ZeroParts, TheLuckyPickReportsTwoCardsOnceAndIgnoresRepeatsAndLateTouches
     ASSERT_TRUE(cs->object().activeSelf());
     stepAll({&c}, 0.5f);
     cs->openCard(cs->cards[1].get()); // before the pick window: ignored
-    ASSERT_TRUE(runAll({&c}, [&] { return cs->timeStart; }, 30));
+    ASSERT_TRUE(runAll(
+        {&c}, [&] { return cs->timeStart; }, 30));
     stepAll({&c}, 1);
     EXPECT_EQ(mui::textOf(cs->timer->findChild("Time")), "4") << "held at 5 while the last swaps settle";
     cs->openCard(cs->cards[6].get());
@@ -92,9 +94,11 @@ TEST_F(ZeroParts, TheLuckyPickReportsTwoCardsOnceAndIgnoresRepeatsAndLateTouches
     cs->openCard(cs->cards[3].get()); // a third card
     EXPECT_EQ(cs->checkOpenCard[0], 6);
     EXPECT_EQ(cs->checkOpenCard[1], 0);
-    ASSERT_TRUE(runAll({&c}, [&] { return !cs->object().activeSelf(); }, 10));
+    ASSERT_TRUE(runAll(
+        {&c}, [&] { return !cs->object().activeSelf(); }, 10));
     const auto& red = m->redSlot;
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(red[i].sumCount, (i == 6 || i == 0) ? red[i].count : 0) << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(red[i].sumCount, (i == 6 || i == 0) ? red[i].count : 0) << i;
     int blueBasic = 0, blueSpecial = 0;
     for (int i = 0; i < 8; ++i)
         if (m->blueSlot[i].sumCount > 0) (i < 4 ? blueBasic : blueSpecial) += 1;
@@ -106,11 +110,14 @@ TEST_F(ZeroParts, NoCardOpenedGrantsNothing) {
     enter();
     zero().ZeroLuckyTimeAI();
     auto* cs = w().findComponent<CardShuffle>(true);
-    ASSERT_TRUE(runAll({&c}, [&] { return cs->timeStart; }, 30));
-    ASSERT_TRUE(runAll({&c}, [&] { return !cs->object().activeSelf(); }, 10));
+    ASSERT_TRUE(runAll(
+        {&c}, [&] { return cs->timeStart; }, 30));
+    ASSERT_TRUE(runAll(
+        {&c}, [&] { return !cs->object().activeSelf(); }, 10));
     EXPECT_EQ(cs->checkOpenCard[0], kNoPick);
     EXPECT_EQ(cs->checkOpenCard[1], kNoPick);
-    for (const auto& p : m->redSlot) EXPECT_EQ(p.sumCount, 0);
+    for (const auto& p : m->redSlot)
+        EXPECT_EQ(p.sumCount, 0);
 }
 
 TEST_F(ZeroParts, ThePanelShowsTheOpponentsSlotsOfTheSum) {
@@ -170,7 +177,8 @@ TEST_F(ZeroParts, ChatShowsOwnPopUpsAndKeepsTheMuteInTheRecord) {
     EXPECT_TRUE(m->ChatNo);
     EXPECT_TRUE(chat.ChatNoMark->activeSelf());
     chat.Bubbl(1);
-    EXPECT_EQ(mui::textOf(chat.MyBubble->findChild("Image/Text")), chat.bubbleString[1]) << "muted still sends";
+    EXPECT_EQ(mui::textOf(chat.MyBubble->findChild("Image/Text")), chat.bubbleString[1])
+        << "muted still sends";
     const rooms::Sender other{99};
     chat.ChatX();
     chat.FriendsImot(other, kEmoteCount); // out of range

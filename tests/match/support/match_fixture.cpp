@@ -64,32 +64,43 @@ Launcher& MatchClient::openMatching(int rating, const std::function<void(LobbyDe
     return openMatchingLine(*world_, deck);
 }
 
-Launcher* MatchClient::launcher() { return world_->findComponent<Launcher>(); }
+Launcher* MatchClient::launcher() {
+    return world_->findComponent<Launcher>();
+}
 
 bool runAll(const std::vector<MatchClient*>& clients, const std::function<bool()>& cond, float maxSeconds,
             float dt) {
     for (float t = 0; t < maxSeconds; t += dt) {
         if (cond()) return true;
-        for (MatchClient* c : clients) c->world().step(dt);
+        for (MatchClient* c : clients)
+            c->world().step(dt);
     }
     return cond();
 }
 
 void stepAll(const std::vector<MatchClient*>& clients, float seconds, float dt) {
-    runAll(clients, [] { return false; }, seconds, dt);
+    runAll(
+        clients, [] { return false; }, seconds, dt);
 }
 
-ZeroM* zeroOf(MatchClient& c) { return c.world().findComponent<ZeroM>(); }
+ZeroM* zeroOf(MatchClient& c) {
+    return c.world().findComponent<ZeroM>();
+}
 
 bool pairIntoZero(MatchClient& red, MatchClient& blue, int rating) {
     std::vector<MatchClient*> both{&red, &blue};
     red.openMatching(rating);
-    if (!runAll(both, [&] { return red.launcher() && red.launcher()->inRoom; }, 2)) return false;
+    if (!runAll(
+            both, [&] { return red.launcher() && red.launcher()->inRoom; }, 2))
+        return false;
     blue.openMatching(rating);
-    return runAll(both, [&] { return red.world().activeScene() == "Zero" && blue.world().activeScene() == "Zero"; },
-                  10);
+    return runAll(
+        both, [&] { return red.world().activeScene() == "Zero" && blue.world().activeScene() == "Zero"; },
+        10);
 }
 
-int errorsWith(eng::World& w, std::string_view text) { return w.log().count(eng::LogKind::Error, text); }
+int errorsWith(eng::World& w, std::string_view text) {
+    return w.log().count(eng::LogKind::Error, text);
+}
 
 } // namespace tt::testing
