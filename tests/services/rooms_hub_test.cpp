@@ -378,6 +378,22 @@ TEST_F(HubRooms, DisconnectDropsThePlayerCountAndPassesTheMaster) {
     EXPECT_EQ(hub.clientCount(), 1u);
 }
 
+TEST_F(HubRooms, WhatWasInFlightFromARoomJustLeftIsIgnored) {
+    auto [a, b] = pairInBattle();
+    hub.setLatencyFrames(2);
+    a->view()->call("Put", Target::Others, 1);  // on its way to b ...
+    b->rc.leaveRoom();                          // ... when b leaves and makes a room of its own
+    b->rc.createRoom("solo", gradeRoom("silver"));
+    a->view()->call("Put", Target::Others, 2);  // a is alone now: this reaches nobody
+    stepAll(6);
+    EXPECT_TRUE(b->board()->got.empty());
+    ASSERT_TRUE(b->rc.inRoom());
+    EXPECT_EQ(b->rc.room()->name, "solo");
+    EXPECT_EQ(b->rc.playerCount(), 1);
+    EXPECT_TRUE(b->rc.isMasterClient());
+    EXPECT_EQ(a->rc.playerCount(), 1);
+}
+
 TEST_F(HubRooms, OwnershipMovesThroughTheServiceAndFallsBackToTheMaster) {
     auto [a, b] = pairInBattle();
     EXPECT_TRUE(a->view()->isMine()); // nobody took it: the master's
