@@ -381,10 +381,10 @@ TEST_F(HubRooms, DisconnectDropsThePlayerCountAndPassesTheMaster) {
 TEST_F(HubRooms, WhatWasInFlightFromARoomJustLeftIsIgnored) {
     auto [a, b] = pairInBattle();
     hub.setLatencyFrames(2);
-    a->view()->call("Put", Target::Others, 1);  // on its way to b ...
-    b->rc.leaveRoom();                          // ... when b leaves and makes a room of its own
+    a->view()->call("Put", Target::Others, 1); // on its way to b ...
+    b->rc.leaveRoom();                         // ... when b leaves and makes a room of its own
     b->rc.createRoom("solo", gradeRoom("silver"));
-    a->view()->call("Put", Target::Others, 2);  // a is alone now: this reaches nobody
+    a->view()->call("Put", Target::Others, 2); // a is alone now: this reaches nobody
     stepAll(6);
     EXPECT_TRUE(b->board()->got.empty());
     ASSERT_TRUE(b->rc.inRoom());
