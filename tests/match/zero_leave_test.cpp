@@ -32,6 +32,16 @@ eng::Object* panelOf(MatchClient& c) {
     return c.world().find("Canvas/userOutZero(Clone)");
 }
 
+// Blue leaves once the first turn is called; red finds out at its next turn and shows the panel.
+bool leaveAfterTheFirstCall(MatchClient& red, MatchClient& blue) {
+    if (!runAll(
+            {&red, &blue}, [&] { return zeroOf(red)->turn == 1; }, 10))
+        return false;
+    blue.room().disconnect();
+    return runAll(
+        {&red}, [&] { return panelOf(red) != nullptr; }, 20);
+}
+
 TEST(OpponentLeaves, DuringTheLuckyPickTheirCardsCountAsNone) {
     rooms::LocalHub hub;
     MatchClient red(&hub, "alice", 51), blue(&hub, "bob", 52);
@@ -66,11 +76,7 @@ TEST(OpponentLeaves, OneClaimCreditsOneWinAndAFailureKeepsThePanel) {
     int lobbyLoads = 0;
     red.world().scenes().add("Lobby", [&](eng::World&) { ++lobbyLoads; });
     ASSERT_TRUE(testing::pairIntoZero(red, blue));
-    ASSERT_TRUE(runAll(
-        {&red, &blue}, [&] { return zeroOf(red)->turn == 1; }, 10));
-    blue.room().disconnect();
-    ASSERT_TRUE(runAll(
-        {&red}, [&] { return panelOf(red) != nullptr; }, 20));
+    ASSERT_TRUE(leaveAfterTheFirstCall(red, blue));
     auto* claim = panelOf(red)->findChild("GoLobby")->getComponent<eng::Button>();
 
     be.fail(backend::op::kTransactionWrite, "405");
@@ -101,11 +107,7 @@ TEST(OpponentLeaves, PlayingOnAloneReachesBattle) {
     rooms::LocalHub hub;
     MatchClient red(&hub, "alice", 55), blue(&hub, "bob", 56);
     ASSERT_TRUE(testing::pairIntoZero(red, blue));
-    ASSERT_TRUE(runAll(
-        {&red, &blue}, [&] { return zeroOf(red)->turn == 1; }, 10));
-    blue.room().disconnect();
-    ASSERT_TRUE(runAll(
-        {&red}, [&] { return panelOf(red) != nullptr; }, 20));
+    ASSERT_TRUE(leaveAfterTheFirstCall(red, blue));
     panelOf(red)->findChild("KeepPlaying")->getComponent<eng::Button>()->press();
     ASSERT_TRUE(runAll(
         {&red}, [&] { return red.battleLoads() == 1; }, 90));
