@@ -1,5 +1,6 @@
 #include "abilities/toy_abilities.h"
 
+#include "abilities/ability_effects.h"
 #include "abilities/ability_kit.h"
 #include "abilities/adam_toy.h"
 #include "abilities/baba_toy.h"
@@ -14,6 +15,14 @@
 #include "abilities/poco_toy.h"
 #include "abilities/rex_toy.h"
 #include "abilities/zaza_toy.h"
+#include "abilities/davod_toy.h"
+#include "abilities/dino_toy.h"
+#include "abilities/eve_toy.h"
+#include "abilities/farrell_toy.h"
+#include "abilities/sabrina_toy.h"
+#include "abilities/vudoz_toy.h"
+#include "abilities/wallace_toy.h"
+#include "abilities/walter_toy.h"
 #include "abilities/unit_behaviour.h"
 #include "battle/toy_table.h"
 #include "engine/world.h"
@@ -41,13 +50,13 @@ struct AbilityRow {
 // One row per toy, in roster order. The toy-ability work fills the rows that are still empty.
 constexpr std::array<AbilityRow, 39> kAbilities{{
     {"Adam", attachAdam}, {"Baba", attachOnly<BabaToy>},    {"Baxter", attachOnly<BaxterToy>},  {"Bianca", nullptr},  {"Charlie", attachOnly<CharlieToy>},
-    {"Dino", nullptr},    {"Edgar", nullptr},   {"Esteban", nullptr}, {"Eve", nullptr},     {"Farrell", nullptr},
-    {"Davod", nullptr},   {"Gili", nullptr},    {"Vudoz", nullptr},   {"Grace", nullptr},   {"Hunter", nullptr},
+    {"Dino", attachOnly<DinoToy>},    {"Edgar", nullptr},   {"Esteban", nullptr}, {"Eve", attachOnly<EveToy>},     {"Farrell", attachOnly<FarrellToy>},
+    {"Davod", attachOnly<DavodToy>},   {"Gili", nullptr},    {"Vudoz", attachOnly<VudozToy>},   {"Grace", nullptr},   {"Hunter", nullptr},
     {"James", attachOnly<JamesToy>},   {"Jefferson", attachOnly<JeffersonToy>}, {"Jerome", nullptr}, {"Justin", nullptr}, {"Mattew", nullptr},
     {"Murphy", attachOnly<MurphyToy>},  {"Neal", attachOnly<NealToy>},    {"Nero", nullptr},    {"Poco", attachOnly<PocoToy>},    {"Rania", nullptr},
-    {"Rex", attachOnly<RexToy>},     {"Rudolph", nullptr}, {"Rudy", nullptr},    {"Ryan", nullptr},    {"Sabrina", nullptr},
-    {"Tailor", attachOnly<TailorToy>},  {"Umberto", nullptr}, {"Vincent", nullptr}, {"Waldo", nullptr},   {"Wallace", nullptr},
-    {"Walter", nullptr},  {"Yaro", attachOnly<YaroToy>},    {"Zaza", attachOnly<ZazaToy>},    {"Zeki", nullptr},
+    {"Rex", attachOnly<RexToy>},     {"Rudolph", nullptr}, {"Rudy", nullptr},    {"Ryan", nullptr},    {"Sabrina", attachOnly<SabrinaToy>},
+    {"Tailor", attachOnly<TailorToy>},  {"Umberto", nullptr}, {"Vincent", nullptr}, {"Waldo", nullptr},   {"Wallace", attachOnly<WallaceToy>},
+    {"Walter", attachOnly<WalterToy>},  {"Yaro", attachOnly<YaroToy>},    {"Zaza", attachOnly<ZazaToy>},    {"Zeki", nullptr},
 }};
 
 UnitBehaviour& sharedHandlers(const ToyEntry& toy, eng::Object& move) {
@@ -71,6 +80,7 @@ UnitBehaviour& attachAbility(const ToyEntry& toy, eng::World& w, eng::Object& bo
 void registerAbilityTemplates(eng::World& w) {
     registerAdamHouse(w);
     kit::registerEffects(w);
+    effects::registerEffects(w);
 }
 
 } // namespace tt

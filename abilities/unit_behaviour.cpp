@@ -19,7 +19,6 @@ namespace tt {
 namespace {
 constexpr float kRestHeight = 0.02f;
 constexpr float kStep = 0.01f;
-constexpr float kSnap = 0.06f;
 
 bool isCastleTag(const std::string& t) { return t == "redCastle" || t == "blueCastle"; }
 bool isHouseTag(const std::string& t) { return t == "redHouse" || t == "blueHouse"; }
@@ -233,19 +232,21 @@ eng::Routine SliderToy::moving() {
         if (body && body->transform().position() != transform().position()) {
             eng::Transform& t = body->transform();
             eng::Vec3 goal = transform().position();
-            looks::setBool(body, "Run", true);
+            running(true);
             t.lookAt(goal);
-            if (eng::distance(t.position(), goal) < kSnap) t.setPosition(goal);
+            if (eng::distance(t.position(), goal) < snapDistance) t.setPosition(goal);
             t.setPosition(eng::moveTowards(t.position(), goal, mWalkingSpeed * world().deltaTime()));
         } else {
             object().send("showAttackRange");
-            looks::setBool(body, "Run", false);
+            running(false);
             if (eng::Object* here = board::tileUnder(world(), object())) board::setLastOccupant(*here, object());
             stopAllRoutines();
         }
         co_await eng::wait(kStep);
     }
 }
+
+void SliderToy::running(bool on) { looks::setBool(toy.get(), "Run", on); }
 
 void SliderToy::checkWeight(eng::Object* en) { weightLowestOf(en); }
 

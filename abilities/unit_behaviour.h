@@ -108,8 +108,11 @@ class SliderToy : public UnitBehaviour {
 
   protected:
     void setup() override;
+    // Sets the body's "Run" while gliding; toys with a mount or a companion run it too.
+    virtual void running(bool on);
     eng::Routine moving();
     eng::Routine moveToy;
+    float snapDistance = 0.06f; // closer than this the body is put on the move object
 };
 
 } // namespace tt

@@ -1,0 +1,1 @@
+#include "abilities/vudoz_toy.h"
