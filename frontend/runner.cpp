@@ -94,32 +94,57 @@ std::string chooseFont(const Options& opts, eng::World& world, std::string& erro
     return findFont(requested, defaultFontCandidates(), error);
 }
 
+namespace {
+
+// What a mode draws with: the display (a window or an off-screen surface), the font and the view.
+struct Stage {
+    std::unique_ptr<Display> display;
+    std::unique_ptr<FontSet> fonts;
+    std::unique_ptr<Painter> painter;
+    std::unique_ptr<WorldView> view;
+
+    void fit(eng::World& world) {
+        const auto& d = world.device();
+        painter->setFit(
+            fitCanvas(float(d.screenWidth), float(d.screenHeight), display->width(), display->height()));
+    }
+};
+
+// Finds the font and opens the display; a message on err and false when either fails.
+bool openStage(eng::World& world, const Options& opts, bool window, Stage& st, std::ostream& err) {
+    std::string e;
+    std::string fontPath = chooseFont(opts, world, e);
+    if (fontPath.empty()) {
+        err << e << "\n";
+        return false;
+    }
+    st.display = window ? Display::openWindow("toytactics", opts.width, opts.height, e)
+                        : Display::openOffscreen(opts.width, opts.height, e);
+    if (!st.display) {
+        err << e << "\n";
+        return false;
+    }
+    st.fonts = std::make_unique<FontSet>(fontPath);
+    st.painter = std::make_unique<Painter>(st.display->renderer(), st.fonts.get());
+    st.view = std::make_unique<WorldView>(*st.painter);
+    return true;
+}
+
+} // namespace
+
 int runScreenshot(eng::World& world, const Options& opts, std::ostream& err) {
     SdlSession sdl(false);
     if (!sdl.ok()) {
         err << sdl.error() << "\n";
         return 1;
     }
-    std::string e;
-    std::string fontPath = chooseFont(opts, world, e);
-    if (fontPath.empty()) {
-        err << e << "\n";
-        return 1;
-    }
-    auto display = Display::openOffscreen(opts.width, opts.height, e);
-    if (!display) {
-        err << e << "\n";
-        return 1;
-    }
-    FontSet fonts(fontPath);
-    Painter painter(display->renderer(), &fonts);
-    WorldView view(painter);
+    Stage st;
+    if (!openStage(world, opts, false, st, err)) return 1;
     stepFor(world, opts.after.value_or(0));
-    const auto& d = world.device();
-    painter.setFit(
-        fitCanvas(float(d.screenWidth), float(d.screenHeight), display->width(), display->height()));
-    view.draw(world);
-    auto shot = display->capture();
+    st.fit(world);
+    st.view->draw(world);
+    auto shot = st.display->capture();
+    std::string e;
     if (!writePng(shot.get(), opts.screenshot, e)) {
         err << e << "\n";
         return 1;
@@ -167,20 +192,10 @@ int runWindow(eng::World& world, const Options& opts, std::ostream& err) {
         err << sdl.error() << "\n";
         return 1;
     }
-    std::string e;
-    std::string fontPath = chooseFont(opts, world, e);
-    if (fontPath.empty()) {
-        err << e << "\n";
-        return 1;
-    }
-    auto display = Display::openWindow("toytactics", opts.width, opts.height, e);
-    if (!display) {
-        err << e << "\n";
-        return 1;
-    }
-    FontSet fonts(fontPath);
-    Painter painter(display->renderer(), &fonts);
-    WorldView view(painter);
+    Stage st;
+    if (!openStage(world, opts, true, st, err)) return 1;
+    Display* display = st.display.get();
+    WorldView& view = *st.view;
     InputFeed feed;
     FrameClock clock(60);
     SDL_StopTextInput();
@@ -220,8 +235,7 @@ int runWindow(eng::World& world, const Options& opts, std::ostream& err) {
             typing = false;
         }
 
-        painter.setFit(
-            fitCanvas(float(d.screenWidth), float(d.screenHeight), display->width(), display->height()));
+        st.fit(world);
         view.draw(world);
         display->present();
     }

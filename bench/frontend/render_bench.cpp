@@ -25,6 +25,7 @@
 #endif
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
@@ -90,14 +91,20 @@ void buildBoard(eng::World& w) {
     tt.addComponent<eng::Text>("빨강 차례 · Red turn  30").fontSize = 56;
 }
 
-void BM_BattleFrame720x1280(benchmark::State& state) {
-    front::SdlSession sdl(false);
+// A 720 x 1280 off-screen surface showing a 1080 x 1920 phone screen.
+struct OffscreenView {
+    front::SdlSession sdl{false};
     std::string err;
-    auto display = front::Display::openOffscreen(720, 1280, err);
-    front::FontSet fonts(front::findFont("", front::defaultFontCandidates(), err));
-    front::Painter painter(display->renderer(), &fonts);
-    painter.setFit(front::fitCanvas(1080, 1920, 720, 1280));
-    front::WorldView view(painter);
+    std::unique_ptr<front::Display> display = front::Display::openOffscreen(720, 1280, err);
+    front::FontSet fonts{front::findFont("", front::defaultFontCandidates(), err)};
+    front::Painter painter{display->renderer(), &fonts};
+    front::WorldView view{painter};
+    OffscreenView() { painter.setFit(front::fitCanvas(1080, 1920, 720, 1280)); }
+};
+
+void BM_BattleFrame720x1280(benchmark::State& state) {
+    OffscreenView out;
+    front::WorldView& view = out.view;
     eng::WorldOptions o;
     o.screenWidth = 1080;
     o.screenHeight = 1920;
@@ -114,13 +121,8 @@ BENCHMARK(BM_BattleFrame720x1280)->Name("SyntheticBoard720x1280")->Unit(benchmar
 
 #ifdef TT_BENCH_BATTLE
 void BM_BattleScene720x1280(benchmark::State& state) {
-    front::SdlSession sdl(false);
-    std::string err;
-    auto display = front::Display::openOffscreen(720, 1280, err);
-    front::FontSet fonts(front::findFont("", front::defaultFontCandidates(), err));
-    front::Painter painter(display->renderer(), &fonts);
-    painter.setFit(front::fitCanvas(app::kScreenWidth, app::kScreenHeight, 720, 1280));
-    front::WorldView view(painter);
+    OffscreenView out;
+    front::WorldView& view = out.view;
     auto dir = std::filesystem::temp_directory_path() / ("tt_front_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
