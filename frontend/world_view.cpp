@@ -157,7 +157,7 @@ void WorldView::draw(eng::World& world) {
     eng::Camera* cam = eng::Camera::main(world);
     if (cam) view_ = ViewProjection::of(*cam);
     for (eng::Object* r : world.roots())
-        if (r->activeInHierarchy()) collect(*r, Motion{}, 0, false);
+        if (r->activeInHierarchy()) collect(*r, Motion{}, 0, false, false);
 
     if (cam) {
         std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
@@ -187,7 +187,8 @@ void WorldView::draw(eng::World& world) {
     painter_.endFrame();
 }
 
-void WorldView::collect(const eng::Object& o, const Motion& inherited, int nest, bool onWorldCanvas) {
+void WorldView::collect(const eng::Object& o, const Motion& inherited, int nest, bool onWorldCanvas,
+                        bool underWidget) {
     if (auto* canvas = o.getComponent<eng::Canvas>()) {
         // Screen canvases go on top of the scene; a world canvas (a castle's health) floats in it.
         if (canvas->mode == eng::Canvas::Mode::Screen) {
@@ -206,7 +207,8 @@ void WorldView::collect(const eng::Object& o, const Motion& inherited, int nest,
     }
     float depth = eng::dot(o.transform().position() - view_.position, view_.forward());
     auto add = [&](const eng::Shape* s, int source, int layer, int order) {
-        items_.push_back({&o, s, source, layer, depth, order, int(items_.size()), nest, onWorldCanvas, m});
+        items_.push_back(
+            {&o, s, source, layer, depth, order, int(items_.size()), nest, onWorldCanvas, underWidget, m});
     };
     const eng::Shape* shape = o.getComponent<eng::Shape>();
     if (shape && (!shape->isEnabled() || shape->kind == eng::ShapeKind::None)) shape = nullptr;
@@ -248,7 +250,8 @@ void WorldView::collect(const eng::Object& o, const Motion& inherited, int nest,
         add(nullptr, FromWorldUiText, Overlay, 2);
     for (int i = 0; i < o.childCount(); ++i)
         if (const eng::Object* c = o.child(i); c && c->activeInHierarchy())
-            collect(*c, m, nest + (shape ? 1 : 0), onWorldCanvas);
+            collect(*c, m, nest + (shape ? 1 : 0), onWorldCanvas,
+                    underWidget || o.getComponent<eng::Image>());
 }
 
 void WorldView::drawItem(const Item& it) {
@@ -489,6 +492,15 @@ void WorldView::drawFallback(const Item& it) {
     }
     case FromWorldText: {
         auto* wt = o.getComponent<eng::WorldText>();
+        if (it.underWidget) {
+            // A text on a floating bar (a unit's level badge) sits at the bar's left end.
+            auto p = view_.project(t.position() + m.offset + eng::Vec3::up() * 1.4f);
+            if (!p) return;
+            float ppu = view_.pixelsPerUnit(p->depth);
+            drawCaption(wt->text, p->x - 0.45f * ppu - 14, p->y, std::clamp(0.28f * ppu, 14.f, 32.f),
+                        toRgba(wt->color, m.alpha));
+            return;
+        }
         auto p = view_.project(t.position() + m.offset);
         if (!p) return;
         float size = std::clamp(wt->characterSize * 0.35f * view_.pixelsPerUnit(p->depth), 14.f, 72.f);

@@ -67,9 +67,11 @@ class WorldView {
         int seq;
         int nest;           // Shapes above it in the tree
         bool onWorldCanvas; // a widget of a canvas placed in the scene
+        bool underWidget;   // below a floating image (a text on a unit's bar)
         Motion motion;
     };
-    void collect(const eng::Object& o, const Motion& inherited, int nest, bool onWorldCanvas);
+    void collect(const eng::Object& o, const Motion& inherited, int nest, bool onWorldCanvas,
+                 bool underWidget);
     void drawWidget(const Item& it);
     void drawItem(const Item& it);
     void drawShape(const Item& it);

@@ -251,6 +251,37 @@ TEST_F(Render, TextsDrawInsideTheirRectangles) {
     EXPECT_EQ(outside, 0);
 }
 
+TEST_F(Render, SeeThroughMarkersShowOverTilesAndBarsFloatOverUnits) {
+    auto& cam = camera({4, 13, 19}, {4, 0, 6});
+    board();
+    // A move sign made after the board and lying a little under the tiles' surface still shows.
+    eng::Object& sign = world.createObject("moveSign");
+    sign.transform().localPosition = {3, -0.1f, 9};
+    sign.addComponent<eng::Shape>(eng::ShapeKind::Tile, eng::Color::rgb8(40, 120, 255, 200));
+    // A health bar of plain images over a unit: its back, and its gauge filled a quarter.
+    eng::Object& u = unit("Adam", {5, 0, 9}, eng::Color::rgb8(220, 60, 60));
+    eng::Object& back = world.createObject("Back", &u);
+    back.addComponent<eng::Image>();
+    eng::Object& gauge = world.createObject("guage", &back);
+    auto& g = gauge.addComponent<eng::Image>();
+    g.color = eng::Color::rgb8(0, 200, 255);
+    g.filled = true;
+    g.setFill(0.25f);
+    u.getComponent<eng::Shape>()->barFraction = -1;
+    auto s = frame();
+
+    auto [sx, sy] = outOf(cam.worldToScreenPoint({3, 0, 9}));
+    Px p = at(s.get(), sx, sy);
+    EXPECT_GT(p.b, p.r + 60) << "the sign is hidden under its tile";
+
+    // The bar faces the camera: it fills from its left end on screen.
+    auto [ax, ay] = outOf(cam.worldToScreenPoint({5 - 0.35f, 1.4f, 9}));
+    auto [bx, by] = outOf(cam.worldToScreenPoint({5 + 0.35f, 1.4f, 9}));
+    float leftX = std::min(ax, bx), rightX = std::max(ax, bx);
+    EXPECT_TRUE(colourNear(s.get(), leftX, ay, {0, 200, 255, 255}, 2, 20));
+    EXPECT_FALSE(colourNear(s.get(), rightX, by, {0, 200, 255, 255}, 2, 40));
+}
+
 TEST(Motion, AnimatorStatesMoveAndFade) {
     const eng::Vec3 fwd{0, 0, 1}, right{1, 0, 0};
     struct Case {
