@@ -128,6 +128,8 @@ void registerEffects(eng::World& w) {
     eng::TemplateRegistry& t = w.templates();
     if (t.has(kCage)) return;
     t.add(std::string(kCage), withDie);
+    t.add(std::string(kTomb), withDie);
+    if (!t.has(kTombPuff)) t.add(std::string(kTombPuff), oneShot);
     for (std::string_view p : {kShieldRound, kMurphyRing, kHealRound, kHealBall, kPocoLine, kPocoDeath, kSplash, kSpear, kSweep, kPoison})
         t.add(std::string(p), oneShot);
     t.add(std::string(kPocoMark), [](eng::World&, eng::Object&) {});

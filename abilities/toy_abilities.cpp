@@ -4,6 +4,9 @@
 #include "abilities/ability_kit.h"
 #include "abilities/adam_toy.h"
 #include "abilities/baba_toy.h"
+#include "abilities/jerome_toy.h"
+#include "abilities/rania_toy.h"
+#include "abilities/justin_toy.h"
 #include "abilities/yaro_toy.h"
 #include "abilities/tailor_toy.h"
 #include "abilities/neal_toy.h"
@@ -52,8 +55,8 @@ constexpr std::array<AbilityRow, 39> kAbilities{{
     {"Adam", attachAdam}, {"Baba", attachOnly<BabaToy>},    {"Baxter", attachOnly<BaxterToy>},  {"Bianca", nullptr},  {"Charlie", attachOnly<CharlieToy>},
     {"Dino", attachOnly<DinoToy>},    {"Edgar", nullptr},   {"Esteban", nullptr}, {"Eve", attachOnly<EveToy>},     {"Farrell", attachOnly<FarrellToy>},
     {"Davod", attachOnly<DavodToy>},   {"Gili", nullptr},    {"Vudoz", attachOnly<VudozToy>},   {"Grace", nullptr},   {"Hunter", nullptr},
-    {"James", attachOnly<JamesToy>},   {"Jefferson", attachOnly<JeffersonToy>}, {"Jerome", nullptr}, {"Justin", nullptr}, {"Mattew", nullptr},
-    {"Murphy", attachOnly<MurphyToy>},  {"Neal", attachOnly<NealToy>},    {"Nero", nullptr},    {"Poco", attachOnly<PocoToy>},    {"Rania", nullptr},
+    {"James", attachOnly<JamesToy>},   {"Jefferson", attachOnly<JeffersonToy>}, {"Jerome", attachOnly<JeromeToy>}, {"Justin", attachOnly<JustinToy>}, {"Mattew", nullptr},
+    {"Murphy", attachOnly<MurphyToy>},  {"Neal", attachOnly<NealToy>},    {"Nero", nullptr},    {"Poco", attachOnly<PocoToy>},    {"Rania", attachOnly<RaniaToy>},
     {"Rex", attachOnly<RexToy>},     {"Rudolph", nullptr}, {"Rudy", nullptr},    {"Ryan", nullptr},    {"Sabrina", attachOnly<SabrinaToy>},
     {"Tailor", attachOnly<TailorToy>},  {"Umberto", nullptr}, {"Vincent", nullptr}, {"Waldo", nullptr},   {"Wallace", attachOnly<WallaceToy>},
     {"Walter", attachOnly<WalterToy>},  {"Yaro", attachOnly<YaroToy>},    {"Zaza", attachOnly<ZazaToy>},    {"Zeki", nullptr},
