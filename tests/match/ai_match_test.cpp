@@ -1,0 +1,88 @@
+// Whole matches against the computer opponent on the real battle scene, in one World: red is scripted
+// (a few units placed in the middle, every move phase ended early), blue is the computer from its first
+// deployment to the end of the match. The same seed gives the same match, turn for turn.
+#include <gtest/gtest.h>
+
+#include "engine/testing.h"
+#include "tests/match/ai_stage.h"
+
+namespace tt::testing {
+namespace {
+
+const Slots kRed = {{"Adam", 1, 2}, {"Poco", 1, 2}, {"Baba", 1, 1}, {"Neal", 1, 1},
+                    {"Charlie", 1, 1}, {"Zaza", 1, 1}, {"Justin", 1, 1}, {"Murphy", 1, 1}};
+const Slots kBlue = {{"Adam", 1, 3}, {"Charlie", 1, 3}, {"Baba", 1, 2}, {"Justin", 1, 2},
+                     {"Neal", 1, 2}, {"Murphy", 1, 1}, {"James", 1, 1}, {"Rex", 1, 1}};
+
+struct MatchLog {
+    std::vector<std::string> turns; // the board after every turn's start
+    int bluePlaced = 0;             // blue units on the board when red's first turn began
+    int blueMoves = 0;              // blue move phases in which the computer spent energy
+    bool ended = false;
+    std::vector<std::string> refusals; // calls of the computer the hub dropped
+};
+
+MatchLog playMatch(uint64_t seed, int maxTurn) {
+    AiBattle b(seed);
+    b.enter(kRed, kBlue);
+    MatchLog log;
+    b.until([&] { return !b.hub().MainCameraMove; }, 10);
+    b.hub().maxTurn = maxTurn;
+    b.startPlacement();
+    b.run(0.5f);
+    for (auto [slot, x, z] : {std::tuple{0, 3, 8}, {1, 5, 8}, {2, 4, 9}, {3, 6, 9}}) b.placeRed(slot, x, z);
+    if (!b.until([&] { return b.hub().termStatue == "red"; }, 40)) return log;
+    log.bluePlaced = b.units(Side::Blue);
+    int seenTurn = -1;
+    bool spentThisTurn = false;
+    for (float t = 0; t < 1500 && !b.hub().EndGameBool; t += 1.f / 30) {
+        BattleHub& hub = b.hub();
+        if (hub.turn != seenTurn) {
+            if (spentThisTurn) ++log.blueMoves;
+            spentThisTurn = false;
+            seenTurn = hub.turn;
+            log.turns.push_back(std::to_string(hub.turn) + " " + hub.termStatue + ": " + b.board());
+        }
+        if (hub.termStatue == "blue" && !hub.attackPhaseStarted() && hub.energyCount < BattleHub::kEnergyPerTurn)
+            spentThisTurn = true;
+        if (hub.termStatue == "red" && !hub.attackPhaseStarted() && hub.countTerm->timeRunning &&
+            hub.countTerm->timeLeft < hub.countTime - 3)
+            hub.countTerm->CloseTurn();
+        b.world().step(1.f / 30);
+    }
+    if (spentThisTurn) ++log.blueMoves;
+    log.ended = b.hub().EndGameBool;
+    for (auto& m : eng::testkit::logMessages(b.world(), eng::LogKind::Warning))
+        if (m.find("dropped blueTeamSpawn") != std::string::npos || m.find("dropped MovingToy") != std::string::npos)
+            log.refusals.push_back(m);
+    return log;
+}
+
+TEST(AiMatch, FromPlacementToTheEndAndTheSameSeedPlaysTheSameMatch) {
+    const MatchLog first = playMatch(42, 12);
+    ASSERT_TRUE(first.ended) << "the match did not end";
+    EXPECT_GT(first.bluePlaced, 0) << "the computer placed nothing in the placement phase";
+    EXPECT_GT(first.blueMoves, 0) << "the computer never moved";
+    EXPECT_TRUE(first.refusals.empty()) << first.refusals.front();
+    ASSERT_GE(first.turns.size(), 3u);
+
+    const MatchLog again = playMatch(42, 12);
+    ASSERT_EQ(first.turns.size(), again.turns.size());
+    for (size_t i = 0; i < first.turns.size(); ++i) EXPECT_EQ(first.turns[i], again.turns[i]) << "turn " << i;
+}
+
+TEST(AiMatch, NoComputerPartInAMatchBetweenTwoPlayers) {
+    AiBattle b(3);
+    auto& rec = createToyMagazine(b.world());
+    rec.wPlayer = kRecordRed;
+    rec.blueTeamAI = false;
+    rec.Fground = rec.Sground = "HUMAN";
+    b.world().loadScene("battle");
+    b.world().step();
+    b.world().step();
+    EXPECT_EQ(b.hub().blueTeam->getComponent<BattleAi>(), nullptr);
+    EXPECT_EQ(b.hub().blueTeam->getComponent<BattleAiMove>(), nullptr);
+}
+
+} // namespace
+} // namespace tt::testing
