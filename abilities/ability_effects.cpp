@@ -1,7 +1,9 @@
 #include "abilities/ability_effects.h"
 
+#include "abilities/lightning_stop.h"
 #include "abilities/unit_behaviour.h"
 #include "battle/chess.h"
+#include "battle/house.h"
 #include "battle/toy.h"
 #include "battle/unit_board.h"
 #include "battle/unit_markers.h"
@@ -13,9 +15,30 @@ namespace tt::effects {
 void registerEffects(eng::World& w) {
     eng::TemplateRegistry& t = w.templates();
     if (t.has(kEveRoot)) return;
-    for (std::string_view p : {kEveRoot, kKneeDown, kFlares})
+    registerLightningMark(w);
+    for (std::string_view p : {kEveRoot, kKneeDown, kFlares, kTombPuff})
         t.add(std::string(p), [](eng::World&, eng::Object& root) { root.addComponent<RealTimeDestroy>().time = kOneShotSeconds; });
     for (std::string_view p : {kExtremeHot, kPiercingArrow}) t.add(std::string(p), [](eng::World&, eng::Object&) {});
+    t.add(std::string(kFireTile), [](eng::World& world, eng::Object& root) {
+        world.createObject("FireField", &root);
+        world.createObject("FireFieldEnd", &root, false);
+        auto& remover = root.addComponent<RealTimeDestroy>();
+        remover.time = kFireEndSeconds;
+        remover.setEnabled(false);
+        root.addComponent<FireTile>();
+    });
+    t.add(std::string(kTomb), [](eng::World&, eng::Object& root) {
+        auto c = std::make_shared<eng::AnimatorController>("GiliTomb");
+        c->addState("Stand", 1, true);
+        c->addState("Attacked", 0.5f);
+        c->addState("Die", kTombFallSeconds);
+        c->onTrigger("Attacked", "Attacked").thenTo("Attacked", "Stand");
+        c->onBool("Die", true, "Die");
+        root.addComponent<eng::Animator>(c);
+        auto& remover = root.addComponent<RealTimeDestroy>();
+        remover.time = kTombFallSeconds;
+        remover.setEnabled(false);
+    });
 }
 
 eng::Object* spawnAt(eng::World& w, std::string_view path, float x, float y, float z) {

@@ -31,6 +31,16 @@ inline constexpr float kOneShotSeconds = 2;
 inline constexpr std::string_view kExtremeHot = "Load/Ability/ExtremeHot";
 inline constexpr std::string_view kPiercingArrow = "Load/Ability/PiercingArrow";
 
+// Esteban's fire tile: "FireField" shown, "FireFieldEnd" hidden, a FireTile and a timed removal that
+// the fire enables after its last burn.
+inline constexpr std::string_view kFireTile = "Load/Ability/FireTile";
+inline constexpr float kFireEndSeconds = 2;
+// Gili's tomb: an animator with the trigger "Attacked" and the bool "Die", and a timed removal that
+// the final death enables; the puff when it rises or falls.
+inline constexpr std::string_view kTomb = "Load/Ability/GiliTomb";
+inline constexpr std::string_view kTombPuff = "Load/TombPuff";
+inline constexpr float kTombFallSeconds = 1;
+
 void registerEffects(eng::World& w);
 
 // The effect of a template at (x, y, z), shown; nullptr when the template is not registered.

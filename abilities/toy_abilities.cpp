@@ -20,8 +20,10 @@
 #include "abilities/zaza_toy.h"
 #include "abilities/davod_toy.h"
 #include "abilities/dino_toy.h"
+#include "abilities/esteban_toy.h"
 #include "abilities/eve_toy.h"
 #include "abilities/farrell_toy.h"
+#include "abilities/gili_toy.h"
 #include "abilities/sabrina_toy.h"
 #include "abilities/vudoz_toy.h"
 #include "abilities/wallace_toy.h"
@@ -53,8 +55,8 @@ struct AbilityRow {
 // One row per toy, in roster order. The toy-ability work fills the rows that are still empty.
 constexpr std::array<AbilityRow, 39> kAbilities{{
     {"Adam", attachAdam}, {"Baba", attachOnly<BabaToy>},    {"Baxter", attachOnly<BaxterToy>},  {"Bianca", nullptr},  {"Charlie", attachOnly<CharlieToy>},
-    {"Dino", attachOnly<DinoToy>},    {"Edgar", nullptr},   {"Esteban", nullptr}, {"Eve", attachOnly<EveToy>},     {"Farrell", attachOnly<FarrellToy>},
-    {"Davod", attachOnly<DavodToy>},   {"Gili", nullptr},    {"Vudoz", attachOnly<VudozToy>},   {"Grace", nullptr},   {"Hunter", nullptr},
+    {"Dino", attachOnly<DinoToy>},    {"Edgar", nullptr},   {"Esteban", attachOnly<EstebanToy>}, {"Eve", attachOnly<EveToy>},     {"Farrell", attachOnly<FarrellToy>},
+    {"Davod", attachOnly<DavodToy>},   {"Gili", attachOnly<GiliToy>},    {"Vudoz", attachOnly<VudozToy>},   {"Grace", nullptr},   {"Hunter", nullptr},
     {"James", attachOnly<JamesToy>},   {"Jefferson", attachOnly<JeffersonToy>}, {"Jerome", attachOnly<JeromeToy>}, {"Justin", attachOnly<JustinToy>}, {"Mattew", nullptr},
     {"Murphy", attachOnly<MurphyToy>},  {"Neal", attachOnly<NealToy>},    {"Nero", nullptr},    {"Poco", attachOnly<PocoToy>},    {"Rania", attachOnly<RaniaToy>},
     {"Rex", attachOnly<RexToy>},     {"Rudolph", nullptr}, {"Rudy", nullptr},    {"Ryan", nullptr},    {"Sabrina", attachOnly<SabrinaToy>},

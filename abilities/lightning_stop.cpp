@@ -1,0 +1,104 @@
+#include "abilities/lightning_stop.h"
+
+#include "battle/battle_hub.h"
+#include "battle/board.h"
+#include "battle/toy.h"
+#include "battle/unit_board.h"
+#include "engine/world.h"
+
+namespace tt {
+
+namespace {
+constexpr float kStep = 0.05f;
+
+bool isSideTag(const std::string& t) { return t == "redTile" || t == "blueTile"; }
+
+tt::toy* bodyRecord(eng::World& w, const std::string& sideTag, const eng::Object& move) {
+    eng::Object* team = w.find(teamObjectName(sideTag == "redTile" ? Side::Red : Side::Blue));
+    if (!team) return nullptr;
+    for (int i = 0; i < team->childCount(); ++i)
+        if (eng::Object* c = team->child(i); c && !c->destroyed() && c->name() == move.name())
+            return c->getComponent<tt::toy>();
+    return nullptr;
+}
+} // namespace
+
+lightningStop::lightningStop() : lightningBox(kLightningMark) {}
+
+void lightningStop::enabled() {
+    if (placed_) return;
+    placed_ = true;
+    BattleHub = board::hub(world());
+    start = BattleHub ? BattleHub->turn : 0;
+    if (isSideTag(object().tag())) {
+        eng::Object* cell = board::tileUnder(world(), object());
+        tile = cell;
+        eng::Object* first = board::occupant(cell);
+        if (first && first->tag() == object().tag()) {
+            held = first;
+            if (tt::toy* unit = bodyRecord(world(), object().tag(), *first)) lockedBefore_ = unit->lockMove;
+            hold();
+        }
+    }
+    countTurn = startRoutine(count());
+}
+
+void lightningStop::hold() {
+    eng::Object* m = held.get();
+    if (!m) return;
+    m->setTag("Respawn");
+    if (tt::toy* unit = bodyRecord(world(), object().tag(), *m)) unit->lockMove = true;
+}
+
+void lightningStop::release() {
+    eng::Object* m = held.get();
+    eng::Object* cell = board::tileUnder(world(), object());
+    // Only the unit the mark took hold of, and only while it still stands here and is not dying.
+    if (m && !m->destroyed() && m->parent() == cell && m->tag() == "Respawn") {
+        m->setTag(object().tag());
+        if (tt::toy* unit = bodyRecord(world(), object().tag(), *m); unit && !lockedBefore_ && !unit->lockAttack)
+            unit->lockMove = false;
+    }
+    held.reset();
+}
+
+eng::Routine lightningStop::count() {
+    for (;;) {
+        tt::BattleHub* hub = BattleHub.get();
+        if (!hub || hub->turn >= start + kTurns) {
+            release();
+            world().destroy(object());
+            co_return;
+        }
+        if (eng::Object* m = held.get(); m && m->tag() != "death") hold();
+        if (!check && isSideTag(object().tag())) {
+            const int x = transform().tileX(), z = transform().tileZ();
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dz = -1; dz <= 1; ++dz) {
+                    eng::Object* cell = board::tileAt(world(), x + dx, z + dz);
+                    eng::Object* first = board::occupant(cell);
+                    if (!first || first->tag() != object().tag() || !world().templates().has(lightningBox)) continue;
+                    tile = cell;
+                    eng::Object* mark = world().instantiate(
+                        lightningBox, {static_cast<float>(x + dx), kSpreadHeight, static_cast<float>(z + dz)},
+                        eng::Quat::identity());
+                    if (!mark) continue;
+                    mark->setTag(object().tag());
+                    if (auto* ls = mark->getComponent<lightningStop>()) ls->lightningBox = lightningBox;
+                    mark->setActive(true);
+                }
+        }
+        check = true;
+        co_await eng::wait(kStep);
+    }
+}
+
+void registerLightningMark(eng::World& w) {
+    if (w.templates().has(kLightningMark)) return;
+    w.templates().add(std::string(kLightningMark), [](eng::World&, eng::Object& root) {
+        root.setActive(false);
+        root.addComponent<lightningStop>();
+    });
+}
+
+} // namespace tt

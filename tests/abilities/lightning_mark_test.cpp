@@ -1,0 +1,92 @@
+// The lightning mark: it holds a connected same-side group for three turns and releases only the
+// units it took hold of.
+#include "tests/abilities/support/ability_stage.h"
+
+#include "abilities/lightning_stop.h"
+#include "battle/battle_hub.h"
+#include "engine/world.h"
+
+#include <gtest/gtest.h>
+
+using namespace tt;
+using tt::testing::UnitStage;
+
+namespace {
+
+struct Mark : ::testing::Test {
+    // No ability places a first mark: the test puts one on the unit's cell with its side tag.
+    eng::Object* markOn(eng::Object* body) {
+        eng::Object* m = UnitStage::moveOf(body);
+        eng::Object* mark = st.world().instantiate(kLightningMark,
+                                                   {m->transform().position().x, 0.6f, m->transform().position().z},
+                                                   eng::Quat::identity());
+        mark->setTag(m->tag());
+        mark->setActive(true);
+        return mark;
+    }
+    void turns(int n) {
+        st.hub().turn += n;
+        st.run(0.1f);
+    }
+    UnitStage st;
+};
+
+TEST_F(Mark, AnLShapedGroupIsHeldAndReleasedTogetherOthersAreNot) {
+    st.phase("red", 4);
+    std::vector<eng::Object*> group;
+    for (auto [x, z] : {std::pair{4, 9}, {4, 10}, {4, 11}, {5, 11}}) group.push_back(st.place(Side::Red, "Vudoz", x, z));
+    eng::Object* apart = st.place(Side::Red, "Vudoz", 7, 11); // two cells from every held unit
+    eng::Object* enemy = st.placeAt(Side::Blue, "Vudoz", 3, 9);
+    markOn(group[0]);
+    st.run(0.1f);
+    for (eng::Object* b : group) {
+        EXPECT_EQ(UnitStage::moveOf(b)->tag(), "Respawn");
+        EXPECT_TRUE(UnitStage::unitOf(b).lockMove);
+        EXPECT_FALSE(UnitStage::unitOf(b).lockAttack);
+    }
+    EXPECT_EQ(UnitStage::moveOf(apart)->tag(), "redTile");
+    EXPECT_EQ(UnitStage::moveOf(enemy)->tag(), "blueTile");
+    turns(2);
+    EXPECT_EQ(UnitStage::moveOf(group[3])->tag(), "Respawn");
+    turns(1);
+    for (eng::Object* b : group) {
+        EXPECT_EQ(UnitStage::moveOf(b)->tag(), "redTile");
+        EXPECT_FALSE(UnitStage::unitOf(b).lockMove);
+    }
+    EXPECT_EQ(st.world().find("LightningMark(Clone)"), nullptr);
+}
+
+TEST_F(Mark, AHeldUnitThatDiedLeavesANewcomerOnItsCellUntouched) {
+    st.phase("red", 1);
+    eng::Object* held = st.place(Side::Red, "Vudoz", 8, 14); // a corner cell
+    markOn(held);
+    st.run(0.1f);
+    st.world().destroy(*held);
+    st.run(0.1f);
+    eng::Object* newcomer = st.placeAt(Side::Blue, "Vudoz", 8, 14);
+    turns(3);
+    EXPECT_EQ(UnitStage::moveOf(newcomer)->tag(), "blueTile");
+    EXPECT_EQ(st.world().find("LightningMark(Clone)"), nullptr);
+}
+
+TEST_F(Mark, TheReleaseKeepsALockThatWasThereBeforeAndAMarkWithoutSideTagDoesNothing) {
+    st.phase("red", 1);
+    eng::Object* locked = st.place(Side::Red, "Vudoz", 2, 12);
+    UnitStage::unitOf(locked).lockMove = true; // held in place by something else already
+    markOn(locked);
+    st.run(0.1f);
+    turns(3);
+    EXPECT_EQ(UnitStage::moveOf(locked)->tag(), "redTile");
+    EXPECT_TRUE(UnitStage::unitOf(locked).lockMove);
+
+    eng::Object* free = st.place(Side::Red, "Vudoz", 6, 12);
+    eng::Object* m = UnitStage::moveOf(free);
+    eng::Object* mark = st.world().instantiate(kLightningMark, {6, 0.6f, 12}, eng::Quat::identity());
+    mark->setTag("Untagged");
+    mark->setActive(true);
+    st.run(0.1f);
+    EXPECT_EQ(m->tag(), "redTile");
+    EXPECT_FALSE(UnitStage::unitOf(free).lockMove);
+}
+
+} // namespace
