@@ -16,9 +16,9 @@ void registerEffects(eng::World& w) {
     eng::TemplateRegistry& t = w.templates();
     if (t.has(kEveRoot)) return;
     registerLightningMark(w);
-    for (std::string_view p : {kEveRoot, kKneeDown, kFlares, kTombPuff})
+    for (std::string_view p : {kEveRoot, kKneeDown, kFlares, kTombPuff, kWaldoAura})
         t.add(std::string(p), [](eng::World&, eng::Object& root) { root.addComponent<RealTimeDestroy>().time = kOneShotSeconds; });
-    for (std::string_view p : {kExtremeHot, kPiercingArrow}) t.add(std::string(p), [](eng::World&, eng::Object&) {});
+    for (std::string_view p : {kExtremeHot, kPiercingArrow, kWaldoSign}) t.add(std::string(p), [](eng::World&, eng::Object&) {});
     t.add(std::string(kFireTile), [](eng::World& world, eng::Object& root) {
         world.createObject("FireField", &root);
         world.createObject("FireFieldEnd", &root, false);

@@ -26,10 +26,12 @@ namespace effects {
 inline constexpr std::string_view kEveRoot = "Load/Ability/EveRoot";
 inline constexpr std::string_view kKneeDown = "Load/Ability/KneeDown";
 inline constexpr std::string_view kFlares = "Load/Ability/Flares";
+inline constexpr std::string_view kWaldoAura = "Load/Ability/WaldoAura";
 inline constexpr float kOneShotSeconds = 2;
 // Effects that stay on the body and are shown and hidden (one per unit, never per attack).
 inline constexpr std::string_view kExtremeHot = "Load/Ability/ExtremeHot";
 inline constexpr std::string_view kPiercingArrow = "Load/Ability/PiercingArrow";
+inline constexpr std::string_view kWaldoSign = "Load/Ability/WaldoSign"; // rides a converted pawn
 
 // Esteban's fire tile: "FireField" shown, "FireFieldEnd" hidden, a FireTile and a timed removal that
 // the fire enables after its last burn.

@@ -1,0 +1,68 @@
+// Waldo converts the enemy pawns beside him at each turn change, after the hub's pass over the teams.
+#include "tests/abilities/support/ability_stage.h"
+
+#include "abilities/waldo_toy.h"
+#include "battle/battle_hub.h"
+#include "engine/world.h"
+
+#include <gtest/gtest.h>
+
+using namespace tt;
+using tt::testing::UnitStage;
+
+namespace {
+
+struct Waldo : ::testing::Test {
+    void SetUp() override {
+        body = st.placeAt(Side::Blue, "Waldo", 4, 7);
+        ASSERT_TRUE(body);
+        ASSERT_NE(UnitStage::moveOf(body)->getComponent<WaldoToy>(), nullptr);
+        me = &UnitStage::unitOf(body);
+    }
+    UnitStage st;
+    eng::Object* body = nullptr;
+    toy* me = nullptr;
+};
+
+TEST_F(Waldo, EnemyPawnsBesideHimChangeSidesWithFullLivesOthersStay) {
+    eng::Object* diagonal = st.placeAt(Side::Red, "Vudoz", 5, 8);
+    eng::Object* wounded = st.placeAt(Side::Red, "Vudoz", 3, 7);
+    eng::Object* far = st.placeAt(Side::Red, "Vudoz", 6, 7);
+    eng::Object* rook = st.placeAt(Side::Red, "Farrell", 4, 8);
+    toy& w = UnitStage::unitOf(wounded);
+    const int full = w.firstLives;
+    w.lives = 1;
+    // a red turn change: the hub's pass sends "termAct", Waldo's pawns change sides after it
+    tt::testing::attackPhase(st, "red", 1, 0.1f);
+    std::cerr << "termAct " << me->termAct << " lockA " << me->lockAttack << " tag " << UnitStage::moveOf(body)->tag() << " at " << UnitStage::moveOf(body)->transform().tileX() << "," << UnitStage::moveOf(body)->transform().tileZ() << " diag " << UnitStage::moveOf(diagonal)->tag() << " " << UnitStage::moveOf(diagonal)->transform().tileX()<< "," << UnitStage::moveOf(diagonal)->transform().tileZ() << "\n";
+    for (eng::Object* p : {diagonal, wounded}) {
+        EXPECT_EQ(p->parent(), st.hub().team(Side::Blue));
+        EXPECT_EQ(UnitStage::unitOf(p).TeamDir, 1);
+        EXPECT_EQ(UnitStage::moveOf(p)->tag(), "blueTile");
+        EXPECT_TRUE(UnitStage::unitOf(p).attackFinish); // it waits for blue's turn
+    }
+    EXPECT_EQ(w.lives, full);
+    EXPECT_EQ(far->parent(), st.hub().team(Side::Red));
+    EXPECT_EQ(rook->parent(), st.hub().team(Side::Red));
+    EXPECT_EQ(UnitStage::moveOf(rook)->tag(), "redTile");
+}
+
+TEST_F(Waldo, APawnJoiningTheSideThatJustMovedTakesPartInItsAttackPhase) {
+    eng::Object* pawn = st.placeAt(Side::Red, "Vudoz", 4, 8);
+    UnitStage::unitOf(pawn).lives = 1000;
+    eng::Object* enemy = st.placeAt(Side::Red, "Farrell", 4, 9); // in the converted pawn's reach
+    UnitStage::unitOf(enemy).lives = 1000;
+    tt::testing::attackPhase(st, "blue", 2, 0.1f);
+    ASSERT_EQ(pawn->parent(), st.hub().team(Side::Blue));
+    EXPECT_EQ(UnitStage::unitOf(pawn).TeamDir, 1);
+    EXPECT_FALSE(UnitStage::unitOf(pawn).attackFinish); // the attack order will ask it
+}
+
+TEST_F(Waldo, DestinationScore) {
+    st.placeAt(Side::Red, "Vudoz", 1, 1);
+    st.placeAt(Side::Red, "Esteban", 2, 2);
+    UnitStage::moveOf(body)->send("placeWeight", eng::ObjectRef(st.tile(1, 2)));
+    EXPECT_EQ(me->weight, me->damage + 20 - 30);
+}
+
+} // namespace
