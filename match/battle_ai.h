@@ -143,6 +143,9 @@ class BattleAiMove : public eng::Component {
     void stopMoving();
     // Whether `tile` is the site of a queued placement.
     bool queued(const eng::Object* tile) const;
+    // One step of the moving routine, at once: moves one planned unit toward its next stop, or ends
+    // the phase or re-plans when nothing can move. False when the routine is over.
+    bool moveStep();
 
     TT_OPS(BattleAiMove, eng::Component, TT_OP(startMove), TT_OP(stopMove), TT_OP(startSpawn), TT_OP(stopMoving))
 

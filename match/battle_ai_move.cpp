@@ -90,42 +90,40 @@ bool BattleAiMove::tryMove(eng::Object& body, std::vector<eng::ObjectRef>& stops
     return true;
 }
 
-eng::Routine BattleAiMove::moving() {
-    for (;;) {
-        tt::BattleHub* hub = BattleHub.get();
-        if (!hub) co_return;
-        bool moved = false;
-        for (size_t i = 0; i < toyPot.size() && i < tilePot.size() && !moved; ++i) {
-            eng::Object* body = toyPot[i].get();
-            if (!body || body->destroyed() || tilePot[i].empty()) continue;
-            if (tryMove(*body, tilePot[i])) {
-                moved = true;
-                break;
-            }
-            // Not usable: when no planned unit could pay for any move, blue's phase is over.
-            const bool affordable = std::any_of(toyPot.begin(), toyPot.end(), [&](const eng::ObjectRef& r) {
-                auto* pu = r ? r->getComponent<tt::toy>() : nullptr;
-                return pu && pu->moveEnergy < hub->energyCount;
-            });
-            if (!affordable && CountHub && CountHub->timeRunning) {
-                endPhase();
-                co_return;
-            }
-        }
-        if (!moved && !toyPot.empty() && CountHub && CountHub->timeRunning && movingIn) {
-            if (checkCount >= kReplanAfterStarts && replans < kMaxReplansPerTurn && BattleAi) {
-                ++replans;
-                movingIn = false;
-                stopAllRoutines();
-                BattleAi->TeamMove();
-                co_return;
-            }
-            checkCount = 0;
+bool BattleAiMove::moveStep() {
+    tt::BattleHub* hub = BattleHub.get();
+    if (!hub) return false;
+    for (size_t i = 0; i < toyPot.size() && i < tilePot.size(); ++i) {
+        eng::Object* body = toyPot[i].get();
+        if (!body || body->destroyed() || tilePot[i].empty()) continue;
+        if (tryMove(*body, tilePot[i])) return true;
+        // Not usable: when no planned unit could pay for any move, blue's phase is over.
+        const bool affordable = std::any_of(toyPot.begin(), toyPot.end(), [&](const eng::ObjectRef& r) {
+            auto* pu = r ? r->getComponent<tt::toy>() : nullptr;
+            return pu && pu->moveEnergy < hub->energyCount;
+        });
+        if (!affordable && CountHub && CountHub->timeRunning) {
             endPhase();
-            co_return;
+            return false;
         }
-        co_await eng::wait(world().random().range(0.5f, 1.3f));
     }
+    // Nothing moved. An empty plan waits for the timer; otherwise re-plan (a bounded number of times in
+    // a phase) or end the phase.
+    if (toyPot.empty() || !CountHub || !CountHub->timeRunning || !movingIn) return true;
+    if (checkCount >= kReplanAfterStarts && replans < kMaxReplansPerTurn && BattleAi) {
+        ++replans;
+        movingIn = false;
+        stopAllRoutines();
+        BattleAi->TeamMove();
+        return false;
+    }
+    checkCount = 0;
+    endPhase();
+    return false;
+}
+
+eng::Routine BattleAiMove::moving() {
+    while (moveStep()) co_await eng::wait(world().random().range(0.5f, 1.3f));
 }
 
 bool BattleAiMove::spawnPhase() const {
