@@ -25,6 +25,7 @@
 #include "abilities/farrell_toy.h"
 #include "abilities/gili_toy.h"
 #include "abilities/sabrina_toy.h"
+#include "abilities/vincent_toy.h"
 #include "abilities/vudoz_toy.h"
 #include "abilities/wallace_toy.h"
 #include "abilities/waldo_toy.h"
@@ -61,7 +62,7 @@ constexpr std::array<AbilityRow, 39> kAbilities{{
     {"James", attachOnly<JamesToy>},   {"Jefferson", attachOnly<JeffersonToy>}, {"Jerome", attachOnly<JeromeToy>}, {"Justin", attachOnly<JustinToy>}, {"Mattew", nullptr},
     {"Murphy", attachOnly<MurphyToy>},  {"Neal", attachOnly<NealToy>},    {"Nero", nullptr},    {"Poco", attachOnly<PocoToy>},    {"Rania", attachOnly<RaniaToy>},
     {"Rex", attachOnly<RexToy>},     {"Rudolph", nullptr}, {"Rudy", nullptr},    {"Ryan", nullptr},    {"Sabrina", attachOnly<SabrinaToy>},
-    {"Tailor", attachOnly<TailorToy>},  {"Umberto", nullptr}, {"Vincent", nullptr}, {"Waldo", attachOnly<WaldoToy>},   {"Wallace", attachOnly<WallaceToy>},
+    {"Tailor", attachOnly<TailorToy>},  {"Umberto", nullptr}, {"Vincent", attachOnly<VincentToy>}, {"Waldo", attachOnly<WaldoToy>},   {"Wallace", attachOnly<WallaceToy>},
     {"Walter", attachOnly<WalterToy>},  {"Yaro", attachOnly<YaroToy>},    {"Zaza", attachOnly<ZazaToy>},    {"Zeki", nullptr},
 }};
 
