@@ -45,6 +45,7 @@ Painter::Painter(SDL_Renderer* renderer, FontSet* fonts) : renderer_(renderer), 
 }
 
 Painter::~Painter() {
+    if (layer_) SDL_DestroyTexture(layer_);
     for (auto& [k, t] : cache_)
         if (t.texture) SDL_DestroyTexture(t.texture);
 }
@@ -177,8 +178,9 @@ void Painter::strokePolygon(std::span<const Pt> points, Rgba c, float width) {
         line(points[i], points[(i + 1) % points.size()], c, width);
 }
 
-Painter::CachedText* Painter::rendered(const std::string& text, int px, int wrapPx) {
-    std::string key = std::to_string(px) + '/' + std::to_string(wrapPx) + '/' + text;
+Painter::CachedText* Painter::rendered(const std::string& text, int px, int wrapPx, Rgba colour) {
+    std::string key = std::to_string(px) + '/' + std::to_string(wrapPx) + '/' +
+                      std::to_string(colour.r << 16 | colour.g << 8 | colour.b) + '/' + text;
     auto it = cache_.find(key);
     if (it != cache_.end()) {
         it->second.lastUsed = frame_;
@@ -186,10 +188,11 @@ Painter::CachedText* Painter::rendered(const std::string& text, int px, int wrap
     }
     TTF_Font* font = fonts_ ? fonts_->at(px) : nullptr;
     if (!font) return nullptr;
-    // Rendered white; the colour is applied per draw so one texture serves every colour.
-    SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* s = wrapPx > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, Uint32(wrapPx))
-                                : TTF_RenderUTF8_Blended(font, text.c_str(), white);
+    // Rendered in its colour: the software renderer copies an unmodulated texture several times
+    // faster than it tints one while copying.
+    SDL_Color c{colour.r, colour.g, colour.b, 255};
+    SDL_Surface* s = wrapPx > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), c, Uint32(wrapPx))
+                                : TTF_RenderUTF8_Blended(font, text.c_str(), c);
     CachedText ct;
     ct.lastUsed = frame_;
     if (s) {
@@ -208,7 +211,7 @@ bool Painter::text(std::string_view utf8, float x, float y, float w, float h, co
     if (!fonts_) return false;
     int px = std::max(4, int(std::lround(st.size * fit_.scale)));
     int wrapPx = st.wrap ? std::max(8, int(w * fit_.scale)) : 0;
-    CachedText* t = rendered(plain, px, wrapPx);
+    CachedText* t = rendered(plain, px, wrapPx, st.color);
     if (!t) return false;
     if (!t->texture) return true; // text the font cannot shape (e.g. only spaces)
     float bx = fit_.toWindowX(x), by = fit_.toWindowY(y), bw = w * fit_.scale, bh = h * fit_.scale;
@@ -216,15 +219,14 @@ bool Painter::text(std::string_view utf8, float x, float y, float w, float h, co
     float ty = st.v == VAlign::Top ? by : st.v == VAlign::Bottom ? by + bh - t->h : by + (bh - t->h) / 2;
     SDL_FRect dst{std::round(tx), std::round(ty), float(t->w), float(t->h)};
     if (st.shadow) {
-        SDL_FRect sh = dst;
-        float o = std::max(1.f, px / 14.f);
-        sh.x += o;
-        sh.y += o;
-        SDL_SetTextureColorMod(t->texture, 0, 0, 0);
-        SDL_SetTextureAlphaMod(t->texture, Uint8(st.color.a * 3 / 4));
-        SDL_RenderCopyF(renderer_, t->texture, nullptr, &sh);
+        if (CachedText* sh = rendered(plain, px, wrapPx, {0, 0, 0, 255}); sh && sh->texture) {
+            float o = std::max(1.f, std::round(px / 14.f));
+            SDL_FRect sd{dst.x + o, dst.y + o, dst.w, dst.h};
+            // No extra transparency on the shadow: an alpha-modulated copy costs several plain ones.
+            SDL_SetTextureAlphaMod(sh->texture, st.color.a);
+            SDL_RenderCopyF(renderer_, sh->texture, nullptr, &sd);
+        }
     }
-    SDL_SetTextureColorMod(t->texture, st.color.r, st.color.g, st.color.b);
     SDL_SetTextureAlphaMod(t->texture, st.color.a);
     SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);
     return true;
@@ -259,6 +261,38 @@ void Painter::applyClip() {
     SDL_Rect r{b.x, b.y, std::max(b.w, 0), std::max(b.h, 0)};
     if (r.w == 0 || r.h == 0) r = {-2, -2, 1, 1};
     SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void Painter::cached(std::uint64_t key, const std::function<void()>& draw) {
+    flush();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (layer_ && (w != layerW_ || h != layerH_)) {
+        SDL_DestroyTexture(layer_);
+        layer_ = nullptr;
+    }
+    if (!layer_) {
+        layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        layerW_ = w;
+        layerH_ = h;
+        if (!layer_) {
+            draw(); // no texture to keep: paint every frame
+            flush();
+            return;
+        }
+        layerKey_ = ~key;
+    }
+    if (key != layerKey_) {
+        SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+        SDL_SetRenderTarget(renderer_, layer_);
+        draw();
+        flush();
+        SDL_SetRenderTarget(renderer_, previous);
+        applyClip();
+        layerKey_ = key;
+    }
+    SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, layer_, nullptr, nullptr);
 }
 
 void Painter::endFrame() {

@@ -6,6 +6,7 @@
 #include "frontend/canvas_fit.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,6 +76,11 @@ class Painter {
     void pushClip(float x, float y, float w, float h);
     void popClip();
 
+    // Paints what `draw` paints through a texture the size of the output, kept between frames: while
+    // `key` stays the same (and the output keeps its size) the texture is copied instead. For layers
+    // that seldom change, such as the board's tiles.
+    void cached(std::uint64_t key, const std::function<void()>& draw);
+
     // Sends shapes still waiting to the renderer (text, clipping and endFrame do it themselves).
     void flush();
 
@@ -88,7 +94,7 @@ class Painter {
         int w = 0, h = 0;
         long lastUsed = 0;
     };
-    CachedText* rendered(const std::string& text, int px, int wrapPx);
+    CachedText* rendered(const std::string& text, int px, int wrapPx, Rgba colour);
     void applyClip();
     void setBlend(bool opaque);
     void span(float y, float x0, float x1);
@@ -104,7 +110,10 @@ class Painter {
         int x, y, w, h;
     };
     std::vector<Box> clips_;
-    std::vector<SDL_Rect> spans_; // waiting to be filled in pending_
+    std::vector<SDL_Rect> spans_;
+    SDL_Texture* layer_ = nullptr;
+    std::uint64_t layerKey_ = 0;
+    int layerW_ = 0, layerH_ = 0; // waiting to be filled in pending_
     Rgba pending_;
 };
 

@@ -51,13 +51,6 @@ Rgba contrast(Rgba c) {
     return l > 150 ? Rgba{20, 20, 24, c.a} : Rgba{255, 255, 255, c.a};
 }
 
-bool contains(const std::string& hay, std::string_view needle) {
-    std::string low(hay);
-    for (char& ch : low)
-        ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    return low.find(needle) != std::string::npos;
-}
-
 std::string lastPart(std::string_view path) {
     auto p = path.find_last_of('/');
     return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
@@ -97,24 +90,28 @@ Rgba tinted(Rgba c, const Motion& m) {
 
 Motion motionForState(const std::string& state, float t, eng::Vec3 forward, eng::Vec3 right) {
     Motion m;
-    if (state.empty()) return m;
+    // Most objects idle every frame: answer those without touching the name's letters.
+    if (state.empty() || state == "Idle") return m;
+    char buf[32];
+    const std::size_t n = std::min(state.size(), sizeof buf);
+    for (std::size_t i = 0; i < n; ++i)
+        buf[i] = char(std::tolower(static_cast<unsigned char>(state[i])));
+    const std::string_view low(buf, n);
+    auto has = [&](std::string_view w) { return low.find(w) != std::string_view::npos; };
     float tn = std::clamp(t - std::floor(t), 0.f, 1.f);
-    if (t >= 1 && !contains(state, "idle")) tn = std::min(t, 1.f);
-    std::string low = state;
-    for (char& ch : low)
-        ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    if (t >= 1 && !has("idle")) tn = std::min(t, 1.f);
     // A flash in a colour (a tile that lights up when it refuses or offers a move) fades as it ends.
     if (low == "red" || low == "green" || low == "heal") {
         m.tint = low == "red" ? Rgba{235, 60, 50, 255} : Rgba{70, 220, 100, 255};
         m.tintAmount = low == "heal" ? 0.45f : 0.7f * (1 - tn);
         return m;
     }
-    if (contains(state, "death") || contains(state, "die") || contains(state, "dead")) {
+    if (has("death") || has("die") || has("dead")) {
         m.alpha = 1 - 0.85f * tn;
         m.scale = 1 - 0.3f * tn;
-    } else if (contains(state, "attack")) {
+    } else if (has("attack")) {
         m.offset = forward * (0.35f * std::sin(eng::kPi * tn));
-    } else if (contains(state, "hit") || contains(state, "damage")) {
+    } else if (has("hit") || has("damage")) {
         m.offset = right * (0.12f * std::sin(tn * 40) * (1 - tn));
     }
     return m;
@@ -148,9 +145,6 @@ void WorldView::draw(eng::World& world) {
     world_ = &world;
     const auto& dev = world.device();
     const float sw = float(dev.screenWidth), sh = float(dev.screenHeight);
-    painter_.clear({0, 0, 0, 255});
-    painter_.fillRect(0, 0, sw, sh, background);
-
     items_.clear();
     canvases_.clear();
     worldItems_ = uiItems_ = 0;
@@ -159,7 +153,7 @@ void WorldView::draw(eng::World& world) {
     for (eng::Object* r : world.roots())
         if (r->activeInHierarchy()) collect(*r, Motion{}, 0, false, false);
 
-    if (cam) {
+    {
         std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
             if (a.layer != b.layer) return a.layer < b.layer;
             if (a.layer == Ground && a.shape && b.shape) {
@@ -175,9 +169,48 @@ void WorldView::draw(eng::World& world) {
             if (a.order != b.order) return a.order < b.order;
             return a.seq < b.seq;
         });
-        for (const Item& it : items_)
-            drawItem(it);
     }
+    // The background and the ground (the board's tiles) change seldom: they are painted into a kept
+    // layer, repainted only when the camera, the output or a tile's place or colour changes.
+    auto firstAbove =
+        std::find_if(items_.begin(), items_.end(), [](const Item& it) { return it.layer != Ground; });
+    std::uint64_t key = 1469598103934665603ull;
+    auto mix = [&key](const void* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            key = (key ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+    };
+    auto mixFloats = [&](std::initializer_list<float> v) {
+        for (float f : v)
+            mix(&f, sizeof f);
+    };
+    const CanvasFit& fit = painter_.fit();
+    mixFloats({fit.scale, fit.offsetX, fit.offsetY, fit.screenW, fit.screenH, sw, sh});
+    mix(&background, sizeof background);
+    mixFloats({view_.position.x, view_.position.y, view_.position.z, view_.rotation.x, view_.rotation.y,
+               view_.rotation.z, view_.rotation.w, view_.fieldOfView, view_.orthographicSize, view_.viewX,
+               view_.viewY, view_.viewW, view_.viewH, cam ? 1.f : 0.f, view_.orthographic ? 1.f : 0.f});
+    for (auto it = items_.begin(); cam && it != firstAbove; ++it) {
+        const eng::Transform& t = it->object->transform();
+        eng::Vec3 p = t.position(), f = t.forward();
+        const eng::Shape& sh = *it->shape;
+        const Motion& m = it->motion;
+        mixFloats({p.x, p.y, p.z, f.x, f.y, f.z, sh.color.r, sh.color.g, sh.color.b, sh.color.a, sh.size.x,
+                   sh.size.z, sh.barFraction, m.offset.x, m.offset.y, m.offset.z, m.alpha, m.scale,
+                   m.tintAmount});
+        mix(&m.tint, sizeof m.tint);
+        mix(sh.label.data(), sh.label.size());
+        mix("|", 1);
+    }
+    painter_.cached(key, [&] {
+        painter_.clear({0, 0, 0, 255});
+        painter_.fillRect(0, 0, sw, sh, background);
+        for (auto it = items_.begin(); cam && it != firstAbove; ++it)
+            drawItem(*it);
+    });
+    if (cam)
+        for (auto it = firstAbove; it != items_.end(); ++it)
+            drawItem(*it);
+    worldItems_ = cam ? int(items_.size()) : 0;
 
     std::stable_sort(canvases_.begin(), canvases_.end(), [](const eng::Object* a, const eng::Object* b) {
         return a->getComponent<eng::Canvas>()->sortingOrder < b->getComponent<eng::Canvas>()->sortingOrder;
@@ -189,7 +222,39 @@ void WorldView::draw(eng::World& world) {
 
 void WorldView::collect(const eng::Object& o, const Motion& inherited, int nest, bool onWorldCanvas,
                         bool underWidget) {
-    if (auto* canvas = o.getComponent<eng::Canvas>()) {
+    // One look at each component (a board has hundreds of objects, each visited every frame).
+    const eng::Canvas* canvas = nullptr;
+    const eng::Animator* animator = nullptr;
+    const eng::Shape* shape = nullptr;
+    const eng::Renderer* renderer = nullptr;
+    const eng::Collider* collider = nullptr;
+    const eng::WorldText* worldText = nullptr;
+    const eng::ParticleSystem* particles = nullptr;
+    const eng::Image* image = nullptr;
+    const eng::Text* text = nullptr;
+    for (int i = 0; i < o.componentCount(); ++i) {
+        const eng::Component* c = o.component(i);
+        if (!c) continue;
+        if (auto* x = dynamic_cast<const eng::Shape*>(c))
+            shape = shape ? shape : x;
+        else if (auto* x = dynamic_cast<const eng::Animator*>(c))
+            animator = animator ? animator : x;
+        else if (auto* x = dynamic_cast<const eng::Renderer*>(c))
+            renderer = renderer ? renderer : x;
+        else if (auto* x = dynamic_cast<const eng::Collider*>(c))
+            collider = collider ? collider : x;
+        else if (auto* x = dynamic_cast<const eng::Image*>(c))
+            image = image ? image : x;
+        else if (auto* x = dynamic_cast<const eng::Text*>(c))
+            text = text ? text : x;
+        else if (auto* x = dynamic_cast<const eng::WorldText*>(c))
+            worldText = worldText ? worldText : x;
+        else if (auto* x = dynamic_cast<const eng::ParticleSystem*>(c))
+            particles = particles ? particles : x;
+        else if (auto* x = dynamic_cast<const eng::Canvas*>(c))
+            canvas = canvas ? canvas : x;
+    }
+    if (canvas) {
         // Screen canvases go on top of the scene; a world canvas (a castle's health) floats in it.
         if (canvas->mode == eng::Canvas::Mode::Screen) {
             canvases_.push_back(&o);
@@ -198,19 +263,29 @@ void WorldView::collect(const eng::Object& o, const Motion& inherited, int nest,
         onWorldCanvas = true;
     }
     Motion m = inherited;
-    if (const eng::Animator* a = o.getComponent<eng::Animator>(); a && a->isEnabled()) {
+    auto move = [&](const eng::Animator* a) {
+        if (!a || !a->isEnabled() || a->currentState().empty() || a->currentState() == "Idle") return;
         const eng::Transform& t = o.transform();
         Motion own = motionForState(a->currentState(), a->normalizedTime(), t.forward(), t.right());
         m.offset += own.offset;
         m.alpha *= own.alpha;
         m.scale *= own.scale;
-    }
-    float depth = eng::dot(o.transform().position() - view_.position, view_.forward());
+        if (own.tintAmount > 0) {
+            m.tint = own.tint;
+            m.tintAmount = own.tintAmount;
+        }
+    };
+    move(animator);
+    float depth = 0;
+    bool depthKnown = false;
     auto add = [&](const eng::Shape* s, int source, int layer, int order) {
+        if (!depthKnown) {
+            depth = eng::dot(o.transform().position() - view_.position, view_.forward());
+            depthKnown = true;
+        }
         items_.push_back(
             {&o, s, source, layer, depth, order, int(items_.size()), nest, onWorldCanvas, underWidget, m});
     };
-    const eng::Shape* shape = o.getComponent<eng::Shape>();
     if (shape && (!shape->isEnabled() || shape->kind == eng::ShapeKind::None)) shape = nullptr;
     if (shape) {
         // As in a renderer's two passes: opaque ground first, then see-through markers over it
@@ -224,34 +299,24 @@ void WorldView::collect(const eng::Object& o, const Motion& inherited, int nest,
         else if (shape->kind == eng::ShapeKind::Bar || shape->kind == eng::ShapeKind::Label)
             layer = Overlay;
         // A unit's model animator sits on a child; the token on the parent should move with it.
-        if (!o.getComponent<eng::Animator>())
-            if (const eng::Animator* a = animatorOf(o)) {
-                const eng::Transform& t = o.transform();
-                Motion own = motionForState(a->currentState(), a->normalizedTime(), t.forward(), t.right());
-                m.offset += own.offset;
-                m.alpha *= own.alpha;
-                m.scale *= own.scale;
-            }
+        if (!animator) move(animatorOf(o));
         add(shape, FromShape, layer, shape->order);
     } else if (nest == 0) {
-        if (auto* r = o.getComponent<eng::Renderer>(); r && r->isEnabled() && r->visible)
+        if (renderer && renderer->isEnabled() && renderer->visible)
             add(nullptr, FromRenderer, Solid, 0);
-        else if (auto* c = o.getComponent<eng::Collider>(); c && c->isEnabled())
+        else if (collider && collider->isEnabled())
             add(nullptr, FromCollider, Marker, 0);
     }
-    if (auto* wt = o.getComponent<eng::WorldText>(); wt && wt->isEnabled() && !wt->text.empty())
+    if (worldText && worldText->isEnabled() && !worldText->text.empty())
         add(nullptr, FromWorldText, Overlay, 0);
-    if (auto* p = o.getComponent<eng::ParticleSystem>(); p && p->isEnabled() && p->isPlaying())
+    if (particles && particles->isEnabled() && particles->isPlaying())
         add(nullptr, FromParticles, Overlay, 0);
     // A floating widget's backs go under its fills, and its texts over both, whatever their tree order.
-    if (auto* img = o.getComponent<eng::Image>(); img && img->isEnabled())
-        add(nullptr, FromWorldImage, Overlay, img->filled ? 1 : 0);
-    if (auto* t = o.getComponent<eng::Text>(); t && t->isEnabled() && !t->text.empty())
-        add(nullptr, FromWorldUiText, Overlay, 2);
+    if (image && image->isEnabled()) add(nullptr, FromWorldImage, Overlay, image->filled ? 1 : 0);
+    if (text && text->isEnabled() && !text->text.empty()) add(nullptr, FromWorldUiText, Overlay, 2);
     for (int i = 0; i < o.childCount(); ++i)
         if (const eng::Object* c = o.child(i); c && c->activeInHierarchy())
-            collect(*c, m, nest + (shape ? 1 : 0), onWorldCanvas,
-                    underWidget || o.getComponent<eng::Image>());
+            collect(*c, m, nest + (shape ? 1 : 0), onWorldCanvas, underWidget || image);
 }
 
 void WorldView::drawItem(const Item& it) {

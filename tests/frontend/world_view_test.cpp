@@ -282,6 +282,28 @@ TEST_F(Render, SeeThroughMarkersShowOverTilesAndBarsFloatOverUnits) {
     EXPECT_FALSE(colourNear(s.get(), rightX, by, {0, 200, 255, 255}, 2, 40));
 }
 
+TEST_F(Render, TheKeptBoardLayerFollowsTileChangesAndTheCamera) {
+    auto& cam = camera({4, 13, 19}, {4, 0, 6});
+    board();
+    eng::Object* t = world.find("tilePot/45");
+    ASSERT_TRUE(t);
+    auto where = [&] { return outOf(cam.worldToScreenPoint({4, 0, 5})); };
+    auto s = frame();
+    auto [x, y] = where();
+    EXPECT_TRUE(colourNear(s.get(), x, y, {90, 150, 90, 255}, 0, 4));
+    // Unchanged frames reuse the layer; a tile turning yellow repaints it.
+    frame();
+    t->getComponent<eng::Shape>()->color = eng::Color::rgb8(250, 230, 0);
+    s = frame();
+    EXPECT_TRUE(colourNear(s.get(), x, y, {250, 230, 0, 255}, 0, 4));
+    // So does the camera moving: the tile is drawn where the new view puts it.
+    cam.object().transform().localPosition = {6, 13, 19};
+    s = frame();
+    auto [x2, y2] = where();
+    EXPECT_GT(std::fabs(x2 - x), 5.f);
+    EXPECT_TRUE(colourNear(s.get(), x2, y2, {250, 230, 0, 255}, 0, 4));
+}
+
 TEST(Motion, AnimatorStatesMoveAndFade) {
     const eng::Vec3 fwd{0, 0, 1}, right{1, 0, 0};
     struct Case {
