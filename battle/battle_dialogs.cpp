@@ -9,6 +9,15 @@
 
 namespace tt {
 
+bool backToLobby(eng::World& world, std::string_view who) {
+    if (!world.scenes().has("Lobby")) {
+        world.log().error(std::string(who) + ": no \"Lobby\" scene to return to; staying on this screen");
+        return false;
+    }
+    world.loadScene("Lobby");
+    return true;
+}
+
 void userGiveUpBattle::enabled() { ToyMagazine = findToyMagazine(world()); }
 
 void userGiveUpBattle::GoLobby() {
@@ -45,9 +54,10 @@ void userOutBattle::GoLobby() {
 
 void userOutBattle::checkError(bool ok, const std::string& status) {
     if (ok) {
+        // The button stays disabled either way: this departure's win is credited.
         if (BattleHub) BattleHub->outTo();
-        world().loadScene("Lobby");
-        return;  // the button stays disabled: this departure's win is credited
+        backToLobby(world(), "battle");
+        return;
     }
     claiming_ = false;
     fx::setInteractable(winButton.get(), true);

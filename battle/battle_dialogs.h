@@ -4,14 +4,24 @@
 // cues that battle screen animations call (BattleSoundSfx).
 
 #include <string>
+#include <string_view>
 
 #include "engine/component.h"
 #include "engine/handle.h"
+
+namespace eng {
+class World;
+}
 
 namespace tt {
 
 class BattleHub;
 class ToyMagazine;
+
+// Loads the lobby after a match that ended by a claim or a give-up. Without a "Lobby" scene (a build
+// without the lobby, a test) it logs an error and returns false: the caller then leaves the match as it
+// stands: the notice and the result screen stay on screen.
+bool backToLobby(eng::World& world, std::string_view who);
 
 class userGiveUpBattle : public eng::Component {
   public:

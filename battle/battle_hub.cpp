@@ -318,7 +318,13 @@ void BattleHub::GoblinShootAI() { runHere("GoblinShoot", sideInTurn(), {}); }
 // ---------------------------------------------------------------------------------------------
 // Turn cycle
 
-void BattleHub::StartGame() { relayCall("allPlace", Side::Red); }
+// Both the start handshake and a direct caller (the tutorial, a test) may ask for the start: the
+// placement phase opens once, and only red asks the room for it.
+void BattleHub::StartGame() {
+    if (startAsked_ || !termStatue.empty()) return;
+    startAsked_ = true;
+    relayCall("allPlace", Side::Red);
+}
 
 void BattleHub::allPlace(rooms::Sender from) {
     const From f = fromSender(from);

@@ -265,6 +265,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void aimStep(bool computer);
     void fireAim();
 
+    bool startAsked_ = false;   // StartGame ran (the handshake and a direct caller may both ask)
     int attackPhaseTurn_ = -1;  // the turn whose move phase has ended (ChangingTurn once per turn)
     bool attackOrderStarted_ = false;
     eng::ObjectRef attacker_;  // body of the unit sent "searchTarget", until its attack ends

@@ -5,6 +5,8 @@
 #include "match/relay_check.h"
 #include "match/zero_m.h"
 
+#include "battle/battle_dialogs.h"
+#include "battle/battle_scene.h"
 #include "battle/toy_magazine.h"
 #include "engine/world.h"
 #include "services/backend/world_client.h"
@@ -109,6 +111,12 @@ WaitingOp& addWaitingOp(eng::World& world, const std::string& endpointId, ZeroM*
     return w;
 }
 
+void addBattleHandshake(eng::World& world) {
+    addBattleScenePart(world, "WaitingOp", [](eng::World& w, eng::Object& hubObject) {
+        addWaitingOp(w, "battle/WaitingOp", nullptr, &hubObject);
+    });
+}
+
 // ---- forfeit panel -----------------------------------------------------------------------------------
 
 void UserOutZero::enabled() {
@@ -136,8 +144,9 @@ void UserOutZero::GoLobby() {
 
 void UserOutZero::checkError(const backend::Reply& reply) {
     if (reply.ok()) {
+        // The win is credited and the claim button stays disabled, whether or not a lobby follows.
         if (ZeroM* z = ZeroM_.get()) z->outTo();
-        world().loadScene("Lobby");
+        backToLobby(world(), "UserOutZero");
         return;
     }
     const char* line = nullptr;

@@ -58,6 +58,11 @@ class WaitingOp : public eng::Component, public rooms::Relayed {
 WaitingOp& addWaitingOp(eng::World& world, const std::string& endpointId, ZeroM* zero,
                         eng::Object* battleHub);
 
+// Puts the handshake into the "battle" scene (as the scene part "WaitingOp", endpoint "battle/WaitingOp"),
+// so the battle starts by itself on both clients once each has loaded it: red opens the placement phase
+// 3 s after both are ready, against the computer 3 s after the scene starts.
+void addBattleHandshake(eng::World& world);
+
 class UserOutZero : public eng::Component {
   public:
     eng::Ref<ZeroM> ZeroM_;

@@ -490,6 +490,8 @@ void registerMatchScreens(eng::World& world) {
     if (!world.templates().has(kToyMagazineTemplate)) registerToyMagazineTemplate(world);
     registerMatchingLineTemplate(world);
     registerZeroScene(world);
+    // The battle that follows the Zero game starts through the same handshake.
+    addBattleHandshake(world);
 }
 
 } // namespace tt

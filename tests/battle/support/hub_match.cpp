@@ -11,6 +11,7 @@
 #include "battle/stat_seed.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
+#include "match/waiting_op.h"
 #include "engine/input.h"
 #include "engine/render.h"
 #include "records/saver.h"
@@ -50,7 +51,7 @@ std::string describe(const std::vector<UnitView>& units) {
     return s.str();
 }
 
-MatchClient::MatchClient(const std::string& tag, uint64_t seed) {
+MatchClient::MatchClient(const std::string& tag, uint64_t seed, bool handshake) {
     static std::atomic<int> counter{0};
     dir_ = std::filesystem::temp_directory_path() /
            ("tt_hub_" + tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
@@ -62,6 +63,7 @@ MatchClient::MatchClient(const std::string& tag, uint64_t seed) {
     world_ = std::make_unique<eng::World>(o);
     seedStatRecords(Vaultmere::Saver::of(*world_), seedChartDir(), SeedMode::Overwrite);
     registerBattleScene(*world_);
+    if (handshake) addBattleHandshake(*world_);
 }
 
 MatchClient::~MatchClient() {
@@ -121,10 +123,10 @@ eng::Vec2 MatchClient::screenPointOf(eng::Vec3 p) {
 void MatchClient::press(eng::Vec3 worldPoint) { world_->input().pressPointer(screenPointOf(worldPoint)); }
 void MatchClient::release() { world_->input().releasePointer(); }
 
-TwoClientMatch::TwoClientMatch(const DeckSpec& redDeck, const DeckSpec& blueDeck) {
+TwoClientMatch::TwoClientMatch(const DeckSpec& redDeck, const DeckSpec& blueDeck, bool handshake) {
     hub_ = std::make_unique<rooms::LocalHub>();
-    red_ = std::make_unique<MatchClient>("red", 11);
-    blue_ = std::make_unique<MatchClient>("blue", 12);
+    red_ = std::make_unique<MatchClient>("red", 11, handshake);
+    blue_ = std::make_unique<MatchClient>("blue", 12, handshake);
     auto& rc = rooms::roomClient(red_->world());
     auto& bc = rooms::roomClient(blue_->world());
     rc.useHub(*hub_);

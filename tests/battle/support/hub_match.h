@@ -51,7 +51,9 @@ std::string describe(const std::vector<UnitView>& units);
 
 class MatchClient {
   public:
-    MatchClient(const std::string& tag, uint64_t seed);
+    // With `handshake` the scene holds the start handshake, as in the game; without it (the hub's own
+    // tests) the test starts the match itself with StartGame.
+    MatchClient(const std::string& tag, uint64_t seed, bool handshake = false);
     ~MatchClient();
     eng::World& world() { return *world_; }
     BattleHub& hub();
@@ -74,7 +76,8 @@ class MatchClient {
 // Two clients in one room. Red creates it, blue joins; both then enter the battle.
 class TwoClientMatch {
   public:
-    explicit TwoClientMatch(const DeckSpec& red = defaultDeck(), const DeckSpec& blue = defaultDeck());
+    explicit TwoClientMatch(const DeckSpec& red = defaultDeck(), const DeckSpec& blue = defaultDeck(),
+                            bool handshake = false);
     ~TwoClientMatch();
     MatchClient& red() { return *red_; }
     MatchClient& blue() { return *blue_; }
