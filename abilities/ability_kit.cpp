@@ -134,7 +134,7 @@ void registerEffects(eng::World& w) {
         t.add(std::string(p), oneShot);
     t.add(std::string(kPocoMark), [](eng::World&, eng::Object&) {});
     // effects that stay on a unit and are shown and hidden
-    for (std::string_view p : {kZazaShield, kSlash, kRageGlow}) t.add(std::string(p), [](eng::World&, eng::Object&) {});
+    for (std::string_view p : {kZazaShield, kSlash, kRageGlow, kAuraLine}) t.add(std::string(p), [](eng::World&, eng::Object&) {});
 }
 
 } // namespace tt::kit

@@ -78,6 +78,7 @@ inline constexpr std::string_view kSplash = "Load/Ability/Splash";
 inline constexpr std::string_view kSpear = "Load/Ability/SpearRush";
 inline constexpr std::string_view kSweep = "Load/Ability/Sweep";
 inline constexpr std::string_view kPoison = "Load/Ability/Poison";
+inline constexpr std::string_view kAuraLine = "Load/Ability/AuraLine";
 inline constexpr std::string_view kTomb = "Load/Ability/Tomb";
 inline constexpr std::string_view kTombPuff = "Load/TombPuff";
 

@@ -4,6 +4,8 @@
 #include "abilities/ability_kit.h"
 #include "abilities/adam_toy.h"
 #include "abilities/baba_toy.h"
+#include "abilities/grace_toy.h"
+#include "abilities/bianca_toy.h"
 #include "abilities/jerome_toy.h"
 #include "abilities/rania_toy.h"
 #include "abilities/justin_toy.h"
@@ -56,9 +58,9 @@ struct AbilityRow {
 
 // One row per toy, in roster order. The toy-ability work fills the rows that are still empty.
 constexpr std::array<AbilityRow, 39> kAbilities{{
-    {"Adam", attachAdam}, {"Baba", attachOnly<BabaToy>},    {"Baxter", attachOnly<BaxterToy>},  {"Bianca", nullptr},  {"Charlie", attachOnly<CharlieToy>},
+    {"Adam", attachAdam}, {"Baba", attachOnly<BabaToy>},    {"Baxter", attachOnly<BaxterToy>},  {"Bianca", attachOnly<BiancaToy>},  {"Charlie", attachOnly<CharlieToy>},
     {"Dino", attachOnly<DinoToy>},    {"Edgar", nullptr},   {"Esteban", attachOnly<EstebanToy>}, {"Eve", attachOnly<EveToy>},     {"Farrell", attachOnly<FarrellToy>},
-    {"Davod", attachOnly<DavodToy>},   {"Gili", attachOnly<GiliToy>},    {"Vudoz", attachOnly<VudozToy>},   {"Grace", nullptr},   {"Hunter", nullptr},
+    {"Davod", attachOnly<DavodToy>},   {"Gili", attachOnly<GiliToy>},    {"Vudoz", attachOnly<VudozToy>},   {"Grace", attachOnly<GraceToy>},   {"Hunter", nullptr},
     {"James", attachOnly<JamesToy>},   {"Jefferson", attachOnly<JeffersonToy>}, {"Jerome", attachOnly<JeromeToy>}, {"Justin", attachOnly<JustinToy>}, {"Mattew", nullptr},
     {"Murphy", attachOnly<MurphyToy>},  {"Neal", attachOnly<NealToy>},    {"Nero", nullptr},    {"Poco", attachOnly<PocoToy>},    {"Rania", attachOnly<RaniaToy>},
     {"Rex", attachOnly<RexToy>},     {"Rudolph", nullptr}, {"Rudy", nullptr},    {"Ryan", nullptr},    {"Sabrina", attachOnly<SabrinaToy>},
