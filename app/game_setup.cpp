@@ -9,6 +9,7 @@
 #include "battle/toy_magazine.h"
 #include "engine/presentation.h"
 #include "engine/ui.h"
+#include "match/battle_ai.h"
 #include "match/computer_opponent.h"
 #include "match/lobby_deck.h"
 #include "match/waiting_op.h"
@@ -270,7 +271,8 @@ void addBattleScreenParts(eng::World& w) {
 }
 
 // A match against the computer: the player plays red with a new account's starter deck, the computer
-// blue with a deck and race drawn as the room search draws them when no opponent turns up. Every slot
+// blue (its opponent part places and moves its units) with a deck and race drawn as the room search
+// draws them when no opponent turns up. Every slot
 // brings its units once (the Zero game, which would decide that, is not on this road yet).
 bool startComputerBattle(eng::World& w) {
     auto seeded =
@@ -280,6 +282,7 @@ bool startComputerBattle(eng::World& w) {
         return false;
     }
     tt::registerBattleScene(w);
+    tt::addBattleAiPart(w);
     addBattleScreenParts(w);
     const tt::LobbyDeck me = tt::starterLobbyDeck("Player");
     tt::ToyMagazine& rec = tt::createToyMagazine(w);
