@@ -4,6 +4,7 @@
 #include "abilities/ability_kit.h"
 #include "abilities/adam_toy.h"
 #include "abilities/baba_toy.h"
+#include "abilities/zeki_toy.h"
 #include "abilities/grace_toy.h"
 #include "abilities/bianca_toy.h"
 #include "abilities/jerome_toy.h"
@@ -65,7 +66,7 @@ constexpr std::array<AbilityRow, 39> kAbilities{{
     {"Murphy", attachOnly<MurphyToy>},  {"Neal", attachOnly<NealToy>},    {"Nero", nullptr},    {"Poco", attachOnly<PocoToy>},    {"Rania", attachOnly<RaniaToy>},
     {"Rex", attachOnly<RexToy>},     {"Rudolph", nullptr}, {"Rudy", nullptr},    {"Ryan", nullptr},    {"Sabrina", attachOnly<SabrinaToy>},
     {"Tailor", attachOnly<TailorToy>},  {"Umberto", nullptr}, {"Vincent", attachOnly<VincentToy>}, {"Waldo", attachOnly<WaldoToy>},   {"Wallace", attachOnly<WallaceToy>},
-    {"Walter", attachOnly<WalterToy>},  {"Yaro", attachOnly<YaroToy>},    {"Zaza", attachOnly<ZazaToy>},    {"Zeki", nullptr},
+    {"Walter", attachOnly<WalterToy>},  {"Yaro", attachOnly<YaroToy>},    {"Zaza", attachOnly<ZazaToy>},    {"Zeki", attachOnly<ZekiToy>},
 }};
 
 UnitBehaviour& sharedHandlers(const ToyEntry& toy, eng::Object& move) {
