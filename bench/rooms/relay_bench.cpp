@@ -6,7 +6,8 @@
 //                    kernel to wake it. Reports the median and 99th percentile in microseconds.
 //   Rooms100/server_threads:N - 100 rooms of two; every client sends its next call as soon as its
 //                    previous one came back; 6 load threads. Reports deliveries (messages received by
-//                    clients) per second.
+//                    clients) per second, and the server's CPU time per delivery and cores used (read
+//                    from /proc; a shared host changes the rate far more than these).
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,6 +56,22 @@ class ServerProcess {
         return *p;
     }
     std::uint16_t port() const { return port_; }
+    // User and system CPU time the server process has used so far, in seconds (from /proc).
+    double cpuSeconds() const {
+        std::FILE* f = std::fopen(("/proc/" + std::to_string(pid_) + "/stat").c_str(), "r");
+        if (!f) return 0;
+        char buf[1024];
+        std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+        std::fclose(f);
+        buf[n] = '\0';
+        // Fields after the command name in parentheses: state is the 3rd, utime and stime the 14th and 15th.
+        const char* p = std::strrchr(buf, ')');
+        if (!p) return 0;
+        unsigned long utime = 0, stime = 0;
+        if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+            return 0;
+        return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
     ~ServerProcess() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
@@ -68,15 +87,17 @@ class ServerProcess {
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, out[1], 1);
         posix_spawn_file_actions_addclose(&fa, out[0]);
+        // TT_ROOMS_SERVER in the environment runs another build of the server (to compare two).
+        const char* other = std::getenv("TT_ROOMS_SERVER");
         std::vector<std::string> args = {
-            TT_ROOMS_SERVER,        "--port", "0", "--rate", "0", "--cap", "0", "--threads",
+            other && *other ? other : TT_ROOMS_SERVER,        "--port", "0", "--rate", "0", "--cap", "0", "--threads",
             std::to_string(threads)};
         if (busy) args.push_back("--busy-poll");
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&pid_, TT_ROOMS_SERVER, &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, args[0].c_str(), &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&fa);
         close(out[1]);
         // Wait for "listening on 127.0.0.1:<port>".
@@ -259,7 +280,8 @@ class LoadClient {
 };
 
 void Rooms100(benchmark::State& state) {
-    auto port = ServerProcess::get(static_cast<int>(state.range(0)), false).port();
+    auto& server = ServerProcess::get(static_cast<int>(state.range(0)), false);
+    auto port = server.port();
     if (!port) {
         state.SkipWithError("server did not start");
         return;
@@ -287,6 +309,7 @@ void Rooms100(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // warm up
     long total = 0;
     double seconds = 0;
+    double cpu0 = server.cpuSeconds();
     for (auto _ : state) {
         long before = delivered.load();
         auto t0 = Clock::now();
@@ -294,6 +317,7 @@ void Rooms100(benchmark::State& state) {
         seconds += std::chrono::duration<double>(Clock::now() - t0).count();
         total += delivered.load() - before;
     }
+    double cpu = server.cpuSeconds() - cpu0;
     running = false;
     for (auto& c : clients)
         c->close();
@@ -301,6 +325,10 @@ void Rooms100(benchmark::State& state) {
     for (auto& t : pool)
         t.join();
     state.counters["deliveries_per_s"] = seconds > 0 ? total / seconds : 0;
+    // Less dependent on what else the host runs than the rate: the server's CPU time per delivery, and
+    // how many cores it kept busy.
+    state.counters["server_cpu_us_per_delivery"] = total > 0 ? cpu * 1e6 / static_cast<double>(total) : 0;
+    state.counters["server_cores"] = seconds > 0 ? cpu / seconds : 0;
 }
 BENCHMARK(Rooms100)
     ->ArgName("server_threads")

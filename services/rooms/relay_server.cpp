@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <boost/asio.hpp>
+#include <boost/container/small_vector.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
@@ -60,31 +61,81 @@ struct RateGate {
     }
 };
 
+// One encoded message, shared by all its recipients. Its place in each recipient's line is taken under
+// the room lock (so both players of a room see the same order); the text is written after the lock is
+// released, and a recipient writes nothing past a message whose text is not ready yet.
+struct Outbound {
+    std::string text;
+    std::atomic<bool> ready{false};
+};
+
 } // namespace
 
 struct RelayServer::Impl {
     ServerSettings settings;
     ServerLog log;
-    asio::io_context ioc;
-    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
-    tcp::acceptor acceptor{ioc};
+    // One event loop per thread, each client's connection on one of them: the threads share no queue
+    // (a shared one was their main point of contention) and a client needs no strand, since one thread
+    // runs all its handlers. Only a message handed to a client on another loop crosses over.
+    std::vector<std::unique_ptr<asio::io_context>> loops;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    tcp::acceptor acceptor;
+    std::size_t nextLoop = 0; // the acceptor's loop only
     std::vector<std::thread> threads;
     std::atomic<std::uint16_t> boundPort{0};
     std::atomic<bool> stopping{false};
 
-    // The room rules and the session table, under one lock (sessions may run on several threads).
+    // The room rules and the session table, under one lock (sessions may run on several threads). Only
+    // the rules and the places in the recipients' lines are taken under it: parsing the request before
+    // and encoding what it sends out after run outside, in parallel on the server's threads.
     mutable std::mutex lock;
     RoomCore core{[this](std::span<const ClientId> to, const Message& m) { deliver(to, m); }};
     std::unordered_map<ClientId, std::weak_ptr<Session>> sessions;
     ClientId nextId = 1;
 
-    Impl(ServerSettings s, ServerLog l) : settings(std::move(s)), log(std::move(l)) {}
+    // Messages the rules handed out under `lock`, to encode and send once it is released.
+    struct Pending {
+        std::shared_ptr<Outbound> out;
+        Message message;
+        boost::container::small_vector<std::shared_ptr<Session>, 2> to;
+    };
+    std::vector<Pending>* batch = nullptr; // under `lock`: where deliver() collects
+
+    // Runs `f` on the rules under the lock, then encodes and sends what it handed out.
+    template <class F>
+    auto withCore(F&& f) {
+        std::vector<Pending> out;
+        struct Flush {
+            Impl* impl;
+            std::vector<Pending>& out;
+            ~Flush() { impl->send(out); }
+        } flush{this, out};
+        std::lock_guard g(lock);
+        batch = &out;
+        struct Unset {
+            std::vector<Pending>*& b;
+            ~Unset() { b = nullptr; }
+        } unset{batch};
+        return f(core);
+    }
+
+    static std::vector<std::unique_ptr<asio::io_context>> makeLoops(int threads) {
+        std::vector<std::unique_ptr<asio::io_context>> out;
+        for (int i = 0; i < std::max(1, threads); ++i)
+            out.push_back(std::make_unique<asio::io_context>(1));
+        return out;
+    }
+
+    Impl(ServerSettings s, ServerLog l)
+        : settings(std::move(s)), log(std::move(l)), loops(makeLoops(settings.threads)),
+          acceptor(*loops.front()) {}
 
     void say(const std::string& line) {
         if (log) log(line);
     }
 
     void deliver(std::span<const ClientId> to, const Message& m); // called under `lock`
+    void send(std::vector<Pending>& out);                        // called after `lock` is released
     void accept();
     void closeAll();
 };
@@ -122,23 +173,29 @@ class Session : public std::enable_shared_from_this<Session> {
                                    ": handshake failed: " + ec.message());
                 return;
             }
-            {
-                std::lock_guard g(self->server_->lock);
+            self->server_->withCore([&](RoomCore& core) {
                 self->server_->sessions[self->id_] = self;
-                self->server_->core.addClient(self->id_);
-            }
+                core.addClient(self->id_);
+            });
             self->read();
         });
     }
 
-    // Any thread: queue one encoded message for this client. Always posted, never run inline: the
-    // strand's queue keeps the order in which the room's lock handed messages out.
-    void post(std::shared_ptr<const std::string> text) {
-        asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
-            if (self->closing_) return;
-            self->queue_.push_back(std::move(text));
-            if (self->queue_.size() == 1) self->write();
-        });
+    // Under the server's lock: takes this message's place in the client's line.
+    void reserve(std::shared_ptr<Outbound> out) {
+        std::lock_guard g(lineLock_);
+        line_.push_back(std::move(out));
+    }
+
+    // Any thread, after a reserved message got its text: has the client's loop send whatever is ready. One
+    // flush at a time is posted; it takes every ready message at once.
+    void kick() {
+        {
+            std::lock_guard g(lineLock_);
+            if (flushPosted_) return;
+            flushPosted_ = true;
+        }
+        asio::post(ws_.get_executor(), [self = shared_from_this()] { self->flush(); });
     }
 
     // Any thread.
@@ -187,11 +244,7 @@ class Session : public std::enable_shared_from_this<Session> {
             close(error);
             return;
         }
-        bool ok;
-        {
-            std::lock_guard g(server_->lock);
-            ok = server_->core.handle(id_, std::move(*m));
-        }
+        bool ok = server_->withCore([&](RoomCore& core) { return core.handle(id_, std::move(*m)); });
         if (!ok) {
             close(std::string("unexpected message kind \"") + kindWord(m->kind) + "\"");
             return;
@@ -199,11 +252,31 @@ class Session : public std::enable_shared_from_this<Session> {
         read();
     }
 
+    // On the client's loop: moves the ready front of the line to the write queue.
+    void flush() {
+        bool wasIdle = queue_.empty();
+        {
+            std::lock_guard g(lineLock_);
+            flushPosted_ = false;
+            while (!line_.empty() && line_.front()->ready.load(std::memory_order_acquire)) {
+                if (!closing_) queue_.push_back(std::move(line_.front()));
+                line_.pop_front();
+            }
+        }
+        if (wasIdle && !queue_.empty()) write();
+    }
+
     void write() {
-        ws_.async_write(asio::buffer(*queue_.front()),
+        ws_.async_write(asio::buffer(queue_.front()->text),
                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
                             if (ec) {
                                 self->gone("write failed: " + ec.message());
+                                return;
+                            }
+                            // The message being written stays alive until here, even when the client
+                            // was closed meanwhile.
+                            if (self->closing_) {
+                                self->queue_.clear();
                                 return;
                             }
                             self->queue_.pop_front();
@@ -215,15 +288,15 @@ class Session : public std::enable_shared_from_this<Session> {
     void forget() {
         if (forgotten_) return;
         forgotten_ = true;
-        std::lock_guard g(server_->lock);
-        server_->core.removeClient(id_);
-        server_->sessions.erase(id_);
+        server_->withCore([&](RoomCore& core) {
+            core.removeClient(id_);
+            server_->sessions.erase(id_);
+        });
     }
 
     void gone(const std::string& why) {
         if (!forgotten_) server_->say("client " + std::to_string(id_) + " left: " + why);
         closing_ = true;
-        queue_.clear();
         forget();
         beast::error_code ignored;
         beast::get_lowest_layer(ws_).socket().close(ignored);
@@ -235,7 +308,6 @@ class Session : public std::enable_shared_from_this<Session> {
         closing_ = true;
         server_->say("closing client " + std::to_string(id_) + ": " + why);
         forget();
-        queue_.clear();
         websocket::close_reason reason(websocket::close_code::policy_error, why.substr(0, 120));
         if (!ws_.is_open()) return;
         // The stream's handshake timeout bounds the close handshake.
@@ -249,7 +321,10 @@ class Session : public std::enable_shared_from_this<Session> {
     RelayServer::Impl* server_; // outlives every session: its threads are joined first
     ClientId id_;
     beast::flat_buffer buffer_;
-    std::deque<std::shared_ptr<const std::string>> queue_;
+    std::deque<std::shared_ptr<Outbound>> queue_; // on the client's loop: being written, then waiting
+    std::mutex lineLock_;
+    std::deque<std::shared_ptr<Outbound>> line_; // in the order handed out; the ready front moves on
+    bool flushPosted_ = false;
     RateGate gate_;
     bool closing_ = false;
     bool forgotten_ = false;
@@ -258,16 +333,32 @@ class Session : public std::enable_shared_from_this<Session> {
 } // namespace
 
 void RelayServer::Impl::deliver(std::span<const ClientId> to, const Message& m) {
-    auto text = std::make_shared<const std::string>(encode(m));
+    Pending p;
     for (ClientId id : to) {
         auto it = sessions.find(id);
         if (it == sessions.end()) continue;
-        if (auto s = it->second.lock()) s->post(text);
+        if (auto s = it->second.lock()) p.to.push_back(std::move(s));
+    }
+    if (p.to.empty()) return;
+    p.out = std::make_shared<Outbound>();
+    for (auto& s : p.to)
+        s->reserve(p.out);
+    p.message = m;
+    batch->push_back(std::move(p));
+}
+
+void RelayServer::Impl::send(std::vector<Pending>& out) {
+    for (auto& p : out) {
+        p.out->text = encode(p.message);
+        p.out->ready.store(true, std::memory_order_release);
+        for (auto& s : p.to)
+            s->kick();
     }
 }
 
 void RelayServer::Impl::accept() {
-    acceptor.async_accept(asio::make_strand(ioc), [self = this](beast::error_code ec, tcp::socket sock) {
+    auto& loop = *loops[nextLoop++ % loops.size()];
+    acceptor.async_accept(loop.get_executor(), [self = this](beast::error_code ec, tcp::socket sock) {
         if (self->stopping) return;
         if (!ec) {
             sock.set_option(tcp::no_delay(true), ec);
@@ -276,7 +367,8 @@ void RelayServer::Impl::accept() {
                 std::lock_guard g(self->lock);
                 id = self->nextId++;
             }
-            std::make_shared<Session>(std::move(sock), self, id)->start();
+            auto ex = sock.get_executor();
+            asio::post(ex, [s = std::make_shared<Session>(std::move(sock), self, id)] { s->start(); });
         } else {
             self->say(std::string("accept failed: ") + ec.message());
         }
@@ -316,17 +408,17 @@ std::uint16_t RelayServer::start() {
         throw std::runtime_error("cannot listen on " + s.address + ":" + std::to_string(s.port) + ": " +
                                  ec.message());
     impl_->boundPort = impl_->acceptor.local_endpoint().port();
-    impl_->work.emplace(impl_->ioc.get_executor());
+    for (auto& loop : impl_->loops)
+        impl_->work.push_back(asio::make_work_guard(*loop));
     impl_->accept();
-    int n = std::max(1, s.threads);
-    for (int i = 0; i < n; ++i)
-        impl_->threads.emplace_back([impl = impl_.get()] {
+    for (auto& loop : impl_->loops)
+        impl_->threads.emplace_back([impl = impl_.get(), loop = loop.get()] {
             if (!impl->settings.busyPoll) {
-                impl->ioc.run();
+                loop->run();
                 return;
             }
-            while (!impl->ioc.stopped())
-                impl->ioc.poll();
+            while (!loop->stopped())
+                loop->poll();
         });
     impl_->say("listening on " + s.address + ":" + std::to_string(impl_->boundPort.load()));
     return impl_->boundPort;
@@ -335,15 +427,19 @@ std::uint16_t RelayServer::start() {
 void RelayServer::stop() {
     if (!impl_ || impl_->threads.empty()) return;
     if (!impl_->stopping.exchange(true)) {
-        asio::post(impl_->ioc, [impl = impl_.get()] {
+        asio::post(*impl_->loops.front(), [impl = impl_.get()] {
             beast::error_code ignored;
             impl->acceptor.close(ignored);
         });
         impl_->closeAll();
-        impl_->work.reset();
+        impl_->work.clear();
         // Give the close frames a moment, then stop whatever is left.
-        auto timer = std::make_shared<asio::steady_timer>(impl_->ioc, std::chrono::milliseconds(300));
-        timer->async_wait([impl = impl_.get(), timer](beast::error_code) { impl->ioc.stop(); });
+        auto timer =
+            std::make_shared<asio::steady_timer>(*impl_->loops.front(), std::chrono::milliseconds(300));
+        timer->async_wait([impl = impl_.get(), timer](beast::error_code) {
+            for (auto& loop : impl->loops)
+                loop->stop();
+        });
     }
     for (auto& t : impl_->threads)
         t.join();
