@@ -16,8 +16,12 @@
 namespace tt::testing {
 namespace {
 
-bool hasHandshake(MatchClient& c) { return c.world().find("WaitingOp") != nullptr; }
-int refusals(MatchClient& c) { return c.world().log().count(eng::LogKind::Warning, "allPlace"); }
+bool hasHandshake(MatchClient& c) {
+    return c.world().find("WaitingOp") != nullptr;
+}
+int refusals(MatchClient& c) {
+    return c.world().log().count(eng::LogKind::Warning, "allPlace");
+}
 
 TEST(HubHandshake, TwoClientsReachThePlacementPhaseTogetherWithIdenticalBoards) {
     TwoClientMatch m(defaultDeck("HUMAN"), defaultDeck("ELF"), /*handshake=*/true);
@@ -27,7 +31,8 @@ TEST(HubHandshake, TwoClientsReachThePlacementPhaseTogetherWithIdenticalBoards) 
     m.seconds(1);
     EXPECT_EQ(m.red().hub().termStatue, "");
     EXPECT_EQ(m.blue().hub().termStatue, "");
-    ASSERT_TRUE(m.until([&] { return m.red().hub().termStatue == "all" && m.blue().hub().termStatue == "all"; }, 6));
+    ASSERT_TRUE(
+        m.until([&] { return m.red().hub().termStatue == "all" && m.blue().hub().termStatue == "all"; }, 6));
     // The handshake is done and removed; the placement timer runs on both.
     m.frames(2);
     for (auto* c : {&m.red(), &m.blue()}) {
@@ -47,7 +52,8 @@ TEST(HubHandshake, TwoClientsReachThePlacementPhaseTogetherWithIdenticalBoards) 
         EXPECT_EQ(refusals(*c), 0);
     }
     // The placement ends once, into red's first turn, on both.
-    ASSERT_TRUE(m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 35));
+    ASSERT_TRUE(
+        m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 35));
     EXPECT_EQ(m.red().hub().turn, 1);
     EXPECT_EQ(m.blue().hub().turn, 1);
     EXPECT_TRUE(m.boardsEqual(&why)) << why;

@@ -1,0 +1,97 @@
+// The computer's castle decision at the start of its turn: red units in its castle zone (more than 8)
+// make a Human, Undead or Goblin castle aim for 1.5-3.2 s, otherwise the computer deploys and moves 2 s
+// in; its aim then runs through the per-frame input, fires, and the deployment follows 4.5 s later.
+#include <gtest/gtest.h>
+
+#include "battle/battle_hub.h"
+#include "battle/board.h"
+#include "battle/castle_hub.h"
+#include "battle/turn_timer.h"
+#include "tests/battle/support/hub_match.h"
+
+namespace tt::testing {
+namespace {
+
+struct Case {
+    const char* race;
+    int redInZone;
+    bool aims;
+};
+
+// Runs a computer match up to the end of red's first move phase, puts `redInZone` red markers into the
+// computer's castle zone (first child of a tile tagged "redTile", as a unit's move object is) and lets
+// blue's turn begin.
+struct ComputerCastle {
+    MatchClient c;
+    explicit ComputerCastle(const std::string& race, int redInZone, uint64_t seed = 9) : c("aicastle", seed) {
+        c.enterBattle(11, true, defaultDeck(), defaultDeck(race));
+        hub().StartGame();
+        c.world().runUntil([&] { return hub().termStatue == "red"; }, 40);
+        c.world().runFor(3);
+        hub().countTerm->CloseTurn();
+        auto zone = castleZone(race, Side::Blue, hub().CubeZ);
+        int placed = 0;
+        for (int z = zone ? zone->startZ : 0; zone && z < zone->endZ && placed < redInZone; ++z)
+            for (int x = 0; x <= hub().CubeX && placed < redInZone; ++x) {
+                eng::Object* t = hub().tile({x, z});
+                if (!t || t->childCount() != 0) continue;
+                eng::Object& marker = c.world().createObject("marker");
+                marker.setTag("redTile");
+                marker.setParent(t);
+                ++placed;
+            }
+        EXPECT_EQ(placed, redInZone);
+        c.world().runUntil([&] { return hub().termStatue == "blue"; }, 10);
+    }
+    BattleHub& hub() { return c.hub(); }
+};
+
+TEST(HubComputerCastle, AimsOnlyWithMoreThanEightRedUnitsInItsZone) {
+    const Case cases[] = {
+        {"HUMAN", 8, false},  {"HUMAN", 9, true},    {"UNDEAD", 9, true},
+        {"GOBLINE", 9, true}, {"GOBLINE", 0, false}, {"ELF", 9, false}, // the Elf castle weighs its wounded
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.race) + " with " + std::to_string(k.redInZone));
+        ComputerCastle m(k.race, k.redInZone);
+        ASSERT_EQ(m.hub().termStatue, "blue");
+        if (k.aims) {
+            EXPECT_GE(m.hub().arrowAiTimer, 1.5f);
+            EXPECT_LE(m.hub().arrowAiTimer, 3.2f);
+            // One second in, the computer takes the aim (24 energy is more than the castle skill's price).
+            ASSERT_LT(m.hub().castle(Side::Blue)->arrowEnergy, m.hub().energyCount);
+            m.c.world().runFor(1.05f);
+            EXPECT_TRUE(m.hub().ArrowAi || m.hub().ArrowReady || m.hub().ArrowShot);
+        } else {
+            EXPECT_EQ(m.hub().arrowAiTimer, 0);
+            m.c.world().runFor(1.05f);
+            EXPECT_FALSE(m.hub().ArrowAi);
+        }
+    }
+}
+
+TEST(HubComputerCastle, TheAimFiresOnceAndTheTurnStateClearsAtTheNextTurn) {
+    ComputerCastle m("HUMAN", 9);
+    ASSERT_GT(m.hub().arrowAiTimer, 0);
+    const int before = m.hub().energyCount;
+    // Aiming time (at most 3.2 s) after the 1 s wait: the shot has fired and the castle's price is paid.
+    m.c.world().runFor(4.5f);
+    EXPECT_FALSE(m.hub().ArrowAi);
+    EXPECT_LE(m.hub().energyCount, before - m.hub().castle(Side::Blue)->arrowEnergy);
+    // The next turn starts with no aim left over.
+    ASSERT_TRUE(m.c.world().runUntil([&] { return m.hub().termStatue == "red"; }, 60));
+    EXPECT_FALSE(m.hub().ArrowAi);
+    EXPECT_FALSE(m.hub().ArrowReady);
+    EXPECT_EQ(m.hub().arrowAiTimer, 0);
+}
+
+TEST(HubComputerCastle, AShotDueWithTenSecondsLeftFallsBackToTheDeploymentWhichDoesNothing) {
+    ComputerCastle m("HUMAN", 9);
+    m.hub().countTerm->timeLeft = 10;
+    m.c.world().runFor(1.05f);
+    EXPECT_FALSE(m.hub().ArrowAi);
+    EXPECT_FALSE(m.hub().ArrowShot);
+}
+
+} // namespace
+} // namespace tt::testing
