@@ -130,6 +130,7 @@ void registerEffects(eng::World& w) {
     t.add(std::string(kCage), withDie);
     t.add(std::string(kTomb), withDie);
     if (!t.has(kTombPuff)) t.add(std::string(kTombPuff), oneShot);
+    if (!t.has("Load/Souls")) t.add("Load/Souls", oneShot);
     for (std::string_view p : {kShieldRound, kMurphyRing, kHealRound, kHealBall, kPocoLine, kPocoDeath, kSplash, kSpear, kSweep, kPoison})
         t.add(std::string(p), oneShot);
     t.add(std::string(kPocoMark), [](eng::World&, eng::Object&) {});

@@ -4,6 +4,7 @@
 #include "abilities/ability_kit.h"
 #include "abilities/adam_toy.h"
 #include "abilities/baba_toy.h"
+#include "abilities/hunter_toy.h"
 #include "abilities/zeki_toy.h"
 #include "abilities/grace_toy.h"
 #include "abilities/bianca_toy.h"
@@ -47,6 +48,11 @@ using Attach = UnitBehaviour& (*)(eng::World&, eng::Object& body, eng::Object& m
 
 UnitBehaviour& attachAdam(eng::World&, eng::Object&, eng::Object& move) { return move.addComponent<AdamToy>(); }
 
+UnitBehaviour& attachHunter(eng::World& w, eng::Object& body, eng::Object& move) {
+    buildHunterPack(w, body);
+    return move.addComponent<HunterToy>();
+}
+
 // A behaviour that needs nothing but itself on the move object.
 template <class T> UnitBehaviour& attachOnly(eng::World&, eng::Object&, eng::Object& move) {
     return move.addComponent<T>();
@@ -61,7 +67,7 @@ struct AbilityRow {
 constexpr std::array<AbilityRow, 39> kAbilities{{
     {"Adam", attachAdam}, {"Baba", attachOnly<BabaToy>},    {"Baxter", attachOnly<BaxterToy>},  {"Bianca", attachOnly<BiancaToy>},  {"Charlie", attachOnly<CharlieToy>},
     {"Dino", attachOnly<DinoToy>},    {"Edgar", nullptr},   {"Esteban", attachOnly<EstebanToy>}, {"Eve", attachOnly<EveToy>},     {"Farrell", attachOnly<FarrellToy>},
-    {"Davod", attachOnly<DavodToy>},   {"Gili", attachOnly<GiliToy>},    {"Vudoz", attachOnly<VudozToy>},   {"Grace", attachOnly<GraceToy>},   {"Hunter", nullptr},
+    {"Davod", attachOnly<DavodToy>},   {"Gili", attachOnly<GiliToy>},    {"Vudoz", attachOnly<VudozToy>},   {"Grace", attachOnly<GraceToy>},   {"Hunter", attachHunter},
     {"James", attachOnly<JamesToy>},   {"Jefferson", attachOnly<JeffersonToy>}, {"Jerome", attachOnly<JeromeToy>}, {"Justin", attachOnly<JustinToy>}, {"Mattew", nullptr},
     {"Murphy", attachOnly<MurphyToy>},  {"Neal", attachOnly<NealToy>},    {"Nero", nullptr},    {"Poco", attachOnly<PocoToy>},    {"Rania", attachOnly<RaniaToy>},
     {"Rex", attachOnly<RexToy>},     {"Rudolph", nullptr}, {"Rudy", nullptr},    {"Ryan", nullptr},    {"Sabrina", attachOnly<SabrinaToy>},
