@@ -66,7 +66,7 @@ struct RawClient {
 };
 
 class NetworkRooms : public ::testing::Test {
-  protected:
+  public:
     std::mutex logLock;
     std::vector<std::string> serverLog;
     std::unique_ptr<rooms::RelayServer> server;
@@ -132,8 +132,30 @@ class NetworkRooms : public ::testing::Test {
     }
 };
 
+// Interleaved calls to all from both players, and one call to others from each.
+void shortExchange(NetworkRooms& f);
+
 TEST_F(NetworkRooms, RelaysAShortExchangeInOneOrderWithTheSendersNumber) {
-    auto [a, b] = pairInBattle();
+    shortExchange(*this);
+}
+
+// Several server threads: the two players' connections sit on different event loops, and both still
+// get the calls to all in one order.
+class NetworkRoomsOnThreads : public NetworkRooms {
+    void SetUp() override {
+        rooms::ServerSettings s;
+        s.threads = 4;
+        startServer(s);
+    }
+};
+
+TEST_F(NetworkRoomsOnThreads, RelaysAShortExchangeInOneOrderWithTheSendersNumber) {
+    shortExchange(*this);
+}
+
+void shortExchange(NetworkRooms& f) {
+    auto [a, b] = f.pairInBattle();
+    auto until = [&](const std::function<bool()>& cond) { return f.until(cond); };
     EXPECT_TRUE(a->rc.isMasterClient());
     EXPECT_EQ(b->rc.localPlayer(), 2);
     for (int i = 0; i < 10; ++i) {
