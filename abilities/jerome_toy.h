@@ -1,38 +1,19 @@
 #pragma once
-// Jerome, the pawn who rises again: his first death leaves a tomb with half his first lives on his
-// tile; if the tomb stands until the third turn change after, Jerome stands again with 0.7 of his
-// lives. A tomb brought down removes him for good.
+// Jerome, the ranged pawn who rises again: his first death leaves a tomb with half his first lives on
+// his tile; if it stands until the third turn change after, he stands again with 0.7 of his lives.
 
-#include "abilities/unit_behaviour.h"
-
-#include <string>
+#include "abilities/tomb_riser.h"
 
 namespace tt {
 
-class JeromeToy : public WalkerToy {
+class JeromeToy : public TombRiser<WalkerToy> {
   public:
-    std::string Tomb;
-    eng::ObjectRef Tb; // the standing tomb
-    int TbLives = 0;
-    int firstLives = 0;
-    int tombTurn = 0;
-
-    JeromeToy();
-    void react(eng::Object* attacker);
-    void termAct();
-    void death() override;
     void placeWeight(eng::Object* goal) override;
-    bool gone() const { return gone_; }
 
     TT_OPS(JeromeToy, UnitBehaviour, TT_OP(react), TT_OP(termAct))
 
   protected:
-    void setup() override;
-
-  private:
-    void showModel(bool on);
-    void retag();
-    bool gone_ = false; // the tomb fell: the last "death" steps ran (a second "death" does nothing)
+    void setup() override { setupTomb("Jerome"); }
 };
 
 } // namespace tt
