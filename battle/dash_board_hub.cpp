@@ -8,6 +8,7 @@
 #include "battle/toy_sv.h"
 #include "battle/toy_table.h"
 #include "battle/unit_looks.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 
 namespace tt {
@@ -37,6 +38,17 @@ void DashBoardHub::started() {
     looks::setText(ttavEn.get(), rec->ttabEn);
     const Side own = rec->localSide();
     if (own == Side::None) return;
+    // The opponent's name is drawn in the opponent's colours, light at the top to dark at the bottom.
+    if (auto* name = nickEn ? nickEn->getComponent<eng::Text>() : nullptr) {
+        name->gradient.on = true;
+        if (otherSide(own) == Side::Red) {
+            name->gradient.top = eng::Color::rgb8(255, 30, 0, 255);
+            name->gradient.bottom = eng::Color::rgb8(111, 0, 16, 255);
+        } else {
+            name->gradient.top = eng::Color::rgb8(0, 131, 255, 255);
+            name->gradient.bottom = eng::Color::rgb8(11, 45, 101, 255);
+        }
+    }
     const auto& mine = rec->deck(own);
     const auto& theirs = rec->deck(otherSide(own));
     for (int i = 0; i < static_cast<int>(mine.size()) && i < 8; ++i) showSlot(i);
