@@ -604,9 +604,11 @@ void BattleHub::sendTarget(rooms::Sender from, const std::string& unit, const st
     const Side s = sideInTurn();
     if (s == Side::None || !attackPhaseStarted()) return (void)refuse("sendTarget", "no attack phase runs");
     if (!f.trusted && f.side != s) return (void)refuse("sendTarget", "sent by the side not in turn");
-    if (!isUnitNameOf(unit, s)) return (void)refuse("sendTarget", "not a unit of the attacking side");
-    if (!parseTileName(tileN, CubeX, CubeZ)) return (void)refuse("sendTarget", "no such tile");
     auto* move = moveObjectNamed(unit);
+    // A unit keeps its name when it changes sides (Waldo's converts): its team decides.
+    const bool changedSides = move && !isUnitNameOf(unit, s) && bodyOf(*move) && bodyOf(*move)->parent() == team(s);
+    if (!isUnitNameOf(unit, s) && !changedSides) return (void)refuse("sendTarget", "not a unit of the attacking side");
+    if (!parseTileName(tileN, CubeX, CubeZ)) return (void)refuse("sendTarget", "no such tile");
     if (!move) {
         AttackTime();  // the unit is gone: nothing to attack
         return;

@@ -52,10 +52,16 @@ TEST_F(Waldo, APawnJoiningTheSideThatJustMovedTakesPartInItsAttackPhase) {
     UnitStage::unitOf(pawn).lives = 1000;
     eng::Object* enemy = st.placeAt(Side::Red, "Farrell", 4, 9); // in the converted pawn's reach
     UnitStage::unitOf(enemy).lives = 1000;
+    auto& probe = st.probe(pawn);
     tt::testing::attackPhase(st, "blue", 2, 0.1f);
     ASSERT_EQ(pawn->parent(), st.hub().team(Side::Blue));
     EXPECT_EQ(UnitStage::unitOf(pawn).TeamDir, 1);
-    EXPECT_FALSE(UnitStage::unitOf(pawn).attackFinish); // the attack order will ask it
+    EXPECT_FALSE(UnitStage::unitOf(pawn).attackFinish);
+    st.run(6.f);
+    // it keeps its old name, and the hub still takes its target order
+    ASSERT_GE(probe.saved.size(), 1u);
+    EXPECT_EQ(probe.saved[0].get(), UnitStage::moveOf(enemy));
+    EXPECT_FALSE(st.world().log().contains("not a unit of the attacking side"));
 }
 
 TEST_F(Waldo, DestinationScore) {
