@@ -397,11 +397,11 @@ void WorldView::drawBar(float cx, float y, float w, float h, float fraction, Rgb
     painter_.fillRect(cx - w / 2, y, w * fraction, h, withAlpha(c, alpha));
 }
 
-void WorldView::drawCaption(const std::string& text, float cx, float cy, float size, Rgba c) {
+void WorldView::drawCaption(const std::string& text, float cx, float cy, float size, Rgba c, bool shadow) {
     TextStyle st;
     st.size = size;
     st.color = c;
-    st.shadow = true;
+    st.shadow = shadow;
     painter_.text(text, cx - 300, cy - size, 600, size * 2, st);
 }
 
@@ -448,7 +448,8 @@ void WorldView::drawToken(const eng::Object& o, const eng::Shape& s, const Motio
     if (!s.label.empty()) {
         const std::string& first = ls[0];
         std::string inside = utf8Length(first) <= 2 ? first : utf8Prefix(first, 1);
-        drawCaption(inside, pc->x, pc->y, std::clamp(rp * 0.95f, 10.f, 64.f), contrast(c));
+        // Shadows only where a text stands on the busy board: each one is a second copy of the text.
+        drawCaption(inside, pc->x, pc->y, std::clamp(rp * 0.95f, 10.f, 64.f), contrast(c), false);
         float cap = std::clamp(rp * 0.55f, 12.f, 30.f);
         float y = bottomY + cap * 0.7f;
         if (utf8Length(first) > 2) {
@@ -456,7 +457,7 @@ void WorldView::drawToken(const eng::Object& o, const eng::Shape& s, const Motio
             y += cap * 1.1f;
         }
         for (std::size_t i = 1; i < ls.size(); ++i, y += cap * 1.0f)
-            drawCaption(ls[i], pc->x, y, cap * 0.85f, withAlpha({220, 224, 232, 255}, m.alpha));
+            drawCaption(ls[i], pc->x, y, cap * 0.85f, withAlpha({40, 40, 48, 255}, m.alpha), false);
     }
     if (s.barFraction >= 0)
         drawBar(pc->x, pc->y - rp - 16, std::max(rp * 2, 30.f), std::max(6.f, rp * 0.22f), s.barFraction,
@@ -563,7 +564,7 @@ void WorldView::drawFallback(const Item& it) {
             if (!p) return;
             float ppu = view_.pixelsPerUnit(p->depth);
             drawCaption(wt->text, p->x - 0.45f * ppu - 14, p->y, std::clamp(0.28f * ppu, 14.f, 32.f),
-                        toRgba(wt->color, m.alpha));
+                        toRgba(wt->color, m.alpha), false);
             return;
         }
         auto p = view_.project(t.position() + m.offset);
@@ -617,8 +618,9 @@ void WorldView::drawWidget(const Item& it) {
                                                           : c;
         painter_.fillRect(p->x - w / 2, p->y - h / 2, w * f, h, withAlpha(fill, it.motion.alpha));
     } else {
-        painter_.fillRect(p->x - w / 2 - 2, p->y - h / 2 - 2, w + 4, h + 4,
-                          withAlpha({15, 15, 18, 255}, 0.8f * it.motion.alpha));
+        painter_.fillRect(
+            p->x - w / 2 - 2, p->y - h / 2 - 2, w + 4, h + 4,
+            withAlpha({15, 15, 18, 255}, it.motion.alpha < 0.999f ? 0.8f * it.motion.alpha : 1.f));
     }
 }
 

@@ -81,7 +81,7 @@ class WorldView {
                   bool outline);
     void drawToken(const eng::Object& o, const eng::Shape& s, const Motion& m);
     void drawBar(float cx, float y, float w, float h, float fraction, Rgba fill, float alpha);
-    void drawCaption(const std::string& text, float cx, float y, float size, Rgba c);
+    void drawCaption(const std::string& text, float cx, float y, float size, Rgba c, bool shadow = true);
     void drawUi(const eng::Object& o);
 
     Painter& painter_;
