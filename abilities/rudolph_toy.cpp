@@ -15,49 +15,6 @@ RudolphToy::RudolphToy() : pawEffect(kit::kSplash) {}
 
 void RudolphToy::setup() { setupTomb("Rudolph"); }
 
-bool RudolphToy::fly(const BallisticArc& arc, float& t, float factor) {
-    eng::Object* body = toy.get();
-    if (!body) return true;
-    t += world().deltaTime() * factor;
-    const eng::Vec3 p = arc.at(t);
-    body->transform().lookAt(p);
-    body->transform().setPosition(p);
-    return p.y <= BallisticArc::kLandingHeight;
-}
-
-void RudolphToy::rest() {
-    eng::Object* body = toy.get();
-    tt::toy* info = myInfo.get();
-    if (!body || !info) return;
-    body->transform().setPosition(transform().position());
-    looks::setBool(body, "Run", false);
-    body->transform().setEulerAngles({0, info->TeamDir == 1 ? 0.f : 180.f, 0});
-    looks::play(object(), LandingSound);
-}
-
-void RudolphToy::move(eng::Object* tile) {
-    eng::Object* dest = destination(tile);
-    eng::Object* body = toy.get();
-    if (!dest || !body) return;
-    stopAllRoutines();
-    standOn(*dest);
-    looks::setBool(body, "Run", true);
-    looks::play(object(), JumpSound);
-    leap_ = moving(transform().position());
-    startRoutine(leap_);
-}
-
-eng::Routine RudolphToy::moving(eng::Vec3 to) {
-    eng::Object* body = toy.get();
-    if (!body) co_return;
-    const BallisticArc arc = aimArc(body->transform().position(), to, max_height);
-    float t = 0;
-    while (!fly(arc, t, 1.5f)) co_await eng::wait(kStep);
-    object().send("showAttackRange");
-    rest();
-    if (eng::Object* here = board::tileUnder(world(), object())) board::setLastOccupant(*here, object());
-}
-
 void RudolphToy::attack() {
     eng::Object* target = targetEn.get();
     eng::Object* body = toy.get();
@@ -72,9 +29,7 @@ void RudolphToy::attack() {
     eng::Vec3 p = body->transform().position();
     body->transform().setPosition({p.x, 0, p.z});
     attackOpen_ = true;
-    stopAllRoutines();
-    leap_ = attacking(target->transform().position());
-    startRoutine(leap_);
+    startLeap(attacking(target->transform().position()));
     const eng::Vec3 at = transform().position();
     kit::effect(world(), kit::kSweep, {at.x, 0, at.z});
     looks::play(object(), JumpSound);
