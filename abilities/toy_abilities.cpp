@@ -4,6 +4,7 @@
 #include "abilities/ability_kit.h"
 #include "abilities/adam_toy.h"
 #include "abilities/baba_toy.h"
+#include "abilities/nero_toy.h"
 #include "abilities/rudolph_toy.h"
 #include "abilities/hunter_toy.h"
 #include "abilities/zeki_toy.h"
@@ -70,7 +71,7 @@ constexpr std::array<AbilityRow, 39> kAbilities{{
     {"Dino", attachOnly<DinoToy>},    {"Edgar", nullptr},   {"Esteban", attachOnly<EstebanToy>}, {"Eve", attachOnly<EveToy>},     {"Farrell", attachOnly<FarrellToy>},
     {"Davod", attachOnly<DavodToy>},   {"Gili", attachOnly<GiliToy>},    {"Vudoz", attachOnly<VudozToy>},   {"Grace", attachOnly<GraceToy>},   {"Hunter", attachHunter},
     {"James", attachOnly<JamesToy>},   {"Jefferson", attachOnly<JeffersonToy>}, {"Jerome", attachOnly<JeromeToy>}, {"Justin", attachOnly<JustinToy>}, {"Mattew", nullptr},
-    {"Murphy", attachOnly<MurphyToy>},  {"Neal", attachOnly<NealToy>},    {"Nero", nullptr},    {"Poco", attachOnly<PocoToy>},    {"Rania", attachOnly<RaniaToy>},
+    {"Murphy", attachOnly<MurphyToy>},  {"Neal", attachOnly<NealToy>},    {"Nero", attachOnly<NeroToy>},    {"Poco", attachOnly<PocoToy>},    {"Rania", attachOnly<RaniaToy>},
     {"Rex", attachOnly<RexToy>},     {"Rudolph", attachOnly<RudolphToy>}, {"Rudy", nullptr},    {"Ryan", nullptr},    {"Sabrina", attachOnly<SabrinaToy>},
     {"Tailor", attachOnly<TailorToy>},  {"Umberto", nullptr}, {"Vincent", attachOnly<VincentToy>}, {"Waldo", attachOnly<WaldoToy>},   {"Wallace", attachOnly<WallaceToy>},
     {"Walter", attachOnly<WalterToy>},  {"Yaro", attachOnly<YaroToy>},    {"Zaza", attachOnly<ZazaToy>},    {"Zeki", attachOnly<ZekiToy>},
