@@ -132,7 +132,7 @@ class BattleAiMove : public eng::Component {
     eng::Ref<tt::BattleAi> BattleAi;
     eng::Ref<tt::BattleAiSpotList> BattleAiSpotList;
     int checkCount = 0;
-    int replans = 0; // re-plans in the current move phase
+    int replans = 0; // re-plans in the current move phase (reset by its reinforcements)
 
     void enabled() override;
 

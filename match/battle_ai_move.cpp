@@ -39,10 +39,7 @@ void BattleAiMove::stopMove() {
     movingIn = false;
 }
 
-void BattleAiMove::stopMoving() {
-    stopMove();
-    replans = 0;
-}
+void BattleAiMove::stopMoving() { stopMove(); }
 
 void BattleAiMove::startSpawn() {
     if (sToy) stopRoutine(sToy);

@@ -95,6 +95,7 @@ class AiBattle {
         hub().energyCount = BattleHub::kEnergyPerTurn;
         hub().countTerm->timeLeft = 30;
         hub().countTerm->timeRunning = timer;
+        hub().AttackTimeBool = false;
     }
     // Units placed by hand: the placement phase without the computer's own first deployment, on a
     // board cleared of the map's obstacles (the castles stay).
