@@ -3,6 +3,8 @@
 // in; its aim then runs through the per-frame input, fires, and the deployment follows 4.5 s later.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "battle/battle_hub.h"
 #include "battle/board.h"
 #include "battle/castle_hub.h"
@@ -11,6 +13,14 @@
 
 namespace tt::testing {
 namespace {
+
+// Stands in for the computer's planner on "BlueTeam": records when its deployment is asked for.
+class RebirthLog : public eng::Component {
+  public:
+    std::vector<float> at;
+    void blueRebirth() { at.push_back(world().time()); }
+    TT_OPS(RebirthLog, eng::Component, TT_OP(blueRebirth))
+};
 
 struct Case {
     const char* race;
@@ -25,6 +35,7 @@ struct ComputerCastle {
     MatchClient c;
     explicit ComputerCastle(const std::string& race, int redInZone, uint64_t seed = 9) : c("aicastle", seed) {
         c.enterBattle(11, true, defaultDeck(), defaultDeck(race));
+        rebirths = &hub().blueTeam->addComponent<RebirthLog>();
         hub().StartGame();
         c.world().runUntil([&] { return hub().termStatue == "red"; }, 40);
         c.world().runFor(3);
@@ -42,7 +53,10 @@ struct ComputerCastle {
             }
         EXPECT_EQ(placed, redInZone);
         c.world().runUntil([&] { return hub().termStatue == "blue"; }, 10);
+        blueStart = c.world().time();
     }
+    RebirthLog* rebirths = nullptr;
+    float blueStart = 0;
     BattleHub& hub() { return c.hub(); }
 };
 
@@ -91,6 +105,24 @@ TEST(HubComputerCastle, AShotDueWithTenSecondsLeftFallsBackToTheDeploymentWhichD
     m.c.world().runFor(1.05f);
     EXPECT_FALSE(m.hub().ArrowAi);
     EXPECT_FALSE(m.hub().ArrowShot);
+    EXPECT_TRUE(m.rebirths->at.empty());
+}
+
+TEST(HubComputerCastle, TheDeploymentFollowsTwoSecondsInOrFourAndAHalfSecondsAfterTheShot) {
+    {
+        ComputerCastle m("HUMAN", 0);
+        m.c.world().runFor(3);
+        ASSERT_EQ(m.rebirths->at.size(), 1u);
+        EXPECT_NEAR(m.rebirths->at[0] - m.blueStart, 2, 0.05f);
+    }
+    {
+        ComputerCastle m("HUMAN", 9);
+        const float aim = m.hub().arrowAiTimer;
+        m.c.world().runFor(12);
+        ASSERT_EQ(m.rebirths->at.size(), 1u);
+        // 1 s to the aim, the aiming time (counted down frame by frame), then 4.5 s after the shot.
+        EXPECT_NEAR(m.rebirths->at[0] - m.blueStart, 1 + aim + 4.5f, 0.1f);
+    }
 }
 
 } // namespace
