@@ -20,9 +20,12 @@ DeckSpec deck(std::vector<std::string> names) {
     return d;
 }
 
-struct AbilityMatch : ::testing::Test {
-    TwoClientMatch m{deck({"Charlie", "Baba", "Murphy", "Tailor", "Yaro", "Neal", "Zaza", "Poco"}),
-                     deck({"Jefferson", "Baxter", "James", "Rex", "Charlie", "Poco", "Zaza", "Murphy"})};
+struct Decks {
+    std::vector<std::string> red, blue;
+};
+
+struct AbilityMatch : ::testing::TestWithParam<Decks> {
+    TwoClientMatch m{deck(GetParam().red), deck(GetParam().blue)};
 
     void expectSameBoards(const char* when) {
         std::string why;
@@ -39,7 +42,7 @@ struct AbilityMatch : ::testing::Test {
     }
 };
 
-TEST_F(AbilityMatch, BoardsStayIdenticalThroughAttackPhasesWithAbilitiesOnBothSides) {
+TEST_P(AbilityMatch, BoardsStayIdenticalThroughAttackPhasesWithAbilitiesOnBothSides) {
     m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
     m.red().hub().StartGame();
     m.frames(3);
@@ -74,6 +77,13 @@ TEST_F(AbilityMatch, BoardsStayIdenticalThroughAttackPhasesWithAbilitiesOnBothSi
     EXPECT_EQ(m.red().hub().turn, m.blue().hub().turn);
     EXPECT_GE(m.red().hub().turn, 9);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Toys, AbilityMatch,
+    ::testing::Values(Decks{{"Charlie", "Baba", "Murphy", "Tailor", "Yaro", "Neal", "Zaza", "Poco"},
+                            {"Jefferson", "Baxter", "James", "Rex", "Charlie", "Poco", "Zaza", "Murphy"}},
+                      Decks{{"Nero", "Rudolph", "Hunter", "Grace", "Bianca", "Rania", "Jerome", "Justin"},
+                            {"Rania", "Jerome", "Justin", "Nero", "Rudolph", "Hunter", "Grace", "Bianca"}}));
 
 } // namespace
 } // namespace tt::testing
