@@ -17,8 +17,11 @@ void registerEffects(eng::World& w) {
     if (t.has(kEveRoot)) return;
     registerLightningMark(w);
     for (std::string_view p : {kEveRoot, kKneeDown, kFlares, kTombPuff, kWaldoAura})
-        t.add(std::string(p), [](eng::World&, eng::Object& root) { root.addComponent<RealTimeDestroy>().time = kOneShotSeconds; });
-    for (std::string_view p : {kExtremeHot, kPiercingArrow, kWaldoSign}) t.add(std::string(p), [](eng::World&, eng::Object&) {});
+        t.add(std::string(p), [](eng::World&, eng::Object& root) {
+            root.addComponent<RealTimeDestroy>().time = kOneShotSeconds;
+        });
+    for (std::string_view p : {kExtremeHot, kPiercingArrow, kWaldoSign})
+        t.add(std::string(p), [](eng::World&, eng::Object&) {});
     t.add(std::string(kFireTile), [](eng::World& world, eng::Object& root) {
         world.createObject("FireField", &root);
         world.createObject("FireFieldEnd", &root, false);
@@ -61,7 +64,9 @@ bool belowHalf(const tt::toy& unit) {
     return static_cast<float>(unit.lives) < 0.5f * static_cast<float>(unit.firstLives);
 }
 
-bool leaving(const tt::toy& unit) { return unit.dying() && unit.lives <= 0; }
+bool leaving(const tt::toy& unit) {
+    return unit.dying() && unit.lives <= 0;
+}
 
 void swapAnimationSet(eng::Object* body, const std::shared_ptr<const eng::AnimatorController>& set) {
     eng::Animator* a = body ? body->getComponent<eng::Animator>() : nullptr;

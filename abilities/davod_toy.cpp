@@ -12,7 +12,8 @@ constexpr int kPerEnemyInReach = -30;
 void DavodToy::placeWeight(eng::Object* goal) {
     tt::toy* info = myInfo.get();
     if (!info || !goal) return;
-    info->weight = info->damage + kPerEnemyInReach * effects::enemiesAround(*this, *goal, info->attackDistance);
+    info->weight =
+        info->damage + kPerEnemyInReach * effects::enemiesAround(*this, *goal, info->attackDistance);
 }
 
 } // namespace tt

@@ -61,11 +61,14 @@ void DinoToy::placeWeight(eng::Object* goal) {
     tt::toy* info = myInfo.get();
     ChessPiece* chess = chessTile.get();
     if (!info || !chess || !goal) return;
-    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(), [&](eng::Object&, eng::Object& first) {
-        const std::string& tag = first.tag();
-        if (tag == chess->enemyTag) info->weight -= 5;
-        else if (tag == chess->enCastleTag || tag == chess->enHouseTag) info->weight += 10;
-    });
+    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(),
+                  [&](eng::Object&, eng::Object& first) {
+                      const std::string& tag = first.tag();
+                      if (tag == chess->enemyTag)
+                          info->weight -= 5;
+                      else if (tag == chess->enCastleTag || tag == chess->enHouseTag)
+                          info->weight += 10;
+                  });
 }
 
 } // namespace tt

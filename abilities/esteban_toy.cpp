@@ -40,8 +40,9 @@ void EstebanToy::Hitted(eng::Object* target) {
     }
     eng::Object* holder = hub ? hub->EndTermAct.get() : nullptr;
     if (aimX_ >= 0 && holder && world().templates().has(fireTile)) {
-        eng::Object* fire = world().instantiate(fireTile, {static_cast<float>(aimX_), 0, static_cast<float>(aimZ_)},
-                                                eng::Quat::identity(), holder);
+        eng::Object* fire =
+            world().instantiate(fireTile, {static_cast<float>(aimX_), 0, static_cast<float>(aimZ_)},
+                                eng::Quat::identity(), holder);
         if (FireTile* f = fire ? fire->getComponent<FireTile>() : nullptr) {
             f->BattleHub = hub;
             f->damage = static_cast<int>(static_cast<float>(info->damage) * kFireShare);

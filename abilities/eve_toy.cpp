@@ -24,7 +24,8 @@ void EveToy::animAttack() {
         if (eng::Object* m = e->move.get()) {
             const eng::Vec3 at = m->transform().position();
             if (world().templates().has(eveRoot))
-                if (eng::Object* fx = world().instantiate(eveRoot, {at.x, 0, at.z}, eng::Quat::euler(-90, 0, 0)))
+                if (eng::Object* fx =
+                        world().instantiate(eveRoot, {at.x, 0, at.z}, eng::Quat::euler(-90, 0, 0)))
                     fx->setActive(true);
         }
         if (auto* status = enemy->getComponent<ToyEffect>()) status->affected("wnf", kWalkNerf);

@@ -11,7 +11,7 @@ namespace tt {
 
 class EveToy : public WalkerToy {
   public:
-    std::string eveRoot;                              // the root effect template
+    std::string eveRoot; // the root effect template
     std::string EveRootSound = "Sound/Toy/EveRoot";
     static constexpr int kWalkNerf = 6;
 

@@ -37,7 +37,8 @@ void FarrellToy::react(eng::Object* /*attacker*/) {
         fx->transform().setRotation(eng::Quat::euler(90, 0, 0));
     }
     const eng::Vec3 at = transform().position();
-    body->transform().setPosition({static_cast<float>(eng::truncToInt(at.x)), 0, static_cast<float>(eng::truncToInt(at.z))});
+    body->transform().setPosition(
+        {static_cast<float>(eng::truncToInt(at.x)), 0, static_cast<float>(eng::truncToInt(at.z))});
     looks::trigger(body, "Taunt");
     info->damage *= 2;
     hot = true;

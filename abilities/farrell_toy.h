@@ -17,7 +17,7 @@ namespace tt {
 class FarrellToy : public SliderToy {
   public:
     std::shared_ptr<const eng::AnimatorController> Extreme; // the enraged set; a copy of his own when unset
-    eng::ObjectRef ExtremeHot;                              // the rage effect on the body, hidden until the rage
+    eng::ObjectRef ExtremeHot; // the rage effect on the body, hidden until the rage
     bool hot = false;
     std::string AngrySound = "Sound/Toy/FarrellAngry";
 

@@ -65,8 +65,10 @@ void GiliToy::death() {
         if (auto* remover = tomb->getComponent<RealTimeDestroy>()) remover->setEnabled(true);
     }
     puff(effects::kTombPuff);
-    if (info->TeamDir == 1) puff("Load/blueDeath");
-    else if (info->TeamDir == -1) puff("Load/redDeath");
+    if (info->TeamDir == 1)
+        puff("Load/blueDeath");
+    else if (info->TeamDir == -1)
+        puff("Load/redDeath");
     if (eng::Object* body = toy.get()) world().destroy(*body);
     world().destroy(object());
 }

@@ -11,7 +11,9 @@ namespace tt {
 namespace {
 constexpr float kStep = 0.05f;
 
-bool isSideTag(const std::string& t) { return t == "redTile" || t == "blueTile"; }
+bool isSideTag(const std::string& t) {
+    return t == "redTile" || t == "blueTile";
+}
 
 tt::toy* bodyRecord(eng::World& w, const std::string& sideTag, const eng::Object& move) {
     eng::Object* team = w.find(teamObjectName(sideTag == "redTile" ? Side::Red : Side::Blue));
@@ -56,7 +58,8 @@ void lightningStop::release() {
     // Only the unit the mark took hold of, and only while it still stands here and is not dying.
     if (m && !m->destroyed() && m->parent() == cell && m->tag() == "Respawn") {
         m->setTag(object().tag());
-        if (tt::toy* unit = bodyRecord(world(), object().tag(), *m); unit && !lockedBefore_ && !unit->lockAttack)
+        if (tt::toy* unit = bodyRecord(world(), object().tag(), *m);
+            unit && !lockedBefore_ && !unit->lockAttack)
             unit->lockMove = false;
     }
     held.reset();
@@ -77,7 +80,8 @@ eng::Routine lightningStop::count() {
                 for (int dz = -1; dz <= 1; ++dz) {
                     eng::Object* cell = board::tileAt(world(), x + dx, z + dz);
                     eng::Object* first = board::occupant(cell);
-                    if (!first || first->tag() != object().tag() || !world().templates().has(lightningBox)) continue;
+                    if (!first || first->tag() != object().tag() || !world().templates().has(lightningBox))
+                        continue;
                     tile = cell;
                     eng::Object* mark = world().instantiate(
                         lightningBox, {static_cast<float>(x + dx), kSpreadHeight, static_cast<float>(z + dz)},

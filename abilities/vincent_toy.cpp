@@ -52,7 +52,8 @@ void VincentBoar::charge() {
         float d = 10000;
         for (int dx = -1; dx <= 1; ++dx)
             for (int dz = -1; dz <= 1; ++dz)
-                if (eng::Object* t = board::tileAt(w, at->transform().tileX() + dx, at->transform().tileZ() + dz);
+                if (eng::Object* t =
+                        board::tileAt(w, at->transform().tileX() + dx, at->transform().tileZ() + dz);
                     t && flatDistance(*t, *goal) < d) {
                     d = flatDistance(*t, *goal);
                     next = t;

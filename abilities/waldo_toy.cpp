@@ -76,9 +76,11 @@ void WaldoToy::placeWeight(eng::Object* goal) {
     ChessPiece* chess = chessTile.get();
     if (!info || !chess || !goal) return;
     info->weight = info->damage;
-    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(), [&](eng::Object&, eng::Object& first) {
-        if (first.tag() == chess->enemyTag) info->weight += first.getComponent<pawnTile>() ? 20 : -30;
-    });
+    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(),
+                  [&](eng::Object&, eng::Object& first) {
+                      if (first.tag() == chess->enemyTag)
+                          info->weight += first.getComponent<pawnTile>() ? 20 : -30;
+                  });
 }
 
 } // namespace tt

@@ -22,7 +22,9 @@ void WalterToy::setup() {
     if (tt::toy* info = myInfo.get()) info->termAct = true;
 }
 
-void WalterToy::termAct() { attackCount = 0; }
+void WalterToy::termAct() {
+    attackCount = 0;
+}
 
 void WalterToy::animAttack() {
     if (!attackOpen()) return;
@@ -66,7 +68,8 @@ void WalterToy::placeWeight(eng::Object* goal) {
             if (tag == chess->enemyTag) {
                 eng::Object* body = enemyBody(first->name());
                 enemyInfo = body ? body->getComponent<tt::toy>() : nullptr;
-                if (tt::toy* e = enemyInfo.get(); e && !book(e->lives) && booked >= kBookedHits) info->weight += kCrowdCost;
+                if (tt::toy* e = enemyInfo.get(); e && !book(e->lives) && booked >= kBookedHits)
+                    info->weight += kCrowdCost;
             } else if (tag == chess->enCastleTag) {
                 if (CastleHub) book(CastleHub->lives);
             } else if (tag == chess->enHouseTag) {

@@ -35,7 +35,8 @@ TEST(Davod, EnemiesAnywhereInHisReachLowerADestination) {
     eng::Object* body = st.place(Side::Red, "Davod", 4, 9);
     toy& me = UnitStage::unitOf(body);
     me.attackDistance = 2;
-    for (auto [x, z] : {std::pair{2, 2}, {6, 6}, {4, 5}}) st.placeAt(Side::Blue, "Vudoz", x, z);
+    for (auto [x, z] : {std::pair{2, 2}, {6, 6}, {4, 5}})
+        st.placeAt(Side::Blue, "Vudoz", x, z);
     st.placeAt(Side::Blue, "Vudoz", 7, 4); // three columns away: out of reach
     UnitStage::moveOf(body)->send("placeWeight", eng::ObjectRef(st.tile(4, 4)));
     EXPECT_EQ(me.weight, me.damage - 90);

@@ -36,7 +36,8 @@ TEST(Esteban, TheLandingStrikesAndLaysAFireThatBurnsFourTimes) {
     EXPECT_EQ(fire->transform().tileX(), 5);
     EXPECT_EQ(fire->transform().tileZ(), 7);
     eng::ObjectRef ref = fire;
-    for (int i = 0; i < 5; ++i) fire->send("endTermAct");
+    for (int i = 0; i < 5; ++i)
+        fire->send("endTermAct");
     EXPECT_EQ(enemy.lives, 990 - 4 * 4);
     st.run(3.f);
     EXPECT_FALSE(ref); // it removed itself after its last burn

@@ -42,7 +42,8 @@ TEST_F(Farrell, ExactlyHalfKeepsHimCalmTheNextHitEnragesHimOnce) {
     EXPECT_EQ(me->damage, 2 * base);
     EXPECT_TRUE(f->ExtremeHot->activeSelf());
     EXPECT_NE(body->getComponent<eng::Animator>()->controller(), calm);
-    for (int i = 0; i < 3; ++i) hit(1);
+    for (int i = 0; i < 3; ++i)
+        hit(1);
     EXPECT_EQ(me->damage, 2 * base);
 }
 

@@ -26,7 +26,8 @@ struct Gili : ::testing::Test {
     }
     size_t inMovePot() {
         size_t n = 0;
-        for (auto& m : st.hub().movePot) n += m.get() == move ? 1 : 0;
+        for (auto& m : st.hub().movePot)
+            n += m.get() == move ? 1 : 0;
         return n;
     }
     UnitStage st;
@@ -50,7 +51,8 @@ TEST_F(Gili, ALethalHitRaisesATombThatRisesAfterThreeTurnChanges) {
     EXPECT_FALSE(body->findChild("Hips_jnt")->activeSelf());
     me->attacked(5, enemy); // a hit on the tomb: it shakes and keeps counting
     EXPECT_EQ(me->lives, tombLives - 5);
-    for (int i = 0; i < 2; ++i) move->send("termAct");
+    for (int i = 0; i < 2; ++i)
+        move->send("termAct");
     EXPECT_TRUE(g->Tb);
     move->send("termAct");
     EXPECT_FALSE(g->Tb);
@@ -78,7 +80,8 @@ TEST_F(Gili, AFallenTombIsHisDeathHandledOnce) {
     EXPECT_FALSE(bodyRef);
     EXPECT_FALSE(moveRef);
     int deaths = 0;
-    for (eng::Object* o : st.world().roots()) deaths += o->name() == "redDeath(Clone)" ? 1 : 0;
+    for (eng::Object* o : st.world().roots())
+        deaths += o->name() == "redDeath(Clone)" ? 1 : 0;
     EXPECT_EQ(deaths, 1);
     st.run(2.f);
     EXPECT_FALSE(tomb); // the tomb fell and went

@@ -17,9 +17,9 @@ struct Mark : ::testing::Test {
     // No ability places a first mark: the test puts one on the unit's cell with its side tag.
     eng::Object* markOn(eng::Object* body) {
         eng::Object* m = UnitStage::moveOf(body);
-        eng::Object* mark = st.world().instantiate(kLightningMark,
-                                                   {m->transform().position().x, 0.6f, m->transform().position().z},
-                                                   eng::Quat::identity());
+        eng::Object* mark = st.world().instantiate(
+            kLightningMark, {m->transform().position().x, 0.6f, m->transform().position().z},
+            eng::Quat::identity());
         mark->setTag(m->tag());
         mark->setActive(true);
         return mark;
@@ -34,7 +34,8 @@ struct Mark : ::testing::Test {
 TEST_F(Mark, AnLShapedGroupIsHeldAndReleasedTogetherOthersAreNot) {
     st.phase("red", 4);
     std::vector<eng::Object*> group;
-    for (auto [x, z] : {std::pair{4, 9}, {4, 10}, {4, 11}, {5, 11}}) group.push_back(st.place(Side::Red, "Vudoz", x, z));
+    for (auto [x, z] : {std::pair{4, 9}, {4, 10}, {4, 11}, {5, 11}})
+        group.push_back(st.place(Side::Red, "Vudoz", x, z));
     eng::Object* apart = st.place(Side::Red, "Vudoz", 7, 11); // two cells from every held unit
     eng::Object* enemy = st.placeAt(Side::Blue, "Vudoz", 3, 9);
     markOn(group[0]);

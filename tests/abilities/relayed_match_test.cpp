@@ -18,7 +18,7 @@ namespace {
 
 DeckSpec abilityDeck() {
     DeckSpec d;
-    d.slots = {{"Walter", 1, 1}, {"Eve", 1, 1},  {"Farrell", 1, 1}, {"Sabrina", 1, 1},
+    d.slots = {{"Walter", 1, 1},  {"Eve", 1, 1},   {"Farrell", 1, 1}, {"Sabrina", 1, 1},
                {"Vincent", 1, 1}, {"Waldo", 1, 1}, {"Wallace", 1, 1}, {"Gili", 1, 1}};
     return d;
 }
@@ -36,8 +36,8 @@ struct RelayedAbilities : ::testing::Test {
         m.until([&] { return c.hub().countTerm->timeLeft < c.hub().countTime - 2.5f; }, 5);
         c.hub().countTerm->CloseTurn();
         const std::string next(sideWord(otherSide(s)));
-        ASSERT_TRUE(m.until([&] { return m.red().hub().termStatue == next && m.blue().hub().termStatue == next; },
-                            60))
+        ASSERT_TRUE(m.until(
+            [&] { return m.red().hub().termStatue == next && m.blue().hub().termStatue == next; }, 60))
             << "no turn start after " << sideWord(s);
     }
     // Stands what occupies (x, z) on (tx, tz), alike on both clients: the scripted front line.
@@ -75,7 +75,8 @@ TEST_F(RelayedAbilities, BothBoardsStayTheSame) {
         }
     expectSameBoards("after placement");
     ASSERT_EQ(snapshot(m.red().hub()).size(), 12u) << describe(snapshot(m.red().hub()));
-    ASSERT_TRUE(m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 60));
+    ASSERT_TRUE(
+        m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 60));
     // Front lines face to face on rows 7 (red) and 6 (blue); both Vincents nearly dead.
     for (int slot = 0; slot < 6; ++slot) {
         const bool vincent = slot == 4;

@@ -90,7 +90,8 @@ TEST_F(Vincent, WithoutACastleOnTheBoardTheBoarStays) {
 }
 
 TEST_F(Vincent, ThreeEnemiesAroundADestinationCostTwelve) {
-    for (auto [x, z] : {std::pair{1, 1}, {2, 2}, {3, 3}}) unit(Side::Blue, x, z);
+    for (auto [x, z] : {std::pair{1, 1}, {2, 2}, {3, 3}})
+        unit(Side::Blue, x, z);
     me->weight = 0;
     UnitStage::moveOf(body)->send("placeWeight", eng::ObjectRef(st.tile(2, 2)));
     EXPECT_EQ(me->weight, -12);

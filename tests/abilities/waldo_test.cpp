@@ -34,7 +34,11 @@ TEST_F(Waldo, EnemyPawnsBesideHimChangeSidesWithFullLivesOthersStay) {
     w.lives = 1;
     // a red turn change: the hub's pass sends "termAct", Waldo's pawns change sides after it
     tt::testing::attackPhase(st, "red", 1, 0.1f);
-    std::cerr << "termAct " << me->termAct << " lockA " << me->lockAttack << " tag " << UnitStage::moveOf(body)->tag() << " at " << UnitStage::moveOf(body)->transform().tileX() << "," << UnitStage::moveOf(body)->transform().tileZ() << " diag " << UnitStage::moveOf(diagonal)->tag() << " " << UnitStage::moveOf(diagonal)->transform().tileX()<< "," << UnitStage::moveOf(diagonal)->transform().tileZ() << "\n";
+    std::cerr << "termAct " << me->termAct << " lockA " << me->lockAttack << " tag "
+              << UnitStage::moveOf(body)->tag() << " at " << UnitStage::moveOf(body)->transform().tileX()
+              << "," << UnitStage::moveOf(body)->transform().tileZ() << " diag "
+              << UnitStage::moveOf(diagonal)->tag() << " " << UnitStage::moveOf(diagonal)->transform().tileX()
+              << "," << UnitStage::moveOf(diagonal)->transform().tileZ() << "\n";
     for (eng::Object* p : {diagonal, wounded}) {
         EXPECT_EQ(p->parent(), st.hub().team(Side::Blue));
         EXPECT_EQ(UnitStage::unitOf(p).TeamDir, 1);

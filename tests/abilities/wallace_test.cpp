@@ -49,7 +49,8 @@ TEST_F(Wallace, OnFootHeGlidesAtFootSpeed) {
     ASSERT_TRUE(wl->dieDeer);
     UnitStage::moveOf(body)->send("move", eng::ObjectRef(st.tile(4, 8)));
     st.run(1.f);
-    EXPECT_GT(eng::distance(body->transform().position(), UnitStage::moveOf(body)->transform().position()), 0.5f);
+    EXPECT_GT(eng::distance(body->transform().position(), UnitStage::moveOf(body)->transform().position()),
+              0.5f);
     st.run(1.f);
     EXPECT_EQ(body->transform().position(), UnitStage::moveOf(body)->transform().position());
 }

@@ -36,12 +36,14 @@ TEST_F(Walter, StrikesThreeTimesInOneAttackPhaseThenHandsItOn) {
     ASSERT_TRUE(me->termAct);
     auto& probe = st.probe(body);
     std::vector<eng::ObjectRef> enemies;
-    for (int x : {3, 4, 5}) enemies.push_back(enemyAt(x, 8, 1)->ref());
+    for (int x : {3, 4, 5})
+        enemies.push_back(enemyAt(x, 8, 1)->ref());
     enemies.push_back(enemyAt(5, 9, 1)->ref()); // a fourth in reach stays standing
     tt::testing::attackPhase(st, "red", 1, 12.f);
     EXPECT_EQ(probe.attacks, 3);
     int standing = 0;
-    for (auto& e : enemies) standing += e && UnitStage::unitOf(e.get()).lives > 0 ? 1 : 0;
+    for (auto& e : enemies)
+        standing += e && UnitStage::unitOf(e.get()).lives > 0 ? 1 : 0;
     EXPECT_EQ(standing, 1);
     EXPECT_TRUE(me->attackFinish);
     EXPECT_EQ(st.hub().termStatue, "blue"); // the phase went on to the next turn
@@ -84,7 +86,8 @@ TEST_F(Walter, DestinationScoreBooksHitsUpToThree) {
         toy& m = UnitStage::unitOf(wb);
         m.damage = 10;
         const int gx = 4, gz = 4;
-        for (auto [dx, dz, lives] : c.enemies) UnitStage::unitOf(s.placeAt(Side::Blue, "Vudoz", gx + dx, gz + dz)).lives = lives;
+        for (auto [dx, dz, lives] : c.enemies)
+            UnitStage::unitOf(s.placeAt(Side::Blue, "Vudoz", gx + dx, gz + dz)).lives = lives;
         if (c.castle) {
             s.castlePart(Side::Blue, gx + 1, gz);
             s.castle(Side::Blue).lives = 100;
