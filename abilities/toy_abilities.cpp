@@ -30,6 +30,7 @@
 #include "abilities/eve_toy.h"
 #include "abilities/farrell_toy.h"
 #include "abilities/gili_toy.h"
+#include "abilities/ryan_toy.h"
 #include "abilities/sabrina_toy.h"
 #include "abilities/vincent_toy.h"
 #include "abilities/vudoz_toy.h"
@@ -72,7 +73,7 @@ constexpr std::array<AbilityRow, 39> kAbilities{{
     {"Davod", attachOnly<DavodToy>},   {"Gili", attachOnly<GiliToy>},    {"Vudoz", attachOnly<VudozToy>},   {"Grace", attachOnly<GraceToy>},   {"Hunter", attachHunter},
     {"James", attachOnly<JamesToy>},   {"Jefferson", attachOnly<JeffersonToy>}, {"Jerome", attachOnly<JeromeToy>}, {"Justin", attachOnly<JustinToy>}, {"Mattew", nullptr},
     {"Murphy", attachOnly<MurphyToy>},  {"Neal", attachOnly<NealToy>},    {"Nero", attachOnly<NeroToy>},    {"Poco", attachOnly<PocoToy>},    {"Rania", attachOnly<RaniaToy>},
-    {"Rex", attachOnly<RexToy>},     {"Rudolph", attachOnly<RudolphToy>}, {"Rudy", nullptr},    {"Ryan", nullptr},    {"Sabrina", attachOnly<SabrinaToy>},
+    {"Rex", attachOnly<RexToy>},     {"Rudolph", attachOnly<RudolphToy>}, {"Rudy", nullptr},    {"Ryan", attachOnly<RyanToy>},    {"Sabrina", attachOnly<SabrinaToy>},
     {"Tailor", attachOnly<TailorToy>},  {"Umberto", nullptr}, {"Vincent", attachOnly<VincentToy>}, {"Waldo", attachOnly<WaldoToy>},   {"Wallace", attachOnly<WallaceToy>},
     {"Walter", attachOnly<WalterToy>},  {"Yaro", attachOnly<YaroToy>},    {"Zaza", attachOnly<ZazaToy>},    {"Zeki", attachOnly<ZekiToy>},
 }};
