@@ -28,6 +28,8 @@ struct ServerSettings {
     double hardCapPerSecond = 10000;
     // A silent client is pinged after half of this and closed when nothing came back after all of it.
     std::chrono::milliseconds idleTimeout{30000};
+    // Each thread runs its own event loop with a share of the connections, so a thread that cannot get a
+    // core holds up its clients: give no more threads than cores the server can have to itself.
     int threads = 1;
     // Each thread polls instead of sleeping until the network wakes it: far lower latency per relayed
     // call on a busy host, for a whole core per thread. For a host that runs nothing else.
