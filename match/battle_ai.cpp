@@ -214,9 +214,11 @@ void BattleAi::TeamMove() {
         if (!move) continue;
         // Attack distances outside 1..3 fall on the nearest ring.
         const size_t list = u->c_type == CHESS_TYPE::KNIGHT ? 3 : static_cast<size_t>(std::clamp(u->attackDistance - 1, 0, 2));
+        // A tile the unit cannot get to would be dropped unscored by the evaluation: skip its scoring.
+        search_.search(grid_, cellOf(*move), {u->c_type, u->TeamDir, u->moveDistance});
         for (Cell t : RidePot[list]) {
             eng::Object* tile = hub->tile(t);
-            if (!tile) continue;
+            if (!tile || !search_.reached(t)) continue;
             bestTargetScore(*move, *u, t);
             move->send("placeWeight", eng::ObjectRef(tile));
             int value = u->weight;
