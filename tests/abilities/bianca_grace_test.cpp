@@ -1,5 +1,5 @@
 // Bianca's aura over the eight tiles around her, during her side's turn only; Grace's row volley.
-#include "tests/battle/support/unit_stage.h"
+#include "tests/abilities/support/ability_orders.h"
 
 #include "abilities/bianca_toy.h"
 #include "battle/castle_hub.h"
@@ -9,6 +9,7 @@
 
 using namespace tt;
 using tt::testing::UnitStage;
+using tt::testing::order;
 
 namespace {
 
@@ -85,10 +86,7 @@ TEST(GraceVolley, OneShotPerEnemyOnTheRowTheCastleTwiceOwnUnitsNone) {
     st.castlePart(Side::Blue, 3, 2);
     for (eng::Object* u : {target, e1, e2, own}) UnitStage::unitOf(u).firstLives = UnitStage::unitOf(u).lives = 500;
     const int castle = st.castle(Side::Blue).lives, calls = st.attackTimes().calls;
-    eng::Object* m = UnitStage::moveOf(grace);
-    m->send("nullTarget");
-    m->send("saveTarget", eng::ObjectRef(UnitStage::moveOf(target)));
-    m->send("attack");
+    order(grace, UnitStage::moveOf(target));
     ASSERT_TRUE(st.world().runUntil([&] { return me.attackFinish; }, 3.f));
     EXPECT_EQ(st.attackTimes().calls - calls, 1); // ended at the hit frame
     EXPECT_EQ(UnitStage::unitOf(target).lives, 500);

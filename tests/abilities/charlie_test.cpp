@@ -1,5 +1,5 @@
 // Charlie's counter-attack: reach, half damage, once in a row per attacker, never ending an attack.
-#include "tests/battle/support/unit_stage.h"
+#include "tests/abilities/support/ability_orders.h"
 
 #include "abilities/charlie_toy.h"
 #include "battle/toy.h"
@@ -8,6 +8,7 @@
 
 using namespace tt;
 using tt::testing::UnitStage;
+using tt::testing::order;
 
 namespace {
 
@@ -51,10 +52,7 @@ TEST(CharlieCounter, HisOwnAttackAfterACounterHitsFullAndEnds) {
     // the same phase: Charlie's own attack comes (no turn change between)
     me.attackFinish = false;
     const int calls = st.attackTimes().calls;
-    eng::Object* m = UnitStage::moveOf(charlie);
-    m->send("nullTarget");
-    m->send("saveTarget", eng::ObjectRef(UnitStage::moveOf(e)));
-    m->send("attack");
+    order(charlie, UnitStage::moveOf(e));
     st.run(1.5f);
     EXPECT_EQ(enemy.lives, 488 - 25);
     EXPECT_EQ(st.attackTimes().calls - calls, 1);

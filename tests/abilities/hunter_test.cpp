@@ -1,6 +1,6 @@
 // Hunter's dog pack: N dogs absorb N + 1 hits, bites on the attacker, a dog lost to a castle shot, the
 // pack carried on a walk; his distance score.
-#include "tests/battle/support/unit_stage.h"
+#include "tests/abilities/support/ability_orders.h"
 
 #include "abilities/hunter_dogs.h"
 #include "abilities/hunter_toy.h"
@@ -10,6 +10,7 @@
 
 using namespace tt;
 using tt::testing::UnitStage;
+using tt::testing::order;
 
 namespace {
 
@@ -99,10 +100,7 @@ TEST(HunterShot, TheLandingEndsTheAttackOnceEvenWithTheTargetGone) {
     p.me().attackFinish = false;
     eng::Object* t = p.st.placeAt(Side::Blue, "Murphy", 5, 7);
     const int calls = p.st.attackTimes().calls;
-    eng::Object* m = UnitStage::moveOf(p.hunter);
-    m->send("nullTarget");
-    m->send("saveTarget", eng::ObjectRef(UnitStage::moveOf(t)));
-    m->send("attack");
+    order(p.hunter, UnitStage::moveOf(t));
     p.st.run(0.7f);
     p.st.world().destroy(*UnitStage::moveOf(t));
     p.st.world().destroy(*t);

@@ -1,5 +1,5 @@
 // Justin's sword sweep over the knight corner toward his target, its score and his snapping walk.
-#include "tests/battle/support/unit_stage.h"
+#include "tests/abilities/support/ability_orders.h"
 
 #include "abilities/justin_toy.h"
 #include "battle/castle_hub.h"
@@ -9,15 +9,9 @@
 
 using namespace tt;
 using tt::testing::UnitStage;
+using tt::testing::order;
 
 namespace {
-
-void order(eng::Object* unit, eng::Object* target) {
-    eng::Object* m = UnitStage::moveOf(unit);
-    m->send("nullTarget");
-    m->send("saveTarget", eng::ObjectRef(target));
-    m->send("attack");
-}
 
 eng::Object* sturdy(UnitStage& st, Side s, int x, int z) {
     eng::Object* u = st.placeAt(s, "Adam", x, z);

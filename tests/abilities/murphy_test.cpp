@@ -1,5 +1,5 @@
 // Murphy's block strike and block score.
-#include "tests/battle/support/unit_stage.h"
+#include "tests/abilities/support/ability_orders.h"
 
 #include "battle/castle_hub.h"
 #include "battle/toy.h"
@@ -8,15 +8,9 @@
 
 using namespace tt;
 using tt::testing::UnitStage;
+using tt::testing::order;
 
 namespace {
-
-void order(eng::Object* unit, eng::Object* target) {
-    eng::Object* m = UnitStage::moveOf(unit);
-    m->send("nullTarget");
-    m->send("saveTarget", eng::ObjectRef(target));
-    m->send("attack");
-}
 
 TEST(MurphyStrike, EveryEnemyInTheBlockOnceTheCastleOnceAlliesNever) {
     UnitStage st;

@@ -1,5 +1,5 @@
 // Neal's rage and slash; Baxter's splash shot and its score.
-#include "tests/battle/support/unit_stage.h"
+#include "tests/abilities/support/ability_orders.h"
 
 #include "abilities/neal_toy.h"
 #include "battle/castle_hub.h"
@@ -9,15 +9,9 @@
 
 using namespace tt;
 using tt::testing::UnitStage;
+using tt::testing::order;
 
 namespace {
-
-void order(eng::Object* unit, eng::Object* target) {
-    eng::Object* m = UnitStage::moveOf(unit);
-    m->send("nullTarget");
-    m->send("saveTarget", eng::ObjectRef(target));
-    m->send("attack");
-}
 
 TEST(NealRage, BelowHalfOnlyAndOnce) {
     struct Case {

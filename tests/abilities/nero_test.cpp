@@ -1,6 +1,6 @@
 // Nero's leaps: the blow at the landing, the return that ends the attack once, the chain onto the
 // victim's tile after a kill, no chain onto a tile that still holds something alive; his scores.
-#include "tests/battle/support/unit_stage.h"
+#include "tests/abilities/support/ability_orders.h"
 
 #include "abilities/nero_toy.h"
 #include "battle/battle_hub.h"
@@ -10,6 +10,7 @@
 
 using namespace tt;
 using tt::testing::UnitStage;
+using tt::testing::order;
 
 namespace {
 
@@ -29,9 +30,7 @@ TEST(NeroLeap, ABlowThatDoesNotKillLeapsBackAndEndsTheAttackOnce) {
     eng::Object* t = enemy(st, 5, 6, 500);
     const int calls = st.attackTimes().calls;
     eng::Object* m = UnitStage::moveOf(nero);
-    m->send("nullTarget");
-    m->send("saveTarget", eng::ObjectRef(UnitStage::moveOf(t)));
-    m->send("attack");
+    order(nero, UnitStage::moveOf(t));
     ASSERT_TRUE(st.world().runUntil([&] { return me.attackFinish; }, 6.f));
     EXPECT_EQ(UnitStage::unitOf(t).lives, 460);
     EXPECT_EQ(st.attackTimes().calls - calls, 1);
@@ -66,9 +65,7 @@ TEST(NeroLeap, AKillWithNobodyInReachLeapsBack) {
     eng::Object* weak = enemy(st, 5, 6, 30);
     const int calls = st.attackTimes().calls;
     eng::Object* m = UnitStage::moveOf(nero);
-    m->send("nullTarget");
-    m->send("saveTarget", eng::ObjectRef(UnitStage::moveOf(weak)));
-    m->send("attack");
+    order(nero, UnitStage::moveOf(weak));
     ASSERT_TRUE(st.world().runUntil([&] { return me.attackFinish; }, 6.f));
     EXPECT_EQ(m->parent(), st.tile(4, 8));
     EXPECT_EQ(st.attackTimes().calls - calls, 1);
@@ -84,9 +81,7 @@ TEST(NeroLeap, AShieldThatTakesTheBlowIsNoKillNoChainOntoItsTile) {
     UnitStage::unitOf(t).shield = true;
     enemy(st, 6, 4, 500);
     eng::Object* m = UnitStage::moveOf(nero);
-    m->send("nullTarget");
-    m->send("saveTarget", eng::ObjectRef(UnitStage::moveOf(t)));
-    m->send("attack");
+    order(nero, UnitStage::moveOf(t));
     ASSERT_TRUE(st.world().runUntil([&] { return me.attackFinish; }, 6.f));
     EXPECT_EQ(m->parent(), st.tile(4, 8));
     EXPECT_EQ(UnitStage::unitOf(t).lives, 29);

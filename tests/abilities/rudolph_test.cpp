@@ -1,6 +1,6 @@
 // Rudolph's leaps: the attack leap's stomp over the block around the target, the return landing that
 // ends the attack once, the move leap; his scores; his tomb.
-#include "tests/battle/support/unit_stage.h"
+#include "tests/abilities/support/ability_orders.h"
 
 #include "abilities/rudolph_toy.h"
 #include "battle/castle_hub.h"
@@ -10,15 +10,9 @@
 
 using namespace tt;
 using tt::testing::UnitStage;
+using tt::testing::order;
 
 namespace {
-
-void order(eng::Object* unit, eng::Object* target) {
-    eng::Object* m = UnitStage::moveOf(unit);
-    m->send("nullTarget");
-    m->send("saveTarget", eng::ObjectRef(target));
-    m->send("attack");
-}
 
 TEST(RudolphLeap, TheStompHitsTheBlockAndTheCastleOnceAndTheReturnEndsTheAttack) {
     UnitStage st;
