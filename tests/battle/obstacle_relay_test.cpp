@@ -32,7 +32,9 @@ TEST_P(ObstacleRelay, BothBoardsHoldTheSameObstacles) {
     const auto red = blocked(m.red().hub());
     EXPECT_EQ(red, blocked(m.blue().hub())) << GetParam();
     const std::string race = GetParam();
-    if (race == "GOBLINE" || race == "ELF") EXPECT_EQ(red.size(), 6u) << race;
+    if (race == "GOBLINE" || race == "ELF") {
+        EXPECT_EQ(red.size(), 6u) << race;
+    }
     for (auto* c : {&m.red(), &m.blue()}) EXPECT_EQ(c->world().log().count(eng::LogKind::Warning, "dropped"), 0);
 }
 
