@@ -61,6 +61,12 @@ struct RateGate {
     }
 };
 
+inline void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 // One encoded message, shared by all its recipients. Its place in each recipient's line is taken under
 // the room lock (so both players of a room see the same order); the text is written after the lock is
 // released, and a recipient writes nothing past a message whose text is not ready yet.
@@ -110,7 +116,15 @@ struct RelayServer::Impl {
             std::vector<Pending>& out;
             ~Flush() { impl->send(out); }
         } flush{this, out};
-        std::lock_guard g(lock);
+        // The rules take a microsecond or two per request: wait that long for a busy lock before
+        // sleeping on it, since waking a sleeping thread costs far more and lines the others up.
+        bool got = lock.try_lock();
+        for (int i = 0; i < 2000 && !got; ++i) {
+            spinPause();
+            got = lock.try_lock();
+        }
+        if (!got) lock.lock();
+        std::lock_guard g(lock, std::adopt_lock);
         batch = &out;
         struct Unset {
             std::vector<Pending>*& b;
