@@ -60,7 +60,8 @@ int lowestOf(const UnitBehaviour& b, eng::Object& candidate, int damage) {
         return h ? std::min(h->lives, damage) : -1;
     }
     if (tag == chess->enemyTag)
-        if (tt::toy* e = unitNamed(info->attackPot.get(), candidate.name())) return std::min(e->lives, damage);
+        if (tt::toy* e = unitNamed(info->attackPot.get(), candidate.name()))
+            return std::min(e->lives, damage);
     return -1;
 }
 
@@ -111,7 +112,9 @@ void DieOnBool::update() {
 
 namespace {
 
-void oneShot(eng::World&, eng::Object& root) { root.addComponent<RealTimeDestroy>().time = 2; }
+void oneShot(eng::World&, eng::Object& root) {
+    root.addComponent<RealTimeDestroy>().time = 2;
+}
 
 void withDie(eng::World&, eng::Object& root) {
     auto c = std::make_shared<eng::AnimatorController>(root.name());
@@ -131,11 +134,13 @@ void registerEffects(eng::World& w) {
     t.add(std::string(kTomb), withDie);
     if (!t.has(kTombPuff)) t.add(std::string(kTombPuff), oneShot);
     if (!t.has("Load/Souls")) t.add("Load/Souls", oneShot);
-    for (std::string_view p : {kShieldRound, kMurphyRing, kHealRound, kHealBall, kPocoLine, kPocoDeath, kSplash, kSpear, kSweep, kPoison})
+    for (std::string_view p : {kShieldRound, kMurphyRing, kHealRound, kHealBall, kPocoLine, kPocoDeath,
+                               kSplash, kSpear, kSweep, kPoison})
         t.add(std::string(p), oneShot);
     t.add(std::string(kPocoMark), [](eng::World&, eng::Object&) {});
     // effects that stay on a unit and are shown and hidden
-    for (std::string_view p : {kZazaShield, kSlash, kRageGlow, kAuraLine}) t.add(std::string(p), [](eng::World&, eng::Object&) {});
+    for (std::string_view p : {kZazaShield, kSlash, kRageGlow, kAuraLine})
+        t.add(std::string(p), [](eng::World&, eng::Object&) {});
 }
 
 } // namespace tt::kit

@@ -31,11 +31,13 @@ tt::toy* unitNamed(const eng::Object* team, const std::string& name);
 
 // Calls f(tile, first child) for each tile of the 3 x 3 block around (x, z) on the board that has a
 // child, column by column (dx -1, 0, 1 outer; dz -1, 0, 1 inner).
-void forBlock(eng::World& w, int x, int z, const std::function<void(eng::Object& tile, eng::Object& first)>& f);
+void forBlock(eng::World& w, int x, int z,
+              const std::function<void(eng::Object& tile, eng::Object& first)>& f);
 
 // A one-shot effect of a template at a position, shown at once; nullptr (and nothing made) when the
 // template is not registered.
-eng::Object* effect(eng::World& w, std::string_view path, eng::Vec3 at, eng::Quat rot = eng::Quat::identity());
+eng::Object* effect(eng::World& w, std::string_view path, eng::Vec3 at,
+                    eng::Quat rot = eng::Quat::identity());
 
 // What an enemy candidate would lose to a hit of `damage`: castle part, house or enemy unit; -1 when
 // it is none of them.

@@ -11,7 +11,9 @@ namespace tt {
 namespace {
 constexpr float kBeside = 1.8f; // the eight tiles around: 1 straight, about 1.41 diagonal
 
-eng::Vec3 flat(eng::Vec3 v) { return {v.x, 0, v.z}; }
+eng::Vec3 flat(eng::Vec3 v) {
+    return {v.x, 0, v.z};
+}
 } // namespace
 
 BabaToy::BabaToy() : BabaCage(kit::kCage) {}
@@ -31,14 +33,16 @@ void BabaToy::react(eng::Object* attacker) {
     eng::Object* enemyMove = enemy->move.get();
     eng::Object* enemyTile = enemyMove ? enemyMove->parent() : nullptr;
     if (!enemyTile || enemyTile->childCount() > 1) return;
-    if (eng::distance(flat(transform().position()), flat(enemyTile->transform().position())) >= kBeside) return;
+    if (eng::distance(flat(transform().position()), flat(enemyTile->transform().position())) >= kBeside)
+        return;
 
     cageTarget = attacker;
     enemy->lockAttack = true;
     enemy->lockMove = true;
     const eng::Vec3 at = enemyMove->transform().position();
-    cage = kit::effect(world(), BabaCage,
-                       {static_cast<float>(eng::truncToInt(at.x)), 0, static_cast<float>(eng::truncToInt(at.z))});
+    cage = kit::effect(
+        world(), BabaCage,
+        {static_cast<float>(eng::truncToInt(at.x)), 0, static_cast<float>(eng::truncToInt(at.z))});
     looks::play(object(), SpawnSound);
 }
 
@@ -63,7 +67,8 @@ void BabaToy::update() {
     tt::toy* c = captive ? captive->getComponent<tt::toy>() : nullptr;
     if (cage && captive && c) {
         eng::Object* cm = c->move.get();
-        const bool away = !cm || eng::distance(flat(transform().position()), flat(cm->transform().position())) >= kBeside;
+        const bool away =
+            !cm || eng::distance(flat(transform().position()), flat(cm->transform().position())) >= kBeside;
         if (info->lives < 1 || away) {
             openCage(true);
             cageTarget.reset();
@@ -81,8 +86,10 @@ void BabaToy::update() {
 }
 
 void BabaToy::death() {
-    if (cageTarget) openCage(true);
-    else if (cage) openCage(false);
+    if (cageTarget)
+        openCage(true);
+    else if (cage)
+        openCage(false);
     UnitBehaviour::death();
 }
 
@@ -91,14 +98,16 @@ void BabaToy::placeWeight(eng::Object* goal) {
     ChessPiece* chess = chessTile.get();
     if (!info || !chess || !goal) return;
     info->weight = info->damage;
-    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(), [&](eng::Object&, eng::Object& first) {
-        if (first.tag() != chess->enemyTag) return;
-        info->weight -= 5;
-        if (tt::toy* e = kit::unitNamed(info->attackPot.get(), first.name())) {
-            enemyInfo = e;
-            if (e->damage > 300) info->weight += static_cast<int>(static_cast<float>(e->damage) * 0.2f);
-        }
-    });
+    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(),
+                  [&](eng::Object&, eng::Object& first) {
+                      if (first.tag() != chess->enemyTag) return;
+                      info->weight -= 5;
+                      if (tt::toy* e = kit::unitNamed(info->attackPot.get(), first.name())) {
+                          enemyInfo = e;
+                          if (e->damage > 300)
+                              info->weight += static_cast<int>(static_cast<float>(e->damage) * 0.2f);
+                      }
+                  });
 }
 
 } // namespace tt

@@ -28,10 +28,11 @@ void BaxterToy::checkWeight(eng::Object* en) {
     tt::toy* info = myInfo.get();
     if (!info || !en) return;
     int sum = 0;
-    kit::forBlock(world(), en->transform().tileX(), en->transform().tileZ(), [&](eng::Object&, eng::Object& first) {
-        const int v = kit::lowestOf(*this, first, info->damage);
-        if (v > 0) sum += v;
-    });
+    kit::forBlock(world(), en->transform().tileX(), en->transform().tileZ(),
+                  [&](eng::Object&, eng::Object& first) {
+                      const int v = kit::lowestOf(*this, first, info->damage);
+                      if (v > 0) sum += v;
+                  });
     info->weight = sum;
 }
 
@@ -39,9 +40,10 @@ void BaxterToy::placeWeight(eng::Object* goal) {
     tt::toy* info = myInfo.get();
     ChessPiece* chess = chessTile.get();
     if (!info || !chess || !goal) return;
-    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(), [&](eng::Object&, eng::Object& first) {
-        if (first.tag() == chess->enemyTag) info->weight -= 5;
-    });
+    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(),
+                  [&](eng::Object&, eng::Object& first) {
+                      if (first.tag() == chess->enemyTag) info->weight -= 5;
+                  });
 }
 
 } // namespace tt

@@ -52,7 +52,8 @@ void BiancaToy::fixedStep() {
         movinge = false; // arrived: the aura is tested from the new tile
     }
     const std::string turn = board::turnState(world());
-    if (!((turn == "red" && object().tag() == "redTile") || (turn == "blue" && object().tag() == "blueTile"))) return;
+    if (!((turn == "red" && object().tag() == "redTile") || (turn == "blue" && object().tag() == "blueTile")))
+        return;
     eng::Object* pot = myPot.get();
     for (int i = 0; pot && i < pot->childCount(); ++i) {
         eng::Object* body = pot->child(i);

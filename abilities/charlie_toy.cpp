@@ -71,15 +71,18 @@ void CharlieToy::animAttack() {
     finishAttack();
 }
 
-void CharlieToy::checkWeight(eng::Object* en) { weightLowestOf(en); }
+void CharlieToy::checkWeight(eng::Object* en) {
+    weightLowestOf(en);
+}
 
 void CharlieToy::placeWeight(eng::Object* goal) {
     tt::toy* info = myInfo.get();
     ChessPiece* chess = chessTile.get();
     if (!info || !chess || !goal) return;
-    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(), [&](eng::Object&, eng::Object& first) {
-        if (first.tag() == chess->enemyTag) info->weight += 5;
-    });
+    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(),
+                  [&](eng::Object&, eng::Object& first) {
+                      if (first.tag() == chess->enemyTag) info->weight += 5;
+                  });
 }
 
 } // namespace tt

@@ -87,9 +87,10 @@ void GraceToy::placeWeight(eng::Object* goal) {
     tt::toy* info = myInfo.get();
     ChessPiece* chess = chessTile.get();
     if (!info || !chess || !goal) return;
-    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(), [&](eng::Object&, eng::Object& first) {
-        if (first.tag() == chess->enemyTag) info->weight -= 50;
-    });
+    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(),
+                  [&](eng::Object&, eng::Object& first) {
+                      if (first.tag() == chess->enemyTag) info->weight -= 50;
+                  });
 }
 
 } // namespace tt

@@ -39,7 +39,8 @@ void hunterDogs::attack(eng::Object* enemy) {
 eng::Routine hunterDogs::leap(eng::ObjectRef enemy, eng::Vec3 at) {
     float t = 0;
     BallisticArc out = aimArc(transform().position(), {at.x, 0, at.z}, max_height);
-    while (!flyStep(object(), out, t, world().deltaTime())) co_await eng::wait(0.01f);
+    while (!flyStep(object(), out, t, world().deltaTime()))
+        co_await eng::wait(0.01f);
     eng::Vec3 p = transform().position();
     transform().setPosition({p.x, 0, p.z});
     if (eng::Object* e = enemy.get(); e && !e->destroyed())
@@ -51,7 +52,8 @@ eng::Routine hunterDogs::leap(eng::ObjectRef enemy, eng::Vec3 at) {
     if (home) {
         t = 0;
         BallisticArc back = aimArc(transform().position(), home->transform().position(), max_height);
-        while (!flyStep(object(), back, t, world().deltaTime())) co_await eng::wait(0.01f);
+        while (!flyStep(object(), back, t, world().deltaTime()))
+            co_await eng::wait(0.01f);
         transform().setPosition(home->transform().position());
     }
     looks::setBool(&object(), "Run", false);

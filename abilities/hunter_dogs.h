@@ -24,7 +24,8 @@ class hunterDogs : public eng::Component {
 
     hunterDogs() = default;
     hunterDogs(const hunterDogs& o)
-        : eng::Component(o), damage(o.damage), deathd(o.deathd), myPosition(o.myPosition), max_height(o.max_height) {}
+        : eng::Component(o), damage(o.damage), deathd(o.deathd), myPosition(o.myPosition),
+          max_height(o.max_height) {}
 
     TT_OPS(hunterDogs, eng::Component, TT_OP(attack), TT_OP(deathStart))
 

@@ -43,7 +43,8 @@ void HunterToy::react(eng::Object* attacker) {
         return;
     }
     eng::Object* first = pack->child(0);
-    if (attacker && attacker->name() != object().name() && kit::bodyNamed(info->attackPot.get(), attacker->name())) {
+    if (attacker && attacker->name() != object().name() &&
+        kit::bodyNamed(info->attackPot.get(), attacker->name())) {
         if (auto* d = first->getComponent<tt::hunterDogs>()) d->deathd = true;
         const int bite = static_cast<int>(static_cast<float>(info->damage) * 0.4f);
         for (int i = 0; i < pack->childCount(); ++i)

@@ -31,23 +31,25 @@ void JamesToy::termAct() {
     kit::effect(world(), defenceR, {at.x, 0, at.z});
     saveTurn = 0;
     eng::Object* pot = myPot.get();
-    kit::forBlock(world(), eng::truncToInt(at.x), eng::truncToInt(at.z), [&](eng::Object&, eng::Object& first) {
-        if (first.tag() != object().tag() || first.name() == object().name()) return;
-        eng::Object* ally = kit::bodyNamed(pot, first.name());
-        if (!ally || ally->findChild("shieldBuff(Clone)") || !world().templates().has(defenceS)) return;
-        eng::Object* s = world().instantiate(
-            defenceS,
-            {static_cast<float>(eng::truncToInt(at.x)), kAbove, static_cast<float>(eng::truncToInt(at.z))},
-            eng::Quat::identity());
-        if (!s) return;
-        defeS = s;
-        s->setParent(ally, false);
-        s->transform().localPosition = {0, 1.5f, 0};
-        s->transform().localRotation = eng::Quat::identity();
-        s->transform().localScale = {1.6f, 1.6f, 1.6f};
-        s->setActive(true);
-        looks::play(object(), ShieldSound);
-    });
+    kit::forBlock(world(), eng::truncToInt(at.x), eng::truncToInt(at.z),
+                  [&](eng::Object&, eng::Object& first) {
+                      if (first.tag() != object().tag() || first.name() == object().name()) return;
+                      eng::Object* ally = kit::bodyNamed(pot, first.name());
+                      if (!ally || ally->findChild("shieldBuff(Clone)") || !world().templates().has(defenceS))
+                          return;
+                      eng::Object* s = world().instantiate(defenceS,
+                                                           {static_cast<float>(eng::truncToInt(at.x)), kAbove,
+                                                            static_cast<float>(eng::truncToInt(at.z))},
+                                                           eng::Quat::identity());
+                      if (!s) return;
+                      defeS = s;
+                      s->setParent(ally, false);
+                      s->transform().localPosition = {0, 1.5f, 0};
+                      s->transform().localRotation = eng::Quat::identity();
+                      s->transform().localScale = {1.6f, 1.6f, 1.6f};
+                      s->setActive(true);
+                      looks::play(object(), ShieldSound);
+                  });
 }
 
 void JamesToy::placeWeight(eng::Object* goal) {

@@ -10,10 +10,10 @@ namespace tt {
 
 class JamesToy : public SliderToy {
   public:
-    eng::ObjectRef myPot;                         // own team root
-    std::string defenceS = "Load/shieldBuff";     // the shield marker template
-    std::string defenceR;                         // the effect around James when he shields
-    eng::ObjectRef defeS;                         // the shield made last
+    eng::ObjectRef myPot;                     // own team root
+    std::string defenceS = "Load/shieldBuff"; // the shield marker template
+    std::string defenceR;                     // the effect around James when he shields
+    eng::ObjectRef defeS;                     // the shield made last
     int saveTurn = 0;
     std::string ShieldSound = "Sound/Battle/ShieldUp";
 

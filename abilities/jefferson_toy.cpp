@@ -25,7 +25,8 @@ void JeffersonToy::attack() {
 
 void JeffersonToy::spear(int x, int z) {
     eng::Object* fx = kit::effect(world(), spearRush, {static_cast<float>(x), -0.4f, static_cast<float>(z)});
-    if (eng::Object* snow = fx ? fx->findChild("Snow") : nullptr) snow->transform().lookAt(transform().position());
+    if (eng::Object* snow = fx ? fx->findChild("Snow") : nullptr)
+        snow->transform().lookAt(transform().position());
 }
 
 void JeffersonToy::animAttack() {
@@ -64,9 +65,10 @@ void JeffersonToy::placeWeight(eng::Object* goal) {
     tt::toy* info = myInfo.get();
     ChessPiece* chess = chessTile.get();
     if (!info || !chess || !goal) return;
-    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(), [&](eng::Object&, eng::Object& first) {
-        if (first.tag() == chess->enemyTag) info->weight -= 5;
-    });
+    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(),
+                  [&](eng::Object&, eng::Object& first) {
+                      if (first.tag() == chess->enemyTag) info->weight -= 5;
+                  });
 }
 
 } // namespace tt

@@ -15,7 +15,9 @@ namespace tt {
 
 namespace {
 constexpr float kSnap = 0.3f;
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
 } // namespace
 
 void JustinToy::setup() {
@@ -75,9 +77,10 @@ void JustinToy::placeWeight(eng::Object* goal) {
     tt::toy* info = myInfo.get();
     ChessPiece* chess = chessTile.get();
     if (!info || !chess || !goal) return;
-    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(), [&](eng::Object&, eng::Object& first) {
-        if (first.tag() == chess->enemyTag) info->weight -= 20;
-    });
+    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(),
+                  [&](eng::Object&, eng::Object& first) {
+                      if (first.tag() == chess->enemyTag) info->weight -= 20;
+                  });
 }
 
 void JustinToy::move(eng::Object* tile) {
@@ -100,7 +103,8 @@ eng::Routine JustinToy::walking() {
             if (eng::distance(t.position(), goal) < kSnap) {
                 t.setPosition(goal);
                 looks::setBool(body, "Run", false);
-                if (eng::Object* here = board::tileUnder(world(), object())) board::setLastOccupant(*here, object());
+                if (eng::Object* here = board::tileUnder(world(), object()))
+                    board::setLastOccupant(*here, object());
                 stopAllRoutines();
             } else {
                 object().send("showAttackRange");

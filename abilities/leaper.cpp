@@ -54,7 +54,8 @@ eng::Routine Leaper::moving(eng::Vec3 to) {
     if (!body) co_return;
     const BallisticArc arc = aimArc(body->transform().position(), to, max_height);
     float t = 0;
-    while (!fly(arc, t, kMoveSpeed)) co_await eng::wait(kStep);
+    while (!fly(arc, t, kMoveSpeed))
+        co_await eng::wait(kStep);
     object().send("showAttackRange");
     rest();
     if (eng::Object* here = board::tileUnder(world(), object())) board::setLastOccupant(*here, object());

@@ -32,10 +32,11 @@ void MurphyToy::checkWeight(eng::Object* en) {
     tt::toy* info = myInfo.get();
     if (!info || !en) return;
     int sum = std::max(0, kit::lowestOf(*this, *en, info->damage));
-    kit::forBlock(world(), en->transform().tileX(), en->transform().tileZ(), [&](eng::Object&, eng::Object& first) {
-        const int v = kit::lowestOf(*this, first, info->damage);
-        if (v > 0) sum += v;
-    });
+    kit::forBlock(world(), en->transform().tileX(), en->transform().tileZ(),
+                  [&](eng::Object&, eng::Object& first) {
+                      const int v = kit::lowestOf(*this, first, info->damage);
+                      if (v > 0) sum += v;
+                  });
     info->weight = sum;
 }
 

@@ -74,10 +74,12 @@ void NealToy::placeWeight(eng::Object* goal) {
         weightNeighbourhood(goal, info->damage, -10);
         return;
     }
-    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(), [&](eng::Object&, eng::Object& first) {
-        const std::string& t = first.tag();
-        if (t == chess->enemyTag || t == chess->enCastleTag || t == chess->enHouseTag) info->weight += info->damage;
-    });
+    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(),
+                  [&](eng::Object&, eng::Object& first) {
+                      const std::string& t = first.tag();
+                      if (t == chess->enemyTag || t == chess->enCastleTag || t == chess->enHouseTag)
+                          info->weight += info->damage;
+                  });
 }
 
 } // namespace tt

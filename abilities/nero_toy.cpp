@@ -42,7 +42,8 @@ bool NeroToy::enemyInReach(int x, int z) const {
     ChessPiece* chess = chessTile.get();
     if (!chess) return false;
     for (int i = 0; i < 8; ++i)
-        if (eng::Object* first = board::occupant(board::tileAt(world(), x + kKnightDx[i], z + kKnightDz[i]))) {
+        if (eng::Object* first =
+                board::occupant(board::tileAt(world(), x + kKnightDx[i], z + kKnightDz[i]))) {
             const std::string& t = first->tag();
             if (t == chess->enemyTag || t == chess->enCastleTag || t == chess->enHouseTag) return true;
         }
@@ -62,7 +63,8 @@ bool NeroToy::fell(eng::Object& tile, const std::string& tag, const std::string&
         if (c->tag() != "death") return false;
     }
     if (tag == chess->enemyTag)
-        if (tt::toy* e = kit::unitNamed(info->attackPot.get(), name); e && (e->tomb || !e->dying())) return false;
+        if (tt::toy* e = kit::unitNamed(info->attackPot.get(), name); e && (e->tomb || !e->dying()))
+            return false;
     return true;
 }
 
@@ -76,7 +78,8 @@ eng::Routine NeroToy::attacking(eng::ObjectRef target) {
     const eng::Vec3 to = t0->transform().position();
     BallisticArc out = aimArc(body->transform().position(), {to.x, 0, to.z}, max_height);
     float t = 0;
-    while (!fly(out, t, 2)) co_await eng::wait(kStep);
+    while (!fly(out, t, 2))
+        co_await eng::wait(kStep);
 
     eng::Object* victim = target.get();
     eng::Object* tile = victim && !victim->destroyed() ? victim->parent() : nullptr;
@@ -121,7 +124,8 @@ eng::Routine NeroToy::attacking(eng::ObjectRef target) {
     looks::play(object(), JumpSound);
     BallisticArc back = aimArc(body->transform().position(), transform().position(), max_height);
     t = 0;
-    while (!fly(back, t, 1.6f)) co_await eng::wait(kStep);
+    while (!fly(back, t, 1.6f))
+        co_await eng::wait(kStep);
     rest();
     finishAttack(); // once: a death during the leap has ended it already
 }
@@ -138,9 +142,10 @@ void NeroToy::placeWeight(eng::Object* goal) {
     tt::toy* info = myInfo.get();
     ChessPiece* chess = chessTile.get();
     if (!info || !chess || !goal) return;
-    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(), [&](eng::Object&, eng::Object& first) {
-        if (first.tag() == chess->enemyTag) info->weight -= 40;
-    });
+    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(),
+                  [&](eng::Object&, eng::Object& first) {
+                      if (first.tag() == chess->enemyTag) info->weight -= 40;
+                  });
 }
 
 } // namespace tt

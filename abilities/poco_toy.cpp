@@ -13,8 +13,9 @@ void PocoToy::setup() {
     myPot = kit::ownTeam(*this);
     if (poco) return; // enabled again (a side change): the marker is there already
     const eng::Vec3 at = transform().position();
-    eng::Object* mark = kit::effect(world(), pocoTemplate,
-                                    {static_cast<float>(eng::truncToInt(at.x)), 0.5f, static_cast<float>(eng::truncToInt(at.z))});
+    eng::Object* mark = kit::effect(
+        world(), pocoTemplate,
+        {static_cast<float>(eng::truncToInt(at.x)), 0.5f, static_cast<float>(eng::truncToInt(at.z))});
     if (!mark) mark = &world().createObject("poco");
     mark->setParent(&object(), true);
     mark->setName("poco");
@@ -33,11 +34,13 @@ void PocoToy::death() {
             eng::Object* body = pot->child(i);
             tt::toy* other = body ? body->getComponent<tt::toy>() : nullptr;
             eng::Object* m = other ? other->move.get() : nullptr;
-            if (!m || m == &object() || m->childCount() < 2 || m->child(1)->name() != "poco" || other->lives <= 0)
+            if (!m || m == &object() || m->childCount() < 2 || m->child(1)->name() != "poco" ||
+                other->lives <= 0)
                 continue;
             const eng::Vec3 p = m->transform().position();
-            kit::effect(world(), pocoLine,
-                        {static_cast<float>(eng::truncToInt(p.x)), 0.02f, static_cast<float>(eng::truncToInt(p.z))});
+            kit::effect(
+                world(), pocoLine,
+                {static_cast<float>(eng::truncToInt(p.x)), 0.02f, static_cast<float>(eng::truncToInt(p.z))});
             other->healed(other->firstLives);
             if (auto* fx = body->getComponent<ToyEffect>()) fx->affected("atbf", buff);
         }

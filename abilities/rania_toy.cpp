@@ -9,7 +9,9 @@ void RaniaToy::setup() {
     if (tt::toy* info = myInfo.get()) info->termAct = true;
 }
 
-void RaniaToy::termAct() { shootCount = 0; }
+void RaniaToy::termAct() {
+    shootCount = 0;
+}
 
 void RaniaToy::Hitted(eng::Object* /*target*/) {
     if (!attackOpen()) return;

@@ -29,8 +29,8 @@ void RexToy::termAct() {
             tt::toy* a = ally ? ally->getComponent<tt::toy>() : nullptr;
             if (!a) return;
             a->healed(heal);
-            eng::Object* ball = kit::effect(world(), healBallS,
-                                            {static_cast<float>(x), 1.47f, static_cast<float>(z)});
+            eng::Object* ball =
+                kit::effect(world(), healBallS, {static_cast<float>(x), 1.47f, static_cast<float>(z)});
             if (!ball) return;
             healS = ball;
             ball->setParent(ally, false);
@@ -42,7 +42,9 @@ void RexToy::termAct() {
     ++saveTurn;
 }
 
-void RexToy::checkWeight(eng::Object* en) { weightLowestOf(en); }
+void RexToy::checkWeight(eng::Object* en) {
+    weightLowestOf(en);
+}
 
 void RexToy::placeWeight(eng::Object* goal) {
     tt::toy* info = myInfo.get();
@@ -51,9 +53,10 @@ void RexToy::placeWeight(eng::Object* goal) {
     // list reads healDue() (the computer opponent asks the behaviour when it plans its heals).
     const int per = healDue() ? -100 : -50;
     const std::string enemyTag = chessTile ? chessTile->enemyTag : std::string();
-    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(), [&](eng::Object&, eng::Object& first) {
-        if (!enemyTag.empty() && first.tag() == enemyTag) info->weight += per;
-    });
+    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(),
+                  [&](eng::Object&, eng::Object& first) {
+                      if (!enemyTag.empty() && first.tag() == enemyTag) info->weight += per;
+                  });
 }
 
 } // namespace tt

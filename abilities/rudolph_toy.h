@@ -3,8 +3,8 @@
 // target with a stomp over the 3 x 3 block around it (the enemy castle once), then he leaps back. His
 // first death leaves a tomb, as Jerome's.
 
-#include "abilities/tomb_riser.h"
 #include "abilities/leaper.h"
+#include "abilities/tomb_riser.h"
 
 namespace tt {
 

@@ -50,8 +50,9 @@ template <class Base> class TombRiser : public Base {
         eng::World& w = this->world();
         if (!Tb) {
             this->stopAllRoutines();
-            eng::Object* tomb =
-                kit::effect(w, Tomb, {static_cast<float>(eng::truncToInt(at.x)), 0, static_cast<float>(eng::truncToInt(at.z))});
+            eng::Object* tomb = kit::effect(
+                w, Tomb,
+                {static_cast<float>(eng::truncToInt(at.x)), 0, static_cast<float>(eng::truncToInt(at.z))});
             if (!tomb) tomb = &w.createObject("Tomb");
             Tb = tomb;
             showModel(false);

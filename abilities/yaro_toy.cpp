@@ -31,13 +31,15 @@ void YaroToy::termAct() {
     ChessPiece* chess = chessTile.get();
     if (!info || !chess) return;
     const int x = transform().tileX(), z = transform().tileZ();
-    kit::effect(world(), poisonattack, {static_cast<float>(x), 0.11f, static_cast<float>(z)}, eng::Quat::euler(-90, 0, 0));
+    kit::effect(world(), poisonattack, {static_cast<float>(x), 0.11f, static_cast<float>(z)},
+                eng::Quat::euler(-90, 0, 0));
     looks::play(object(), poisonSound);
     const int mark = static_cast<int>(static_cast<float>(info->damage) * 0.1f);
     kit::forBlock(world(), x, z, [&](eng::Object&, eng::Object& first) {
         if (first.tag() != chess->enemyTag) return;
         eng::Object* body = kit::bodyNamed(info->attackPot.get(), first.name());
-        if (!body || std::any_of(poisoned.begin(), poisoned.end(), [&](const eng::ObjectRef& r) { return r == body; }))
+        if (!body ||
+            std::any_of(poisoned.begin(), poisoned.end(), [&](const eng::ObjectRef& r) { return r == body; }))
             return;
         if (auto* fx = body->getComponent<ToyEffect>()) fx->affected("pos", mark);
         looks::play(*body, DebuffSound);

@@ -17,7 +17,8 @@ void ZazaToy::setup() {
     info->firstLives = info->lives;
     if (!shield) shield = body->findChild("Shield");
     if (!shieldEffect) {
-        eng::Object* fx = world().templates().has(shieldTemplate) ? world().instantiate(shieldTemplate) : nullptr;
+        eng::Object* fx =
+            world().templates().has(shieldTemplate) ? world().instantiate(shieldTemplate) : nullptr;
         if (!fx) fx = &world().createObject("ZazaShield");
         fx->setActive(false);
         fx->setParent(body, false);

@@ -48,7 +48,8 @@ eng::Routine ZekiToy::walking() {
             t.setPosition(eng::moveTowards(t.position(), goal, mWalkingSpeed * world().deltaTime()));
         } else {
             looks::setBool(body, "Run", false);
-            if (eng::Object* here = board::tileUnder(world(), object())) board::setLastOccupant(*here, object());
+            if (eng::Object* here = board::tileUnder(world(), object()))
+                board::setLastOccupant(*here, object());
             stopAllRoutines();
         }
         co_await eng::wait(0.01f);

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 using namespace tt;
-using tt::testing::UnitStage;
 using tt::testing::order;
+using tt::testing::UnitStage;
 
 namespace {
 
@@ -84,14 +84,16 @@ TEST(GraceVolley, OneShotPerEnemyOnTheRowTheCastleTwiceOwnUnitsNone) {
     eng::Object* own = st.placeAt(Side::Red, "Murphy", 6, 2);
     st.castlePart(Side::Blue, 2, 2);
     st.castlePart(Side::Blue, 3, 2);
-    for (eng::Object* u : {target, e1, e2, own}) UnitStage::unitOf(u).firstLives = UnitStage::unitOf(u).lives = 500;
+    for (eng::Object* u : {target, e1, e2, own})
+        UnitStage::unitOf(u).firstLives = UnitStage::unitOf(u).lives = 500;
     const int castle = st.castle(Side::Blue).lives, calls = st.attackTimes().calls;
     order(grace, UnitStage::moveOf(target));
     ASSERT_TRUE(st.world().runUntil([&] { return me.attackFinish; }, 3.f));
     EXPECT_EQ(st.attackTimes().calls - calls, 1); // ended at the hit frame
     EXPECT_EQ(UnitStage::unitOf(target).lives, 500);
     st.run(4.f);
-    for (eng::Object* u : {target, e1, e2}) EXPECT_EQ(UnitStage::unitOf(u).lives, 470);
+    for (eng::Object* u : {target, e1, e2})
+        EXPECT_EQ(UnitStage::unitOf(u).lives, 470);
     EXPECT_EQ(UnitStage::unitOf(own).lives, 500);
     EXPECT_EQ(st.castle(Side::Blue).lives, castle - 60);
     EXPECT_EQ(st.attackTimes().calls - calls, 1);

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 using namespace tt;
-using tt::testing::UnitStage;
 using tt::testing::order;
+using tt::testing::UnitStage;
 
 namespace {
 
@@ -38,7 +38,8 @@ TEST(HunterPack, AnEnemyHitSendsTheWholePackAndCostsTheFirstDog) {
     EXPECT_EQ(e.lives, 500 - 3 * 22);
     EXPECT_EQ(p.h->dogs(), 2);
     int dogsLeft = 0;
-    for (auto* d : p.st.world().findComponents<hunterDogs>()) dogsLeft += d != nullptr;
+    for (auto* d : p.st.world().findComponents<hunterDogs>())
+        dogsLeft += d != nullptr;
     EXPECT_EQ(dogsLeft, 2); // the first one died at its slot
 }
 
@@ -78,7 +79,8 @@ TEST(HunterPack, ThePackWalksWithHimAndStandsAloneOnArrival) {
     st.run(3.f);
     EXPECT_EQ(pack->parent(), nullptr);
     // carried (and turned) with the body: it stays as close to him as it stood
-    EXPECT_NEAR(eng::distance(pack->transform().position(), hunter->transform().position()), offset.length(), 0.1f);
+    EXPECT_NEAR(eng::distance(pack->transform().position(), hunter->transform().position()), offset.length(),
+                0.1f);
     EXPECT_LT(eng::distance(hunter->transform().position(), {5, 0.02f, 11}), 0.01f);
 }
 

@@ -13,7 +13,9 @@ using tt::testing::UnitStage;
 
 namespace {
 
-bool shielded(eng::Object* body) { return body->findChild("shieldBuff(Clone)") != nullptr; }
+bool shielded(eng::Object* body) {
+    return body->findChild("shieldBuff(Clone)") != nullptr;
+}
 
 // One turn change: the side whose move phase ends, then "termAct" to James.
 void change(UnitStage& st, eng::Object* james, const char* ending) {
@@ -62,7 +64,8 @@ TEST(JamesShield, TheShieldAbsorbsTheNextHitAndJamesSkipsAnAllyAlreadyShielded) 
     change(st, james, "red");
     EXPECT_TRUE(shielded(a));
     int shields = 0;
-    for (int i = 0; i < b->childCount(); ++i) shields += b->child(i)->name() == "shieldBuff(Clone)";
+    for (int i = 0; i < b->childCount(); ++i)
+        shields += b->child(i)->name() == "shieldBuff(Clone)";
     EXPECT_EQ(shields, 1);
     EXPECT_FALSE(shielded(enemy));
     EXPECT_FALSE(shielded(far));

@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 
 using namespace tt;
-using tt::testing::UnitStage;
 using tt::testing::order;
+using tt::testing::UnitStage;
 
 namespace {
 
 TEST(JeffersonRush, TheLineRunsThreeStepsOfTheTargetsOffset) {
     struct Case {
-        int tdx, tdz;                 // target offset from Jefferson at (2, 8)
+        int tdx, tdz;                                 // target offset from Jefferson at (2, 8)
         std::vector<std::pair<int, int>> hit, spared; // offsets
     } cases[] = {
         {1, -1, {{2, -2}, {3, -3}, {4, -4}}, {}},
@@ -29,17 +29,23 @@ TEST(JeffersonRush, TheLineRunsThreeStepsOfTheTargetsOffset) {
         me.damage = 25;
         eng::Object* target = st.placeAt(Side::Blue, "Adam", 2 + c.tdx, 8 + c.tdz);
         std::vector<eng::Object*> hit, spared;
-        for (auto [dx, dz] : c.hit) hit.push_back(st.placeAt(Side::Blue, "Adam", 2 + dx, 8 + dz));
-        for (auto [dx, dz] : c.spared) spared.push_back(st.placeAt(Side::Blue, "Adam", 2 + dx, 8 + dz));
-        for (eng::Object* u : hit) UnitStage::unitOf(u).firstLives = UnitStage::unitOf(u).lives = 500;
-        for (eng::Object* u : spared) UnitStage::unitOf(u).firstLives = UnitStage::unitOf(u).lives = 500;
+        for (auto [dx, dz] : c.hit)
+            hit.push_back(st.placeAt(Side::Blue, "Adam", 2 + dx, 8 + dz));
+        for (auto [dx, dz] : c.spared)
+            spared.push_back(st.placeAt(Side::Blue, "Adam", 2 + dx, 8 + dz));
+        for (eng::Object* u : hit)
+            UnitStage::unitOf(u).firstLives = UnitStage::unitOf(u).lives = 500;
+        for (eng::Object* u : spared)
+            UnitStage::unitOf(u).firstLives = UnitStage::unitOf(u).lives = 500;
         UnitStage::unitOf(target).firstLives = UnitStage::unitOf(target).lives = 500;
         const int calls = st.attackTimes().calls;
         order(j, UnitStage::moveOf(target));
         st.run(1.5f);
         EXPECT_EQ(UnitStage::unitOf(target).lives, 475);
-        for (eng::Object* u : hit) EXPECT_EQ(UnitStage::unitOf(u).lives, 475) << c.tdx << "," << c.tdz;
-        for (eng::Object* u : spared) EXPECT_EQ(UnitStage::unitOf(u).lives, 500) << c.tdx << "," << c.tdz;
+        for (eng::Object* u : hit)
+            EXPECT_EQ(UnitStage::unitOf(u).lives, 475) << c.tdx << "," << c.tdz;
+        for (eng::Object* u : spared)
+            EXPECT_EQ(UnitStage::unitOf(u).lives, 500) << c.tdx << "," << c.tdz;
         EXPECT_EQ(st.attackTimes().calls - calls, 1);
     }
 }
@@ -51,7 +57,8 @@ TEST(JeffersonRush, FourCastleTilesInLineAreFourHitsAndOwnUnitsAreSpared) {
     me.attackFinish = false;
     me.damage = 10;
     eng::Object* part = st.castlePart(Side::Blue, 4, 4);
-    for (int z = 3; z >= 1; --z) st.castlePart(Side::Blue, 4, z);
+    for (int z = 3; z >= 1; --z)
+        st.castlePart(Side::Blue, 4, z);
     const int castle = st.castle(Side::Blue).lives;
     order(j, part);
     st.run(1.5f);

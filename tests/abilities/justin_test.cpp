@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 using namespace tt;
-using tt::testing::UnitStage;
 using tt::testing::order;
+using tt::testing::UnitStage;
 
 namespace {
 
@@ -84,7 +84,8 @@ TEST(JustinWalk, SnapsOntoTheTileFromThreeTenthsAway) {
     eng::Object* m = UnitStage::moveOf(justin);
     auto& probe = st.probe(justin);
     m->send("move", eng::ObjectRef(st.tile(5, 12)));
-    EXPECT_TRUE(st.world().runUntil([&] { return justin->transform().position() == m->transform().position(); }, 3.f));
+    EXPECT_TRUE(st.world().runUntil(
+        [&] { return justin->transform().position() == m->transform().position(); }, 3.f));
     EXPECT_GT(probe.ranges, 1); // a range request at every step of the walk
     const int ranges = probe.ranges;
     st.run(0.5f);

@@ -16,7 +16,8 @@ namespace {
 DeckSpec deck(std::vector<std::string> names) {
     DeckSpec d = defaultDeck();
     d.slots.clear();
-    for (auto& n : names) d.slots.emplace_back(n, 3, 1);
+    for (auto& n : names)
+        d.slots.emplace_back(n, 3, 1);
     return d;
 }
 
@@ -36,8 +37,8 @@ struct AbilityMatch : ::testing::TestWithParam<Decks> {
         m.until([&] { return c.hub().countTerm->timeLeft < c.hub().countTime - 2.5f; }, 5);
         c.hub().countTerm->CloseTurn();
         const std::string next(sideWord(otherSide(s)));
-        ASSERT_TRUE(m.until([&] { return m.red().hub().termStatue == next && m.blue().hub().termStatue == next; },
-                            60))
+        ASSERT_TRUE(m.until(
+            [&] { return m.red().hub().termStatue == next && m.blue().hub().termStatue == next; }, 60))
             << "no turn start after " << sideWord(s);
     }
 };
@@ -56,7 +57,8 @@ TEST_P(AbilityMatch, BoardsStayIdenticalThroughAttackPhasesWithAbilitiesOnBothSi
     expectSameBoards("after placement");
     const auto placed = snapshot(m.red().hub()).size();
     EXPECT_GE(placed, 12u);
-    ASSERT_TRUE(m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 40));
+    ASSERT_TRUE(
+        m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 40));
 
     for (int round = 0; round < 4; ++round) {
         endTurn(Side::Red);

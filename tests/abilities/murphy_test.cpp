@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 using namespace tt;
-using tt::testing::UnitStage;
 using tt::testing::order;
+using tt::testing::UnitStage;
 
 namespace {
 
@@ -26,7 +26,8 @@ TEST(MurphyStrike, EveryEnemyInTheBlockOnceTheCastleOnceAlliesNever) {
     st.castlePart(Side::Blue, 4, 1);
     CastleHub& castle = st.castle(Side::Blue);
     std::vector<int> before;
-    for (eng::Object* u : {target, side, ally, out}) before.push_back(UnitStage::unitOf(u).lives);
+    for (eng::Object* u : {target, side, ally, out})
+        before.push_back(UnitStage::unitOf(u).lives);
     const int castleBefore = castle.lives, calls = st.attackTimes().calls;
     order(murphy, UnitStage::moveOf(target));
     st.run(1.5f);

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 using namespace tt;
-using tt::testing::UnitStage;
 using tt::testing::order;
+using tt::testing::UnitStage;
 
 namespace {
 
@@ -56,7 +56,8 @@ TEST(NealSlash, HitsOnlyEnemiesAroundHimselfAndTheCastleOnce) {
     eng::Object* ally = st.placeAt(Side::Red, "Adam", 3, 3);
     st.castlePart(Side::Blue, 3, 2);
     st.castlePart(Side::Blue, 4, 2);
-    for (eng::Object* u : {far, near, ally}) UnitStage::unitOf(u).firstLives = UnitStage::unitOf(u).lives = 1000;
+    for (eng::Object* u : {far, near, ally})
+        UnitStage::unitOf(u).firstLives = UnitStage::unitOf(u).lives = 1000;
     const int castle = st.castle(Side::Blue).lives, calls = st.attackTimes().calls;
     order(neal, UnitStage::moveOf(far));
     st.run(1.5f);
@@ -93,7 +94,8 @@ TEST(BaxterSplash, TheLandingHitsTheBlockAroundTheTargetAndTheCastleOnce) {
     st.castlePart(Side::Blue, 3, 1);
     eng::Object* beside = st.placeAt(Side::Blue, "Adam", 5, 2);
     eng::Object* ally = st.placeAt(Side::Red, "Adam", 3, 2);
-    for (eng::Object* u : {beside, ally}) UnitStage::unitOf(u).firstLives = UnitStage::unitOf(u).lives = 1000;
+    for (eng::Object* u : {beside, ally})
+        UnitStage::unitOf(u).firstLives = UnitStage::unitOf(u).lives = 1000;
     const int castle = st.castle(Side::Blue).lives, calls = st.attackTimes().calls;
     order(baxter, part);
     st.run(1.f);

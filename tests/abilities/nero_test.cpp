@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 using namespace tt;
-using tt::testing::UnitStage;
 using tt::testing::order;
+using tt::testing::UnitStage;
 
 namespace {
 

@@ -36,10 +36,13 @@ struct RaniaBoard {
         st.phase("red", 1);
         st.hub().ChangeTurn();
     }
-    bool blueTurnStarted() { return st.world().runUntil([&] { return st.hub().termStatue == "blue"; }, 20.f); }
+    bool blueTurnStarted() {
+        return st.world().runUntil([&] { return st.hub().termStatue == "blue"; }, 20.f);
+    }
     int damageDealt(int lives) {
         int sum = 0;
-        for (eng::Object* e : enemies) sum += lives - UnitStage::unitOf(e).lives;
+        for (eng::Object* e : enemies)
+            sum += lives - UnitStage::unitOf(e).lives;
         return sum;
     }
 };
@@ -150,7 +153,8 @@ TEST(JeromeTomb, ATombBroughtDownRemovesHimForGoodOnce) {
     EXPECT_FALSE(move);
     EXPECT_EQ(eng::testkit::errorCount(st.world()), errors);
     int puffs = 0;
-    for (auto* r : st.world().roots()) puffs += r->name() == "TombPuff(Clone)";
+    for (auto* r : st.world().roots())
+        puffs += r->name() == "TombPuff(Clone)";
     EXPECT_LE(puffs, 1);
 }
 

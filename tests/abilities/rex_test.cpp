@@ -52,7 +52,8 @@ TEST(RexHeal, AShieldedAllyHealedLosesItsShieldAndKeepsItsLives) {
     const int before = ta.lives;
     st.world().instantiate("Load/shieldBuff", a)->setActive(true);
     st.world().step();
-    for (int i = 0; i < 4; ++i) UnitStage::moveOf(rex)->send("termAct");
+    for (int i = 0; i < 4; ++i)
+        UnitStage::moveOf(rex)->send("termAct");
     st.world().step();
     EXPECT_EQ(ta.lives, before);
 }
@@ -66,7 +67,8 @@ TEST(RexScore, FiftyOrAHundredLessPerEnemyFromTheScansValue) {
     me.weight = 40;
     m->send("placeWeight", eng::ObjectRef(st.tile(4, 10)));
     EXPECT_EQ(me.weight, -10);
-    for (int i = 0; i < 3; ++i) m->send("termAct");
+    for (int i = 0; i < 3; ++i)
+        m->send("termAct");
     ASSERT_TRUE(m->getComponent<RexToy>()->healDue());
     me.weight = 40;
     m->send("placeWeight", eng::ObjectRef(st.tile(4, 10)));

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 using namespace tt;
-using tt::testing::UnitStage;
 using tt::testing::order;
+using tt::testing::UnitStage;
 
 namespace {
 
@@ -25,7 +25,8 @@ TEST(RudolphLeap, TheStompHitsTheBlockAndTheCastleOnceAndTheReturnEndsTheAttack)
     eng::Object* ally = st.placeAt(Side::Red, "Murphy", 5, 3);
     st.castlePart(Side::Blue, 5, 2);
     st.castlePart(Side::Blue, 6, 2);
-    for (eng::Object* u : {target, beside, ally}) UnitStage::unitOf(u).firstLives = UnitStage::unitOf(u).lives = 500;
+    for (eng::Object* u : {target, beside, ally})
+        UnitStage::unitOf(u).firstLives = UnitStage::unitOf(u).lives = 500;
     const int castle = st.castle(Side::Blue).lives, calls = st.attackTimes().calls;
     order(r, UnitStage::moveOf(target));
     auto* b = UnitStage::moveOf(r)->getComponent<RudolphToy>();
@@ -111,7 +112,8 @@ TEST(RudolphTomb, RisesAgainAtTheThirdTurnChange) {
     ASSERT_TRUE(b->Tb);
     EXPECT_EQ(me.lives, full / 2);
     EXPECT_FALSE(r->findChild("Rudolph") && r->findChild("Rudolph")->activeSelf());
-    for (int i = 0; i < 3; ++i) UnitStage::moveOf(r)->send("termAct");
+    for (int i = 0; i < 3; ++i)
+        UnitStage::moveOf(r)->send("termAct");
     EXPECT_FALSE(b->Tb);
     EXPECT_EQ(me.lives, static_cast<int>(0.7f * static_cast<float>(full)));
 }

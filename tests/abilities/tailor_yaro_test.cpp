@@ -133,7 +133,8 @@ TEST(YaroPoison, HisDeathLiftsOneStackFromEachPoisonedUnitOnlyOnce) {
     UnitStage::unitOf(yaro).damage = 45;
     eng::Object* a = st.placeAt(Side::Blue, "Adam", 4, 7);
     eng::Object* b = st.placeAt(Side::Blue, "Adam", 3, 7);
-    for (eng::Object* u : {a, b}) UnitStage::unitOf(u).firstLives = UnitStage::unitOf(u).lives = 500;
+    for (eng::Object* u : {a, b})
+        UnitStage::unitOf(u).firstLives = UnitStage::unitOf(u).lives = 500;
     UnitStage::moveOf(yaro)->send("termAct");
     a->getComponent<ToyEffect>()->affected("pos", 4); // a second stack, from another poisoner
     toy& me = UnitStage::unitOf(yaro);

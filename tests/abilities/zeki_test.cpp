@@ -21,7 +21,8 @@ TEST(Zeki, SlidesWithoutARangeDisplayAndStrikesWithoutDamage) {
     toy& me = UnitStage::unitOf(zeki);
     EXPECT_EQ(m->tag(), "redTile");
     m->send("move", eng::ObjectRef(st.tile(4, 12)));
-    EXPECT_TRUE(st.world().runUntil([&] { return zeki->transform().position() == m->transform().position(); }, 3.f));
+    EXPECT_TRUE(
+        st.world().runUntil([&] { return zeki->transform().position() == m->transform().position(); }, 3.f));
     st.run(0.5f);
     EXPECT_EQ(probe.ranges, 0);
 
