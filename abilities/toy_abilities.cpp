@@ -34,6 +34,7 @@
 #include "abilities/sabrina_toy.h"
 #include "abilities/vincent_toy.h"
 #include "abilities/vudoz_toy.h"
+#include "abilities/umberto_toy.h"
 #include "abilities/wallace_toy.h"
 #include "abilities/waldo_toy.h"
 #include "abilities/walter_toy.h"
@@ -74,7 +75,7 @@ constexpr std::array<AbilityRow, 39> kAbilities{{
     {"James", attachOnly<JamesToy>},   {"Jefferson", attachOnly<JeffersonToy>}, {"Jerome", attachOnly<JeromeToy>}, {"Justin", attachOnly<JustinToy>}, {"Mattew", nullptr},
     {"Murphy", attachOnly<MurphyToy>},  {"Neal", attachOnly<NealToy>},    {"Nero", attachOnly<NeroToy>},    {"Poco", attachOnly<PocoToy>},    {"Rania", attachOnly<RaniaToy>},
     {"Rex", attachOnly<RexToy>},     {"Rudolph", attachOnly<RudolphToy>}, {"Rudy", nullptr},    {"Ryan", attachOnly<RyanToy>},    {"Sabrina", attachOnly<SabrinaToy>},
-    {"Tailor", attachOnly<TailorToy>},  {"Umberto", nullptr}, {"Vincent", attachOnly<VincentToy>}, {"Waldo", attachOnly<WaldoToy>},   {"Wallace", attachOnly<WallaceToy>},
+    {"Tailor", attachOnly<TailorToy>},  {"Umberto", attachOnly<UmbertoToy>}, {"Vincent", attachOnly<VincentToy>}, {"Waldo", attachOnly<WaldoToy>},   {"Wallace", attachOnly<WallaceToy>},
     {"Walter", attachOnly<WalterToy>},  {"Yaro", attachOnly<YaroToy>},    {"Zaza", attachOnly<ZazaToy>},    {"Zeki", attachOnly<ZekiToy>},
 }};
 
