@@ -55,9 +55,26 @@ std::string musicFor(std::string_view race) {
 
 } // namespace
 
+namespace {
+// The hub found last in this World. Units and the computer look the hub up for every board cell they
+// score; a name search of the whole scene each time was most of the computer's turn. The weak handle
+// reads empty once the hub is destroyed, and a hub no longer active or renamed is searched for again,
+// so the answer is the name search's.
+struct FoundBattleHub {
+    eng::Ref<BattleHub> hub;
+};
+} // namespace
+
 BattleHub* findBattleHub(eng::World& world) {
+    FoundBattleHub& found = world.service<FoundBattleHub>();
+    if (BattleHub* h = found.hub.get()) {
+        const eng::Object& o = h->object();
+        if (o.activeInHierarchy() && o.name() == "BattleHub") return h;
+    }
     auto* o = world.find("BattleHub");
-    return o ? o->getComponent<BattleHub>() : nullptr;
+    BattleHub* h = o ? o->getComponent<BattleHub>() : nullptr;
+    found.hub = h;
+    return h;
 }
 
 // ---------------------------------------------------------------------------------------------
