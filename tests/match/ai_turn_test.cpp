@@ -199,9 +199,15 @@ TEST(AiDeploy, FirstDeploymentSizeByArmy) {
         b.hub().termStatue = "red"; // queued only
         b.spots().blueBirth();
         const int n = b.spots().spawnNum;
-        if (army == 7) EXPECT_EQ(n, 7);
-        if (army == 12) EXPECT_EQ(n, 8);
-        if (army == 40) EXPECT_TRUE(n == spots * 5 / 10 || n == spots * 6 / 10) << n << " of " << spots;
+        if (army == 7) {
+            EXPECT_EQ(n, 7);
+        }
+        if (army == 12) {
+            EXPECT_EQ(n, 8);
+        }
+        if (army == 40) {
+            EXPECT_TRUE(n == spots * 5 / 10 || n == spots * 6 / 10) << n << " of " << spots;
+        }
         EXPECT_EQ(static_cast<int>(b.executor().spList.size()), n);
         std::set<const eng::Object*> sites;
         for (auto& e : b.executor().spList) EXPECT_TRUE(sites.insert(e.site.get()).second);
