@@ -237,7 +237,7 @@ eng::Routine SliderToy::moving() {
             if (eng::distance(t.position(), goal) < snapDistance) t.setPosition(goal);
             t.setPosition(eng::moveTowards(t.position(), goal, mWalkingSpeed * world().deltaTime()));
         } else {
-            object().send("showAttackRange");
+            if (showRangeOnArrival) object().send("showAttackRange");
             running(false);
             if (eng::Object* here = board::tileUnder(world(), object())) board::setLastOccupant(*here, object());
             stopAllRoutines();

@@ -113,6 +113,7 @@ class SliderToy : public UnitBehaviour {
     eng::Routine moving();
     eng::Routine moveToy;
     float snapDistance = 0.06f; // closer than this the body is put on the move object
+    bool showRangeOnArrival = true; // a scripted piece (Zeki) has no range to show
 };
 
 } // namespace tt

@@ -1,5 +1,6 @@
 #pragma once
-// Zeki, the scripted piece: no stats of his own and no chess component. He slides where he is sent,
+// Zeki, the scripted piece: no stats of his own and no chess component. He slides where he is sent
+// (the slider's glide, without a range display on arrival),
 // shows a strike at a castle on "castleAttack" without dealing damage, and never takes part in an
 // attack phase.
 
@@ -13,17 +14,12 @@ class ZekiToy : public SliderToy {
     void animAttack() override {}
     void checkWeight(eng::Object*) override {}
     void placeWeight(eng::Object*) override {}
-    void move(eng::Object* tile) override;
     void castleAttack(eng::Object* castle);
 
     TT_OPS(ZekiToy, UnitBehaviour, TT_OP(castleAttack))
 
   protected:
     void setup() override;
-
-  private:
-    eng::Routine walking();
-    eng::Routine walk_;
 };
 
 } // namespace tt

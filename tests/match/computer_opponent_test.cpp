@@ -50,7 +50,7 @@ TEST(ComputerOpponent, DeckTakesGradesByWeightLevelsFromTheSameSlotAndNoToyTwice
     const std::vector<std::string> pawns = l.pawnPotAi, rooks = l.rookPotAi, kings = l.kingPotAi;
     const std::vector<std::string> bishops = l.bishopPotAi;
     Script s;
-    // four pawns always at index 0 (each draw removes the one before); then r and j per special slot:
+    // four pawns always at index 0 (each draw removes the one before); then r and j for each special slot:
     // r 0 rook, r 299 rook again (index 0 again is a different toy), r 300 bishop, r 999 king.
     s.values = {0, 0, 0, 0, 0, 0, 299, 0, 300, 2, 999, 3};
     std::array<int, kDeckSlots> levels{1, 2, 3, 4, 5, 6, 7, 8};
