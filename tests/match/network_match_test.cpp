@@ -67,15 +67,20 @@ std::string playSide(std::uint16_t port, const std::string& name, int rating, in
 }
 
 TEST(NetworkMatch, TwoProcessesPairExchangeDecksAndPlayTheZeroGame) {
-    rooms::RelayServer server({.address = "127.0.0.1", .port = 0});
-    const std::uint16_t port = server.start();
-
-    int fds[2];
+    // Fork before any thread exists: a child forked from a process with running threads (the
+    // server's) can deadlock as soon as it starts threads of its own. The port follows by a pipe.
+    int fds[2], portPipe[2];
     ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::pipe(portPipe), 0);
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(fds[0]);
+        ::close(portPipe[1]);
+        std::uint16_t port = 0;
+        const bool gotPort = ::read(portPipe[0], &port, sizeof port) == static_cast<ssize_t>(sizeof port);
+        ::close(portPipe[0]);
+        if (!gotPort) ::_exit(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(300)); // red opens its room first
         std::string out = playSide(port, "bob", 5000, 2, false);
         ssize_t written = ::write(fds[1], out.data(), out.size());
@@ -83,6 +88,11 @@ TEST(NetworkMatch, TwoProcessesPairExchangeDecksAndPlayTheZeroGame) {
         ::_exit(written == static_cast<ssize_t>(out.size()) ? 0 : 1);
     }
     ::close(fds[1]);
+    ::close(portPipe[0]);
+    rooms::RelayServer server({.address = "127.0.0.1", .port = 0});
+    const std::uint16_t port = server.start();
+    ASSERT_EQ(::write(portPipe[1], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+    ::close(portPipe[1]);
     std::string redSummary = playSide(port, "alice", 4000, 4, true);
 
     std::string blueSummary;
