@@ -38,6 +38,9 @@
 #include "abilities/wallace_toy.h"
 #include "abilities/waldo_toy.h"
 #include "abilities/walter_toy.h"
+#include "abilities/rudy_toy.h"
+#include "abilities/edgar_toy.h"
+#include "abilities/mattew_toy.h"
 #include "abilities/unit_behaviour.h"
 #include "battle/toy_table.h"
 #include "engine/world.h"
@@ -70,11 +73,11 @@ struct AbilityRow {
 // One row per toy, in roster order. The toy-ability work fills the rows that are still empty.
 constexpr std::array<AbilityRow, 39> kAbilities{{
     {"Adam", attachAdam}, {"Baba", attachOnly<BabaToy>},    {"Baxter", attachOnly<BaxterToy>},  {"Bianca", attachOnly<BiancaToy>},  {"Charlie", attachOnly<CharlieToy>},
-    {"Dino", attachOnly<DinoToy>},    {"Edgar", nullptr},   {"Esteban", attachOnly<EstebanToy>}, {"Eve", attachOnly<EveToy>},     {"Farrell", attachOnly<FarrellToy>},
+    {"Dino", attachOnly<DinoToy>},    {"Edgar", attachOnly<EdgarToy>},   {"Esteban", attachOnly<EstebanToy>}, {"Eve", attachOnly<EveToy>},     {"Farrell", attachOnly<FarrellToy>},
     {"Davod", attachOnly<DavodToy>},   {"Gili", attachOnly<GiliToy>},    {"Vudoz", attachOnly<VudozToy>},   {"Grace", attachOnly<GraceToy>},   {"Hunter", attachHunter},
-    {"James", attachOnly<JamesToy>},   {"Jefferson", attachOnly<JeffersonToy>}, {"Jerome", attachOnly<JeromeToy>}, {"Justin", attachOnly<JustinToy>}, {"Mattew", nullptr},
+    {"James", attachOnly<JamesToy>},   {"Jefferson", attachOnly<JeffersonToy>}, {"Jerome", attachOnly<JeromeToy>}, {"Justin", attachOnly<JustinToy>}, {"Mattew", attachOnly<MatthewToy>},
     {"Murphy", attachOnly<MurphyToy>},  {"Neal", attachOnly<NealToy>},    {"Nero", attachOnly<NeroToy>},    {"Poco", attachOnly<PocoToy>},    {"Rania", attachOnly<RaniaToy>},
-    {"Rex", attachOnly<RexToy>},     {"Rudolph", attachOnly<RudolphToy>}, {"Rudy", nullptr},    {"Ryan", attachOnly<RyanToy>},    {"Sabrina", attachOnly<SabrinaToy>},
+    {"Rex", attachOnly<RexToy>},     {"Rudolph", attachOnly<RudolphToy>}, {"Rudy", attachOnly<RudyToy>},    {"Ryan", attachOnly<RyanToy>},    {"Sabrina", attachOnly<SabrinaToy>},
     {"Tailor", attachOnly<TailorToy>},  {"Umberto", attachOnly<UmbertoToy>}, {"Vincent", attachOnly<VincentToy>}, {"Waldo", attachOnly<WaldoToy>},   {"Wallace", attachOnly<WallaceToy>},
     {"Walter", attachOnly<WalterToy>},  {"Yaro", attachOnly<YaroToy>},    {"Zaza", attachOnly<ZazaToy>},    {"Zeki", attachOnly<ZekiToy>},
 }};

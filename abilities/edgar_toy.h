@@ -1,0 +1,10 @@
+#pragma once
+// Edgar, the disguising queen.
+
+#include "abilities/unit_behaviour.h"
+
+namespace tt {
+
+class EdgarToy : public SliderToy {};
+
+} // namespace tt

@@ -1,0 +1,10 @@
+#pragma once
+// Matthew, the knight who leaves afterimages.
+
+#include "abilities/unit_behaviour.h"
+
+namespace tt {
+
+class MatthewToy : public SliderToy {};
+
+} // namespace tt
