@@ -3,11 +3,14 @@
 // in; its aim then runs through the per-frame input, fires, and the deployment follows 4.5 s later.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "battle/battle_hub.h"
 #include "battle/board.h"
 #include "battle/castle_hub.h"
+#include "battle/toy.h"
 #include "battle/turn_timer.h"
 #include "tests/battle/support/hub_match.h"
 
@@ -33,10 +36,17 @@ struct Case {
 // blue's turn begin.
 struct ComputerCastle {
     MatchClient c;
-    explicit ComputerCastle(const std::string& race, int redInZone, uint64_t seed = 9) : c("aicastle", seed) {
+    explicit ComputerCastle(const std::string& race, int redInZone, uint64_t seed = 9,
+                            const std::function<void(BattleHub&)>& beforeBlue = {},
+                            const std::function<void(BattleHub&)>& inPlacement = {})
+        : c("aicastle", seed) {
         c.enterBattle(11, true, defaultDeck(), defaultDeck(race));
         rebirths = &hub().blueTeam->addComponent<RebirthLog>();
         hub().StartGame();
+        if (inPlacement) {
+            c.world().runUntil([&] { return hub().termStatue == "all"; }, 10);
+            inPlacement(hub());
+        }
         c.world().runUntil([&] { return hub().termStatue == "red"; }, 40);
         c.world().runFor(3);
         hub().countTerm->CloseTurn();
@@ -52,6 +62,7 @@ struct ComputerCastle {
                 ++placed;
             }
         EXPECT_EQ(placed, redInZone);
+        if (beforeBlue) beforeBlue(hub());
         c.world().runUntil([&] { return hub().termStatue == "blue"; }, 10);
         blueStart = c.world().time();
     }
@@ -80,6 +91,56 @@ TEST(HubComputerCastle, AimsOnlyWithMoreThanEightRedUnitsInItsZone) {
             EXPECT_EQ(m.hub().arrowAiTimer, 0);
             m.c.world().runFor(1.05f);
             EXPECT_FALSE(m.hub().ArrowAi);
+        }
+    }
+}
+
+// Places blue units on free tiles of blue's Elf zone in the placement phase, one per deck slot.
+void placeBlueInElfZone(BattleHub& hub) {
+    auto zone = castleZone("ELF", Side::Blue, hub.CubeZ);
+    int slot = 0;
+    for (int z = zone->startZ; z < zone->endZ && slot < 8; ++z)
+        for (int x = 0; x <= hub.CubeX && slot < 8; ++x)
+            if (eng::Object* t = hub.tile({x, z}); t && t->childCount() == 0)
+                hub.blueTeamSpawnAI(t->name(), slot++);
+}
+
+// Takes `missing` lives, in all, from the blue units standing in blue's Elf zone (rows 2 to 7), none
+// below 1 life; returns how many it could take.
+int woundBlueInElfZone(BattleHub& hub, int missing) {
+    auto zone = castleZone("ELF", Side::Blue, hub.CubeZ);
+    int taken = 0;
+    for (int z = zone->startZ; z < zone->endZ; ++z)
+        for (int x = 0; x <= hub.CubeX && taken < missing; ++x) {
+            eng::Object* t = hub.tile({x, z});
+            if (!t || t->childCount() == 0 || t->child(0)->tag() != "blueTile") continue;
+            tt::toy* u = hub.unitOf(hub.bodyOf(*t->child(0)));
+            if (!u) continue;
+            const int take = std::min(missing - taken, u->firstLives - 1);
+            u->lives = u->firstLives - take;
+            taken += take;
+        }
+    return taken;
+}
+
+TEST(HubComputerCastle, TheElfCastleHealsWhenItsUnitsInTheZoneMissMoreThan300Lives) {
+    for (const int missing : {300, 301}) {
+        SCOPED_TRACE(missing);
+        int taken = -1;
+        ComputerCastle m(
+            "ELF", 0, 9, [&](BattleHub& h) { taken = woundBlueInElfZone(h, missing); }, placeBlueInElfZone);
+        ASSERT_EQ(taken, missing) << "the computer's placement left too few units in its zone";
+        ASSERT_EQ(m.hub().termStatue, "blue");
+        if (missing > 300) {
+            EXPECT_EQ(m.hub().arrowAiTimer, 0.5f);
+            m.c.world().runFor(1.05f);
+            EXPECT_TRUE(m.hub().ArrowAi || m.hub().ArrowReady || m.hub().ArrowShot);
+            EXPECT_TRUE(m.rebirths->at.empty()) << "the deployment waits for the heal";
+        } else {
+            EXPECT_EQ(m.hub().arrowAiTimer, 0);
+            m.c.world().runFor(2.1f);
+            EXPECT_FALSE(m.hub().ArrowAi);
+            EXPECT_EQ(m.rebirths->at.size(), 1u);
         }
     }
 }
