@@ -7,6 +7,7 @@
 #include "battle/battle_chat.h"
 #include "battle/battle_dialogs.h"
 #include "battle/battle_hub.h"
+#include "battle/battle_screen.h"
 #include "battle/castle_hub.h"
 #include "battle/castle_shot.h"
 #include "battle/dash_board_hub.h"
@@ -507,6 +508,9 @@ void buildBattle(eng::World& w) {
             c->BattleHub = &hub;
             c->CountHub = &count;
         }
+
+    layOutBattleScreen(canvas);
+    w.createObject("BattleLooks").addComponent<BattleLooks>();
 
     for (const auto& part : w.service<ScenePartList>().parts) part.build(w, hubObject);
 
