@@ -55,12 +55,16 @@ void lightningStop::hold() {
 void lightningStop::release() {
     eng::Object* m = held.get();
     eng::Object* cell = board::tileUnder(world(), object());
-    // Only the unit the mark took hold of, and only while it still stands here and is not dying.
-    if (m && !m->destroyed() && m->parent() == cell && m->tag() == "Respawn") {
-        m->setTag(object().tag());
-        if (tt::toy* unit = bodyRecord(world(), object().tag(), *m);
-            unit && !lockedBefore_ && !unit->lockAttack)
-            unit->lockMove = false;
+    // Only the unit the mark took hold of, and only while it still stands here and is not dying. A
+    // unit that set its own tag meanwhile (Edgar's disguise at a turn start) keeps that tag, but the
+    // mark's move lock goes all the same.
+    if (m && !m->destroyed() && m->parent() == cell) {
+        tt::toy* unit = bodyRecord(world(), object().tag(), *m);
+        const bool dying = unit ? unit->dying() && unit->lives <= 0 : m->tag() == "death";
+        if (!dying) {
+            if (m->tag() == "Respawn") m->setTag(object().tag());
+            if (unit && !lockedBefore_ && !unit->lockAttack) unit->lockMove = false;
+        }
     }
     held.reset();
 }

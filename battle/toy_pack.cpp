@@ -75,7 +75,9 @@ void buildUnit(const ToyEntry& entry, eng::World& w, eng::Object& body) {
     w.createObject("Hips_jnt", &body);
     eng::Object& skin = w.createObject(name, &body);
     skin.setTag("Husk");
-    skin.addComponent<eng::Renderer>().materials.resize(2);
+    eng::Renderer& look = skin.addComponent<eng::Renderer>();
+    look.mesh = "Character/" + name; // what a disguise copies from this unit's skin
+    look.materials.resize(2);
 
     unit.attackSound = "Sound/Toy/" + name + "Attack";
     unit.weaponSound = "Sound/Toy/" + name + "Weapon";
