@@ -1,6 +1,7 @@
 // Edgar's disguise: an enemy unit's hit dresses him in its skin for five turn starts, during which the
 // enemy's turns cannot find him; hits without an enemy unit behind them leave him as he is.
 #include "tests/abilities/support/ability_stage.h"
+#include "tests/battle/support/hub_match.h"
 
 #include "abilities/edgar_toy.h"
 #include "abilities/lightning_stop.h"
@@ -8,6 +9,7 @@
 #include "battle/chess.h"
 #include "battle/toy.h"
 #include "battle/toy_effect.h"
+#include "battle/turn_timer.h"
 #include "battle/unit_looks.h"
 #include "battle/unit_markers.h"
 #include "engine/render.h"
@@ -16,8 +18,12 @@
 
 #include <gtest/gtest.h>
 
+// The battle tests' two-World fixture.
+#include "tests/battle/support/hub_match.cpp"
+
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -398,6 +404,124 @@ TEST_F(Edgar, ALightningMarkHoldingHimLetsHimMoveAgainWhateverTagTheDisguiseGave
     EXPECT_FALSE(e->disguised());
     EXPECT_EQ(move->tag(), "redTile");
     EXPECT_FALSE(me->lockMove);
+}
+
+// Two clients in one room: Edgar on each side stands before an enemy Vudoz whose only target he is.
+struct RelayedEdgar : ::testing::Test {
+    static tt::testing::DeckSpec deck() {
+        tt::testing::DeckSpec d;
+        d.slots = {{"Edgar", 1, 1},   {"Vudoz", 1, 1},  {"Adam", 1, 1}, {"Charlie", 1, 1},
+                   {"Farrell", 1, 1}, {"Walter", 1, 1}, {"Eve", 1, 1},  {"Sabrina", 1, 1}};
+        return d;
+    }
+    tt::testing::TwoClientMatch m{deck(), deck()};
+
+    // What a client shows of each unit: name, the tags of move object and body, and the skin's mesh.
+    static std::vector<std::string> looksOf(tt::testing::MatchClient& c) {
+        std::vector<std::string> out;
+        for (Side s : {Side::Red, Side::Blue})
+            for (int i = 0; i < c.hub().team(s)->childCount(); ++i) {
+                eng::Object* body = c.hub().team(s)->child(i);
+                eng::Object* move = UnitStage::moveOf(body);
+                if (body->destroyed() || !move) continue;
+                out.push_back(body->name() + " " + move->tag() + " " + body->tag() + " " + skin(body).mesh);
+            }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    void expectSame(const std::string& when) {
+        std::string why;
+        EXPECT_TRUE(m.boardsEqual(&why)) << when << "\n" << why;
+        EXPECT_EQ(looksOf(m.red()), looksOf(m.blue())) << when;
+    }
+    EdgarToy& edgarOf(tt::testing::MatchClient& c, Side s) {
+        for (int i = 0; i < c.hub().team(s)->childCount(); ++i)
+            if (auto* e = UnitStage::moveOf(c.hub().team(s)->child(i))->getComponent<EdgarToy>()) return *e;
+        throw std::runtime_error("no Edgar");
+    }
+    // Side s closes its move phase; both clients then run its attack phase up to the next turn start.
+    void endTurn(Side s) {
+        auto& hub = m.client(s).hub();
+        m.frames(10);
+        hub.countTerm->CloseTurn();
+        const std::string next(sideWord(otherSide(s)));
+        ASSERT_TRUE(m.until(
+            [&] { return m.red().hub().termStatue == next && m.blue().hub().termStatue == next; }, 60))
+            << "no turn start after " << sideWord(s);
+    }
+    // Moves the unit on (x, z) to (tx, tz) on both clients alike.
+    void standAt(int x, int z, int tx, int tz) {
+        for (tt::testing::MatchClient* c : {&m.red(), &m.blue()}) {
+            eng::Object* move = c->tile(x, z)->child(0);
+            eng::Object* body = c->hub().bodyOf(*move);
+            move->setParent(c->tile(tx, tz), true);
+            move->transform().setPosition({static_cast<float>(tx), 0.02f, static_cast<float>(tz)});
+            body->transform().setPosition(move->transform().position());
+        }
+    }
+};
+
+TEST_F(RelayedEdgar, BothEdgarsAreDisguisedAndRestoredAlikeOnBothClients) {
+    m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
+    m.red().hub().StartGame();
+    m.frames(3);
+    // Edgar (slot 0) and Vudoz (slot 1) of each side on its own half.
+    const int homeRow[2] = {11, 3};
+    for (int slot = 0; slot < 2; ++slot)
+        for (Side s : {Side::Red, Side::Blue}) {
+            m.client(s).hub().changeStatue(slot);
+            m.tap(s, 2 + slot, homeRow[s == Side::Red ? 0 : 1]);
+        }
+    ASSERT_EQ(tt::testing::snapshot(m.red().hub()).size(), 4u)
+        << tt::testing::describe(tt::testing::snapshot(m.red().hub()));
+    ASSERT_TRUE(
+        m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 60));
+    standAt(2, 11, 6, 7); // red Edgar
+    standAt(3, 11, 1, 7); // red Vudoz
+    standAt(2, 3, 1, 6);  // blue Edgar
+    standAt(3, 3, 6, 6);  // blue Vudoz
+    m.frames(2);
+    expectSame("front lines");
+
+    // Red's attack: red Vudoz hits blue Edgar. Blue's: blue Vudoz hits red Edgar.
+    endTurn(Side::Red);
+    expectSame("after red's first attack phase");
+    for (tt::testing::MatchClient* c : {&m.red(), &m.blue()}) {
+        EXPECT_TRUE(edgarOf(*c, Side::Blue).disguised());
+        EXPECT_FALSE(edgarOf(*c, Side::Red).disguised());
+    }
+    endTurn(Side::Blue);
+    expectSame("after blue's first attack phase");
+    for (tt::testing::MatchClient* c : {&m.red(), &m.blue()}) {
+        EXPECT_TRUE(edgarOf(*c, Side::Red).disguised());
+        EXPECT_EQ(edgarOf(*c, Side::Red).changeTurn, 1);
+        EXPECT_EQ(edgarOf(*c, Side::Blue).changeTurn, 2);
+    }
+    endTurn(Side::Red);
+    expectSame("after red's second attack phase");
+    endTurn(Side::Blue);
+    expectSame("after blue's second attack phase");
+    // Blue's fifth turn start since his hit is his own side's: he is back and a target again.
+    endTurn(Side::Red);
+    expectSame("after red's third attack phase");
+    for (tt::testing::MatchClient* c : {&m.red(), &m.blue()}) {
+        EdgarToy& blue = edgarOf(*c, Side::Blue);
+        EXPECT_FALSE(blue.disguised());
+        EXPECT_EQ(skin(blue.toy.get()).mesh, "Character/Edgar");
+        EXPECT_EQ(blue.object().tag(), "blueTile");
+        EXPECT_TRUE(edgarOf(*c, Side::Red).disguised());
+    }
+    endTurn(Side::Blue);
+    expectSame("after blue's third attack phase");
+    for (tt::testing::MatchClient* c : {&m.red(), &m.blue()}) {
+        EdgarToy& red = edgarOf(*c, Side::Red);
+        EXPECT_FALSE(red.disguised());
+        EXPECT_EQ(skin(red.toy.get()).mesh, "Character/Edgar");
+        EXPECT_EQ(red.object().tag(), "redTile");
+    }
+    for (auto* c : {&m.red(), &m.blue()})
+        for (const auto& e : c->world().log().entries())
+            EXPECT_EQ(e.message.find("dropped"), std::string::npos) << e.message;
 }
 
 } // namespace
