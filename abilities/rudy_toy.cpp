@@ -29,7 +29,8 @@ void RudyToy::setup() {
     if (!dashToy) dashToy = dash();
     eng::Object* body = toy.get();
     if (!body) return;
-    if (eng::Object* hips = body->findChild("Hips_jnt")) hips->transform().localScale = {kHipsScale, kHipsScale, kHipsScale};
+    if (eng::Object* hips = body->findChild("Hips_jnt"))
+        hips->transform().localScale = {kHipsScale, kHipsScale, kHipsScale};
     if (!RudyPuff) RudyPuff = effects::attachHidden(world(), kPuff, *body, 0);
     if (!RudyGhost) RudyGhost = effects::attachHidden(world(), kGhost, *body, 0);
 }
@@ -142,7 +143,8 @@ void RudyToy::FindNext() {
     eng::Object* next = nullptr;
     kit::forBlock(world(), transform().tileX(), transform().tileZ(), [&](eng::Object&, eng::Object& first) {
         const std::string& tag = first.tag();
-        if ((tag == chess->enemyTag || tag == chess->enCastleTag || tag == chess->enHouseTag) && !hitBefore(&first))
+        if ((tag == chess->enemyTag || tag == chess->enCastleTag || tag == chess->enHouseTag) &&
+            !hitBefore(&first))
             next = &first;
     });
     if (!next) {

@@ -19,12 +19,12 @@ namespace tt {
 
 class RudyToy : public SliderToy {
   public:
-    eng::Routine dashToy;          // the dash, made once and restarted for every dash
-    eng::ObjectRef dashingTile;    // the tile of the current dash
+    eng::Routine dashToy;               // the dash, made once and restarted for every dash
+    eng::ObjectRef dashingTile;         // the tile of the current dash
     eng::ObjectRef RudyPuff, RudyGhost; // shown while a dash runs
     std::string DashingSound = "Sound/Toy/RudyDashing";
     std::vector<eng::ObjectRef> attackerd; // what this chain has hit, in hit order
-    bool notFound = false;         // the last search found a next target
+    bool notFound = false;                 // the last search found a next target
 
     void attack() override;
     void animAttack() override;

@@ -27,7 +27,9 @@ struct XZ {
     int x, z;
 };
 
-RudyToy* rudyOf(eng::Object* body) { return UnitStage::moveOf(body)->getComponent<RudyToy>(); }
+RudyToy* rudyOf(eng::Object* body) {
+    return UnitStage::moveOf(body)->getComponent<RudyToy>();
+}
 
 // A sturdy enemy pawn that waits out red's attack phase.
 eng::Object* enemyAt(UnitStage& st, int x, int z, int lives = 500) {
@@ -88,7 +90,8 @@ TEST(RudyDash, MirrorTileThroughTheTarget) {
         EXPECT_EQ(probe.attacks, 1);
         const XZ end = c.dashTo.value_or(c.rudy);
         EXPECT_TRUE(onTile(st, rudy, end.x, end.z));
-        EXPECT_TRUE(eng::nearlyEqual(rudy->transform().position(), UnitStage::moveOf(rudy)->transform().position()));
+        EXPECT_TRUE(
+            eng::nearlyEqual(rudy->transform().position(), UnitStage::moveOf(rudy)->transform().position()));
         EXPECT_TRUE(rudyOf(rudy)->attackerd.empty());
         EXPECT_FALSE(rudyOf(rudy)->inChain());
     }
@@ -105,7 +108,8 @@ TEST(RudyDash, MoveObjectTakesTheMirrorTileAtOnceAndTheBodyFollowsAtFiveUnitsASe
     // the hit frame: the board already has him on (4, 8), the body is still on (4, 6)
     EXPECT_TRUE(onTile(st, rudy, 4, 8));
     EXPECT_EQ(st.tile(4, 6)->childCount(), 0);
-    EXPECT_GT(eng::distance(rudy->transform().position(), UnitStage::moveOf(rudy)->transform().position()), 1.9f);
+    EXPECT_GT(eng::distance(rudy->transform().position(), UnitStage::moveOf(rudy)->transform().position()),
+              1.9f);
     EXPECT_TRUE(r->dashing());
     EXPECT_TRUE(r->RudyPuff->activeSelf() && r->RudyGhost->activeSelf());
     EXPECT_FALSE(looks::getBool(rudy, "Run"));
@@ -164,7 +168,8 @@ void runLink(const LinkCase& c) {
     } else {
         ASSERT_GE(probe.saved.size(), 2u);
         eng::Object* want = st.tile(end.x + c.next->x, end.z + c.next->z)->child(0);
-        EXPECT_EQ(probe.saved[1].get(), want) << probe.saved[1]->name() << " on " << probe.saved[1]->parent()->name();
+        EXPECT_EQ(probe.saved[1].get(), want)
+            << probe.saved[1]->name() << " on " << probe.saved[1]->parent()->name();
     }
     EXPECT_TRUE(rudyOf(rudy)->attackerd.empty());
 }
@@ -178,7 +183,8 @@ TEST(RudyChain, TheLastQualifyingNeighbourInScanOrderIsTheNextLink) {
     const std::vector<XZ> precedence{{1, 1}, {1, 0}, {1, -1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
     for (size_t i = 0; i < precedence.size(); ++i) {
         const std::vector<XZ> from(precedence.begin() + static_cast<long>(i), precedence.end());
-        std::string what = "winner (" + std::to_string(precedence[i].x) + ", " + std::to_string(precedence[i].z) + ")";
+        std::string what =
+            "winner (" + std::to_string(precedence[i].x) + ", " + std::to_string(precedence[i].z) + ")";
         runLink({what.c_str(), from, precedence[i]});
     }
 }
@@ -311,8 +317,8 @@ namespace {
 
 DeckSpec rudyDeck() {
     DeckSpec d;
-    d.slots = {{"Rudy", 1, 1},  {"Vudoz", 1, 2}, {"Adam", 1, 1},   {"Charlie", 1, 1},
-               {"Poco", 1, 1},  {"Zaza", 1, 1},  {"Murphy", 1, 1}, {"Neal", 1, 1}};
+    d.slots = {{"Rudy", 1, 1}, {"Vudoz", 1, 2}, {"Adam", 1, 1},   {"Charlie", 1, 1},
+               {"Poco", 1, 1}, {"Zaza", 1, 1},  {"Murphy", 1, 1}, {"Neal", 1, 1}};
     return d;
 }
 
