@@ -102,6 +102,7 @@ UnitBehaviour& attachAbility(const ToyEntry& toy, eng::World& w, eng::Object& bo
 
 void registerAbilityTemplates(eng::World& w) {
     registerAdamHouse(w);
+    registerMatthewTemplates(w);
     kit::registerEffects(w);
     effects::registerEffects(w);
 }
