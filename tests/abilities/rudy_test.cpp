@@ -8,7 +8,6 @@
 #include "battle/castle_hub.h"
 #include "battle/tile_cell.h"
 #include "battle/toy.h"
-#include "battle/turn_timer.h"
 #include "battle/unit_looks.h"
 
 #include <gtest/gtest.h>
@@ -329,32 +328,28 @@ struct RelayedRudy : ::testing::Test {
         std::string why;
         EXPECT_TRUE(m.boardsEqual(&why)) << when << "\n" << why;
     }
-    void endTurn(Side s) {
-        auto& c = m.client(s);
-        m.until([&] { return c.hub().countTerm->timeLeft < c.hub().countTime - 2.5f; }, 5);
-        c.hub().countTerm->CloseTurn();
-        const std::string next(sideWord(otherSide(s)));
-        ASSERT_TRUE(m.until(
-            [&] { return m.red().hub().termStatue == next && m.blue().hub().termStatue == next; }, 60))
-            << "no turn start after " << sideWord(s);
-    }
-    // Stands what occupies (x, z) on (tx, tz) with `lives`, alike on both clients.
-    void stand(int x, int z, int tx, int tz, int lives) {
-        for (MatchClient* c : {&m.red(), &m.blue()}) {
-            eng::Object* move = c->tile(x, z)->child(0);
-            ASSERT_NE(move, nullptr);
-            eng::Object* body = c->hub().bodyOf(*move);
-            ASSERT_NE(body, nullptr);
-            move->setParent(c->tile(tx, tz), true);
-            move->transform().setPosition({static_cast<float>(tx), 0.02f, static_cast<float>(tz)});
-            body->transform().setPosition(move->transform().position());
-            body->getComponent<tt::toy>()->firstLives = body->getComponent<tt::toy>()->lives = lives;
-        }
-    }
-    int livesAt(MatchClient& c, int x, int z) {
-        eng::Object* move = c.tile(x, z)->child(0);
+    static int livesAt(MatchClient& c, XZ at) {
+        eng::Object* move = c.tile(at.x, at.z)->childCount() ? c.tile(at.x, at.z)->child(0) : nullptr;
         eng::Object* body = move ? c.hub().bodyOf(*move) : nullptr;
         return body ? body->getComponent<tt::toy>()->lives : -1;
+    }
+    // After side s's attack phase: on both clients its Rudy stands on `end` with his chain closed, each
+    // of the two pawns took one blow, and each client's Rudy got exactly two orders (one per link).
+    void expectChain(Side s, XZ end, XZ a, XZ b, int damage) {
+        SCOPED_TRACE(sideWord(s));
+        ASSERT_TRUE(m.endTurn(s));
+        expectSameBoards("after the attack phase");
+        for (MatchClient* c : {&m.red(), &m.blue()}) {
+            eng::Object* move =
+                c->tile(end.x, end.z)->childCount() ? c->tile(end.x, end.z)->child(0) : nullptr;
+            RudyToy* r = move ? move->getComponent<RudyToy>() : nullptr;
+            ASSERT_NE(r, nullptr);
+            EXPECT_TRUE(r->attackerd.empty());
+            EXPECT_FALSE(r->inChain());
+            EXPECT_EQ(move->getComponent<UnitProbe>()->attacks, 2);
+            EXPECT_EQ(livesAt(*c, a), 500 - damage);
+            EXPECT_EQ(livesAt(*c, b), 500 - damage);
+        }
     }
 };
 
@@ -377,55 +372,26 @@ TEST_F(RelayedRudy, ChainsOnBothSidesLeaveTheSameBoards) {
         m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 60));
     // Red Rudy on (1, 9) beside the blue pawn on (1, 8), the other blue pawn on (2, 7);
     // blue Rudy on (7, 5) beside the red pawn on (7, 6), the other red pawn on (6, 7).
-    stand(0, 12, 1, 9, 1000);
-    stand(1, 12, 7, 6, 500);
-    stand(2, 12, 6, 7, 500);
-    stand(0, 2, 7, 5, 1000);
-    stand(1, 2, 1, 8, 500);
-    stand(2, 2, 2, 7, 500);
+    m.standAlike(0, 12, 1, 9, 1000);
+    m.standAlike(1, 12, 7, 6, 500);
+    m.standAlike(2, 12, 6, 7, 500);
+    m.standAlike(0, 2, 7, 5, 1000);
+    m.standAlike(1, 2, 1, 8, 500);
+    m.standAlike(2, 2, 2, 7, 500);
     m.frames(2);
     expectSameBoards("set out");
-    std::vector<UnitProbe*> probes;
     for (MatchClient* c : {&m.red(), &m.blue()})
         for (XZ at : {XZ{1, 9}, XZ{7, 5}}) {
             eng::Object* move = c->tile(at.x, at.z)->child(0);
             ASSERT_NE(move->getComponent<RudyToy>(), nullptr);
-            probes.push_back(&move->addComponent<UnitProbe>());
+            move->addComponent<UnitProbe>();
         }
-    auto rudyAt = [&](MatchClient& c, int x, int z) {
-        eng::Object* move = c.tile(x, z)->childCount() ? c.tile(x, z)->child(0) : nullptr;
-        return move ? move->getComponent<RudyToy>() : nullptr;
-    };
     const int damage = m.red().hub().bodyOf(*m.red().tile(1, 9)->child(0))->getComponent<tt::toy>()->damage;
-
     // Red's chain: (1, 9) hits (1, 8), dashes to (1, 7), hits (2, 7), dashes to (3, 7), ends.
-    endTurn(Side::Red);
-    expectSameBoards("after red's attack phase");
-    for (MatchClient* c : {&m.red(), &m.blue()}) {
-        RudyToy* r = rudyAt(*c, 3, 7);
-        ASSERT_NE(r, nullptr);
-        EXPECT_TRUE(r->attackerd.empty());
-        EXPECT_FALSE(r->inChain());
-        EXPECT_EQ(livesAt(*c, 1, 8), 500 - damage);
-        EXPECT_EQ(livesAt(*c, 2, 7), 500 - damage);
-    }
-    // one order per link on each client: two attacks, never a repeat
-    EXPECT_EQ(probes[0]->attacks, 2);
-    EXPECT_EQ(probes[2]->attacks, 2);
-
+    expectChain(Side::Red, {3, 7}, {1, 8}, {2, 7}, damage);
     // Blue's chain: (7, 5) hits (7, 6), dashes to (7, 7), hits (6, 7), dashes to (5, 7), ends.
-    endTurn(Side::Blue);
-    expectSameBoards("after blue's attack phase");
-    for (MatchClient* c : {&m.red(), &m.blue()}) {
-        RudyToy* r = rudyAt(*c, 5, 7);
-        ASSERT_NE(r, nullptr);
-        EXPECT_TRUE(r->attackerd.empty());
-        EXPECT_FALSE(r->inChain());
-        EXPECT_EQ(livesAt(*c, 7, 6), 500 - damage);
-        EXPECT_EQ(livesAt(*c, 6, 7), 500 - damage);
-    }
-    EXPECT_EQ(probes[1]->attacks, 2);
-    EXPECT_EQ(probes[3]->attacks, 2);
+    expectChain(Side::Blue, {5, 7}, {7, 6}, {6, 7}, damage);
+    // The hub drops an order from the side not in turn: none was sent.
     for (auto* c : {&m.red(), &m.blue()})
         for (const auto& e : c->world().log().entries())
             EXPECT_EQ(e.message.find("dropped"), std::string::npos) << e.message;

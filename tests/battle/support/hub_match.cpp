@@ -4,6 +4,7 @@
 #include <atomic>
 #include <unistd.h>
 #include <sstream>
+#include <stdexcept>
 
 #include "battle/battle_hub.h"
 #include "battle/battle_scene.h"
@@ -11,6 +12,7 @@
 #include "battle/stat_seed.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
+#include "battle/turn_timer.h"
 #include "match/waiting_op.h"
 #include "engine/input.h"
 #include "engine/render.h"
@@ -180,6 +182,28 @@ bool TwoClientMatch::boardsEqual(std::string* why) {
     if (a == b) return true;
     if (why) *why = "red: " + describe(a) + "\nblue: " + describe(b);
     return false;
+}
+
+bool TwoClientMatch::endTurn(Side s) {
+    auto& c = client(s);
+    until([&] { return c.hub().countTerm->timeLeft < c.hub().countTime - 2.5f; }, 5);
+    c.hub().countTerm->CloseTurn();
+    const std::string next(sideWord(otherSide(s)));
+    return until([&] { return red_->hub().termStatue == next && blue_->hub().termStatue == next; }, 60);
+}
+
+void TwoClientMatch::standAlike(int x, int z, int tx, int tz, int lives) {
+    for (MatchClient* c : {red_.get(), blue_.get()}) {
+        eng::Object* move = c->tile(x, z)->childCount() ? c->tile(x, z)->child(0) : nullptr;
+        eng::Object* body = move ? c->hub().bodyOf(*move) : nullptr;
+        if (!body)
+            throw std::runtime_error("standAlike: nobody on " + std::to_string(x) + ", " + std::to_string(z));
+        move->setParent(c->tile(tx, tz), true);
+        move->transform().setPosition({static_cast<float>(tx), 0.02f, static_cast<float>(tz)});
+        body->transform().setPosition(move->transform().position());
+        if (lives > 0)
+            body->getComponent<tt::toy>()->firstLives = body->getComponent<tt::toy>()->lives = lives;
+    }
 }
 
 } // namespace tt::testing

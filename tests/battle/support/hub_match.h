@@ -89,6 +89,12 @@ class TwoClientMatch {
     // A tap of side s on the board tile (x, z): pressed for one frame, then released.
     void tap(Side s, int x, int z);
     bool boardsEqual(std::string* why = nullptr);
+    // Side s, in its move phase, ends it with the end-turn button a moment into the turn; true once
+    // both clients have started the other side's turn (within a minute).
+    bool endTurn(Side s);
+    // On both clients alike: what stands first on (x, z) stands on (tx, tz), its body with it; with
+    // `lives` above 0 the unit also gets that many lives (and first lives).
+    void standAlike(int x, int z, int tx, int tz, int lives = 0);
     rooms::LocalHub& roomHub() { return *hub_; }
 
   private:
