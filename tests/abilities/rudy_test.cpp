@@ -218,18 +218,26 @@ TEST(RudyChain, EachCastlePointIsALinkOfItsOwn) {
     EXPECT_TRUE(rudyOf(rudy)->attackerd.empty());
 }
 
+// Rudy on (4, 6) with a chain of two links ahead: the pawn on (4, 7), and the one on (5, 8) beside
+// the first dash end (4, 8).
+struct TwoLinks {
+    UnitStage st;
+    eng::Object* rudy = st.placeAt(Side::Red, "Rudy", 4, 6);
+    eng::Object* first = enemyAt(st, 4, 7);
+    eng::Object* second = enemyAt(st, 5, 8);
+};
+
 // Rudy falls while his chain runs: his death hands the phase on, and the chain neither orders nor
 // finishes again.
 TEST(RudyChain, FallingMidChainEndsTheAttackOnce) {
     enum class When { Dashing, BeforeTheSecondHit };
     for (When when : {When::Dashing, When::BeforeTheSecondHit}) {
         SCOPED_TRACE(when == When::Dashing ? "during the first dash" : "after the second order");
-        UnitStage st;
-        eng::Object* rudy = st.placeAt(Side::Red, "Rudy", 4, 6);
+        TwoLinks t;
+        UnitStage& st = t.st;
+        eng::Object *rudy = t.rudy, *first = t.first, *second = t.second;
         toy& me = UnitStage::unitOf(rudy);
         RudyToy* r = rudyOf(rudy);
-        eng::Object* first = enemyAt(st, 4, 7);
-        eng::Object* second = enemyAt(st, 5, 8);
         auto& probe = st.probe(rudy);
         const int calls = st.attackTimes().calls;
         tt::testing::attackPhase(st, "red", 1, 0.f);
@@ -267,12 +275,11 @@ TEST(RudyChain, FallingMidChainEndsTheAttackOnce) {
 TEST(RudyChain, OnTheOtherClientHeOnlyAppliesOrders) {
     for (bool early : {false, true}) {
         SCOPED_TRACE(early ? "the next order arrives during the dash" : "the next order arrives after it");
-        UnitStage st;
-        eng::Object* rudy = st.placeAt(Side::Red, "Rudy", 4, 6);
+        TwoLinks t;
+        UnitStage& st = t.st;
+        eng::Object *rudy = t.rudy, *first = t.first, *second = t.second;
         toy& me = UnitStage::unitOf(rudy);
         RudyToy* r = rudyOf(rudy);
-        eng::Object* first = enemyAt(st, 4, 7);
-        eng::Object* second = enemyAt(st, 5, 8);
         st.record().blueTeamAI = false;
         st.hub().wPlayer = kHubBlue;
         st.phase("red", 1);
