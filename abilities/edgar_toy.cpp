@@ -137,7 +137,8 @@ void EdgarToy::react(eng::Object* attacker) {
     if (!enemy) return;
     puff();
     EnHusk = huskOf(*enemy);
-    if (eng::Renderer* theirs = EnHusk.get()) dress(theirs->mesh, theirs->material());
+    if (eng::Renderer* theirs = EnHusk.get())
+        dress(theirs->mesh, theirs->materials.empty() ? eng::Material{} : theirs->materials.front());
     if (eng::Object* sign = JokerSign.get()) sign->setActive(true);
     paintBar(true);
     object().setTag("death");

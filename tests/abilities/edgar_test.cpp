@@ -244,6 +244,19 @@ TEST_F(Edgar, HitsWithoutAnEnemyUnitBehindThemChangeNothing) {
     EXPECT_EQ(move->tag(), "redTile");
 }
 
+TEST_F(Edgar, AnAttackerWithoutSkinLeavesHisLookButStillDisguisesHim) {
+    for (int i = 0; i < vudoz->childCount(); ++i)
+        if (vudoz->child(i)->compareTag("Husk")) vudoz->child(i)->setTag("Untagged");
+    st.phase("blue", 2);
+    hit(vudoz);
+    EXPECT_EQ(skin(body).mesh, "Character/Edgar");
+    EXPECT_EQ(skin(body).material().mainTexture, "Character/BattleCloth/EdgarRed");
+    EXPECT_TRUE(e->disguised());
+    EXPECT_TRUE(signShown());
+    EXPECT_EQ(move->tag(), "death");
+    EXPECT_EQ(healthColour(), kBlueBar);
+}
+
 TEST_F(Edgar, AStatusTintKeepsTheSecondSlotAtStartAndEnd) {
     struct Row {
         const char* statue; // "" none
