@@ -597,6 +597,24 @@ struct MatthewMatch : ::testing::Test {
             EXPECT_EQ(seen, expected) << (c == &m.red() ? "on red's client" : "on blue's client");
         }
     }
+    // Side s's turn: the jumps (from x, z to tx, tz) relayed, the afterimages they leave alike on both
+    // clients, the end of the turn; the enemy's turn start takes them on both.
+    struct Jump {
+        int x, z, tx, tz;
+    };
+    void playTurn(Side s, const std::vector<Jump>& jumps,
+                  const std::vector<std::pair<std::string, std::string>>& left,
+                  const std::function<void()>& whileStanding = {}) {
+        const std::string side(sideWord(s));
+        for (const Jump& j : jumps)
+            moveRelayed(s, j.x, j.z, j.tx, j.tz);
+        expectAfterimages(s, left);
+        expectSameBoards(side + "'s afterimages");
+        if (whileStanding) whileStanding();
+        endTurn(s);
+        expectAfterimages(s, {});
+        expectSameBoards("after " + side + "'s turn");
+    }
     toy& unitAt(tt::testing::MatchClient& c, int x, int z) {
         return *c.hub().unitOf(c.hub().bodyOf(*c.tile(x, z)->child(0)));
     }
@@ -630,38 +648,22 @@ TEST_F(MatthewMatch, BothClientsMakeTheSameAfterimagesTheyAttackAndVanishAlike) 
     const int damage = unitAt(m.red(), 4, 7).damage;
 
     // Red's turn: two jumps, two afterimages; the first stands in reach of blue Murphy.
-    moveRelayed(Side::Red, 4, 7, 6, 8);
-    moveRelayed(Side::Red, 6, 8, 4, 9);
-    expectAfterimages(Side::Red, {{"alterMattewred1_1", "47"}, {"alterMattewred1_2", "68"}});
-    expectSameBoards("red's afterimages");
-    // each client turns the health bars toward its own camera
-    EXPECT_TRUE(eng::nearlyEqual(m.red().tile(4, 7)->child(0)->transform().localRotation,
-                                 eng::Quat::euler({90, 0, 0})));
-    EXPECT_TRUE(eng::nearlyEqual(m.blue().tile(4, 7)->child(0)->transform().localRotation,
-                                 eng::Quat::euler({90, 180, 0})));
-    endTurn(Side::Red);
-    expectAfterimages(Side::Red, {});
-    expectSameBoards("after red's turn");
+    playTurn(Side::Red, {{4, 7, 6, 8}, {6, 8, 4, 9}},
+             {{"alterMattewred1_1", "47"}, {"alterMattewred1_2", "68"}}, [&] {
+                 // each client turns the health bars toward its own camera
+                 EXPECT_TRUE(eng::nearlyEqual(m.red().tile(4, 7)->child(0)->transform().localRotation,
+                                              eng::Quat::euler({90, 0, 0})));
+                 EXPECT_TRUE(eng::nearlyEqual(m.blue().tile(4, 7)->child(0)->transform().localRotation,
+                                              eng::Quat::euler({90, 180, 0})));
+             });
     for (tt::testing::MatchClient* c : {&m.red(), &m.blue()})
         EXPECT_EQ(unitAt(*c, 5, 5).lives, blueMurphy - damage);
-
     // Blue's turn: one jump; its afterimage strikes red Murphy.
-    moveRelayed(Side::Blue, 2, 5, 0, 4);
-    expectAfterimages(Side::Blue, {{"alterMattewblue1_1", "25"}});
-    expectSameBoards("blue's afterimage");
-    endTurn(Side::Blue);
-    expectAfterimages(Side::Blue, {});
-    expectSameBoards("after blue's turn");
+    playTurn(Side::Blue, {{2, 5, 0, 4}}, {{"alterMattewblue1_1", "25"}});
     for (tt::testing::MatchClient* c : {&m.red(), &m.blue()})
         EXPECT_EQ(unitAt(*c, 3, 7).lives, redMurphy - damage);
-
     // Red's next jump: the count goes on alike on both clients.
-    moveRelayed(Side::Red, 4, 9, 5, 7);
-    expectAfterimages(Side::Red, {{"alterMattewred1_3", "49"}});
-    expectSameBoards("red's third afterimage");
-    endTurn(Side::Red);
-    expectAfterimages(Side::Red, {});
-    expectSameBoards("after red's second turn");
+    playTurn(Side::Red, {{4, 9, 5, 7}}, {{"alterMattewred1_3", "49"}});
 
     for (tt::testing::MatchClient* c : {&m.red(), &m.blue()})
         for (const auto& e : c->world().log().entries())
