@@ -9,7 +9,6 @@
 #include "battle/chess.h"
 #include "battle/toy.h"
 #include "battle/toy_effect.h"
-#include "battle/turn_timer.h"
 #include "battle/unit_looks.h"
 #include "battle/unit_markers.h"
 #include "engine/render.h"
@@ -452,26 +451,6 @@ struct RelayedEdgar : ::testing::Test {
             if (auto* e = UnitStage::moveOf(c.hub().team(s)->child(i))->getComponent<EdgarToy>()) return *e;
         throw std::runtime_error("no Edgar");
     }
-    // Side s closes its move phase; both clients then run its attack phase up to the next turn start.
-    void endTurn(Side s) {
-        auto& hub = m.client(s).hub();
-        m.frames(10);
-        hub.countTerm->CloseTurn();
-        const std::string next(sideWord(otherSide(s)));
-        ASSERT_TRUE(m.until(
-            [&] { return m.red().hub().termStatue == next && m.blue().hub().termStatue == next; }, 60))
-            << "no turn start after " << sideWord(s);
-    }
-    // Moves the unit on (x, z) to (tx, tz) on both clients alike.
-    void standAt(int x, int z, int tx, int tz) {
-        for (tt::testing::MatchClient* c : {&m.red(), &m.blue()}) {
-            eng::Object* move = c->tile(x, z)->child(0);
-            eng::Object* body = c->hub().bodyOf(*move);
-            move->setParent(c->tile(tx, tz), true);
-            move->transform().setPosition({static_cast<float>(tx), 0.02f, static_cast<float>(tz)});
-            body->transform().setPosition(move->transform().position());
-        }
-    }
 };
 
 TEST_F(RelayedEdgar, BothEdgarsAreDisguisedAndRestoredAlikeOnBothClients) {
@@ -489,33 +468,33 @@ TEST_F(RelayedEdgar, BothEdgarsAreDisguisedAndRestoredAlikeOnBothClients) {
         << tt::testing::describe(tt::testing::snapshot(m.red().hub()));
     ASSERT_TRUE(
         m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 60));
-    standAt(2, 11, 6, 7); // red Edgar
-    standAt(3, 11, 1, 7); // red Vudoz
-    standAt(2, 3, 1, 6);  // blue Edgar
-    standAt(3, 3, 6, 6);  // blue Vudoz
+    m.standAlike(2, 11, 6, 7); // red Edgar
+    m.standAlike(3, 11, 1, 7); // red Vudoz
+    m.standAlike(2, 3, 1, 6);  // blue Edgar
+    m.standAlike(3, 3, 6, 6);  // blue Vudoz
     m.frames(2);
     expectSame("front lines");
 
     // Red's attack: red Vudoz hits blue Edgar. Blue's: blue Vudoz hits red Edgar.
-    endTurn(Side::Red);
+    ASSERT_TRUE(m.endTurn(Side::Red));
     expectSame("after red's first attack phase");
     for (tt::testing::MatchClient* c : {&m.red(), &m.blue()}) {
         EXPECT_TRUE(edgarOf(*c, Side::Blue).disguised());
         EXPECT_FALSE(edgarOf(*c, Side::Red).disguised());
     }
-    endTurn(Side::Blue);
+    ASSERT_TRUE(m.endTurn(Side::Blue));
     expectSame("after blue's first attack phase");
     for (tt::testing::MatchClient* c : {&m.red(), &m.blue()}) {
         EXPECT_TRUE(edgarOf(*c, Side::Red).disguised());
         EXPECT_EQ(edgarOf(*c, Side::Red).changeTurn, 1);
         EXPECT_EQ(edgarOf(*c, Side::Blue).changeTurn, 2);
     }
-    endTurn(Side::Red);
+    ASSERT_TRUE(m.endTurn(Side::Red));
     expectSame("after red's second attack phase");
-    endTurn(Side::Blue);
+    ASSERT_TRUE(m.endTurn(Side::Blue));
     expectSame("after blue's second attack phase");
     // Blue's fifth turn start since his hit is his own side's: he is back and a target again.
-    endTurn(Side::Red);
+    ASSERT_TRUE(m.endTurn(Side::Red));
     expectSame("after red's third attack phase");
     for (tt::testing::MatchClient* c : {&m.red(), &m.blue()}) {
         EdgarToy& blue = edgarOf(*c, Side::Blue);
@@ -524,7 +503,7 @@ TEST_F(RelayedEdgar, BothEdgarsAreDisguisedAndRestoredAlikeOnBothClients) {
         EXPECT_EQ(blue.object().tag(), "blueTile");
         EXPECT_TRUE(edgarOf(*c, Side::Red).disguised());
     }
-    endTurn(Side::Blue);
+    ASSERT_TRUE(m.endTurn(Side::Blue));
     expectSame("after blue's third attack phase");
     for (tt::testing::MatchClient* c : {&m.red(), &m.blue()}) {
         EdgarToy& red = edgarOf(*c, Side::Red);
