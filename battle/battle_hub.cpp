@@ -571,7 +571,11 @@ bool BattleHub::drivesAttack() const {
 void BattleHub::beginAttackOrder(int forTurn) {
     hideLines();
     if (DashBoardHub) DashBoardHub->DeSelect();
-    if (forTurn != turn || attackOrderStarted_ || !AttackTimeBool || !drivesAttack()) return;
+    if (forTurn != turn || attackOrderStarted_ || !AttackTimeBool) return;
+    if (!drivesAttack()) {
+        watchedOrder_ = forTurn;
+        return;
+    }
     attackOrderStarted_ = true;
     nextAttacker();
 }
@@ -636,6 +640,7 @@ void BattleHub::sendTarget(rooms::Sender from, const std::string& unit, const st
         unitHasNoTarget(move);
         return;
     }
+    if (!drivesAttack()) attacker_ = bodyOf(*move);
     move->send("nullTarget");
     move->send("saveTarget", eng::ObjectRef(target));
     move->send("attack");
@@ -691,7 +696,17 @@ void BattleHub::outTo() {
     rooms::roomClient(world()).disconnect();
 }
 
-void BattleHub::playAlone() { alone_ = true; }
+void BattleHub::playAlone() {
+    alone_ = true;
+    if (watchedOrder_ != turn || attackOrderStarted_ || !attackPhaseStarted() || EndGameBool) return;
+    // Every attack the other client ordered runs here too: the order goes on after the last one it gave,
+    // or at once when that one has ended (or none was given).
+    attackOrderStarted_ = true;
+    AttackTimeBool = true;
+    if (attacker_)
+        if (auto* u = unitOf(attacker_.get()); u && !u->attackFinish && !attacker_->destroyed()) return;
+    nextAttacker();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Deployment and moves

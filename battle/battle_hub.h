@@ -149,7 +149,8 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void GiveUp();
     void ShootTheGiveUp();
     void outTo();
-    // The opponent left and the player keeps playing: this client now drives both sides.
+    // The opponent left and the player keeps playing: this client now drives both sides, and takes
+    // over an attack order the opponent's client was giving from where it stands.
     void playAlone();
 
     // --- the computer's (and the tutorial's) direct calls: the same handlers as the relayed ones ---
@@ -268,7 +269,8 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     bool startAsked_ = false;   // StartGame ran (the handshake and a direct caller may both ask)
     int attackPhaseTurn_ = -1;  // the turn whose move phase has ended (ChangingTurn once per turn)
     bool attackOrderStarted_ = false;
-    eng::ObjectRef attacker_;  // body of the unit sent "searchTarget", until its attack ends
+    eng::ObjectRef attacker_;  // body of the unit sent "searchTarget" (or, watching, given the last order)
+    int watchedOrder_ = -1;    // the turn whose attack order the other client gives, while it does
     bool alone_ = false;       // the opponent left and the player keeps playing
     bool matchEnded_ = false;  // the turn limit ended the match
     std::vector<std::pair<std::string, rooms::Args>> pendingObstacles_;  // arrived before the map

@@ -2,9 +2,15 @@
 // the win: one back-end transaction; keep playing: this client drives both sides), and a fallen castle.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
+#include "abilities/unit_behaviour.h"
+
 #include "battle/battle_dialogs.h"
 #include "battle/battle_hub.h"
 #include "battle/castle_hub.h"
+#include "battle/toy.h"
 #include "battle/toy_magazine.h"
 #include "battle/turn_timer.h"
 #include "engine/ui.h"
@@ -127,6 +133,67 @@ TEST_F(Endings, KeepingOnAloneDrivesBothSidesUntilTheLimit) {
     EXPECT_EQ(m.red().hub().turn, 4);
     m.frames(600);
     EXPECT_EQ(outNotice(m.red()) == nullptr ? 0 : 1, 0);  // closed, and never shown again
+}
+
+// The opponent leaves during its own attack phase, which its client was driving: after "keep playing"
+// this client takes the order over from where it stood, so the phase ends and the next turn starts.
+TEST(EndingsMidAttack, KeepingOnAfterTheOpponentLeftInItsAttackPhaseFinishesThatPhase) {
+    struct Moment {
+        const char* name;
+        std::function<bool(BattleHub&)> reached;
+    };
+    auto blueAttackOpen = [](BattleHub& h) {
+        for (int i = 0; i < h.blueTeam->childCount(); ++i)
+            if (auto* u = h.blueTeam->child(i)->getComponent<tt::toy>(); u && u->move)
+                if (auto* b = u->move->getComponent<UnitBehaviour>(); b && b->attackOpen()) return true;
+        return false;
+    };
+    const Moment moments[] = {
+        {"before the first order", [](BattleHub& h) { return h.sideInTurn() == Side::Blue && h.attackPhaseStarted(); }},
+        {"during a blue attack", blueAttackOpen},
+    };
+    for (const Moment& at : moments) {
+        SCOPED_TRACE(at.name);
+        TwoClientMatch m;
+        m.red().hub().StartGame();
+        m.frames(3);
+        // Two units a side, then face to face on rows 7 (red) and 6 (blue).
+        for (int slot = 0; slot < 2; ++slot)
+            for (Side s : {Side::Red, Side::Blue}) {
+                m.client(s).hub().changeStatue(slot);
+                for (int row : s == Side::Red ? std::vector<int>{10, 11, 12} : std::vector<int>{4, 3, 2}) {
+                    const size_t before = snapshot(m.red().hub()).size();
+                    m.tap(s, 3 + 2 * slot, row);  // a row further back when an obstacle stands there
+                    m.frames(3);
+                    if (snapshot(m.red().hub()).size() > before) break;
+                }
+            }
+        ASSERT_EQ(snapshot(m.red().hub()).size(), 4u) << describe(snapshot(m.red().hub()));
+        ASSERT_TRUE(m.until(
+            [&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 60));
+        int row[2] = {7, 6}, column[2] = {3, 3};
+        for (int x = 0; x <= m.red().hub().CubeX; ++x)
+            for (int z = 0; z <= m.red().hub().CubeZ; ++z) {
+                eng::Object* t = m.red().tile(x, z);
+                if (!t->childCount() || (t->child(0)->tag() != "redTile" && t->child(0)->tag() != "blueTile")) continue;
+                const int s = t->child(0)->tag() == "redTile" ? 0 : 1;
+                if (z == row[s]) continue;
+                m.standAlike(x, z, column[s]++, row[s], 5000);
+            }
+        ASSERT_TRUE(m.endTurn(Side::Red));
+        const int blueTurn = m.red().hub().turn;
+        auto& blue = m.blue().hub();
+        m.until([&] { return blue.countTerm->timeLeft < blue.countTime - 2.5f; }, 5);
+        blue.countTerm->CloseTurn();
+        ASSERT_TRUE(m.until([&] { return at.reached(m.red().hub()); }, 20));
+        rooms::roomClient(m.blue().world()).disconnect();
+        m.frames(5);
+        ASSERT_NE(outNotice(m.red()), nullptr);
+        outNotice(m.red())->getComponent<userOutBattle>()->KeepPlaying();
+        auto& red = m.red().hub();
+        EXPECT_TRUE(m.until([&] { return red.termStatue == "red" && red.turn > blueTurn; }, 30))
+            << "blue's attack phase never ended on the remaining client";
+    }
 }
 
 TEST_F(Endings, AFallenCastleEndsTheMatchOnceOnBothClients) {
