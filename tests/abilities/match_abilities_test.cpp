@@ -1,5 +1,5 @@
 // A relayed two-client match with these abilities on both sides: cages, shields, counters, block
-// strikes, splashes, rushes, heals and poison all run on both phones from the same relayed calls, and
+// strikes, splashes, rushes, heals, poison, dash chains and disguises all run on both phones from the same relayed calls, and
 // the boards stay identical turn after turn.
 #include "tests/battle/support/hub_match.cpp"
 
@@ -85,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Decks{{"Charlie", "Baba", "Murphy", "Tailor", "Yaro", "Neal", "Zaza", "Poco"},
                             {"Jefferson", "Baxter", "James", "Rex", "Charlie", "Poco", "Zaza", "Murphy"}},
                       Decks{{"Nero", "Rudolph", "Hunter", "Grace", "Bianca", "Rania", "Jerome", "Justin"},
-                            {"Rania", "Jerome", "Justin", "Nero", "Rudolph", "Hunter", "Grace", "Bianca"}}));
+                            {"Rania", "Jerome", "Justin", "Nero", "Rudolph", "Hunter", "Grace", "Bianca"}},
+                      Decks{{"Rudy", "Edgar", "Mattew", "Walter", "Sabrina", "Dino", "Esteban", "Umberto"},
+                            {"Edgar", "Rudy", "Umberto", "Mattew", "Dino", "Walter", "Esteban", "Sabrina"}}));
 
 } // namespace
 } // namespace tt::testing
