@@ -26,6 +26,20 @@ Json updateJson(const RowUpdate& u) {
     return {{"table", u.table}, {"inDate", u.rowId}, {"ops", opsJson(u.ops)}};
 }
 
+Json insertJson(const std::string& table, const std::vector<Column>& columns) {
+    Json cols = Json::array();
+    for (const auto& c : columns)
+        cols.push_back({{"column", c.name}, {"value", valueJson(c.value)}});
+    return {{"table", table}, {"columns", cols}};
+}
+
+Json readsJson(const std::vector<RowRead>& reads) {
+    Json list = Json::array();
+    for (const auto& r : reads)
+        list.push_back({{"table", r.table}, {"inDate", r.rowId}, {"owner", r.owner}});
+    return {{"reads", list}};
+}
+
 } // namespace
 
 // --- small value types ----------------------------------------------------------------------------
@@ -74,6 +88,7 @@ Client::Client(Service& service, ClientOptions options)
         settings_ = ownSettings_.get();
     }
     chat_ = std::make_unique<Chat>(*this);
+    async_ = dynamic_cast<AsyncService*>(&service_);
 }
 
 Client::~Client() {
@@ -100,6 +115,21 @@ void Client::later(Reply reply, Callback done) {
     pending_.push_back(Pending{frame, std::move(reply), std::move(done)});
 }
 
+void Client::sendLater(const char* opName, Json args, Callback done, Reply (Client::*after)(Reply)) {
+    if (!async_) {
+        Reply r = send(opName, std::move(args));
+        later(after ? (this->*after)(std::move(r)) : std::move(r), std::move(done));
+        return;
+    }
+    const std::uint64_t id = ++lastCallId_;
+    const long frame = options_.frameClock ? options_.frameClock() : ownFrames_;
+    inFlight_.push_back(InFlight{id, frame, opName, after, std::move(done)});
+    async_->callAsync(Request{opName, session_, std::move(args)}, [arrivals = arrivals_, id](Reply r) {
+        std::lock_guard g(arrivals->lock);
+        arrivals->replies.emplace_back(id, std::move(r));
+    });
+}
+
 void Client::pump() {
     if (!options_.frameClock) ++ownFrames_;
     const long now = options_.frameClock ? options_.frameClock() : ownFrames_;
@@ -112,6 +142,36 @@ void Client::pump() {
         pending_.pop_front();
         if (p.done) p.done(p.reply);
     }
+    if (inFlight_.empty()) return;
+    // Calls sent off the frame complete in call order, each once its reply is here and it was made in
+    // an earlier frame; calls these completions make wait for a later pump.
+    std::vector<std::pair<std::uint64_t, Reply>> came;
+    {
+        std::lock_guard g(arrivals_->lock);
+        came.swap(arrivals_->replies);
+    }
+    std::vector<InFlight> ready;
+    std::vector<Reply> replies;
+    while (!inFlight_.empty() && inFlight_.front().frame < now) {
+        auto it = std::find_if(came.begin(), came.end(),
+                               [&](const auto& c) { return c.first == inFlight_.front().id; });
+        if (it == came.end()) break;
+        ready.push_back(std::move(inFlight_.front()));
+        inFlight_.pop_front();
+        replies.push_back(std::move(it->second));
+        came.erase(it);
+    }
+    if (!came.empty()) {
+        std::lock_guard g(arrivals_->lock);
+        arrivals_->replies.insert(arrivals_->replies.begin(), std::make_move_iterator(came.begin()),
+                                  std::make_move_iterator(came.end()));
+    }
+    for (std::size_t i = 0; i < ready.size(); ++i) {
+        Reply r = std::move(replies[i]);
+        if (!r.ok()) logStatus(ready[i].opName, r);
+        if (ready[i].after) r = (this->*ready[i].after)(std::move(r));
+        if (ready[i].done) ready[i].done(r);
+    }
 }
 
 Reply Client::afterLogin(Reply r) {
@@ -122,7 +182,9 @@ Reply Client::afterLogin(Reply r) {
 // --- initialisation and status -------------------------------------------------------------------
 
 Reply Client::initialize() {
-    Reply r = send(op::kConfig, Json::object());
+    return afterInitialize(send(op::kConfig, Json::object()));
+}
+Reply Client::afterInitialize(Reply r) {
     if (r.ok()) {
         initialized_ = true;
         auto c = r.json.is_object() ? r.json.find("chartNum") : r.json.end();
@@ -133,7 +195,7 @@ Reply Client::initialize() {
     return r;
 }
 void Client::initialize(Callback done) {
-    later(initialize(), std::move(done));
+    sendLater(op::kConfig, Json::object(), std::move(done), &Client::afterInitialize);
 }
 Reply Client::serverStatus() {
     return send(op::kServerStatus, Json::object());
@@ -145,20 +207,21 @@ Reply Client::latestVersion() {
 // --- accounts ---------------------------------------------------------------------------------------
 
 void Client::checkFederationMember(const std::string& identityToken, FederationKind kind, Callback done) {
-    later(send(op::kFederationMember, {{"token", identityToken}, {"kind", static_cast<int>(kind)}}),
-          std::move(done));
+    sendLater(op::kFederationMember, {{"token", identityToken}, {"kind", static_cast<int>(kind)}},
+              std::move(done));
 }
 void Client::authorizeFederation(const std::string& identityToken, FederationKind kind,
                                  const std::string& extra, Callback done) {
-    later(afterLogin(send(op::kFederationAuthorize,
-                          {{"token", identityToken}, {"kind", static_cast<int>(kind)}, {"extra", extra}})),
-          std::move(done));
+    sendLater(op::kFederationAuthorize,
+              {{"token", identityToken}, {"kind", static_cast<int>(kind)}, {"extra", extra}}, std::move(done),
+              &Client::afterLogin);
 }
 Reply Client::tokenLogin() {
     return afterLogin(send(op::kTokenLogin, {{"token", settings_->get(kTokenKey).value_or("")}}));
 }
 void Client::tokenLogin(Callback done) {
-    later(tokenLogin(), std::move(done));
+    sendLater(op::kTokenLogin, {{"token", settings_->get(kTokenKey).value_or("")}}, std::move(done),
+              &Client::afterLogin);
 }
 
 Reply Client::storeTokens(const Reply& loginReply) {
@@ -173,19 +236,19 @@ Reply Client::customLogin(const std::string& id, const std::string& password) {
     return afterLogin(send(op::kCustomLogin, {{"id", id}, {"password", password}}));
 }
 void Client::customLogin(const std::string& id, const std::string& password, Callback done) {
-    later(customLogin(id, password), std::move(done));
+    sendLater(op::kCustomLogin, {{"id", id}, {"password", password}}, std::move(done), &Client::afterLogin);
 }
 Reply Client::customSignUp(const std::string& id, const std::string& password) {
     return afterLogin(send(op::kCustomSignUp, {{"id", id}, {"password", password}}));
 }
 void Client::customSignUp(const std::string& id, const std::string& password, Callback done) {
-    later(customSignUp(id, password), std::move(done));
+    sendLater(op::kCustomSignUp, {{"id", id}, {"password", password}}, std::move(done), &Client::afterLogin);
 }
 void Client::findCustomId(const std::string& email, Callback done) {
-    later(send(op::kFindCustomId, {{"email", email}}), std::move(done));
+    sendLater(op::kFindCustomId, {{"email", email}}, std::move(done));
 }
 void Client::resetPassword(const std::string& id, const std::string& email, Callback done) {
-    later(send(op::kResetPassword, {{"id", id}, {"email", email}}), std::move(done));
+    sendLater(op::kResetPassword, {{"id", id}, {"email", email}}, std::move(done));
 }
 Reply Client::confirmPasswordReset(const std::string& id, const std::string& code,
                                    const std::string& newPassword) {
@@ -195,26 +258,28 @@ Reply Client::updateEmail(const std::string& email) {
     return send(op::kUpdateEmail, {{"email", email}});
 }
 void Client::updateEmail(const std::string& email, Callback done) {
-    later(updateEmail(email), std::move(done));
+    sendLater(op::kUpdateEmail, {{"email", email}}, std::move(done));
 }
 void Client::checkNickname(const std::string& nickname, Callback done) {
-    later(send(op::kCheckNickname, {{"nickname", nickname}}), std::move(done));
+    sendLater(op::kCheckNickname, {{"nickname", nickname}}, std::move(done));
 }
 Reply Client::createNickname(const std::string& nickname) {
     return send(op::kCreateNickname, {{"nickname", nickname}});
 }
 void Client::createNickname(const std::string& nickname, Callback done) {
-    later(createNickname(nickname), std::move(done));
+    sendLater(op::kCreateNickname, {{"nickname", nickname}}, std::move(done));
 }
 Reply Client::userInfo() {
     return send(op::kUserInfo, Json::object());
 }
 void Client::changePassword(const std::string& oldPassword, const std::string& newPassword, Callback done) {
-    later(send(op::kChangePassword, {{"oldPassword", oldPassword}, {"newPassword", newPassword}}),
-          std::move(done));
+    sendLater(op::kChangePassword, {{"oldPassword", oldPassword}, {"newPassword", newPassword}},
+              std::move(done));
 }
 Reply Client::logout() {
-    Reply r = send(op::kLogout, Json::object());
+    return afterLogout(send(op::kLogout, Json::object()));
+}
+Reply Client::afterLogout(Reply r) {
     if (r.ok()) {
         session_.clear();
         settings_->erase(kTokenKey);
@@ -223,7 +288,7 @@ Reply Client::logout() {
     return r;
 }
 void Client::logout(Callback done) {
-    later(logout(), std::move(done));
+    sendLater(op::kLogout, Json::object(), std::move(done), &Client::afterLogout);
 }
 Reply Client::gamerIdByNickname(const std::string& nickname) {
     return send(op::kGamerIdByNickname, {{"nickname", nickname}});
@@ -241,13 +306,10 @@ Reply Client::readPublicTable(const std::string& table, int limit) {
     return send(op::kReadPublicTable, {{"table", table}, {"limit", limit}});
 }
 Reply Client::insertRow(const std::string& table, std::vector<Column> columns) {
-    Json cols = Json::array();
-    for (auto& c : columns)
-        cols.push_back({{"column", c.name}, {"value", valueJson(c.value)}});
-    return send(op::kInsertRow, {{"table", table}, {"columns", cols}});
+    return send(op::kInsertRow, insertJson(table, columns));
 }
 void Client::insertRow(const std::string& table, std::vector<Column> columns, Callback done) {
-    later(insertRow(table, std::move(columns)), std::move(done));
+    sendLater(op::kInsertRow, insertJson(table, columns), std::move(done));
 }
 Reply Client::updateRow(const RowUpdate& u) {
     return send(op::kUpdateRow, updateJson(u));
@@ -265,13 +327,10 @@ Reply Client::transactionWrite(const std::vector<RowUpdate>& updates) {
     return send(op::kTransactionWrite, {{"updates", list}});
 }
 Reply Client::transactionRead(const std::vector<RowRead>& reads) {
-    Json list = Json::array();
-    for (const auto& r : reads)
-        list.push_back({{"table", r.table}, {"inDate", r.rowId}, {"owner", r.owner}});
-    return send(op::kTransactionRead, {{"reads", list}});
+    return send(op::kTransactionRead, readsJson(reads));
 }
 void Client::transactionRead(const std::vector<RowRead>& reads, Callback done) {
-    later(transactionRead(reads), std::move(done));
+    sendLater(op::kTransactionRead, readsJson(reads), std::move(done));
 }
 
 // --- charts, draws, coupons, time, rank ------------------------------------------------------------
@@ -280,7 +339,7 @@ Reply Client::chartContents(const std::string& chartId) {
     return send(op::kChart, {{"chartId", chartId}});
 }
 void Client::chartContents(const std::string& chartId, Callback done) {
-    later(chartContents(chartId), std::move(done));
+    sendLater(op::kChart, {{"chartId", chartId}}, std::move(done));
 }
 Reply Client::drawProbability(const std::string& drawId, int count) {
     return send(op::kDraw, {{"drawId", drawId}, {"count", count}});

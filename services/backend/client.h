@@ -22,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,16 @@
 namespace backend {
 
 using Callback = std::function<void(const Reply&)>;
+
+// A service that can also answer off the caller's thread (the network one). When the client's service
+// is one, its asynchronous calls go through callAsync() so that the frame never waits on the service;
+// `done` may run on any thread, once. With a plain Service the call is made at once and only its
+// completion waits for a later frame.
+class AsyncService {
+  public:
+    virtual ~AsyncService() = default;
+    virtual void callAsync(Request request, std::function<void(Reply)> done) = 0;
+};
 
 // A small key-value store on the device (the World's settings). The client keeps the stored login
 // token in it ("backend.token"), and the chat keeps the blocked nicknames ("BlockedUserList").
@@ -112,9 +123,12 @@ class Client {
 
     // --- frame loop ---------------------------------------------------------------------------
     // Runs the completions that are due (queued in an earlier frame). Called once per frame by the
-    // World hook (world_client.h); tests call it between frames.
+    // World hook (world_client.h); tests call it between frames. Over an AsyncService a completion is
+    // due once its reply has come, in call order; what the call changes in the client (the session
+    // after a login, the sign-out after a logout, the chart address after initialisation) takes
+    // effect then, where the embedded service has it at once.
     void pump();
-    std::size_t pendingCompletions() const { return pending_.size(); }
+    std::size_t pendingCompletions() const { return pending_.size() + inFlight_.size(); }
 
     // --- initialisation and status -------------------------------------------------------------
     bool isInitialized() const { return initialized_; }
@@ -216,7 +230,12 @@ class Client {
   private:
     friend class Chat;
     void later(Reply reply, Callback done);
+    // An asynchronous call: over an AsyncService it is sent off the frame, else made at once; `after`
+    // (a member of this client) applies the reply to the client before the completion runs.
+    void sendLater(const char* opName, Json args, Callback done, Reply (Client::*after)(Reply) = nullptr);
     Reply afterLogin(Reply r);
+    Reply afterInitialize(Reply r);
+    Reply afterLogout(Reply r);
     void logStatus(const char* opName, const Reply& r) const;
 
     Service& service_;
@@ -234,6 +253,23 @@ class Client {
         Callback done;
     };
     std::deque<Pending> pending_;
+    // Calls sent through an AsyncService, in call order, and the replies that came for them (filled on
+    // the service's thread; shared so that a reply coming after the client is gone lands somewhere).
+    AsyncService* async_ = nullptr;
+    struct InFlight {
+        std::uint64_t id;
+        long frame;
+        const char* opName;
+        Reply (Client::*after)(Reply);
+        Callback done;
+    };
+    std::deque<InFlight> inFlight_;
+    std::uint64_t lastCallId_ = 0;
+    struct Arrivals {
+        std::mutex lock;
+        std::vector<std::pair<std::uint64_t, Reply>> replies;
+    };
+    std::shared_ptr<Arrivals> arrivals_ = std::make_shared<Arrivals>();
 };
 
 } // namespace backend

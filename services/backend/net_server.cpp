@@ -1,0 +1,511 @@
+#include "services/backend/net_server.h"
+
+#include <atomic>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+namespace backend {
+
+namespace asio = boost::asio;
+namespace ssl = asio::ssl;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+class Connection;
+
+std::string idText(std::uint64_t id) {
+    return "client " + std::to_string(id);
+}
+
+} // namespace
+
+struct NetworkServer::Impl {
+    Service& service;
+    NetworkServerSettings settings;
+    NetworkServerLog log;
+    // The network runs on one thread (so a connection's handlers need no strand); the service's calls
+    // on the worker pool. The pool is declared after the loop so that it goes first.
+    asio::io_context ioc{1};
+    std::optional<ssl::context> tls;
+    tcp::acceptor acceptor{ioc};
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    std::optional<asio::thread_pool> pool;
+    std::thread thread;
+    std::atomic<std::uint16_t> boundPort{0};
+    std::atomic<bool> stopping{false};
+
+    mutable std::mutex lock;
+    std::uint64_t nextId = 1;
+    std::unordered_map<std::uint64_t, std::weak_ptr<Connection>> live;
+    // Which connection made each session's chat membership (its last join): only that one drops it
+    // when it goes, so a client that came back on a new connection keeps the membership it made there.
+    std::unordered_map<std::string, std::uint64_t> chatOwner;
+
+    Impl(Service& s, NetworkServerSettings st, NetworkServerLog l)
+        : service(s), settings(std::move(st)), log(std::move(l)) {}
+
+    void say(const std::string& line) const {
+        if (log) log(line);
+    }
+
+    // A call that cannot throw: a service fault answers "500" and is logged by operation name only.
+    Reply call(std::uint64_t client, const Request& r) {
+        try {
+            return service.call(r);
+        } catch (const std::exception& e) {
+            say(idText(client) + ": " + r.op + " failed: " + e.what());
+        } catch (...) {
+            say(idText(client) + ": " + r.op + " failed");
+        }
+        return Reply::fail("500", "server error");
+    }
+
+    void accept();
+    void closeAll();
+};
+
+namespace {
+
+// The service side of a connection: its calls, run one at a time in arrival order on the worker pool,
+// and the chat membership it made. Apart from the I/O, which the stream-specific subclass does on the
+// network thread.
+class Connection : public std::enable_shared_from_this<Connection> {
+  public:
+    Connection(NetworkServer::Impl* server, std::uint64_t id) : server_(server), id_(id) {}
+    virtual ~Connection() = default;
+
+    std::uint64_t id() const { return id_; }
+    virtual void start() = 0;
+    virtual void shutdown() = 0; // any thread: closes it with "server stopping"
+
+  protected:
+    // Network thread. False when the client has too many calls waiting.
+    bool enqueue(std::uint64_t callId, Request r) {
+        {
+            std::lock_guard g(lock_);
+            if (closing_) return true;
+            if (queue_.size() >= server_->settings.maxQueuedCalls) return false;
+            queue_.push_back(Call{callId, std::move(r)});
+            if (busy_) return true;
+            busy_ = true;
+        }
+        post();
+        return true;
+    }
+
+    // Network thread, once: the client is gone (or being closed). Calls not started yet are dropped;
+    // the membership goes once the call under way, if any, is done.
+    void markGone() {
+        {
+            std::lock_guard g(lock_);
+            if (closing_) return;
+            closing_ = true;
+            if (busy_) return;
+            busy_ = true;
+        }
+        post();
+    }
+
+    // Any thread: sends a reply text (dropped once the client is closed).
+    virtual void deliver(std::string text) = 0;
+
+    NetworkServer::Impl* server_; // outlives every connection: its threads are joined first
+    const std::uint64_t id_;
+
+  private:
+    struct Call {
+        std::uint64_t id;
+        Request request;
+    };
+
+    void post() {
+        asio::post(*server_->pool, [self = shared_from_this()] { self->work(); });
+    }
+
+    // Worker thread: runs the waiting calls until none is left, then leaves chat if the client is gone.
+    void work() {
+        for (;;) {
+            std::optional<Call> next;
+            bool leave = false;
+            {
+                std::lock_guard g(lock_);
+                if (closing_) {
+                    queue_.clear();
+                    leave = !left_;
+                    left_ = true;
+                    busy_ = false;
+                } else if (queue_.empty()) {
+                    busy_ = false;
+                } else {
+                    next = std::move(queue_.front());
+                    queue_.pop_front();
+                }
+            }
+            if (leave) leaveChat();
+            if (!next) return;
+            Reply r = server_->call(id_, next->request);
+            track(next->request, r);
+            deliver(wire::encodeReply(next->id, r));
+        }
+    }
+
+    // Worker thread (one at a time per connection): notes the chat membership this client makes.
+    void track(const Request& q, const Reply& r) {
+        if (!r.ok()) return;
+        if (q.op == op::kChatJoin) {
+            std::lock_guard g(server_->lock);
+            server_->chatOwner[q.session] = id_;
+            chatSession_ = q.session;
+        } else if ((q.op == op::kChatLeave || q.op == op::kLogout) && q.session == chatSession_) {
+            std::lock_guard g(server_->lock);
+            if (auto it = server_->chatOwner.find(chatSession_); it != server_->chatOwner.end() && it->second == id_)
+                server_->chatOwner.erase(it);
+            chatSession_.clear();
+        }
+    }
+
+    void leaveChat() {
+        if (chatSession_.empty()) return;
+        {
+            std::lock_guard g(server_->lock);
+            auto it = server_->chatOwner.find(chatSession_);
+            if (it == server_->chatOwner.end() || it->second != id_) return;
+            server_->chatOwner.erase(it);
+        }
+        Reply r = server_->call(id_, Request{op::kChatLeave, chatSession_, Json::object()});
+        if (r.ok()) server_->say(idText(id_) + ": left its chat channel");
+        chatSession_.clear();
+    }
+
+    std::mutex lock_;
+    std::deque<Call> queue_;
+    bool busy_ = false;    // a worker runs (or is about to run) this connection's calls
+    bool closing_ = false; // no more calls; the next worker run leaves chat
+    bool left_ = false;
+    std::string chatSession_; // worker side only
+};
+
+template <bool Tls>
+class Link : public Connection {
+    using Next = std::conditional_t<Tls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
+
+  public:
+    Link(tcp::socket socket, NetworkServer::Impl* server, std::uint64_t id)
+        : Connection(server, id), ws_(makeStream(std::move(socket), server)) {}
+
+    void start() override {
+        if constexpr (Tls) {
+            beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
+            ws_.next_layer().async_handshake(ssl::stream_base::server,
+                                             [self = self()](beast::error_code ec) {
+                                                 if (ec) {
+                                                     self->server_->say(idText(self->id_) + ": TLS handshake failed: " +
+                                                                        ec.message());
+                                                     self->drop();
+                                                     return;
+                                                 }
+                                                 beast::get_lowest_layer(self->ws_).expires_never();
+                                                 self->accept();
+                                             });
+        } else {
+            accept();
+        }
+    }
+
+    void shutdown() override {
+        asio::post(ws_.get_executor(), [self = self()] { self->close("server stopping"); });
+    }
+
+  private:
+    std::shared_ptr<Link> self() { return std::static_pointer_cast<Link>(shared_from_this()); }
+
+    static websocket::stream<Next> makeStream(tcp::socket socket, NetworkServer::Impl* server) {
+        if constexpr (Tls)
+            return websocket::stream<Next>(std::move(socket), *server->tls);
+        else
+            return websocket::stream<Next>(std::move(socket));
+    }
+
+    void accept() {
+        const auto& s = server_->settings;
+        ws_.read_message_max(s.maxRequestBytes);
+        websocket::stream_base::timeout t{};
+        t.handshake_timeout = std::chrono::seconds(10);
+        t.idle_timeout = s.idleTimeout.count() > 0 ? websocket::stream_base::duration(s.idleTimeout)
+                                                   : websocket::stream_base::none();
+        t.keep_alive_pings = true;
+        ws_.set_option(t);
+        ws_.set_option(websocket::stream_base::decorator(
+            [](websocket::response_type& res) { res.set(beast::http::field::server, "toytactics-backend"); }));
+        ws_.text(true);
+        ws_.async_accept([self = self()](beast::error_code ec) {
+            if (ec) {
+                self->server_->say(idText(self->id_) + ": handshake failed: " + ec.message());
+                self->drop();
+                return;
+            }
+            {
+                std::lock_guard g(self->server_->lock);
+                self->server_->live[self->id_] = self;
+            }
+            self->read();
+        });
+    }
+
+    void read() {
+        ws_.async_read(buffer_, [self = self()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+    }
+
+    void onRead(beast::error_code ec) {
+        if (ec) {
+            if (ec == websocket::error::message_too_big)
+                close("message over " + std::to_string(server_->settings.maxRequestBytes) + " bytes");
+            else
+                gone(ec == websocket::error::closed ? "closed by the client" : "connection lost: " + ec.message());
+            return;
+        }
+        if (!ws_.got_text()) {
+            close("binary message");
+            return;
+        }
+        auto data = buffer_.cdata();
+        std::optional<std::uint64_t> callId;
+        std::string error;
+        auto request =
+            wire::decodeRequest(std::string_view(static_cast<const char*>(data.data()), data.size()), callId, error);
+        buffer_.consume(buffer_.size());
+        if (!request) {
+            if (!callId) {
+                close(error);
+                return;
+            }
+            // Answerable: the id pairs the refusal with the call.
+            send(wire::encodeReply(*callId, Reply::fail("400", error)));
+        } else if (!enqueue(*callId, std::move(*request))) {
+            close("over " + std::to_string(server_->settings.maxQueuedCalls) + " calls waiting");
+            return;
+        }
+        read();
+    }
+
+    void deliver(std::string text) override {
+        asio::post(ws_.get_executor(), [self = self(), text = std::move(text)]() mutable { self->send(std::move(text)); });
+    }
+
+    // Network thread.
+    void send(std::string text) {
+        if (closing_) return;
+        queue_.push_back(std::move(text));
+        if (queue_.size() == 1) write();
+    }
+
+    void write() {
+        ws_.async_write(asio::buffer(queue_.front()), [self = self()](beast::error_code ec, std::size_t) {
+            if (ec) {
+                self->gone("write failed: " + ec.message());
+                return;
+            }
+            if (self->closing_) {
+                self->queue_.clear();
+                return;
+            }
+            self->queue_.pop_front();
+            if (!self->queue_.empty()) self->write();
+        });
+    }
+
+    void forget() {
+        if (forgotten_) return;
+        forgotten_ = true;
+        {
+            std::lock_guard g(server_->lock);
+            server_->live.erase(id_);
+        }
+        markGone();
+    }
+
+    // Before the WebSocket opened: nothing to forget.
+    void drop() {
+        closing_ = true;
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().close(ignored);
+    }
+
+    void gone(const std::string& why) {
+        if (!forgotten_) server_->say(idText(id_) + " left: " + why);
+        closing_ = true;
+        forget();
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().close(ignored);
+    }
+
+    // Closes this client for a fault, with the reason in the log and in the close frame.
+    void close(const std::string& why) {
+        if (closing_) return;
+        closing_ = true;
+        server_->say("closing " + idText(id_) + ": " + why);
+        forget();
+        if (!ws_.is_open()) {
+            beast::error_code ignored;
+            beast::get_lowest_layer(ws_).socket().close(ignored);
+            return;
+        }
+        websocket::close_reason reason(websocket::close_code::policy_error, why.substr(0, 120));
+        // The stream's handshake timeout bounds the close handshake.
+        ws_.async_close(reason, [self = self()](beast::error_code) {
+            beast::error_code ignored;
+            beast::get_lowest_layer(self->ws_).socket().close(ignored);
+        });
+    }
+
+    websocket::stream<Next> ws_;
+    beast::flat_buffer buffer_;
+    std::deque<std::string> queue_; // replies being written, then waiting
+    bool closing_ = false;
+    bool forgotten_ = false;
+};
+
+bool loopback(const asio::ip::address& a) {
+    return a.is_loopback() || (a.is_v6() && a.to_v6().is_v4_mapped() &&
+                               asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6()).is_loopback());
+}
+
+} // namespace
+
+void NetworkServer::Impl::accept() {
+    acceptor.async_accept([this](beast::error_code ec, tcp::socket sock) {
+        if (stopping) return;
+        if (ec) {
+            say(std::string("accept failed: ") + ec.message());
+        } else {
+            std::uint64_t id = 0;
+            bool full = false;
+            {
+                std::lock_guard g(lock);
+                full = live.size() >= settings.maxConnections;
+                if (!full) id = nextId++;
+            }
+            if (full) {
+                say("refusing a connection: " + std::to_string(settings.maxConnections) + " clients already");
+                beast::error_code ignored;
+                sock.close(ignored);
+            } else {
+                sock.set_option(tcp::no_delay(true), ec);
+                std::shared_ptr<Connection> c;
+                if (tls)
+                    c = std::make_shared<Link<true>>(std::move(sock), this, id);
+                else
+                    c = std::make_shared<Link<false>>(std::move(sock), this, id);
+                c->start();
+            }
+        }
+        accept();
+    });
+}
+
+void NetworkServer::Impl::closeAll() {
+    std::vector<std::shared_ptr<Connection>> all;
+    {
+        std::lock_guard g(lock);
+        for (auto& [id, w] : live)
+            if (auto c = w.lock()) all.push_back(std::move(c));
+    }
+    for (auto& c : all)
+        c->shutdown();
+}
+
+NetworkServer::NetworkServer(Service& service, NetworkServerSettings settings, NetworkServerLog log)
+    : impl_(std::make_unique<Impl>(service, std::move(settings), std::move(log))) {}
+
+NetworkServer::~NetworkServer() {
+    stop();
+}
+
+std::uint16_t NetworkServer::start() {
+    auto& s = impl_->settings;
+    beast::error_code ec;
+    auto address = asio::ip::make_address(s.address, ec);
+    if (ec) throw std::runtime_error("bad listen address \"" + s.address + "\": " + ec.message());
+    if (s.tlsCert.empty() != s.tlsKey.empty())
+        throw std::runtime_error("TLS needs both a certificate and a key file");
+    const bool tls = !s.tlsCert.empty();
+    if (!tls && !loopback(address))
+        throw std::runtime_error("refusing to listen on " + s.address +
+                                 " without TLS: session tokens would cross the network in the clear (give a "
+                                 "certificate and a key, or listen on loopback)");
+    if (tls) {
+        auto& ctx = impl_->tls.emplace(ssl::context::tls_server);
+        ctx.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                        ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+        try {
+            ctx.use_certificate_chain_file(s.tlsCert);
+            ctx.use_private_key_file(s.tlsKey, ssl::context::pem);
+        } catch (const std::exception& e) {
+            throw std::runtime_error("cannot load the TLS certificate or key: " + std::string(e.what()));
+        }
+    }
+    tcp::endpoint ep(address, s.port);
+    impl_->acceptor.open(ep.protocol(), ec);
+    if (!ec) impl_->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) impl_->acceptor.bind(ep, ec);
+    if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec)
+        throw std::runtime_error("cannot listen on " + s.address + ":" + std::to_string(s.port) + ": " +
+                                 ec.message());
+    impl_->boundPort = impl_->acceptor.local_endpoint().port();
+    impl_->pool.emplace(static_cast<std::size_t>(std::max(1, s.workers)));
+    impl_->work.emplace(asio::make_work_guard(impl_->ioc));
+    impl_->accept();
+    impl_->thread = std::thread([impl = impl_.get()] { impl->ioc.run(); });
+    impl_->say("listening on " + s.address + ":" + std::to_string(impl_->boundPort.load()) +
+               (tls ? " (TLS)" : ""));
+    return impl_->boundPort;
+}
+
+void NetworkServer::stop() {
+    if (!impl_ || !impl_->thread.joinable()) return;
+    impl_->stopping = true;
+    // Stop accepting and close every client; wait until the network thread has done it.
+    std::promise<void> closed;
+    asio::post(impl_->ioc, [impl = impl_.get(), &closed] {
+        beast::error_code ignored;
+        impl->acceptor.close(ignored);
+        impl->closeAll();
+        asio::post(impl->ioc, [&closed] { closed.set_value(); });
+    });
+    closed.get_future().wait();
+    // The calls under way and the chat leaves of the closed clients.
+    impl_->pool->join();
+    impl_->work.reset();
+    // Give the close frames a moment, then stop whatever is left.
+    auto timer = std::make_shared<asio::steady_timer>(impl_->ioc, std::chrono::milliseconds(100));
+    timer->async_wait([impl = impl_.get(), timer](beast::error_code) { impl->ioc.stop(); });
+    impl_->thread.join();
+    impl_->say("stopped");
+}
+
+std::uint16_t NetworkServer::port() const {
+    return impl_->boundPort;
+}
+
+std::size_t NetworkServer::connections() const {
+    std::lock_guard g(impl_->lock);
+    return impl_->live.size();
+}
+
+} // namespace backend

@@ -1,0 +1,66 @@
+#pragma once
+// The network back-end server: serves one back-end Service (the SQLite one in toytactics-backend) to
+// NetworkService clients over WebSocket, one JSON request per text message and one reply per request
+// (the messages of net_service.h). Each connection is one client: the calls of a connection are answered
+// in the order they came, and when it goes away the player's chat membership it made is dropped, as the
+// client itself does when it goes away.
+//
+// A message over the size cap, a binary message, text that is not a JSON object, or a request without
+// an id closes that connection with a logged reason; a request with an id but a bad shape is answered
+// "400". Everybody else goes on. The server never logs a request's arguments, a session or a reply
+// body. It listens on loopback only, unless TLS is configured.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "services/backend/net_service.h"
+#include "services/backend/service.h"
+
+namespace backend {
+
+struct NetworkServerSettings {
+    std::string address = "127.0.0.1"; // an address off loopback needs tlsCert and tlsKey
+    std::uint16_t port = 27616;        // 0 = any free port (start() returns it)
+    std::size_t maxRequestBytes = kMaxRequestBytes;
+    // A silent client is pinged after half of this and closed when nothing came back after all of it.
+    std::chrono::milliseconds idleTimeout{60000};
+    // Threads that run the service's calls, apart from the one that does the network, so that a slow
+    // call (password hashing takes a good fraction of a second) holds up no other client's messages.
+    int workers = 2;
+    std::size_t maxQueuedCalls = 64; // per client; more waiting closes it (a client waits for replies)
+    std::size_t maxConnections = 1000;
+    // PEM files of the server's certificate (chain) and private key: both set = TLS on every connection.
+    std::string tlsCert, tlsKey;
+};
+
+using NetworkServerLog = std::function<void(const std::string& line)>;
+
+class NetworkServer {
+  public:
+    // `service` must outlive the server.
+    NetworkServer(Service& service, NetworkServerSettings settings, NetworkServerLog log = {});
+    ~NetworkServer();
+    NetworkServer(const NetworkServer&) = delete;
+    NetworkServer& operator=(const NetworkServer&) = delete;
+
+    // Binds and listens, then serves on threads of its own. Returns the port (useful with port 0).
+    // Throws std::runtime_error when the address cannot be bound, the TLS files cannot be loaded, or
+    // the address is off loopback without TLS (session tokens would cross the network in the clear).
+    std::uint16_t start();
+    // Closes every connection (dropping their chat memberships), lets the calls under way finish and
+    // joins the threads. Also done by the destructor.
+    void stop();
+
+    std::uint16_t port() const;
+    std::size_t connections() const;
+
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace backend
