@@ -38,6 +38,12 @@ void NeroToy::attack() {
     looks::play(object(), JumpSound);
 }
 
+void NeroToy::driveAttack() {
+    UnitBehaviour::driveAttack();
+    // A search here that found nothing has ended the attack: no chain leap is due any more.
+    if (tt::toy* info = myInfo.get(); info && info->attackFinish) nextAttack = false;
+}
+
 bool NeroToy::enemyInReach(int x, int z) const {
     ChessPiece* chess = chessTile.get();
     if (!chess) return false;
@@ -113,7 +119,7 @@ eng::Routine NeroToy::attacking(eng::ObjectRef target) {
             // The chain's search draws and relays only on the client that chooses this side's attacks;
             // finding nothing, it ends the attack itself.
             attackOpen_ = false;
-            object().send("searchTarget");
+            followUpSearch();
             if (info->attackFinish) nextAttack = false;
             co_return;
         }

@@ -15,6 +15,7 @@ class NeroToy : public Leaper {
     void move(eng::Object* tile) override;
     void checkWeight(eng::Object* en) override;
     void placeWeight(eng::Object* goal) override;
+    void driveAttack() override;
 
   private:
     eng::Routine attacking(eng::ObjectRef target);

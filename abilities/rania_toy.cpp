@@ -26,7 +26,7 @@ void RaniaToy::Hitted(eng::Object* /*target*/) {
         // only on the client that chooses this side's attacks (the other applies the relayed target),
         // and when it finds nothing it ends her attack itself.
         attackOpen_ = false;
-        object().send("searchTarget");
+        followUpSearch();
         return;
     }
     finishAttack();

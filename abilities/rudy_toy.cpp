@@ -155,7 +155,15 @@ void RudyToy::FindNext() {
     stage_ = Stage::AwaitingLink;
     // One order per link, from the client that chooses this side's attacks; the other client finds the
     // same link on its own board and waits for that order.
-    if (board::drivesAttack(world())) board::matchingTarget(world(), object(), *next);
+    awaitingFollowUp_ = !board::drivesAttack(world());
+    if (!awaitingFollowUp_) board::matchingTarget(world(), object(), *next);
+}
+
+void RudyToy::driveAttack() {
+    const bool waiting = awaitingFollowUp_;
+    awaitingFollowUp_ = false;
+    // The link the departed client would have ordered: searched again from the dash end, here.
+    if (waiting && stage_ == Stage::AwaitingLink) FindNext();
 }
 
 void RudyToy::endChain() {

@@ -33,6 +33,7 @@ class RudyToy : public SliderToy {
     // Looks for the next link around the dash end: gives the order (on the choosing client) or ends
     // the chain.
     void FindNext();
+    void driveAttack() override;
 
     bool dashing() const { return dashToy.running(); }
     // A chain is under way: struck, dashing or waiting for its next order.

@@ -47,6 +47,7 @@ void UnitBehaviour::enabled() {
 }
 
 void UnitBehaviour::nullTarget() {
+    awaitingFollowUp_ = false; // an order has come
     if (tt::toy* info = myInfo.get()) info->LookTarget.reset();
     targetEn.reset();
 }
@@ -127,6 +128,20 @@ void UnitBehaviour::finishAttack() {
     if (!info || info->attackFinish) return;
     info->attackFinish = true;
     board::attackTime(world());
+}
+
+void UnitBehaviour::followUpSearch() {
+    awaitingFollowUp_ = !board::drivesAttack(world());
+    if (!awaitingFollowUp_) object().send("searchTarget");
+}
+
+void UnitBehaviour::driveAttack() {
+    if (!awaitingFollowUp_) return;
+    awaitingFollowUp_ = false;
+    tt::toy* info = myInfo.get();
+    // An attack its own death (or a search that found nothing) has ended waits for nothing.
+    if (!info || info->attackFinish || info->lives <= 0) return;
+    followUpSearch();
 }
 
 void UnitBehaviour::death() { looks::setBool(toy.get(), "Death", true); }

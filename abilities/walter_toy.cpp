@@ -1,6 +1,5 @@
 #include "abilities/walter_toy.h"
 
-#include "battle/battle_hub.h"
 #include "battle/castle_hub.h"
 #include "battle/chess.h"
 #include "battle/house.h"
@@ -35,11 +34,9 @@ void WalterToy::animAttack() {
         ++attackCount;
         info->LookTarget.reset();
         targetEn.reset();
-        tt::BattleHub* hub = BattleHub.get();
-        ChessPiece* chess = chessTile.get();
         // The attack stays open: the search hands out the next order (or ends the attack) through the
         // hub's relay. Only the driving client searches; the others wait for that one order.
-        if (hub && chess && (hub->direct() || hub->sideInTurn() == hub->localSide())) chess->searchTarget();
+        followUpSearch();
         return;
     }
     finishAttack();

@@ -625,6 +625,10 @@ void BattleHub::sendTarget(rooms::Sender from, const std::string& unit, const st
     const Side s = sideInTurn();
     if (s == Side::None || !attackPhaseStarted()) return (void)refuse("sendTarget", "no attack phase runs");
     if (!f.trusted && f.side != s) return (void)refuse("sendTarget", "sent by the side not in turn");
+    // Keeping on alone, this client gives every order itself: one the departed client sent before it
+    // left would start a second link of an attack already ordered here.
+    if (alone_ && !f.trusted && f.side != localSide())
+        return (void)refuse("sendTarget", "sent by the client that left");
     auto* move = moveObjectNamed(unit);
     // A unit keeps its name when it changes sides (Waldo's converts): its team decides.
     const bool changedSides = move && !isUnitNameOf(unit, s) && bodyOf(*move) && bodyOf(*move)->parent() == team(s);
@@ -704,7 +708,12 @@ void BattleHub::playAlone() {
     attackOrderStarted_ = true;
     AttackTimeBool = true;
     if (attacker_)
-        if (auto* u = unitOf(attacker_.get()); u && !u->attackFinish && !attacker_->destroyed()) return;
+        if (auto* u = unitOf(attacker_.get()); u && !u->attackFinish && !attacker_->destroyed()) {
+            // Its end moves the order on. A unit waiting for a follow-up order the departed client will
+            // never send searches here now, and that may end its attack at once.
+            if (u->move) u->move->send("driveAttack");
+            return;
+        }
     nextAttacker();
 }
 
