@@ -46,7 +46,7 @@ Painter::Painter(SDL_Renderer* renderer, FontSet* fonts) : renderer_(renderer), 
 
 Painter::~Painter() {
     if (layer_) SDL_DestroyTexture(layer_);
-    for (auto& [k, t] : cache_)
+    for (auto& t : texts_)
         if (t.texture) SDL_DestroyTexture(t.texture);
 }
 
@@ -178,35 +178,116 @@ void Painter::strokePolygon(std::span<const Pt> points, Rgba c, float width) {
         line(points[i], points[(i + 1) % points.size()], c, width);
 }
 
-Painter::CachedText* Painter::rendered(const std::string& text, int px, int wrapPx, Rgba colour) {
-    std::string key = std::to_string(px) + '/' + std::to_string(wrapPx) + '/' +
-                      std::to_string(colour.r << 16 | colour.g << 8 | colour.b) + '/' + text;
-    auto it = cache_.find(key);
-    if (it != cache_.end()) {
-        it->second.lastUsed = frame_;
-        return &it->second;
+namespace {
+
+// The part of a rendered text that has any ink: copying only that is cheaper, and the see-through
+// rest would leave the target as it was anyway.
+SDL_Rect inkBox(const SDL_Surface* s) {
+    if (!s->format || s->format->BytesPerPixel != 4 || !s->format->Amask) return {0, 0, s->w, s->h};
+    const Uint32 amask = s->format->Amask;
+    auto row = [&](int y) {
+        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    };
+    int x0 = s->w, x1 = -1, y0 = s->h, y1 = -1;
+    for (int y = 0; y < s->h; ++y) {
+        const Uint32* p = row(y);
+        int first = 0;
+        while (first < s->w && !(p[first] & amask))
+            ++first;
+        if (first == s->w) continue;
+        int last = s->w - 1;
+        while (!(p[last] & amask))
+            --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y;
+    }
+    if (x1 < 0) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+} // namespace
+
+void Painter::setTextCacheLimits(std::size_t maxTexts, std::size_t maxPixels) {
+    maxTexts_ = maxTexts;
+    maxPixels_ = maxPixels;
+    trimTexts();
+}
+
+void Painter::dropText(TextList::iterator it) {
+    if (it->texture) SDL_DestroyTexture(it->texture);
+    cachedPixels_ -= std::size_t(it->inkW) * std::size_t(it->inkH);
+    index_.erase(std::string_view(it->key));
+    texts_.erase(it);
+}
+
+Painter::CachedText* Painter::rendered(std::string_view text, int px, int wrapPx, Rgba colour) {
+    // The key: the font, its pixel size, the wrap width and the colour (the alpha is applied when
+    // copying), then the words. Built in a kept buffer, so a hit allocates nothing.
+    keyBuf_.clear();
+    auto put = [this](const auto& v) { keyBuf_.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    put(fonts_);
+    put(px);
+    put(wrapPx);
+    put(colour.r);
+    put(colour.g);
+    put(colour.b);
+    keyBuf_.append(text);
+    if (auto it = index_.find(std::string_view(keyBuf_)); it != index_.end()) {
+        it->second->lastUsed = frame_;
+        texts_.splice(texts_.begin(), texts_, it->second);
+        return &*it->second;
     }
     TTF_Font* font = fonts_ ? fonts_->at(px) : nullptr;
     if (!font) return nullptr;
     // Rendered in its colour: the software renderer copies an unmodulated texture several times
     // faster than it tints one while copying.
+    const std::string words(text);
     SDL_Color c{colour.r, colour.g, colour.b, 255};
-    SDL_Surface* s = wrapPx > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), c, Uint32(wrapPx))
-                                : TTF_RenderUTF8_Blended(font, text.c_str(), c);
+    SDL_Surface* s = wrapPx > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, words.c_str(), c, Uint32(wrapPx))
+                                : TTF_RenderUTF8_Blended(font, words.c_str(), c);
     CachedText ct;
+    ct.key = keyBuf_;
     ct.lastUsed = frame_;
     if (s) {
-        ct.texture = SDL_CreateTextureFromSurface(renderer_, s);
         ct.w = s->w;
         ct.h = s->h;
+        SDL_Rect ink = inkBox(s);
+        if (ink.w > 0 && ink.h > 0) {
+            SDL_Surface* part = SDL_CreateRGBSurfaceWithFormatFrom(
+                static_cast<Uint8*>(s->pixels) + ink.y * s->pitch + ink.x * 4, ink.w, ink.h, 32, s->pitch,
+                s->format->format);
+            if (part) {
+                ct.texture = SDL_CreateTextureFromSurface(renderer_, part);
+                SDL_FreeSurface(part);
+            }
+            if (ct.texture) {
+                ct.inkX = ink.x;
+                ct.inkY = ink.y;
+                ct.inkW = ink.w;
+                ct.inkH = ink.h;
+            }
+        }
         SDL_FreeSurface(s);
     }
-    return &(cache_[key] = ct);
+    texts_.push_front(std::move(ct));
+    index_.emplace(std::string_view(texts_.front().key), texts_.begin());
+    cachedPixels_ += std::size_t(texts_.front().inkW) * std::size_t(texts_.front().inkH);
+    return &texts_.front(); // the bounds are kept by trimTexts once the text is drawn
+}
+
+void Painter::trimTexts() {
+    while (!texts_.empty() && (texts_.size() > maxTexts_ || cachedPixels_ > maxPixels_))
+        dropText(std::prev(texts_.end()));
 }
 
 bool Painter::text(std::string_view utf8, float x, float y, float w, float h, const TextStyle& st) {
     flush();
-    std::string plain = st.richText ? stripRichText(utf8) : std::string(utf8);
+    // Most texts carry no tags: use them as they are instead of copying them.
+    std::string stripped;
+    std::string_view plain = utf8;
+    if (st.richText && utf8.find('<') != std::string_view::npos) plain = stripped = stripRichText(utf8);
     if (plain.empty()) return true;
     if (!fonts_) return false;
     int px = std::max(4, int(std::lround(st.size * fit_.scale)));
@@ -217,18 +298,24 @@ bool Painter::text(std::string_view utf8, float x, float y, float w, float h, co
     float bx = fit_.toWindowX(x), by = fit_.toWindowY(y), bw = w * fit_.scale, bh = h * fit_.scale;
     float tx = st.h == HAlign::Left ? bx : st.h == HAlign::Right ? bx + bw - t->w : bx + (bw - t->w) / 2;
     float ty = st.v == VAlign::Top ? by : st.v == VAlign::Bottom ? by + bh - t->h : by + (bh - t->h) / 2;
-    SDL_FRect dst{std::round(tx), std::round(ty), float(t->w), float(t->h)};
+    const float left = std::round(tx), top = std::round(ty);
+    SDL_FRect dst{left + float(t->inkX), top + float(t->inkY), float(t->inkW), float(t->inkH)};
+    const std::uint8_t alpha = st.color.a;
+    SDL_Texture* texture = t->texture;
     if (st.shadow) {
         if (CachedText* sh = rendered(plain, px, wrapPx, {0, 0, 0, 255}); sh && sh->texture) {
             float o = std::max(1.f, std::round(px / 14.f));
-            SDL_FRect sd{dst.x + o, dst.y + o, dst.w, dst.h};
+            SDL_FRect sd{left + float(sh->inkX) + o, top + float(sh->inkY) + o, float(sh->inkW),
+                         float(sh->inkH)};
             // No extra transparency on the shadow: an alpha-modulated copy costs several plain ones.
-            SDL_SetTextureAlphaMod(sh->texture, st.color.a);
+            SDL_SetTextureAlphaMod(sh->texture, alpha);
             SDL_RenderCopyF(renderer_, sh->texture, nullptr, &sd);
         }
     }
-    SDL_SetTextureAlphaMod(t->texture, st.color.a);
-    SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);
+    SDL_SetTextureAlphaMod(texture, alpha);
+    SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+    // Only now, with both copies made, may the bounds drop entries (even these two).
+    trimTexts();
     return true;
 }
 
@@ -298,14 +385,9 @@ void Painter::cached(std::uint64_t key, const std::function<void()>& draw) {
 void Painter::endFrame() {
     flush();
     ++frame_;
-    for (auto it = cache_.begin(); it != cache_.end();) {
-        if (frame_ - it->second.lastUsed > kKeepFrames) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = cache_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    // The list is in order of use, so the long unused are all at its end.
+    while (!texts_.empty() && frame_ - texts_.back().lastUsed > kKeepFrames)
+        dropText(std::prev(texts_.end()));
 }
 
 } // namespace front

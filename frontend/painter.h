@@ -1,12 +1,14 @@
 #pragma once
 // Drawing primitives for the front end: rectangles, circles, polygons, lines and text, given in the
 // game's screen units and scaled into the window by a CanvasFit. Rendered text is kept as textures
-// between frames and dropped once unused for a while.
+// between frames (each painter its own, bounded in count and pixels, least recently used dropped
+// first) and dropped once unused for a while.
 
 #include "frontend/canvas_fit.h"
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -86,15 +88,25 @@ class Painter {
 
     // Call once a frame after drawing: forgets text textures not used for a few frames.
     void endFrame();
-    std::size_t cachedTexts() const { return cache_.size(); }
+
+    // The kept text textures: how many, their pixels, and the bounds past which the least recently
+    // used go (a screen full of changing numbers must not grow the cache without end).
+    std::size_t cachedTexts() const { return index_.size(); }
+    std::size_t cachedTextPixels() const { return cachedPixels_; }
+    void setTextCacheLimits(std::size_t maxTexts, std::size_t maxPixels);
 
   private:
     struct CachedText {
-        SDL_Texture* texture = nullptr;
-        int w = 0, h = 0;
+        std::string key;
+        SDL_Texture* texture = nullptr; // only the inked part of the text, or null when none
+        int w = 0, h = 0;               // the text's whole box, for aligning it
+        int inkX = 0, inkY = 0, inkW = 0, inkH = 0;
         long lastUsed = 0;
     };
-    CachedText* rendered(const std::string& text, int px, int wrapPx, Rgba colour);
+    using TextList = std::list<CachedText>;
+    CachedText* rendered(std::string_view text, int px, int wrapPx, Rgba colour);
+    void dropText(TextList::iterator it);
+    void trimTexts();
     void applyClip();
     void setBlend(bool opaque);
     void span(float y, float x0, float x1);
@@ -105,7 +117,12 @@ class Painter {
     CanvasFit fit_;
     long frame_ = 0;
     bool opaqueMode_ = false;
-    std::unordered_map<std::string, CachedText> cache_;
+    TextList texts_;                                                 // most recently used first
+    std::unordered_map<std::string_view, TextList::iterator> index_; // views into the entries' keys
+    std::string keyBuf_;                                             // reused for every look-up
+    std::size_t cachedPixels_ = 0;
+    std::size_t maxTexts_ = 512;
+    std::size_t maxPixels_ = std::size_t(8) << 20; // 32 MB of texture
     struct Box {
         int x, y, w, h;
     };

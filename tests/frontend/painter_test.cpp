@@ -12,6 +12,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -159,6 +161,124 @@ TEST_F(Offscreen, DrawsKoreanAndEnglishTextInTheFont) {
     for (int i = 0; i < 200; ++i)
         painter->endFrame();
     EXPECT_EQ(painter->cachedTexts(), 0u);
+}
+
+// Kept texts must look exactly like texts drawn afresh: a key missing the size, the colour, the wrap
+// width or the words would show a stale texture; trimming the see-through border must not move the ink.
+class TextCacheTest : public Offscreen {
+  protected:
+    struct Draw {
+        std::string words;
+        front::TextStyle style;
+        float w = 200;
+    };
+    // What `p` draws for `d` on a cleared target, as RGBA bytes.
+    std::vector<Uint8> drawn(front::Painter& p, const Draw& d) {
+        p.setFit(front::fitCanvas(200, 300, 200, 300));
+        p.clear({0, 0, 0, 255});
+        p.fillRect(0, 150, 200, 150, {90, 140, 60, 255}); // a second background under the lower half
+        EXPECT_TRUE(p.text(d.words, 0, 120, d.w, 60, d.style));
+        p.flush();
+        auto s = display->capture();
+        const auto* px = static_cast<const Uint8*>(s->pixels);
+        return std::vector<Uint8>(px, px + s->pitch * s->h);
+    }
+    std::vector<Uint8> fresh(const Draw& d) {
+        front::Painter p(display->renderer(), fonts.get());
+        return drawn(p, d);
+    }
+};
+
+TEST_F(TextCacheTest, AChangedTextColourSizeWrapOrShadowIsDrawnAnew) {
+    front::TextStyle base;
+    base.size = 24;
+    base.color = {255, 255, 255, 255};
+    auto with = [&](auto change) {
+        front::TextStyle st = base;
+        change(st);
+        return st;
+    };
+    const Draw first{"Eve 12", base};
+    const Draw changes[] = {
+        {"Eve 13", base},
+        {"Eve 12", with([](auto& st) {
+             st.color = {255, 40, 40, 255};
+         })},
+        {"Eve 12", with([](auto& st) {
+             st.color = {255, 255, 255, 120};
+         })}, // only its alpha
+        {"Eve 12", with([](auto& st) { st.size = 30; })},
+        {"Eve 12", with([](auto& st) { st.shadow = true; })},
+        {"Eve 12 knight pawn rook", with([](auto& st) { st.wrap = true; }), 200},
+        {"Eve 12 knight pawn rook", with([](auto& st) { st.wrap = true; }), 90},
+        {"전투 12", base},
+    };
+    const auto firstPixels = fresh(first);
+    for (const Draw& d : changes) {
+        SCOPED_TRACE(d.words + " size " + std::to_string(d.style.size));
+        const auto expected = fresh(d);
+        EXPECT_NE(expected, firstPixels) << "the case does not change the picture";
+        // The same painter draws the first text, then the changed one, then both again from its cache.
+        drawn(*painter, first);
+        EXPECT_EQ(drawn(*painter, d), expected);
+        EXPECT_EQ(drawn(*painter, first), firstPixels);
+        EXPECT_EQ(drawn(*painter, d), expected);
+    }
+}
+
+TEST_F(TextCacheTest, TheInkLandsWhereTheWholeRenderedTextWouldHaveGone) {
+    // Against the font's own rendering copied whole onto the same background by SDL.
+    TTF_Font* f = fonts->at(24);
+    ASSERT_TRUE(f);
+    for (const char* words : {"Baba", "gy|", "전투 시작", " x "}) {
+        SCOPED_TRACE(words);
+        front::TextStyle st;
+        st.size = 24;
+        st.color = {250, 220, 80, 255};
+        st.h = front::HAlign::Left;
+        st.v = front::VAlign::Top;
+        auto got = drawn(*painter, {words, st});
+        front::SurfacePtr expected(SDL_CreateRGBSurfaceWithFormat(0, 200, 300, 32, SDL_PIXELFORMAT_ARGB8888));
+        SDL_FillRect(expected.get(), nullptr, 0xff000000);
+        SDL_Rect lower{0, 150, 200, 150};
+        SDL_FillRect(expected.get(), &lower, 0xff5a8c3c);
+        SDL_Surface* t = TTF_RenderUTF8_Blended(f, words, {250, 220, 80, 255});
+        ASSERT_TRUE(t);
+        SDL_Rect at{0, 120, t->w, t->h};
+        SDL_BlitSurface(t, nullptr, expected.get(), &at);
+        SDL_FreeSurface(t);
+        front::SurfacePtr rgba(SDL_ConvertSurfaceFormat(expected.get(), SDL_PIXELFORMAT_RGBA32, 0));
+        const auto* px = static_cast<const Uint8*>(rgba->pixels);
+        EXPECT_EQ(got, std::vector<Uint8>(px, px + rgba->pitch * rgba->h));
+    }
+}
+
+TEST_F(TextCacheTest, StaysWithinItsBoundsUnderManyDistinctTextsAndRedrawsWhatItDropped) {
+    front::TextStyle st;
+    st.size = 20;
+    st.shadow = true; // two entries a text: the bounds must not drop one while the other is drawn
+    const auto early = fresh({"turn 3", st});
+    const struct { std::size_t texts, pixels; } bounds[] = {{8, std::size_t(1) << 30}, {1000, 3000}, {1, 1}};
+    for (auto b : bounds) {
+        SCOPED_TRACE(std::to_string(b.texts) + " texts, " + std::to_string(b.pixels) + " pixels");
+        front::Painter p(display->renderer(), fonts.get());
+        p.setTextCacheLimits(b.texts, b.pixels);
+        for (int i = 0; i < 300; ++i) {
+            p.text(std::string("turn ").append(std::to_string(i)), 0, 0, 200, 60, st);
+            ASSERT_LE(p.cachedTexts(), b.texts);
+            ASSERT_LE(p.cachedTextPixels(), b.pixels);
+            if (i % 10 == 0) p.endFrame();
+        }
+        EXPECT_EQ(drawn(p, {"turn 3", st}), early); // long since dropped: drawn anew, the same
+        EXPECT_EQ(drawn(p, {"turn 3", st}), early);
+    }
+    // Shrinking the bounds drops what no longer fits at once.
+    front::Painter p(display->renderer(), fonts.get());
+    for (int i = 0; i < 20; ++i)
+        p.text(std::to_string(i).append(" left"), 0, 0, 200, 60, st);
+    EXPECT_EQ(p.cachedTexts(), 40u);
+    p.setTextCacheLimits(5, std::size_t(1) << 30);
+    EXPECT_EQ(p.cachedTexts(), 5u);
 }
 
 TEST(RichText, TagsAreRemovedAndOtherAngleBracketsKept) {
