@@ -121,13 +121,29 @@ void Client::sendLater(const char* opName, Json args, Callback done, Reply (Clie
         later(after ? (this->*after)(std::move(r)) : std::move(r), std::move(done));
         return;
     }
-    const std::uint64_t id = ++lastCallId_;
     const long frame = options_.frameClock ? options_.frameClock() : ownFrames_;
-    inFlight_.push_back(InFlight{id, frame, opName, after, std::move(done)});
-    async_->callAsync(Request{opName, session_, std::move(args)}, [arrivals = arrivals_, id](Reply r) {
-        std::lock_guard g(arrivals->lock);
-        arrivals->replies.emplace_back(id, std::move(r));
-    });
+    inFlight_.push_back(InFlight{++lastCallId_, frame, opName, after, std::move(done), std::move(args)});
+    sendHeld();
+}
+
+bool Client::changesSession(const InFlight& f) {
+    return f.after == &Client::afterLogin || f.after == &Client::afterLogout;
+}
+
+// Sends the calls in order up to the first login or logout that has not completed yet (that one
+// included when it is not sent yet): what follows it needs the session it leaves.
+void Client::sendHeld() {
+    for (auto& f : inFlight_) {
+        if (!f.sent) {
+            f.sent = true;
+            async_->callAsync(Request{f.opName, session_, std::move(f.args)},
+                              [arrivals = arrivals_, id = f.id](Reply r) {
+                                  std::lock_guard g(arrivals->lock);
+                                  arrivals->replies.emplace_back(id, std::move(r));
+                              });
+        }
+        if (changesSession(f)) return;
+    }
 }
 
 void Client::pump() {
@@ -170,6 +186,7 @@ void Client::pump() {
         Reply r = std::move(replies[i]);
         if (!r.ok()) logStatus(ready[i].opName, r);
         if (ready[i].after) r = (this->*ready[i].after)(std::move(r));
+        if (changesSession(ready[i])) sendHeld();
         if (ready[i].done) ready[i].done(r);
     }
 }

@@ -126,7 +126,9 @@ class Client {
     // World hook (world_client.h); tests call it between frames. Over an AsyncService a completion is
     // due once its reply has come, in call order; what the call changes in the client (the session
     // after a login, the sign-out after a logout, the chart address after initialisation) takes
-    // effect then, where the embedded service has it at once.
+    // effect then, where the embedded service has it at once. Asynchronous calls made while a login or
+    // logout is under way are sent once it has completed, with the session it left (synchronous calls
+    // go at once, with the session as it stands).
     void pump();
     std::size_t pendingCompletions() const { return pending_.size() + inFlight_.size(); }
 
@@ -262,7 +264,11 @@ class Client {
         const char* opName;
         Reply (Client::*after)(Reply);
         Callback done;
+        Json args;         // until sent
+        bool sent = false; // false: held behind a login or logout under way
     };
+    static bool changesSession(const InFlight& f);
+    void sendHeld();
     std::deque<InFlight> inFlight_;
     std::uint64_t lastCallId_ = 0;
     struct Arrivals {

@@ -173,7 +173,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
             chatSession_ = q.session;
         } else if ((q.op == op::kChatLeave || q.op == op::kLogout) && q.session == chatSession_) {
             std::lock_guard g(server_->lock);
-            if (auto it = server_->chatOwner.find(chatSession_); it != server_->chatOwner.end() && it->second == id_)
+            if (auto it = server_->chatOwner.find(chatSession_);
+                it != server_->chatOwner.end() && it->second == id_)
                 server_->chatOwner.erase(it);
             chatSession_.clear();
         }
@@ -184,7 +185,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
         {
             std::lock_guard g(server_->lock);
             auto it = server_->chatOwner.find(chatSession_);
-            if (it == server_->chatOwner.end() || it->second != id_) return;
+            if (it == server_->chatOwner.end() || it->second != id_) {
+                server_->say(idText(id_) + ": chat membership kept" +
+                             (it == server_->chatOwner.end()
+                                  ? std::string(" (none left)")
+                                  : " (made again by " + idText(it->second) + ")"));
+                return;
+            }
             server_->chatOwner.erase(it);
         }
         Reply r = server_->call(id_, Request{op::kChatLeave, chatSession_, Json::object()});
@@ -200,8 +207,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::string chatSession_; // worker side only
 };
 
-template <bool Tls>
-class Link : public Connection {
+template <bool Tls> class Link : public Connection {
     using Next = std::conditional_t<Tls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
 
   public:
@@ -211,17 +217,15 @@ class Link : public Connection {
     void start() override {
         if constexpr (Tls) {
             beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
-            ws_.next_layer().async_handshake(ssl::stream_base::server,
-                                             [self = self()](beast::error_code ec) {
-                                                 if (ec) {
-                                                     self->server_->say(idText(self->id_) + ": TLS handshake failed: " +
-                                                                        ec.message());
-                                                     self->drop();
-                                                     return;
-                                                 }
-                                                 beast::get_lowest_layer(self->ws_).expires_never();
-                                                 self->accept();
-                                             });
+            ws_.next_layer().async_handshake(ssl::stream_base::server, [self = self()](beast::error_code ec) {
+                if (ec) {
+                    self->server_->say(idText(self->id_) + ": TLS handshake failed: " + ec.message());
+                    self->drop();
+                    return;
+                }
+                beast::get_lowest_layer(self->ws_).expires_never();
+                self->accept();
+            });
         } else {
             accept();
         }
@@ -250,8 +254,9 @@ class Link : public Connection {
                                                    : websocket::stream_base::none();
         t.keep_alive_pings = true;
         ws_.set_option(t);
-        ws_.set_option(websocket::stream_base::decorator(
-            [](websocket::response_type& res) { res.set(beast::http::field::server, "toytactics-backend"); }));
+        ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& res) {
+            res.set(beast::http::field::server, "toytactics-backend");
+        }));
         ws_.text(true);
         ws_.async_accept([self = self()](beast::error_code ec) {
             if (ec) {
@@ -276,7 +281,8 @@ class Link : public Connection {
             if (ec == websocket::error::message_too_big)
                 close("message over " + std::to_string(server_->settings.maxRequestBytes) + " bytes");
             else
-                gone(ec == websocket::error::closed ? "closed by the client" : "connection lost: " + ec.message());
+                gone(ec == websocket::error::closed ? "closed by the client"
+                                                    : "connection lost: " + ec.message());
             return;
         }
         if (!ws_.got_text()) {
@@ -286,8 +292,8 @@ class Link : public Connection {
         auto data = buffer_.cdata();
         std::optional<std::uint64_t> callId;
         std::string error;
-        auto request =
-            wire::decodeRequest(std::string_view(static_cast<const char*>(data.data()), data.size()), callId, error);
+        auto request = wire::decodeRequest(
+            std::string_view(static_cast<const char*>(data.data()), data.size()), callId, error);
         buffer_.consume(buffer_.size());
         if (!request) {
             if (!callId) {
@@ -304,7 +310,8 @@ class Link : public Connection {
     }
 
     void deliver(std::string text) override {
-        asio::post(ws_.get_executor(), [self = self(), text = std::move(text)]() mutable { self->send(std::move(text)); });
+        asio::post(ws_.get_executor(),
+                   [self = self(), text = std::move(text)]() mutable { self->send(std::move(text)); });
     }
 
     // Network thread.

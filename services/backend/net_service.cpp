@@ -142,7 +142,8 @@ std::string encodeReply(std::uint64_t id, const Reply& r) {
     j.emplace("message", r.message);
     j.emplace("json", r.json);
     if (!r.tokens.session.empty() || !r.tokens.refresh.empty())
-        j.emplace("tokens", Json{{"session", r.tokens.session.reveal()}, {"refresh", r.tokens.refresh.reveal()}});
+        j.emplace("tokens",
+                  Json{{"session", r.tokens.session.reveal()}, {"refresh", r.tokens.refresh.reveal()}});
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -164,7 +165,8 @@ std::optional<Reply> decodeReply(std::string_view text, std::uint64_t& id, std::
     r.message = textMember(*j, "message", ok);
     if (auto b = j->find("json"); b != j->end()) r.json = std::move(*b);
     if (auto t = j->find("tokens"); t != j->end()) {
-        if (!t->is_object()) ok = false;
+        if (!t->is_object())
+            ok = false;
         else {
             r.tokens.session = Secret(textMember(*t, "session", ok));
             r.tokens.refresh = Secret(textMember(*t, "refresh", ok));
@@ -199,8 +201,7 @@ class LinkBase {
 
 // One WebSocket connection, over TLS or not. Handlers keep the link alive; the events object outlives
 // every link (the network thread is joined first).
-template <bool Tls>
-class Link : public LinkBase, public std::enable_shared_from_this<Link<Tls>> {
+template <bool Tls> class Link : public LinkBase, public std::enable_shared_from_this<Link<Tls>> {
     using Next = std::conditional_t<Tls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
 
   public:
@@ -212,8 +213,10 @@ class Link : public LinkBase, public std::enable_shared_from_this<Link<Tls>> {
         // One deadline for the whole opening: TCP, TLS and the WebSocket handshake.
         tcpStream.expires_after(settings_.connectTimeout);
         tcpStream.async_connect(results, [self = this->shared_from_this()](beast::error_code ec,
-                                                                            const tcp::endpoint&) {
-            if (ec) return self->fail("cannot reach the back-end service at " + self->where() + ": " + ec.message());
+                                                                           const tcp::endpoint&) {
+            if (ec)
+                return self->fail("cannot reach the back-end service at " + self->where() + ": " +
+                                  ec.message());
             beast::error_code ignored;
             beast::get_lowest_layer(self->ws_).socket().set_option(tcp::no_delay(true), ignored);
             if constexpr (Tls) {
@@ -222,7 +225,8 @@ class Link : public LinkBase, public std::enable_shared_from_this<Link<Tls>> {
                     return self->fail("TLS: cannot set the server name");
                 self->ws_.next_layer().set_verify_callback(ssl::host_name_verification(self->settings_.host));
                 self->ws_.next_layer().async_handshake(ssl::stream_base::client, [self](beast::error_code e) {
-                    if (e) return self->fail("TLS handshake with the back-end service failed: " + e.message());
+                    if (e)
+                        return self->fail("TLS handshake with the back-end service failed: " + e.message());
                     self->handshake();
                 });
             } else {
@@ -290,12 +294,13 @@ class Link : public LinkBase, public std::enable_shared_from_this<Link<Tls>> {
     }
 
     void write() {
-        ws_.async_write(asio::buffer(outbox_.front()), [self = this->shared_from_this()](beast::error_code ec,
-                                                                                         std::size_t) {
-            if (ec) return self->fail("sending to the back-end service failed: " + ec.message());
-            self->outbox_.pop_front();
-            if (!self->outbox_.empty() && !self->done_) self->write();
-        });
+        ws_.async_write(asio::buffer(outbox_.front()),
+                        [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                            if (ec)
+                                return self->fail("sending to the back-end service failed: " + ec.message());
+                            self->outbox_.pop_front();
+                            if (!self->outbox_.empty() && !self->done_) self->write();
+                        });
     }
 
     void fail(std::string why) {
@@ -338,8 +343,8 @@ struct NetworkService::Impl : LinkEvents {
     explicit Impl(NetworkServiceSettings s) : settings(std::move(s)) {
         if (settings.tls) {
             tls.emplace(ssl::context::tls_client);
-            tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
-                             ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+            tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                             ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
             tls->set_verify_mode(ssl::verify_peer);
             if (settings.caFile.empty())
                 tls->set_default_verify_paths();
@@ -397,15 +402,13 @@ struct NetworkService::Impl : LinkEvents {
         else
             link = std::make_shared<Link<false>>(ioc, nullptr, settings, *this);
         resolver = std::make_shared<tcp::resolver>(ioc);
-        resolver->async_resolve(settings.host, std::to_string(settings.port),
-                                [this, l = link, r = resolver](beast::error_code ec,
-                                                               tcp::resolver::results_type results) {
-                                    if (l != link) return;
-                                    if (ec)
-                                        return linkGone(l.get(), "cannot resolve " + settings.host + ": " +
-                                                                     ec.message());
-                                    l->start(results);
-                                });
+        resolver->async_resolve(
+            settings.host, std::to_string(settings.port),
+            [this, l = link, r = resolver](beast::error_code ec, tcp::resolver::results_type results) {
+                if (l != link) return;
+                if (ec) return linkGone(l.get(), "cannot resolve " + settings.host + ": " + ec.message());
+                l->start(results);
+            });
     }
 
     void linkOpen(const void* l) override {
@@ -451,7 +454,8 @@ struct NetworkService::Impl : LinkEvents {
     }
 };
 
-NetworkService::NetworkService(NetworkServiceSettings settings) : impl_(std::make_unique<Impl>(std::move(settings))) {
+NetworkService::NetworkService(NetworkServiceSettings settings)
+    : impl_(std::make_unique<Impl>(std::move(settings))) {
     impl_->thread = std::thread([impl = impl_.get()] { impl->ioc.run(); });
 }
 
@@ -473,14 +477,15 @@ void NetworkService::callAsync(Request request, std::function<void(Reply)> done)
     std::string text = wire::encodeRequest(id, request);
     if (text.size() > kMaxRequestBytes) {
         // Never sent: the server would close the connection for it.
-        Reply r = Reply::fail("413", "request of " + std::to_string(text.size()) + " bytes is over the limit of " +
-                                         std::to_string(kMaxRequestBytes));
+        Reply r = Reply::fail("413", "request of " + std::to_string(text.size()) +
+                                         " bytes is over the limit of " + std::to_string(kMaxRequestBytes));
         asio::post(impl_->ioc, [done = std::move(done), r = std::move(r)]() mutable { done(std::move(r)); });
         return;
     }
-    asio::post(impl_->ioc, [impl = impl_.get(), id, text = std::move(text), done = std::move(done)]() mutable {
-        impl->submit(id, std::move(text), std::move(done));
-    });
+    asio::post(impl_->ioc,
+               [impl = impl_.get(), id, text = std::move(text), done = std::move(done)]() mutable {
+                   impl->submit(id, std::move(text), std::move(done));
+               });
 }
 
 Reply NetworkService::call(const Request& request) {

@@ -60,7 +60,7 @@ struct NetworkServiceSettings {
     // After a failed connection, calls fail at once for this long instead of trying again each time.
     std::chrono::milliseconds retryDelay{1000};
     std::size_t maxReplyBytes = 64 * 1024 * 1024; // a public table read can be large
-    std::function<void(const std::string&)> log; // connection events (never a token or a body)
+    std::function<void(const std::string&)> log;  // connection events (never a token or a body)
 };
 
 class NetworkService : public Service, public AsyncService {

@@ -24,7 +24,8 @@
 namespace {
 
 void usage(std::ostream& out) {
-    out << "usage: toytactics-backend [--folder DIR] [--address A] [--port P] [--tls-cert PEM --tls-key PEM]\n"
+    out << "usage: toytactics-backend [--folder DIR] [--address A] [--port P] [--tls-cert PEM --tls-key "
+           "PEM]\n"
            "                          [--idle-ms N] [--workers N] [--max-clients N]\n"
            "  --folder DIR     database folder (default ./backend)\n"
            "  --address A      listen address (default 127.0.0.1; off loopback needs TLS)\n"

@@ -1,0 +1,646 @@
+// The back end over the network: a server started here on a free loopback port over the embedded
+// store, game clients over NetworkService, and raw WebSocket clients that misbehave. Every wait is
+// bounded by a few seconds.
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "engine/world.h"
+#include "services/backend/net_server.h"
+#include "services/backend/net_service.h"
+#include "services/backend/world_client.h"
+#include "services/backend_fixture.h"
+
+using namespace betest;
+using namespace std::chrono_literals;
+using backend::ChannelType;
+using backend::NetworkService;
+using backend::NetworkServiceSettings;
+using backend::Request;
+using backend::update;
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+// True once cond holds, polling every few milliseconds; false after `limit`.
+bool eventually(const std::function<bool()>& cond, std::chrono::milliseconds limit = 3000ms) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (cond()) return true;
+        std::this_thread::sleep_for(2ms);
+    }
+    return cond();
+}
+
+// A WebSocket client driven from the test, for messages no game client sends.
+struct RawClient {
+    asio::io_context ioc;
+    websocket::stream<beast::tcp_stream> ws{ioc};
+
+    explicit RawClient(std::uint16_t port) {
+        tcp::resolver res(ioc);
+        beast::get_lowest_layer(ws).connect(res.resolve("127.0.0.1", std::to_string(port)));
+        ws.handshake("127.0.0.1", "/");
+    }
+    // The server may close before a large frame is all written: that shows in next(), not here.
+    void send(const std::string& text, bool binary = false) {
+        ws.binary(binary);
+        beast::error_code ignored;
+        ws.write(asio::buffer(text), ignored);
+    }
+    // The next message, or the error that ended the connection (timed_out after 3 s).
+    std::pair<std::string, beast::error_code> next() {
+        beast::flat_buffer buf;
+        beast::error_code ec = asio::error::timed_out;
+        bool done = false;
+        ws.async_read(buf, [&](beast::error_code e, std::size_t) {
+            ec = e;
+            done = true;
+        });
+        ioc.restart();
+        ioc.run_for(3s);
+        if (!done) {
+            beast::get_lowest_layer(ws).cancel();
+            ioc.restart();
+            ioc.run_for(1s);
+            ec = asio::error::timed_out;
+        }
+        return {beast::buffers_to_string(buf.data()), ec};
+    }
+};
+
+// A TCP listener that accepts and then says nothing: a server that hangs.
+struct SilentServer {
+    asio::io_context ioc;
+    tcp::acceptor acceptor{ioc, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
+    tcp::socket peer{ioc};
+    std::thread thread;
+    SilentServer() {
+        acceptor.async_accept(peer, [](beast::error_code) {});
+        thread = std::thread([this] { ioc.run(); });
+    }
+    ~SilentServer() { hangUp(); }
+    std::uint16_t port() const { return acceptor.local_endpoint().port(); }
+    void hangUp() {
+        if (!thread.joinable()) return;
+        asio::post(ioc, [this] {
+            beast::error_code ignored;
+            peer.close(ignored);
+            acceptor.close(ignored);
+        });
+        thread.join();
+    }
+};
+
+// A self-signed certificate for 127.0.0.1 and its key, written as PEM files into `dir`.
+void writeSelfSignedCert(const fs::path& cert, const fs::path& key) {
+    EVP_PKEY* pkey = EVP_EC_gen("P-256");
+    ASSERT_NE(pkey, nullptr);
+    X509* x = X509_new();
+    X509_set_version(x, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+    X509_gmtime_adj(X509_getm_notBefore(x), -60);
+    X509_gmtime_adj(X509_getm_notAfter(x), 3600);
+    X509_set_pubkey(x, pkey);
+    X509_NAME* name = X509_get_subject_name(x);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                               -1, -1, 0);
+    X509_set_issuer_name(x, name);
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
+    X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "IP:127.0.0.1");
+    ASSERT_NE(san, nullptr);
+    X509_add_ext(x, san, -1);
+    X509_EXTENSION_free(san);
+    ASSERT_GT(X509_sign(x, pkey, EVP_sha256()), 0);
+    FILE* f = std::fopen(cert.c_str(), "w");
+    PEM_write_X509(f, x);
+    std::fclose(f);
+    f = std::fopen(key.c_str(), "w");
+    PEM_write_PrivateKey(f, pkey, nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(f);
+    X509_free(x);
+    EVP_PKEY_free(pkey);
+}
+
+class BackendNetwork : public BackendTest {
+  protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        startServer();
+    }
+    void TearDown() override {
+        nets.clear();
+        if (server) server->stop();
+        server.reset();
+        BackendTest::TearDown();
+    }
+
+    void startServer(backend::NetworkServerSettings s = {}) {
+        s.port = 0;
+        server = std::make_unique<backend::NetworkServer>(*service, s, [this](const std::string& line) {
+            std::lock_guard g(logLock);
+            netLog.push_back(line);
+        });
+        port = server->start();
+    }
+
+    NetworkServiceSettings settingsFor(std::uint16_t p) {
+        NetworkServiceSettings s;
+        s.port = p;
+        s.callTimeout = 5000ms;
+        s.retryDelay = 0ms;
+        s.log = [this](const std::string& line) {
+            std::lock_guard g(logLock);
+            netLog.push_back(line);
+        };
+        return s;
+    }
+    // A connection of its own (one per client, as each World has).
+    NetworkService& net(std::optional<NetworkServiceSettings> s = std::nullopt) {
+        nets.push_back(std::make_unique<NetworkService>(s ? *s : settingsFor(port)));
+        return *nets.back();
+    }
+    Player remotePlayer(const std::string& nick) { return makePlayer(nick, &net()); }
+
+    bool logged(const std::string& text) {
+        std::lock_guard g(logLock);
+        for (const auto& l : netLog)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::vector<std::string> allLogs() {
+        std::lock_guard g(logLock);
+        std::vector<std::string> out = netLog;
+        out.insert(out.end(), serverLog.begin(), serverLog.end());
+        out.insert(out.end(), clientLog.begin(), clientLog.end());
+        return out;
+    }
+    std::int64_t joinedCount(Client& c) {
+        return c.chat()
+            .channelList(ChannelType::Public)
+            .json["rows"][0]["joinedUserCount"]
+            .get<std::int64_t>();
+    }
+
+    std::mutex logLock;
+    std::vector<std::string> netLog; // the server's and the network clients' lines
+    std::unique_ptr<backend::NetworkServer> server;
+    std::uint16_t port = 0;
+    std::vector<std::unique_ptr<NetworkService>> nets;
+};
+
+} // namespace
+
+TEST_F(BackendNetwork, AccountsRowsAndChartsWorkThroughTheWire) {
+    Player p = remotePlayer("nia");
+    Client& c = *p.client;
+    EXPECT_TRUE(c.signedIn());
+
+    // A transaction of an update with calculations and sets, then a read of the rows.
+    Reply w = c.transactionWrite({update("userInfo", p.userInfo).add("money", 700).set("level", 3)});
+    ASSERT_TRUE(w.ok()) << w.status << " " << w.message;
+    EXPECT_EQ(own(c, "userInfo", "money"), 700);
+    EXPECT_EQ(own(c, "userInfo", "level"), 3);
+    // All or nothing, as in process: a holding below 0 refuses the whole transaction.
+    Reply refused = c.transactionWrite(
+        {update("userInfo", p.userInfo).set("level", 9), update("userInfo", p.userInfo).add("money", -701)});
+    EXPECT_EQ(refused.status, "400");
+    EXPECT_EQ(own(c, "userInfo", "level"), 3);
+
+    // Charts: the chart-id row read by transaction, then a chart by its id.
+    Reply ids = c.transactionRead({c.chartNumRead()});
+    ASSERT_TRUE(ids.ok());
+    ASSERT_TRUE(ids.json["Responses"][0].is_object());
+    const std::string castle = backend::cellText(ids.json["Responses"][0]["ToyCastle"]);
+    ASSERT_FALSE(castle.empty());
+    Reply chart = c.chartContents(castle);
+    ASSERT_TRUE(chart.ok());
+    EXPECT_EQ(chart.json["rows"].size(), 43u);
+
+    // A second device logs in with the same ID and password and sees the same rows; the tokens came
+    // back over the wire.
+    auto other = newClient(&net());
+    Reply in = other->customLogin("id_nia", "pw_nia_secret");
+    ASSERT_TRUE(in.ok()) << in.status << " " << in.message;
+    EXPECT_FALSE(in.tokens.session.empty());
+    EXPECT_FALSE(in.tokens.refresh.empty());
+    EXPECT_EQ(own(*other, "userInfo", "money"), 700);
+    EXPECT_EQ(other->customLogin("id_nia", "wrong").status, "401");
+
+    // Nothing secret reached any log on either side of the wire.
+    for (const auto& line : allLogs()) {
+        EXPECT_EQ(line.find(in.tokens.session.reveal()), std::string::npos) << line;
+        EXPECT_EQ(line.find(in.tokens.refresh.reveal()), std::string::npos) << line;
+        EXPECT_EQ(line.find("pw_nia_secret"), std::string::npos) << line;
+    }
+}
+
+TEST_F(BackendNetwork, AsyncCallsCompleteOnALaterFrameOfTheWorld) {
+    eng::World world;
+    Client& c = backend::attach(world, net());
+    auto stepUntil = [&](const std::function<bool()>& cond) {
+        return eventually([&] {
+            world.step();
+            return cond();
+        });
+    };
+
+    long calledIn = world.frameCount(), doneIn = -1;
+    std::thread::id doneOn;
+    c.initialize([&](const Reply& r) {
+        EXPECT_TRUE(r.ok());
+        doneIn = world.frameCount();
+        doneOn = std::this_thread::get_id();
+    });
+    EXPECT_EQ(doneIn, -1); // never inside the call
+    EXPECT_EQ(c.pendingCompletions(), 1u);
+    ASSERT_TRUE(stepUntil([&] { return doneIn >= 0; }));
+    EXPECT_GT(doneIn, calledIn);
+    EXPECT_EQ(doneOn, std::this_thread::get_id());
+    EXPECT_TRUE(c.isInitialized());
+    EXPECT_FALSE(c.chartNumRead().rowId.empty());
+
+    // An asynchronous sign-up signs the client in when its completion runs; completions keep call order.
+    std::vector<std::string> order;
+    c.customSignUp("id_async", "pw_async_secret", [&](const Reply& r) {
+        EXPECT_TRUE(r.ok()) << r.status << " " << r.message;
+        EXPECT_TRUE(c.storeTokens(r).ok());
+        order.push_back("signUp");
+    });
+    c.chartContents("no-such-chart", [&](const Reply& r) { order.push_back("chart " + r.status); });
+    ASSERT_TRUE(stepUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"signUp", "chart 404"}));
+    EXPECT_TRUE(c.signedIn());
+    bool inserted = false;
+    c.insertRow("userInfo", {{"money", std::int64_t{5}}}, [&](const Reply& r) { inserted = r.ok(); });
+    ASSERT_TRUE(stepUntil([&] { return inserted; }));
+    EXPECT_EQ(own(c, "userInfo", "money"), 5);
+    EXPECT_EQ(c.pendingCompletions(), 0u);
+}
+
+TEST_F(BackendNetwork, AnAsyncCallToAHangingServerLeavesTheFrameFreeAndFailsWhenItGoes) {
+    SilentServer silent;
+    eng::World world;
+    auto s = settingsFor(silent.port());
+    s.callTimeout = 60000ms; // far longer than this test: only the hang-up ends the call
+    Client& c = backend::attach(world, net(s));
+    bool done = false;
+    Reply got;
+    c.chartContents("castle-v1", [&](const Reply& r) {
+        got = r;
+        done = true;
+    });
+    for (int i = 0; i < 5; ++i)
+        world.step();
+    EXPECT_FALSE(done);
+    EXPECT_EQ(c.pendingCompletions(), 1u);
+    silent.hangUp();
+    ASSERT_TRUE(eventually([&] {
+        world.step();
+        return done;
+    }));
+    EXPECT_TRUE(backend::isNoConnection(got)) << got.status << " " << got.message;
+}
+
+// Each case: how the client fails to get an answer, and what the failed reply says.
+TEST_F(BackendNetwork, NoServerOrNoReplyAnswersAClearFailure) {
+    struct Case {
+        const char* name;
+        std::function<std::uint16_t()> endpoint; // the port to point at
+        std::chrono::milliseconds timeout;
+        const char* says;
+    };
+    SilentServer silent;
+    const std::vector<Case> cases = {
+        {"nothing listening",
+         [] {
+             asio::io_context ioc;
+             tcp::acceptor a(ioc, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+             return a.local_endpoint().port(); // closed again on return
+         },
+         5000ms, "cannot reach"},
+        {"a server that never answers", [&] { return silent.port(); }, 300ms, "no reply"},
+        {"the server stopped",
+         [&] {
+             server->stop();
+             return port;
+         },
+         5000ms, "cannot reach"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto s = settingsFor(k.endpoint());
+        s.callTimeout = k.timeout;
+        NetworkService& n = net(s);
+        Reply r = n.call(Request{backend::op::kServerTime, "", {}});
+        EXPECT_TRUE(backend::isNoConnection(r)) << r.status << " " << r.error;
+        EXPECT_NE(r.message.find(k.says), std::string::npos) << r.message;
+        EXPECT_FALSE(n.connected());
+        // The game's client sees the same failure through a sync and an async call.
+        auto c = newClient(&n);
+        EXPECT_EQ(c->serverStatus().status, backend::kNoConnectionStatus);
+        bool done = false;
+        c->initialize([&](const Reply& a) { done = backend::isNoConnection(a); });
+        EXPECT_TRUE(eventually([&] {
+            c->pump();
+            return done;
+        }));
+    }
+}
+
+TEST_F(BackendNetwork, AConnectionLostUnderwayFailsItsCallsAndTheNextCallConnectsAgain) {
+    Player p = remotePlayer("ola");
+    NetworkService& n = *nets.back();
+    ASSERT_TRUE(n.connected());
+    server->stop();
+    Reply lost = p.client->userInfo();
+    EXPECT_TRUE(backend::isNoConnection(lost)) << lost.status << " " << lost.message;
+    // The same port again: the client reconnects on its next call and its session still holds.
+    backend::NetworkServerSettings again;
+    again.port = port;
+    server = std::make_unique<backend::NetworkServer>(*service, again);
+    ASSERT_EQ(server->start(), port);
+    Reply back = p.client->userInfo();
+    EXPECT_TRUE(back.ok()) << back.status << " " << back.message;
+    EXPECT_EQ(back.json["row"]["nickname"], "ola");
+}
+
+// Sessions are the service's to check, whichever connection brings them.
+TEST_F(BackendNetwork, SessionsAreCheckedByTheServiceWhateverConnectionCarriesThem) {
+    Player pat = remotePlayer("pat");
+    Player quin = remotePlayer("quin");
+    NetworkService& n1 = net();
+    Reply login =
+        n1.call(Request{backend::op::kCustomLogin, "", {{"id", "id_pat"}, {"password", "pw_pat_secret"}}});
+    ASSERT_TRUE(login.ok());
+    const std::string first = login.tokens.session.reveal();
+    NetworkService& n2 = net();
+    Reply relog =
+        n2.call(Request{backend::op::kCustomLogin, "", {{"id", "id_pat"}, {"password", "pw_pat_secret"}}});
+    ASSERT_TRUE(relog.ok());
+    const std::string current = relog.tokens.session.reveal();
+
+    struct Case {
+        const char* name;
+        NetworkService* via;
+        std::string session;
+        std::string op;
+        backend::Json args;
+        const char* status;
+        const char* error;
+    };
+    const backend::Json quinsRow = {{"table", "userInfo"},
+                                    {"inDate", quin.userInfo},
+                                    {"ops", {{{"column", "money"}, {"op", "add"}, {"value", 1}}}}};
+    const std::vector<Case> cases = {
+        {"no session", &n1, "", backend::op::kUserInfo, {}, "401", "UndefinedUnauthorizedException"},
+        {"made-up session",
+         &n1,
+         "not-a-session",
+         backend::op::kUserInfo,
+         {},
+         "401",
+         "UndefinedUnauthorizedException"},
+        {"session replaced by a later login",
+         &n1,
+         first,
+         backend::op::kUserInfo,
+         {},
+         "401",
+         "BadUnauthorizedException"},
+        {"current session on another connection", &n1, current, backend::op::kUserInfo, {}, "200", ""},
+        {"another player's row", &n1, current, backend::op::kUpdateRow, quinsRow, "403", ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Reply r = k.via->call(Request{k.op, k.session, k.args.is_null() ? backend::Json::object() : k.args});
+        EXPECT_EQ(r.status, k.status) << r.message;
+        EXPECT_EQ(r.error, k.error);
+        if (r.ok()) {
+            EXPECT_EQ(r.json["row"]["nickname"], "pat");
+        }
+    }
+    EXPECT_EQ(num(quin.client->readOwnRows("userInfo"), "money"), 0);
+
+    // A blocked player is refused on every connection.
+    service->setPlayerBlocked("pat", true);
+    Reply blocked = n2.call(Request{backend::op::kUserInfo, current, {}});
+    EXPECT_EQ(blocked.status, "403");
+    EXPECT_EQ(blocked.error, "BadPlayer");
+}
+
+// Each case: a frame no game client sends. Unanswerable ones close that connection with a logged
+// reason; answerable ones get a failed reply. Either way the server and the other clients go on.
+TEST_F(BackendNetwork, BadFramesCloseOrAnswerOnlyTheirOwnConnection) {
+    Player ray = remotePlayer("ray");
+    Reply signup = newClient(&net())->customSignUp("id_raw", "pw_raw_secret");
+    ASSERT_TRUE(signup.ok());
+    const std::string session = signup.tokens.session.reveal();
+    std::string deep;
+    for (int i = 0; i < 200; ++i)
+        deep += "[";
+    const std::string bigRow(401 * 1024, 'x');
+    const std::string bigInsert = R"({"id":5,"op":"insertRow","session":")" + session +
+                                  R"(","args":{"table":"userWindow","columns":[{"column":"Nick","value":")" +
+                                  bigRow + R"("}]}})";
+    ASSERT_LE(bigInsert.size(), backend::kMaxRequestBytes);
+
+    struct Case {
+        const char* name;
+        std::string frame;
+        bool binary;
+        const char* status; // the reply's status; nullptr = the connection is closed
+        const char* logged; // the reason in the server log
+    };
+    const std::vector<Case> cases = {
+        {"not JSON", "{\"id\": 1, \"op\": ", false, nullptr, "not JSON"},
+        {"not an object", "[1, 2, 3]", false, nullptr, "not a JSON object"},
+        {"no id", R"({"op":"serverTime","args":{}})", false, nullptr, "without a whole-number id"},
+        {"nested too deep", deep, false, nullptr, "nested deeper"},
+        {"binary", R"({"id":1,"op":"serverTime"})", true, nullptr, "binary message"},
+        {"over the size cap", std::string(backend::kMaxRequestBytes + 1, ' '), false, nullptr,
+         "message over"},
+        {"op not a text", R"({"id":2,"op":7})", false, "400", nullptr},
+        {"args not an object", R"({"id":3,"op":"config","args":[1]})", false, "400", nullptr},
+        {"unknown op", R"({"id":4,"op":"dropTables","session":")" + session + R"(","args":{}})", false, "404",
+         nullptr},
+        {"row over 400 KB inside the cap", bigInsert, false, "413", nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        RawClient raw(port);
+        raw.send(k.frame, k.binary);
+        auto [text, ec] = raw.next();
+        if (k.status) {
+            ASSERT_FALSE(ec) << ec.message();
+            std::uint64_t id = 0;
+            std::string error;
+            auto r = backend::wire::decodeReply(text, id, error);
+            ASSERT_TRUE(r) << error;
+            EXPECT_EQ(r->status, k.status) << r->message;
+            // The connection stays open for good requests.
+            raw.send(R"({"id":99,"op":"serverStatus"})");
+            auto [again, ec2] = raw.next();
+            EXPECT_FALSE(ec2) << ec2.message();
+            EXPECT_NE(again.find("\"id\":99"), std::string::npos);
+        } else {
+            EXPECT_TRUE(ec) << "still open, got " << text.substr(0, 80);
+            EXPECT_NE(ec, asio::error::timed_out);
+            EXPECT_TRUE(eventually([&] { return logged(k.logged); })) << k.logged;
+        }
+        // The game client on its own connection is not affected.
+        Reply info = ray.client->userInfo();
+        EXPECT_TRUE(info.ok()) << info.status << " " << info.message;
+    }
+    EXPECT_EQ(num(ray.client->readOwnRows("userInfo"), "money"), 0);
+}
+
+TEST_F(BackendNetwork, ARequestOverTheCapIsRefusedBeforeItIsSent) {
+    Player sam = remotePlayer("sam");
+    NetworkService& n = *nets.back();
+    Reply big = sam.client->insertRow("userWindow", {{"Nick", std::string(backend::kMaxRequestBytes, 'y')}});
+    EXPECT_EQ(big.status, "413");
+    EXPECT_TRUE(n.connected()); // the connection was not given to the server to close
+    EXPECT_TRUE(sam.client->userInfo().ok());
+    EXPECT_FALSE(logged("closing client"));
+}
+
+TEST_F(BackendNetwork, AClientThatGoesAwayLeavesItsChatChannel) {
+    Player tia = remotePlayer("tia");
+    Player uma = remotePlayer("uma");
+    std::vector<std::string> heard, left;
+    uma.client->chat().onChat = [&](const backend::ChatError&, const backend::Participant& from,
+                                    const std::string& text) {
+        heard.push_back(from.nickname + ": " + text);
+    };
+    uma.client->chat().onLeave = [&](const backend::ChatError&, const backend::Participant& p) {
+        left.push_back(p.nickname);
+    };
+    const std::string ch = uma.client->chat().channelList(ChannelType::Public).json["rows"][0]["uuid"];
+    ASSERT_EQ(uma.client->chat().join(ChannelType::Public, "embedded", 0, ch).category, 0);
+
+    // Tia's session on a connection of its own, outside any client (no client leaves for it).
+    NetworkService& bare = net();
+    Reply in =
+        bare.call(Request{backend::op::kCustomLogin, "", {{"id", "id_tia"}, {"password", "pw_tia_secret"}}});
+    ASSERT_TRUE(in.ok());
+    const std::string s = in.tokens.session.reveal();
+    ASSERT_TRUE(bare.call(Request{backend::op::kChatJoin,
+                                  s,
+                                  {{"type", 0}, {"host", "embedded"}, {"port", 0}, {"uuid", ch}}})
+                    .ok());
+    ASSERT_TRUE(bare.call(Request{backend::op::kChatSend, s, {{"text", "hello uma"}}}).ok());
+    EXPECT_EQ(joinedCount(*uma.client), 2);
+    uma.client->chat().poll();
+    EXPECT_EQ(heard, (std::vector<std::string>{"tia: hello uma"}));
+
+    // The connection goes: the server drops the membership it made.
+    nets.erase(std::find_if(nets.begin(), nets.end(), [&](const auto& p) { return p.get() == &bare; }));
+    ASSERT_TRUE(eventually([&] { return joinedCount(*uma.client) == 1; }));
+    uma.client->chat().poll();
+    EXPECT_EQ(left, (std::vector<std::string>{"tia"}));
+}
+
+TEST_F(BackendNetwork, AMembershipMadeAgainOnANewConnectionOutlivesTheOldOne) {
+    Player vic = remotePlayer("vic");
+    const std::string ch = vic.client->chat().channelList(ChannelType::Public).json["rows"][0]["uuid"];
+    NetworkService& old = net();
+    Reply in =
+        old.call(Request{backend::op::kCustomLogin, "", {{"id", "id_vic"}, {"password", "pw_vic_secret"}}});
+    ASSERT_TRUE(in.ok());
+    const std::string s = in.tokens.session.reveal();
+    const Request join{
+        backend::op::kChatJoin, s, {{"type", 0}, {"host", "embedded"}, {"port", 0}, {"uuid", ch}}};
+    ASSERT_TRUE(old.call(join).ok());
+    NetworkService& fresh = net();
+    ASSERT_TRUE(fresh.call(join).ok());
+
+    // The old connection goes once its close has been handled in full, it says what it did.
+    nets.erase(std::find_if(nets.begin(), nets.end(), [&](const auto& p) { return p.get() == &old; }));
+    ASSERT_TRUE(
+        eventually([&] { return logged("chat membership kept") || logged("left its chat channel"); }));
+    EXPECT_TRUE(logged("chat membership kept"));
+    Reply list = fresh.call(Request{backend::op::kChatChannels, s, {{"type", 0}}});
+    EXPECT_EQ(list.json["rows"][0]["joinedUserCount"], 1);
+    // The login above signed the client out; a third connection looks on.
+    NetworkService& looker = net();
+    nets.erase(std::find_if(nets.begin(), nets.end(), [&](const auto& p) { return p.get() == &fresh; }));
+    EXPECT_TRUE(eventually([&] {
+        Reply r = looker.call(Request{backend::op::kChatChannels, s, {{"type", 0}}});
+        return r.json["rows"][0]["joinedUserCount"] == 0;
+    }));
+}
+
+TEST_F(BackendNetwork, OffLoopbackOnlyWithTlsAndTlsCarriesTheCalls) {
+    const fs::path cert = dir / "cert.pem", key = dir / "key.pem";
+    writeSelfSignedCert(cert, key);
+
+    struct Bad {
+        const char* address;
+        std::string cert, key;
+        const char* says;
+    };
+    const std::vector<Bad> refusals = {
+        {"0.0.0.0", "", "", "without TLS"},
+        {"::", "", "", "without TLS"},
+        {"127.0.0.1", cert.string(), "", "both a certificate and a key"},
+        {"127.0.0.1", cert.string(), (dir / "missing.pem").string(), "cannot load"},
+        {"not-an-address", "", "", "bad listen address"},
+    };
+    for (const auto& k : refusals) {
+        SCOPED_TRACE(k.address);
+        backend::NetworkServerSettings s;
+        s.address = k.address;
+        s.port = 0;
+        s.tlsCert = k.cert;
+        s.tlsKey = k.key;
+        backend::NetworkServer refused(*service, s);
+        try {
+            refused.start();
+            ADD_FAILURE() << "started";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(k.says), std::string::npos) << e.what();
+        }
+    }
+
+    backend::NetworkServerSettings s;
+    s.port = 0;
+    s.tlsCert = cert.string();
+    s.tlsKey = key.string();
+    backend::NetworkServer secure(*service, s);
+    const std::uint16_t tlsPort = secure.start();
+    auto tls = settingsFor(tlsPort);
+    tls.tls = true;
+    tls.caFile = cert.string();
+    Player wes = makePlayer("wes", &net(tls));
+    EXPECT_TRUE(wes.client->userInfo().ok());
+
+    // A plain client at the TLS server, a TLS client at the plain server, and a client that does not
+    // trust the certificate all fail clearly.
+    auto untrusted = tls;
+    untrusted.caFile = (dir / "other.pem").string();
+    writeSelfSignedCert(untrusted.caFile, dir / "other-key.pem");
+    auto tlsAtPlain = settingsFor(port);
+    tlsAtPlain.tls = true;
+    tlsAtPlain.caFile = cert.string();
+    for (const auto& settings : {settingsFor(tlsPort), tlsAtPlain, untrusted}) {
+        Reply r = net(settings).call(Request{backend::op::kServerStatus, "", {}});
+        EXPECT_TRUE(backend::isNoConnection(r)) << r.status << " " << r.message;
+    }
+}
