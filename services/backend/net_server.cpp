@@ -182,17 +182,18 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     void leaveChat() {
         if (chatSession_.empty()) return;
+        std::optional<std::uint64_t> owner;
         {
             std::lock_guard g(server_->lock);
             auto it = server_->chatOwner.find(chatSession_);
-            if (it == server_->chatOwner.end() || it->second != id_) {
-                server_->say(idText(id_) + ": chat membership kept" +
-                             (it == server_->chatOwner.end()
-                                  ? std::string(" (none left)")
-                                  : " (made again by " + idText(it->second) + ")"));
-                return;
-            }
-            server_->chatOwner.erase(it);
+            if (it != server_->chatOwner.end()) owner = it->second;
+            if (owner == id_) server_->chatOwner.erase(it);
+        }
+        if (owner != id_) {
+            // The player joined again on a newer connection: that membership is not this one's to drop.
+            server_->say(idText(id_) + ": chat membership kept" +
+                         (owner ? " (made again by " + idText(*owner) + ")" : std::string()));
+            return;
         }
         Reply r = server_->call(id_, Request{op::kChatLeave, chatSession_, Json::object()});
         if (r.ok()) server_->say(idText(id_) + ": left its chat channel");

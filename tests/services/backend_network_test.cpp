@@ -587,6 +587,23 @@ TEST_F(BackendNetwork, AMembershipMadeAgainOnANewConnectionOutlivesTheOldOne) {
     }));
 }
 
+TEST_F(BackendNetwork, ASilentClientIsClosedWhileAnIdleGameClientStays) {
+    server->stop();
+    backend::NetworkServerSettings s;
+    s.idleTimeout = 300ms;
+    startServer(s);
+    NetworkService& n = net();
+    ASSERT_TRUE(n.call(Request{backend::op::kServerStatus, "", {}}).ok());
+    // Connected after the game client, so its time runs out after the game client's would.
+    RawClient raw(port);
+    ASSERT_TRUE(eventually([&] { return server->connections() == 2; }));
+    // The raw client reads nothing, so it answers no ping.
+    ASSERT_TRUE(eventually([&] { return server->connections() == 1; }));
+    EXPECT_TRUE(logged("left: connection lost"));
+    EXPECT_TRUE(n.connected());
+    EXPECT_TRUE(n.call(Request{backend::op::kServerStatus, "", {}}).ok());
+}
+
 TEST_F(BackendNetwork, OffLoopbackOnlyWithTlsAndTlsCarriesTheCalls) {
     const fs::path cert = dir / "cert.pem", key = dir / "key.pem";
     writeSelfSignedCert(cert, key);
