@@ -55,6 +55,9 @@ class Display {
     void present();
     // A copy of what was drawn since the last present (RGBA, 32 bits a pixel).
     SurfacePtr capture() const;
+    // The surface an off-screen display's renderer draws on (null for a window), for a Painter to
+    // fill its shapes in itself (see Painter::fillDirectly).
+    SDL_Surface* offscreenSurface() const { return surface_; }
 
   private:
     Display() = default;

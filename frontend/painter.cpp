@@ -98,8 +98,71 @@ void Painter::begin(Rgba c) {
     pending_ = c;
 }
 
+void Painter::fillDirectly(SDL_Surface* target) {
+    // Only the layout this painter writes: 32-bit ARGB, rows in memory that need no locking.
+    direct_ = target && target->format && target->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+                      !SDL_MUSTLOCK(target)
+                  ? target
+                  : nullptr;
+}
+
+namespace {
+
+// x / 255 for x up to 255 * 255, without a division (the same result for every such x).
+inline unsigned div255(unsigned x) {
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+} // namespace
+
+// The renderer's own formulas for 32-bit ARGB: a plain colour replaces the pixels; a see-through one
+// is premultiplied (c * a / 255) and added to what stays of each channel, the alpha's too
+// (d * (255 - a) / 255), all in whole numbers. Rows are blended a byte at a time with a repeating
+// pattern of the four channels' additions, which the compiler turns into vector code.
+void Painter::fillSpansDirectly() {
+    SDL_RenderFlush(renderer_); // whatever the renderer still holds lands first
+    // Clipped to the box the renderer clips to now: waiting shapes go out before a box changes.
+    SDL_Rect bound{0, 0, direct_->w, direct_->h};
+    if (clipOn_ && !SDL_IntersectRect(&bound, &clipRect_, &bound)) return;
+    const Rgba c = pending_;
+    auto* base = static_cast<std::uint8_t*>(direct_->pixels);
+    const int pitch = direct_->pitch;
+    const bool opaque = c.a == 255;
+    const std::uint32_t value = 0xff000000u | std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
+    const unsigned keep = 255u - c.a;
+    // Little-endian ARGB8888 lies in memory as B, G, R, A.
+    const std::uint8_t add[4] = {std::uint8_t(c.b * c.a / 255), std::uint8_t(c.g * c.a / 255),
+                                 std::uint8_t(c.r * c.a / 255), c.a};
+    std::uint8_t pattern[16];
+    for (int i = 0; i < 16; ++i)
+        pattern[i] = add[i & 3];
+    for (const SDL_Rect& span : spans_) {
+        SDL_Rect r;
+        if (!SDL_IntersectRect(&span, &bound, &r)) continue;
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            auto* row = base + std::ptrdiff_t(y) * pitch + std::ptrdiff_t(r.x) * 4;
+            if (opaque) {
+                std::fill_n(reinterpret_cast<std::uint32_t*>(row), r.w, value);
+                continue;
+            }
+            const int bytes = r.w * 4;
+            int i = 0;
+            for (; i + 16 <= bytes; i += 16)
+                for (int k = 0; k < 16; ++k)
+                    row[i + k] = std::uint8_t(div255(row[i + k] * keep) + pattern[k]);
+            for (; i < bytes; ++i)
+                row[i] = std::uint8_t(div255(row[i] * keep) + pattern[i & 15]);
+        }
+    }
+}
+
 void Painter::flush() {
     if (spans_.empty()) return;
+    if (direct_ && !SDL_GetRenderTarget(renderer_)) {
+        fillSpansDirectly();
+        spans_.clear();
+        return;
+    }
     setBlend(pending_.a == 255);
     SDL_SetRenderDrawColor(renderer_, pending_.r, pending_.g, pending_.b, pending_.a);
     SDL_RenderFillRects(renderer_, spans_.data(), int(spans_.size()));
@@ -339,7 +402,8 @@ void Painter::popClip() {
 
 void Painter::applyClip() {
     flush();
-    if (clips_.empty()) {
+    clipOn_ = !clips_.empty();
+    if (!clipOn_) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
     }
@@ -347,6 +411,7 @@ void Painter::applyClip() {
     // An empty clip box would switch clipping off in SDL; clip to a single pixel outside instead.
     SDL_Rect r{b.x, b.y, std::max(b.w, 0), std::max(b.h, 0)};
     if (r.w == 0 || r.h == 0) r = {-2, -2, 1, 1};
+    clipRect_ = r;
     SDL_RenderSetClipRect(renderer_, &r);
 }
 
@@ -359,7 +424,10 @@ void Painter::cached(std::uint64_t key, const std::function<void()>& draw) {
         layer_ = nullptr;
     }
     if (!layer_) {
-        layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        // One column wider than the output, never shown: with rows that are not a multiple of 16 bytes
+        // the software renderer copies the layer with plain stores instead of streaming ones, which
+        // would push the whole frame out of the cache just before everything else is drawn over it.
+        layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w + 1, h);
         layerW_ = w;
         layerH_ = h;
         if (!layer_) {
@@ -379,7 +447,8 @@ void Painter::cached(std::uint64_t key, const std::function<void()>& draw) {
         layerKey_ = key;
     }
     SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(renderer_, layer_, nullptr, nullptr);
+    const SDL_Rect whole{0, 0, w, h};
+    SDL_RenderCopy(renderer_, layer_, &whole, &whole);
 }
 
 void Painter::endFrame() {

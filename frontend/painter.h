@@ -19,6 +19,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace front {
 
@@ -57,6 +58,11 @@ class Painter {
     Painter& operator=(const Painter&) = delete;
 
     SDL_Renderer* renderer() const { return renderer_; }
+    // The surface a software renderer draws on (an off-screen display's), or null. Given one, the
+    // painter fills its shapes into it itself whenever the renderer draws there (not into a kept
+    // layer): the same pixels as the renderer's own fills, without their streaming stores and
+    // channel-by-channel blending. Texts and layers are still copied by the renderer.
+    void fillDirectly(SDL_Surface* target);
     void setFit(const CanvasFit& fit) { fit_ = fit; }
     const CanvasFit& fit() const { return fit_; }
 
@@ -108,12 +114,14 @@ class Painter {
     void dropText(TextList::iterator it);
     void trimTexts();
     void applyClip();
+    void fillSpansDirectly();
     void setBlend(bool opaque);
     void span(float y, float x0, float x1);
     void begin(Rgba c);
 
     SDL_Renderer* renderer_;
     FontSet* fonts_;
+    SDL_Surface* direct_ = nullptr;
     CanvasFit fit_;
     long frame_ = 0;
     bool opaqueMode_ = false;
@@ -127,6 +135,8 @@ class Painter {
         int x, y, w, h;
     };
     std::vector<Box> clips_;
+    bool clipOn_ = false; // the box the renderer clips to now
+    SDL_Rect clipRect_{};
     std::vector<SDL_Rect> spans_;
     SDL_Texture* layer_ = nullptr;
     std::uint64_t layerKey_ = 0;

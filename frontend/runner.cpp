@@ -126,6 +126,7 @@ bool openStage(eng::World& world, const Options& opts, bool window, Stage& st, s
     }
     st.fonts = std::make_unique<FontSet>(fontPath);
     st.painter = std::make_unique<Painter>(st.display->renderer(), st.fonts.get());
+    st.painter->fillDirectly(st.display->offscreenSurface());
     st.view = std::make_unique<WorldView>(*st.painter);
     return true;
 }

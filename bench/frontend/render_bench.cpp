@@ -99,7 +99,10 @@ struct OffscreenView {
     front::FontSet fonts{front::findFont("", front::defaultFontCandidates(), err)};
     front::Painter painter{display->renderer(), &fonts};
     front::WorldView view{painter};
-    OffscreenView() { painter.setFit(front::fitCanvas(1080, 1920, 720, 1280)); }
+    OffscreenView() {
+        painter.setFit(front::fitCanvas(1080, 1920, 720, 1280));
+        painter.fillDirectly(display->offscreenSurface()); // as the executable's screenshots do
+    }
 };
 
 void BM_BattleFrame720x1280(benchmark::State& state) {

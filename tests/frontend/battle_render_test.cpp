@@ -41,6 +41,7 @@ class BattleOnScreen : public ::testing::Test {
         ASSERT_TRUE(display) << e;
         fonts = std::make_unique<front::FontSet>(front::findFont("", front::defaultFontCandidates(), e));
         painter = std::make_unique<front::Painter>(display->renderer(), fonts.get());
+        painter->fillDirectly(display->offscreenSurface()); // as the executable's screenshots
         painter->setFit(front::fitCanvas(app::kScreenWidth, app::kScreenHeight, 720, 1280));
         view = std::make_unique<front::WorldView>(*painter);
         // The start handshake opens the placement 3 s after the scene.

@@ -10,6 +10,7 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -161,6 +162,67 @@ TEST_F(Offscreen, DrawsKoreanAndEnglishTextInTheFont) {
     for (int i = 0; i < 200; ++i)
         painter->endFrame();
     EXPECT_EQ(painter->cachedTexts(), 0u);
+}
+
+// Shapes filled straight into an off-screen surface must come out byte for byte as the renderer's own
+// fills: every alpha from none to full over a many-coloured background, shapes partly off the surface,
+// clip boxes, a text and a kept layer drawn between them (their order must hold).
+TEST_F(Offscreen, FillsMadeDirectlyMatchTheRenderersOwnToTheByte) {
+    auto paint = [&](front::Painter& p) {
+        p.setFit(front::fitCanvas(200, 300, 200, 300));
+        p.cached(1, [&] {
+            p.clear({0, 0, 0, 255});
+            for (int i = 0; i < 12; ++i)
+                p.fillRect(float(i * 17 % 200), 0, 9, 300,
+                           {std::uint8_t(i * 40), 90, std::uint8_t(250 - i * 20), 255});
+        });
+        for (int y = 0; y < 300; y += 7) // stripes across the layer, each its own colour
+            p.fillRect(0, float(y), 200, 3,
+                       {std::uint8_t(y), std::uint8_t(255 - y / 2), std::uint8_t(y * 3), 255});
+        front::TextStyle st;
+        st.size = 30;
+        p.text("Zaza 전투", 0, 0, 200, 60, st);
+        const std::uint8_t alphas[] = {0, 1, 64, 127, 128, 200, 254, 255};
+        int i = 0;
+        for (std::uint8_t a : alphas) {
+            const Rgba c{std::uint8_t(255 - i * 30), std::uint8_t(i * 35), std::uint8_t(120 + i * 15), a};
+            const float x = float(i * 25 - 20), y = float(i * 37);
+            p.fillRect(x, y, 60, 40, c); // the first ones start left of the surface
+            p.fillCircle({x + 40, y + 50}, 22, c);
+            p.strokeCircle({x + 40, y + 50}, 28, c, 3);
+            p.line({x, y + 90}, {x + 120, y + 60}, c, 5);
+            front::Pt poly[] = {{x + 150, y}, {x + 230, y + 20}, {x + 170, y + 70}}; // past the right edge
+            p.fillPolygon(poly, c);
+            ++i;
+        }
+        p.pushClip(30, 100, 120, 150);
+        p.pushClip(60, 0, 200, 200); // the boxes meet in (60..150, 100..200)
+        p.fillRect(0, 0, 200, 300, {20, 240, 30, 100});
+        p.popClip();
+        p.fillEllipse({100, 260}, 90, 30, {250, 250, 250, 90});
+        p.popClip();
+        p.pushClip(10, 10, 0, 0); // an empty box hides everything
+        p.fillRect(0, 0, 200, 300, {255, 0, 0, 255});
+        p.popClip();
+        p.fillRect(-50, 280, 400, 100, {0, 0, 0, 160}); // past both sides and the bottom
+        p.flush();
+    };
+    std::string err;
+    auto other = front::Display::openOffscreen(200, 300, err);
+    ASSERT_TRUE(other) << err;
+    ASSERT_TRUE(other->offscreenSurface());
+    front::Painter direct(other->renderer(), fonts.get());
+    direct.fillDirectly(other->offscreenSurface());
+    paint(*painter);
+    paint(direct);
+    auto want = display->capture(), got = other->capture();
+    ASSERT_TRUE(want && got);
+    int differing = 0;
+    for (int y = 0; y < 300; ++y)
+        differing += std::memcmp(static_cast<const Uint8*>(want->pixels) + y * want->pitch,
+                                 static_cast<const Uint8*>(got->pixels) + y * got->pitch, 200 * 4) != 0;
+    EXPECT_EQ(differing, 0) << "rows differ";
+    EXPECT_GT(countNot(got.get(), {0, 0, 0}, 0, 0, 200, 300), 20000); // it did draw
 }
 
 // Kept texts must look exactly like texts drawn afresh: a key missing the size, the colour, the wrap
