@@ -269,6 +269,10 @@ template <bool Tls> class Link : public Connection {
                 std::lock_guard g(self->server_->lock);
                 self->server_->live[self->id_] = self;
             }
+            beast::error_code e;
+            const auto from = beast::get_lowest_layer(self->ws_).socket().remote_endpoint(e);
+            self->server_->say(idText(self->id_) + " connected" +
+                               (e ? std::string() : " from " + from.address().to_string()));
             self->read();
         });
     }

@@ -36,6 +36,7 @@ struct NetworkServerSettings {
     std::string tlsCert, tlsKey;
 };
 
+// Called from the server's threads (the network one and the workers), one line at a time per call.
 using NetworkServerLog = std::function<void(const std::string& line)>;
 
 class NetworkServer {

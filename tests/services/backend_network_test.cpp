@@ -11,6 +11,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -138,6 +139,37 @@ void writeSelfSignedCert(const fs::path& cert, const fs::path& key) {
     EVP_PKEY_free(pkey);
 }
 
+// Holds every "serverTime" call until opened, to keep a call under way as long as a test needs.
+class GatedService : public backend::Service {
+  public:
+    explicit GatedService(backend::Service& inner) : inner_(inner) {}
+    Reply call(const Request& r) override {
+        if (r.op == backend::op::kServerTime) {
+            std::unique_lock l(lock_);
+            ++held_;
+            changed_.notify_all();
+            changed_.wait(l, [&] { return open_; });
+        }
+        return inner_.call(r);
+    }
+    void open() {
+        std::lock_guard g(lock_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    bool waitHeld(int n) {
+        std::unique_lock l(lock_);
+        return changed_.wait_for(l, 3s, [&] { return held_ >= n; });
+    }
+
+  private:
+    backend::Service& inner_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool open_ = false;
+    int held_ = 0;
+};
+
 class BackendNetwork : public BackendTest {
   protected:
     void SetUp() override {
@@ -151,12 +183,13 @@ class BackendNetwork : public BackendTest {
         BackendTest::TearDown();
     }
 
-    void startServer(backend::NetworkServerSettings s = {}) {
+    void startServer(backend::NetworkServerSettings s = {}, backend::Service* over = nullptr) {
         s.port = 0;
-        server = std::make_unique<backend::NetworkServer>(*service, s, [this](const std::string& line) {
-            std::lock_guard g(logLock);
-            netLog.push_back(line);
-        });
+        server = std::make_unique<backend::NetworkServer>(over ? *over : *service, s,
+                                                          [this](const std::string& line) {
+                                                              std::lock_guard g(logLock);
+                                                              netLog.push_back(line);
+                                                          });
         port = server->start();
     }
 
@@ -602,6 +635,29 @@ TEST_F(BackendNetwork, ASilentClientIsClosedWhileAnIdleGameClientStays) {
     EXPECT_TRUE(logged("left: connection lost"));
     EXPECT_TRUE(n.connected());
     EXPECT_TRUE(n.call(Request{backend::op::kServerStatus, "", {}}).ok());
+}
+
+TEST_F(BackendNetwork, ASlowCallHoldsUpOnlyItsOwnClientWhichMayNotPileUpCalls) {
+    server->stop();
+    GatedService gated(*service);
+    backend::NetworkServerSettings s;
+    s.maxQueuedCalls = 3;
+    startServer(s, &gated);
+    RawClient raw(port);
+    raw.send(R"({"id":1,"op":"serverTime","session":"x"})");
+    ASSERT_TRUE(gated.waitHeld(1));
+    // While that call is under way another client is served.
+    NetworkService& other = net();
+    EXPECT_TRUE(other.call(Request{backend::op::kServerStatus, "", {}}).ok());
+    // Three more calls wait behind it; a fourth is one too many.
+    for (int id = 2; id <= 5; ++id)
+        raw.send(R"({"id":)" + std::to_string(id) + R"(,"op":"serverStatus"})");
+    auto [text, ec] = raw.next();
+    EXPECT_TRUE(ec) << text;
+    EXPECT_TRUE(eventually([&] { return logged("over 3 calls waiting"); }));
+    gated.open();
+    EXPECT_TRUE(other.call(Request{backend::op::kServerStatus, "", {}}).ok());
+    server->stop(); // before the gate goes
 }
 
 TEST_F(BackendNetwork, OffLoopbackOnlyWithTlsAndTlsCarriesTheCalls) {
