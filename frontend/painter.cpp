@@ -15,6 +15,15 @@ namespace {
 
 constexpr long kKeepFrames = 120; // a text unseen this many frames is dropped from the cache
 
+// std::lround (halves away from zero) without the library call, for the thousands of span ends a
+// frame. Places beyond a billion pixels are held there: far off any surface either way.
+inline int roundPx(float v) {
+    v = std::clamp(v, -1e9f, 1e9f);
+    int i = int(v);
+    float f = v - float(i); // exact: the fraction of a float is a float
+    return f >= 0.5f ? i + 1 : f <= -0.5f ? i - 1 : i;
+}
+
 } // namespace
 
 std::string stripRichText(std::string_view text) {
@@ -68,8 +77,8 @@ void Painter::setBlend(bool opaque) {
 void Painter::fillRect(float x, float y, float w, float h, Rgba c) {
     if (c.a == 0 || w <= 0 || h <= 0) return;
     begin(c);
-    int x0 = int(std::lround(fit_.toWindowX(x))), x1 = int(std::lround(fit_.toWindowX(x + w)));
-    int y0 = int(std::lround(fit_.toWindowY(y))), y1 = int(std::lround(fit_.toWindowY(y + h)));
+    int x0 = roundPx(fit_.toWindowX(x)), x1 = roundPx(fit_.toWindowX(x + w));
+    int y0 = roundPx(fit_.toWindowY(y)), y1 = roundPx(fit_.toWindowY(y + h));
     if (x1 > x0 && y1 > y0) spans_.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
 }
 
@@ -137,8 +146,10 @@ void Painter::fillSpansDirectly() {
     for (int i = 0; i < 16; ++i)
         pattern[i] = add[i & 3];
     for (const SDL_Rect& span : spans_) {
-        SDL_Rect r;
-        if (!SDL_IntersectRect(&span, &bound, &r)) continue;
+        const int x0 = std::max(span.x, bound.x), x1 = std::min(span.x + span.w, bound.x + bound.w);
+        const int y0 = std::max(span.y, bound.y), y1 = std::min(span.y + span.h, bound.y + bound.h);
+        if (x1 <= x0 || y1 <= y0) continue;
+        const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
         for (int y = r.y; y < r.y + r.h; ++y) {
             auto* row = base + std::ptrdiff_t(y) * pitch + std::ptrdiff_t(r.x) * 4;
             if (opaque) {
@@ -170,7 +181,7 @@ void Painter::flush() {
 }
 
 void Painter::span(float y, float x0, float x1) {
-    int a = int(std::lround(x0)), b = int(std::lround(x1));
+    int a = roundPx(x0), b = roundPx(x1);
     if (b > a) spans_.push_back(SDL_Rect{a, int(y), b - a, 1});
 }
 
@@ -215,18 +226,18 @@ void Painter::fillPolygon(std::span<const Pt> points, Rgba c) {
     begin(c);
     // Convex polygons: one span per scanline between the leftmost and rightmost edge crossing.
     float ymin = 1e30f, ymax = -1e30f;
-    for (const Pt& p : points) {
-        float y = fit_.toWindowY(p.y);
-        ymin = std::min(ymin, y);
-        ymax = std::max(ymax, y);
-    }
     const std::size_t n = points.size();
+    window_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        window_[i] = {fit_.toWindowX(points[i].x), fit_.toWindowY(points[i].y)};
+        ymin = std::min(ymin, window_[i].y);
+        ymax = std::max(ymax, window_[i].y);
+    }
     for (float y = std::floor(ymin); y <= ymax; ++y) {
         float yc = y + 0.5f;
         float x0 = 1e30f, x1 = -1e30f;
         for (std::size_t i = 0; i < n; ++i) {
-            Pt a{fit_.toWindowX(points[i].x), fit_.toWindowY(points[i].y)};
-            Pt b{fit_.toWindowX(points[(i + 1) % n].x), fit_.toWindowY(points[(i + 1) % n].y)};
+            const Pt a = window_[i], b = window_[i + 1 == n ? 0 : i + 1];
             if ((yc < a.y) == (yc < b.y)) continue; // the scanline does not cross this edge
             float x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
             x0 = std::min(x0, x);
