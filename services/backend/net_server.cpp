@@ -134,7 +134,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
     };
 
     void post() {
-        asio::post(*server_->pool, [self = shared_from_this()] { self->work(); });
+        asio::post(*server_->pool, [self = shared_from_this()] {
+            try {
+                self->work();
+            } catch (const std::exception& e) { // the service's own faults are answered in call()
+                self->server_->say(idText(self->id_) + ": " + e.what());
+            }
+        });
     }
 
     // Worker thread: runs the waiting calls until none is left, then leaves chat if the client is gone.
@@ -483,7 +489,16 @@ std::uint16_t NetworkServer::start() {
     impl_->pool.emplace(static_cast<std::size_t>(std::max(1, s.workers)));
     impl_->work.emplace(asio::make_work_guard(impl_->ioc));
     impl_->accept();
-    impl_->thread = std::thread([impl = impl_.get()] { impl->ioc.run(); });
+    impl_->thread = std::thread([impl = impl_.get()] {
+        for (;;) {
+            try {
+                impl->ioc.run();
+                return;
+            } catch (const std::exception& e) { // one connection's fault stops no other
+                impl->say(std::string("network thread: ") + e.what());
+            }
+        }
+    });
     impl_->say("listening on " + s.address + ":" + std::to_string(impl_->boundPort.load()) +
                (tls ? " (TLS)" : ""));
     return impl_->boundPort;

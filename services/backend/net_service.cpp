@@ -120,7 +120,7 @@ std::optional<Request> decodeRequest(std::string_view text, std::optional<std::u
     r.op = textMember(*j, "op", ok);
     r.session = textMember(*j, "session", ok);
     if (!ok || r.op.empty() || r.op.size() > 64) {
-        error = "bad request: op and session must be texts";
+        error = "bad request: op must be a text of 1 to 64 bytes, session a text";
         return std::nullopt;
     }
     if (auto a = j->find("args"); a != j->end() && !a->is_null()) {
@@ -456,7 +456,16 @@ struct NetworkService::Impl : LinkEvents {
 
 NetworkService::NetworkService(NetworkServiceSettings settings)
     : impl_(std::make_unique<Impl>(std::move(settings))) {
-    impl_->thread = std::thread([impl = impl_.get()] { impl->ioc.run(); });
+    impl_->thread = std::thread([impl = impl_.get()] {
+        for (;;) {
+            try {
+                impl->ioc.run();
+                return;
+            } catch (const std::exception& e) { // a fault in one handler stops no other call
+                impl->say(std::string("network thread: ") + e.what());
+            }
+        }
+    });
 }
 
 NetworkService::~NetworkService() {
