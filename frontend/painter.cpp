@@ -15,15 +15,6 @@ namespace {
 
 constexpr long kKeepFrames = 120; // a text unseen this many frames is dropped from the cache
 
-// std::lround (halves away from zero) without the library call, for the thousands of span ends a
-// frame. Places beyond a billion pixels are held there: far off any surface either way.
-inline int roundPx(float v) {
-    v = std::clamp(v, -1e9f, 1e9f);
-    int i = int(v);
-    float f = v - float(i); // exact: the fraction of a float is a float
-    return f >= 0.5f ? i + 1 : f <= -0.5f ? i - 1 : i;
-}
-
 } // namespace
 
 std::string stripRichText(std::string_view text) {
@@ -77,8 +68,8 @@ void Painter::setBlend(bool opaque) {
 void Painter::fillRect(float x, float y, float w, float h, Rgba c) {
     if (c.a == 0 || w <= 0 || h <= 0) return;
     begin(c);
-    int x0 = roundPx(fit_.toWindowX(x)), x1 = roundPx(fit_.toWindowX(x + w));
-    int y0 = roundPx(fit_.toWindowY(y)), y1 = roundPx(fit_.toWindowY(y + h));
+    int x0 = int(std::lround(fit_.toWindowX(x))), x1 = int(std::lround(fit_.toWindowX(x + w)));
+    int y0 = int(std::lround(fit_.toWindowY(y))), y1 = int(std::lround(fit_.toWindowY(y + h)));
     if (x1 > x0 && y1 > y0) spans_.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
 }
 
@@ -181,7 +172,7 @@ void Painter::flush() {
 }
 
 void Painter::span(float y, float x0, float x1) {
-    int a = roundPx(x0), b = roundPx(x1);
+    int a = int(std::lround(x0)), b = int(std::lround(x1));
     if (b > a) spans_.push_back(SDL_Rect{a, int(y), b - a, 1});
 }
 
