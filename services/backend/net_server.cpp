@@ -328,6 +328,11 @@ template <bool Tls> class Link : public Connection {
     // Network thread.
     void send(std::string text) {
         if (closing_) return;
+        // A client that sends calls but reads no replies would have them pile up here.
+        if (queue_.size() > server_->settings.maxQueuedCalls) {
+            close("over " + std::to_string(server_->settings.maxQueuedCalls) + " replies it does not read");
+            return;
+        }
         queue_.push_back(std::move(text));
         if (queue_.size() == 1) write();
     }

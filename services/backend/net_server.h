@@ -30,7 +30,9 @@ struct NetworkServerSettings {
     // Threads that run the service's calls, apart from the one that does the network, so that a slow
     // call (password hashing takes a good fraction of a second) holds up no other client's messages.
     int workers = 2;
-    std::size_t maxQueuedCalls = 64; // per client; more waiting closes it (a client waits for replies)
+    // Per client: more calls waiting to run, or more replies waiting to be read, closes it (a game
+    // client has a few calls out at a time).
+    std::size_t maxQueuedCalls = 64;
     std::size_t maxConnections = 1000;
     // PEM files of the server's certificate (chain) and private key: both set = TLS on every connection.
     std::string tlsCert, tlsKey;
