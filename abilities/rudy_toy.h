@@ -8,7 +8,8 @@
 // the attacks of the side in turn picks the next link and sends it as one order (the last qualifying
 // neighbour in scan order); the other client applies that order when it arrives. Both reach the end
 // of a chain from the same board, so the attack ends once on each client and the hit list is emptied
-// on both.
+// on both. When the choosing client leaves and this one takes the attack order over, a link he was
+// waiting for is searched here from the dash end ("driveAttack").
 
 #include "abilities/unit_behaviour.h"
 
