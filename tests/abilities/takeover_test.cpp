@@ -64,7 +64,9 @@ DeckSpec deckWith(const std::string& toy) {
     return d;
 }
 
-eng::Object* outNotice(MatchClient& c) { return c.hub().Canvas->findChild("userOutBattle(Clone)"); }
+eng::Object* outNotice(MatchClient& c) {
+    return c.hub().Canvas->findChild("userOutBattle(Clone)");
+}
 
 eng::Object* moveOn(MatchClient& c, XZ at) {
     eng::Object* t = c.tile(at.x, at.z);
@@ -110,8 +112,10 @@ void runScene(const Scene& sc, Moment when) {
         m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 60));
 
     std::vector<XZ> want{sc.at};
-    for (auto& v : sc.victims) want.push_back(v.first);
-    for (XZ t : sc.keepFree) want.push_back(t);
+    for (auto& v : sc.victims)
+        want.push_back(v.first);
+    for (XZ t : sc.keepFree)
+        want.push_back(t);
     const std::vector<XZ> blue = unitsOf(m.red(), Side::Blue), red = unitsOf(m.red(), Side::Red);
     ASSERT_EQ(blue.size(), 1u);
     ASSERT_EQ(red.size(), 3u);
@@ -161,8 +165,8 @@ void runScene(const Scene& sc, Moment when) {
     EXPECT_EQ(probe.attacks, when == Moment::Waiting ? 2 : 1);
     EXPECT_FALSE(behaviour->awaitingFollowUp());
     // The departed client's own follow-up order, arriving late, is dropped: no second link.
-    hub.sendTarget(rooms::Sender{departed}, move->name(), m.red().tile(sc.victims.back().first.x,
-                                                                         sc.victims.back().first.z)->name());
+    hub.sendTarget(rooms::Sender{departed}, move->name(),
+                   m.red().tile(sc.victims.back().first.x, sc.victims.back().first.z)->name());
     EXPECT_EQ(probe.attacks, when == Moment::Waiting ? 2 : 1);
 
     ASSERT_TRUE(m.until([&] { return hub.termStatue == "red" && hub.turn > blueTurn; }, 30))
