@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace front {
@@ -332,6 +333,13 @@ Painter::CachedText* Painter::rendered(std::string_view text, int px, int wrapPx
                 ct.inkY = ink.y;
                 ct.inkW = ink.w;
                 ct.inkH = ink.h;
+                if (direct_ && s->format->format == SDL_PIXELFORMAT_ARGB8888) {
+                    ct.ink.resize(std::size_t(ink.w) * std::size_t(ink.h));
+                    for (int y = 0; y < ink.h; ++y)
+                        std::memcpy(ct.ink.data() + std::size_t(y) * std::size_t(ink.w),
+                                    static_cast<const Uint8*>(s->pixels) + (ink.y + y) * s->pitch + ink.x * 4,
+                                    std::size_t(ink.w) * 4);
+                }
             }
         }
         SDL_FreeSurface(s);
@@ -364,24 +372,54 @@ bool Painter::text(std::string_view utf8, float x, float y, float w, float h, co
     float tx = st.h == HAlign::Left ? bx : st.h == HAlign::Right ? bx + bw - t->w : bx + (bw - t->w) / 2;
     float ty = st.v == VAlign::Top ? by : st.v == VAlign::Bottom ? by + bh - t->h : by + (bh - t->h) / 2;
     const float left = std::round(tx), top = std::round(ty);
-    SDL_FRect dst{left + float(t->inkX), top + float(t->inkY), float(t->inkW), float(t->inkH)};
-    const std::uint8_t alpha = st.color.a;
-    SDL_Texture* texture = t->texture;
     if (st.shadow) {
         if (CachedText* sh = rendered(plain, px, wrapPx, {0, 0, 0, 255}); sh && sh->texture) {
             float o = std::max(1.f, std::round(px / 14.f));
-            SDL_FRect sd{left + float(sh->inkX) + o, top + float(sh->inkY) + o, float(sh->inkW),
-                         float(sh->inkH)};
             // No extra transparency on the shadow: an alpha-modulated copy costs several plain ones.
-            SDL_SetTextureAlphaMod(sh->texture, alpha);
-            SDL_RenderCopyF(renderer_, sh->texture, nullptr, &sd);
+            copyText(*sh, left + o, top + o, st.color.a);
         }
     }
-    SDL_SetTextureAlphaMod(texture, alpha);
-    SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+    copyText(*t, left, top, st.color.a);
     // Only now, with both copies made, may the bounds drop entries (even these two).
     trimTexts();
     return true;
+}
+
+// The renderer's blend of a pixel-alpha image over 32-bit ARGB, for each colour channel
+// (s * a >> 8) + (d * (255 - a) >> 8) and for the alpha (a * 255 >> 8) + (d * (255 - a) >> 8); a clear
+// pixel leaves the target, a solid one replaces it.
+void Painter::copyText(const CachedText& t, float x, float y, std::uint8_t alpha) {
+    SDL_FRect dst{x + float(t.inkX), y + float(t.inkY), float(t.inkW), float(t.inkH)};
+    if (!direct_ || alpha != 255 || t.ink.empty() || SDL_GetRenderTarget(renderer_)) {
+        SDL_SetTextureAlphaMod(t.texture, alpha);
+        SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+        return;
+    }
+    SDL_RenderFlush(renderer_);
+    SDL_Rect bound{0, 0, direct_->w, direct_->h};
+    if (clipOn_ && !SDL_IntersectRect(&bound, &clipRect_, &bound)) return;
+    const int dx = int(dst.x), dy = int(dst.y); // whole pixels already
+    const int x0 = std::max(dx, bound.x), x1 = std::min(dx + t.inkW, bound.x + bound.w);
+    const int y0 = std::max(dy, bound.y), y1 = std::min(dy + t.inkH, bound.y + bound.h);
+    auto* base = static_cast<std::uint8_t*>(direct_->pixels);
+    for (int y = y0; y < y1; ++y) {
+        const std::uint32_t* src = t.ink.data() + std::size_t(y - dy) * std::size_t(t.inkW) + (x0 - dx);
+        auto* out = reinterpret_cast<std::uint32_t*>(base + std::ptrdiff_t(y) * direct_->pitch) + x0;
+        for (int i = 0; i < x1 - x0; ++i) {
+            const std::uint32_t s = src[i];
+            const std::uint32_t a = s >> 24;
+            if (a == 0) continue;
+            if (a == 255) {
+                out[i] = s;
+                continue;
+            }
+            const std::uint32_t d = out[i], keep = 255 - a;
+            auto mix = [&](int shift, std::uint32_t sm) {
+                return ((((s >> shift) & 0xff) * sm >> 8) + (((d >> shift) & 0xff) * keep >> 8)) << shift;
+            };
+            out[i] = mix(0, a) | mix(8, a) | mix(16, a) | mix(24, 255);
+        }
+    }
 }
 
 void Painter::pushClip(float x, float y, float w, float h) {

@@ -61,7 +61,8 @@ class Painter {
     // The surface a software renderer draws on (an off-screen display's), or null. Given one, the
     // painter fills its shapes into it itself whenever the renderer draws there (not into a kept
     // layer): the same pixels as the renderer's own fills, without their streaming stores and
-    // channel-by-channel blending. Texts and layers are still copied by the renderer.
+    // channel-by-channel blending. Opaque texts are blended in the same way; see-through ones and
+    // layers are still copied by the renderer.
     void fillDirectly(SDL_Surface* target);
     void setFit(const CanvasFit& fit) { fit_ = fit; }
     const CanvasFit& fit() const { return fit_; }
@@ -107,6 +108,7 @@ class Painter {
         SDL_Texture* texture = nullptr; // only the inked part of the text, or null when none
         int w = 0, h = 0;               // the text's whole box, for aligning it
         int inkX = 0, inkY = 0, inkW = 0, inkH = 0;
+        std::vector<std::uint32_t> ink; // the inked pixels (ARGB) when filling directly
         long lastUsed = 0;
     };
     using TextList = std::list<CachedText>;
@@ -115,6 +117,7 @@ class Painter {
     void trimTexts();
     void applyClip();
     void fillSpansDirectly();
+    void copyText(const CachedText& t, float x, float y, std::uint8_t alpha);
     void setBlend(bool opaque);
     void span(float y, float x0, float x1);
     void begin(Rgba c);
@@ -130,7 +133,7 @@ class Painter {
     std::string keyBuf_;                                             // reused for every look-up
     std::size_t cachedPixels_ = 0;
     std::size_t maxTexts_ = 512;
-    std::size_t maxPixels_ = std::size_t(8) << 20; // 32 MB of texture
+    std::size_t maxPixels_ = std::size_t(8) << 20; // 32 MB of texture (twice that filling directly)
     struct Box {
         int x, y, w, h;
     };

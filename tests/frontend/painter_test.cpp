@@ -164,10 +164,11 @@ TEST_F(Offscreen, DrawsKoreanAndEnglishTextInTheFont) {
     EXPECT_EQ(painter->cachedTexts(), 0u);
 }
 
-// Shapes filled straight into an off-screen surface must come out byte for byte as the renderer's own
-// fills: every alpha from none to full over a many-coloured background, shapes partly off the surface,
-// clip boxes, a text and a kept layer drawn between them (their order must hold).
-TEST_F(Offscreen, FillsMadeDirectlyMatchTheRenderersOwnToTheByte) {
+// Shapes and texts drawn straight into an off-screen surface must come out byte for byte as the
+// renderer's own: every alpha from none to full over a many-coloured background, shapes and texts
+// partly off the surface or clipped, a shadowed text, a see-through one and a kept layer between them
+// (their order must hold).
+TEST_F(Offscreen, DrawnDirectlyMatchesTheRenderersOwnToTheByte) {
     auto paint = [&](front::Painter& p) {
         p.setFit(front::fitCanvas(200, 300, 200, 300));
         p.cached(1, [&] {
@@ -195,9 +196,17 @@ TEST_F(Offscreen, FillsMadeDirectlyMatchTheRenderersOwnToTheByte) {
             p.fillPolygon(poly, c);
             ++i;
         }
+        front::TextStyle edge;
+        edge.size = 26;
+        edge.h = front::HAlign::Left;
+        edge.shadow = true;
+        p.text("Baba rook", -40, 250, 200, 40, edge); // starts left of the surface
+        edge.color = {255, 230, 90, 120};             // see-through: copied by the renderer
+        p.text("Eve", 150, 270, 200, 40, edge);       // runs past the right edge and the bottom
         p.pushClip(30, 100, 120, 150);
         p.pushClip(60, 0, 200, 200); // the boxes meet in (60..150, 100..200)
         p.fillRect(0, 0, 200, 300, {20, 240, 30, 100});
+        p.text("clipped 12", 0, 120, 200, 100, st);
         p.popClip();
         p.fillEllipse({100, 260}, 90, 30, {250, 250, 250, 90});
         p.popClip();
