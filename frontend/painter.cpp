@@ -385,12 +385,12 @@ bool Painter::text(std::string_view utf8, float x, float y, float w, float h, co
     return true;
 }
 
-// The renderer's blend of a pixel-alpha image over 32-bit ARGB, for each colour channel
+// The renderer's blend of an unfaded pixel-alpha image over 32-bit ARGB, for each colour channel
 // (s * a >> 8) + (d * (255 - a) >> 8) and for the alpha (a * 255 >> 8) + (d * (255 - a) >> 8); a clear
 // pixel leaves the target, a solid one replaces it.
 void Painter::copyText(const CachedText& t, float x, float y, std::uint8_t alpha) {
     SDL_FRect dst{x + float(t.inkX), y + float(t.inkY), float(t.inkW), float(t.inkH)};
-    if (!direct_ || alpha != 255 || t.ink.empty() || SDL_GetRenderTarget(renderer_)) {
+    if (!direct_ || alpha == 0 || t.ink.empty() || SDL_GetRenderTarget(renderer_)) {
         SDL_SetTextureAlphaMod(t.texture, alpha);
         SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
         return;
@@ -405,6 +405,21 @@ void Painter::copyText(const CachedText& t, float x, float y, std::uint8_t alpha
     for (int y = y0; y < y1; ++y) {
         const std::uint32_t* src = t.ink.data() + std::size_t(y - dy) * std::size_t(t.inkW) + (x0 - dx);
         auto* out = reinterpret_cast<std::uint32_t*>(base + std::ptrdiff_t(y) * direct_->pitch) + x0;
+        if (alpha != 255) {
+            // Faded: the pixel's alpha scaled first (a * fade / 255), the colour premultiplied by it,
+            // then each channel c + d * (255 - a) / 255, the alpha's too.
+            for (int i = 0; i < x1 - x0; ++i) {
+                const std::uint32_t s = src[i], d = out[i];
+                const std::uint32_t a = (s >> 24) * alpha / 255, keep = 255 - a;
+                auto mix = [&](int shift, bool colour) {
+                    std::uint32_t c = colour ? ((s >> shift) & 0xff) : a;
+                    if (colour && a < 255) c = c * a / 255;
+                    return (c + ((d >> shift) & 0xff) * keep / 255) << shift;
+                };
+                out[i] = mix(0, true) | mix(8, true) | mix(16, true) | mix(24, false);
+            }
+            continue;
+        }
         for (int i = 0; i < x1 - x0; ++i) {
             const std::uint32_t s = src[i];
             const std::uint32_t a = s >> 24;

@@ -61,8 +61,8 @@ class Painter {
     // The surface a software renderer draws on (an off-screen display's), or null. Given one, the
     // painter fills its shapes into it itself whenever the renderer draws there (not into a kept
     // layer): the same pixels as the renderer's own fills, without their streaming stores and
-    // channel-by-channel blending. Opaque texts are blended in the same way; see-through ones and
-    // layers are still copied by the renderer.
+    // channel-by-channel blending. Texts are blended in the same way; kept layers are still copied by
+    // the renderer.
     void fillDirectly(SDL_Surface* target);
     void setFit(const CanvasFit& fit) { fit_ = fit; }
     const CanvasFit& fit() const { return fit_; }

@@ -201,7 +201,7 @@ TEST_F(Offscreen, DrawnDirectlyMatchesTheRenderersOwnToTheByte) {
         edge.h = front::HAlign::Left;
         edge.shadow = true;
         p.text("Baba rook", -40, 250, 200, 40, edge); // starts left of the surface
-        edge.color = {255, 230, 90, 120};             // see-through: copied by the renderer
+        edge.color = {255, 230, 90, 120};             // see-through: faded by another formula
         p.text("Eve", 150, 270, 200, 40, edge);       // runs past the right edge and the bottom
         p.pushClip(30, 100, 120, 150);
         p.pushClip(60, 0, 200, 200); // the boxes meet in (60..150, 100..200)
