@@ -159,9 +159,19 @@ void Painter::fillSpansDirectly() {
     }
 }
 
+bool Painter::drawingDirectly() const {
+    if (!direct_ || SDL_GetRenderTarget(renderer_)) return false;
+    // Only while the renderer maps its pixels one to one onto the surface.
+    float sx = 0, sy = 0;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    SDL_Rect view{};
+    SDL_RenderGetViewport(renderer_, &view);
+    return sx == 1 && sy == 1 && view.x == 0 && view.y == 0 && view.w == direct_->w && view.h == direct_->h;
+}
+
 void Painter::flush() {
     if (spans_.empty()) return;
-    if (direct_ && !SDL_GetRenderTarget(renderer_)) {
+    if (drawingDirectly()) {
         fillSpansDirectly();
         spans_.clear();
         return;
@@ -390,7 +400,7 @@ bool Painter::text(std::string_view utf8, float x, float y, float w, float h, co
 // pixel leaves the target, a solid one replaces it.
 void Painter::copyText(const CachedText& t, float x, float y, std::uint8_t alpha) {
     SDL_FRect dst{x + float(t.inkX), y + float(t.inkY), float(t.inkW), float(t.inkH)};
-    if (!direct_ || alpha == 0 || t.ink.empty() || SDL_GetRenderTarget(renderer_)) {
+    if (alpha == 0 || t.ink.empty() || !drawingDirectly()) {
         SDL_SetTextureAlphaMod(t.texture, alpha);
         SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
         return;

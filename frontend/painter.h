@@ -116,6 +116,7 @@ class Painter {
     void dropText(TextList::iterator it);
     void trimTexts();
     void applyClip();
+    bool drawingDirectly() const;
     void fillSpansDirectly();
     void copyText(const CachedText& t, float x, float y, std::uint8_t alpha);
     void setBlend(bool opaque);

@@ -222,16 +222,22 @@ TEST_F(Offscreen, DrawnDirectlyMatchesTheRenderersOwnToTheByte) {
     ASSERT_TRUE(other->offscreenSurface());
     front::Painter direct(other->renderer(), fonts.get());
     direct.fillDirectly(other->offscreenSurface());
-    paint(*painter);
-    paint(direct);
-    auto want = display->capture(), got = other->capture();
-    ASSERT_TRUE(want && got);
-    int differing = 0;
-    for (int y = 0; y < 300; ++y)
-        differing += std::memcmp(static_cast<const Uint8*>(want->pixels) + y * want->pitch,
-                                 static_cast<const Uint8*>(got->pixels) + y * got->pitch, 200 * 4) != 0;
-    EXPECT_EQ(differing, 0) << "rows differ";
-    EXPECT_GT(countNot(got.get(), {0, 0, 0}, 0, 0, 200, 300), 20000); // it did draw
+    // A renderer that scales its drawing must not be drawn past: the painter leaves it to draw.
+    for (float scale : {1.f, 2.f}) {
+        SCOPED_TRACE(scale);
+        SDL_RenderSetScale(display->renderer(), scale, scale);
+        SDL_RenderSetScale(other->renderer(), scale, scale);
+        paint(*painter);
+        paint(direct);
+        auto want = display->capture(), got = other->capture();
+        ASSERT_TRUE(want && got);
+        int differing = 0;
+        for (int y = 0; y < 300; ++y)
+            differing += std::memcmp(static_cast<const Uint8*>(want->pixels) + y * want->pitch,
+                                     static_cast<const Uint8*>(got->pixels) + y * got->pitch, 200 * 4) != 0;
+        EXPECT_EQ(differing, 0) << "rows differ";
+        EXPECT_GT(countNot(got.get(), {0, 0, 0}, 0, 0, 200, 300), 20000); // it did draw
+    }
 }
 
 // Kept texts must look exactly like texts drawn afresh: a key missing the size, the colour, the wrap
