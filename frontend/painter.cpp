@@ -100,9 +100,10 @@ void Painter::begin(Rgba c) {
 }
 
 void Painter::fillDirectly(SDL_Surface* target) {
-    // Only the layout this painter writes: 32-bit ARGB, rows in memory that need no locking.
-    direct_ = target && target->format && target->format->format == SDL_PIXELFORMAT_ARGB8888 &&
-                      !SDL_MUSTLOCK(target)
+    // Only the layout this painter writes: 32-bit ARGB on a little-endian machine, rows in memory that
+    // need no locking.
+    direct_ = SDL_BYTEORDER == SDL_LIL_ENDIAN && target && target->format &&
+                      target->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(target)
                   ? target
                   : nullptr;
 }
