@@ -11,6 +11,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "tests/services/raw_ws_client.h"
+
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -47,42 +49,7 @@ bool eventually(const std::function<bool()>& cond, std::chrono::milliseconds lim
     return cond();
 }
 
-// A WebSocket client driven from the test, for messages no game client sends.
-struct RawClient {
-    asio::io_context ioc;
-    websocket::stream<beast::tcp_stream> ws{ioc};
-
-    explicit RawClient(std::uint16_t port) {
-        tcp::resolver res(ioc);
-        beast::get_lowest_layer(ws).connect(res.resolve("127.0.0.1", std::to_string(port)));
-        ws.handshake("127.0.0.1", "/");
-    }
-    // The server may close before a large frame is all written: that shows in next(), not here.
-    void send(const std::string& text, bool binary = false) {
-        ws.binary(binary);
-        beast::error_code ignored;
-        ws.write(asio::buffer(text), ignored);
-    }
-    // The next message, or the error that ended the connection (timed_out after 3 s).
-    std::pair<std::string, beast::error_code> next() {
-        beast::flat_buffer buf;
-        beast::error_code ec = asio::error::timed_out;
-        bool done = false;
-        ws.async_read(buf, [&](beast::error_code e, std::size_t) {
-            ec = e;
-            done = true;
-        });
-        ioc.restart();
-        ioc.run_for(3s);
-        if (!done) {
-            beast::get_lowest_layer(ws).cancel();
-            ioc.restart();
-            ioc.run_for(1s);
-            ec = asio::error::timed_out;
-        }
-        return {beast::buffers_to_string(buf.data()), ec};
-    }
-};
+using servertest::RawClient;
 
 // A TCP listener that accepts and then says nothing: a server that hangs.
 struct SilentServer {

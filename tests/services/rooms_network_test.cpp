@@ -11,6 +11,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "tests/services/raw_ws_client.h"
+
 #include "services/rooms/relay_server.h"
 #include "tests/services/rooms_fixture.h"
 
@@ -24,46 +26,7 @@ using namespace std::chrono_literals;
 using rooms::Target;
 using roomtest::Player;
 
-// A plain WebSocket client driven synchronously from the test, for messages no game client sends.
-struct RawClient {
-    asio::io_context ioc;
-    websocket::stream<beast::tcp_stream> ws{ioc};
-
-    explicit RawClient(std::uint16_t port) {
-        tcp::resolver res(ioc);
-        beast::get_lowest_layer(ws).connect(res.resolve("127.0.0.1", std::to_string(port)));
-        ws.handshake("127.0.0.1", "/");
-    }
-    void send(const std::string& text) { ws.write(asio::buffer(text)); }
-    // The next message, or the error that ended the connection (timed_out after 3 s).
-    std::pair<std::string, beast::error_code> next() {
-        beast::flat_buffer buf;
-        beast::error_code ec = asio::error::timed_out;
-        bool done = false;
-        ws.async_read(buf, [&](beast::error_code e, std::size_t) {
-            ec = e;
-            done = true;
-        });
-        ioc.restart();
-        ioc.run_for(3s);
-        if (!done) {
-            beast::get_lowest_layer(ws).cancel();
-            ioc.restart();
-            ioc.run_for(1s);
-            ec = asio::error::timed_out;
-        }
-        return {beast::buffers_to_string(buf.data()), ec};
-    }
-    // Reads until the connection ends; true when it ended within the time.
-    bool closedByServer() {
-        for (int i = 0; i < 1000; ++i) {
-            auto [text, ec] = next();
-            if (ec == asio::error::timed_out) return false;
-            if (ec) return true;
-        }
-        return false;
-    }
-};
+using servertest::RawClient;
 
 class NetworkRooms : public ::testing::Test {
   public:

@@ -1,0 +1,62 @@
+// A plain WebSocket client driven synchronously from a test, for messages no game client sends:
+// the network servers' tests use it to send malformed or oversized frames.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+namespace servertest {
+
+struct RawClient {
+    boost::asio::io_context ioc;
+    boost::beast::websocket::stream<boost::beast::tcp_stream> ws{ioc};
+
+    explicit RawClient(std::uint16_t port) {
+        boost::asio::ip::tcp::resolver res(ioc);
+        boost::beast::get_lowest_layer(ws).connect(res.resolve("127.0.0.1", std::to_string(port)));
+        ws.handshake("127.0.0.1", "/");
+    }
+    // The server may close before a large frame is all written: that shows in next(), not here.
+    void send(const std::string& text, bool binary = false) {
+        ws.binary(binary);
+        boost::beast::error_code ignored;
+        ws.write(boost::asio::buffer(text), ignored);
+    }
+    // The next message, or the error that ended the connection (timed_out after 3 s).
+    std::pair<std::string, boost::beast::error_code> next() {
+        using namespace std::chrono_literals;
+        boost::beast::flat_buffer buf;
+        boost::beast::error_code ec = boost::asio::error::timed_out;
+        bool done = false;
+        ws.async_read(buf, [&](boost::beast::error_code e, std::size_t) {
+            ec = e;
+            done = true;
+        });
+        ioc.restart();
+        ioc.run_for(3s);
+        if (!done) {
+            boost::beast::get_lowest_layer(ws).cancel();
+            ioc.restart();
+            ioc.run_for(1s);
+            ec = boost::asio::error::timed_out;
+        }
+        return {boost::beast::buffers_to_string(buf.data()), ec};
+    }
+    // Reads until the connection ends; true when it ended within the time.
+    bool closedByServer() {
+        for (int i = 0; i < 1000; ++i) {
+            auto [text, ec] = next();
+            if (ec == boost::asio::error::timed_out) return false;
+            if (ec) return true;
+        }
+        return false;
+    }
+};
+
+} // namespace servertest
