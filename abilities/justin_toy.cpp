@@ -21,8 +21,9 @@ int sign(int v) {
 } // namespace
 
 void JustinToy::setup() {
+    // His own walk in the slider's routine slot: the shared move order starts it.
+    if (!moveToy) moveToy = walking();
     SliderToy::setup();
-    if (!walk_) walk_ = walking();
 }
 
 void JustinToy::aimAt(const eng::Object& target) {
@@ -81,17 +82,6 @@ void JustinToy::placeWeight(eng::Object* goal) {
                   [&](eng::Object&, eng::Object& first) {
                       if (first.tag() == chess->enemyTag) info->weight -= 20;
                   });
-}
-
-void JustinToy::move(eng::Object* tile) {
-    eng::Object* dest = destination(tile);
-    eng::Object* body = toy.get();
-    if (!dest || !body) return;
-    stopAllRoutines();
-    standOn(*dest);
-    body->transform().lookAt(transform().position());
-    if (!walk_) walk_ = walking();
-    startRoutine(walk_);
 }
 
 eng::Routine JustinToy::walking() {

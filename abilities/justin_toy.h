@@ -16,7 +16,6 @@ class JustinToy : public SliderToy {
 
     void attack() override;
     void animAttack() override;
-    void move(eng::Object* tile) override;
     void checkWeight(eng::Object* en) override;
     void placeWeight(eng::Object* goal) override;
 
@@ -26,7 +25,6 @@ class JustinToy : public SliderToy {
   private:
     void aimAt(const eng::Object& target);
     eng::Routine walking();
-    eng::Routine walk_;
 };
 
 } // namespace tt
