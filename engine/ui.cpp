@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/utf8.h"
 #include "engine/world.h"
 
 namespace eng {
@@ -196,18 +197,8 @@ float Slider::normalizedValue() const {
 }
 
 void InputField::setText(std::string t) {
-    if (characterLimit > 0 && static_cast<int>(t.size()) > characterLimit) {
-        // Cut on a character boundary (UTF-8).
-        size_t cut = 0;
-        int chars = 0;
-        while (cut < t.size() && chars < characterLimit) {
-            unsigned char c = static_cast<unsigned char>(t[cut]);
-            size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-            cut += len;
-            ++chars;
-        }
-        t.resize(std::min(cut, t.size()));
-    }
+    if (characterLimit > 0 && static_cast<int>(t.size()) > characterLimit)
+        t.resize(utf8::prefixBytes(t, static_cast<std::size_t>(characterLimit))); // on a character boundary
     if (t == text_) return;
     text_ = std::move(t);
     onValueChanged.invoke(text_);

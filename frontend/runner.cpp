@@ -5,7 +5,7 @@
 #include "frontend/frame_clock.h"
 #include "frontend/input_feed.h"
 #include "frontend/painter.h"
-#include "frontend/utf8.h"
+#include "engine/utf8.h"
 #include "frontend/world_view.h"
 
 #include "engine/input.h"
@@ -66,7 +66,7 @@ bool editField(const SDL_Event& e, eng::World& world, WorldView& view) {
     case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_BACKSPACE) {
             std::string t = f->text();
-            utf8PopBack(t);
+            eng::utf8::popBack(t);
             setText(t);
             return true;
         }

@@ -1,6 +1,6 @@
 #include "frontend/world_view.h"
 
-#include "frontend/utf8.h"
+#include "engine/utf8.h"
 
 #include "engine/presentation.h"
 #include "engine/ui.h"
@@ -447,12 +447,12 @@ void WorldView::drawToken(const eng::Object& o, const eng::Shape& s, const Motio
     float bottomY = pc->y + rp;
     if (!s.label.empty()) {
         const std::string& first = ls[0];
-        std::string inside = utf8Length(first) <= 2 ? first : utf8Prefix(first, 1);
+        std::string inside = eng::utf8::length(first) <= 2 ? first : eng::utf8::prefix(first, 1);
         // Shadows only where a text stands on the busy board: each one is a second copy of the text.
         drawCaption(inside, pc->x, pc->y, std::clamp(rp * 0.95f, 10.f, 64.f), contrast(c), false);
         float cap = std::clamp(rp * 0.55f, 12.f, 30.f);
         float y = bottomY + cap * 0.7f;
-        if (utf8Length(first) > 2) {
+        if (eng::utf8::length(first) > 2) {
             drawCaption(first, pc->x, y, cap, withAlpha({255, 255, 255, 255}, m.alpha));
             y += cap * 1.1f;
         }
@@ -690,7 +690,7 @@ void WorldView::drawUi(const eng::Object& o) {
         if (!hasTextChild) {
             std::string shown = f->text();
             if (f->contentType == eng::InputField::Content::Password)
-                shown = std::string(utf8Length(shown), '*');
+                shown = std::string(eng::utf8::length(shown), '*');
             if (f->focused()) shown += composition_ + "|";
             TextStyle st;
             st.size = std::clamp(h * 0.45f, 14.f, 60.f);

@@ -1,23 +1,12 @@
 // Accounts of the embedded service: sign-up, logins, tokens, recovery, nickname and e-mail.
 #include <algorithm>
 
+#include "engine/utf8.h"
 #include "services/backend/sqlite_impl.h"
 
 namespace backend {
 
 namespace {
-
-// UTF-16 code units of a UTF-8 text (the nickname limit counts them).
-std::size_t utf16Units(std::string_view s) {
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
-        units += len == 4 ? 2 : 1;
-        i += len;
-    }
-    return units;
-}
 
 bool hasControl(std::string_view s) {
     return std::any_of(s.begin(), s.end(),
@@ -295,7 +284,8 @@ Reply SqliteService::Impl::updateEmail(const Caller& c, const Json& a) {
 Reply SqliteService::Impl::checkNickname(const Caller& c, const Json& a, bool create) {
     const std::string nick = argText(a, "nickname");
     if (nick.empty() || nick.find_first_of(" \t") != std::string::npos) refuse("400", "bad nickname: blank");
-    if (utf16Units(nick) > 10) refuse("400", "bad nickname: too long");
+    if (!eng::utf8::isValid(nick)) refuse("400", "bad nickname: not UTF-8");
+    if (eng::utf8::utf16Units(nick) > 10) refuse("400", "bad nickname: too long"); // the limit counts UTF-16 units
     // "," separates the device's block list and "info" marks the chat's system lines.
     if (hasControl(nick) || nick.find(',') != std::string::npos || nick == "info")
         refuse("400", "bad nickname: reserved character or name");

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/utf8.h"
 #include "services/backend/sqlite_impl.h"
 
 namespace backend {
@@ -354,9 +355,7 @@ std::string SqliteService::Impl::maskWords(std::string text, const std::string& 
         if (lw.empty()) continue;
         for (std::size_t pos = low.find(lw); pos != std::string::npos; pos = low.find(lw, pos)) {
             // one replacement character per code point of the word
-            std::size_t points = 0;
-            for (unsigned char ch : lw)
-                points += (ch & 0xC0) != 0x80;
+            const std::size_t points = eng::utf8::length(lw);
             std::string mask;
             for (std::size_t i = 0; i < points; ++i)
                 mask += replacement;

@@ -132,6 +132,12 @@ TEST_F(BackendTest, SignUpAndNicknameRules) {
         {"a,b", "400", "reserved"},
         {"abcdefghij", "200", ""},
         {"가나다라마바사아자차", "200", ""}, // ten UTF-16 units
+        {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "200", ""}, // 5 pairs
+        {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80a", "400", "too long"},
+        // Malformed text is refused as the game's own nickname check refuses it, never counted short.
+        {"ab\xE2\x82", "400", "not UTF-8"},
+        {"\xC0\xAF", "400", "not UTF-8"},
+        {"a\xED\xA0\x80", "400", "not UTF-8"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.nick);
