@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "engine/date_time.h"
 #include "services/backend/sqlite_impl.h"
 
 namespace backend {
@@ -153,13 +154,7 @@ std::int64_t SqliteService::Impl::nowMs() const {
 }
 
 std::string SqliteService::Impl::iso(std::int64_t ms) {
-    std::time_t secs = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    gmtime_r(&secs, &tm);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
-    return buf;
+    return eng::formatIsoMillis(ms);
 }
 
 std::string SqliteService::Impl::newId() {
@@ -328,11 +323,9 @@ void SqliteService::Impl::seedCharts(const Json& chartNum) {
 void SqliteService::Impl::seedCoupons() {
     const Json doc = readJsonFile(opt.seedDir / "coupons.json");
     for (const auto& c : doc.at("coupons")) {
-        std::tm tm{};
-        std::istringstream in(c.at("expires").get<std::string>());
-        in >> std::get_time(&tm, "%Y-%m-%dT%H:%M:%S");
-        if (in.fail()) throw std::runtime_error("backend seed: coupon expiry is not a UTC date-time");
-        const std::int64_t expires = static_cast<std::int64_t>(timegm(&tm)) * 1000;
+        const auto expiry = eng::parseDateTime(c.at("expires").get<std::string>());
+        if (!expiry) throw std::runtime_error("backend seed: coupon expiry is not a UTC date-time");
+        const std::int64_t expires = static_cast<std::int64_t>(expiry->time_since_epoch().count()) * 1000;
         const std::string uses = c.at("uses").get<std::string>();
         if (uses != "perPlayer" && uses != "once")
             throw std::runtime_error("backend seed: coupon use rule " + uses);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "records/date_time.h"
+#include "engine/date_time.h"
 
-using namespace Vaultmere;
+using namespace eng;
 using namespace std::chrono;
 
 TEST(DateTime, FixedFormRoundTripsToTheSecond) {
@@ -26,4 +26,24 @@ TEST(DateTime, ServerFormsAreAcceptedAndJunkIsNot) {
     EXPECT_TRUE(isNoDateTime(""));
     EXPECT_TRUE(isNoDateTime(kNoDateTime));
     EXPECT_FALSE(isNoDateTime("2026-01-02 03:04:05"));
+}
+
+TEST(DateTime, MillisecondFormAndClockStamps) {
+    struct Case {
+        std::int64_t ms;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "1970-01-01T00:00:00.000Z"},
+        {1798761599999, "2026-12-31T23:59:59.999Z"},
+        {951782400001, "2000-02-29T00:00:00.001Z"}, // leap day
+        {-1, "1969-12-31T23:59:59.999Z"},           // before 1970 rounds down, never a negative fraction
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(formatIsoMillis(c.ms), c.text);
+        // The millisecond form reads back to the same second.
+        EXPECT_EQ(parseDateTime(c.text), floor<seconds>(sys_time<milliseconds>{milliseconds{c.ms}}));
+    }
+    const system_clock::time_point clock = sys_days{2026y / March / 1} + 1h + 2min + 3s + 999ms;
+    EXPECT_EQ(formatDateTime(clock), "2026-03-01 01:02:03");
 }

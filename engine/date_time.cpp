@@ -1,8 +1,8 @@
-#include "records/date_time.h"
+#include "engine/date_time.h"
 
 #include <cstdio>
 
-namespace Vaultmere {
+namespace eng {
 
 using namespace std::chrono;
 
@@ -15,6 +15,20 @@ std::string formatDateTime(DateTime t) {
                   unsigned(ymd.day()), int(hms.hours().count()), int(hms.minutes().count()),
                   int(hms.seconds().count()));
     return buf;
+}
+
+std::string formatDateTime(system_clock::time_point t) {
+    return formatDateTime(floor<seconds>(t));
+}
+
+std::string formatIsoMillis(std::int64_t msSinceEpoch) {
+    const sys_time<milliseconds> t{milliseconds{msSinceEpoch}};
+    const auto secs = floor<seconds>(t);
+    std::string text = formatDateTime(secs);
+    text[10] = 'T';
+    char ms[8];
+    std::snprintf(ms, sizeof ms, ".%03dZ", static_cast<int>((t - secs).count()));
+    return text + ms;
 }
 
 namespace {
@@ -73,4 +87,4 @@ std::optional<DateTime> parseDateTime(std::string_view s) {
     return t - minutes{offsetMinutes};
 }
 
-} // namespace Vaultmere
+} // namespace eng
