@@ -10,13 +10,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/data_dir.h"
 #include "services/backend/service.h"
 
 namespace backend {
 
 struct SqliteOptions {
     std::filesystem::path folder;                           // the database folder (created when missing)
-    std::filesystem::path seedDir = TT_DATA_DIR "/backend"; // seed data files
+    std::filesystem::path seedDir = eng::seedDataDir() / "backend"; // seed data files
     std::uint64_t seed = 0;                                 // draws: 0 = seeded from the OS
     std::function<std::chrono::system_clock::time_point()> clock; // server time; null = system clock
     // Password hashing cost (libsodium crypto_pwhash). Defaults are the interactive limits; tests may
