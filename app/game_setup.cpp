@@ -122,7 +122,7 @@ bool startComputerBattle(eng::World& w) {
     auto seeded =
         tt::seedStatRecords(Vaultmere::Saver::of(w), tt::seedChartDir(), tt::SeedMode::FillUnfilled);
     if (!seeded.ok) {
-        std::cerr << "toytactics: the toy stats could not be read: " << seeded.error << "\n";
+        w.log().error("the toy stats could not be read: " + seeded.error);
         return false;
     }
     tt::registerBattleScene(w);

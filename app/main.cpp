@@ -4,6 +4,9 @@
 #include "frontend/options.h"
 #include "frontend/runner.h"
 
+#include "engine/command_line.h"
+#include "engine/data_dir.h"
+#include "engine/log_file.h"
 #include "engine/world.h"
 
 #include <filesystem>
@@ -12,14 +15,15 @@
 int main(int argc, char** argv) {
     auto parsed = front::parseOptions({argv + 1, argv + argc});
     if (!parsed.ok()) {
-        std::cerr << "toytactics: " << parsed.error << "\n\n" << front::usageText("toytactics");
-        return 2;
+        std::cerr << "toytactics: " << parsed.error << "\nRun with --help for more information.\n";
+        return eng::cli::kExitBadUse;
     }
     const front::Options& opts = parsed.options;
     if (opts.help) {
         std::cout << front::usageText("toytactics");
         return 0;
     }
+    eng::cli::useSeedData(opts.seedData);
     std::string dataDir = opts.dataDir.empty() ? front::defaultDataDir() : opts.dataDir;
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
@@ -27,7 +31,19 @@ int main(int argc, char** argv) {
         std::cerr << "toytactics: cannot use the data folder " << dataDir << ": " << ec.message() << "\n";
         return 1;
     }
+    eng::LogSinkSettings logSettings;
+    logSettings.level = opts.log.level;
+    logSettings.file = opts.log.file.empty() ? std::filesystem::path(dataDir) / "logs" / "toytactics.log"
+                                             : std::filesystem::path(opts.log.file);
+    eng::LogSink log(logSettings);
+    if (!log.fileError().empty()) std::cerr << "toytactics: no log file: " << log.fileError() << "\n";
+
     eng::World world(app::worldOptions(opts, dataDir));
+    world.log().addReceiver([&log](const eng::LogEntry& e) { log.write(e); });
+    log.write(eng::LogLevel::Info,
+              "toytactics starting; data folder " + dataDir + ", seed data " + eng::seedDataDir().string());
     app::startGame(world);
-    return front::run(world, opts, std::cout, std::cerr);
+    const int code = front::run(world, opts, std::cout, std::cerr);
+    log.write(eng::LogLevel::Info, "toytactics stopped (exit " + std::to_string(code) + ")");
+    return code;
 }
