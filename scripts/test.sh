@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+bash scripts/checks.sh
 build=${TT_BUILD_DIR:-build/test}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTT_SANITIZE=ON -DTT_SHARED_LIBS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
