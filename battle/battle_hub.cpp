@@ -14,7 +14,7 @@
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
 #include "battle/toy_table.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "battle/unit_looks.h"
 #include "engine/world.h"
 #include "services/rooms/room_client.h"

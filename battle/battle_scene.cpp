@@ -17,7 +17,7 @@
 #include "battle/toy_magazine.h"
 #include "battle/toy_pack.h"
 #include "battle/toy_sv.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "engine/animator.h"
 #include "engine/audio.h"
 #include "engine/physics.h"

@@ -8,7 +8,7 @@
 #include "battle/tile_cell.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "battle/unit_looks.h"
 #include "engine/world.h"
 #include "records/saver.h"

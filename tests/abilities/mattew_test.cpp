@@ -8,7 +8,7 @@
 #include "abilities/mattew_toy.h"
 #include "battle/battle_hub.h"
 #include "battle/toy.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "engine/animator.h"
 #include "engine/world.h"
 #include "services/rooms/room_view.h"

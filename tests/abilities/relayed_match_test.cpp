@@ -6,7 +6,7 @@
 #include "battle/battle_hub.h"
 #include "battle/castle_hub.h"
 #include "battle/toy.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 
 #include <gtest/gtest.h>
 

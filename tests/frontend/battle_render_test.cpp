@@ -11,7 +11,7 @@
 
 #include "battle/battle_hub.h"
 #include "battle/toy.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "engine/presentation.h"
 #include "engine/testing.h"
 #include "engine/world.h"

@@ -18,7 +18,7 @@
 #include "battle/stat_seed.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "engine/world.h"
 #include "match/battle_ai.h"
 #include "records/saver.h"

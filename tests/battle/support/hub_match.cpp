@@ -12,7 +12,7 @@
 #include "battle/stat_seed.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "match/waiting_op.h"
 #include "engine/input.h"
 #include "engine/render.h"

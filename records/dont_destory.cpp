@@ -1,4 +1,4 @@
-#include "records/kept.h"
+#include "records/dont_destory.h"
 
 namespace Vaultmere {
 

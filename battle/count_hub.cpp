@@ -1,4 +1,4 @@
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 
 #include <cmath>
 

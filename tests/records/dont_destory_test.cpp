@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/world.h"
-#include "records/kept.h"
+#include "records/dont_destory.h"
 #include "records/records.h"
 #include "records/saver.h"
 #include "records/support/temp_folder.h"
