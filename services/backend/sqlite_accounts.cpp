@@ -285,7 +285,8 @@ Reply SqliteService::Impl::checkNickname(const Caller& c, const Json& a, bool cr
     const std::string nick = argText(a, "nickname");
     if (nick.empty() || nick.find_first_of(" \t") != std::string::npos) refuse("400", "bad nickname: blank");
     if (!eng::utf8::isValid(nick)) refuse("400", "bad nickname: not UTF-8");
-    if (eng::utf8::utf16Units(nick) > 10) refuse("400", "bad nickname: too long"); // the limit counts UTF-16 units
+    // The limit counts UTF-16 units, as the game's input field does.
+    if (eng::utf8::utf16Units(nick) > 10) refuse("400", "bad nickname: too long");
     // "," separates the device's block list and "info" marks the chat's system lines.
     if (hasControl(nick) || nick.find(',') != std::string::npos || nick == "info")
         refuse("400", "bad nickname: reserved character or name");

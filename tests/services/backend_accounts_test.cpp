@@ -124,6 +124,8 @@ TEST_F(BackendTest, SignUpAndNicknameRules) {
         const char* status;
         const char* phrase;
     };
+    const std::string face = "\xF0\x9F\x98\x80"; // U+1F600, outside the BMP
+    const std::string fiveFaces = face + face + face + face + face;
     const std::vector<Case> cases = {
         {"", "400", "blank"},
         {"two words", "400", "blank"},
@@ -132,8 +134,8 @@ TEST_F(BackendTest, SignUpAndNicknameRules) {
         {"a,b", "400", "reserved"},
         {"abcdefghij", "200", ""},
         {"가나다라마바사아자차", "200", ""}, // ten UTF-16 units
-        {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "200", ""}, // 5 pairs
-        {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80a", "400", "too long"},
+        {fiveFaces, "200", ""},              // five surrogate pairs: ten UTF-16 units
+        {fiveFaces + "a", "400", "too long"}, // eleven
         // Malformed text is refused as the game's own nickname check refuses it, never counted short.
         {"ab\xE2\x82", "400", "not UTF-8"},
         {"\xC0\xAF", "400", "not UTF-8"},
