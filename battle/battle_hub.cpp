@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "battle/battle_dialogs.h"
+#include "battle/attack_step.h"
 #include "battle/battle_fx.h"
+#include "battle/board_digest.h"
+#include "battle/castle_shot.h"
 #include "battle/castle_hub.h"
 #include "battle/chess_rules.h"
 #include "battle/dash_board_hub.h"
@@ -187,7 +190,7 @@ void BattleHub::mapLock() {
     // Layout calls that came in before the map existed.
     auto pending = std::move(pendingObstacles_);
     pendingObstacles_.clear();
-    for (auto& [name, args] : pending) relayedCalls().invoke(this, name, args, senderFor(Side::Red));
+    for (auto& [name, args] : pending) handlers().invoke(this, name, args, senderFor(Side::Red));
 }
 
 void BattleHub::BigLocked(int ranL, int ranT, int ranRot, const std::string& side) {
@@ -244,7 +247,23 @@ void BattleHub::SmallLockedShare(rooms::Sender from, int ranScope, int ranTileX,
 // ---------------------------------------------------------------------------------------------
 // Relayed calls
 
+#define TT_INBOX(name, ...) .add(#name, &BattleHub::arrive<#name, &BattleHub::name __VA_OPT__(, ) __VA_ARGS__>)
 const rooms::CallTable& BattleHub::relayedCalls() const {
+    using S = const std::string&;
+    static const rooms::CallTable table = rooms::CallTable{}
+        TT_INBOX(allPlace) TT_INBOX(RedTurn) TT_INBOX(BlueTurn) TT_INBOX(ChangingTurn)
+        TT_INBOX(sendTarget, S, S) TT_INBOX(MovingToy, S, S, int) TT_INBOX(redTeamSpawn, S, int)
+        TT_INBOX(blueTeamSpawn, S, int) TT_INBOX(HumanArrow, int, int, int) TT_INBOX(ElfHeal, int, int)
+        TT_INBOX(UndeadLighting, int, int) TT_INBOX(GoblineCannon, int, int) TT_INBOX(HumanShoot)
+        TT_INBOX(ElfShoot) TT_INBOX(UndeadShoot) TT_INBOX(GoblinShoot) TT_INBOX(GiveUpShoot, S)
+        TT_INBOX(BigLockedShare, int, int, int, S) TT_INBOX(SmallLockedShare, int, int, int, int)
+        // The digests are compared whenever they come: they change no board.
+        .add("MatchDigest", &BattleHub::MatchDigest);
+    return table;
+}
+#undef TT_INBOX
+
+const rooms::CallTable& BattleHub::handlers() const {
     static const rooms::CallTable table = rooms::CallTable{}
                                               .add("allPlace", &BattleHub::allPlace)
                                               .add("RedTurn", &BattleHub::RedTurn)
@@ -264,8 +283,107 @@ const rooms::CallTable& BattleHub::relayedCalls() const {
                                               .add("GoblinShoot", &BattleHub::GoblinShoot)
                                               .add("GiveUpShoot", &BattleHub::GiveUpShoot)
                                               .add("BigLockedShare", &BattleHub::BigLockedShare)
-                                              .add("SmallLockedShare", &BattleHub::SmallLockedShare);
+                                              .add("SmallLockedShare", &BattleHub::SmallLockedShare)
+                                              .add("MatchDigest", &BattleHub::MatchDigest);
     return table;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The inbox
+
+namespace {
+// A call held longer than this means something on this client never settles: it is applied anyway,
+// with an error in the log, rather than hang the match.
+constexpr double kLongestHold = 12;
+} // namespace
+
+void BattleHub::enqueue(const char* name, std::function<void()> run) {
+    inbox_.push_back(Held{name, std::move(run), world().timeExact()});
+    pumpInbox();
+}
+
+void BattleHub::pumpInbox() {
+    if (pumping_) return;  // a handler's own effects never reenter the queue
+    pumping_ = true;
+    while (!inbox_.empty()) {
+        if (!boardSettled()) {
+            if (world().timeExact() - inbox_.front().since < kLongestHold) break;
+            world().log().error(std::string("battle: the board never settled for ") + inbox_.front().name);
+        }
+        Held h = std::move(inbox_.front());
+        inbox_.pop_front();
+        decideDrains();
+        h.run();
+    }
+    pumping_ = false;
+}
+
+bool BattleHub::boardSettled() const {
+    for (Side s : {Side::Red, Side::Blue}) {
+        auto* t = team(s);
+        if (!t) continue;
+        for (int i = 0; i < t->childCount(); ++i) {
+            auto* body = t->child(i);
+            if (body->destroyed()) continue;
+            auto* u = body->getComponent<tt::toy>();
+            if (!u) continue;
+            // A unit playing its death clip still stands on its tile.
+            if (u->dying() && u->lives <= 0 && !u->tomb) return false;
+            if (auto* m = u->move.get(); m && !m->destroyed())
+                if (auto* st = m->getComponent<AttackStepState>(); st && st->stepUnderWay()) return false;
+        }
+    }
+    for (Side s : {Side::Red, Side::Blue})
+        if (auto* c = castle(s); c && c->shotUnderWay()) return false;
+    for (auto& r : flyingShots_) {
+        auto* o = r.get();
+        if (!o || o->destroyed()) continue;
+        if (auto* l = o->getComponent<UndeadLightNing>(); l && l->struck()) continue;
+        return false;
+    }
+    return true;
+}
+
+void BattleHub::decideDrains() {
+    if (EndGameBool) return;
+    for (Side s : {Side::Red, Side::Blue})
+        if (auto* c = castle(s); c && c->outOfUnits()) {
+            c->startDrain();
+            return;
+        }
+}
+
+bool BattleHub::matchOver() const {
+    if (matchEnded_) return true;
+    for (Side s : {Side::Red, Side::Blue})
+        if (auto* c = castle(s); c && c->fallen()) return true;
+    return false;
+}
+
+void BattleHub::endOfMatchFrame() {
+    if (!ownDigest_.empty() || !matchOver() || !boardSettled()) return;
+    ownDigest_ = boardDigest(*this);
+    if (!direct() && relay)
+        relay->call("MatchDigest", rooms::Target::Others, std::string(sideWord(localSide())), ownDigest_);
+    if (direct()) verdict_ = Verdict::Agreed;  // one board: nothing to compare with
+    else if (!peerDigest_.empty()) MatchDigest(rooms::Sender{-3}, {}, peerDigest_);
+}
+
+void BattleHub::MatchDigest(rooms::Sender from, const std::string& side, const std::string& digest) {
+    const From f = fromSender(from);
+    if (!f.trusted) {
+        if (f.side == localSide()) return;
+        if (sideFromWord(side) != f.side) return (void)refuse("MatchDigest", "a digest names its sender's side");
+        peerDigest_ = digest;
+    }
+    if (ownDigest_.empty() || peerDigest_.empty() || verdict_ != Verdict::Pending) return;
+    if (ownDigest_ == peerDigest_) {
+        verdict_ = Verdict::Agreed;
+        return;
+    }
+    verdict_ = Verdict::Disputed;
+    world().log().error("battle: the two clients ended the match with different boards (digest " + ownDigest_ +
+                        " here, " + peerDigest_ + " there); no result is written");
 }
 
 bool BattleHub::computerMatch() const { return !ToyMagazine || ToyMagazine->blueTeamAI; }
@@ -287,7 +405,8 @@ rooms::Sender BattleHub::senderFor(Side s) const {
 
 void BattleHub::relayArgs(const char* name, Side as, rooms::Args args) {
     if (direct()) {
-        if (relayedCalls().invoke(const_cast<BattleHub*>(this), name, args, senderFor(as)) !=
+        decideDrains();
+        if (handlers().invoke(const_cast<BattleHub*>(this), name, args, senderFor(as)) !=
             rooms::CallTable::Result::Done)
             world().log().error(std::string("battle: direct call ") + name + " does not fit its handler");
         return;
@@ -623,7 +742,8 @@ void BattleHub::MatchingTarget(eng::Object* unit, eng::Object* target) {
 void BattleHub::sendTarget(rooms::Sender from, const std::string& unit, const std::string& tileN) {
     const From f = fromSender(from);
     const Side s = sideInTurn();
-    if (s == Side::None || !attackPhaseStarted()) return (void)refuse("sendTarget", "no attack phase runs");
+    if (s == Side::None || !attackPhaseStarted() || EndGameBool)
+        return (void)refuse("sendTarget", "no attack phase runs");
     if (!f.trusted && f.side != s) return (void)refuse("sendTarget", "sent by the side not in turn");
     // Keeping on alone, this client gives every order itself: one the departed client sent before it
     // left would start a second link of an attack already ordered here.
@@ -644,7 +764,12 @@ void BattleHub::sendTarget(rooms::Sender from, const std::string& unit, const st
         unitHasNoTarget(move);
         return;
     }
-    if (!drivesAttack()) attacker_ = bodyOf(*move);
+    if (!drivesAttack()) {
+        // An order for the next unit means the driving client found no further step for the last one.
+        auto* body = bodyOf(*move);
+        if (auto* last = unitOf(attacker_.get()); last && attacker_.get() != body) last->attackFinish = true;
+        attacker_ = body;
+    }
     move->send("nullTarget");
     move->send("saveTarget", eng::ObjectRef(target));
     move->send("attack");
@@ -682,6 +807,7 @@ void BattleHub::GiveUpShoot(rooms::Sender from, const std::string& tn) {
     auto* c = castle(s);
     if (!c || c->giveUp) return;
     c->giveUp = true;
+    c->startDrain();
     if (!Canvas) return;
     auto* banner = world().instantiate("Load/BattleInfo/GiveUp", Canvas.get());
     if (!banner) return;
