@@ -133,7 +133,8 @@ void UnitBehaviour::finishAttack() {
 
 bool UnitBehaviour::stepUnderWay() const {
     const tt::toy* info = myInfo.get();
-    return attackOpen_ && !betweenSteps_ && info && info->lives > 0;
+    if (!info || info->lives <= 0) return false;
+    return (attackOpen_ && !betweenSteps_) || travelling();
 }
 
 void UnitBehaviour::followUpSearch() {

@@ -69,8 +69,10 @@ class UnitBehaviour : public eng::Component, public AttackStepState {
     bool attackOpen() const { return attackOpen_; }
     // Waiting for the driving client's follow-up order inside the open attack.
     bool awaitingFollowUp() const { return awaitingFollowUp_; }
-    // A strike, shot or leap of the open attack runs here (not between two steps, not dead).
+    // A strike, shot or leap of the open attack runs here (not between two steps, not dead), or the
+    // unit is still on its way to the tile a move put it on.
     bool stepUnderWay() const override;
+    virtual bool travelling() const { return false; }
 
     TT_OPS(UnitBehaviour, eng::Component, TT_OP(nullTarget), TT_OP(saveTarget), TT_OP(attack), TT_OP(animAttack),
            TT_OP(Hitted), TT_OP(move), TT_OP(death), TT_OP(checkWeight), TT_OP(placeWeight), TT_OP(driveAttack))
@@ -123,6 +125,7 @@ class SliderToy : public UnitBehaviour {
     void checkWeight(eng::Object* en) override;
     void placeWeight(eng::Object* goal) override;
     bool gliding() const { return moveToy.running(); }
+    bool travelling() const override { return gliding(); }
 
   protected:
     void setup() override;

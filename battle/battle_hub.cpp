@@ -13,6 +13,7 @@
 #include "battle/dash_board_hub.h"
 #include "battle/obstacle_layout.h"
 #include "battle/obstacles.h"
+#include "battle/path_walk.h"
 #include "battle/tile_cell.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
@@ -329,8 +330,11 @@ bool BattleHub::boardSettled() const {
             if (!u) continue;
             // A unit playing its death clip still stands on its tile.
             if (u->dying() && u->lives <= 0 && !u->tomb) return false;
-            if (auto* m = u->move.get(); m && !m->destroyed())
+            if (auto* m = u->move.get(); m && !m->destroyed()) {
                 if (auto* st = m->getComponent<AttackStepState>(); st && st->stepUnderWay()) return false;
+                // A walker still on its way: what it meets on arrival must meet it on both clients alike.
+                if (auto* w = m->getComponent<movingTile>(); w && w->walking() && u->lives > 0) return false;
+            }
         }
     }
     for (Side s : {Side::Red, Side::Blue})

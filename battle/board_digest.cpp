@@ -30,15 +30,17 @@ std::string boardText(const BattleHub& hub) {
             std::ostringstream l;
             auto* m = u->move.get();
             const bool onBoard = m && !m->destroyed();
-            l << sideWord(s) << " " << body->name() << " @" << (onBoard && m->parent() ? m->parent()->name() : "-")
-              << " tag " << (onBoard ? m->tag() : "-") << " lives " << u->lives << "/" << u->firstLives << " dmg "
-              << u->damage << " me " << u->moveEnergy << " shield " << u->shield << " lock " << u->lockMove
-              << u->lockAttack << " tomb " << u->tomb;
+            l << sideWord(s) << " " << body->name() << " @"
+              << (onBoard && m->parent() ? m->parent()->name() : "-") << " tag " << (onBoard ? m->tag() : "-")
+              << " lives " << u->lives << "/" << u->firstLives << " dmg " << u->damage << " me "
+              << u->moveEnergy << " shield " << u->shield << " lock " << u->lockMove << u->lockAttack
+              << " tomb " << u->tomb;
             units.push_back(l.str());
         }
     }
     std::sort(units.begin(), units.end());
-    for (auto& l : units) out << l << "\n";
+    for (auto& l : units)
+        out << l << "\n";
     for (int x = 0; x <= hub.CubeX; ++x)
         for (int z = 0; z <= hub.CubeZ; ++z) {
             auto* t = hub.tile({x, z});
@@ -48,18 +50,20 @@ std::string boardText(const BattleHub& hub) {
                 auto* c = t->child(i);
                 if (c->destroyed()) continue;
                 out << " " << c->name() << "[" << c->tag() << "]";
-                if (auto* h = c->getComponent<HouseHub>()) out << "=" << h->lives << (h->collapsed() ? "x" : "");
+                if (auto* h = c->getComponent<HouseHub>())
+                    out << "=" << h->lives << (h->collapsed() ? "x" : "");
             }
             out << "\n";
         }
     for (Side s : {Side::Red, Side::Blue})
         if (auto* c = hub.castle(s))
-            out << "castle " << sideWord(s) << " " << c->lives << "/" << c->firstLives << " fallen " << c->fallen()
-                << " drain " << c->draining() << " giveUp " << c->giveUp << "\n";
+            out << "castle " << sideWord(s) << " " << c->lives << "/" << c->firstLives << " fallen "
+                << c->fallen() << " drain " << c->draining() << " giveUp " << c->giveUp << "\n";
     if (auto* rec = hub.ToyMagazine.get())
         for (Side s : {Side::Red, Side::Blue}) {
             out << "slots " << sideWord(s);
-            for (auto& p : rec->deck(s)) out << " " << p.name << "x" << p.sumCount;
+            for (auto& p : rec->deck(s))
+                out << " " << p.name << "x" << p.sumCount;
             out << "\n";
         }
     if (auto* fires = hub.EndTermAct.get())
@@ -84,6 +88,8 @@ std::string digestOf(const std::string& text) {
     return buf;
 }
 
-std::string boardDigest(const BattleHub& hub) { return digestOf(boardText(hub)); }
+std::string boardDigest(const BattleHub& hub) {
+    return digestOf(boardText(hub));
+}
 
 } // namespace tt

@@ -21,7 +21,7 @@ namespace {
 struct ClockCase {
     const char* name;
     FrameClock red, blue;
-    int delay;  // frames the hub holds each call
+    int delay; // frames the hub holds each call
 };
 
 // Unequal, jittered clocks and delays: the configurations under which boards used to part.
@@ -34,8 +34,10 @@ const ClockCase kClocks[] = {
 
 DeckSpec deckOf(const std::string& race, std::vector<std::tuple<std::string, int, int>> first) {
     DeckSpec d = defaultDeck(race);
-    for (auto& [name, level, count] : d.slots) count = 0;
-    for (std::size_t i = 0; i < first.size(); ++i) d.slots[i] = first[i];
+    for (auto& [name, level, count] : d.slots)
+        count = 0;
+    for (std::size_t i = 0; i < first.size(); ++i)
+        d.slots[i] = first[i];
     return d;
 }
 
@@ -54,19 +56,40 @@ tt::toy* unitNamed(MatchClient& c, const std::string& name) {
 class Clocked : public ::testing::TestWithParam<ClockCase> {
   protected:
     std::unique_ptr<TwoClientMatch> m;
+    std::vector<std::pair<int, int>> placed; // where each placement went
+    // Stands the i-th placed unit on (x, z), alike on both clients.
+    void standPlaced(std::size_t i, int x, int z, int lives = 0) {
+        ASSERT_LT(i, placed.size());
+        if (placed[i] != std::pair{x, z})
+            m->standAlike(placed[i].first, placed[i].second, x, z, lives);
+        else if (lives > 0)
+            m->standAlike(x, z, x, z, lives);
+    }
 
     // Both clients enter with these decks, then run on the case's clocks. Placement: each (slot, x, z)
     // tapped by its side; the match then waits for red's first turn.
-    void start(const DeckSpec& red, const DeckSpec& blue, std::vector<std::tuple<Side, int, int, int>> place) {
+    void start(const DeckSpec& red, const DeckSpec& blue,
+               std::vector<std::tuple<Side, int, int, int>> place) {
         m = std::make_unique<TwoClientMatch>(red, blue);
         m->roomHub().setLatencyFrames(GetParam().delay);
         m->clocks(GetParam().red, GetParam().blue);
         m->until([&] { return !m->red().hub().MainCameraMove && !m->blue().hub().MainCameraMove; }, 10);
         m->red().hub().StartGame();
         ASSERT_TRUE(m->until([&] { return bothIn("all"); }, 3));
+        // Each unit on its tile, or (an obstacle there) on the next free one along the row.
         for (auto [s, slot, x, z] : place) {
             m->client(s).hub().changeStatue(slot);
-            m->tap(s, x, z);
+            for (int k = 0; k < 9; ++k) {
+                const int tx = (x + k) % 9;
+                auto* t = m->client(s).tile(tx, z);
+                if (!t || t->childCount() > 0) continue;
+                m->tap(s, tx, z);
+                m->seconds(0.1f);
+                if (m->client(s).tile(tx, z)->childCount() > 0) {
+                    placed.emplace_back(tx, z);
+                    break;
+                }
+            }
         }
         m->seconds(0.5f);
         ASSERT_TRUE(m->until([&] { return bothIn("red"); }, 40));
@@ -111,17 +134,23 @@ class Clocked : public ::testing::TestWithParam<ClockCase> {
 // both counted alike by both clients.
 TEST_P(Clocked, InAttackFollowUpsCountAlike) {
     start(deckOf("HUMAN", {{"Rania", 1, 1}, {"Nero", 1, 1}}), deckOf("HUMAN", {{"Justin", 1, 3}}),
-          {{Side::Red, 0, 7, 9}, {Side::Red, 1, 2, 12}, {Side::Blue, 0, 7, 5}, {Side::Blue, 0, 5, 4},
+          {{Side::Red, 0, 7, 9},
+           {Side::Red, 1, 2, 12},
+           {Side::Blue, 0, 7, 5},
+           {Side::Blue, 0, 5, 4},
            {Side::Blue, 0, 3, 3}});
     ASSERT_EQ(snapshot(m->red().hub()).size(), 5u) << describe(snapshot(m->red().hub()));
     // Rania on (7, 9) has one target in reach, a tough one on (7, 6). Nero on (2, 12) is a knight's jump
     // from a dying enemy on (3, 10), and that one a knight's jump from a tough one on (1, 9).
-    m->standAlike(7, 5, 7, 6, 1000);
-    m->standAlike(5, 4, 3, 10, 1);
-    m->standAlike(3, 3, 1, 9, 1000);
+    standPlaced(0, 7, 9);
+    standPlaced(1, 2, 12);
+    standPlaced(2, 7, 6, 1000);
+    standPlaced(3, 3, 10, 1);
+    standPlaced(4, 1, 9, 1000);
     m->frames(2);
     const int rania = unitAt(m->red(), 7, 9)->damage, nero = unitAt(m->red(), 2, 12)->damage;
-    const std::string tough = m->red().tile(7, 6)->child(0)->name(), second = m->red().tile(1, 9)->child(0)->name();
+    const std::string tough = m->red().tile(7, 6)->child(0)->name(),
+                      second = m->red().tile(1, 9)->child(0)->name();
     const std::string prey = m->red().tile(3, 10)->child(0)->name();
     ASSERT_TRUE(m->endTurn(Side::Red)) << GetParam().name;
     m->seconds(1);
@@ -144,11 +173,12 @@ TEST_P(Clocked, InAttackFollowUpsCountAlike) {
 TEST_P(Clocked, GiveUpWithABlowInFlight) {
     start(deckOf("HUMAN", {{"Rania", 1, 1}}), deckOf("HUMAN", {{"Justin", 1, 1}}),
           {{Side::Red, 0, 4, 9}, {Side::Blue, 0, 1, 5}});
-    m->standAlike(4, 9, 4, 2);  // in reach of blue's castle
-    m->standAlike(1, 5, 8, 6);
+    standPlaced(0, 4, 2); // in reach of blue's castle
+    standPlaced(1, 8, 6);
     m->frames(2);
     auto& red = m->red();
     red.hub().giveUpTurn = 0;
+    m->until([&] { return red.hub().countTerm->timeLeft < red.hub().countTime - 2.5f; }, 5);
     red.hub().countTerm->CloseTurn();
     // The moment red's own client sees a shot under way, red gives up.
     ASSERT_TRUE(m->until(
@@ -159,7 +189,8 @@ TEST_P(Clocked, GiveUpWithABlowInFlight) {
         },
         20));
     red.hub().ShootTheGiveUp();
-    ASSERT_TRUE(m->until([&] { return red.castle(Side::Red).fallen() && m->blue().castle(Side::Red).fallen(); }, 20));
+    ASSERT_TRUE(
+        m->until([&] { return red.castle(Side::Red).fallen() && m->blue().castle(Side::Red).fallen(); }, 20));
     m->seconds(3);
     EXPECT_EQ(red.castle(Side::Blue).lives, m->blue().castle(Side::Blue).lives);
     EXPECT_LT(red.castle(Side::Blue).lives, red.castle(Side::Blue).firstLives) << "the blow in flight landed";
@@ -177,7 +208,11 @@ TEST_P(Clocked, GiveUpWithABlowInFlight) {
 TEST_P(Clocked, VolleyOntoACellAUnitMovesInto) {
     start(deckOf("GOBLINE", {{"Adam", 1, 1}}), deckOf("HUMAN", {{"Justin", 1, 1}}),
           {{Side::Red, 0, 3, 9}, {Side::Blue, 0, 4, 5}});
-    m->standAlike(4, 5, 4, 7, 1000);
+    standPlaced(0, 3, 9);
+    standPlaced(1, 4, 7, 1000);
+    // The castle's candidate cells are drawn at the turn start: again now the target stands in the zone.
+    for (auto* c : {&m->red(), &m->blue()})
+        c->hub().targetLine("GOBLINE", "red");
     m->frames(2);
     const std::string mover = m->red().tile(3, 9)->child(0)->name();
     const int moverLives = unitAt(m->red(), 3, 9)->lives;
@@ -200,8 +235,10 @@ TEST_P(Clocked, VolleyOntoACellAUnitMovesInto) {
 TEST_P(Clocked, ElfHealOnAUnitLeavingTheRows) {
     start(deckOf("ELF", {{"Adam", 1, 1}}), deckOf("HUMAN", {{"Justin", 1, 1}}),
           {{Side::Red, 0, 3, 9}, {Side::Blue, 0, 6, 4}});
-    m->standAlike(3, 9, 3, 8);
-    for (auto* c : {&m->red(), &m->blue()}) unitAt(*c, 3, 8)->attacked(3, nullptr);
+    standPlaced(0, 3, 8);
+    standPlaced(1, 6, 4);
+    for (auto* c : {&m->red(), &m->blue()})
+        unitAt(*c, 3, 8)->attacked(3, nullptr);
     m->frames(2);
     const int wounded = unitAt(m->red(), 3, 8)->lives;
     castleShot(Side::Red, 0.8f);
@@ -217,7 +254,9 @@ TEST_P(Clocked, ElfHealOnAUnitLeavingTheRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, Clocked, ::testing::ValuesIn(kClocks),
-                         [](const ::testing::TestParamInfo<ClockCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<ClockCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 } // namespace
 } // namespace tt::testing

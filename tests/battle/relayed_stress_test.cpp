@@ -19,7 +19,8 @@ class RelayedStress : public ::testing::TestWithParam<StressConfig> {};
 
 TEST_P(RelayedStress, SeededMatchesEndAlikeOnBothClients) {
     for (uint64_t seed : {101u, 202u}) {
-        const StressResult r = stressMatch(seed * 31 + static_cast<uint64_t>(GetParam().delay), GetParam(), 10);
+        const StressResult r =
+            stressMatch(seed * 31 + static_cast<uint64_t>(GetParam().delay), GetParam(), 10);
         EXPECT_TRUE(r.ended) << GetParam().name << " seed " << seed << ": " << r.detail;
         EXPECT_FALSE(r.desynced) << GetParam().name << " seed " << seed << ":\n" << r.detail;
         EXPECT_FALSE(r.disputed) << GetParam().name << " seed " << seed;
@@ -28,7 +29,9 @@ TEST_P(RelayedStress, SeededMatchesEndAlikeOnBothClients) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, RelayedStress, ::testing::ValuesIn(kConfigs),
-                         [](const ::testing::TestParamInfo<StressConfig>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<StressConfig>& i) {
+                             return std::string(i.param.name);
+                         });
 
 } // namespace
 } // namespace tt::testing

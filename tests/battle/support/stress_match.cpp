@@ -1,5 +1,6 @@
 #include "tests/battle/support/stress_match.h"
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 
@@ -24,7 +25,8 @@ DeckSpec randomDeck(std::mt19937_64& rng) {
     d.castleLevel = 1 + static_cast<int>(rng() % 10);
     for (int i = 0; i < 8; ++i) {
         const auto& t = toys[rng() % toys.size()];
-        d.slots.emplace_back(std::string(t.name), 1 + static_cast<int>(rng() % 5), 1 + static_cast<int>(rng() % 3));
+        d.slots.emplace_back(std::string(t.name), 1 + static_cast<int>(rng() % 5),
+                             1 + static_cast<int>(rng() % 3));
     }
     return d;
 }
@@ -48,7 +50,20 @@ struct Script {
         if (a == b) return true;
         if (!r.desynced) {
             std::ostringstream o;
-            o << when << " turn " << m.red().hub().turn << "\n--- red\n" << a << "--- blue\n" << b;
+            auto lines = [](const std::string& t) {
+                std::vector<std::string> v;
+                std::istringstream in(t);
+                for (std::string l; std::getline(in, l);)
+                    v.push_back(l);
+                return v;
+            };
+            const auto la = lines(a), lb = lines(b);
+            o << when << " turn " << m.red().hub().turn << ": only on red:";
+            for (auto& l : la)
+                if (std::find(lb.begin(), lb.end(), l) == lb.end()) o << "\n  " << l;
+            o << "\nonly on blue:";
+            for (auto& l : lb)
+                if (std::find(la.begin(), la.end(), l) == la.end()) o << "\n  " << l;
             r.detail = o.str();
         }
         r.desynced = true;
@@ -129,7 +144,9 @@ struct Script {
         const std::string next(sideWord(otherSide(s)));
         m.until(
             [&] {
-                return ended() || both([&](MatchClient& k) { return k.hub().termStatue == next && k.hub().turn > turnNo; });
+                return ended() || both([&](MatchClient& k) {
+                           return k.hub().termStatue == next && k.hub().turn > turnNo;
+                       });
             },
             90);
     }
@@ -163,9 +180,9 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
         if (!m.until(
                 [&] {
                     return sc.ended() || sc.both([&](MatchClient& c) {
-                               return c.hub().turn > lastCompared && c.hub().sideInTurn() != Side::None &&
-                                      c.hub().termStatue != "all";
-                           }) && m.red().hub().turn == m.blue().hub().turn;
+                        return c.hub().turn > lastCompared && c.hub().sideInTurn() != Side::None &&
+                               c.hub().termStatue != "all";
+                    }) && m.red().hub().turn == m.blue().hub().turn;
                 },
                 120)) {
             r.detail = "no turn start on both clients (turn " + std::to_string(m.red().hub().turn) + "/" +
@@ -179,10 +196,22 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
     }
     r.turns = m.red().hub().turn;
     // The end: both clients over, settled, and their digests compared.
-    m.until([&] { return sc.both([](MatchClient& c) { return c.hub().verdict() != BattleHub::Verdict::Pending; }); },
-            30);
+    m.until(
+        [&] {
+            return sc.both([](MatchClient& c) { return c.hub().verdict() != BattleHub::Verdict::Pending; });
+        },
+        30);
+    m.seconds(3); // the result screen opens a moment after the end
     r.ended = sc.ended() && sc.both([](MatchClient& c) { return c.endCanvasActivations() == 1; });
-    if (!r.ended && r.detail.empty()) r.detail = "the match did not end once on both clients";
+    if (!r.ended && r.detail.empty()) {
+        std::ostringstream o;
+        o << "the match did not end once on both clients:";
+        for (auto* c : {&m.red(), &m.blue()})
+            o << " [turn " << c->hub().turn << " " << c->hub().termStatue << " over " << c->hub().matchOver()
+              << " end " << c->hub().EndGameBool << " canvas " << c->endCanvasActivations() << " held "
+              << c->hub().heldCalls() << "]";
+        r.detail = o.str();
+    }
     sc.compare("the end");
     r.disputed = !sc.both([](MatchClient& c) { return c.hub().verdict() == BattleHub::Verdict::Agreed; });
     for (auto* c : {&m.red(), &m.blue()})

@@ -18,12 +18,12 @@ struct StressConfig {
 };
 
 struct StressResult {
-    bool ended = false;         // both clients ended the match
-    bool desynced = false;      // some compared board differed
-    bool disputed = false;      // the end-of-match digests did not agree
-    int errors = 0;             // error lines in either log
+    bool ended = false;    // both clients ended the match
+    bool desynced = false; // some compared board differed
+    bool disputed = false; // the end-of-match digests did not agree
+    int errors = 0;        // error lines in either log
     int turns = 0;
-    std::string detail;         // the first difference, or what went wrong
+    std::string detail; // the first difference, or what went wrong
 };
 
 // One match; `maxTurn` bounds its length.
