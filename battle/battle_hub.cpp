@@ -422,6 +422,23 @@ void BattleHub::relayArgs(const char* name, Side as, rooms::Args args) {
     relay->callArgs(name, rooms::Target::All, std::move(args));
 }
 
+TurnSnapshot BattleHub::turnSnapshot() const {
+    TurnSnapshot b;
+    b.inTurn = sideInTurn();
+    if (EndGameBool) b.phase = Phase::Ended;
+    else if (termStatue.empty()) b.phase = Phase::Waiting;
+    else if (termStatue == "all") b.phase = Phase::Placement;
+    else if (b.inTurn == Side::None) b.phase = Phase::Waiting;
+    else b.phase = attackPhaseStarted() ? Phase::Attacks : Phase::Moves;
+    return b;
+}
+
+bool BattleHub::allowed(const char* call, rooms::Sender from, Side named) const {
+    const From f = fromSender(from);
+    if (auto why = judge(Call{call, f.side, f.trusted, named}, turnSnapshot())) return refuse(call, *why);
+    return true;
+}
+
 bool BattleHub::refuse(const char* call, const std::string& why) const {
     world().log().warning(std::string("battle: dropped ") + call + ": " + why);
     return false;
@@ -467,9 +484,7 @@ void BattleHub::StartGame() {
 }
 
 void BattleHub::allPlace(rooms::Sender from) {
-    const From f = fromSender(from);
-    if (!f.trusted && f.side != Side::Red) return (void)refuse("allPlace", "only red starts the battle");
-    if (!termStatue.empty()) return (void)refuse("allPlace", "the battle has started");
+    if (!allowed("allPlace", from)) return;
     if (countTerm) countTerm->timeLeft = static_cast<float>(placeTime);
     termStatue = "all";
     if (DashBoardHub) DashBoardHub->ToyPlace();
@@ -490,24 +505,12 @@ void BattleHub::StartBlueTurn() {
 }
 
 void BattleHub::RedTurn(rooms::Sender from) {
-    const From f = fromSender(from);
-    if (EndGameBool) return (void)refuse("RedTurn", "the match has ended");
-    if (termStatue == "all") {
-        if (!f.trusted && f.side != Side::Red) return (void)refuse("RedTurn", "the placement's end is red's");
-    } else if (termStatue == "blue") {
-        if (!attackPhaseStarted()) return (void)refuse("RedTurn", "blue's turn has not ended");
-        if (!f.trusted && f.side != Side::Blue) return (void)refuse("RedTurn", "sent by the side not in turn");
-    } else {
-        return (void)refuse("RedTurn", "not after the placement or blue's turn");
-    }
+    if (!allowed("RedTurn", from)) return;
     beginTurn(Side::Red);
 }
 
 void BattleHub::BlueTurn(rooms::Sender from) {
-    const From f = fromSender(from);
-    if (EndGameBool) return (void)refuse("BlueTurn", "the match has ended");
-    if (termStatue != "red" || !attackPhaseStarted()) return (void)refuse("BlueTurn", "red's turn has not ended");
-    if (!f.trusted && f.side != Side::Red) return (void)refuse("BlueTurn", "sent by the side not in turn");
+    if (!allowed("BlueTurn", from)) return;
     beginTurn(Side::Blue);
 }
 
@@ -597,11 +600,8 @@ void BattleHub::ChangeTurn() {
 }
 
 void BattleHub::ChangingTurn(rooms::Sender from) {
-    const From f = fromSender(from);
     const Side s = sideInTurn();
-    if (s == Side::None) return (void)refuse("ChangingTurn", "no move phase runs");
-    if (!f.trusted && f.side != s) return (void)refuse("ChangingTurn", "sent by the side not in turn");
-    if (attackPhaseStarted()) return (void)refuse("ChangingTurn", "this turn's move phase has already ended");
+    if (!allowed("ChangingTurn", from)) return;
     attackPhaseTurn_ = turn;
     AttackTimeBool = true;
     refreshTile();
@@ -746,9 +746,7 @@ void BattleHub::MatchingTarget(eng::Object* unit, eng::Object* target) {
 void BattleHub::sendTarget(rooms::Sender from, const std::string& unit, const std::string& tileN) {
     const From f = fromSender(from);
     const Side s = sideInTurn();
-    if (s == Side::None || !attackPhaseStarted() || EndGameBool)
-        return (void)refuse("sendTarget", "no attack phase runs");
-    if (!f.trusted && f.side != s) return (void)refuse("sendTarget", "sent by the side not in turn");
+    if (!allowed("sendTarget", from)) return;
     // Keeping on alone, this client gives every order itself: one the departed client sent before it
     // left would start a second link of an attack already ordered here.
     if (alone_ && !f.trusted && f.side != localSide())
@@ -804,10 +802,8 @@ void BattleHub::ShootTheGiveUp() {
 }
 
 void BattleHub::GiveUpShoot(rooms::Sender from, const std::string& tn) {
-    const From f = fromSender(from);
     const Side s = sideFromWord(tn);
-    if (s == Side::None) return (void)refuse("GiveUpShoot", "no such side");
-    if (!f.trusted && f.side != s) return (void)refuse("GiveUpShoot", "a side gives up only for itself");
+    if (!allowed("GiveUpShoot", from, s)) return;
     auto* c = castle(s);
     if (!c || c->giveUp) return;
     c->giveUp = true;
@@ -883,10 +879,8 @@ void BattleHub::blueTeamSpawn(rooms::Sender from, const std::string& t, int slot
 void BattleHub::spawnCall(rooms::Sender from, Side s, const std::string& tn, int slot) {
     const char* call = s == Side::Red ? "redTeamSpawn" : "blueTeamSpawn";
     const From f = fromSender(from);
-    if (!f.trusted && f.side != s) return (void)refuse(call, "a side places only its own units");
+    if (!allowed(call, from, s)) return;
     if (!ToyMagazine) return (void)refuse(call, "no match record");
-    if (!(termStatue == "all" || (termStatue == sideWord(s) && !attackPhaseStarted())))
-        return (void)refuse(call, "not in the placement or the side's move phase");
     auto& deck = ToyMagazine->deck(s);
     if (slot < 0 || slot >= static_cast<int>(deck.size()) || slot > 7) return (void)refuse(call, "no such slot");
     auto c = parseTileName(tn, CubeX, CubeZ);
@@ -945,10 +939,8 @@ void BattleHub::spawnUnit(Side s, eng::Object& t, int slot) {
 }
 
 void BattleHub::MovingToy(rooms::Sender from, const std::string& tn, const std::string& unit, int useEnergy) {
-    const From f = fromSender(from);
     const Side s = sideInTurn();
-    if (s == Side::None || attackPhaseStarted()) return (void)refuse("MovingToy", "no move phase runs");
-    if (!f.trusted && f.side != s) return (void)refuse("MovingToy", "sent by the side not in turn");
+    if (!allowed("MovingToy", from)) return;
     auto c = parseTileName(tn, CubeX, CubeZ);
     auto* t = c ? tile(*c) : nullptr;
     if (!t) return (void)refuse("MovingToy", "no such tile");
@@ -987,10 +979,8 @@ void BattleHub::UndeadLighting(rooms::Sender from, int x, int z) { aimCall(from,
 void BattleHub::GoblineCannon(rooms::Sender from, int x, int z) { aimCall(from, kGobline, x, z, kGoblineAimCap); }
 
 bool BattleHub::checkCastleCall(rooms::Sender from, const char* call, std::string_view race, Side& s) const {
-    const From f = fromSender(from);
     s = sideInTurn();
-    if (s == Side::None || attackPhaseStarted()) return refuse(call, "no move phase runs");
-    if (!f.trusted && f.side != s) return refuse(call, "sent by the side not in turn");
+    if (!allowed(call, from)) return false;
     if (!ToyMagazine || ToyMagazine->race(s) != race) return refuse(call, "not the castle of the side in turn");
     return true;
 }

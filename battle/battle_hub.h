@@ -23,6 +23,7 @@
 
 #include "battle/board.h"
 #include "battle/castle_skill.h"
+#include "battle/referee.h"
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "services/rooms/call_table.h"
@@ -218,6 +219,8 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     const std::string& ownDigest() const { return ownDigest_; }
 
     // --- queries for the other battle components and tests ---
+    // The turn cycle as the referee judges calls against it, derived from the phase fields.
+    TurnSnapshot turnSnapshot() const;
     Side localSide() const { return sideOfHubCode(wPlayer); }
     Side sideInTurn() const { return sideFromWord(termStatue); }
     bool computerMatch() const;       // blueTeamAI of the record
@@ -265,6 +268,8 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void relayArgs(const char* name, Side as, rooms::Args args);
     void runHere(const char* name, Side as, rooms::Args args);  // the direct twins
     bool refuse(const char* call, const std::string& why) const;  // logs, returns false
+    // The referee's verdict on `call` from `from` (naming `named`); a refusal is logged.
+    bool allowed(const char* call, rooms::Sender from, Side named = Side::None) const;
 
     void beginTurn(Side s);
     void beginAttackOrder(int forTurn);
