@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "abilities/toy_abilities.h"
 #include "battle/battle_hub.h"
 #include "battle/battle_scene.h"
 #include "battle/castle_hub.h"
@@ -64,6 +65,7 @@ MatchClient::MatchClient(const std::string& tag, uint64_t seed, bool handshake) 
     o.dataDir = dir_;
     world_ = std::make_unique<eng::World>(o);
     seedStatRecords(Vaultmere::Saver::of(*world_), seedChartDir(), SeedMode::Overwrite);
+    installAbilities(*world_);
     registerBattleScene(*world_);
     if (handshake) addBattleHandshake(*world_);
 }
