@@ -20,6 +20,7 @@ class Leaper : public SliderToy {
     void animAttack() override {} // the blow comes at the landing
     void Hitted(eng::Object*) override {}
     bool leaping() const { return leap_.running(); }
+    bool travelling() const override { return gliding() || leaping(); }
 
   protected:
     // One flight step of the body along the arc, its time advanced by the frame time x factor; true

@@ -153,6 +153,7 @@ void RudyToy::FindNext() {
     }
     notFound = true;
     stage_ = Stage::AwaitingLink;
+    betweenSteps_ = true;
     // One order per link, from the client that chooses this side's attacks; the other client finds the
     // same link on its own board and waits for that order.
     awaitingFollowUp_ = !board::drivesAttack(world());

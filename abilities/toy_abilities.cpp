@@ -8,6 +8,7 @@
 #include "abilities/rudolph_toy.h"
 #include "abilities/hunter_toy.h"
 #include "abilities/zeki_toy.h"
+#include "battle/unit_abilities.h"
 #include "abilities/grace_toy.h"
 #include "abilities/bianca_toy.h"
 #include "abilities/jerome_toy.h"
@@ -98,6 +99,16 @@ UnitBehaviour& attachAbility(const ToyEntry& toy, eng::World& w, eng::Object& bo
     b.toyName = std::string(toy.name);
     b.mWalkingSpeed = toy.walkingSpeed;
     return b;
+}
+
+void installAbilities(eng::World& w) {
+    UnitAbilityHooks& h = unitAbilityHooks(w);
+    h.attach = [](const ToyEntry& toy, eng::World& world, eng::Object& body, eng::Object& move,
+                  eng::Object* launcher) {
+        UnitBehaviour& b = attachAbility(toy, world, body, move);
+        if (launcher) b.launcher = launcher;
+    };
+    h.registerTemplates = registerAbilityTemplates;
 }
 
 void registerAbilityTemplates(eng::World& w) {

@@ -48,6 +48,7 @@ void UnitBehaviour::enabled() {
 
 void UnitBehaviour::nullTarget() {
     awaitingFollowUp_ = false; // an order has come
+    betweenSteps_ = false;
     if (tt::toy* info = myInfo.get()) info->LookTarget.reset();
     targetEn.reset();
 }
@@ -130,7 +131,14 @@ void UnitBehaviour::finishAttack() {
     board::attackTime(world());
 }
 
+bool UnitBehaviour::stepUnderWay() const {
+    const tt::toy* info = myInfo.get();
+    if (!info || info->lives <= 0) return false;
+    return (attackOpen_ && !betweenSteps_) || travelling();
+}
+
 void UnitBehaviour::followUpSearch() {
+    betweenSteps_ = true;
     awaitingFollowUp_ = !board::drivesAttack(world());
     if (!awaitingFollowUp_) object().send("searchTarget");
 }

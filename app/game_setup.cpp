@@ -1,5 +1,6 @@
 #include "app/game_setup.h"
 
+#include "abilities/toy_abilities.h"
 #include "battle/battle_scene.h"
 #include "battle/stat_seed.h"
 #include "battle/toy_magazine.h"
@@ -125,6 +126,7 @@ bool startComputerBattle(eng::World& w) {
         w.log().error("the toy stats could not be read: " + seeded.error);
         return false;
     }
+    tt::installAbilities(w);
     tt::registerBattleScene(w);
     tt::addBattleAiPart(w);
     addBattleScreenParts(w);

@@ -119,6 +119,40 @@ TEST_F(Endings, TakingTheWinAfterTheOpponentLeftWritesOneTransaction) {
     EXPECT_EQ(findToyMagazine(m.red().world()), nullptr);
 }
 
+// A service that answers only when the test lets it: the claim must not wait on it within the frame.
+struct HeldService : backend::Service, backend::AsyncService {
+    std::vector<backend::Request> sent;
+    std::vector<std::function<void(backend::Reply)>> replies;
+    backend::Reply call(const backend::Request& r) override {
+        ADD_FAILURE() << "a blocking call " << r.op;
+        return backend::Reply::okWith(backend::Json::object());
+    }
+    void callAsync(backend::Request r, std::function<void(backend::Reply)> done) override {
+        sent.push_back(std::move(r));
+        replies.push_back(std::move(done));
+    }
+};
+
+TEST_F(Endings, TheWinClaimAfterTheOpponentLeftNeverBlocksTheFrame) {
+    HeldService svc;
+    backend::attach(m.red().world(), svc);
+    startTurns();
+    rooms::roomClient(m.blue().world()).disconnect();
+    m.frames(5);
+    ASSERT_NE(outNotice(m.red()), nullptr);
+    outNotice(m.red())->getComponent<userOutBattle>()->GoLobby();
+    ASSERT_EQ(svc.sent.size(), 1u);
+    EXPECT_EQ(svc.sent[0].op, backend::op::kTransactionWrite);
+    // Frames go on while the reply is out; the match record stays until the claim is credited.
+    m.frames(10);
+    EXPECT_NE(findToyMagazine(m.red().world()), nullptr);
+    outNotice(m.red())->getComponent<userOutBattle>()->GoLobby();
+    EXPECT_EQ(svc.sent.size(), 1u) << "one departure, one claim";
+    svc.replies[0](backend::Reply::okWith(backend::Json::object()));
+    m.frames(3);
+    EXPECT_EQ(findToyMagazine(m.red().world()), nullptr);
+}
+
 TEST_F(Endings, KeepingOnAloneDrivesBothSidesUntilTheLimit) {
     both([](MatchClient& c) { c.hub().maxTurn = 4; });
     startTurns();

@@ -108,6 +108,7 @@ TEST(HubHandshake, TakingTheWinWithoutALobbyLogsAndKeepsTheNoticeUp) {
     auto* win = notice->findChild("Win")->getComponent<eng::Button>();
     ASSERT_TRUE(win->press());
     EXPECT_EQ(svc.writes, 1);
+    m.red().world().step();  // the claim's reply is applied on a later frame
     EXPECT_EQ(m.red().world().log().count(eng::LogKind::Error, "Lobby"), 1);
     // The match goes on running without its record or room, the notice stays, the win is not paid twice.
     m.red().world().runFor(5);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "battle/battle_hub.h"
+#include "abilities/toy_abilities.h"
 #include "battle/battle_scene.h"
 #include "battle/stat_seed.h"
 #include "battle/toy.h"
@@ -37,6 +38,7 @@ class AiBattle {
         std::filesystem::create_directories(dir_);
         world_ = std::make_unique<eng::World>(eng::WorldOptions().withSeed(seed).withDataDir(dir_));
         seedStatRecords(Vaultmere::Saver::of(*world_), seedChartDir(), SeedMode::Overwrite);
+        installAbilities(*world_);
         registerBattleScene(*world_);
         if (withComputer) addBattleAiPart(*world_);
     }
