@@ -153,4 +153,75 @@ TEST(ScoreForms, TheComputersDestinationValueBuildsOnTheZeroTargetScore) {
     }
 }
 
+// Destination scores on boards of their own: which neighbours count and which do not. The toy has
+// damage 100; `preset` is what the score holds before "placeWeight" (the target scan's value).
+struct Piece {
+    Side side;
+    const char* toy; // "castle": a part of that side's castle
+    int x, z;
+    int damage = -1; // -1: the loaded value
+};
+
+struct PlaceCase {
+    const char* name;
+    Piece me;
+    std::vector<Piece> others;
+    int attackDistance; // -1: the loaded value
+    int preset;
+    int gx, gz;
+    int expected;
+};
+
+std::ostream& operator<<(std::ostream& o, const PlaceCase& c) {
+    return o << c.name;
+}
+
+struct PlaceScores : ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PlaceScores, WhatCountsAroundTheGoal) {
+    const PlaceCase& c = GetParam();
+    UnitStage st;
+    eng::Object* me = st.placeAt(c.me.side, c.me.toy, c.me.x, c.me.z);
+    ASSERT_TRUE(me) << c.name;
+    for (const Piece& p : c.others) {
+        if (std::string(p.toy) == "castle") {
+            st.castlePart(p.side, p.x, p.z);
+            continue;
+        }
+        eng::Object* o = st.placeAt(p.side, p.toy, p.x, p.z);
+        ASSERT_TRUE(o) << c.name << ": " << p.toy;
+        if (p.damage >= 0) UnitStage::unitOf(o).damage = p.damage;
+    }
+    toy& u = UnitStage::unitOf(me);
+    u.damage = 100;
+    if (c.attackDistance >= 0) u.attackDistance = c.attackDistance;
+    u.weight = c.preset;
+    UnitStage::moveOf(me)->send("placeWeight", eng::ObjectRef(st.tile(c.gx, c.gz)));
+    EXPECT_EQ(u.weight, c.expected) << c.name;
+}
+
+constexpr Side R = Side::Red, B = Side::Blue;
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Toys, PlaceScores, ::testing::Values(
+    // a strong enemy beside the goal adds a fifth of its damage, a weak one only costs 5
+    PlaceCase{"BabaStrongEnemy", {R, "Baba", 4, 10}, {{B, "Adam", 5, 8, 400}}, -1, 0, 4, 8, 100 - 5 + 80},
+    PlaceCase{"BabaEnemyOfThreeHundred", {R, "Baba", 4, 10}, {{B, "Adam", 5, 8, 300}}, -1, 0, 4, 8, 100 - 5},
+    PlaceCase{"James", {R, "James", 4, 12}, {{B, "Adam", 3, 9}, {B, "Adam", 5, 10}}, -1, 0, 4, 10, 100 - 100},
+    PlaceCase{"Poco", {R, "Poco", 4, 12}, {{B, "Adam", 3, 9}, {B, "Adam", 5, 10}}, -1, 0, 4, 10, 100 - 20},
+    PlaceCase{"Zaza", {R, "Zaza", 4, 12}, {{B, "Adam", 3, 9}, {B, "Adam", 5, 10}}, -1, 0, 4, 10, 100 - 10},
+    PlaceCase{"Rania", {R, "Rania", 4, 12}, {{B, "Adam", 3, 9}}, -1, 0, 4, 10, 100 - 30},
+    PlaceCase{"Yaro", {R, "Yaro", 4, 12}, {{B, "Adam", 3, 9}}, -1, 0, 4, 10, 100 + 20},
+    PlaceCase{"Vincent", {R, "Vincent", 4, 6}, {{B, "Vudoz", 1, 1}, {B, "Vudoz", 2, 2}, {B, "Vudoz", 3, 3}}, -1, 0, 2, 2, -12},
+    // an enemy pawn +20, any other enemy unit -30
+    PlaceCase{"Waldo", {B, "Waldo", 4, 7}, {{R, "Vudoz", 1, 1}, {R, "Esteban", 2, 2}}, -1, 0, 1, 2, 100 + 20 - 30},
+    // castle parts and houses do not count
+    PlaceCase{"Umberto", {R, "Umberto", 0, 9}, {{B, "Vudoz", 3, 3}, {B, "Vudoz", 5, 4}, {B, "castle", 4, 5}}, -1, 55, 4, 4, 15},
+    // everything within his reach of 2 around the goal counts, three columns away does not
+    PlaceCase{"Davod", {R, "Davod", 4, 9}, {{B, "Vudoz", 2, 2}, {B, "Vudoz", 6, 6}, {B, "Vudoz", 4, 5}, {B, "Vudoz", 7, 4}}, 2, 0, 4, 4, 100 - 90},
+    // enemy units cost 5, a castle part adds 10
+    PlaceCase{"Dino", {R, "Dino", 4, 10}, {{B, "Vudoz", 1, 1}, {B, "Vudoz", 2, 2}, {B, "castle", 3, 3}}, -1, 0, 2, 2, 0},
+    PlaceCase{"Wallace", {R, "Wallace", 4, 10}, {{B, "Vudoz", 1, 1}, {B, "Vudoz", 3, 3}}, -1, 4, 2, 2, 4 - 20}));
+// clang-format on
+
 } // namespace

@@ -89,14 +89,6 @@ TEST_F(Vincent, WithoutACastleOnTheBoardTheBoarStays) {
     EXPECT_EQ(castle->lives, 1000);
 }
 
-TEST_F(Vincent, ThreeEnemiesAroundADestinationCostTwelve) {
-    for (auto [x, z] : {std::pair{1, 1}, {2, 2}, {3, 3}})
-        unit(Side::Blue, x, z);
-    me->weight = 0;
-    UnitStage::moveOf(body)->send("placeWeight", eng::ObjectRef(st.tile(2, 2)));
-    EXPECT_EQ(me->weight, -12);
-}
-
 // Half his damage, truncated, for the boar (7 gives 3, as every trample above shows); of the castle
 // parts at the same distance the first one scanned is the goal: the smaller column, then the smaller
 // row.

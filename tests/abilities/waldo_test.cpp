@@ -86,11 +86,4 @@ TEST_F(Waldo, AnEnemyPawnsTombChangesSidesAndRisesOnHisSide) {
     EXPECT_EQ(UnitStage::moveOf(jerome)->tag(), "blueTile");
 }
 
-TEST_F(Waldo, DestinationScore) {
-    st.placeAt(Side::Red, "Vudoz", 1, 1);
-    st.placeAt(Side::Red, "Esteban", 2, 2);
-    UnitStage::moveOf(body)->send("placeWeight", eng::ObjectRef(st.tile(1, 2)));
-    EXPECT_EQ(me->weight, me->damage + 20 - 30);
-}
-
 } // namespace
