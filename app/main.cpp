@@ -8,6 +8,7 @@
 #include "engine/data_dir.h"
 #include "engine/log_file.h"
 #include "engine/world.h"
+#include "records/folder_lock.h"
 
 #include <filesystem>
 #include <iostream>
@@ -29,6 +30,12 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dataDir, ec);
     if (ec) {
         std::cerr << "toytactics: cannot use the data folder " << dataDir << ": " << ec.message() << "\n";
+        return 1;
+    }
+    std::string lockError;
+    auto folderLock = Vaultmere::DataFolderLock::acquire(dataDir, lockError);
+    if (!folderLock) {
+        std::cerr << "toytactics: " << lockError << "\n";
         return 1;
     }
     eng::LogSinkSettings logSettings;

@@ -33,7 +33,12 @@ struct NetworkServerSettings {
     // Per client: more calls waiting to run, or more replies waiting to be read, closes it (a game
     // client has a few calls out at a time).
     std::size_t maxQueuedCalls = 64;
+    // Bytes of replies waiting for one client: past this it is not reading them and is cut off. Far
+    // above what a game client leaves unread (it reads each reply as it comes).
+    std::size_t maxQueuedReplyBytes = 64 * 1024 * 1024;
     std::size_t maxConnections = 1000;
+    // Connections from one address at once (0 = no limit): one host cannot take every place.
+    std::size_t maxPerAddress = 64;
     // PEM files of the server's certificate (chain) and private key: both set = TLS on every connection.
     std::string tlsCert, tlsKey;
 };
