@@ -529,7 +529,9 @@ void Painter::endFrame() {
 namespace {
 // Pictures are rasterised at even pixel sizes: a token gliding across rows of slightly different
 // depth then reuses a handful of sizes instead of making one per frame.
-int evenPixels(float v) { return std::max(2, int(std::lround(v * 0.5f)) * 2); }
+int evenPixels(float v) {
+    return std::max(2, int(std::lround(v * 0.5f)) * 2);
+}
 } // namespace
 
 bool Painter::picture(ArtBook& art, std::string_view name, float x, float y, float w, float h, Rgba tint,
@@ -594,7 +596,8 @@ void Painter::blitPremultiplied(const ArtImage& img, int dx, int dy, std::uint8_
     const int y0 = std::max(dy, bound.y), y1 = std::min(dy + img.h, bound.y + bound.h);
     auto* base = static_cast<std::uint8_t*>(direct_->pixels);
     for (int y = y0; y < y1; ++y) {
-        const std::uint32_t* src = img.premultiplied.data() + std::size_t(y - dy) * std::size_t(img.w) + (x0 - dx);
+        const std::uint32_t* src =
+            img.premultiplied.data() + std::size_t(y - dy) * std::size_t(img.w) + (x0 - dx);
         auto* out = reinterpret_cast<std::uint32_t*>(base + std::ptrdiff_t(y) * direct_->pitch) + x0;
         for (int i = 0; i < x1 - x0; ++i) {
             std::uint32_t s = src[i];
@@ -611,7 +614,8 @@ void Painter::blitPremultiplied(const ArtImage& img, int dx, int dy, std::uint8_
             }
             const std::uint32_t d = out[i], keep = 255 - a;
             auto mix = [&](int shift) {
-                return std::min<std::uint32_t>(255, ((s >> shift) & 0xff) + ((d >> shift) & 0xff) * keep / 255)
+                return std::min<std::uint32_t>(255,
+                                               ((s >> shift) & 0xff) + ((d >> shift) & 0xff) * keep / 255)
                        << shift;
             };
             out[i] = mix(0) | mix(8) | mix(16) | (0xffu << 24);

@@ -90,7 +90,8 @@ class Painter {
                  Rgba tint = {255, 255, 255, 255}, bool keepAspect = false);
     // A picture laid on four corners (screen units: the picture's top left, top right, bottom right,
     // bottom left), e.g. a tile seen in perspective, rasterised at about `pixels` across.
-    bool pictureOn(ArtBook& art, std::string_view name, std::span<const Pt, 4> corners, Rgba tint, int pixels);
+    bool pictureOn(ArtBook& art, std::string_view name, std::span<const Pt, 4> corners, Rgba tint,
+                   int pixels);
 
     // Restricts drawing to a box (screen units) until popClip; nested boxes intersect.
     void pushClip(float x, float y, float w, float h);

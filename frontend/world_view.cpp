@@ -501,8 +501,8 @@ void WorldView::drawShape(const Item& it) {
                 if (s.barFraction >= 0)
                     if (auto foot = view_.project(centre - eng::Vec3::up() * half.y)) {
                         float ppu = view_.pixelsPerUnit(foot->depth);
-                        drawBar(foot->x, foot->y + 8, std::max(60.f, half.x * 2 * ppu * 0.6f), 10, s.barFraction,
-                                {80, 220, 90, 255}, m.alpha);
+                        drawBar(foot->x, foot->y + 8, std::max(60.f, half.x * 2 * ppu * 0.6f), 10,
+                                s.barFraction, {80, 220, 90, 255}, m.alpha);
                     }
                 return;
             }
@@ -848,8 +848,9 @@ bool WorldView::drawArtToken(const eng::Object& o, const eng::Shape& s, const Mo
     const float alpha = std::clamp(m.alpha, 0.f, 1.f);
     const Rgba fade = withAlpha({255, 255, 255, 255}, alpha);
     // Shadow on the ground.
-    painter_.fillEllipse({pg->x, pg->y}, r * 1.1f, std::max(r * 0.45f, 2.f), withAlpha({0, 0, 0, 255}, 0.3f * alpha));
-    const float d = r * 2.5f;
+    painter_.fillEllipse({pg->x, pg->y}, r * 1.1f, std::max(r * 0.45f, 2.f),
+                         withAlpha({0, 0, 0, 255}, 0.3f * alpha));
+    const float d = r * 2.9f;
     const float top = pg->y - d * 0.98f;
     painter_.picture(*art_, red ? "Token/Red" : "Token/Blue", pg->x - d / 2, top, d, d, fade);
     painter_.picture(*art_, figure, pg->x - d * 0.42f, top + d * 0.06f, d * 0.84f, d * 0.84f, fade);
@@ -864,7 +865,7 @@ bool WorldView::drawArtToken(const eng::Object& o, const eng::Shape& s, const Mo
         std::string glyph = "Glyph/";
         glyph.append(s.label, nl + 1, s.label.find('\n', nl + 1) - nl - 1);
         if (art_->has(glyph)) {
-            const float g = d * 0.36f;
+            const float g = d * 0.4f;
             painter_.picture(*art_, glyph, pg->x + d / 2 - g * 0.85f, top - g * 0.1f, g, g, fade);
         }
     }

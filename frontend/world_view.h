@@ -2,8 +2,8 @@
 // Draws what a World holds: the scene through the main camera (tiles, markers, tokens, boxes and bars
 // from the objects' Shape hints, with the pictures of an art book where their renderers name one;
 // renderers and colliders of objects without a hint as pictures or plain boxes), then the screen
-// canvases on top (images, texts in the font, buttons, input fields, sliders, toggles, scroll views). An animator's state shows as motion: a
-// lunge while in an attack state, a shake while hit, a fade while dying.
+// canvases on top (images, texts in the font, buttons, input fields, sliders, toggles, scroll views). An
+// animator's state shows as motion: a lunge while in an attack state, a shake while hit, a fade while dying.
 //
 // Everything is drawn in the World's screen pixels; the Painter's fit scales them to the output.
 

@@ -159,13 +159,18 @@ void battleScene(benchmark::State& state, bool full) {
             benchmark::ClobberMemory();
         }
         state.counters["items"] = view.worldItemsDrawn() + view.uiItemsDrawn();
-        state.counters["units"] = double(hub->team(tt::Side::Red)->childCount() + hub->team(tt::Side::Blue)->childCount());
+        state.counters["units"] =
+            double(hub->team(tt::Side::Red)->childCount() + hub->team(tt::Side::Blue)->childCount());
         state.counters["missingArt"] = double(out.art.missing().size());
     }
     std::filesystem::remove_all(dir);
 }
-void BM_BattleScene720x1280(benchmark::State& state) { battleScene(state, false); }
-void BM_FullArmies720x1280(benchmark::State& state) { battleScene(state, true); }
+void BM_BattleScene720x1280(benchmark::State& state) {
+    battleScene(state, false);
+}
+void BM_FullArmies720x1280(benchmark::State& state) {
+    battleScene(state, true);
+}
 BENCHMARK(BM_BattleScene720x1280)->Name("BattleScene720x1280")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullArmies720x1280)->Name("FullArmies720x1280")->Unit(benchmark::kMillisecond);
 #endif
