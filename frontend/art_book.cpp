@@ -100,7 +100,10 @@ const ArtImage* ArtBook::picture(std::string_view name, int w, int h) {
         return nullptr;
     }
     cairo_t* cr = cairo_create(surface);
-    const RsvgRectangle viewport{0, 0, double(w), double(h)};
+    // Stretched to the box: a file's own aspect would otherwise be kept inside it. Callers that want
+    // the aspect ask for a box of that shape.
+    cairo_scale(cr, double(w) / d->w, double(h) / d->h);
+    const RsvgRectangle viewport{0, 0, d->w, d->h};
     GError* err = nullptr;
     const bool ok = rsvg_handle_render_document(d->handle, cr, &viewport, &err);
     cairo_destroy(cr);

@@ -39,12 +39,16 @@ class ArtBook {
     bool has(std::string_view name) const { return catalogue_.has(name); }
     // Width over height of a name's picture (its view box); 1 when unknown.
     float aspect(std::string_view name);
-    // The picture rasterised to fill w × h pixels (its aspect kept, centred), or null when the name has
-    // no art or its file cannot be drawn.
+    // The picture rasterised to fill w × h pixels (stretched to them), or null when the name has no art
+    // or its file cannot be drawn.
     const ArtImage* picture(std::string_view name, int w, int h);
 
     // Names asked for that have no art, and files that failed to parse (with why).
     const std::set<std::string, std::less<>>& missing() const { return missing_; }
+    // Keeps a name found without art elsewhere (a renderer's mesh the view looked up).
+    void noteMissing(std::string_view name) {
+        if (missing_.find(name) == missing_.end()) missing_.emplace(name);
+    }
     const std::vector<std::string>& errors() const { return errors_; }
 
     // Once a frame: forgets sizes unused for a while.

@@ -456,7 +456,7 @@ void WorldView::drawToken(const eng::Object& o, const eng::Shape& s, const Motio
     // line and any further lines (e.g. the piece kind) under it.
     auto ls = lines(s.label);
     float bottomY = pc->y + rp;
-    if (!s.label.empty()) {
+    if (!s.label.empty() && !art_) {
         const std::string& first = ls[0];
         std::string inside = utf8Length(first) <= 2 ? first : utf8Prefix(first, 1);
         // Shadows only where a text stands on the busy board: each one is a second copy of the text.
@@ -511,7 +511,8 @@ void WorldView::drawShape(const Item& it) {
         auto top = view_.project(centre + eng::Vec3::up() * half.y);
         if (!top) return;
         float ppu = view_.pixelsPerUnit(top->depth);
-        if (!s.label.empty())
+        // With art, names never stand over the board: they are shown on a tap, by the screen.
+        if (!s.label.empty() && !art_)
             drawCaption(s.label, top->x, top->y, std::clamp(ppu * 0.35f, 14.f, 40.f), {255, 255, 255, 255});
         if (s.barFraction >= 0)
             drawBar(top->x, top->y - ppu * half.y - 24, std::max(60.f, half.x * 2 * ppu * 0.8f), 10,
@@ -809,10 +810,16 @@ std::string_view WorldView::artOf(const eng::Object& o, bool children) const {
         if (!r) return {};
         const eng::Animator* a = animatorOf(x);
         const std::string_view state = a ? std::string_view(a->currentState()) : std::string_view{};
-        if (!r->materials.empty() && !r->materials[0].mainTexture.empty())
-            if (auto n = cat.resolve(r->materials[0].mainTexture, state); !n.empty()) return n;
-        if (!r->mesh.empty()) return cat.resolve(r->mesh, state);
-        return {};
+        std::string_view n;
+        if (!r->materials.empty() && !r->materials[0].mainTexture.empty()) {
+            n = cat.resolve(r->materials[0].mainTexture, state);
+            if (n.empty()) art_->noteMissing(r->materials[0].mainTexture);
+        }
+        if (n.empty() && !r->mesh.empty()) {
+            n = cat.resolve(r->mesh, state);
+            if (n.empty()) art_->noteMissing(r->mesh);
+        }
+        return n;
     };
     if (auto n = of(o); !n.empty()) return n;
     if (children)
