@@ -303,8 +303,8 @@ void WorldView::collect(const eng::Object& o, const Motion& inherited, int nest,
         // A unit's model animator sits on a child; the token on the parent should move with it.
         if (!animator) move(animatorOf(o));
         add(shape, FromShape, layer, shape->order);
-    } else if (renderer && renderer->isEnabled() && renderer->visible && art_ && !artOf(o, false).empty() &&
-               !(o.parent() && o.parent()->getComponent<eng::Shape>())) {
+    } else if (renderer && renderer->isEnabled() && renderer->visible && art_ &&
+               !(o.parent() && o.parent()->getComponent<eng::Shape>()) && !artOf(o, false).empty()) {
         // A picture of its own (a house, a capsule), wherever it stands; a unit's skin under its token
         // is drawn by the token.
         add(nullptr, FromRenderer, Solid, 0);

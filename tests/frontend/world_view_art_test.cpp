@@ -186,3 +186,53 @@ TEST_F(ArtView, AUnitIsItsToyInItsSidesFrameWithItsKindInACorner) {
 }
 
 } // namespace
+
+namespace {
+
+// The painter draws a picture the same whether it writes the surface itself or leaves it to the
+// renderer: straight into the pixels (premultiplied) and through a texture (straight alpha), whole and
+// faded, and only inside a clip.
+TEST(PicturePainter, DrawnDirectlyOrByTheRendererAPictureLooksTheSame) {
+    front::SdlSession sdl{false};
+    ASSERT_TRUE(sdl.ok()) << sdl.error();
+    std::string e;
+    std::vector<front::SurfacePtr> shots;
+    for (bool direct : {true, false}) {
+        auto display = front::Display::openOffscreen(200, 200, e);
+        ASSERT_TRUE(display) << e;
+        front::Painter painter(display->renderer(), nullptr);
+        if (direct) painter.fillDirectly(display->offscreenSurface());
+        front::ArtBook book(display->renderer());
+        painter.setFit(front::fitCanvas(200, 200, 200, 200));
+        painter.fillRect(0, 0, 200, 200, {90, 140, 60, 255});
+        EXPECT_TRUE(painter.picture(book, "Zero/Capsule", 0, 0, 100, 100));
+        EXPECT_TRUE(painter.picture(book, "Token/Blue", 100, 0, 100, 100, {255, 255, 255, 128}));
+        painter.pushClip(0, 100, 50, 100);
+        EXPECT_TRUE(painter.picture(book, "Board/Rock", 0, 100, 100, 100));
+        painter.popClip();
+        EXPECT_FALSE(painter.picture(book, "Texture/none", 100, 100, 100, 100));
+        painter.flush();
+        shots.push_back(display->capture());
+    }
+    auto px = [](SDL_Surface* s, int x, int y) {
+        return *reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch +
+                                                       x * 4);
+    };
+    int worst = 0, inked = 0, outsideClip = 0, onMissing = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const std::uint32_t a = px(shots[0].get(), x, y), b = px(shots[1].get(), x, y);
+            for (int s : {0, 8, 16})
+                worst = std::max(worst, std::abs(int((a >> s) & 0xff) - int((b >> s) & 0xff)));
+            const std::uint32_t bg = px(shots[0].get(), 199, 199);
+            inked += a != bg;
+            if (y >= 100 && x >= 50 && x < 100) outsideClip += a != bg || b != bg;
+            if (y >= 100 && x >= 100) onMissing += a != bg || b != bg;
+        }
+    EXPECT_LE(worst, 4);
+    EXPECT_GT(inked, 5000);
+    EXPECT_EQ(outsideClip, 0);
+    EXPECT_EQ(onMissing, 0) << "a name without art drew something";
+}
+
+} // namespace
