@@ -142,6 +142,25 @@ const ArtImage* ArtBook::picture(std::string_view name, int w, int h) {
         }
     }
     cairo_surface_destroy(surface);
+    e.image.rowRuns.reserve(std::size_t(h) + 1);
+    for (int y = 0; y < h; ++y) {
+        e.image.rowRuns.push_back(std::uint32_t(e.image.runs.size()));
+        const std::uint32_t* row = &e.image.premultiplied[std::size_t(y) * w];
+        for (int x = 0; x < w;) {
+            const std::uint32_t a = row[x] >> 24;
+            if (a == 0) {
+                ++x;
+                continue;
+            }
+            const bool opaque = a == 255;
+            int end = x + 1;
+            while (end < w && (row[end] >> 24) != 0 && ((row[end] >> 24) == 255) == opaque)
+                ++end;
+            e.image.runs.push_back({std::uint16_t(x), std::uint16_t(end - x), opaque});
+            x = end;
+        }
+    }
+    e.image.rowRuns.push_back(std::uint32_t(e.image.runs.size()));
     if (renderer_) {
         e.image.texture =
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);

@@ -26,6 +26,14 @@ struct ArtImage {
     SDL_Texture* texture = nullptr;           // straight alpha, for the renderer
     int w = 0, h = 0;                         // pixels
     std::vector<std::uint32_t> premultiplied; // ARGB, for drawing straight into a surface
+    // Each row's inked pixels as runs, fully covering ones apart: a copy skips the clear parts and
+    // copies the covering ones whole.
+    struct Run {
+        std::uint16_t x, n;
+        bool opaque;
+    };
+    std::vector<Run> runs;
+    std::vector<std::uint32_t> rowRuns; // row y's runs are runs[rowRuns[y] .. rowRuns[y + 1])
 };
 
 class ArtBook {

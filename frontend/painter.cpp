@@ -594,31 +594,38 @@ void Painter::blitPremultiplied(const ArtImage& img, int dx, int dy, std::uint8_
     if (clipOn_ && !SDL_IntersectRect(&bound, &clipRect_, &bound)) return;
     const int x0 = std::max(dx, bound.x), x1 = std::min(dx + img.w, bound.x + bound.w);
     const int y0 = std::max(dy, bound.y), y1 = std::min(dy + img.h, bound.y + bound.h);
+    if (x0 >= x1) return;
     auto* base = static_cast<std::uint8_t*>(direct_->pixels);
+    auto blend = [](std::uint32_t s, std::uint32_t d) {
+        const std::uint32_t keep = 255 - (s >> 24);
+        // Red and blue together, then green: each channel s + d * keep / 255.
+        std::uint32_t rb = (d & 0x00ff00ffu) * keep + 0x00800080u;
+        rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        std::uint32_t g = (d & 0x0000ff00u) * keep + 0x00008000u;
+        g = ((g + ((g >> 8) & 0x0000ff00u)) >> 8) & 0x0000ff00u;
+        return 0xff000000u | ((s & 0x00ffffffu) + rb + g); // premultiplied: no channel carries past 255
+    };
     for (int y = y0; y < y1; ++y) {
-        const std::uint32_t* src =
-            img.premultiplied.data() + std::size_t(y - dy) * std::size_t(img.w) + (x0 - dx);
-        auto* out = reinterpret_cast<std::uint32_t*>(base + std::ptrdiff_t(y) * direct_->pitch) + x0;
-        for (int i = 0; i < x1 - x0; ++i) {
-            std::uint32_t s = src[i];
-            if (s == 0) continue;
-            if (alpha != 255) {
-                // Every channel of a premultiplied pixel scales with the fade.
-                auto f = [&](int shift) { return (((s >> shift) & 0xff) * alpha / 255) << shift; };
-                s = f(24) | f(16) | f(8) | f(0);
-            }
-            const std::uint32_t a = s >> 24;
-            if (a == 255) {
-                out[i] = s;
+        const int sy = y - dy;
+        const std::uint32_t* src = img.premultiplied.data() + std::size_t(sy) * std::size_t(img.w);
+        auto* out = reinterpret_cast<std::uint32_t*>(base + std::ptrdiff_t(y) * direct_->pitch);
+        for (std::uint32_t r = img.rowRuns[std::size_t(sy)]; r < img.rowRuns[std::size_t(sy) + 1]; ++r) {
+            const ArtImage::Run& run = img.runs[r];
+            const int a = std::max(x0, dx + run.x), b = std::min(x1, dx + run.x + run.n);
+            if (a >= b) continue;
+            if (alpha == 255 && run.opaque) {
+                std::memcpy(out + a, src + (a - dx), std::size_t(b - a) * 4);
                 continue;
             }
-            const std::uint32_t d = out[i], keep = 255 - a;
-            auto mix = [&](int shift) {
-                return std::min<std::uint32_t>(255,
-                                               ((s >> shift) & 0xff) + ((d >> shift) & 0xff) * keep / 255)
-                       << shift;
-            };
-            out[i] = mix(0) | mix(8) | mix(16) | (0xffu << 24);
+            for (int x = a; x < b; ++x) {
+                std::uint32_t s = src[x - dx];
+                if (alpha != 255) {
+                    // Every channel of a premultiplied pixel scales with the fade.
+                    auto f = [&](int shift) { return (((s >> shift) & 0xff) * alpha / 255) << shift; };
+                    s = f(24) | f(16) | f(8) | f(0);
+                }
+                out[x] = blend(s, out[x]);
+            }
         }
     }
 }
