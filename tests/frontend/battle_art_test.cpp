@@ -5,6 +5,7 @@
 #include "app/game_setup.h"
 #include "frontend/art_book.h"
 #include "frontend/art_catalogue.h"
+#include "frontend/art_check.h"
 #include "frontend/canvas_fit.h"
 #include "frontend/display.h"
 #include "frontend/fonts.h"
@@ -31,35 +32,8 @@
 
 namespace {
 
-// Every image name an object tree holds: screen sprites, meshes and material textures.
-void namesIn(const eng::Object& o, std::set<std::string>& out) {
-    for (int i = 0; i < o.componentCount(); ++i) {
-        const eng::Component* c = o.component(i);
-        if (auto* img = dynamic_cast<const eng::Image*>(c); img && !img->sprite.empty())
-            out.insert(img->sprite);
-        if (auto* r = dynamic_cast<const eng::Renderer*>(c)) {
-            if (!r->mesh.empty()) out.insert(r->mesh);
-            for (const eng::Material& m : r->materials) {
-                if (!m.mainTexture.empty()) out.insert(m.mainTexture);
-                for (const auto& [prop, tex] : m.textures)
-                    if (!tex.empty()) out.insert(tex);
-            }
-        }
-    }
-    for (int i = 0; i < o.childCount(); ++i)
-        if (const eng::Object* c = o.child(i)) namesIn(*c, out);
-}
-
-void namesInWorld(eng::World& w, std::set<std::string>& out) {
-    for (eng::Object* r : w.roots())
-        namesIn(*r, out);
-}
-
 std::vector<std::string> lacking(const std::set<std::string>& names) {
-    std::vector<std::string> out;
-    for (const auto& n : names)
-        if (!front::ArtCatalogue::shipped().has(n)) out.push_back(n);
-    return out;
+    return front::namesWithoutArt(names);
 }
 
 std::string joined(const std::vector<std::string>& v) {
@@ -125,7 +99,7 @@ TEST_F(GameArt, EveryTemplateNamesOnlyPicturesWithArt) {
         eng::Object& holder = world->createObject("ArtCheck", nullptr, false);
         eng::Object& root = world->createObject(path.substr(path.find_last_of('/') + 1), &holder);
         (*world->templates().find(path))(*world, root);
-        namesIn(holder, names);
+        front::pictureNames(holder, names);
         world->destroy(holder);
     }
     // The units' templates name their toys, the castles their races: the walk saw them.
@@ -141,8 +115,7 @@ TEST_F(GameArt, TheBattleAsPlayedAndTheZeroGameAsItRunsNameAndDrawOnlyPicturesWi
     for (auto [tile, slot] : {std::pair{"47", 0}, {"27", 1}})
         hub()->blueTeamSpawnAI(tile, slot);
     world->runFor(1.0f);
-    std::set<std::string> names;
-    namesInWorld(*world, names);
+    std::set<std::string> names = front::pictureNames(*world);
     EXPECT_TRUE(names.count("Board/Tile"));
     EXPECT_TRUE(std::any_of(names.begin(), names.end(),
                             [](const std::string& n) { return n.rfind("Character/BattleCloth/", 0) == 0; }));
@@ -151,7 +124,7 @@ TEST_F(GameArt, TheBattleAsPlayedAndTheZeroGameAsItRunsNameAndDrawOnlyPicturesWi
     // The Zero game, from its entry, for a few seconds: hands, pot, cards and capsules.
     world->loadScene("Zero");
     world->runFor(6.0f);
-    namesInWorld(*world, names);
+    names.merge(front::pictureNames(*world));
     EXPECT_TRUE(names.count("Zero/Pot"));
     EXPECT_TRUE(names.count("Texture/number_card_1"));
     EXPECT_EQ(lacking(names), std::vector<std::string>{}) << joined(lacking(names));
