@@ -47,6 +47,8 @@ class AudioLog {
     // (looping sources) and effects. A player honours them at once, cutting what already plays.
     bool musicOn = true;
     bool effectsOn = true;
+    // Buttons pressed since the World began: a player gives each its click (an effect).
+    unsigned long long buttonClicks = 0;
 
   private:
     unsigned long long added_ = 0;

@@ -162,7 +162,10 @@ void SoundPlayer::update(eng::World& world) {
     if (world_ != &log) {
         world_ = &log;
         seen_ = 0;
+        clicksSeen_ = 0;
     }
+    const bool click = log.buttonClicks != clicksSeen_ && log.effectsOn;
+    clicksSeen_ = log.buttonClicks;
     const unsigned long long fresh = std::min<unsigned long long>(log.added() - seen_, log.records.size());
     seen_ = log.added();
     // Make the sounds before taking the lock: the device's thread never waits on synthesis.
@@ -182,6 +185,11 @@ void SoundPlayer::update(eng::World& world) {
         if (music ? !log.musicOn : !log.effectsOn) continue;
         if (r.volume <= 0 || r.clip.empty()) continue;
         plays.push_back({r, clipFor(r.clip, music)});
+    }
+    if (click) {
+        // One click however many buttons a frame pressed.
+        eng::AudioRecord r{0, 0, "Button", "Sound/Ui/Click", eng::AudioAction::PlayOneShot, false, 1};
+        plays.push_back({r, clipFor(r.clip, false)});
     }
     std::lock_guard lock(mutex_);
     // A stop ends what its source plays; a Play replaces it (one-shots add to it).

@@ -1,8 +1,9 @@
 #pragma once
 // Plays what the World's audio sources ask for (its audio log) through SDL audio, from sounds of our
 // own: each clip name is synthesised once, on first use, from what its name says it is (music, a
-// footstep, a hit, a death, a shot, a chime, a click). Looping plays are music, the rest effects; the
-// log's music and effect switches are honoured at once, cutting what plays.
+// footstep, a hit, a death, a shot, a chime, a click). Looping plays are music, the rest effects, and
+// every button pressed gives a click; the log's music and effect switches are honoured at once,
+// cutting what plays.
 //
 // update() reads the log once a frame on the game's thread; the device's thread only mixes.
 
@@ -67,6 +68,7 @@ class SoundPlayer {
     std::vector<Voice> voices_;
     std::map<std::string, std::shared_ptr<const std::vector<float>>, std::less<>> clips_;
     unsigned long long seen_ = 0;
+    unsigned long long clicksSeen_ = 0;
     const void* world_ = nullptr; // the log read last: a new World starts from its beginning
 };
 

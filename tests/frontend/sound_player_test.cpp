@@ -4,6 +4,8 @@
 #include "frontend/sound_player.h"
 
 #include "engine/audio.h"
+#include "engine/testing.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 
 #include <SDL.h>
@@ -103,6 +105,31 @@ TEST_F(Player, TheSwitchesCountAtOnceForWhatPlaysAndWhatComes) {
     player->update(world);
     EXPECT_EQ(playing(true).size(), 1u);
     EXPECT_FALSE(playing(false).empty());
+}
+
+TEST_F(Player, APressedButtonClicksWhileEffectsAreOn) {
+    eng::Object& canvas = world.createObject("Canvas");
+    canvas.addComponent<eng::Canvas>();
+    eng::Object& o = world.createObject("Ok", &canvas);
+    o.addComponent<eng::RectTransform>().sizeDelta = {200, 100};
+    o.addComponent<eng::Image>();
+    auto& button = o.addComponent<eng::Button>();
+    struct {
+        bool effectsOn, interactable;
+        std::size_t clicks;
+    } cases[] = {{true, true, 1}, {false, true, 0}, {true, false, 0}};
+    for (auto& k : cases) {
+        world.audio().effectsOn = k.effectsOn;
+        button.interactable = k.interactable;
+        eng::testkit::tapUi(world, "Canvas/Ok"); // a real tap at the button, through the pointer
+        player->update(world);
+        std::size_t clicks = 0;
+        for (auto& v : player->voices())
+            clicks += v.clip == "Sound/Ui/Click";
+        EXPECT_EQ(clicks, k.clicks) << k.effectsOn << k.interactable;
+        std::vector<float> out(4096);
+        player->mix(out.data(), int(out.size())); // the click ends
+    }
 }
 
 TEST_F(Player, AMutedSourceAndAPlayAgainOfTheSameSourceAddNoVoices) {
