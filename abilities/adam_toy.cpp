@@ -6,6 +6,7 @@
 #include "battle/unit_board.h"
 #include "battle/unit_looks.h"
 #include "engine/animator.h"
+#include "engine/render.h"
 #include "engine/world.h"
 
 namespace tt {
@@ -67,6 +68,7 @@ void registerAdamHouse(eng::World& w) {
         c->onBool("Die", true, "Collapse", "Stand");
         c->onBool("Die", true, "Collapse", "Hit");
         figure.addComponent<eng::Animator>(c);
+        figure.addComponent<eng::Renderer>().mesh = "Board/House";
         looks::addImage(health);
         looks::addImage(*bar.findChild("Background"));
         looks::addImage(guage);

@@ -211,14 +211,16 @@ void registerMapTemplates(eng::World& w) {
                 lock.Pt3List = bigShapes()[i][3];
                 auto& marker = child(world, b, "Locked", false);
                 marker.addComponent<eng::Shape>(eng::ShapeKind::Box, eng::Color::rgb8(120, 110, 100));
+                marker.addComponent<eng::Renderer>().mesh = "Board/Rock";
                 lock.Locked = marker;
                 big.push_back(b);
             }
-            auto smallSet = [&](const std::vector<std::string>& names) {
+            auto smallSet = [&](const std::vector<std::string>& names, const char* mesh) {
                 std::vector<eng::ObjectRef> out;
                 for (const auto& n : names) {
                     auto& s = child(world, holder, n);
                     s.addComponent<eng::Shape>(eng::ShapeKind::Box, eng::Color::rgb8(90, 120, 80));
+                    s.addComponent<eng::Renderer>().mesh = mesh;
                     out.push_back(s);
                 }
                 return out;
@@ -234,10 +236,10 @@ void registerMapTemplates(eng::World& w) {
             setBig(root.addComponent<HumanLocked>());
             setBig(root.addComponent<UndeadLocked>());
             auto& elf = root.addComponent<ElfLocked>();
-            elf.LockedTile = smallSet({"ElfLock0", "ElfLock1", "ElfLock2", "ElfLock3", "ElfLock4", "ElfLock5"});
+            elf.LockedTile = smallSet({"ElfLock0", "ElfLock1", "ElfLock2", "ElfLock3", "ElfLock4", "ElfLock5"}, "Board/Tree");
             elf.setEnabled(false);
             auto& gob = root.addComponent<GoblineLocked>();
-            gob.LockedTile = smallSet({"LOCKED", "LOCKED1", "LOCKED2", "LOCKED3", "LOCKED4"});
+            gob.LockedTile = smallSet({"LOCKED", "LOCKED1", "LOCKED2", "LOCKED3", "LOCKED4"}, "Board/Crate");
             gob.setEnabled(false);
         });
     }

@@ -39,6 +39,7 @@ int AudioLog::plays(std::string_view clip) const {
 void AudioLog::add(AudioRecord r) {
     if (records.size() >= capacity && !records.empty()) records.erase(records.begin());
     records.push_back(std::move(r));
+    ++added_;
 }
 
 void AudioSource::record(AudioAction a, const std::string& c, float vol) {

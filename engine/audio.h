@@ -39,6 +39,19 @@ class AudioLog {
     // Keeps at most this many records (oldest dropped).
     size_t capacity = 10000;
     void add(AudioRecord r);
+    // Records added since the World began, dropped ones included: a player reads the newest
+    // `added() - seen` of them.
+    unsigned long long added() const { return added_; }
+
+    // The player's switches, kept here by whoever owns them (the records' sound settings): music
+    // (looping sources) and effects. A player honours them at once, cutting what already plays.
+    bool musicOn = true;
+    bool effectsOn = true;
+    // Buttons pressed since the World began: a player gives each its click (an effect).
+    unsigned long long buttonClicks = 0;
+
+  private:
+    unsigned long long added_ = 0;
 };
 
 class AudioSource : public Component {

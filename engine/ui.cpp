@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio.h"
 #include "engine/utf8.h"
 #include "engine/world.h"
 
@@ -163,6 +164,7 @@ std::string Text::plainText() const {
 
 bool Button::press() {
     if (!interactable || !isActiveAndEnabled()) return false;
+    ++world().audio().buttonClicks; // every button clicks, whatever it does
     auto ev = onClick; // the event may be replaced while it runs
     if (ev) ev->invoke(ComponentRef(this));
     return true;

@@ -1,5 +1,6 @@
 #include "frontend/painter.h"
 
+#include "frontend/art_book.h"
 #include "frontend/fonts.h"
 
 #include <SDL.h>
@@ -523,6 +524,110 @@ void Painter::endFrame() {
     // The list is in order of use, so the long unused are all at its end.
     while (!texts_.empty() && frame_ - texts_.back().lastUsed > kKeepFrames)
         dropText(std::prev(texts_.end()));
+}
+
+namespace {
+// Pictures are rasterised at even pixel sizes: a token gliding across rows of slightly different
+// depth then reuses a handful of sizes instead of making one per frame.
+int evenPixels(float v) {
+    return std::max(2, int(std::lround(v * 0.5f)) * 2);
+}
+} // namespace
+
+bool Painter::picture(ArtBook& art, std::string_view name, float x, float y, float w, float h, Rgba tint,
+                      bool keepAspect) {
+    if (w <= 0 || h <= 0) return art.has(name);
+    if (keepAspect) {
+        const float a = art.aspect(name);
+        if (w / h > a) {
+            x += (w - h * a) / 2;
+            w = h * a;
+        } else {
+            y += (h - w / a) / 2;
+            h = w / a;
+        }
+    }
+    const float wx = fit_.toWindowX(x), wy = fit_.toWindowY(y);
+    const int pw = evenPixels(w * fit_.scale), ph = evenPixels(h * fit_.scale);
+    const ArtImage* img = art.picture(name, pw, ph);
+    if (!img) return false;
+    if (tint.a == 0) return true;
+    const int px = int(std::lround(wx + (w * fit_.scale - float(pw)) / 2));
+    const int py = int(std::lround(wy + (h * fit_.scale - float(ph)) / 2));
+    flush();
+    if (drawingDirectly() && tint.r == 255 && tint.g == 255 && tint.b == 255) {
+        blitPremultiplied(*img, px, py, tint.a);
+        return true;
+    }
+    if (!img->texture) return true;
+    SDL_SetTextureColorMod(img->texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(img->texture, tint.a);
+    const SDL_Rect dst{px, py, pw, ph};
+    SDL_RenderCopy(renderer_, img->texture, nullptr, &dst);
+    return true;
+}
+
+bool Painter::pictureOn(ArtBook& art, std::string_view name, std::span<const Pt, 4> corners, Rgba tint,
+                        int pixels) {
+    const int side = std::clamp((std::max(pixels, 8) + 7) / 8 * 8, 8, 1024);
+    const ArtImage* img = art.picture(name, side, side);
+    if (!img) return false;
+    if (!img->texture || tint.a == 0) return true;
+    flush();
+    SDL_Vertex v[4];
+    static constexpr float u[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        v[i].position = {fit_.toWindowX(corners[i].x), fit_.toWindowY(corners[i].y)};
+        v[i].color = {tint.r, tint.g, tint.b, tint.a};
+        v[i].tex_coord = {u[i][0], u[i][1]};
+    }
+    static constexpr int index[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetTextureColorMod(img->texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(img->texture, 255);
+    SDL_RenderGeometry(renderer_, img->texture, v, 4, index, 6);
+    return true;
+}
+
+void Painter::blitPremultiplied(const ArtImage& img, int dx, int dy, std::uint8_t alpha) {
+    SDL_RenderFlush(renderer_);
+    SDL_Rect bound{0, 0, direct_->w, direct_->h};
+    if (clipOn_ && !SDL_IntersectRect(&bound, &clipRect_, &bound)) return;
+    const int x0 = std::max(dx, bound.x), x1 = std::min(dx + img.w, bound.x + bound.w);
+    const int y0 = std::max(dy, bound.y), y1 = std::min(dy + img.h, bound.y + bound.h);
+    if (x0 >= x1) return;
+    auto* base = static_cast<std::uint8_t*>(direct_->pixels);
+    auto blend = [](std::uint32_t s, std::uint32_t d) {
+        const std::uint32_t keep = 255 - (s >> 24);
+        // Red and blue together, then green: each channel s + d * keep / 255.
+        std::uint32_t rb = (d & 0x00ff00ffu) * keep + 0x00800080u;
+        rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        std::uint32_t g = (d & 0x0000ff00u) * keep + 0x00008000u;
+        g = ((g + ((g >> 8) & 0x0000ff00u)) >> 8) & 0x0000ff00u;
+        return 0xff000000u | ((s & 0x00ffffffu) + rb + g); // premultiplied: no channel carries past 255
+    };
+    for (int y = y0; y < y1; ++y) {
+        const int sy = y - dy;
+        const std::uint32_t* src = img.premultiplied.data() + std::size_t(sy) * std::size_t(img.w);
+        auto* out = reinterpret_cast<std::uint32_t*>(base + std::ptrdiff_t(y) * direct_->pitch);
+        for (std::uint32_t r = img.rowRuns[std::size_t(sy)]; r < img.rowRuns[std::size_t(sy) + 1]; ++r) {
+            const ArtImage::Run& run = img.runs[r];
+            const int a = std::max(x0, dx + run.x), b = std::min(x1, dx + run.x + run.n);
+            if (a >= b) continue;
+            if (alpha == 255 && run.opaque) {
+                std::memcpy(out + a, src + (a - dx), std::size_t(b - a) * 4);
+                continue;
+            }
+            for (int x = a; x < b; ++x) {
+                std::uint32_t s = src[x - dx];
+                if (alpha != 255) {
+                    // Every channel of a premultiplied pixel scales with the fade.
+                    auto f = [&](int shift) { return (((s >> shift) & 0xff) * alpha / 255) << shift; };
+                    s = f(24) | f(16) | f(8) | f(0);
+                }
+                out[x] = blend(s, out[x]);
+            }
+        }
+    }
 }
 
 } // namespace front

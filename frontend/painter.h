@@ -24,6 +24,8 @@ struct SDL_Surface;
 namespace front {
 
 class FontSet;
+class ArtBook;
+struct ArtImage;
 
 struct Rgba {
     std::uint8_t r = 0, g = 0, b = 0, a = 255;
@@ -81,6 +83,16 @@ class Painter {
     // Text inside the box (x, y, w, h); returns false when no font is available.
     bool text(std::string_view utf8, float x, float y, float w, float h, const TextStyle& style);
 
+    // A picture of the art book in the box (screen units): stretched to it, or with `keepAspect` as
+    // large as fits, centred. Multiplied by `tint` (its alpha fades it). False, drawing nothing, when the
+    // name has no art.
+    bool picture(ArtBook& art, std::string_view name, float x, float y, float w, float h,
+                 Rgba tint = {255, 255, 255, 255}, bool keepAspect = false);
+    // A picture laid on four corners (screen units: the picture's top left, top right, bottom right,
+    // bottom left), e.g. a tile seen in perspective, rasterised at about `pixels` across.
+    bool pictureOn(ArtBook& art, std::string_view name, std::span<const Pt, 4> corners, Rgba tint,
+                   int pixels);
+
     // Restricts drawing to a box (screen units) until popClip; nested boxes intersect.
     void pushClip(float x, float y, float w, float h);
     void popClip();
@@ -119,6 +131,7 @@ class Painter {
     bool drawingDirectly() const;
     void fillSpansDirectly();
     void copyText(const CachedText& t, float x, float y, std::uint8_t alpha);
+    void blitPremultiplied(const ArtImage& img, int x, int y, std::uint8_t alpha);
     void setBlend(bool opaque);
     void span(float y, float x0, float x1);
     void begin(Rgba c);

@@ -1,5 +1,8 @@
 #include "frontend/runner.h"
 
+#include "frontend/art_book.h"
+#include "frontend/sound_player.h"
+
 #include "frontend/display.h"
 #include "frontend/fonts.h"
 #include "frontend/frame_clock.h"
@@ -101,6 +104,7 @@ struct Stage {
     std::unique_ptr<Display> display;
     std::unique_ptr<FontSet> fonts;
     std::unique_ptr<Painter> painter;
+    std::unique_ptr<ArtBook> art;
     std::unique_ptr<WorldView> view;
 
     void fit(eng::World& world) {
@@ -127,7 +131,13 @@ bool openStage(eng::World& world, const Options& opts, bool window, Stage& st, s
     st.fonts = std::make_unique<FontSet>(fontPath);
     st.painter = std::make_unique<Painter>(st.display->renderer(), st.fonts.get());
     st.painter->fillDirectly(st.display->offscreenSurface());
-    st.view = std::make_unique<WorldView>(*st.painter);
+    // The game's pictures: without them every image would be a blank, so no picture, no start.
+    if (ArtCatalogue::shipped().empty()) {
+        err << ArtCatalogue::shippedError() << "\n";
+        return false;
+    }
+    st.art = std::make_unique<ArtBook>(st.display->renderer());
+    st.view = std::make_unique<WorldView>(*st.painter, st.art.get());
     return true;
 }
 
@@ -197,6 +207,9 @@ int runWindow(eng::World& world, const Options& opts, std::ostream& err) {
     if (!openStage(world, opts, true, st, err)) return 1;
     Display* display = st.display.get();
     WorldView& view = *st.view;
+    // Sound when the machine has it; the game plays the same without.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) err << "toytactics: no sound: " << SDL_GetError() << "\n";
+    SoundPlayer sound;
     InputFeed feed;
     FrameClock clock(60);
     SDL_StopTextInput();
@@ -236,6 +249,7 @@ int runWindow(eng::World& world, const Options& opts, std::ostream& err) {
             typing = false;
         }
 
+        sound.update(world);
         st.fit(world);
         view.draw(world);
         display->present();

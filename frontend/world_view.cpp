@@ -1,6 +1,7 @@
 #include "frontend/world_view.h"
 
 #include "engine/utf8.h"
+#include "frontend/art_book.h"
 
 #include "engine/presentation.h"
 #include "engine/ui.h"
@@ -218,6 +219,7 @@ void WorldView::draw(eng::World& world) {
     for (const eng::Object* c : canvases_)
         drawUi(*c);
     painter_.endFrame();
+    if (art_) art_->endFrame();
 }
 
 void WorldView::collect(const eng::Object& o, const Motion& inherited, int nest, bool onWorldCanvas,
@@ -301,6 +303,11 @@ void WorldView::collect(const eng::Object& o, const Motion& inherited, int nest,
         // A unit's model animator sits on a child; the token on the parent should move with it.
         if (!animator) move(animatorOf(o));
         add(shape, FromShape, layer, shape->order);
+    } else if (renderer && renderer->isEnabled() && renderer->visible && art_ &&
+               !(o.parent() && o.parent()->getComponent<eng::Shape>()) && !artOf(o, false).empty()) {
+        // A picture of its own (a house, a capsule), wherever it stands; a unit's skin under its token
+        // is drawn by the token.
+        add(nullptr, FromRenderer, Solid, 0);
     } else if (nest == 0) {
         if (renderer && renderer->isEnabled() && renderer->visible)
             add(nullptr, FromRenderer, Solid, 0);
@@ -347,7 +354,10 @@ void WorldView::drawFlat(const eng::Object& o, const eng::Shape& s, const Motion
         pts[i] = {p->x, p->y};
     }
     Rgba c = tinted(toRgba(s.color, m.alpha), m);
-    painter_.fillPolygon(pts, c);
+    std::string_view pic = art_ && s.kind == eng::ShapeKind::Tile ? artOf(o, false) : std::string_view{};
+    const float across = std::max(std::fabs(pts[1].x - pts[0].x), std::fabs(pts[2].x - pts[3].x));
+    if (pic.empty() || !painter_.pictureOn(*art_, pic, pts, c, int(across * painter_.fit().scale)))
+        painter_.fillPolygon(pts, c);
     if (outline) painter_.strokePolygon(pts, withAlpha(shade(c, 0.6f), 0.9f), 2);
     if (!s.label.empty()) {
         auto p = view_.project(t.position() + m.offset);
@@ -406,6 +416,7 @@ void WorldView::drawCaption(const std::string& text, float cx, float cy, float s
 }
 
 void WorldView::drawToken(const eng::Object& o, const eng::Shape& s, const Motion& m) {
+    if (art_ && drawArtToken(o, s, m)) return;
     const eng::Transform& t = o.transform();
     eng::Vec3 base = t.position() + m.offset;
     float r = 0.5f * std::max(s.size.x, s.size.z) * m.scale;
@@ -445,7 +456,7 @@ void WorldView::drawToken(const eng::Object& o, const eng::Shape& s, const Motio
     // line and any further lines (e.g. the piece kind) under it.
     auto ls = lines(s.label);
     float bottomY = pc->y + rp;
-    if (!s.label.empty()) {
+    if (!s.label.empty() && !art_) {
         const std::string& first = ls[0];
         std::string inside = eng::utf8::length(first) <= 2 ? first : eng::utf8::prefix(first, 1);
         // Shadows only where a text stands on the busy board: each one is a second copy of the text.
@@ -484,11 +495,24 @@ void WorldView::drawShape(const Item& it) {
     case eng::ShapeKind::Box: {
         eng::Vec3 half = s.size * (0.5f * m.scale);
         eng::Vec3 centre = t.position() + m.offset;
+        if (std::string_view pic = art_ ? artOf(o, true) : std::string_view{}; !pic.empty()) {
+            // A castle or an obstacle: its picture standing on the box's floor, as wide as the box.
+            if (drawArtStanding(pic, centre - eng::Vec3::up() * half.y, 2 * half.x, m)) {
+                if (s.barFraction >= 0)
+                    if (auto foot = view_.project(centre - eng::Vec3::up() * half.y)) {
+                        float ppu = view_.pixelsPerUnit(foot->depth);
+                        drawBar(foot->x, foot->y + 8, std::max(60.f, half.x * 2 * ppu * 0.6f), 10,
+                                s.barFraction, {80, 220, 90, 255}, m.alpha);
+                    }
+                return;
+            }
+        }
         drawBox(centre, t.rotation(), half, tinted(toRgba(s.color, m.alpha), m));
         auto top = view_.project(centre + eng::Vec3::up() * half.y);
         if (!top) return;
         float ppu = view_.pixelsPerUnit(top->depth);
-        if (!s.label.empty())
+        // With art, names never stand over the board: they are shown on a tap, by the screen.
+        if (!s.label.empty() && !art_)
             drawCaption(s.label, top->x, top->y, std::clamp(ppu * 0.35f, 14.f, 40.f), {255, 255, 255, 255});
         if (s.barFraction >= 0)
             drawBar(top->x, top->y - ppu * half.y - 24, std::max(60.f, half.x * 2 * ppu * 0.8f), 10,
@@ -532,6 +556,10 @@ void WorldView::drawFallback(const Item& it) {
     const Motion& m = it.motion;
     switch (it.source) {
     case FromRenderer: {
+        if (std::string_view pic = art_ ? artOf(o, false) : std::string_view{}; !pic.empty()) {
+            eng::Vec3 sc = t.lossyScale();
+            if (drawArtStanding(pic, t.position(), std::max(std::fabs(sc.x), 0.2f), m)) return;
+        }
         auto* r = o.getComponent<eng::Renderer>();
         eng::Color c = r->materials.empty() ? eng::Color::white() : r->materials[0].color;
         eng::Vec3 sc = t.lossyScale();
@@ -634,7 +662,38 @@ void WorldView::drawUi(const eng::Object& o) {
     for (int i = 0; i < o.childCount(); ++i)
         if (auto* c = o.child(i); c && c->getComponent<eng::Text>()) hasTextChild = true;
 
-    if (auto* img = o.getComponent<eng::Image>(); img && img->isEnabled()) {
+    if (auto* img = o.getComponent<eng::Image>(); img && img->isEnabled() && art_) {
+        // With art: the sprite's picture, a button's face, or a plain area; never a name.
+        Rgba c = toRgba(img->color);
+        if (c.a > 0) {
+            if (!img->sprite.empty()) {
+                if (img->filled) {
+                    const float f = std::clamp(img->fillAmount(), 0.f, 1.f);
+                    painter_.pushClip(x, y, w * f, h);
+                    drew = painter_.picture(*art_, img->sprite, x, y, w, h, c, img->preserveAspect);
+                    painter_.popClip();
+                } else {
+                    drew = painter_.picture(*art_, img->sprite, x, y, w, h, c, img->preserveAspect);
+                }
+                if (!drew) {
+                    // No art for the name: a warning stripe (the name stays in the book's missing list
+                    // for the tests), never the name.
+                    painter_.fillRect(x, y, w, h, {200, 0, 160, 200});
+                    drew = true;
+                }
+            } else if (o.getComponent<eng::Button>() && !img->filled) {
+                drawArtButtonFace(x, y, w, h, c);
+                drew = true;
+            } else if (img->filled) {
+                painter_.fillRect(x, y, w, h, withAlpha(shade(c, 0.35f), 0.6f));
+                painter_.fillRect(x, y, w * std::clamp(img->fillAmount(), 0.f, 1.f), h, c);
+                drew = true;
+            } else {
+                painter_.fillRect(x, y, w, h, c);
+                drew = true;
+            }
+        }
+    } else if (auto* img = o.getComponent<eng::Image>(); img && img->isEnabled()) {
         Rgba c = toRgba(img->color);
         if (!img->sprite.empty()) c = multiply(c, spriteTint(img->sprite));
         if (c.a > 0) {
@@ -678,7 +737,7 @@ void WorldView::drawUi(const eng::Object& o) {
         const eng::Input& in = world_->input();
         eng::Vec2 pp = in.pointerPosition();
         bool pressed = b->interactable && in.pointerHeld() && r.contains(pp);
-        painter_.strokeRect(x, y, w, h, {255, 255, 255, 150}, 3);
+        if (!art_) painter_.strokeRect(x, y, w, h, {255, 255, 255, 150}, 3);
         if (pressed) painter_.fillRect(x, y, w, h, {0, 0, 0, 70});
         if (!b->interactable) painter_.fillRect(x, y, w, h, {60, 60, 60, 140});
         drew = true;
@@ -738,6 +797,93 @@ void WorldView::drawUi(const eng::Object& o) {
     for (int i = 0; i < o.childCount(); ++i)
         if (const eng::Object* c = o.child(i)) drawUi(*c);
     if (clip) painter_.popClip();
+}
+
+// The picture an object's renderer names: its material's texture when that has art (a unit's cloth
+// for its side), else its mesh; with `children`, also the first child's renderer (a unit's skin under
+// its body). A variant for the animator's state wins ("Board/House@Hit").
+std::string_view WorldView::artOf(const eng::Object& o, bool children) const {
+    if (!art_) return {};
+    const ArtCatalogue& cat = art_->catalogue();
+    auto of = [&](const eng::Object& x) -> std::string_view {
+        auto* r = x.getComponent<eng::Renderer>();
+        if (!r) return {};
+        const eng::Animator* a = animatorOf(x);
+        const std::string_view state = a ? std::string_view(a->currentState()) : std::string_view{};
+        std::string_view n;
+        if (!r->materials.empty() && !r->materials[0].mainTexture.empty()) {
+            n = cat.resolve(r->materials[0].mainTexture, state);
+            if (n.empty()) art_->noteMissing(r->materials[0].mainTexture);
+        }
+        if (n.empty() && !r->mesh.empty()) {
+            n = cat.resolve(r->mesh, state);
+            if (n.empty()) art_->noteMissing(r->mesh);
+        }
+        return n;
+    };
+    if (auto n = of(o); !n.empty()) return n;
+    if (children)
+        for (int i = 0; i < o.childCount(); ++i)
+            if (const eng::Object* c = o.child(i); c && c->activeInHierarchy())
+                if (auto n = of(*c); !n.empty()) return n;
+    return {};
+}
+
+bool WorldView::drawArtStanding(std::string_view name, eng::Vec3 foot, float widthUnits, const Motion& m) {
+    auto p = view_.project(foot + m.offset);
+    if (!p) return false;
+    const float ppu = view_.pixelsPerUnit(p->depth);
+    const float w = widthUnits * ppu * m.scale, h = w / std::max(0.05f, art_->aspect(name));
+    return painter_.picture(*art_, name, p->x - w / 2, p->y - h * 0.92f, w, h,
+                            withAlpha({255, 255, 255, 255}, m.alpha));
+}
+
+// A unit: its side's frame standing on its tile (red a disc, blue a shield, so the sides differ by
+// shape as well as colour), the toy's figure in it, the piece's kind in a corner and its health bar
+// under it. The side comes from the hint's colour, the kind from its label's second line.
+bool WorldView::drawArtToken(const eng::Object& o, const eng::Shape& s, const Motion& m) {
+    const std::string_view figure = artOf(o, true);
+    if (figure.empty() || s.kind != eng::ShapeKind::Capsule) return false;
+    const eng::Transform& t = o.transform();
+    const eng::Vec3 base = t.position() + m.offset;
+    auto pg = view_.project(base);
+    if (!pg) return false;
+    const float ppu = view_.pixelsPerUnit(pg->depth);
+    const float r = 0.5f * std::max(s.size.x, s.size.z) * m.scale * ppu;
+    const Rgba side = toRgba(s.color, m.alpha);
+    const bool red = side.r >= side.b;
+    const float alpha = std::clamp(m.alpha, 0.f, 1.f);
+    const Rgba fade = withAlpha({255, 255, 255, 255}, alpha);
+    // Shadow on the ground.
+    painter_.fillEllipse({pg->x, pg->y}, r * 1.1f, std::max(r * 0.45f, 2.f),
+                         withAlpha({0, 0, 0, 255}, 0.3f * alpha));
+    const float d = r * 2.9f;
+    const float top = pg->y - d * 0.98f;
+    painter_.picture(*art_, red ? "Token/Red" : "Token/Blue", pg->x - d / 2, top, d, d, fade);
+    painter_.picture(*art_, figure, pg->x - d * 0.42f, top + d * 0.06f, d * 0.84f, d * 0.84f, fade);
+    if (m.tintAmount > 0) {
+        // A hit flashes: the figure's frame lit in the flash's colour.
+        Rgba flash = m.tint;
+        flash.a = std::uint8_t(std::clamp(m.tintAmount * 150.f * alpha, 0.f, 255.f));
+        painter_.fillCircle({pg->x, top + d / 2}, d * 0.42f, flash);
+    }
+    const auto nl = s.label.find('\n');
+    if (nl != std::string::npos) {
+        std::string glyph = "Glyph/";
+        glyph.append(s.label, nl + 1, s.label.find('\n', nl + 1) - nl - 1);
+        if (art_->has(glyph)) {
+            const float g = d * 0.4f;
+            painter_.picture(*art_, glyph, pg->x + d / 2 - g * 0.85f, top - g * 0.1f, g, g, fade);
+        }
+    }
+    if (s.barFraction >= 0)
+        drawBar(pg->x, pg->y + 6, std::max(d * 0.8f, 30.f), std::max(6.f, r * 0.2f), s.barFraction,
+                {80, 220, 90, 255}, m.alpha);
+    return true;
+}
+
+void WorldView::drawArtButtonFace(float x, float y, float w, float h, Rgba c) {
+    if (!painter_.picture(*art_, "UI/button", x, y, w, h, c)) painter_.fillRect(x, y, w, h, c);
 }
 
 } // namespace front

@@ -1,9 +1,9 @@
 #pragma once
-// Draws what a World holds, with no art: the scene through the main camera (tiles, markers, tokens,
-// boxes and bars from the objects' Shape hints; renderers and colliders of objects without one as
-// plain boxes), then the screen canvases on top (images as coloured rectangles, texts in the font,
-// buttons, input fields, sliders, toggles, scroll views). An animator's state shows as motion: a
-// lunge while in an attack state, a shake while hit, a fade while dying.
+// Draws what a World holds: the scene through the main camera (tiles, markers, tokens, boxes and bars
+// from the objects' Shape hints, with the pictures of an art book where their renderers name one;
+// renderers and colliders of objects without a hint as pictures or plain boxes), then the screen
+// canvases on top (images, texts in the font, buttons, input fields, sliders, toggles, scroll views). An
+// animator's state shows as motion: a lunge while in an attack state, a shake while hit, a fade while dying.
 //
 // Everything is drawn in the World's screen pixels; the Painter's fit scales them to the output.
 
@@ -40,9 +40,16 @@ Rgba tinted(Rgba c, const Motion& m);
 // A stable pastel colour for a sprite path, so images without art still tell apart.
 Rgba spriteTint(std::string_view spritePath);
 
+class ArtBook;
+
 class WorldView {
   public:
-    explicit WorldView(Painter& painter) : painter_(painter) {}
+    explicit WorldView(Painter& painter, ArtBook* art = nullptr) : painter_(painter), art_(art) {}
+
+    // The pictures to draw with: units, castles, obstacles and houses from their renderers' meshes and
+    // textures, screen images from their sprites. Without one everything is drawn from the hints.
+    void setArt(ArtBook* art) { art_ = art; }
+    ArtBook* art() const { return art_; }
 
     // Draws one frame of the World into the painter's current target (it does not present).
     void draw(eng::World& world);
@@ -83,8 +90,13 @@ class WorldView {
     void drawBar(float cx, float y, float w, float h, float fraction, Rgba fill, float alpha);
     void drawCaption(const std::string& text, float cx, float y, float size, Rgba c, bool shadow = true);
     void drawUi(const eng::Object& o);
+    std::string_view artOf(const eng::Object& o, bool children) const;
+    bool drawArtToken(const eng::Object& o, const eng::Shape& s, const Motion& m);
+    bool drawArtStanding(std::string_view name, eng::Vec3 foot, float widthUnits, const Motion& m);
+    void drawArtButtonFace(float x, float y, float w, float h, Rgba c);
 
     Painter& painter_;
+    ArtBook* art_ = nullptr;
     ViewProjection view_;
     eng::World* world_ = nullptr;
     std::vector<Item> items_;

@@ -141,6 +141,7 @@ void buildHands(World& w, Object& root, ZeroM& zm, ZeroAi& ai) {
     for (const Thumb& t : thumbs) {
         Object& o = w.createObject(t.name, &hands);
         o.addComponent<eng::Animator>(controller);
+        o.addComponent<eng::Renderer>().mesh = "Zero/Thumb";
         o.addComponent<eng::AudioSource>().playOnEnable = false;
         // Each thumb is its own relay endpoint, so its owner's "Fist" is mirrored to the other phone.
         o.addComponent<rooms::RoomView>(std::string("Zero/") + t.name);
@@ -173,6 +174,7 @@ void buildPot(World& w, Object& root, ZeroM& zm) {
     Object& pot = w.createObject("Pot", &root);
     pot.transform().localPosition = {0, 0, 0};
     pot.addComponent<eng::Animator>(potController());
+    pot.addComponent<eng::Renderer>().mesh = "Zero/Pot";
     pot.addComponent<eng::AudioSource>().playOnEnable = false;
     auto& poter = pot.addComponent<Poter>();
     poter.ZeroM_ = refOf(zm);
@@ -435,10 +437,12 @@ void registerCapsule(World& world) {
         root.addComponent<eng::CapsuleCollider>(0.6f, 3.f);
         root.addComponent<eng::AudioSource>("Sound/Zero/CapsuleLand").playOnEnable = false;
         root.addComponent<ZeroRandomSpot>();
+        root.addComponent<eng::Renderer>().mesh = "Zero/Capsule";
         Object& husks = w.createObject("husks", &root);
         for (const ToyEntry& t : toyTable()) {
             Object& figure = w.createObject(std::string(t.name), &husks);
             figure.addComponent<eng::Shape>();
+            figure.addComponent<eng::Renderer>().mesh = "Character/" + std::string(t.name);
             figure.setActive(false);
         }
     });

@@ -15,6 +15,13 @@ void Sound::created() {
     bgm = SoundSd.bgm;
     sfx = SoundSd.sfx;
     if (auto* a = bgmAudio.get()) a->setEnabled(bgm == 1);
+    publish();
+}
+
+void Sound::publish() {
+    // The player on the other side of the World's audio log hears the switches from here.
+    world().audio().musicOn = bgm == 1;
+    world().audio().effectsOn = sfx != 0;
 }
 
 void Sound::setBgm(int v) {
@@ -22,13 +29,15 @@ void Sound::setBgm(int v) {
     SoundSd.bgm = v;
     bgm = v;
     if (auto* a = bgmAudio.get()) a->setEnabled(v != 0);
+    publish();
     Saver::of(world()).Save(SoundSd, fileName);
 }
 
 void Sound::setSfx(int v) {
     SoundSd = reload();
     SoundSd.sfx = v;
-    sfx = v; // no source is touched: effects already playing finish
+    sfx = v; // no source is touched; the player cuts the effects it is playing
+    publish();
     Saver::of(world()).Save(SoundSd, fileName);
 }
 

@@ -40,6 +40,7 @@ class Sound : public eng::Component {
   private:
     void setBgm(int v);
     void setSfx(int v);
+    void publish();
     Vaultmere::SoundSd reload();
 };
 

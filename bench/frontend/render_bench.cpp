@@ -1,8 +1,10 @@
-// One battle frame drawn off screen at 720 × 1280. Goal: under 4 ms median.
+// One battle frame drawn off screen at 720 × 1280, with the game's art. Goal: under 4 ms median.
 //  - BattleScene: the game's battle as the executable starts it, nine units placed and a unit's move
 //    signs shown (built when the game library is there);
+//  - FullArmies: the same with every deck slot of both sides on the board;
 //  - SyntheticBoard: a battle-sized board of the engine's own hints alone (16 units, castles, move signs,
 //    a panel of eight slots), so the drawing cost is tracked even without the game.
+#include "frontend/art_book.h"
 #include "frontend/canvas_fit.h"
 #include "frontend/display.h"
 #include "frontend/fonts.h"
@@ -98,7 +100,8 @@ struct OffscreenView {
     std::unique_ptr<front::Display> display = front::Display::openOffscreen(720, 1280, err);
     front::FontSet fonts{front::findFont("", front::defaultFontCandidates(), err)};
     front::Painter painter{display->renderer(), &fonts};
-    front::WorldView view{painter};
+    front::ArtBook art{display->renderer()};
+    front::WorldView view{painter, &art};
     OffscreenView() {
         painter.setFit(front::fitCanvas(1080, 1920, 720, 1280));
         painter.fillDirectly(display->offscreenSurface()); // as the executable's screenshots do
@@ -123,7 +126,7 @@ void BM_BattleFrame720x1280(benchmark::State& state) {
 BENCHMARK(BM_BattleFrame720x1280)->Name("SyntheticBoard720x1280")->Unit(benchmark::kMillisecond);
 
 #ifdef TT_BENCH_BATTLE
-void BM_BattleScene720x1280(benchmark::State& state) {
+void battleScene(benchmark::State& state, bool full) {
     OffscreenView out;
     front::WorldView& view = out.view;
     auto dir = std::filesystem::temp_directory_path() / ("tt_front_bench_" + std::to_string(::getpid()));
@@ -134,10 +137,20 @@ void BM_BattleScene720x1280(benchmark::State& state) {
         world.runUntil(
             [&] { return tt::findBattleHub(world) && tt::findBattleHub(world)->termStatue == "all"; }, 6);
         tt::BattleHub* hub = tt::findBattleHub(world);
-        for (auto [tile, slot] : {std::pair{"28", 0}, {"48", 1}, {"68", 4}, {"39", 6}, {"59", 7}})
-            hub->redTeamSpawnAI(tile, slot);
-        for (auto [tile, slot] : {std::pair{"47", 0}, {"27", 1}, {"66", 4}, {"35", 2}})
-            hub->blueTeamSpawnAI(tile, slot);
+        if (full) {
+            // Every slot of both decks, on the two rows facing each other and the rows behind.
+            for (int x = 0; x < 8; ++x) {
+                hub->redTeamSpawnAI(std::to_string(x) + "8", x);
+                hub->redTeamSpawnAI(std::to_string(x) + "9", x);
+                hub->blueTeamSpawnAI(std::to_string(x) + "6", x);
+                hub->blueTeamSpawnAI(std::to_string(x) + "5", x);
+            }
+        } else {
+            for (auto [tile, slot] : {std::pair{"28", 0}, {"48", 1}, {"68", 4}, {"39", 6}, {"59", 7}})
+                hub->redTeamSpawnAI(tile, slot);
+            for (auto [tile, slot] : {std::pair{"47", 0}, {"27", 1}, {"66", 4}, {"35", 2}})
+                hub->blueTeamSpawnAI(tile, slot);
+        }
         world.runUntil([&] { return hub->termStatue == "red"; }, 40);
         eng::testkit::tapObject(world, *eng::Camera::main(world), *hub->tile({4, 8}));
         world.runFor(0.2f);
@@ -146,10 +159,20 @@ void BM_BattleScene720x1280(benchmark::State& state) {
             benchmark::ClobberMemory();
         }
         state.counters["items"] = view.worldItemsDrawn() + view.uiItemsDrawn();
+        state.counters["units"] =
+            double(hub->team(tt::Side::Red)->childCount() + hub->team(tt::Side::Blue)->childCount());
+        state.counters["missingArt"] = double(out.art.missing().size());
     }
     std::filesystem::remove_all(dir);
 }
+void BM_BattleScene720x1280(benchmark::State& state) {
+    battleScene(state, false);
+}
+void BM_FullArmies720x1280(benchmark::State& state) {
+    battleScene(state, true);
+}
 BENCHMARK(BM_BattleScene720x1280)->Name("BattleScene720x1280")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullArmies720x1280)->Name("FullArmies720x1280")->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

@@ -3,6 +3,7 @@
 // move signs; units next to enemies lunge in the attack phase. With TT_SCREENSHOT_DIR set, the three
 // moments are also written there as PNGs (the README's screenshots come from here).
 #include "app/game_setup.h"
+#include "frontend/art_book.h"
 #include "frontend/canvas_fit.h"
 #include "frontend/display.h"
 #include "frontend/fonts.h"
@@ -43,12 +44,14 @@ class BattleOnScreen : public ::testing::Test {
         painter = std::make_unique<front::Painter>(display->renderer(), fonts.get());
         painter->fillDirectly(display->offscreenSurface()); // as the executable's screenshots
         painter->setFit(front::fitCanvas(app::kScreenWidth, app::kScreenHeight, 720, 1280));
-        view = std::make_unique<front::WorldView>(*painter);
+        art = std::make_unique<front::ArtBook>(display->renderer());
+        view = std::make_unique<front::WorldView>(*painter, art.get()); // the game's own pictures
         // The start handshake opens the placement 3 s after the scene.
         ASSERT_TRUE(world->runUntil([&] { return hub() && hub()->termStatue == "all"; }, 6));
     }
     void TearDown() override {
         view.reset();
+        art.reset();
         painter.reset();
         world.reset();
         std::error_code ec;
@@ -105,6 +108,7 @@ class BattleOnScreen : public ::testing::Test {
     std::unique_ptr<front::Display> display;
     std::unique_ptr<front::FontSet> fonts;
     std::unique_ptr<front::Painter> painter;
+    std::unique_ptr<front::ArtBook> art;
     std::unique_ptr<front::WorldView> view;
 };
 
@@ -123,15 +127,17 @@ TEST_F(BattleOnScreen, PlacedUnitsShowInTheirSidesColoursWhereTheyStand) {
         }
     EXPECT_GT(colours.size(), 30u) << "the frame is (nearly) blank";
 
+    // The side's colour rims the token, around the toy's figure at its middle.
     const eng::Color red = eng::Color::rgb8(214, 72, 66), blue = eng::Color::rgb8(66, 118, 222);
+    const int rim = 22;
     for (auto* body : units(tt::Side::Red)) {
         auto [x, y] = tokenAt(*body);
-        EXPECT_TRUE(colourNear(s.get(), x, y, red)) << body->name() << " at " << x << "," << y;
+        EXPECT_TRUE(colourNear(s.get(), x, y, red, rim)) << body->name() << " at " << x << "," << y;
         EXPECT_FALSE(colourNear(s.get(), x, y, blue, 2)) << body->name();
     }
     for (auto* body : units(tt::Side::Blue)) {
         auto [x, y] = tokenAt(*body);
-        EXPECT_TRUE(colourNear(s.get(), x, y, blue)) << body->name() << " at " << x << "," << y;
+        EXPECT_TRUE(colourNear(s.get(), x, y, blue, rim)) << body->name() << " at " << x << "," << y;
     }
 }
 

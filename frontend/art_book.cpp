@@ -1,0 +1,195 @@
+#include "frontend/art_book.h"
+
+#include <SDL.h>
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace front {
+
+namespace {
+// Frames a size stays kept after its last use (a few seconds at 60 frames a second).
+constexpr long kKeepFrames = 240;
+// Larger than any picture drawn on a phone-sized window; a bigger request is refused, not allocated.
+constexpr int kMaxSide = 4096;
+} // namespace
+
+struct ArtBook::Doc {
+    RsvgHandle* handle = nullptr;
+    double w = 1, h = 1; // view box
+    ~Doc() {
+        if (handle) g_object_unref(handle);
+    }
+};
+
+ArtBook::ArtBook(SDL_Renderer* renderer, const ArtCatalogue& catalogue)
+    : renderer_(renderer), catalogue_(catalogue) {}
+
+ArtBook::~ArtBook() {
+    for (auto& e : entries_)
+        if (e.image.texture) SDL_DestroyTexture(e.image.texture);
+}
+
+ArtBook::Doc* ArtBook::doc(std::string_view name) {
+    const std::filesystem::path* file = catalogue_.file(name);
+    if (!file) {
+        if (missing_.find(name) == missing_.end()) missing_.emplace(name);
+        return nullptr;
+    }
+    const std::string key = file->string();
+    if (auto it = docs_.find(key); it != docs_.end()) return it->second.get();
+    auto d = std::make_unique<Doc>();
+    GError* err = nullptr;
+    d->handle = rsvg_handle_new_from_file(key.c_str(), &err);
+    if (d->handle && !catalogue_.styleSheet().empty()) {
+        const std::string& css = catalogue_.styleSheet();
+        if (!rsvg_handle_set_stylesheet(d->handle, reinterpret_cast<const guint8*>(css.data()), css.size(),
+                                        &err)) {
+            g_object_unref(d->handle);
+            d->handle = nullptr;
+        }
+    }
+    if (!d->handle) {
+        errors_.push_back(key + ": " + (err ? err->message : "cannot be read"));
+        if (err) g_error_free(err);
+        docs_[key] = nullptr;
+        return nullptr;
+    }
+    gboolean hasW = false, hasH = false, hasBox = false;
+    RsvgLength lw{}, lh{};
+    RsvgRectangle box{};
+    rsvg_handle_get_intrinsic_dimensions(d->handle, &hasW, &lw, &hasH, &lh, &hasBox, &box);
+    if (hasBox && box.width > 0 && box.height > 0) {
+        d->w = box.width;
+        d->h = box.height;
+    } else if (hasW && hasH && lw.length > 0 && lh.length > 0) {
+        d->w = lw.length;
+        d->h = lh.length;
+    }
+    Doc* out = d.get();
+    docs_[key] = std::move(d);
+    return out;
+}
+
+float ArtBook::aspect(std::string_view name) {
+    Doc* d = doc(name);
+    return d ? float(d->w / d->h) : 1.f;
+}
+
+const ArtImage* ArtBook::picture(std::string_view name, int w, int h) {
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return nullptr;
+    keyBuf_.assign(name);
+    keyBuf_ += '|';
+    keyBuf_ += std::to_string(w);
+    keyBuf_ += 'x';
+    keyBuf_ += std::to_string(h);
+    if (auto it = index_.find(keyBuf_); it != index_.end()) {
+        it->second->lastUsed = frame_;
+        entries_.splice(entries_.begin(), entries_, it->second);
+        return &it->second->image;
+    }
+    Doc* d = doc(name);
+    if (!d) return nullptr;
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(surface);
+    // Stretched to the box: a file's own aspect would otherwise be kept inside it. Callers that want
+    // the aspect ask for a box of that shape.
+    cairo_scale(cr, double(w) / d->w, double(h) / d->h);
+    const RsvgRectangle viewport{0, 0, d->w, d->h};
+    GError* err = nullptr;
+    const bool ok = rsvg_handle_render_document(d->handle, cr, &viewport, &err);
+    cairo_destroy(cr);
+    if (!ok) {
+        errors_.push_back(std::string(name) + ": " + (err ? err->message : "cannot be drawn"));
+        if (err) g_error_free(err);
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+
+    Entry e;
+    e.key = keyBuf_;
+    e.lastUsed = frame_;
+    e.image.w = w;
+    e.image.h = h;
+    e.image.premultiplied.resize(std::size_t(w) * std::size_t(h));
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    // Cairo's ARGB32 is premultiplied, one 32-bit word per pixel in the machine's order: the same word
+    // SDL's ARGB8888 holds. The renderer blends straight alpha, so its texture gets the colours back.
+    std::vector<std::uint32_t> straight(e.image.premultiplied.size());
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
+        std::memcpy(&e.image.premultiplied[std::size_t(y) * w], row, std::size_t(w) * 4);
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = row[x], a = p >> 24;
+            if (a == 0 || a == 255) {
+                straight[std::size_t(y) * w + x] = a ? p : 0;
+                continue;
+            }
+            auto un = [&](int shift) {
+                return std::min<std::uint32_t>(255, ((p >> shift) & 0xff) * 255 / a) << shift;
+            };
+            straight[std::size_t(y) * w + x] = (a << 24) | un(16) | un(8) | un(0);
+        }
+    }
+    cairo_surface_destroy(surface);
+    e.image.rowRuns.reserve(std::size_t(h) + 1);
+    for (int y = 0; y < h; ++y) {
+        e.image.rowRuns.push_back(std::uint32_t(e.image.runs.size()));
+        const std::uint32_t* row = &e.image.premultiplied[std::size_t(y) * w];
+        for (int x = 0; x < w;) {
+            const std::uint32_t a = row[x] >> 24;
+            if (a == 0) {
+                ++x;
+                continue;
+            }
+            const bool opaque = a == 255;
+            int end = x + 1;
+            while (end < w && (row[end] >> 24) != 0 && ((row[end] >> 24) == 255) == opaque)
+                ++end;
+            e.image.runs.push_back({std::uint16_t(x), std::uint16_t(end - x), opaque});
+            x = end;
+        }
+    }
+    e.image.rowRuns.push_back(std::uint32_t(e.image.runs.size()));
+    if (renderer_) {
+        e.image.texture =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (e.image.texture) {
+            SDL_UpdateTexture(e.image.texture, nullptr, straight.data(), w * 4);
+            SDL_SetTextureBlendMode(e.image.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(e.image.texture, SDL_ScaleModeLinear);
+        }
+    }
+    pixels_ += std::size_t(w) * std::size_t(h);
+    entries_.push_front(std::move(e));
+    index_[entries_.front().key] = entries_.begin();
+    // Over the bound: the least recently used go, never the one just made.
+    while (pixels_ > maxPixels_ && entries_.size() > 1)
+        drop(std::prev(entries_.end()));
+    return &entries_.front().image;
+}
+
+void ArtBook::drop(std::list<Entry>::iterator it) {
+    if (it->image.texture) SDL_DestroyTexture(it->image.texture);
+    pixels_ -= std::size_t(it->image.w) * std::size_t(it->image.h);
+    index_.erase(it->key);
+    entries_.erase(it);
+}
+
+void ArtBook::endFrame() {
+    ++frame_;
+    while (!entries_.empty() && frame_ - entries_.back().lastUsed > kKeepFrames)
+        drop(std::prev(entries_.end()));
+}
+
+} // namespace front
