@@ -1,6 +1,7 @@
 // toytactics: the game in a window, headless, or as a screenshot (see --help).
 
 #include "app/game_setup.h"
+#include "frontend/display.h"
 #include "frontend/options.h"
 #include "frontend/runner.h"
 
@@ -20,14 +21,25 @@ int main(int argc, char** argv) {
         std::cout << front::usageText("toytactics");
         return 0;
     }
+    // Without a display there is nothing to show a window on: say so before anything starts.
+    if (opts.screenshot.empty() && !opts.headless)
+        if (std::string why = front::missingDisplay(); !why.empty()) {
+            std::cerr << "toytactics: " << why << "\n";
+            return front::kNoDisplayExit;
+        }
+    // The game keeps the player's records in the data folder: without one it can be written to, nothing
+    // the player does would last, so it does not start.
     std::string dataDir = opts.dataDir.empty() ? front::defaultDataDir() : opts.dataDir;
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-    if (ec) {
-        std::cerr << "toytactics: cannot use the data folder " << dataDir << ": " << ec.message() << "\n";
+    if (std::string why = app::dataFolderProblem(dataDir); !why.empty()) {
+        std::cerr << "toytactics: cannot use the data folder " << dataDir << ": " << why
+                  << "\n(choose another one with --data-dir DIR)\n";
         return 1;
     }
     eng::World world(app::worldOptions(opts, dataDir));
-    app::startGame(world);
+    std::string error;
+    if (!app::startGame(world, opts.language, error)) {
+        std::cerr << "toytactics: the game cannot start: " << error << "\n";
+        return 1;
+    }
     return front::run(world, opts, std::cout, std::cerr);
 }

@@ -1,6 +1,7 @@
 #include "battle/dash_board_hub.h"
 
 #include "battle/battle_fx.h"
+#include "battle/battle_screen.h"
 #include "battle/battle_hub.h"
 #include "battle/tile_cell.h"
 #include "battle/toy.h"
@@ -10,6 +11,7 @@
 #include "battle/unit_looks.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "records/captions.h"
 
 namespace tt {
 namespace {
@@ -62,6 +64,7 @@ void DashBoardHub::started() {
         if (!tags.empty())
             fx::setTexture(SelectWindow.get(), "Texture/Sub1/toy_slot/ch_board_" + tags[0] +
                                                    (mine[0].sumCount != 0 ? "_slot_a" : "_slot_d"));
+        showName(mine[0].name, mine[0].level);
     }
     if (auto* h = hub()) h->targetStatue = 0;
 }
@@ -79,6 +82,15 @@ void DashBoardHub::showSlot(int i) {
     fx::setTexture(button, picture(p.name, p.sumCount >= 1));
 }
 
+void DashBoardHub::showName(std::string_view toyName, int level) {
+    const ToyEntry* entry = findToy(toyName);
+    const std::string kind =
+        kindCaption(world(), entry && entry->kind ? static_cast<int>(*entry->kind) : 0, entry && entry->kind);
+    const std::string lv = Vaultmere::formatCaptionFor(world(), "battle.level", {std::to_string(level)});
+    looks::setText(selectedName.get(), Vaultmere::formatCaptionFor(world(), "battle.unitInfo", {toyName, kind}) +
+                                           " · " + lv);
+}
+
 void DashBoardHub::OnPointerSelected(int num) { SelectedToyInfo(0, num, nullptr); }
 void DashBoardHub::OnPointerSelectedOut() { DeSelect(); }
 
@@ -88,6 +100,10 @@ void DashBoardHub::SelectedToyInfo(int inToy, int num, eng::Object* unit) {
             if (unit->child(i)->tag() == "Husk")
                 fx::setTexture(selectedImage.get(), picture(unit->child(i)->name(), true));
         if (auto* u = unit->getComponent<tt::toy>()) {
+            std::string name;
+            for (int i = 0; i < unit->childCount(); ++i)
+                if (unit->child(i)->tag() == "Husk") name = unit->child(i)->name();
+            showName(name.empty() ? unit->name() : name, u->level);
             looks::setText(moveEn.get(), std::to_string(u->moveEnergy));
             looks::setText(damageNu.get(), std::to_string(u->damage));
             looks::setText(LiveNu.get(), std::to_string(u->lives));
@@ -111,6 +127,7 @@ void DashBoardHub::SelectedToyInfo(int inToy, int num, eng::Object* unit) {
         // looked up (the stat loader answers only its own toys).
         auto* loader = cTo ? cTo->getComponent<ToySv>() : findToySv(world());
         if (loader) loader->load(p.name, object(), p.level);
+        showName(p.name, p.level);
         if (auto* scratch = object().getComponent<tt::toy>()) {
             looks::setText(moveEn.get(), std::to_string(scratch->moveEnergy));
             looks::setText(damageNu.get(), std::to_string(scratch->damage));

@@ -35,6 +35,7 @@ class DashBoardHub : public eng::Component {
     eng::ObjectRef counted;
     eng::ObjectRef moveEn, damageNu, LiveNu;
     eng::ObjectRef selectedImage;
+    eng::ObjectRef selectedName;  // text: the selected slot's or unit's name, kind and level
     eng::ObjectRef cTo;  // the stat loader's object "ToySv"
     bool openToyInfo = false;
     eng::ObjectRef turnStat;
@@ -69,6 +70,7 @@ class DashBoardHub : public eng::Component {
     eng::Object* banner(const char* path);
     void colourTimer(const eng::Color& c);
     void showSlot(int i);
+    void showName(std::string_view toyName, int level);
     tt::BattleHub* hub() const;
     bool fingerDown() const;
 };

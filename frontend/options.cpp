@@ -80,6 +80,14 @@ ParsedOptions parseOptions(std::span<const char* const> args) {
             std::uint64_t s = 0;
             if (!takeValue(v) || !parseInt(v, s)) return fail("--seed needs a whole number (0 or more)");
             o.seed = s;
+        } else if (a == "--language") {
+            if (!takeValue(v)) return fail("--language needs ko or en");
+            if (v == "ko" || v == "korean" || v == "Korean")
+                o.language = "Korean";
+            else if (v == "en" || v == "english" || v == "English")
+                o.language = "English";
+            else
+                return fail("--language needs ko or en, not " + std::string(v));
         } else if (a == "--font") {
             if (!takeValue(v) || v.empty()) return fail("--font needs a font file");
             o.font = v;
@@ -113,6 +121,8 @@ std::string usageText(std::string_view program) {
            "                         needs --after\n"
            "  --after SECONDS        game time to run before the screenshot, or before exiting\n"
            "  --seed N               random seed of the game world\n"
+           "  --language ko|en       show the game in Korean or English (kept for later starts;\n"
+           "                         default: the system's language)\n"
            "  --font FILE            font file to draw texts with (default: an installed Nanum font)\n"
            "  --size WxH             window or screenshot size in pixels (default: 720x1280)\n"
            "  --help                 show this text\n"
