@@ -176,11 +176,12 @@ void notice(eng::World& w, const std::string& path, std::string key, float life)
     w.templates().add(path, [life, key](eng::World& world, eng::Object& root) {
         // No backing strip: the board under a banner (the units just placed) stays in sight.
         root.addComponent<eng::RectTransform>().setSize({960, 130});
-        auto& text = child(world, root, "CenterText");
-        text.addComponent<eng::RectTransform>().stretch();
-        auto& t = Vaultmere::captionLabel(text, key);
+        auto& title = child(world, root, "Title");
+        title.addComponent<eng::RectTransform>().stretch();
+        auto& t = Vaultmere::captionLabel(title, key);
         t.fontSize = 60;
         t.outline = true;
+        textChild(world, root, "CenterText").getComponent<eng::RectTransform>()->stretch();
         if (life > 0) root.addComponent<TimedRemoval>(life);
     });
 }
@@ -417,9 +418,9 @@ void buildBattle(eng::World& w) {
     // The view is drawn a little smaller and lower than the screen, so the whole board, the far castle
     // included, sits between the top bar and the panel (the view's empty lower part goes under the panel).
     auto& lens = *cam.getComponent<eng::Camera>();
-    lens.viewW = lens.viewH = 0.966f;
+    lens.viewW = lens.viewH = 0.92f;
     lens.viewX = (1 - lens.viewW) / 2;
-    lens.viewY = -0.055f;
+    lens.viewY = -0.045f;
 
     w.createObject("ToySv").addComponent<ToySv>();
 
@@ -578,6 +579,7 @@ void buildBattle(eng::World& w) {
     });
     captioned(w, open, "battle.chat");
     button(captioned(w, child(w, chat, "MuteButton"), "battle.mute"), chat, "ChatX");
+    back.setAsLastSibling();  // the open panel covers the chat's own buttons
     auto& backKey = canvas.addComponent<BattleBackKey>();
     backKey.canvas = canvas;
     backKey.chatBack = back;

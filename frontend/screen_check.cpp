@@ -43,6 +43,17 @@ bool isAncestor(const eng::Object* a, const eng::Object* b) {
     return false;
 }
 
+bool hasControls(const eng::Object& o) {
+    for (int i = 0; i < o.childCount(); ++i) {
+        const eng::Object* c = o.child(i);
+        if (!c || !c->activeInHierarchy()) continue;
+        if (auto* s = c->getComponent<eng::Selectable>(); s && s->isActiveAndEnabled() && s->interactable)
+            return true;
+        if (hasControls(*c)) return true;
+    }
+    return false;
+}
+
 std::string inQuotes(std::string_view s) {
     return "\"" + std::string(s) + "\"";
 }
@@ -125,22 +136,34 @@ void ScreenSession::frames(int n) {
 }
 
 void ScreenSession::click(eng::Vec2 screenPoint) {
-    SDL_Point at = toWindow(screenPoint);
+    press(screenPoint);
+    release();
+}
+
+void ScreenSession::press(eng::Vec2 screenPoint) {
+    held_ = toWindow(screenPoint);
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
-    e.motion.x = at.x;
-    e.motion.y = at.y;
+    e.motion.x = held_.x;
+    e.motion.y = held_.y;
     send(e);
     e = {};
     e.type = SDL_MOUSEBUTTONDOWN;
     e.button.button = SDL_BUTTON_LEFT;
     e.button.state = SDL_PRESSED;
-    e.button.x = at.x;
-    e.button.y = at.y;
+    e.button.x = held_.x;
+    e.button.y = held_.y;
     send(e);
     frames(1);
+}
+
+void ScreenSession::release() {
+    SDL_Event e{};
     e.type = SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
     e.button.state = SDL_RELEASED;
+    e.button.x = held_.x;
+    e.button.y = held_.y;
     send(e);
     frames(1);
 }
@@ -235,6 +258,11 @@ std::vector<std::string> ScreenSession::check(const ScreenCheckOptions& opt,
         eng::PointerHandler* top = system.handlerAt(r.center());
         if (top != handler) {
             eng::Object* hit = system.raycast(r.center());
+            // Behind an open dialog: its backdrop takes the tap, and the dialog's own controls are on top
+            // of it (those are checked in their turn). A backdrop with nothing on it would be a fault.
+            if (hit && hit->activeInHierarchy() && !hit->getComponent<eng::PointerHandler>() &&
+                !isAncestor(hit, o) && hasControls(*hit))
+                continue;
             problems.push_back("control " + name + " is covered at its centre by " +
                                (hit ? objectPath(*hit) : std::string("nothing that takes the tap")));
         }

@@ -3,7 +3,8 @@
 // a player would call broken. It fails when
 // - the frame is blank (hardly any colours on it),
 // - an active button, field, toggle or slider lies outside the canvas, or is not what a tap at its own
-//   centre reaches (something else drawn over it takes the tap),
+//   centre reaches (something else drawn over it takes the tap; being behind an open dialog, whose
+//   backdrop carries controls of its own, is not a fault),
 // - an active text does not fit its rectangle (too many lines, or a word wider than the box), or two
 //   active texts run into each other,
 // - an image or a model names a picture that has no art (asked through a predicate, so the check can be
@@ -80,6 +81,9 @@ class ScreenSession {
     // A tap: the left button goes down at a point of the World's screen (pixels, origin bottom left),
     // a frame runs, it comes up, another frame runs.
     void click(eng::Vec2 screenPoint);
+    // A press held down (frames run while it is held) and its release, for holds and drags.
+    void press(eng::Vec2 screenPoint);
+    void release();
     // A tap at the centre of an element as it is drawn (its rectangle on the canvas).
     void click(const eng::Object& element);
     // Text as the keyboard types it (text-input events), then a frame.
@@ -106,6 +110,7 @@ class ScreenSession {
     InputFeed feed_;
     CanvasFit fit_;
     int width_, height_;
+    SDL_Point held_{};
     std::string error_;
 };
 
