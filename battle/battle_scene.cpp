@@ -54,7 +54,8 @@ eng::Object& child(eng::World& w, eng::Object& parent, const std::string& name, 
     return w.createObject(name, &parent, active);
 }
 
-eng::Object& textChild(eng::World& w, eng::Object& parent, const std::string& name, const std::string& text = {}) {
+eng::Object& textChild(eng::World& w, eng::Object& parent, const std::string& name,
+                       const std::string& text = {}) {
     auto& o = child(w, parent, name);
     o.addComponent<eng::RectTransform>();
     o.addComponent<eng::Text>(text);
@@ -86,7 +87,8 @@ eng::Object& captioned(eng::World& w, eng::Object& o, std::string_view key, int 
     return o;
 }
 
-eng::Object& rectChild(eng::World& w, eng::Object& parent, const std::string& name, eng::Vec2 pos, eng::Vec2 size) {
+eng::Object& rectChild(eng::World& w, eng::Object& parent, const std::string& name, eng::Vec2 pos,
+                       eng::Vec2 size) {
     auto& o = child(w, parent, name);
     auto& rt = o.addComponent<eng::RectTransform>();
     rt.anchoredPosition = pos;
@@ -119,8 +121,8 @@ void dialogFrame(eng::World& w, eng::Object& root, std::string_view title, std::
     if (!body.empty()) captionText(w, root, "Body", body, {0, 40}, {780, 130}, 36);
 }
 
-void dialogButton(eng::World& w, eng::Object& root, const char* name, std::string_view key, float x, eng::Color c,
-                  const std::string& op) {
+void dialogButton(eng::World& w, eng::Object& root, const char* name, std::string_view key, float x,
+                  eng::Color c, const std::string& op) {
     auto& b = rectChild(w, root, name, {x, -170}, {340, 120});
     backing(b, c);
     button(b, root, op);
@@ -191,7 +193,8 @@ void registerBoardTemplates(eng::World& w) {
         root.addComponent<eng::Shape>(eng::ShapeKind::Tile, eng::Color::rgb8(90, 200, 255, 160));
         auto& num = child(world, root, "EnergyNum", false);
         child(world, num, "Text").addComponent<eng::WorldText>();
-        for (const char* edge : {"Left", "Right", "Up", "Down"}) child(world, num, edge);
+        for (const char* edge : {"Left", "Right", "Up", "Down"})
+            child(world, num, edge);
         child(world, root, "foot");
         child(world, root, "Square");
     });
@@ -205,10 +208,13 @@ void registerBoardTemplates(eng::World& w) {
     });
     // A turn banner: whose turn on top, the turn's number (the panel writes it) under it, and the mark of
     // a turn cut short because the side did nothing in its last one.
-    for (auto [path, key] : {std::pair{"Load/RedTurn", "banner.redTurn"}, {"Load/BlueTurn", "banner.blueTurn"}})
+    for (auto [path, key] :
+         {std::pair{"Load/RedTurn", "banner.redTurn"}, {"Load/BlueTurn", "banner.blueTurn"}})
         w.templates().add(path, [key](eng::World& world, eng::Object& root) {
             root.addComponent<eng::RectTransform>().setSize({960, 250});
-            captionText(world, root, "Title", key, {0, 70}, {900, 80}, 60).getComponent<eng::Text>()->outline = true;
+            captionText(world, root, "Title", key, {0, 70}, {900, 80}, 60)
+                .getComponent<eng::Text>()
+                ->outline = true;
             auto& number = rectChild(world, root, "CenterText", {0, -25}, {900, 96});
             auto& n = number.addComponent<eng::Text>();
             n.fontSize = 76;
@@ -231,15 +237,18 @@ void registerBoardTemplates(eng::World& w) {
             backing(c, eng::Color::rgb8(12, 14, 22, 200), false);
             c.setActive(false);
         }
-        captionText(world, root, "CenterTextRed", "banner.redGaveUp", {0, 0}, {1440, 200}, 100).setActive(false);
-        captionText(world, root, "CenterTextBlue", "banner.blueGaveUp", {0, 0}, {1440, 200}, 100).setActive(false);
+        captionText(world, root, "CenterTextRed", "banner.redGaveUp", {0, 0}, {1440, 200}, 100)
+            .setActive(false);
+        captionText(world, root, "CenterTextBlue", "banner.blueGaveUp", {0, 0}, {1440, 200}, 100)
+            .setActive(false);
     });
     w.templates().add("Load/giveUpBattle", [](eng::World& world, eng::Object& root) {
         dialogFrame(world, root, "giveUp.title", "giveUp.body");
         root.addComponent<eng::Animator>(closingController());
         root.addComponent<userGiveUpBattle>();
         dialogButton(world, root, "Ok", "giveUp.ok", -200, eng::Color::rgb8(170, 64, 60), "GoLobby");
-        dialogButton(world, root, "Cancel", "common.cancel", 200, eng::Color::rgb8(90, 100, 130), "KeepPlaying");
+        dialogButton(world, root, "Cancel", "common.cancel", 200, eng::Color::rgb8(90, 100, 130),
+                     "KeepPlaying");
     });
     w.templates().add("Load/userOutBattle", [](eng::World& world, eng::Object& root) {
         dialogFrame(world, root, "userOut.title", {});
@@ -256,8 +265,14 @@ void registerBoardTemplates(eng::World& w) {
 const std::vector<std::array<std::vector<Cell>, 4>>& bigShapes() {
     static const std::vector<std::array<std::vector<Cell>, 4>> shapes = {
         {{{{0, 0}, {1, 0}}, {{0, 0}, {0, 1}}, {{0, 0}, {-1, 0}}, {{0, 0}, {0, -1}}}},
-        {{{{0, 0}, {1, 0}, {2, 0}}, {{0, 0}, {0, 1}, {0, 2}}, {{0, 0}, {-1, 0}, {-2, 0}}, {{0, 0}, {0, -1}, {0, -2}}}},
-        {{{{0, 0}, {1, 0}, {0, 1}}, {{0, 0}, {0, 1}, {-1, 0}}, {{0, 0}, {-1, 0}, {0, -1}}, {{0, 0}, {0, -1}, {1, 0}}}},
+        {{{{0, 0}, {1, 0}, {2, 0}},
+          {{0, 0}, {0, 1}, {0, 2}},
+          {{0, 0}, {-1, 0}, {-2, 0}},
+          {{0, 0}, {0, -1}, {0, -2}}}},
+        {{{{0, 0}, {1, 0}, {0, 1}},
+          {{0, 0}, {0, 1}, {-1, 0}},
+          {{0, 0}, {-1, 0}, {0, -1}},
+          {{0, 0}, {0, -1}, {1, 0}}}},
         {{{{0, 0}, {1, 0}, {0, 1}, {1, 1}},
           {{0, 0}, {-1, 0}, {0, 1}, {-1, 1}},
           {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}},
@@ -304,7 +319,8 @@ void registerMapTemplates(eng::World& w) {
             setBig(root.addComponent<HumanLocked>());
             setBig(root.addComponent<UndeadLocked>());
             auto& elf = root.addComponent<ElfLocked>();
-            elf.LockedTile = smallSet({"ElfLock0", "ElfLock1", "ElfLock2", "ElfLock3", "ElfLock4", "ElfLock5"});
+            elf.LockedTile =
+                smallSet({"ElfLock0", "ElfLock1", "ElfLock2", "ElfLock3", "ElfLock4", "ElfLock5"});
             elf.setEnabled(false);
             auto& gob = root.addComponent<GoblineLocked>();
             gob.LockedTile = smallSet({"LOCKED", "LOCKED1", "LOCKED2", "LOCKED3", "LOCKED4"});
@@ -491,8 +507,8 @@ void buildBattle(eng::World& w) {
 
     auto& panel = child(w, canvas, "DashBoard");
     panel.addComponent<eng::RectTransform>();
-    backing(panel, eng::Color::rgb8(20, 24, 34, 225));  // the board's taps stop at the panel
-    panel.addComponent<tt::toy>();  // the panel's scratch unit for a deck slot's preview
+    backing(panel, eng::Color::rgb8(20, 24, 34, 225)); // the board's taps stop at the panel
+    panel.addComponent<tt::toy>();                     // the panel's scratch unit for a deck slot's preview
     auto& dash = panel.addComponent<DashBoardHub>();
     dash.BattleHub = &hub;
     dash.RewardHub = endCanvas;
@@ -508,7 +524,7 @@ void buildBattle(eng::World& w) {
         textChild(w, s, "count", "0");
     }
     dash.toySlot = slots;
-    panel.setSiblingIndex(1);  // drawn right after the top bar, under the energy bar, timer and buttons
+    panel.setSiblingIndex(1); // drawn right after the top bar, under the energy bar, timer and buttons
     child(w, panel, "SlotMark").addComponent<eng::RectTransform>();
     dash.SelectToy = child(w, panel, "SelectToy", false);
     dash.nickEn = textChild(w, panel, "NickEn");
@@ -526,7 +542,7 @@ void buildBattle(eng::World& w) {
     selWindow.addComponent<eng::Image>().raycastTarget = false;
     dash.SelectWindow = selWindow;
     dash.time = timer;
-    dash.black = eng::Color::rgb8(236, 236, 240);  // the placement phase's timer, light on the dark top bar
+    dash.black = eng::Color::rgb8(236, 236, 240); // the placement phase's timer, light on the dark top bar
     dash.cTo = w.find("ToySv");
     dash.Messaging = child(w, panel, "Messaging", false);
 
@@ -579,7 +595,7 @@ void buildBattle(eng::World& w) {
     });
     captioned(w, open, "battle.chat");
     button(captioned(w, child(w, chat, "MuteButton"), "battle.mute"), chat, "ChatX");
-    back.setAsLastSibling();  // the open panel covers the chat's own buttons
+    back.setAsLastSibling(); // the open panel covers the chat's own buttons
     auto& backKey = canvas.addComponent<BattleBackKey>();
     backKey.canvas = canvas;
     backKey.chatBack = back;
@@ -621,7 +637,8 @@ void buildBattle(eng::World& w) {
     w.createObject("LogConsol").addComponent<Vaultmere::LogConsol>();
 #endif
 
-    for (const auto& part : w.service<ScenePartList>().parts) part.build(w, hubObject);
+    for (const auto& part : w.service<ScenePartList>().parts)
+        part.build(w, hubObject);
 
     hubObject.setActive(true);
 }

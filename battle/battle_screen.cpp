@@ -231,7 +231,7 @@ void layOutBattleScreen(eng::Object& canvas) {
     if (auto* panel = at("DashBoard")) {
         label(*panel, "OpponentLabel", "battle.opponent", topLeft, {30, 1436}, {420, 40}, 30, Align::Left);
         label(*panel, "RatingLabel", "battle.rating", topLeft, {30, 1330}, {150, 44}, 30, Align::Left);
-        label(*panel, "EnemyLeftLabel", "battle.enemyLeft", topRight, {-30, 1436}, {330, 40}, 30,
+        label(*panel, "EnemyLeftLabel", "battle.enemyLeft", topRight, {-110, 1436}, {300, 40}, 30,
               Align::Right);
         label(*panel, "DeckLabel", "battle.deck", bottomLeft, {16, 172}, {1048, 40}, 28, Align::Left);
         label(*panel, "SlotLeftLabel", "battle.slotLeft", bottomLeft, {172, 272}, {100, 36}, 26);
@@ -248,8 +248,8 @@ void layOutBattleScreen(eng::Object& canvas) {
         font(o, 32, eng::Color::rgb8(255, 220, 120), Align::Left);
     }
     if (auto* o = at("DashBoard/EnemyToyCo")) {
-        place(o, topRight, {-30, 1390}, {200, 60});
-        font(o, 44, eng::Color::rgb8(150, 190, 255), Align::Right);
+        place(o, topRight, {-30, 1436}, {76, 44});
+        font(o, 36, eng::Color::rgb8(150, 190, 255), Align::Right);
     }
     if (auto* o = at("DashBoard/ToySlot")) {
         for (int i = 0; i < 8; ++i)
@@ -328,16 +328,24 @@ void layOutBattleScreen(eng::Object& canvas) {
         place(o, bottomRight, {-296, 222}, {190, 100});
         colour(o, eng::Color::rgb8(150, 70, 70));
     }
+    // The chat's buttons sit in the top bar, under the opponent's count, off the board.
     if (auto* o = at("Chat/ChatButton")) {
-        place(o, topRight, {-30, -200}, {180, 86});
+        place(o, topRight, {-180, -82}, {140, 76});
         colour(o, eng::Color::rgb8(90, 100, 130));
     }
     if (auto* o = at("Chat/MuteButton")) {
-        place(o, topRight, {-30, -300}, {180, 86});
+        place(o, topRight, {-30, -82}, {140, 76});
         colour(o, eng::Color::rgb8(90, 100, 130));
     }
+    // While the chat is muted a red strip underlines the mute button.
     for (const char* n : {"Chat/ChatNoMark", "Chat/ChatNoMark2"})
-        if (auto* o = at(n)) place(o, topRight, {-214, -300}, {40, 86});
+        if (auto* o = at(n)) {
+            place(o, topRight, {-30, -158}, {140, 8});
+            auto* img = o->getComponent<eng::Image>();
+            if (!img) img = &o->addComponent<eng::Image>();
+            img->color = eng::Color::rgb8(230, 70, 60);
+            img->raycastTarget = false;
+        }
     if (auto* o = at("Chat/FriendBubble")) place(o, topLeft, {30, -200}, {640, 100});
     if (auto* o = at("Chat/MyBubble")) place(o, bottomLeft, {30, 620}, {640, 100});
     for (const char* n : {"Chat/FriendBubble", "Chat/MyBubble"})

@@ -1,8 +1,8 @@
 #include "battle/dash_board_hub.h"
 
 #include "battle/battle_fx.h"
-#include "battle/battle_screen.h"
 #include "battle/battle_hub.h"
+#include "battle/battle_screen.h"
 #include "battle/tile_cell.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
@@ -22,15 +22,20 @@ std::string picture(const std::string& toyName, bool left) {
 
 int sumLeft(const std::vector<Vaultmere::ToyPuppet>& deck) {
     int n = 0;
-    for (const auto& p : deck) n += p.sumCount;
+    for (const auto& p : deck)
+        n += p.sumCount;
     return n;
 }
 
 } // namespace
 
-tt::BattleHub* DashBoardHub::hub() const { return BattleHub ? BattleHub.get() : findBattleHub(world()); }
+tt::BattleHub* DashBoardHub::hub() const {
+    return BattleHub ? BattleHub.get() : findBattleHub(world());
+}
 
-bool DashBoardHub::fingerDown() const { return fx::pressing(world()); }
+bool DashBoardHub::fingerDown() const {
+    return fx::pressing(world());
+}
 
 void DashBoardHub::started() {
     auto* rec = findToyMagazine(world());
@@ -53,7 +58,8 @@ void DashBoardHub::started() {
     }
     const auto& mine = rec->deck(own);
     const auto& theirs = rec->deck(otherSide(own));
-    for (int i = 0; i < static_cast<int>(mine.size()) && i < 8; ++i) showSlot(i);
+    for (int i = 0; i < static_cast<int>(mine.size()) && i < 8; ++i)
+        showSlot(i);
     InitEnemyToyCount += sumLeft(theirs);
     InitMyToyCount += sumLeft(mine);
     EnemyToyCount = sumLeft(theirs);
@@ -87,12 +93,16 @@ void DashBoardHub::showName(std::string_view toyName, int level) {
     const std::string kind =
         kindCaption(world(), entry && entry->kind ? static_cast<int>(*entry->kind) : 0, entry && entry->kind);
     const std::string lv = Vaultmere::formatCaptionFor(world(), "battle.level", {std::to_string(level)});
-    looks::setText(selectedName.get(), Vaultmere::formatCaptionFor(world(), "battle.unitInfo", {toyName, kind}) +
-                                           " · " + lv);
+    looks::setText(selectedName.get(),
+                   Vaultmere::formatCaptionFor(world(), "battle.unitInfo", {toyName, kind}) + " · " + lv);
 }
 
-void DashBoardHub::OnPointerSelected(int num) { SelectedToyInfo(0, num, nullptr); }
-void DashBoardHub::OnPointerSelectedOut() { DeSelect(); }
+void DashBoardHub::OnPointerSelected(int num) {
+    SelectedToyInfo(0, num, nullptr);
+}
+void DashBoardHub::OnPointerSelectedOut() {
+    DeSelect();
+}
 
 void DashBoardHub::SelectedToyInfo(int inToy, int num, eng::Object* unit) {
     if (inToy == 1 && unit) {
@@ -200,7 +210,8 @@ eng::Object* DashBoardHub::banner(const char* path) {
 }
 
 void DashBoardHub::colourTimer(const eng::Color& c) {
-    for (auto* o : {time.get(), timeCircle.get(), lightining.get(), countBack.get()}) looks::setColor(o, c);
+    for (auto* o : {time.get(), timeCircle.get(), lightining.get(), countBack.get()})
+        looks::setColor(o, c);
 }
 
 void DashBoardHub::RedTurn() {

@@ -334,8 +334,13 @@ std::vector<std::string> ScreenSession::check(const ScreenCheckOptions& opt,
             if (isAncestor(a.object, b.object) || isAncestor(b.object, a.object)) continue;
             SDL_FRect cut;
             if (SDL_IntersectFRect(&a.box, &b.box, &cut) && cut.w > 2 && cut.h > 2)
-                problems.push_back("texts " + objectPath(*a.object) + " " + inQuotes(a.text) + " and " +
-                                   objectPath(*b.object) + " " + inQuotes(b.text) + " overlap");
+            {
+                std::ostringstream m;
+                m << "texts " << objectPath(*a.object) << " " << inQuotes(a.text) << " and " << objectPath(*b.object)
+                  << " " << inQuotes(b.text) << " overlap (" << cut.w << " × " << cut.h << " px at " << cut.x << ", "
+                  << cut.y << ")";
+                problems.push_back(m.str());
+            }
         }
 
     // Pictures: every image and model shown names art that exists.

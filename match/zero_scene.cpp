@@ -211,7 +211,8 @@ void buildHands(World& w, Object& root, ZeroM& zm, ZeroAi& ai) {
         o.addComponent<eng::Renderer>().mesh = "Zero/Fist";
         Object& up = w.createObject("Thumb", &o);
         up.addComponent<eng::Shape>(eng::ShapeKind::Capsule,
-                                    eng::Color{colour.r + (1 - colour.r) * 0.25f, colour.g + (1 - colour.g) * 0.25f,
+                                    eng::Color{colour.r + (1 - colour.r) * 0.25f,
+                                               colour.g + (1 - colour.g) * 0.25f,
                                                colour.b + (1 - colour.b) * 0.25f, 1});
         up.addComponent<eng::Renderer>().mesh = "Zero/Thumb";
         o.addComponent<ThumbLook>().thumb = up.ref();
@@ -326,7 +327,8 @@ void buildPanel(World& w, Object& canvas, ZeroM& zm) {
     place(p.TurnNum.get(), {400, -52}, {240, 50});
     Object& own = node(w, "ownSlots", &panelObj, {0, -150}, {1000, 120});
     for (int k = 0; k < kDeckSlots; ++k) {
-        Object& slot = image(w, "RSlot" + std::to_string(k + 1), &own, "", {-440.f + 125.f * k, 0}, {110, 110});
+        Object& slot =
+            image(w, "RSlot" + std::to_string(k + 1), &own, "", {-440.f + 125.f * k, 0}, {110, 110});
         p.RSlot[k] = slot.ref();
         p.BSlot[k] = text(w, "Count", &slot, "", {0, -72}, 28).ref();
         place(p.BSlot[k].get(), {0, -72}, {110, 36});
@@ -376,7 +378,8 @@ void buildPanel(World& w, Object& canvas, ZeroM& zm) {
     const char* ops[] = {"chooseFirst", "chooseSecond", "chooseThird", "chooseFourth"};
     const char* numbers[] = {"zero.guess1", "zero.guess2", "zero.guess3", "zero.guess4"};
     for (int n = 0; n < 4; ++n)
-        captioned(w, button(w, names[n], &pawbSlotPot, {-300.f + 200.f * n, 0}, {160, 110}, zm.object(), ops[n]),
+        captioned(w,
+                  button(w, names[n], &pawbSlotPot, {-300.f + 200.f * n, 0}, {160, 110}, zm.object(), ops[n]),
                   numbers[n], 64);
     label(w, "GuessLabel", &canvas, "zero.guess", {0, -520}, {900, 44}, 32);
     label(w, "HoldLabel", &canvas, "zero.hold", {0, -215}, {960, 44}, 32);
@@ -385,7 +388,8 @@ void buildPanel(World& w, Object& canvas, ZeroM& zm) {
     zm.TubBlueText = text(w, "TubBlueText", &canvas, "", {300, 60}, 64).ref();
     place(zm.TubRedText.get(), {-300, 60}, {220, 80});
     place(zm.TubBlueText.get(), {300, 60}, {220, 80});
-    for (auto* t : {zm.TubRedText.get(), zm.TubBlueText.get()}) t->getComponent<eng::Text>()->outline = true;
+    for (auto* t : {zm.TubRedText.get(), zm.TubBlueText.get()})
+        t->getComponent<eng::Text>()->outline = true;
     Object& cardSpace = node(w, "CardSpace", &canvas, {0, 730}, {360, 140});
     cardSpace.addComponent<eng::Animator>(flagController("CardSpace"));
     Object& starBack = node(w, "starBack", &cardSpace, {90, 0}, {120, 120});
@@ -406,7 +410,8 @@ void buildPanel(World& w, Object& canvas, ZeroM& zm) {
     }
     paint.eSlot = enemy.ref();
     paint.roundLeft = image(w, "roundLeft", &canvas, "Texture/zero_count_red", {-470, 870}, {100, 100}).ref();
-    paint.roundRight = image(w, "roundRight", &canvas, "Texture/zero_count_red", {470, 870}, {100, 100}).ref();
+    paint.roundRight =
+        image(w, "roundRight", &canvas, "Texture/zero_count_red", {470, 870}, {100, 100}).ref();
 }
 
 void buildShuffle(World& w, Object& canvas, ZeroM& zm) {
@@ -476,7 +481,8 @@ void buildChat(World& w, Object& canvas) {
     chat.FriendImot = emote("FriendImot", {420, 480});
     chat.ChatNoMark = image(w, "ChatNoMark", &chatObj, "Texture/chat_mute", {470, -430}, {50, 50}).ref();
     Object& board = node(w, "chatBoard", &chatObj, {0, -300}, {960, 520});
-    image(w, "Back", &board, "", {}, {960, 520}).getComponent<eng::Image>()->color = eng::Color::rgb8(40, 46, 62, 240);
+    image(w, "Back", &board, "", {}, {960, 520}).getComponent<eng::Image>()->color =
+        eng::Color::rgb8(40, 46, 62, 240);
     for (int n = 0; n < kEmoteCount; ++n) {
         Object& e = button(w, "Emote" + std::to_string(n), &board,
                            {-330.f + 120.f * (n % 6), n < 6 ? 180.f : 60.f}, {100, 100}, chatObj, "Imot", n);
@@ -490,8 +496,8 @@ void buildChat(World& w, Object& canvas) {
     captioned(w, button(w, "Mute", &board, {390, 180}, {150, 90}, chatObj, "ChatX"), "zero.mute", 34);
     chat.chatBoard = board.ref();
     Object* dash = canvas.findChild("DashBoard");
-    captioned(w, button(w, "chat", dash ? dash : &canvas, {460, 230}, {140, 80}, chatObj, "OpenBoard"), "zero.chat",
-              34);
+    captioned(w, button(w, "chat", dash ? dash : &canvas, {460, 230}, {140, 80}, chatObj, "OpenBoard"),
+              "zero.chat", 34);
     canvas.addComponent<ZeroBackKey>().board = board.ref();
 }
 
