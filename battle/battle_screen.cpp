@@ -107,6 +107,9 @@ void BattleLooks::lateUpdate() {
         if (DashBoardHub* dash = hub->DashBoardHub.get();
             dash && dash->openToyInfo && dash->SelectToy && dash->SelectToy->activeSelf())
             picked = dash->PointingToy.get();
+    // A unit picked to move shows its details on the panel, as a tapped enemy does.
+    if (picked && picked != selected_.get())
+        if (DashBoardHub* dash = hub->DashBoardHub.get()) dash->showUnit(*picked);
     selected_ = picked;
     if (!ring_) {
         eng::Object& r = world().createObject("SelectedRing");

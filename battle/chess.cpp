@@ -5,7 +5,6 @@
 #include "battle/unit_board.h"
 #include "battle/unit_looks.h"
 #include "engine/world.h"
-#include "records/captions.h"
 
 namespace tt {
 
@@ -76,8 +75,7 @@ void ChessPiece::paintHealthBar(eng::Color side, eng::Color fill) {
             looks::setColor(badge, side);
             badge->transform().localPosition = {0, -9, 0};
             badge->setAsLastSibling();
-            looks::setText(badge->findChild("Level"),
-                           Vaultmere::formatCaptionFor(world(), "battle.level", {std::to_string(myInfo->level)}));
+            looks::setText(badge->findChild("Level"), std::to_string(myInfo->level));
             badge->setActive(true);
         }
     }

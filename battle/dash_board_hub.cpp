@@ -97,6 +97,19 @@ void DashBoardHub::showName(std::string_view toyName, int level) {
                    Vaultmere::formatCaptionFor(world(), "battle.unitInfo", {toyName, kind}) + " · " + lv);
 }
 
+void DashBoardHub::showUnit(eng::Object& unit) {
+    std::string name;
+    for (int i = 0; i < unit.childCount(); ++i)
+        if (unit.child(i)->tag() == "Husk") name = unit.child(i)->name();
+    if (!name.empty()) fx::setTexture(selectedImage.get(), picture(name, true));
+    if (auto* u = unit.getComponent<tt::toy>()) {
+        showName(name.empty() ? unit.name() : name, u->level);
+        looks::setText(moveEn.get(), std::to_string(u->moveEnergy));
+        looks::setText(damageNu.get(), std::to_string(u->damage));
+        looks::setText(LiveNu.get(), std::to_string(u->lives));
+    }
+}
+
 void DashBoardHub::OnPointerSelected(int num) {
     SelectedToyInfo(0, num, nullptr);
 }
@@ -106,18 +119,7 @@ void DashBoardHub::OnPointerSelectedOut() {
 
 void DashBoardHub::SelectedToyInfo(int inToy, int num, eng::Object* unit) {
     if (inToy == 1 && unit) {
-        for (int i = 0; i < unit->childCount(); ++i)
-            if (unit->child(i)->tag() == "Husk")
-                fx::setTexture(selectedImage.get(), picture(unit->child(i)->name(), true));
-        if (auto* u = unit->getComponent<tt::toy>()) {
-            std::string name;
-            for (int i = 0; i < unit->childCount(); ++i)
-                if (unit->child(i)->tag() == "Husk") name = unit->child(i)->name();
-            showName(name.empty() ? unit->name() : name, u->level);
-            looks::setText(moveEn.get(), std::to_string(u->moveEnergy));
-            looks::setText(damageNu.get(), std::to_string(u->damage));
-            looks::setText(LiveNu.get(), std::to_string(u->lives));
-        }
+        showUnit(*unit);
         openToyInfo = true;
         PointingToy = unit;
         OpenInToyIf();

@@ -47,6 +47,9 @@ class DashBoardHub : public eng::Component {
     void OnPointerSelected(int num);
     void OnPointerSelectedOut();
     void SelectedToyInfo(int inToy, int num, eng::Object* unit);
+    // Shows a unit's picture, name, kind, level, move price, damage and lives on the panel, without
+    // opening the info window or marking its targets (a unit of the player's own picked to move).
+    void showUnit(eng::Object& unit);
     void OpenInToyIf();
     void OpenToyIf();
     void DeSelect();

@@ -133,6 +133,17 @@ TEST_F(BattleScreen, MoveAttackAndCastleShotPassTheCheckAndATappedUnitIsRingedWi
     auto* ring = world->find("SelectedRing");
     ASSERT_NE(ring, nullptr);
     EXPECT_TRUE(ring->activeSelf()) << "the selected unit is not ringed";
+    {
+        // The unit picked to move shows its details on the panel.
+        eng::Object* own = nullptr;
+        for (auto* b : units(tt::Side::Red))
+            if (std::abs(b->transform().position().x - 4) < 0.1f &&
+                std::abs(b->transform().position().z - 8) < 0.1f)
+                own = b;
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(text("DashBoard/LiveNu"), std::to_string(own->getComponent<tt::toy>()->lives));
+        EXPECT_EQ(text("DashBoard/MoveEn"), std::to_string(own->getComponent<tt::toy>()->moveEnergy));
+    }
     expectClean("move", "battle-move.png");
 
     // Holding a finger on an enemy shows its details on the panel.
