@@ -10,6 +10,7 @@
 #include "match/lobby_deck.h"
 #include "match/waiting_op.h"
 #include "records/captions.h"
+#include "records/records.h"
 #include "records/save_notice.h"
 #include "records/saver.h"
 #include "records/toys.h"
@@ -86,16 +87,24 @@ bool startComputerBattle(eng::World& w, std::string& error) {
 }
 
 std::string chooseLanguage(eng::World& world, std::string_view asked) {
-    auto& settings = world.device().settings();
-    if (!asked.empty()) {
-        settings.setString("language", std::string(asked));
-        return std::string(asked);
+    // The player's record keeps the choice, as the start-up keeps it.
+    auto& saver = Vaultmere::Saver::of(world);
+    Vaultmere::GameSd game = saver.Load<Vaultmere::GameSd>("gameData");
+    std::string chosen(asked);
+    if (chosen.empty() && (game.language == "Korean" || game.language == "English")) return game.language;
+    if (chosen.empty()) {
+        chosen = world.device().systemLanguage == "Korean" ? "Korean" : "English";
+        for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
+            if (const char* v = std::getenv(var); v && *v) {
+                chosen = std::string(Vaultmere::languageName(Vaultmere::languageForLocale(v)));
+                break;
+            }
     }
-    if (std::string kept = settings.getString("language"); kept == "Korean" || kept == "English") return kept;
-    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
-        if (const char* v = std::getenv(var); v && *v)
-            return std::string(Vaultmere::languageName(Vaultmere::languageForLocale(v)));
-    return world.device().systemLanguage == "Korean" ? "Korean" : "English";
+    if (game.language != chosen) {
+        game.language = chosen;
+        saver.Save(game, "gameData");
+    }
+    return chosen;
 }
 
 std::string dataFolderProblem(const std::string& dir) {

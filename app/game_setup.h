@@ -24,8 +24,8 @@ eng::WorldOptions worldOptions(const front::Options& opts, const std::string& da
 bool startGame(eng::World& world, std::string_view language, std::string& error);
 bool startGame(eng::World& world);
 
-// The language the game starts in: the one asked for, else the one kept in the World's settings, else
-// the system locale's (LC_ALL, LC_MESSAGES, LANG). An asked-for choice is kept for later starts.
+// The language the game starts in: the one asked for, else the one in the player's record ("gameData"),
+// else the system locale's (LC_ALL, LC_MESSAGES, LANG). The choice is written to the record.
 std::string chooseLanguage(eng::World& world, std::string_view asked);
 
 // Whether files can be written in the folder: a probe file is written and removed. Empty when they can,

@@ -480,7 +480,7 @@ void buildChat(World& w, Object& canvas) {
     chat.MyImot = emote("MyImot", {-420, -130});
     chat.FriendImot = emote("FriendImot", {420, 480});
     chat.ChatNoMark = image(w, "ChatNoMark", &chatObj, "Texture/chat_mute", {470, -430}, {50, 50}).ref();
-    Object& board = node(w, "chatBoard", &chatObj, {0, -300}, {960, 520});
+    Object& board = node(w, "chatBoard", &chatObj, {0, 80}, {960, 520}); // clear of its own button
     image(w, "Back", &board, "", {}, {960, 520}).getComponent<eng::Image>()->color =
         eng::Color::rgb8(40, 46, 62, 240);
     for (int n = 0; n < kEmoteCount; ++n) {

@@ -325,6 +325,20 @@ TEST(GameStart, AFolderThatCannotHoldFilesIsRefusedAndAWritableOneIsTaken) {
     EXPECT_EQ(app::dataFolderProblem((base / "fresh").string()), "");
     EXPECT_TRUE(std::filesystem::is_directory(base / "fresh"));
     EXPECT_TRUE(std::filesystem::is_empty(base / "fresh")) << "the probe file was left behind";
+
+    // The language asked for once is the player's choice at the next start too.
+    for (const char* asked : {"Korean", "English"}) {
+        {
+            eng::WorldOptions o;
+            o.dataDir = base / "fresh";
+            eng::World w(o);
+            EXPECT_EQ(app::chooseLanguage(w, asked), asked);
+        }
+        eng::WorldOptions o;
+        o.dataDir = base / "fresh";
+        eng::World again(o);
+        EXPECT_EQ(app::chooseLanguage(again, ""), asked);
+    }
     std::filesystem::remove_all(base);
 }
 

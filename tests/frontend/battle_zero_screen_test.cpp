@@ -98,6 +98,14 @@ TEST_F(ZeroScreen, ATurnIsPlayedOnScreenWithGuessButtonsAndAHeldFinger) {
         }
         EXPECT_EQ(front::describe(screen->check({}, c.shot)), "");
         screen->release();
+
+        // The quick chat opens with its button and the back key closes it.
+        eng::Object& board = ui("ZeroChat/chatBoard");
+        screen->click(ui("DashBoard/chat"));
+        ASSERT_TRUE(board.activeSelf());
+        EXPECT_EQ(front::describe(screen->check()), "");
+        screen->key(SDLK_ESCAPE);
+        EXPECT_FALSE(board.activeSelf());
         screen.reset();
         world.reset();
     }
