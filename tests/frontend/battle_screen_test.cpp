@@ -300,6 +300,30 @@ TEST_F(BattleScreen, CaptionsFollowTheLanguageAndNoObjectNameIsShown) {
     }
 }
 
+TEST_F(BattleScreen, TheOpponentLeftDialogShowsBothChoicesInTheLanguage) {
+    for (const char* language : {"English", "Korean"}) {
+        SCOPED_TRACE(language);
+        start(language);
+        // Shown as the hub shows it when the room empties (online only).
+        eng::Object* d = world->instantiate("Load/userOutBattle", world->find("Canvas"));
+        ASSERT_NE(d, nullptr);
+        d->setActive(true);
+        world->runFor(2.f);
+        const auto lang = Vaultmere::languageFromName(language);
+        EXPECT_EQ(d->findChild("Win/Caption")->getComponent<eng::Text>()->text,
+                  Vaultmere::caption("userOut.win", lang));
+        EXPECT_EQ(d->findChild("Keep/Caption")->getComponent<eng::Text>()->text,
+                  Vaultmere::caption("userOut.keep", lang));
+        EXPECT_EQ(front::describe(screen->check()), "");
+        screen->key(SDLK_ESCAPE);
+        world->runFor(0.4f);
+        EXPECT_EQ(world->find("Canvas")->findChild("userOutBattle(Clone)"), nullptr)
+            << "the back key left it open";
+        screen.reset();
+        world.reset();
+    }
+}
+
 TEST_F(BattleScreen, ADamagedSaveIsToldToThePlayerAndTheNoticeClosesWithAClick) {
     start("English", [](const std::filesystem::path& d) {
         std::filesystem::create_directories(d);

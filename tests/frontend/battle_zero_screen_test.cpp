@@ -11,6 +11,7 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "match/lobby_deck.h"
+#include "match/waiting_op.h"
 #include "match/zero_m.h"
 #include "match/zero_scene.h"
 #include "records/captions.h"
@@ -106,6 +107,15 @@ TEST_F(ZeroScreen, ATurnIsPlayedOnScreenWithGuessButtonsAndAHeldFinger) {
         EXPECT_EQ(front::describe(screen->check()), "");
         screen->key(SDLK_ESCAPE);
         EXPECT_FALSE(board.activeSelf());
+
+        // The panel shown when the opponent leaves mid-game: its text and both choices fit and take taps.
+        eng::Object* out = world->instantiate(tt::kUserOutZeroTemplate, world->find("Canvas"));
+        ASSERT_NE(out, nullptr);
+        out->setActive(true);
+        world->step(1.f / 60);
+        EXPECT_EQ(out->findChild("GoLobby/Caption")->getComponent<eng::Text>()->text,
+                  Vaultmere::caption("userOut.win", c.language));
+        EXPECT_EQ(front::describe(screen->check()), "");
         screen.reset();
         world.reset();
     }
