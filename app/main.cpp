@@ -1,6 +1,7 @@
 // toytactics: the game in a window, headless, or as a screenshot (see --help).
 
 #include "app/game_setup.h"
+#include "frontend/display.h"
 #include "frontend/options.h"
 #include "frontend/runner.h"
 
@@ -25,11 +26,18 @@ int main(int argc, char** argv) {
         return 0;
     }
     eng::cli::useSeedData(opts.seedData);
+    // Without a display there is nothing to show a window on: say so before anything starts.
+    if (opts.screenshot.empty() && !opts.headless)
+        if (std::string why = front::missingDisplay(); !why.empty()) {
+            std::cerr << "toytactics: " << why << "\n";
+            return front::kNoDisplayExit;
+        }
+    // The game keeps the player's records in the data folder: without one it can be written to, nothing
+    // the player does would last, so it does not start.
     std::string dataDir = opts.dataDir.empty() ? front::defaultDataDir() : opts.dataDir;
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-    if (ec) {
-        std::cerr << "toytactics: cannot use the data folder " << dataDir << ": " << ec.message() << "\n";
+    if (std::string why = app::dataFolderProblem(dataDir); !why.empty()) {
+        std::cerr << "toytactics: cannot use the data folder " << dataDir << ": " << why
+                  << "\n(choose another one with --data-dir DIR)\n";
         return 1;
     }
     std::string lockError;
@@ -49,7 +57,12 @@ int main(int argc, char** argv) {
     world.log().addReceiver([&log](const eng::LogEntry& e) { log.write(e); });
     log.write(eng::LogLevel::Info,
               "toytactics starting; data folder " + dataDir + ", seed data " + eng::seedDataDir().string());
-    app::startGame(world);
+    std::string error;
+    if (!app::startGame(world, opts.language, error)) {
+        std::cerr << "toytactics: the game cannot start: " << error << "\n";
+        log.write(eng::LogLevel::Error, "the game cannot start: " + error);
+        return 1;
+    }
     const int code = front::run(world, opts, std::cout, std::cerr);
     log.write(eng::LogLevel::Info, "toytactics stopped (exit " + std::to_string(code) + ")");
     return code;

@@ -214,6 +214,12 @@ void InputField::focus() {
     kb.text = text_;
 }
 
+void InputField::blur() {
+    if (!focused_) return;
+    focused_ = false;
+    world().input().keyboard.status = ScreenKeyboard::Status::LostFocus;
+}
+
 void InputField::finishEdit(bool submitted) {
     if (!focused_) return;
     focused_ = false;
@@ -329,6 +335,10 @@ void UiSystem::dispatch() {
         dragStarted_ = false;
         pressPos_ = p;
         pressedTarget_ = t;
+        // A press anywhere but on the focused field takes the focus from it, as a tap beside a phone's
+        // keyboard closes it.
+        for (InputField* f : world_.findComponents<InputField>())
+            if (f->focused() && f != h) f->blur();
         if (h && h->acceptsPointer()) {
             pressed_ = h;
             h->pointerDown({p, t, t});

@@ -80,6 +80,14 @@ std::unique_ptr<CLI::App> makeApp(Options& o) {
                 return parseSize(v, w, h) ? std::string() : "needs WIDTHxHEIGHT, e.g. 720x1280";
             },
             "", "size"));
+    app->add_option_function<std::string>(
+           "--language",
+           [&o](const std::string& v) {
+               o.language = (v == "ko" || v == "korean" || v == "Korean") ? "Korean" : "English";
+           },
+           "show the game in Korean or English (kept for later starts; default: the system's language)")
+        ->type_name("ko|en")
+        ->check(CLI::IsMember({"ko", "en", "korean", "english", "Korean", "English"}));
     eng::cli::addLogOptions(*app, o.log, "DIR/logs/toytactics.log in the data folder");
     eng::cli::addSeedDataOption(*app, o.seedData);
     return app;

@@ -586,15 +586,9 @@ void WorldView::drawFallback(const Item& it) {
     }
     case FromWorldText: {
         auto* wt = o.getComponent<eng::WorldText>();
-        if (it.underWidget) {
-            // A text on a floating bar (a unit's level badge) sits at the bar's left end.
-            auto p = view_.project(t.position() + m.offset + eng::Vec3::up() * 1.4f);
-            if (!p) return;
-            float ppu = view_.pixelsPerUnit(p->depth);
-            drawCaption(wt->text, p->x - 0.45f * ppu - 14, p->y, std::clamp(0.28f * ppu, 14.f, 32.f),
-                        toRgba(wt->color, m.alpha), false);
-            return;
-        }
+        // A text on a floating bar (a unit's level badge) is not drawn: on a full board it would run
+        // into the bars beside it, and the level is on the panel when the unit is tapped.
+        if (it.underWidget) return;
         auto p = view_.project(t.position() + m.offset);
         if (!p) return;
         float size = std::clamp(wt->characterSize * 0.35f * view_.pixelsPerUnit(p->depth), 14.f, 72.f);
@@ -702,19 +696,6 @@ void WorldView::drawUi(const eng::Object& o) {
                 painter_.fillRect(x, y, w * std::clamp(img->fillAmount(), 0.f, 1.f), h, c);
             } else {
                 painter_.fillRect(x, y, w, h, c);
-            }
-            // Without art the sprite's name (or a button's own name) says what the image is.
-            std::string name = !img->sprite.empty()            ? lastPart(img->sprite)
-                               : o.getComponent<eng::Button>() ? o.name()
-                                                               : std::string();
-            // With a text of its own on it the name moves to the top third, out of the text's way.
-            bool ownText = hasTextChild || o.getComponent<eng::Text>();
-            if (!name.empty() && w >= 60 && h >= (ownText ? 90 : 24)) {
-                TextStyle st;
-                st.size = std::clamp(h * 0.18f, 14.f, 26.f);
-                st.color = withAlpha(contrast(c), (img->sprite.empty() ? 0.9f : 0.6f) * c.a / 255.f);
-                st.wrap = true;
-                painter_.text(name, x + 4, y + 2, w - 8, ownText ? h / 3 : h - 4, st);
             }
             drew = true;
         }

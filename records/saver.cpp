@@ -256,6 +256,7 @@ LoadStatus Saver::loadRecord(const RecordInfo& info, void* record, std::string_v
                                ? "copied to " + bad.string()
                                : "could not copy it to " + bad.string() + " (" + copyError + ")";
         logException("Saver: " + path.string() + " is damaged (" + error + "); defaults used, file " + kept);
+        setAside_.emplace_back(fileName);
     }
     for (auto& f : OnLoaded)
         if (f) f(fileName);

@@ -116,6 +116,10 @@ class Saver {
     // Raised after a successful save, and after a load that found a file. Nothing in the game relies on them.
     std::vector<Notify> OnSaved, OnLoaded;
 
+    // The saves found damaged since the store was made, in the order found (each set aside as "<file>.bad"
+    // and replaced by its defaults), for telling the player.
+    const std::vector<std::string>& setAside() const { return setAside_; }
+
     // The raw text of a save file (from the disk or the in-memory store); nullopt when there is none.
     std::optional<std::string> fileText(std::string_view fileName) const;
     bool inMemory() const { return PersistentDataPath.empty(); }
@@ -138,6 +142,7 @@ class Saver {
     bool initialized_ = false;
     std::map<std::string, std::string, std::less<>> memory_; // files when there is no folder
     std::set<std::string, std::less<>> unreadable_;          // ids whose file could not be read
+    std::vector<std::string> setAside_;
 };
 
 std::string_view describe(LoadStatus s);
