@@ -1,6 +1,6 @@
 #include "records/captions.h"
 
-#include "records/kept.h"
+#include "records/dont_destory.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "engine/ui.h"
 #include "records/captions.h"
-#include "records/kept.h"
+#include "records/dont_destory.h"
 #include "records/saver.h"
 
 namespace Vaultmere {

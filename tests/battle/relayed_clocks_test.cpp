@@ -11,7 +11,7 @@
 #include "battle/castle_hub.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "services/rooms/local_hub.h"
 #include "tests/battle/support/hub_match.h"
 

@@ -12,7 +12,7 @@
 #include "battle/dash_board_hub.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "engine/presentation.h"
 #include "engine/ui.h"
 #include "engine/world.h"

@@ -12,7 +12,7 @@
 #include "abilities/vincent_toy.h"
 #include "battle/battle_hub.h"
 #include "battle/toy.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "services/rooms/local_hub.h"
 
 #include <functional>

@@ -10,7 +10,7 @@
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
 #include "battle/toy_table.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "services/rooms/local_hub.h"
 
 namespace tt::testing {
