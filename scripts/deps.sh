@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game, its services and its tests build on, where missing.
 set -euo pipefail
-pkgs=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libsqlite3-dev
+pkgs=(g++ clang libclang-rt-14-dev cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libsqlite3-dev
       libsodium-dev libssl-dev libboost1.81-dev libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-nanum)
 missing=()
 for p in "${pkgs[@]}"; do

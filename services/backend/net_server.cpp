@@ -45,6 +45,7 @@ struct NetworkServer::Impl {
     tcp::acceptor acceptor{ioc};
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     std::optional<asio::thread_pool> pool;
+    std::optional<asio::thread_pool> slowPool; // the service's slow calls (password hashing)
     std::thread thread;
     std::atomic<std::uint16_t> boundPort{0};
     std::atomic<bool> stopping{false};
@@ -96,6 +97,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   protected:
     // Network thread. False when the client has too many calls waiting.
     bool enqueue(std::uint64_t callId, Request r) {
+        r.peerAddress = peer_;
+        r.connection = id_;
+        bool slow = false;
         {
             std::lock_guard g(lock_);
             if (closing_) return true;
@@ -103,8 +107,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
             queue_.push_back(Call{callId, std::move(r)});
             if (busy_) return true;
             busy_ = true;
+            slow = server_->service.slow(queue_.front().request);
         }
-        post();
+        post(slow);
         return true;
     }
 
@@ -118,7 +123,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
             if (busy_) return;
             busy_ = true;
         }
-        post();
+        post(false);
     }
 
     // Any thread: sends a reply text (dropped once the client is closed).
@@ -126,6 +131,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     NetworkServer::Impl* server_; // outlives every connection: its threads are joined first
     const std::uint64_t id_;
+    std::string peer_; // the client's address, set once the WebSocket is open
 
   private:
     struct Call {
@@ -133,10 +139,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
         Request request;
     };
 
-    void post() {
-        asio::post(*server_->pool, [self = shared_from_this()] {
+    // Slow calls run on the slow pool, the others on the main one, so a flood of sign-ups holds up no
+    // other client's calls.
+    void post(bool slow) {
+        asio::post(slow ? *server_->slowPool : *server_->pool, [self = shared_from_this(), slow] {
             try {
-                self->work();
+                self->work(slow);
             } catch (const std::exception& e) { // the service's own faults are answered in call()
                 self->server_->say(idText(self->id_) + ": " + e.what());
             }
@@ -144,10 +152,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
 
     // Worker thread: runs the waiting calls until none is left, then leaves chat if the client is gone.
-    void work() {
+    void work(bool onSlow) {
         for (;;) {
             std::optional<Call> next;
-            bool leave = false;
+            bool leave = false, hop = false;
             {
                 std::lock_guard g(lock_);
                 if (closing_) {
@@ -157,10 +165,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
                     busy_ = false;
                 } else if (queue_.empty()) {
                     busy_ = false;
+                } else if (server_->service.slow(queue_.front().request) != onSlow) {
+                    hop = true; // still busy: the other pool goes on in order
                 } else {
                     next = std::move(queue_.front());
                     queue_.pop_front();
                 }
+            }
+            if (hop) {
+                post(!onSlow);
+                return;
             }
             if (leave) leaveChat();
             if (!next) return;
@@ -277,6 +291,7 @@ template <bool Tls> class Link : public Connection {
             }
             beast::error_code e;
             const auto from = beast::get_lowest_layer(self->ws_).socket().remote_endpoint(e);
+            self->peer_ = e ? "unknown" : from.address().to_string();
             self->server_->say(idText(self->id_) + " connected" +
                                (e ? std::string() : " from " + from.address().to_string()));
             self->read();
@@ -492,6 +507,7 @@ std::uint16_t NetworkServer::start() {
                                  ec.message());
     impl_->boundPort = impl_->acceptor.local_endpoint().port();
     impl_->pool.emplace(static_cast<std::size_t>(std::max(1, s.workers)));
+    impl_->slowPool.emplace(static_cast<std::size_t>(std::max(1, s.slowWorkers)));
     impl_->work.emplace(asio::make_work_guard(impl_->ioc));
     impl_->accept();
     impl_->thread = std::thread([impl = impl_.get()] {
@@ -523,6 +539,7 @@ void NetworkServer::stop() {
     closed.get_future().wait();
     // The calls under way and the chat leaves of the closed clients.
     impl_->pool->join();
+    impl_->slowPool->join();
     impl_->work.reset();
     // Give the close frames a moment, then stop whatever is left.
     auto timer = std::make_shared<asio::steady_timer>(impl_->ioc, std::chrono::milliseconds(100));
