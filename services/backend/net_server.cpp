@@ -50,6 +50,7 @@ struct NetworkServer::Impl {
     netbase::ConnectionGate gate{settings.maxConnections, settings.maxPerAddress};
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     std::optional<asio::thread_pool> pool;
+    std::optional<asio::thread_pool> slowPool; // the service's slow calls (password hashing)
     std::thread thread;
     std::atomic<std::uint16_t> boundPort{0};
     std::atomic<bool> stopping{false};
@@ -103,6 +104,9 @@ class Connection {
   protected:
     // Network thread. False when the client has too many calls waiting.
     bool enqueue(std::uint64_t callId, Request r) {
+        r.peerAddress = peer_;
+        r.connection = id_;
+        bool slow = false;
         {
             std::lock_guard g(lock_);
             if (closing_) return true;
@@ -110,8 +114,9 @@ class Connection {
             queue_.push_back(Call{callId, std::move(r)});
             if (busy_) return true;
             busy_ = true;
+            slow = server_->service.slow(queue_.front().request);
         }
-        post();
+        post(slow);
         return true;
     }
 
@@ -125,7 +130,7 @@ class Connection {
             if (busy_) return;
             busy_ = true;
         }
-        post();
+        post(false);
     }
 
     // Any thread: sends a reply text (dropped once the client is closed).
@@ -133,6 +138,7 @@ class Connection {
 
     NetworkServer::Impl* server_; // outlives every connection: its threads are joined first
     const std::uint64_t id_;
+    std::string peer_; // the client's address, set once the WebSocket is open
 
   private:
     struct Call {
@@ -140,10 +146,12 @@ class Connection {
         Request request;
     };
 
-    void post() {
-        asio::post(*server_->pool, [self = keepAlive()] {
+    // Slow calls run on the slow pool, the others on the main one, so a flood of sign-ups holds up no
+    // other client's calls.
+    void post(bool slow) {
+        asio::post(slow ? *server_->slowPool : *server_->pool, [self = keepAlive(), slow] {
             try {
-                self->work();
+                self->work(slow);
             } catch (const std::exception& e) { // the service's own faults are answered in call()
                 self->server_->say(idText(self->id_) + ": " + e.what());
             }
@@ -151,10 +159,10 @@ class Connection {
     }
 
     // Worker thread: runs the waiting calls until none is left, then leaves chat if the client is gone.
-    void work() {
+    void work(bool onSlow) {
         for (;;) {
             std::optional<Call> next;
-            bool leave = false;
+            bool leave = false, hop = false;
             {
                 std::lock_guard g(lock_);
                 if (closing_) {
@@ -164,10 +172,16 @@ class Connection {
                     busy_ = false;
                 } else if (queue_.empty()) {
                     busy_ = false;
+                } else if (server_->service.slow(queue_.front().request) != onSlow) {
+                    hop = true; // still busy: the other pool goes on in order
                 } else {
                     next = std::move(queue_.front());
                     queue_.pop_front();
                 }
+            }
+            if (hop) {
+                post(!onSlow);
+                return;
             }
             if (leave) leaveChat();
             if (!next) return;
@@ -294,8 +308,9 @@ template <bool Tls> class Link : public Connection, public LinkBase<Tls> {
             }
             beast::error_code e;
             const auto from = beast::get_lowest_layer(self->ws_).socket().remote_endpoint(e);
+            self->peer_ = e ? "unknown" : from.address().to_string();
             self->say(idText(self->id_) + " connected" +
-                      (e ? std::string() : " from " + from.address().to_string()));
+                    (e ? std::string() : " from " + from.address().to_string()));
             self->read();
         });
     }
@@ -434,6 +449,7 @@ std::uint16_t NetworkServer::start() {
     }
     impl_->boundPort = netbase::listen(impl_->acceptor, s.address, s.port);
     impl_->pool.emplace(static_cast<std::size_t>(std::max(1, s.workers)));
+    impl_->slowPool.emplace(static_cast<std::size_t>(std::max(1, s.slowWorkers)));
     impl_->work.emplace(asio::make_work_guard(impl_->ioc));
     impl_->accept();
     impl_->thread = std::thread([impl = impl_.get()] {
@@ -466,6 +482,7 @@ void NetworkServer::stop() {
     closed.get_future().wait();
     // The calls under way and the chat leaves of the closed clients.
     impl_->pool->join();
+    impl_->slowPool->join();
     impl_->work.reset();
     // Give the close frames a moment, then stop whatever is left.
     auto timer = std::make_shared<asio::steady_timer>(impl_->ioc, std::chrono::milliseconds(100));

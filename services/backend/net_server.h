@@ -30,6 +30,9 @@ struct NetworkServerSettings {
     // Threads that run the service's calls, apart from the one that does the network, so that a slow
     // call (password hashing takes a good fraction of a second) holds up no other client's messages.
     int workers = 2;
+    // Threads of their own for the service's slow calls (Service::slow: password hashing), so that a
+    // flood of sign-ups and logins waits among itself.
+    int slowWorkers = 2;
     // Per client: more calls waiting to run, or more replies waiting to be read, closes it (a game
     // client has a few calls out at a time).
     std::size_t maxQueuedCalls = 64;

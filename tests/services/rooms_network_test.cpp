@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <tuple>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -119,7 +120,8 @@ TEST_F(NetworkRoomsOnThreads, RelaysAShortExchangeInOneOrderWithTheSendersNumber
 }
 
 void shortExchange(NetworkRooms& f) {
-    auto [a, b] = f.pairInBattle();
+    Player *a, *b; // not a structured binding: clang 14 cannot capture one in a lambda
+    std::tie(a, b) = f.pairInBattle();
     auto until = [&](const std::function<bool()>& cond) { return f.until(cond); };
     EXPECT_TRUE(a->rc.isMasterClient());
     EXPECT_EQ(b->rc.localPlayer(), 2);
@@ -153,7 +155,8 @@ void shortExchange(NetworkRooms& f) {
 }
 
 TEST_F(NetworkRooms, OversizedMalformedAndUnknownMessagesCloseOnlyThatClient) {
-    auto [a, b] = pairInBattle();
+    Player *a, *b;
+    std::tie(a, b) = pairInBattle();
     const std::pair<std::string, std::string> cases[] = {
         {R"({"k":"call","e":"Board","n":"Chat","t":"all","a":[")" + std::string(9000, 'x') + "\"]}",
          "message over 8192 bytes"},
@@ -162,7 +165,8 @@ TEST_F(NetworkRooms, OversizedMalformedAndUnknownMessagesCloseOnlyThatClient) {
         {R"({"k":"joined","room":{"r":"x"}})", "unexpected message kind"},
         {R"({"k":"call","e":"Board","n":"Put","t":"all","a":[[1]]})", "not an int, float, bool or text"},
     };
-    for (const auto& [text, why] : cases) {
+    for (const auto& c : cases) {
+        const std::string &text = c.first, &why = c.second;
         RawClient raw(port);
         raw.send(R"({"k":"hello","v":"1"})");
         EXPECT_NE(raw.next().first.find("welcome"), std::string::npos);
