@@ -9,3 +9,5 @@ cmake --build "$build" -j "$(nproc)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# The fuzz targets, briefly (scripts/fuzz.sh; bench/fuzz.sh runs them for longer).
+bash scripts/fuzz.sh "${TT_FUZZ_SECONDS:-15}"

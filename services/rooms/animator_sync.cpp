@@ -59,7 +59,7 @@ void AnimatorSync::apply(const std::vector<std::pair<std::string, Value>>& param
     if (!anim || (view && view->isMine())) return; // the owner's own state wins
     for (const auto& [name, value] : params) {
         auto p = std::find_if(params_.begin(), params_.end(),
-                              [&](const SyncedParam& s) { return s.name == name; });
+                              [&wanted = name](const SyncedParam& s) { return s.name == wanted; });
         if (p == params_.end()) continue; // only what this object mirrors
         switch (p->kind) {
         case ParamKind::Bool:
