@@ -424,6 +424,8 @@ TEST(NetworkRoomLimits, AClientThatSendsToAllAndNeverReadsIsCutOff) {
     a.rc.createRoom("flood", {});
     ASSERT_TRUE(until([&] { return a.rc.inRoom(); }));
     RawClient flood(relay.port);
+    // A small receive window: less of the flood hides in the kernel's buffers before it piles up.
+    beast::get_lowest_layer(flood.ws).socket().set_option(asio::socket_base::receive_buffer_size(4096));
     flood.send(R"({"k":"hello","v":"1"})");
     flood.send(R"({"k":"join","r":"flood"})");
     ASSERT_TRUE(until([&] { return a.rc.playerCount() == 2; }));
