@@ -7,8 +7,9 @@
 //
 // A message over the size cap, a binary message, text that is not a JSON object, or a request without
 // an id closes that connection with a logged reason; a request with an id but a bad shape is answered
-// "400". Everybody else goes on. The server never logs a request's arguments, a session or a reply
-// body. It listens on loopback only, unless TLS is configured.
+// "400". A client that leaves more replies unread than its limits is cut off. Everybody else goes on. The
+// server never logs a request's arguments, a session or a reply body. It listens on loopback only, unless TLS
+// is configured.
 
 #include <chrono>
 #include <cstdint>

@@ -61,7 +61,7 @@ void AnimatorSync::apply(const std::vector<std::pair<std::string, Value>>& param
         const std::string& name = param.first; // not a structured binding: clang 14 cannot capture one
         const Value& value = param.second;
         auto p = std::find_if(params_.begin(), params_.end(),
-                              [&](const SyncedParam& s) { return s.name == name; });
+                              [&wanted = name](const SyncedParam& s) { return s.name == wanted; });
         if (p == params_.end()) continue; // only what this object mirrors
         switch (p->kind) {
         case ParamKind::Bool:

@@ -8,6 +8,7 @@
 #include "match/match_rules.h"
 #include "match/waiting_op.h"
 #include "match/zero_m.h"
+#include "services/rooms/room_view.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,31 @@ TEST_F(TwoPhoneZero, TurnsGrantTheSameUnitsOnBothPhonesThenBattleLoadsOnce) {
     EXPECT_EQ(sums(blue.record()->blueSlot), blueExpect);
     EXPECT_EQ(testing::errorsWith(red.world(), "dropped"), 0);
     EXPECT_EQ(testing::errorsWith(blue.world(), "dropped"), 0);
+}
+
+// Red's phone, the room's master, gives blue's hands to blue; blue taking red's hands is refused on
+// both phones, so blue can never drive red's thumbs.
+TEST_F(TwoPhoneZero, EachPhoneOwnsItsOwnHandsAndBlueCannotSeizeRedsHands) {
+    stepAll(both, 0.5f);
+    auto view = [](MatchClient& c, eng::ObjectRef ZeroM::*hand) {
+        return (zeroOf(c)->*hand).get()->getComponent<rooms::RoomView>();
+    };
+    const std::pair<eng::ObjectRef ZeroM::*, bool> hands[] = {{&ZeroM::rThumbRed, true},
+                                                              {&ZeroM::lThumbRed, true},
+                                                              {&ZeroM::rThumbBlue, false},
+                                                              {&ZeroM::lThumbBlue, false}};
+    auto owned = [&] {
+        for (const auto& [hand, red_] : hands) {
+            EXPECT_EQ(view(red, hand)->isMine(), red_);
+            EXPECT_EQ(view(blue, hand)->isMine(), !red_);
+            EXPECT_EQ(view(red, hand)->owner(), view(blue, hand)->owner()) << "both phones agree";
+        }
+    };
+    owned();
+    view(blue, &ZeroM::rThumbRed)->takeOwnership();
+    view(blue, &ZeroM::lThumbRed)->transferOwnership(blue.room().localPlayer());
+    stepAll(both, 0.5f);
+    owned();
 }
 
 TEST_F(TwoPhoneZero, CallsFromTheWrongSideOrOutOfTurnAreDropped) {

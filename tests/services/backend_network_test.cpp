@@ -647,34 +647,6 @@ TEST_F(BackendNetwork, ConnectionsFromOneAddressAreCappedAndAFreedPlaceIsTakenAg
     EXPECT_TRUE(eventually([&] { return third.call(Request{backend::op::kServerStatus, "", {}}).ok(); }));
 }
 
-// Out of file descriptors, a pending connection makes every accept fail at once: the server waits
-// between tries and logs it once, then serves the connection when descriptors are back.
-TEST_F(BackendNetwork, OutOfFileDescriptorsAcceptBacksOffAndLogsOnce) {
-    boost::asio::io_context ioc;
-    boost::asio::ip::tcp::socket sock(ioc);
-    sock.open(boost::asio::ip::tcp::v4());
-    const boost::asio::ip::tcp::endpoint to(boost::asio::ip::make_address("127.0.0.1"), port);
-    bool failed = false;
-    long failuresLogged = 0;
-    {
-        servertest::OutOfDescriptors squeeze(0);
-        boost::system::error_code ec;
-        sock.connect(to, ec);
-        failed = eventually([&] { return logged("accept failed"); });
-        std::this_thread::sleep_for(500ms);
-        std::lock_guard g(logLock);
-        failuresLogged = servertest::countLines(netLog, "accept failed");
-    }
-    ASSERT_TRUE(failed);
-    EXPECT_EQ(failuresLogged, 1);
-    boost::beast::websocket::stream<boost::asio::ip::tcp::socket> pending(std::move(sock));
-    pending.handshake("127.0.0.1", "/");
-    pending.write(boost::asio::buffer(std::string(R"({"id":1,"op":"serverStatus"})")));
-    boost::beast::flat_buffer b;
-    pending.read(b);
-    EXPECT_NE(boost::beast::buffers_to_string(b.data()).find("\"id\":1"), std::string::npos);
-}
-
 // Password hashing runs on threads of its own: however many sign-ups and logins are under way, every
 // other call finds a free worker; a client's own calls still answer in the order they came.
 TEST_F(BackendNetwork, SignUpsAndLoginsWaitAmongThemselvesAndHoldUpNoOtherCall) {

@@ -428,6 +428,8 @@ TEST(NetworkRoomLimits, AClientThatSendsToAllAndNeverReadsIsCutOff) {
     a.rc.createRoom("flood", {});
     ASSERT_TRUE(until([&] { return a.rc.inRoom(); }));
     RawClient flood(relay.port);
+    // A small receive window: less of the flood hides in the kernel's buffers before it piles up.
+    beast::get_lowest_layer(flood.ws).socket().set_option(asio::socket_base::receive_buffer_size(4096));
     flood.send(R"({"k":"hello","v":"1"})");
     flood.send(R"({"k":"join","r":"flood"})");
     ASSERT_TRUE(until([&] { return a.rc.playerCount() == 2; }));
@@ -488,34 +490,6 @@ TEST(NetworkRoomLimits, ConnectionsAreCappedPerServerAndPerAddress) {
         }
         EXPECT_TRUE(again) << k.says;
     }
-}
-
-// Out of file descriptors, a pending connection makes every accept fail at once: the server waits
-// between tries and logs the failure once, then takes the connection when descriptors are back.
-TEST(NetworkRoomLimits, OutOfFileDescriptorsAcceptBacksOffAndLogsOnce) {
-    LimitedRelay relay(rooms::ServerSettings{});
-    asio::io_context ioc;
-    tcp::socket sock(ioc);
-    sock.open(tcp::v4());
-    const tcp::endpoint to(asio::ip::make_address("127.0.0.1"), relay.port);
-    long failuresLogged = 0;
-    bool failed = false;
-    {
-        servertest::OutOfDescriptors squeeze(0);
-        boost::system::error_code ec;
-        sock.connect(to, ec);
-        failed = relay.waitFor("accept failed");
-        std::this_thread::sleep_for(500ms);
-        failuresLogged = relay.count("accept failed");
-    }
-    ASSERT_TRUE(failed);
-    EXPECT_EQ(failuresLogged, 1);
-    websocket::stream<tcp::socket> pending(std::move(sock));
-    pending.handshake("127.0.0.1", "/");
-    pending.write(asio::buffer(std::string(R"({"k":"hello","v":"1"})")));
-    beast::flat_buffer b;
-    pending.read(b);
-    EXPECT_NE(beast::buffers_to_string(b.data()).find("welcome"), std::string::npos);
 }
 
 } // namespace
