@@ -5,6 +5,7 @@
 #include "frontend/runner.h"
 
 #include "engine/world.h"
+#include "services/backend/service.h"
 
 #include <filesystem>
 #include <iostream>
@@ -27,7 +28,13 @@ int main(int argc, char** argv) {
         std::cerr << "toytactics: cannot use the data folder " << dataDir << ": " << ec.message() << "\n";
         return 1;
     }
+    std::string backendError;
+    std::unique_ptr<backend::Service> backend = app::makeBackend(opts, dataDir, backendError);
+    if (!backend) {
+        std::cerr << "toytactics: cannot open the back end: " << backendError << "\n";
+        return 1;
+    }
     eng::World world(app::worldOptions(opts, dataDir));
-    app::startGame(world);
+    app::startGame(world, *backend);
     return front::run(world, opts, std::cout, std::cerr);
 }

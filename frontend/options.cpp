@@ -83,6 +83,16 @@ ParsedOptions parseOptions(std::span<const char* const> args) {
         } else if (a == "--font") {
             if (!takeValue(v) || v.empty()) return fail("--font needs a font file");
             o.font = v;
+        } else if (a == "--backend") {
+            // HOST:PORT of a toytactics-backend server; the last ':' splits, so "[::1]:27616" works too.
+            auto colon = takeValue(v) ? v.rfind(':') : std::string_view::npos;
+            std::string_view host = colon == std::string_view::npos ? std::string_view() : v.substr(0, colon);
+            if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+            std::uint16_t port = 0;
+            if (host.empty() || !parseInt(v.substr(colon + 1), port) || port == 0)
+                return fail("--backend needs HOST:PORT, e.g. 127.0.0.1:27616");
+            o.backendHost = host;
+            o.backendPort = port;
         } else if (a == "--size") {
             if (!takeValue(v) || !parseSize(v, o.width, o.height))
                 return fail("--size needs WIDTHxHEIGHT, e.g. 720x1280");
@@ -113,6 +123,8 @@ std::string usageText(std::string_view program) {
            "                         needs --after\n"
            "  --after SECONDS        game time to run before the screenshot, or before exiting\n"
            "  --seed N               random seed of the game world\n"
+           "  --backend HOST:PORT    play against a toytactics-backend server (default: the embedded\n"
+           "                         store in the data folder)\n"
            "  --font FILE            font file to draw texts with (default: an installed Nanum font)\n"
            "  --size WxH             window or screenshot size in pixels (default: 720x1280)\n"
            "  --help                 show this text\n"

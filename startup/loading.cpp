@@ -164,6 +164,7 @@ void LoadingSv::created() {
     saver.InitializeDefault();
     game = saver.Load<Vaultmere::GameSd>("gameData");
     chart = saver.Load<Vaultmere::ChartSd>("ChartData");
+    const Vaultmere::GameSd loaded = game;
     if (!world().find(Vaultmere::kLangugeObject))
         if (eng::Object* l = world().instantiate(Vaultmere::kLangugeTemplate))
             l->setName(Vaultmere::kLangugeObject);
@@ -177,7 +178,7 @@ void LoadingSv::created() {
     for (CaptionLabel* label : world().findComponents<CaptionLabel>(true))
         label->refresh();
     game.Tutorial = true;
-    saveGame();
+    if (!(game == loaded)) saveGame();
 }
 
 bool LoadingSv::saveGame() {
@@ -230,9 +231,15 @@ void LoddingSlider::show() {
         }
 }
 
+const LoadingExit& lastLoadingExit(eng::World& world) {
+    return world.service<LoadingExit>();
+}
+
 void LoddingSlider::goToLobby() {
     left = true;
-    valueWhenLeft = bar.value();
+    auto& exit = world().service<LoadingExit>();
+    exit.barValue = bar.value();
+    ++exit.count;
     world().loadScene(nextScene);
     if (auto* w = findInternetChecker(world())) w->ItInIt = true;
     Vaultmere::playSceneChangeSound(world());
@@ -451,6 +458,7 @@ void FrontInfo::update() {
 void FrontInfo::getUserData() {
     auto& be = backend::client(world());
     Vaultmere::GameSd& g = sv().game;
+    const Vaultmere::GameSd before = g;
     std::string* ids[] = {&g.userInfoIndate, &g.userTicketIndate, &g.toyIndate, &g.toyCastleIndate};
     const std::string_view tables[] = {backend::kUserInfo, backend::kUserTicket, backend::kToy,
                                        backend::kToyCastle};
@@ -465,7 +473,7 @@ void FrontInfo::getUserData() {
         if (id.empty()) return showAccount("DtSignEmail");
         *ids[i] = id;
     }
-    sv().saveGame();
+    if (!(g == before)) sv().saveGame();
     std::vector<backend::RowRead> reads;
     for (int i = 0; i < 4; ++i)
         reads.push_back({std::string(tables[i]), *ids[i], ""});

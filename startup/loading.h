@@ -113,7 +113,6 @@ class LoddingSlider : public eng::Component {
     std::string nextScene = "Lobby";
     eng::ObjectRef loadingBar, loadingPercent, LoadingText;
     bool left = false;
-    float valueWhenLeft = -1; // the bar's value in the frame the next scene was asked for
 
     void report(LoadStep s);
     void update() override;
@@ -223,6 +222,14 @@ int utf16Length(std::string_view utf8);
 // A plain check of an e-mail address: one "@", a local part, a dotted domain with a last label of 2 to
 // 24 letters, digits or hyphens, no spaces.
 bool plausibleEmail(std::string_view address);
+
+// What the last visit of "Loading" ended with: the bar's value in the frame it asked for the next scene
+// (-1 while none was asked for) and how many times that happened in this World.
+struct LoadingExit {
+    float barValue = -1;
+    int count = 0;
+};
+const LoadingExit& lastLoadingExit(eng::World& world);
 
 struct LoadingSettings {
     std::string nextScene = "Lobby";

@@ -130,7 +130,7 @@ void BM_BattleScene720x1280(benchmark::State& state) {
     std::filesystem::create_directories(dir);
     {
         eng::World world(app::worldOptions({}, dir.string()));
-        app::startGame(world);
+        app::startSeededBattle(world);
         world.runUntil(
             [&] { return tt::findBattleHub(world) && tt::findBattleHub(world)->termStatue == "all"; }, 6);
         tt::BattleHub* hub = tt::findBattleHub(world);
