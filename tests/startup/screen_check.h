@@ -51,6 +51,15 @@ inline void screenCheck(eng::World& w, const char* what) {
             auto* b = dynamic_cast<eng::Button*>(s);
             auto* f = dynamic_cast<eng::InputField*>(s);
             if (!(b || f) || !s->isEnabled() || !s->interactable) continue;
+            // Under a modal backdrop (an open warning covering the screen) nothing is meant to be tapped.
+            bool covered = false;
+            for (eng::Object* n = ui.raycast(r.center()); n && !o->isChildOf(*n) && !covered; n = n->parent()) {
+                const eng::Rect h = eng::screenRectOf(*n);
+                auto* backdrop = n->getComponent<eng::Image>();
+                covered = backdrop && backdrop->raycastTarget && h.x <= screen.x && h.y <= screen.y &&
+                          h.x + h.w >= screen.w && h.y + h.h >= screen.h;
+            }
+            if (covered) continue;
             EXPECT_EQ(ui.handlerAt(r.center()), s) << o->path() << " is not the topmost at its centre";
         }
         if (txt && !txt->text.empty()) {
