@@ -3,6 +3,7 @@
 #include <array>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 #include "engine/world.h"
 
@@ -77,9 +78,18 @@ std::string DesktopGameServices::identityToken() const {
 
 void ScriptedGameServices::signIn(std::function<void(bool)> done) {
     ++signInRequests;
+    if (holdSignIn) {
+        held_ = std::move(done);
+        return;
+    }
     bool ok = signInSucceeds;
     if (ok) alreadySignedIn = true;
     nextFrame(world_, [done = std::move(done), ok] { done(ok); });
+}
+
+void ScriptedGameServices::release() {
+    holdSignIn = false;
+    if (auto done = std::exchange(held_, {})) signIn(std::move(done));
 }
 
 void useGameServices(eng::World& world, GameServices* provider) {

@@ -47,7 +47,10 @@ class ScriptedGameServices : public GameServices {
     bool signInSucceeds = true;
     bool alreadySignedIn = false;
     std::string token = "scripted-identity";
+    bool holdSignIn = false; // the sign-in dialog stays open until release()
     int signInRequests = 0;
+    // The player answers the held dialog: the answer comes in the next frame.
+    void release();
 
     bool signedIn() const override { return alreadySignedIn; }
     void signIn(std::function<void(bool)> done) override;
@@ -55,6 +58,7 @@ class ScriptedGameServices : public GameServices {
 
   private:
     eng::World& world_;
+    std::function<void(bool)> held_;
 };
 
 // The World's provider: set by the app (or a test) before "Loading" starts; a desktop provider when
