@@ -57,6 +57,12 @@ Vaultmere::ChartTable chartTableOf(const Json& rows, std::string name) {
 
 namespace {
 
+// The record as saved, or a new one when there is no file; unlike a plain load it never writes one, so
+// a chart that fails writes nothing at all.
+template <class R> R loadQuietly(Vaultmere::Saver& saver, std::string_view id) {
+    return saver.fileText(id) ? saver.Load<R>(id) : R{};
+}
+
 // Records the applied ids only after the records are saved: a stop in between imports again next time.
 bool recordIds(Vaultmere::Saver& saver,
                void (*set)(Vaultmere::ChartSd&, const std::string&, const std::string&), const std::string& a,
@@ -69,7 +75,7 @@ bool recordIds(Vaultmere::Saver& saver,
 } // namespace
 
 std::string importShop(Vaultmere::Saver& saver, const Json& rows, const std::string& chartId) {
-    auto shop = saver.Load<Vaultmere::ShopSd>("ShopData");
+    auto shop = loadQuietly<Vaultmere::ShopSd>(saver, "ShopData");
     std::string e = Vaultmere::applyShopChart(chartTableOf(rows, "chart " + chartId), shop);
     if (!e.empty()) return e;
     if (!saver.Save(shop, "ShopData")) return "cannot save ShopData";
@@ -81,7 +87,7 @@ std::string importShop(Vaultmere::Saver& saver, const Json& rows, const std::str
 }
 
 std::string importCastle(Vaultmere::Saver& saver, const Json& rows, const std::string& chartId) {
-    auto castle = saver.Load<Vaultmere::CastleSd>("CastleData");
+    auto castle = loadQuietly<Vaultmere::CastleSd>(saver, "CastleData");
     std::string e = Vaultmere::applyCastleChart(chartTableOf(rows, "chart " + chartId), castle);
     if (!e.empty()) return e;
     if (!saver.Save(castle, "CastleData")) return "cannot save CastleData";

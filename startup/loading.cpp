@@ -99,7 +99,12 @@ InternetChecker* findInternetChecker(eng::World& world) {
 
 void InternetChecker::created() {
     internetConnectBool = true;
-    InternetCheck();
+    // A network back end connects with the first call the start-up makes; judging it before that would
+    // report an outage that never was, so its first check waits one period.
+    if (world().service<Probe>().fn)
+        callLater("InternetCheck", kPeriod);
+    else
+        InternetCheck();
 }
 
 void InternetChecker::InternetCheck() {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "app/game_setup.h"
 #include "engine/testing.h"
@@ -62,6 +63,7 @@ class Road : public ::testing::Test {
     }
     void TearDown() override {
         world.reset();
+        network.reset();
         spoiler.reset();
         faults.reset();
         store.reset();
@@ -86,8 +88,19 @@ class Road : public ::testing::Test {
     }
 
     bool shown(const std::string& path) { return eng::testkit::activeAt(*world, path); }
+    // Steps frames until cond() holds; with `realTime` each frame also waits 2 ms, so replies that come
+    // from another thread (a network back end) have time to arrive.
+    bool until(const std::function<bool()>& cond, float seconds) {
+        if (!realTime) return world->runUntil(cond, seconds, dt);
+        for (float t = 0; t < seconds; t += dt) {
+            if (cond()) return true;
+            world->step(dt);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return cond();
+    }
     bool waitFor(const std::string& path, float seconds = 20) {
-        return world->runUntil([&] { return shown(path); }, seconds, dt);
+        return until([&] { return shown(path); }, seconds);
     }
     void tap(const std::string& path) { eng::testkit::tapUi(*world, path, dt); }
     void typeInto(const std::string& path, const std::string& text) {
@@ -119,7 +132,7 @@ class Road : public ::testing::Test {
     // Runs until the bar asks for the next scene; returns the bar's value then (-1: it never did).
     float runToNextScene(float seconds = 30) {
         const int before = startup::lastLoadingExit(*world).count;
-        world->runUntil([&] { return startup::lastLoadingExit(*world).count > before; }, seconds, dt);
+        until([&] { return startup::lastLoadingExit(*world).count > before; }, seconds);
         const float value =
             startup::lastLoadingExit(*world).count > before ? startup::lastLoadingExit(*world).barValue : -1;
         if (value < 0)
@@ -153,11 +166,13 @@ class Road : public ::testing::Test {
     }
 
     float dt = 1.f / 60;
+    bool realTime = false;
     bool signedInBefore = false;
     fs::path dir, data;
     std::unique_ptr<backend::SqliteService> store;
     std::unique_ptr<backend::FaultService> faults;
     std::unique_ptr<SpoilingService> spoiler;
+    std::unique_ptr<backend::Service> network; // a back end over the network, when a test uses one
     std::unique_ptr<eng::World> world;
     std::unique_ptr<startup::ScriptedGameServices> services;
 };

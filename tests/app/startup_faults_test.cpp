@@ -3,6 +3,8 @@
 // one fault injected and names the screen that must show.
 #include "road_fixture.h"
 
+#include "startup/captions.h"
+
 using namespace roadtest;
 using backend::Reply;
 namespace op = backend::op;
@@ -24,16 +26,20 @@ struct FaultCase {
 TEST_F(Road, EachFaultShowsItsScreen) {
     auto version = [](const char* v, const char* type) {
         return [=](backend::FaultService& f) {
-            f.respond(op::kLatestVersion, Reply::okWith({{"version", v}, {"type", type}}), backend::FaultService::kAlways);
+            f.respond(op::kLatestVersion, Reply::okWith({{"version", v}, {"type", type}}),
+                      backend::FaultService::kAlways);
         };
     };
     auto login = [](const char* status, const char* error) {
-        return [=](backend::FaultService& f) { f.fail(op::kTokenLogin, status, error, "", backend::FaultService::kAlways); };
+        return [=](backend::FaultService& f) {
+            f.fail(op::kTokenLogin, status, error, "", backend::FaultService::kAlways);
+        };
     };
     const FaultCase cases[] = {
         {"maintenance",
          [](backend::FaultService& f) {
-             f.respond(op::kServerStatus, Reply::okWith({{"serverStatus", "2"}}), backend::FaultService::kAlways);
+             f.respond(op::kServerStatus, Reply::okWith({{"serverStatus", "2"}}),
+                       backend::FaultService::kAlways);
          },
          {.maintenance = true},
          false},
@@ -41,15 +47,28 @@ TEST_F(Road, EachFaultShowsItsScreen) {
         {"optional update", version("0.61", "1"), {.update = true, .notNow = true}, false},
         {"exactly 0.6 is up to date", version("0.6", "2"), {.account = true}, true},
         {"a failed version call goes on",
-         [](backend::FaultService& f) { f.fail(op::kLatestVersion, "503", "", "down", backend::FaultService::kAlways); },
+         [](backend::FaultService& f) {
+             f.fail(op::kLatestVersion, "503", "", "down", backend::FaultService::kAlways);
+         },
+         {.account = true},
+         true},
+        {"member check answers oddly: the token login still runs",
+         [](backend::FaultService& f) {
+             f.fail(op::kFederationMember, "500", "", "odd", backend::FaultService::kAlways);
+         },
          {.account = true},
          true},
         {"account gone", login("410", "GoneResourceException"), {.account = true}, true},
         {"unknown token", login("401", "UndefinedUnauthorizedException"), {.account = true}, true},
-        {"signed in elsewhere", login("401", "BadUnauthorizedException"), {.account = true, .warning = "anotherDivice"},
+        {"signed in elsewhere",
+         login("401", "BadUnauthorizedException"),
+         {.account = true, .warning = "anotherDivice"},
          true},
         {"blocked player", login("403", "BadPlayer"), {.warning = "blockedUser"}, true},
-        {"no answer at login", login("503", "ServiceUnavailableException"), {.warning = "signInFailed"}, true},
+        {"no answer at login",
+         login("503", "ServiceUnavailableException"),
+         {.warning = "signInFailed"},
+         true},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -69,6 +88,23 @@ TEST_F(Road, EachFaultShowsItsScreen) {
         if (!e.account) EXPECT_EQ(bar()->bar.budget(), 20) << "the bar waits at the first share";
         sutest::screenCheck(*world, c.what);
     }
+}
+
+TEST_F(Road, APhoneInKoreanGetsKoreanCaptionsAndKeepsTheChoice) {
+    start();
+    world->device().systemLanguage = "Korean";
+    ASSERT_TRUE(waitFor("Canvas/blackOut/LogIn/servicesSignUp"));
+    EXPECT_EQ(eng::testkit::textAt(*world, "Canvas/Status"),
+              startup::caption("loading.status.receivingUser", "Korean"));
+    EXPECT_EQ(eng::testkit::textAt(*world, "Canvas/blackOut/LogIn/servicesSignUp/Label"),
+              startup::caption("account.servicesSignUp", "Korean"));
+    sutest::screenCheck(*world, "Korean account screen");
+    EXPECT_EQ(Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData").language, "Korean");
+    // A stored choice stands whatever the phone says.
+    restart();
+    world->device().systemLanguage = "English";
+    world->runFor(1, dt);
+    EXPECT_EQ(eng::testkit::textAt(*world, "Canvas/Title"), startup::caption("loading.title", "Korean"));
 }
 
 TEST_F(Road, NotNowOnTheOptionalUpdateSignsInAndAResumeNoLongerQuits) {
