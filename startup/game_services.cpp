@@ -79,7 +79,7 @@ std::string DesktopGameServices::identityToken() const {
 void ScriptedGameServices::signIn(std::function<void(bool)> done) {
     ++signInRequests;
     if (holdSignIn) {
-        held_ = std::move(done);
+        held_.push_back(std::move(done));
         return;
     }
     bool ok = signInSucceeds;
@@ -89,7 +89,10 @@ void ScriptedGameServices::signIn(std::function<void(bool)> done) {
 
 void ScriptedGameServices::release() {
     holdSignIn = false;
-    if (auto done = std::exchange(held_, {})) signIn(std::move(done));
+    for (auto& done : std::exchange(held_, {})) {
+        --signInRequests; // answered now, not asked again
+        signIn(std::move(done));
+    }
 }
 
 void useGameServices(eng::World& world, GameServices* provider) {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace eng {
 class World;
@@ -58,7 +59,7 @@ class ScriptedGameServices : public GameServices {
 
   private:
     eng::World& world_;
-    std::function<void(bool)> held_;
+    std::vector<std::function<void(bool)>> held_;
 };
 
 // The World's provider: set by the app (or a test) before "Loading" starts; a desktop provider when

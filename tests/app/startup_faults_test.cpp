@@ -90,6 +90,25 @@ TEST_F(Road, EachFaultShowsItsScreen) {
     }
 }
 
+// The watchdog reloads "Loading" while the sign-in dialog is open; the answer that then comes for the
+// scene that is gone changes nothing, and the new scene signs in once.
+TEST_F(Road, AnAnswerForALeftSceneIsDropped) {
+    start();
+    services->holdSignIn = true;
+    world->runFor(1, dt);
+    ASSERT_EQ(services->signInRequests, 1);
+    world->loadScene("Loading");
+    world->runFor(1, dt);
+    ASSERT_EQ(services->signInRequests, 2);
+    services->release();
+    ASSERT_TRUE(waitFor("Canvas/blackOut/LogIn"));
+    world->runFor(2, dt);
+    EXPECT_EQ(faults->calls(op::kFederationMember), 1);
+    EXPECT_EQ(faults->calls(op::kTokenLogin), 1);
+    EXPECT_EQ(eng::testkit::errorCount(*world), 0);
+    EXPECT_EQ(bar()->bar.budget(), 20);
+}
+
 TEST_F(Road, APhoneInKoreanGetsKoreanCaptionsAndKeepsTheChoice) {
     start();
     world->device().systemLanguage = "Korean";
