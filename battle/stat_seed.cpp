@@ -48,7 +48,8 @@ std::optional<Vaultmere::ChartTable> readCsv(const std::filesystem::path& file, 
             continue;
         }
         Vaultmere::ChartTable::Row row;
-        for (std::size_t i = 0; i < header.size() && i < cells.size(); ++i) row[header[i]] = cells[i];
+        for (std::size_t i = 0; i < header.size() && i < cells.size(); ++i)
+            row[header[i]] = cells[i];
         t.rows.push_back(std::move(row));
         t.rowLabels.push_back("line " + std::to_string(n));
     }
@@ -57,7 +58,9 @@ std::optional<Vaultmere::ChartTable> readCsv(const std::filesystem::path& file, 
 
 } // namespace
 
-std::filesystem::path seedChartDir() { return std::filesystem::path(TT_DATA_DIR) / "backend" / "charts"; }
+std::filesystem::path seedChartDir() {
+    return std::filesystem::path(TT_DATA_DIR) / "backend" / "charts";
+}
 
 SeedResult seedStatRecords(Vaultmere::Saver& saver, const std::filesystem::path& chartDir, SeedMode mode) {
     SeedResult result;

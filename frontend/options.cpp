@@ -87,7 +87,8 @@ ParsedOptions parseOptions(std::span<const char* const> args) {
             // HOST:PORT of a toytactics-backend server; the last ':' splits, so "[::1]:27616" works too.
             auto colon = takeValue(v) ? v.rfind(':') : std::string_view::npos;
             std::string_view host = colon == std::string_view::npos ? std::string_view() : v.substr(0, colon);
-            if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+            if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+                host = host.substr(1, host.size() - 2);
             std::uint16_t port = 0;
             if (host.empty() || !parseInt(v.substr(colon + 1), port) || port == 0)
                 return fail("--backend needs HOST:PORT, e.g. 127.0.0.1:27616");

@@ -14,10 +14,10 @@ struct Options {
     std::string screenshot;     // PNG to write off screen, then exit
     std::optional<float> after; // game seconds to run before the screenshot (or before exiting)
     std::optional<std::uint64_t> seed;
-    std::string font; // font file; empty: search the installed fonts
+    std::string font;        // font file; empty: search the installed fonts
     std::string backendHost; // --backend HOST:PORT; empty: the embedded store
     std::uint16_t backendPort = 0;
-    int width = 720;  // window / off-screen size in pixels
+    int width = 720; // window / off-screen size in pixels
     int height = 1280;
     bool help = false;
 };
