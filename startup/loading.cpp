@@ -20,9 +20,6 @@ using Json = nlohmann::json;
 
 namespace {
 
-eng::Object* objectOf(const eng::ObjectRef& r) {
-    return r.get();
-}
 void setActive(const eng::ObjectRef& r, bool on) {
     if (auto* o = r.get()) o->setActive(on);
 }
@@ -191,14 +188,6 @@ bool LoadingSv::saveGame() {
 }
 bool LoadingSv::saveChart() {
     return Vaultmere::Saver::of(world()).Save(chart, "ChartData");
-}
-
-std::string LoadingSv::missingPage() const {
-    if (game.userName.empty()) return "nickName";
-    for (const std::string* id : {&game.userInfoIndate, &game.userTicketIndate, &game.toyIndate,
-                                  &game.toyCastleIndate, &game.userWindowIndate})
-        if (id->empty()) return "DtSignEmail";
-    return {};
 }
 
 // ------------------------------------------------------------------------------------------ bar
@@ -450,8 +439,17 @@ void FrontInfo::showAccount(const std::string& page) {
 void FrontInfo::update() {
     if (logging) {
         logging = false;
-        const std::string page = sv().missingPage();
-        if (!page.empty()) return showAccount(page);
+        Vaultmere::GameSd& g = sv().game;
+        if (g.userName.empty()) {
+            // A record without a nickname (a new device, a lost file): the account may have one already.
+            Reply me = backend::client(world()).userInfo();
+            const std::string nick =
+                me.ok() ? backend::columnText(me.json.value("row", Json::object()), "nickname")
+                        : std::string();
+            if (nick.empty()) return showAccount("nickName");
+            g.userName = nick;
+        }
+        // Missing row ids are read from the server; rows that do not exist lead to the e-mail page.
         getUserData();
     }
     if (getUserInfo) {
@@ -594,6 +592,9 @@ eng::Object* BlackOut::page(const char* path) const {
 
 void BlackOut::showPage(const std::string& p) {
     object().setActive(true);
+    // An account whose nickname was made in an earlier run finishes with that nickname.
+    if (nick.empty())
+        if (auto* s = world().findComponent<LoadingSv>()) nick = s->game.userName;
     if (p.empty()) return;
     if (auto* o = page("LogIn")) o->setActive(false);
     if (auto* o = page("SignIn")) o->setActive(true);

@@ -102,8 +102,6 @@ class LoadingSv : public eng::Component {
     void created() override;
     bool saveGame();
     bool saveChart();
-    // Missing row ids or nickname: the account page that finishes the account ("" when none is missing).
-    std::string missingPage() const;
 };
 
 // The bar: shows the loading budget, its percentage and status text; loads the next scene when complete.

@@ -146,6 +146,25 @@ TEST_F(Road, LaterStartsSkipUnchangedChartsAndRestoreALostOrDamagedCastleRecord)
     }
 }
 
+// A new device (or a lost data folder) with an existing account: the game-services login finds the
+// account, and its nickname and rows come from the server; no account page is shown again.
+TEST_F(Road, AnExistingAccountLogsInOnAnEmptyDeviceWithoutNewPages) {
+    ASSERT_NO_FATAL_FAILURE(firstStartToTheLobby(*this));
+    const std::string rows = Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData").toyIndate;
+    world.reset();
+    for (const char* f : {"gameData.json", "ChartData.json", "settings.json"})
+        fs::remove(data / f);
+    restart();
+    ASSERT_TRUE(waitFor("Canvas/blackOut/LogIn/servicesLogIn"));
+    tap("Canvas/blackOut/LogIn/servicesLogIn");
+    EXPECT_EQ(runToNextScene(), 100.f);
+    EXPECT_EQ(world->activeScene(), "Lobby");
+    auto game = Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData");
+    EXPECT_EQ(game.userName, "Mina");
+    EXPECT_EQ(game.toyIndate, rows);
+    EXPECT_EQ(game.ground, "HUMAN");
+}
+
 TEST_F(Road, AFailedRowCopyLeavesThePlayerRecordByteIdentical) {
     ASSERT_NO_FATAL_FAILURE(firstStartToTheLobby(*this));
     restart();
