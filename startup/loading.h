@@ -39,8 +39,8 @@ class ChartRoad;
 class BlackOut;
 
 // The warning frame: shows the board named by LoadLine inside its child "panel". Boards carry a close
-// button (Out) and, for failures that can be tried again, a retry button (Retry: runs `onRetry`, then
-// closes).
+// button (Out) and, for failures that can be tried again, a retry button (Retry: closes the frame and
+// runs `onRetry`).
 class InfoOuter : public eng::Component {
   public:
     InfoOuter() = default;

@@ -56,7 +56,7 @@ class Road : public ::testing::Test {
         o.seed = 7;
         o.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;
         o.pwhashMem = crypto_pwhash_MEMLIMIT_MIN;
-        o.log = [](const std::string&) {};
+        o.log = [this](const std::string& line) { storeLog.push_back(line); };
         store = std::make_unique<backend::SqliteService>(o);
         faults = std::make_unique<backend::FaultService>(*store);
         spoiler = std::make_unique<SpoilingService>(*faults);
@@ -71,7 +71,8 @@ class Road : public ::testing::Test {
         fs::remove_all(dir, ec);
     }
 
-    // One start of the game. The scripted provider keeps its identity between starts, as a device does.
+    // One start of the game. The scripted provider keeps its identity between starts, as a device does;
+    // with `desktop` the game's own desktop provider signs in.
     void start() {
         world.reset();
         front::Options opts;
@@ -79,7 +80,7 @@ class Road : public ::testing::Test {
         world = std::make_unique<eng::World>(app::worldOptions(opts, data.string()));
         services = std::make_unique<startup::ScriptedGameServices>(*world);
         services->alreadySignedIn = signedInBefore;
-        startup::useGameServices(*world, services.get());
+        if (!desktop) startup::useGameServices(*world, services.get());
         app::startGame(*world, *spoiler);
     }
     void restart() {
@@ -167,6 +168,8 @@ class Road : public ::testing::Test {
 
     float dt = 1.f / 60;
     bool realTime = false;
+    bool desktop = false;
+    std::vector<std::string> storeLog;
     bool signedInBefore = false;
     fs::path dir, data;
     std::unique_ptr<backend::SqliteService> store;

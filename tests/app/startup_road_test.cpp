@@ -108,6 +108,33 @@ TEST_F(Road, ANewPlayerReachesTheLobbyWithTheChartsImported) {
     EXPECT_EQ(world->activeScene(), "battle");
 }
 
+// The desktop's game-services identity and the back end's tokens are secrets: kept in the device's
+// settings, never written to the game's log or the store's.
+TEST_F(Road, TheDesktopIdentityAndTheTokensNeverReachALog) {
+    desktop = true;
+    ASSERT_NO_FATAL_FAILURE(firstStartToTheLobby(*this));
+    auto& settings = world->device().settings();
+    const std::string identity = settings.getString("gameServices.identity");
+    ASSERT_EQ(identity.size(), 64u); // 256 bits, hex
+    EXPECT_EQ(identity.find_first_not_of("0123456789abcdef"), std::string::npos);
+    const std::string token = settings.getString("backend.token");
+    ASSERT_FALSE(token.empty());
+    std::vector<std::string> lines = storeLog;
+    for (auto kind : {eng::LogKind::Log, eng::LogKind::Warning, eng::LogKind::Error, eng::LogKind::Exception})
+        for (const std::string& m : eng::testkit::logMessages(*world, kind))
+            lines.push_back(m);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find(identity), std::string::npos) << line;
+        EXPECT_EQ(line.find(token), std::string::npos) << line;
+    }
+    // A second start signs in with the same identity and the kept token: no account page.
+    restart();
+    EXPECT_EQ(runToNextScene(), 100.f);
+    EXPECT_FALSE(shown("Canvas/blackOut"));
+    EXPECT_EQ(world->device().settings().getString("gameServices.identity"), identity);
+}
+
 TEST_F(Road, HalfSecondFramesReachTheLobbyAtExactlyOneHundred) {
     dt = 0.5f;
     ASSERT_NO_FATAL_FAILURE(firstStartToTheLobby(*this));
