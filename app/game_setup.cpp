@@ -13,8 +13,17 @@
 #include "records/captions.h"
 #include "records/records.h"
 #include "records/save_notice.h"
+#include "match/zero_scene.h"
 #include "records/saver.h"
+#include "records/sound.h"
+#include "records/templates.h"
 #include "records/toys.h"
+#include "services/backend/net_service.h"
+#include "services/backend/sqlite_service.h"
+#include "services/backend/world_client.h"
+#include "startup/captions.h"
+#include "startup/loading.h"
+#include "startup/screen_kit.h"
 
 #include <iostream>
 
@@ -46,13 +55,26 @@ void addBattleScreenParts(eng::World& w) {
 // blue (its opponent part places and moves its units) with a deck and race drawn as the room search
 // draws them when no opponent turns up. Every slot
 // brings its units once (the Zero game, which would decide that, is not on this road yet).
-bool startComputerBattle(eng::World& w, std::string& error) {
+bool startSeededBattle(eng::World& w, std::string_view language, std::string& error) {
+    Vaultmere::setLanguage(w, Vaultmere::languageFromName(chooseLanguage(w, language)));
+    Vaultmere::watchDamagedSaves(w);
     auto seeded =
         tt::seedStatRecords(Vaultmere::Saver::of(w), tt::seedChartDir(), tt::SeedMode::FillUnfilled);
     if (!seeded.ok) {
         error = "the toy stats could not be read: " + seeded.error;
         return false;
     }
+    return startComputerBattle(w);
+}
+
+bool startSeededBattle(eng::World& w) {
+    std::string error;
+    if (startSeededBattle(w, {}, error)) return true;
+    w.log().error(error);
+    return false;
+}
+
+bool startComputerBattle(eng::World& w) {
     tt::installAbilities(w);
     tt::registerBattleScene(w);
     tt::addBattleAiPart(w);
@@ -130,15 +152,70 @@ std::string dataFolderProblem(const std::string& dir) {
     return {};
 }
 
-bool startGame(eng::World& world, std::string_view language, std::string& error) {
-    Vaultmere::setLanguage(world, Vaultmere::languageFromName(chooseLanguage(world, language)));
-    Vaultmere::watchDamagedSaves(world);
-    return startComputerBattle(world, error);
+std::unique_ptr<backend::Service> makeBackend(const front::Options& opts, const std::string& dataDir,
+                                              std::string& error) {
+    try {
+        if (!opts.backendHost.empty()) {
+            backend::NetworkServiceSettings net;
+            net.host = opts.backendHost;
+            net.port = opts.backendPort;
+            net.log = [](const std::string& m) { std::cerr << "toytactics: back end: " << m << "\n"; };
+            return std::make_unique<backend::NetworkService>(net);
+        }
+        backend::SqliteOptions o;
+        o.folder = backend::SqliteService::defaultFolder(dataDir);
+        return std::make_unique<backend::SqliteService>(o);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return nullptr;
+    }
 }
 
-bool startGame(eng::World& world) {
+void registerLobbyStandIn(eng::World& world) {
+    world.scenes().add("Lobby", [](eng::World& w) {
+        Vaultmere::buildSoundSv(w, "Sound/Bgm/Lobby");
+        eng::Object& canvas = w.createObject("LobbyCanvas");
+        canvas.addComponent<eng::Canvas>();
+        canvas.addComponent<eng::RectTransform>().stretch();
+        startup::kit::panel(canvas, "Background", {0, 0}, {0, 0}, eng::Color::rgb8(34, 46, 64),
+                            "Lobby/Background")
+            .getComponent<eng::RectTransform>()
+            ->stretch();
+        startup::kit::label(canvas, "Title", "lobby.title", {1000, 200}, {0, 500}, 96, eng::Color::white());
+        startup::kit::actionButton(canvas, "BattleBtn", "lobby.battle", {700, 180}, {0, -100},
+                                   eng::Color::rgb8(255, 196, 64), [](eng::Object& b) {
+                                       if (!startComputerBattle(b.world()))
+                                           b.world().log().error("no battle");
+                                   });
+    });
+}
+
+void registerGame(eng::World& world) {
+    records::registerTemplates(world);
+    tt::installAbilities(world);
+    tt::registerBattleScene(world);
+    tt::addBattleAiPart(world);
+    addBattleScreenParts(world);
+    tt::registerMatchScreens(world);
+    startup::registerStartup(world);
+    registerLobbyStandIn(world);
+}
+
+bool startGame(eng::World& world, backend::Service& service, std::string_view language, std::string& error) {
+    (void)error; // nothing it does today can fail: the charts come from the back end, through "Loading"
+    Vaultmere::setLanguage(world, Vaultmere::languageFromName(chooseLanguage(world, language)));
+    Vaultmere::watchDamagedSaves(world);
+    backend::attach(world, service);
+    if (auto* net = dynamic_cast<backend::NetworkService*>(&service))
+        startup::setConnectionProbe(world, [net] { return net->connected(); });
+    registerGame(world);
+    world.loadScene(startup::kLoadingScene);
+    return true;
+}
+
+void startGame(eng::World& world, backend::Service& service) {
     std::string error;
-    return startGame(world, {}, error);
+    startGame(world, service, {}, error);
 }
 
 } // namespace app

@@ -1,14 +1,19 @@
 #pragma once
-// The game's side of the executable: how its World is made and which scene it starts in. Kept in
-// one place so the start can move (battle now, the loading scene later) without touching the front
-// end.
+// The game's side of the executable: how its World is made, which back end it talks to, which scenes
+// and templates it has and the scene it starts in ("Loading"). Kept in one place so the front end never
+// needs to know.
 
 #include "frontend/options.h"
 
 #include "engine/world.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+namespace backend {
+class Service;
+}
 
 namespace app {
 
@@ -18,11 +23,32 @@ inline constexpr int kScreenHeight = 1920;
 
 eng::WorldOptions worldOptions(const front::Options& opts, const std::string& dataDir);
 
-// Registers the scenes that exist and loads the first one, in the language asked for (`language`
-// "Korean" or "English"; empty: the one saved last time, else the system's). False, with the reason in
-// `error`, when the game cannot start (its charts cannot be read or written).
-bool startGame(eng::World& world, std::string_view language, std::string& error);
-bool startGame(eng::World& world);
+// The back end of this run: the network one when the options name one (--backend HOST:PORT), else the
+// embedded store in the data folder's "backend" folder. Null with `error` set when it cannot be opened.
+std::unique_ptr<backend::Service> makeBackend(const front::Options& opts, const std::string& dataDir,
+                                              std::string& error);
+
+// Attaches a back-end client over `service` (which must outlive the World), registers every scene and
+// template of the game and loads "Loading", in the language asked for (`language` "Korean" or
+// "English"; empty: the one saved last time, else the system's). False, with the reason in `error`,
+// when the game cannot start.
+bool startGame(eng::World& world, backend::Service& service, std::string_view language, std::string& error);
+void startGame(eng::World& world, backend::Service& service);
+
+// Registers every scene and template of the game (no back end, no scene loaded).
+void registerGame(eng::World& world);
+
+// Today's match against the computer, with the player's starter deck; the stand-in lobby's button
+// starts it. The stat records must be filled (the start-up's chart import does that).
+bool startComputerBattle(eng::World& world);
+// The same for tools and tests that start the battle without the start-up: the language is chosen as
+// at start-up and the records are first filled from the seed charts where they are not. False, with
+// the reason in `error`, when the seed charts cannot be read or written.
+bool startSeededBattle(eng::World& world, std::string_view language, std::string& error);
+bool startSeededBattle(eng::World& world);
+
+// The stand-in "Lobby": one button that starts the computer battle, until the lobby is built.
+void registerLobbyStandIn(eng::World& world);
 
 // The language the game starts in: the one asked for, else the one in the player's record ("gameData"),
 // else the system locale's (LC_ALL, LC_MESSAGES, LANG). The choice is written to the record.

@@ -10,6 +10,7 @@
 #include "engine/log_file.h"
 #include "engine/world.h"
 #include "records/folder_lock.h"
+#include "services/backend/service.h"
 
 #include <filesystem>
 #include <iostream>
@@ -53,12 +54,18 @@ int main(int argc, char** argv) {
     eng::LogSink log(logSettings);
     if (!log.fileError().empty()) std::cerr << "toytactics: no log file: " << log.fileError() << "\n";
 
+    std::string backendError;
+    std::unique_ptr<backend::Service> backend = app::makeBackend(opts, dataDir, backendError);
+    if (!backend) {
+        std::cerr << "toytactics: cannot open the back end: " << backendError << "\n";
+        return 1;
+    }
     eng::World world(app::worldOptions(opts, dataDir));
     world.log().addReceiver([&log](const eng::LogEntry& e) { log.write(e); });
     log.write(eng::LogLevel::Info,
               "toytactics starting; data folder " + dataDir + ", seed data " + eng::seedDataDir().string());
     std::string error;
-    if (!app::startGame(world, opts.language, error)) {
+    if (!app::startGame(world, *backend, opts.language, error)) {
         std::cerr << "toytactics: the game cannot start: " << error << "\n";
         log.write(eng::LogLevel::Error, "the game cannot start: " + error);
         return 1;

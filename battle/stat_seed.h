@@ -1,10 +1,12 @@
 #pragma once
 // Fills the toy stat records (AdamSd … ZazaSd) and the castle record (CastleSd) from the seed balance
-// charts shipped in data/backend/charts, until the start-up's chart parser fills them from the
-// downloaded charts. Without it a unit built from a never-filled record would start with 0 lives.
+// charts shipped in data/backend/charts, for tests and tools that need filled records without a back
+// end (the game itself fills them from the downloaded charts at start-up). Without them a unit built
+// from a never-filled record would start with 0 lives.
 //
-// The charts are read whole and checked first (row order, toy names, levels, whole 32-bit numbers);
-// a chart with any fault writes nothing, so a record already filled is never half overwritten.
+// The files go through the same chart mapping as the downloaded charts (records/chart_rows.h): read
+// whole and checked first (row order, toy names, levels, whole 32-bit numbers); a chart with any fault
+// writes nothing, so a record already filled is never half overwritten.
 
 #include <filesystem>
 #include <string>

@@ -22,6 +22,22 @@ bool parseSize(std::string_view s, int& w, int& h) {
            h <= 8192;
 }
 
+// HOST:PORT of a toytactics-backend server; the last ':' splits, so "[::1]:27616" works too.
+bool splitHostPort(std::string_view v, std::string& host, std::uint16_t& port) {
+    const auto colon = v.rfind(':');
+    if (colon == std::string_view::npos) return false;
+    std::string_view h = v.substr(0, colon);
+    if (h.size() > 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
+    const std::string_view p = v.substr(colon + 1);
+    unsigned value = 0;
+    auto [end, ec] = std::from_chars(p.data(), p.data() + p.size(), value);
+    if (h.empty() || ec != std::errc() || end != p.data() + p.size() || value == 0 || value > 65535)
+        return false;
+    host = std::string(h);
+    port = static_cast<std::uint16_t>(value);
+    return true;
+}
+
 // The game's command line, read into `o`.
 std::unique_ptr<CLI::App> makeApp(Options& o) {
     auto app = std::make_unique<CLI::App>("Opens the game window and starts the game.\n\n"
@@ -88,6 +104,17 @@ std::unique_ptr<CLI::App> makeApp(Options& o) {
            "show the game in Korean or English (kept for later starts; default: the system's language)")
         ->type_name("ko|en")
         ->check(CLI::IsMember({"ko", "en", "korean", "english", "Korean", "English"}));
+    app->add_option_function<std::string>(
+           "--backend", [&o](const std::string& v) { splitHostPort(v, o.backendHost, o.backendPort); },
+           "play against a toytactics-backend server (default: the embedded store in the data folder)")
+        ->type_name("HOST:PORT")
+        ->check(CLI::Validator(
+            [](std::string& v) {
+                std::string host;
+                std::uint16_t port = 0;
+                return splitHostPort(v, host, port) ? std::string() : "needs HOST:PORT, e.g. 127.0.0.1:27616";
+            },
+            "", "host:port"));
     eng::cli::addLogOptions(*app, o.log, "DIR/logs/toytactics.log in the data folder");
     eng::cli::addSeedDataOption(*app, o.seedData);
     return app;

@@ -16,9 +16,11 @@ struct Options {
     std::string screenshot;     // PNG to write off screen, then exit
     std::optional<float> after; // game seconds to run before the screenshot (or before exiting)
     std::optional<std::uint64_t> seed;
-    std::string font;     // font file; empty: search the installed fonts
-    std::string language; // "Korean" or "English"; empty: the saved choice, else the system's language
-    int width = 720;      // window / off-screen size in pixels
+    std::string font;        // font file; empty: search the installed fonts
+    std::string language;    // "Korean" or "English"; empty: the saved choice, else the system's language
+    std::string backendHost; // --backend HOST:PORT; empty: the embedded store
+    std::uint16_t backendPort = 0;
+    int width = 720; // window / off-screen size in pixels
     int height = 1280;
     eng::LogOptions log;  // empty file: <dataDir>/logs/toytactics.log
     std::string seedData; // empty: found beside the executable or in the install prefix

@@ -133,7 +133,7 @@ void battleScene(benchmark::State& state, bool full) {
     std::filesystem::create_directories(dir);
     {
         eng::World world(app::worldOptions({}, dir.string()));
-        app::startGame(world);
+        app::startSeededBattle(world);
         world.runUntil(
             [&] { return tt::findBattleHub(world) && tt::findBattleHub(world)->termStatue == "all"; }, 6);
         tt::BattleHub* hub = tt::findBattleHub(world);

@@ -53,7 +53,7 @@ class GameArt : public ::testing::Test {
         front::Options o;
         o.seed = 11;
         world = std::make_unique<eng::World>(app::worldOptions(o, dir.string()));
-        app::startGame(*world);
+        app::startSeededBattle(*world);
         records::registerTemplates(*world);
         tt::registerMatchScreens(*world);
     }

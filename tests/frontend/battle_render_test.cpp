@@ -36,7 +36,7 @@ class BattleOnScreen : public ::testing::Test {
         front::Options o;
         o.seed = 7;
         world = std::make_unique<eng::World>(app::worldOptions(o, dir.string()));
-        app::startGame(*world);
+        app::startSeededBattle(*world);
         std::string e;
         display = front::Display::openOffscreen(720, 1280, e);
         ASSERT_TRUE(display) << e;

@@ -40,7 +40,7 @@ class BattleScreen : public ::testing::Test {
         o.seed = 11;
         world = std::make_unique<eng::World>(app::worldOptions(o, dir.string()));
         std::string error;
-        ASSERT_TRUE(app::startGame(*world, language, error)) << error;
+        ASSERT_TRUE(app::startSeededBattle(*world, language, error)) << error;
         screen = std::make_unique<front::ScreenSession>(*world);
         ASSERT_TRUE(screen->ok()) << screen->error();
         ASSERT_TRUE(world->runUntil([&] { return hub() && hub()->termStatue == "all"; }, 6));

@@ -1,0 +1,850 @@
+#include "startup/loading.h"
+
+#include <cstdlib>
+
+#include "battle/battle_hub.h"
+#include "match/lobby_deck.h"
+#include "match/zero_m.h"
+#include "records/languge.h"
+#include "records/saver.h"
+#include "records/sound.h"
+#include "services/backend/tables.h"
+#include "services/backend/world_client.h"
+#include "startup/captions.h"
+#include "startup/game_services.h"
+
+namespace startup {
+
+using backend::Reply;
+using Json = nlohmann::json;
+
+namespace {
+
+void setActive(const eng::ObjectRef& r, bool on) {
+    if (auto* o = r.get()) o->setActive(on);
+}
+
+struct Probe {
+    std::function<bool()> fn;
+};
+
+// Runs a completion only while its component lives (the scene was not left in between).
+template <class C, class F> backend::Callback guard(C* self, F f) {
+    return [ref = eng::Ref<C>(self), f](const Reply& r) {
+        if (C* c = ref.get()) f(*c, r);
+    };
+}
+
+std::string firstRowId(const Reply& r) {
+    auto rows = backend::replyRows(r);
+    return rows.empty() ? std::string() : backend::columnText(rows.front(), "inDate");
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------------------ warnings
+
+void InfoOuter::enabled() {
+    if (auto* s = Vaultmere::findSound(world()); s && s->sfx)
+        if (auto* a = object().getComponent<eng::AudioSource>()) a->play();
+    if (LoadLine.empty() || warningBoard.get()) return;
+    eng::Object* panel = object().findChild("panel");
+    if (eng::Object* board = world().instantiate(LoadLine, panel ? panel : &object())) {
+        board->setActive(true);
+        warningBoard = eng::ObjectRef(board);
+    }
+}
+
+void InfoOuter::Out() {
+    if (auto* s = Vaultmere::findSound(world()); s && s->sfx)
+        if (auto* a = object().getComponent<eng::AudioSource>()) a->play();
+    Closed();
+}
+
+void InfoOuter::Retry() {
+    auto retry = onRetry;
+    Closed();
+    if (retry) retry();
+}
+
+void InfoOuter::Closed() {
+    world().destroy(object());
+}
+
+InfoOuter* showWarning(eng::World& world, const std::string& boardPath, const char* canvasName,
+                       std::function<void()> onRetry) {
+    eng::Object* canvas = world.find(canvasName);
+    eng::Object* frame = world.instantiate(kWarningTemplate, canvas);
+    if (!frame) return nullptr;
+    auto* io = frame->getComponent<InfoOuter>();
+    io->LoadLine = boardPath;
+    io->onRetry = std::move(onRetry);
+    frame->setActive(true);
+    return io;
+}
+
+// ------------------------------------------------------------------------------------------ watchdog
+
+void setConnectionProbe(eng::World& world, std::function<bool()> probe) {
+    world.service<Probe>().fn = std::move(probe);
+}
+
+InternetChecker* findInternetChecker(eng::World& world) {
+    eng::Object* o = world.find("InternetCheck");
+    return o ? o->getComponent<InternetChecker>() : nullptr;
+}
+
+void InternetChecker::created() {
+    internetConnectBool = true;
+    // A network back end connects with the first call the start-up makes; judging it before that would
+    // report an outage that never was, so its first check waits one period.
+    if (world().service<Probe>().fn)
+        callLater("InternetCheck", kPeriod);
+    else
+        InternetCheck();
+}
+
+void InternetChecker::InternetCheck() {
+    callLater("InternetCheck", kPeriod);
+    const auto& probe = world().service<Probe>().fn;
+    bool reachable = world().device().reachability != eng::Reachability::NotReachable && (!probe || probe());
+    if (reachable)
+        InternetAvailable();
+    else
+        InternetIsNotAvailable();
+}
+
+void InternetChecker::InternetIsNotAvailable() {
+    if (!warning.get()) {
+        const bool lobby = world().activeScene() == "Lobby";
+        eng::Object* canvas = world().find(lobby ? "LobbyCanvas" : "Canvas");
+        if (eng::Object* w = world().instantiate(kOfflineWarningTemplate, canvas)) {
+            w->setActive(true);
+            warning = eng::ObjectRef(w);
+        }
+    }
+    internetConnectBool = false;
+}
+
+void InternetChecker::InternetAvailable() {
+    if (eng::Object* w = warning.get()) world().destroy(*w);
+    warning = {};
+    if (internetConnectBool) return;
+    internetConnectBool = true;
+    backToLoading();
+}
+
+void InternetChecker::backToLoading() {
+    if (eng::Object* z = world().find("ZeroM"))
+        if (auto* m = z->getComponent<tt::ZeroM>()) m->outTo();
+    if (eng::Object* b = world().find("BattleHub"))
+        if (auto* h = b->getComponent<tt::BattleHub>()) h->outTo();
+    world().loadScene(kLoadingScene);
+    Vaultmere::playSceneChangeSound(world());
+}
+
+void InternetChecker::paused(bool isPaused) {
+    const std::string& scene = world().activeScene();
+    if (scene == "Lobby") return;
+    if (isPaused) {
+        bPaused = true;
+        return;
+    }
+    if (!bPaused) return;
+    bPaused = false;
+    // "Loading" starts over only after a real outage (InternetAvailable); a resume there would cut off a
+    // sign-in or an account creation that is under way.
+    if (scene == kLoadingScene) return;
+    world().device().unloadUnusedAssets();
+    backToLoading();
+}
+
+// ------------------------------------------------------------------------------------------ records
+
+void LoadingSv::created() {
+    auto& saver = Vaultmere::Saver::of(world());
+    saver.InitializeDefault();
+    game = saver.Load<Vaultmere::GameSd>("gameData");
+    chart = saver.Load<Vaultmere::ChartSd>("ChartData");
+    const Vaultmere::GameSd loaded = game;
+    if (!world().find(Vaultmere::kLangugeObject))
+        if (eng::Object* l = world().instantiate(Vaultmere::kLangugeTemplate))
+            l->setName(Vaultmere::kLangugeObject);
+    language = game.language;
+    if (language != "Korean" && language != "English") {
+        language = world().device().systemLanguage == "Korean" ? "Korean" : "English";
+        game.language = language;
+    }
+    if (auto* holder = Vaultmere::findLanguge(world())) holder->language = language;
+    // The scene's captions were shown before the language was settled.
+    for (CaptionLabel* label : world().findComponents<CaptionLabel>(true))
+        label->refresh();
+    game.Tutorial = true;
+    if (!(game == loaded)) saveGame();
+}
+
+bool LoadingSv::saveGame() {
+    return Vaultmere::Saver::of(world()).Save(game, "gameData");
+}
+bool LoadingSv::saveChart() {
+    return Vaultmere::Saver::of(world()).Save(chart, "ChartData");
+}
+
+// ------------------------------------------------------------------------------------------ bar
+
+void LoddingSlider::report(LoadStep s) {
+    bar.report(s);
+}
+
+void LoddingSlider::update() {
+    if (left) return;
+    bar.step(world().deltaTime());
+    show();
+    if (bar.complete()) goToLobby();
+}
+
+void LoddingSlider::show() {
+    if (auto* o = loadingBar.get()) {
+        if (auto* s = o->getComponent<eng::Slider>()) s->setValueWithoutNotify(bar.value());
+        if (eng::Object* fill = o->findChild("Fill"))
+            if (auto* img = fill->getComponent<eng::Image>()) img->setFill(bar.value() / 100);
+    }
+    if (auto* o = loadingPercent.get())
+        if (auto* t = o->getComponent<eng::Text>()) t->text = std::to_string(bar.percent()) + "%";
+    LoadStatus st = bar.status();
+    if (st == shown_ && !first_) return;
+    first_ = false;
+    shown_ = st;
+    static constexpr const char* kKeys[] = {"loading.status.receivingUser", "loading.status.analyzingUser",
+                                            "loading.status.receivingShop", "loading.status.receivingPuzzle",
+                                            "loading.status.receivingToy",  "loading.status.toLobby"};
+    if (auto* o = LoadingText.get())
+        if (auto* label = o->getComponent<CaptionLabel>()) {
+            label->key = kKeys[static_cast<int>(st)];
+            label->refresh();
+        }
+}
+
+const LoadingExit& lastLoadingExit(eng::World& world) {
+    return world.service<LoadingExit>();
+}
+
+void LoddingSlider::goToLobby() {
+    left = true;
+    auto& exit = world().service<LoadingExit>();
+    exit.barValue = bar.value();
+    ++exit.count;
+    world().loadScene(nextScene);
+    if (auto* w = findInternetChecker(world())) w->ItInIt = true;
+    Vaultmere::playSceneChangeSound(world());
+}
+
+// ------------------------------------------------------------------------------------------ charts
+
+void ChartRoad::start(const ChartPlan& plan, const ServerChartIds& ids, const RecordHealth& health) {
+    plan_ = plan;
+    ids_ = ids;
+    health_ = health;
+    step_ = 0;
+    runStep();
+}
+
+void ChartRoad::runStep() {
+    auto* slider = object().getComponent<LoddingSlider>();
+    auto& be = backend::client(world());
+    while (step_ < 3) {
+        const ChartKind kind = static_cast<ChartKind>(step_);
+        if (!plan_.needs(kind)) {
+            slider->report(kind == ChartKind::Shop     ? LoadStep::Shop
+                           : kind == ChartKind::Castle ? LoadStep::Castle
+                                                       : LoadStep::Toys);
+            ++step_;
+            continue;
+        }
+        auto onChart = [kind](ChartRoad& self, const Reply& r) {
+            if (!r.ok()) return self.failed(kind, "서버 공통 에러 발생: " + r.message);
+            const Json rows = r.json.contains("rows") ? r.json["rows"] : Json::array();
+            auto& saver = Vaultmere::Saver::of(self.world());
+            if (kind == ChartKind::Shop) return self.imported(kind, importShop(saver, rows, self.ids_.shop));
+            return self.imported(kind, importCastle(saver, rows, self.ids_.castle));
+        };
+        if (kind == ChartKind::Shop) {
+            be.chartContents(ids_.shop, guard(this, onChart));
+        } else if (kind == ChartKind::Castle) {
+            be.chartContents(ids_.castle, guard(this, onChart));
+        } else {
+            toyReplies_ = 0;
+            toyFailed_ = false;
+            auto onToy = [](bool dynamic) {
+                return [dynamic](ChartRoad& self, const Reply& r) {
+                    if (!r.ok()) {
+                        self.toyFailed_ = true;
+                        self.world().log().info("서버 공통 에러 발생: " + r.message);
+                    } else {
+                        (dynamic ? self.dynamicRows_ : self.staticRows_) =
+                            r.json.contains("rows") ? r.json["rows"] : Json::array();
+                    }
+                    if (++self.toyReplies_ < 2) return;
+                    if (self.toyFailed_) return self.failed(ChartKind::Toys, "a toy chart could not be read");
+                    self.imported(ChartKind::Toys,
+                                  importToys(Vaultmere::Saver::of(self.world()), self.dynamicRows_,
+                                             self.staticRows_, self.ids_.toyDynamic, self.ids_.toyStatic));
+                };
+            };
+            be.chartContents(ids_.toyDynamic, guard(this, onToy(true)));
+            be.chartContents(ids_.toyStatic, guard(this, onToy(false)));
+        }
+        return;
+    }
+}
+
+void ChartRoad::imported(ChartKind kind, const std::string& error) {
+    if (!error.empty()) return failed(kind, error);
+    auto* slider = object().getComponent<LoddingSlider>();
+    slider->report(kind == ChartKind::Shop     ? LoadStep::Shop
+                   : kind == ChartKind::Castle ? LoadStep::Castle
+                                               : LoadStep::Toys);
+    ++step_;
+    runStep();
+}
+
+void ChartRoad::failed(ChartKind kind, const std::string& why) {
+    world().log().info(why);
+    if (health_.usable(kind)) {
+        // A later start: the records of the last import stand; the chart is asked for again next start.
+        world().log().info("the chart could not be imported; the records of the last import are kept");
+        plan_ = [&] {
+            ChartPlan p = plan_;
+            (kind == ChartKind::Shop ? p.shop : kind == ChartKind::Castle ? p.castle : p.toys) = false;
+            return p;
+        }();
+        return runStep();
+    }
+    showWarning(world(), std::string(kLoadingBoards) + "chartFailed", "Canvas",
+                [ref = eng::Ref<ChartRoad>(this)] {
+                    if (ChartRoad* self = ref.get()) self->runStep();
+                });
+}
+
+// ------------------------------------------------------------------------------------------ sequence
+
+LoadingSv& FrontInfo::sv() {
+    return *object().getComponent<LoadingSv>();
+}
+LoddingSlider& FrontInfo::slider() {
+    return *object().getComponent<LoddingSlider>();
+}
+
+void FrontInfo::created() {
+    if (!world().find("InternetCheck"))
+        if (eng::Object* o = world().instantiate(kInternetCheckTemplate)) {
+            o->setName("InternetCheck");
+            o->setActive(true);
+        }
+    if (auto* w = findInternetChecker(world()); w && w->ItInIt) {
+        // A return in the same run: everything was done once; the bar runs straight to the next scene.
+        slider().bar.reportAll();
+        return;
+    }
+    initialise();
+}
+
+void FrontInfo::initialise() {
+    backend::client(world()).initialize(
+        guard(this, [](FrontInfo& f, const Reply& r) { f.HandleBackendCallback(r); }));
+    slider().report(LoadStep::Init);
+}
+
+void FrontInfo::HandleBackendCallback(const Reply& r) {
+    auto& be = backend::client(world());
+    if (!be.isInitialized()) {
+        world().log().info("back-end initialisation failed: " + r.status);
+        return warn("signInFailed", [this] { initialise(); });
+    }
+    Reply status = be.serverStatus();
+    if (backend::columnText(status.json, "serverStatus") == "2") {
+        setActive(serverMaintainance, true);
+        return;
+    }
+    Reply version = be.latestVersion();
+    if (version.ok()) {
+        const float v = std::strtof(backend::columnText(version.json, "version").c_str(), nullptr);
+        if (v > kVersion) {
+            UpdatePause = true;
+            setActive(updateVersion, true);
+            const std::string type = backend::columnText(version.json, "type");
+            if (type == "1") setActive(updateNope, true);
+            if (type == "2") setActive(updateNope, false);
+            return;
+        }
+    }
+    ServicesLogin();
+}
+
+void FrontInfo::ServicesLogin() {
+    GameServices& gs = gameServices(world());
+    if (gs.signedIn()) {
+        // Signed in already (a log-out or a reload in this run): take the token and go on.
+        FeToken = gs.identityToken();
+        return memberCheck();
+    }
+    gs.signIn([ref = eng::Ref<FrontInfo>(this)](bool ok) {
+        FrontInfo* f = ref.get();
+        if (!f) return;
+        if (!ok) {
+            f->FeToken = "null";
+            return f->AutoLogin();
+        }
+        f->FeToken = gameServices(f->world()).identityToken();
+        f->memberCheck();
+    });
+}
+
+void FrontInfo::memberCheck() {
+    backend::client(world()).checkFederationMember(
+        FeToken, backend::FederationKind::GameServices, guard(this, [](FrontInfo& f, const Reply& r) {
+            // "204" (not a member yet) and "200" both go on to the token login; so does any other answer,
+            // rather than leaving the player at a bar that never moves.
+            f.world().log().info("game-services member check: " + r.status);
+            f.AutoLogin();
+        }));
+}
+
+void FrontInfo::AutoLogin() {
+    backend::client(world()).tokenLogin(guard(this, [](FrontInfo& f, const Reply& r) { f.onLogin(r); }));
+}
+
+void FrontInfo::onLogin(const Reply& r) {
+    world().log().info("token login: " + r.status + (r.error.empty() ? "" : " " + r.error));
+    auto* watchdog = findInternetChecker(world());
+    if (r.error == "GoneResourceException" || r.error == "UndefinedUnauthorizedException")
+        return showAccount();
+    if (r.error == "BadUnauthorizedException") {
+        if (watchdog && watchdog->LogOut)
+            watchdog->LogOut = false;
+        else
+            warn("anotherDivice");
+        return showAccount();
+    }
+    if (r.error == "BadPlayer") return warn("blockedUser");
+    if (!r.ok()) return warn("signInFailed", [this] { AutoLogin(); });
+    logging = true;
+}
+
+void FrontInfo::showAccount(const std::string& page) {
+    if (auto* o = blackOut.get())
+        if (auto* b = o->getComponent<BlackOut>()) b->showPage(page);
+}
+
+void FrontInfo::update() {
+    if (logging) {
+        logging = false;
+        Vaultmere::GameSd& g = sv().game;
+        if (g.userName.empty()) {
+            // A record without a nickname (a new device, a lost file): the account may have one already.
+            Reply me = backend::client(world()).userInfo();
+            const std::string nick =
+                me.ok() ? backend::columnText(me.json.value("row", Json::object()), "nickname")
+                        : std::string();
+            if (nick.empty()) return showAccount("nickName");
+            g.userName = nick;
+        }
+        // Missing row ids are read from the server; rows that do not exist lead to the e-mail page.
+        getUserData();
+    }
+    if (getUserInfo) {
+        getUserInfo = false;
+        copyRows();
+    }
+}
+
+void FrontInfo::getUserData() {
+    auto& be = backend::client(world());
+    Vaultmere::GameSd& g = sv().game;
+    const Vaultmere::GameSd before = g;
+    std::string* ids[] = {&g.userInfoIndate, &g.userTicketIndate, &g.toyIndate, &g.toyCastleIndate};
+    const std::string_view tables[] = {backend::kUserInfo, backend::kUserTicket, backend::kToy,
+                                       backend::kToyCastle};
+    for (int i = 0; i < 4; ++i) {
+        Reply r = be.readOwnRows(std::string(tables[i]));
+        if (!r.ok()) {
+            CheckError(r);
+            return warn("readFailed", [this] { getUserData(); });
+        }
+        std::string id = firstRowId(r);
+        // No row: the account was never finished; the e-mail page creates its rows.
+        if (id.empty()) return showAccount("DtSignEmail");
+        *ids[i] = id;
+    }
+    if (!(g == before)) sv().saveGame();
+    std::vector<backend::RowRead> reads;
+    for (int i = 0; i < 4; ++i)
+        reads.push_back({std::string(tables[i]), *ids[i], ""});
+    reads.push_back(be.chartNumRead());
+    be.transactionRead(reads, guard(this, [](FrontInfo& f, const Reply& r) {
+                           if (!r.ok()) {
+                               f.CheckError(r);
+                               return f.warn("readFailed", [&f] { f.getUserData(); });
+                           }
+                           f.userInfoData =
+                               r.json.contains("Responses") ? r.json["Responses"] : Json::array();
+                           f.getUserInfo = true;
+                       }));
+}
+
+void FrontInfo::copyRows() {
+    LoadingSv& s = sv();
+    RowCopy copy = copyServerRows(userInfoData, s.game, s.chart);
+    if (!copy.ok) {
+        world().log().error("the player's rows could not be copied: " + copy.error);
+        return warn("copyFailed", [this] { getUserData(); });
+    }
+    auto& be = backend::client(world());
+    Reply gamer = be.gamerIdByNickname(copy.game.userName);
+    const std::string gamerId = gamer.ok() ? firstRowId(gamer) : std::string();
+    if (gamerId.empty()) {
+        CheckError(gamer);
+        return warn("readFailed", [this] { getUserData(); });
+    }
+    Reply window = be.readPublicRows(std::string(backend::kUserWindow), gamerId);
+    auto rows = window.ok() ? backend::replyRows(window) : std::vector<Json>{};
+    if (rows.empty()) {
+        if (!window.ok()) {
+            CheckError(window);
+            return warn("readFailed", [this] { getUserData(); });
+        }
+        return showAccount("DtSignEmail");
+    }
+    auto best = backend::cellInt(rows.front().value("MaxThumbUp", Json()));
+    if (!best) {
+        world().log().error("the player's rows could not be copied: userWindow.MaxThumbUp");
+        return warn("copyFailed", [this] { getUserData(); });
+    }
+    copy.game.gamerIndate = gamerId;
+    copy.game.userWindowIndate = backend::columnText(rows.front(), "inDate");
+    copy.game.MaxTTAN = *best;
+    s.game = copy.game;
+    s.chart = copy.chart;
+    // One write of each record: everything was checked above.
+    s.saveGame();
+    s.saveChart();
+    slider().report(LoadStep::Window);
+    slider().report(LoadStep::Copy);
+
+    auto& saver = Vaultmere::Saver::of(world());
+    RecordHealth health = checkRecords(saver);
+    object().getComponent<ChartRoad>()->start(planImports(s.chart, copy.serverCharts, health),
+                                              copy.serverCharts, health);
+}
+
+void FrontInfo::warn(const std::string& board, std::function<void()> retry) {
+    InfoOuter* io = showWarning(world(), kLoadingBoards + board, "Canvas", std::move(retry));
+    warning = io ? eng::ObjectRef(&io->object()) : eng::ObjectRef();
+}
+
+void FrontInfo::CheckError(const Reply& r) {
+    const std::string& m = r.message;
+    std::string line;
+    if (r.status == "200")
+        line = "해당 유저의 데이터가 테이블에 없습니다.";
+    else if (r.status == "404" && m.find("gamer not found") != std::string::npos)
+        line = "gamerIndate가 존재하지 gamer의 indate인 경우";
+    else if (r.status == "404" && m.find("table not found") != std::string::npos)
+        line = "존재하지 않는 테이블";
+    else if (r.status == "400" && m.find("bad limit") != std::string::npos)
+        line = "limit 값이 100이상인 경우";
+    else if (r.status == "400" && m.find("bad table") != std::string::npos)
+        line = "요청한 코드와 테이블의 공개여부가 맞지 않습니다.";
+    else if (r.status == "412")
+        line = "비활성화된 테이블입니다.";
+    else if (r.status != "404" && r.status != "400")
+        line = "서버 공통 에러 발생: " + m;
+    if (!line.empty()) world().log().info(line);
+}
+
+void FrontInfo::paused(bool isPaused) {
+    if (isPaused) {
+        bPaused = true;
+        return;
+    }
+    if (!bPaused) return;
+    bPaused = false;
+    if (UpdatePause) world().device().quit();
+}
+
+void FrontInfo::goToUpdateButton() {
+    world().device().openUrl(kStorePage);
+    world().device().quit();
+}
+
+void FrontInfo::updateNopeButton() {
+    // The player chose to go on: a later resume must not quit the game.
+    UpdatePause = false;
+    setActive(updateVersion, false);
+    ServicesLogin();
+}
+
+// ------------------------------------------------------------------------------------------ account
+
+eng::Object* BlackOut::page(const char* path) const {
+    return object().findChild(path);
+}
+
+void BlackOut::showPage(const std::string& p) {
+    object().setActive(true);
+    // An account whose nickname was made in an earlier run finishes with that nickname.
+    if (nick.empty())
+        if (auto* s = world().findComponent<LoadingSv>()) nick = s->game.userName;
+    if (p.empty()) return;
+    if (auto* o = page("LogIn")) o->setActive(false);
+    if (auto* o = page("SignIn")) o->setActive(true);
+    if (auto* o = page("SignIn/firstButton")) o->setActive(false);
+    for (const char* name : {"nickName", "DtSignEmail"})
+        if (auto* o = page((std::string("SignIn/") + name).c_str())) o->setActive(p == name);
+}
+
+void BlackOut::warn(const std::string& board) {
+    showWarning(world(), kLoadingBoards + board);
+}
+
+void BlackOut::ServicesLogin(bool signUp) {
+    GameServices& gs = gameServices(world());
+    if (gs.signedIn()) return authorise(signUp);
+    gs.signIn([ref = eng::Ref<BlackOut>(this), signUp](bool ok) {
+        BlackOut* b = ref.get();
+        if (!b) return;
+        if (!ok) return b->warn("invalidIdOrPassward");
+        b->authorise(signUp);
+    });
+}
+
+void BlackOut::authorise(bool signUp) {
+    auto& be = backend::client(world());
+    const std::string token = gameServices(world()).identityToken();
+    auto onAuthorise = [signUp](BlackOut& b, const Reply& r) {
+        b.world().log().info("game-services authorisation: " + r.status);
+        if (r.status == "403") return b.warn("blockedUser");
+        if (r.status == "200") {
+            if (signUp) return b.warn("alreadyExists");
+            b.broToken = r;
+            b.CsuStatue = "refreshToken";
+            return;
+        }
+        if (r.status == "201") {
+            // An account was made for this identity: carry on with it (nickname page), whichever
+            // button led here.
+            b.broToken = r;
+            b.CsuStatue = "success";
+            return;
+        }
+        b.warn("signInFailed");
+    };
+    if (signUp) {
+        be.authorizeFederation(token, backend::FederationKind::GameServices, "etc", guard(this, onAuthorise));
+        return;
+    }
+    be.checkFederationMember(token, backend::FederationKind::GameServices,
+                             guard(this, [token, onAuthorise](BlackOut& b, const Reply& r) {
+                                 if (r.status == "204") return b.warn("unsignedId");
+                                 if (r.status != "200") return b.warn("signInFailed");
+                                 backend::client(b.world()).authorizeFederation(
+                                     token, backend::FederationKind::GameServices, "etc",
+                                     guard(&b, onAuthorise));
+                             }));
+}
+
+int utf16Length(std::string_view s) {
+    int n = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        n += len == 4 ? 2 : 1;
+        i += len;
+    }
+    return n;
+}
+
+bool plausibleEmail(std::string_view a) {
+    auto at = a.find('@');
+    if (at == std::string_view::npos || at == 0 || a.find('@', at + 1) != std::string_view::npos)
+        return false;
+    if (a.find_first_of(" \t\r\n") != std::string_view::npos) return false;
+    std::string_view domain = a.substr(at + 1);
+    auto dot = domain.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || domain.find("..") != std::string_view::npos)
+        return false;
+    std::string_view last = domain.substr(dot + 1);
+    if (last.size() < 2 || last.size() > 24) return false;
+    for (char c : last)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-')) return false;
+    return true;
+}
+
+namespace {
+eng::InputField* fieldAt(eng::Object* o) {
+    return o ? o->getComponent<eng::InputField>() : nullptr;
+}
+void setInfo(eng::Object* info, const char* key, bool shown) {
+    if (!info) return;
+    if (auto* l = info->getComponent<CaptionLabel>()) {
+        l->key = key;
+        l->refresh();
+    }
+    info->setActive(shown);
+}
+void setInteractable(eng::Object* o, bool on) {
+    if (o)
+        if (auto* b = o->getComponent<eng::Button>()) b->interactable = on;
+}
+} // namespace
+
+void BlackOut::CreateNickname() {
+    eng::Object* info = page("SignIn/nickName/NickNameInfo");
+    if (info && info->activeSelf()) return; // a request is under way
+    eng::InputField* field = fieldAt(page("SignIn/nickName/NicknameInput"));
+    if (!field) return;
+    const std::string name = field->text();
+    if (name.empty()) {
+        field->placeholder = caption("account.empty", currentLanguage(world()));
+        return;
+    }
+    if (utf16Length(name) > 10) return warn("nicknameTooLong");
+    setInfo(info, "account.nickname.saving", true);
+    setInteractable(page("SignIn/nickName/NickNameButton"), false);
+    auto failed = [](BlackOut& b, const Reply& r) {
+        setInfo(b.page("SignIn/nickName/NickNameInfo"), "account.nickname.saving", false);
+        setInteractable(b.page("SignIn/nickName/NickNameButton"), true);
+        if (r.status == "409") return b.warn("alreadyExists");
+        if (r.status == "400") {
+            if (r.message.find("too long") != std::string::npos) return b.warn("nicknameTooLong");
+            if (r.message.find("blank") != std::string::npos) return b.warn("nicknameSpaceWorning");
+            return;
+        }
+        b.warn("alreadyExists");
+    };
+    backend::client(world()).checkNickname(name, guard(this, [name, failed](BlackOut& b, const Reply& r) {
+                                               if (!r.ok()) return failed(b, r);
+                                               backend::client(b.world()).createNickname(
+                                                   name,
+                                                   guard(&b, [name, failed](BlackOut& b2, const Reply& r2) {
+                                                       if (!r2.ok()) return failed(b2, r2);
+                                                       b2.nick = name;
+                                                       b2.CsuStatue = "nicked";
+                                                   }));
+                                           }));
+}
+
+void BlackOut::SubMitEmail() {
+    eng::InputField* field = fieldAt(page("SignIn/DtSignEmail/input_email"));
+    if (!field) return;
+    if (!plausibleEmail(field->text())) return warn("InvalidEmail");
+    eng::Object* info = page("SignIn/DtSignEmail/EmailInfo");
+    setInfo(info, "account.email.saving", true);
+    setInteractable(page("SignIn/DtSignEmail/EmailButton"), false);
+    backend::client(world()).updateEmail(field->text(), guard(this, [](BlackOut& b, const Reply& r) {
+                                             if (r.ok()) {
+                                                 b.CsuStatue = "emailed";
+                                                 return;
+                                             }
+                                             setInfo(b.page("SignIn/DtSignEmail/EmailInfo"),
+                                                     "account.email.failed", true);
+                                             setInteractable(b.page("SignIn/DtSignEmail/EmailButton"), true);
+                                         }));
+}
+
+void BlackOut::update() {
+    std::string status = std::exchange(CsuStatue, {});
+    auto& be = backend::client(world());
+    if (status == "refreshToken") {
+        Reply saved = be.storeTokens(broToken);
+        broToken = {};
+        if (!saved.ok()) return warn("signInFailed");
+        object().setActive(false);
+        if (auto* f = world().findComponent<FrontInfo>()) f->AutoLogin();
+    } else if (status == "success") {
+        be.storeTokens(broToken);
+        broToken = {};
+        showPage("nickName");
+    } else if (status == "nicked") {
+        showPage("DtSignEmail");
+    } else if (status == "emailed") {
+        setInfo(page("SignIn/DtSignEmail/EmailInfo"), "account.email.saved", true);
+        InsertNewUser();
+    } else if (inserted == 5 && !NuserInfoIndate.empty() && !NuserTicketIndate.empty() &&
+               !NtoyIndate.empty() && !NtoyCastleIndate.empty() && !NuserWindowIndate.empty()) {
+        finishAccount();
+    }
+}
+
+void BlackOut::InsertNewUser() {
+    if (inserting_) return;
+    inserting_ = true;
+    inserted = 0;
+    auto& be = backend::client(world());
+    struct Insert {
+        std::string_view table;
+        std::string BlackOut::*id;
+    };
+    const Insert inserts[] = {{backend::kUserInfo, &BlackOut::NuserInfoIndate},
+                              {backend::kUserTicket, &BlackOut::NuserTicketIndate},
+                              {backend::kToy, &BlackOut::NtoyIndate},
+                              {backend::kToyCastle, &BlackOut::NtoyCastleIndate},
+                              {backend::kUserWindow, &BlackOut::NuserWindowIndate}};
+    for (const Insert& in : inserts) {
+        std::vector<backend::Column> columns;
+        if (in.table == backend::kUserWindow) columns.push_back({"Nick", nick});
+        const bool rank = in.table == backend::kUserInfo;
+        be.insertRow(std::string(in.table), columns,
+                     guard(this, [id = in.id, rank](BlackOut& b, const Reply& r) {
+                         if (!r.ok()) {
+                             // The rows already made stay; a second submission finds them (one row per table
+                             // and player).
+                             b.world().log().info("a new account row could not be made: " + r.status);
+                             b.inserting_ = false;
+                             setInfo(b.page("SignIn/DtSignEmail/EmailInfo"), "account.email.failed", true);
+                             setInteractable(b.page("SignIn/DtSignEmail/EmailButton"), true);
+                             return;
+                         }
+                         b.*id = backend::columnText(r.json, "inDate");
+                         if (rank)
+                             backend::client(b.world()).updateRank(std::string(backend::kUserInfo), "thumbUp",
+                                                                   b.*id, 0);
+                         ++b.inserted;
+                     }));
+    }
+}
+
+void BlackOut::finishAccount() {
+    auto* f = world().findComponent<FrontInfo>();
+    auto* s = world().findComponent<LoadingSv>();
+    if (!f || !s) return;
+    Vaultmere::GameSd& g = s->game;
+    g.userInfoIndate = NuserInfoIndate;
+    g.userTicketIndate = NuserTicketIndate;
+    g.toyIndate = NtoyIndate;
+    g.toyCastleIndate = NtoyCastleIndate;
+    g.userWindowIndate = NuserWindowIndate;
+    g.userName = nick;
+    Reply gamer = backend::client(world()).gamerIdByNickname(nick);
+    if (gamer.ok()) g.gamerIndate = firstRowId(gamer);
+    const tt::LobbyDeck deck = tt::starterLobbyDeck(nick);
+    g.ground = deck.sendGround;
+    g.castle = deck.sendCastle;
+    static constexpr const char* kSlots[] = {"first", "second", "third",   "fourth",
+                                             "fifth", "sixth",  "seventh", "eighth"};
+    for (int i = 0; i < 8; ++i) {
+        const std::string slot = kSlots[i];
+        Vaultmere::setText(g, slot + "Slot", deck.slots[static_cast<std::size_t>(i)]);
+        Vaultmere::setText(g, slot + "Tag", deck.tags[static_cast<std::size_t>(i)]);
+        Vaultmere::setInt(g, slot + "LV", deck.LV[static_cast<std::size_t>(i)]);
+        Vaultmere::setInt(g, slot + "CO", deck.CO[static_cast<std::size_t>(i)]);
+    }
+    g.Tutorial = false;
+    s->saveGame();
+    inserted = 0;
+    inserting_ = false;
+    object().setActive(false);
+    f->AutoLogin();
+}
+
+} // namespace startup

@@ -1,0 +1,239 @@
+// The "Loading" scene: the start of every run. It creates the kept connection watchdog, initialises
+// the back end, stops at the maintenance or update panel when the server asks, signs the player in
+// (game services, then the back end's token login), leads a player without a usable account through
+// the account pages, copies the player's server rows into the local records, imports the balance
+// charts that changed or whose records are unusable, and loads the next scene once the bar stands at
+// 100 and every step has reported.
+//
+// Objects of the scene (built in code, startup/loading_scene.cpp): "Canvas" with the bar "LoadingBar",
+// "Percent", "Status", the panels "serverMaintainance" and "updateVersion" (button "updateNope"), the
+// account screen "blackOut"; the object "Loading" carries FrontInfo, LoadingSv, LoddingSlider and
+// ChartRoad. Kept objects: "InternetCheck" (InternetChecker), "Languge".
+//
+// Every completion handler holds a weak handle to its component: a reply that comes after the scene was
+// left finds nothing and is dropped. Login replies and tokens are never logged, only their status.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/world.h"
+#include "records/records.h"
+#include "services/backend/reply.h"
+#include "startup/chart_import.h"
+#include "startup/loading_bar.h"
+#include "startup/row_copy.h"
+
+namespace startup {
+
+inline constexpr const char* kLoadingScene = "Loading";
+inline constexpr const char* kWarningTemplate = "Load/Warning/warning";
+inline constexpr const char* kInternetCheckTemplate = "Load/InternetCheck";
+inline constexpr const char* kOfflineWarningTemplate = "Load/Warning/InternetCheck";
+inline constexpr const char* kLoadingBoards = "Load/Warning/Loading/";
+
+class InternetChecker;
+class LoadingSv;
+class LoddingSlider;
+class ChartRoad;
+class BlackOut;
+
+// The warning frame: shows the board named by LoadLine inside its child "panel". Boards carry a close
+// button (Out) and, for failures that can be tried again, a retry button (Retry: closes the frame and
+// runs `onRetry`).
+class InfoOuter : public eng::Component {
+  public:
+    InfoOuter() = default;
+    InfoOuter(const InfoOuter&) = default;
+    std::string LoadLine;
+    std::function<void()> onRetry;
+    eng::ObjectRef warningBoard;
+
+    void enabled() override;
+    void Out();
+    void Retry();
+    void Closed();
+    TT_OPS(InfoOuter, eng::Component, TT_OP(Out), TT_OP(Retry), TT_OP(Closed))
+};
+
+// Creates the warning frame under `canvasName` with the board `boardPath` and shows it.
+InfoOuter* showWarning(eng::World& world, const std::string& boardPath, const char* canvasName = "Canvas",
+                       std::function<void()> onRetry = {});
+
+// The connection watchdog on the kept object "InternetCheck". Every 5 s it asks whether the back end can
+// be reached (the device's reachability and the back-end connection, see setConnectionProbe); while it
+// cannot, the offline warning is shown. When the connection comes back after an outage it leaves a
+// running Zero game or battle and reloads "Loading". A resume from a pause outside "Lobby" and
+// "Loading" does the same (a match in progress ends on this client without a result); in "Loading" a
+// resume reloads nothing, so a sign-in or an account creation under way is never cut off.
+class InternetChecker : public eng::Component {
+  public:
+    static constexpr float kPeriod = 5;
+    bool internetConnectBool = true;
+    bool ItInIt = false; // the next scene was reached in this run
+    bool LogOut = false; // the player logged out
+    bool bPaused = false;
+    eng::ObjectRef warning;
+
+    void created() override;
+    void paused(bool isPaused) override;
+    void InternetCheck();
+    void InternetIsNotAvailable();
+    void InternetAvailable();
+    TT_OPS(InternetChecker, eng::Component, TT_OP(InternetCheck))
+
+  private:
+    void backToLoading();
+};
+InternetChecker* findInternetChecker(eng::World& world);
+
+// Whether the back end answers: set by the app from its back-end connection; always true when none was set
+// (the embedded store is always there).
+void setConnectionProbe(eng::World& world, std::function<bool()> probe);
+
+// The local records while "Loading" is open: "gameData" and "ChartData" as loaded at creation, the
+// language settled. Writers change `game` / `chart` and save once.
+class LoadingSv : public eng::Component {
+  public:
+    Vaultmere::GameSd game;
+    Vaultmere::ChartSd chart;
+    std::string language;
+
+    void created() override;
+    bool saveGame();
+    bool saveChart();
+};
+
+// The bar: shows the loading budget, its percentage and status text; loads the next scene when complete.
+class LoddingSlider : public eng::Component {
+  public:
+    LoadingBar bar;
+    std::string nextScene = "Lobby";
+    eng::ObjectRef loadingBar, loadingPercent, LoadingText;
+    bool left = false;
+
+    void report(LoadStep s);
+    void update() override;
+
+  private:
+    void show();
+    void goToLobby();
+    LoadStatus shown_ = LoadStatus::ReceivingUser;
+    bool first_ = true;
+};
+
+// The chart steps, one after the other as each reports: shop, castle, then both toy charts together.
+// A chart that is not needed reports at once; a downloaded one is imported and reports. A failed download
+// or a faulty chart keeps the old records and goes on when they are usable, and otherwise shows the
+// warning frame with a retry (the game cannot go on without them).
+class ChartRoad : public eng::Component {
+  public:
+    void start(const ChartPlan& plan, const ServerChartIds& ids, const RecordHealth& health);
+    bool running() const { return step_ >= 0; }
+
+  private:
+    void runStep();
+    void failed(ChartKind kind, const std::string& why);
+    void imported(ChartKind kind, const std::string& error);
+    ChartPlan plan_;
+    ServerChartIds ids_;
+    RecordHealth health_;
+    int step_ = -1; // 0 shop, 1 castle, 2 toys, 3 done
+    nlohmann::json dynamicRows_, staticRows_;
+    int toyReplies_ = 0;
+    bool toyFailed_ = false;
+};
+
+// The start-up sequence.
+class FrontInfo : public eng::Component {
+  public:
+    std::string FeToken;
+    bool logging = false;
+    bool getUserInfo = false;
+    bool bPaused = false;
+    bool UpdatePause = false;
+    nlohmann::json userInfoData;
+    eng::ObjectRef blackOut, serverMaintainance, updateVersion, updateNope, warning;
+
+    void created() override;
+    void update() override;
+    void paused(bool isPaused) override;
+
+    void AutoLogin();
+    void getUserData();
+    void goToUpdateButton();
+    void updateNopeButton();
+    TT_OPS(FrontInfo, eng::Component, TT_OP(AutoLogin), TT_OP(getUserData), TT_OP(goToUpdateButton),
+           TT_OP(updateNopeButton))
+
+    // The store page the update button opens.
+    static constexpr const char* kStorePage = "https://toytactics.invalid/update";
+    static constexpr float kVersion = 0.6f;
+
+  private:
+    void initialise();
+    void HandleBackendCallback(const backend::Reply& r);
+    void ServicesLogin();
+    void memberCheck();
+    void onLogin(const backend::Reply& r);
+    void showAccount(const std::string& page = {});
+    void copyRows();
+    void warn(const std::string& board, std::function<void()> retry = {});
+    void CheckError(const backend::Reply& r);
+    LoadingSv& sv();
+    LoddingSlider& slider();
+};
+
+// The account screen's start-up part: a game-services sign-up or login, the nickname page and the e-mail
+// page, then the new account's five rows and its starter record; it hands the sign-in back to FrontInfo.
+// Its pages are the children "LogIn" and "SignIn" ("firstButton", "nickName", "DtSignEmail").
+class BlackOut : public eng::Component {
+  public:
+    std::string CsuStatue;
+    backend::Reply broToken;
+    std::string nick;
+    int inserted = 0;
+    std::string NuserInfoIndate, NuserTicketIndate, NtoyIndate, NtoyCastleIndate, NuserWindowIndate;
+
+    void update() override;
+    void ServicesSignUp() { ServicesLogin(true); }
+    void ServicesLogIn() { ServicesLogin(false); }
+    void ServicesLogin(bool signUp);
+    void CreateNickname();
+    void SubMitEmail();
+    // Shows the screen on a page: "" the first page, else "nickName" or "DtSignEmail".
+    void showPage(const std::string& page);
+    TT_OPS(BlackOut, eng::Component, TT_OP(ServicesSignUp), TT_OP(ServicesLogIn), TT_OP(CreateNickname),
+           TT_OP(SubMitEmail))
+
+  private:
+    void authorise(bool signUp);
+    void InsertNewUser();
+    void finishAccount();
+    void warn(const std::string& board);
+    eng::Object* page(const char* path) const;
+    bool inserting_ = false;
+};
+
+// A nickname's length as the service counts it (UTF-16 units).
+int utf16Length(std::string_view utf8);
+// A plain check of an e-mail address: one "@", a local part, a dotted domain with a last label of 2 to
+// 24 letters, digits or hyphens, no spaces.
+bool plausibleEmail(std::string_view address);
+
+// What the last visit of "Loading" ended with: the bar's value in the frame it asked for the next scene
+// (-1 while none was asked for) and how many times that happened in this World.
+struct LoadingExit {
+    float barValue = -1;
+    int count = 0;
+};
+const LoadingExit& lastLoadingExit(eng::World& world);
+
+struct LoadingSettings {
+    std::string nextScene = "Lobby";
+};
+// Registers the scene "Loading" and the templates of the start-up ("Load/InternetCheck", the warning
+// frame and its boards, the offline warning).
+void registerStartup(eng::World& world, LoadingSettings settings = {});
+
+} // namespace startup

@@ -1,0 +1,183 @@
+// The game as the executable starts it (app::startGame) on an empty data folder and a fresh embedded
+// store, with a scripted game-services provider and a FaultService between the client and the store.
+// A World is one start of the game; `restart()` starts it again on the same folder and store.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "app/game_setup.h"
+#include "engine/testing.h"
+#include "engine/world.h"
+#include "records/saver.h"
+#include "services/backend/client.h"
+#include "services/backend/fault_service.h"
+#include "services/backend/sqlite_service.h"
+#include "startup/game_services.h"
+#include "startup/loading.h"
+#include "startup/screen_check.h"
+
+namespace roadtest {
+
+namespace fs = std::filesystem;
+
+// Passes calls on, and can spoil the next transaction read's "money" column (a row the copy must refuse).
+class SpoilingService : public backend::Service {
+  public:
+    explicit SpoilingService(backend::Service& inner) : inner_(inner) {}
+    bool spoilRead = false;
+    backend::Reply call(const backend::Request& r) override {
+        backend::Reply reply = inner_.call(r);
+        if (spoilRead && r.op == backend::op::kTransactionRead && reply.ok())
+            reply.json["Responses"][0]["money"] = backend::cellS("lots");
+        return reply;
+    }
+
+  private:
+    backend::Service& inner_;
+};
+
+class Road : public ::testing::Test {
+  public:
+    void SetUp() override {
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("tt_road_" + std::to_string(rd()) + std::to_string(rd()));
+        data = dir / "data";
+        fs::create_directories(data);
+        backend::SqliteOptions o;
+        o.folder = backend::SqliteService::defaultFolder(data);
+        o.seed = 7;
+        o.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;
+        o.pwhashMem = crypto_pwhash_MEMLIMIT_MIN;
+        o.log = [this](const std::string& line) { storeLog.push_back(line); };
+        store = std::make_unique<backend::SqliteService>(o);
+        faults = std::make_unique<backend::FaultService>(*store);
+        spoiler = std::make_unique<SpoilingService>(*faults);
+    }
+    void TearDown() override {
+        world.reset();
+        network.reset();
+        spoiler.reset();
+        faults.reset();
+        store.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // One start of the game. The scripted provider keeps its identity between starts, as a device does;
+    // with `desktop` the game's own desktop provider signs in.
+    void start() {
+        world.reset();
+        front::Options opts;
+        opts.seed = 3;
+        world = std::make_unique<eng::World>(app::worldOptions(opts, data.string()));
+        services = std::make_unique<startup::ScriptedGameServices>(*world);
+        services->alreadySignedIn = signedInBefore;
+        if (!desktop) startup::useGameServices(*world, services.get());
+        app::startGame(*world, *spoiler);
+    }
+    void restart() {
+        signedInBefore = services && services->alreadySignedIn;
+        start();
+    }
+
+    bool shown(const std::string& path) { return eng::testkit::activeAt(*world, path); }
+    // Steps frames until cond() holds; with `realTime` each frame also waits 2 ms, so replies that come
+    // from another thread (a network back end) have time to arrive.
+    bool until(const std::function<bool()>& cond, float seconds) {
+        if (!realTime) return world->runUntil(cond, seconds, dt);
+        for (float t = 0; t < seconds; t += dt) {
+            if (cond()) return true;
+            world->step(dt);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return cond();
+    }
+    bool waitFor(const std::string& path, float seconds = 20) {
+        return until([&] { return shown(path); }, seconds);
+    }
+    void tap(const std::string& path) { eng::testkit::tapUi(*world, path, dt); }
+    void typeInto(const std::string& path, const std::string& text) {
+        tap(path);
+        sutest::typeOnKeyboard(*world, text);
+    }
+    startup::LoddingSlider* bar() { return world->findComponent<startup::LoddingSlider>(); }
+    std::string warningShown() {
+        eng::Object* panel = eng::testkit::objectAt(*world, "Canvas/warning(Clone)/panel");
+        if (!panel || !panel->activeInHierarchy() || panel->childCount() == 0) return {};
+        return panel->child(panel->childCount() - 1)->name();
+    }
+
+    // A new player's road from the account screen: game-services sign-up, nickname, e-mail.
+    void signUpNewPlayer(const std::string& nick = "Mina") {
+        ASSERT_TRUE(waitFor("Canvas/blackOut/LogIn/servicesSignUp")) << "no account screen";
+        sutest::screenCheck(*world, "account screen");
+        tap("Canvas/blackOut/LogIn/servicesSignUp");
+        ASSERT_TRUE(waitFor("Canvas/blackOut/SignIn/nickName/NicknameInput")) << "no nickname page";
+        sutest::screenCheck(*world, "nickname page");
+        typeInto("Canvas/blackOut/SignIn/nickName/NicknameInput", nick);
+        tap("Canvas/blackOut/SignIn/nickName/NickNameButton");
+        ASSERT_TRUE(waitFor("Canvas/blackOut/SignIn/DtSignEmail/input_email")) << "no e-mail page";
+        sutest::screenCheck(*world, "e-mail page");
+        typeInto("Canvas/blackOut/SignIn/DtSignEmail/input_email", nick + "@example.com");
+        tap("Canvas/blackOut/SignIn/DtSignEmail/EmailButton");
+    }
+
+    // Runs until the bar asks for the next scene; returns the bar's value then (-1: it never did).
+    float runToNextScene(float seconds = 30) {
+        const int before = startup::lastLoadingExit(*world).count;
+        until([&] { return startup::lastLoadingExit(*world).count > before; }, seconds);
+        const float value =
+            startup::lastLoadingExit(*world).count > before ? startup::lastLoadingExit(*world).barValue : -1;
+        if (value < 0)
+            for (auto kind : {eng::LogKind::Log, eng::LogKind::Error, eng::LogKind::Exception})
+                for (const std::string& m : eng::testkit::logMessages(*world, kind))
+                    ADD_FAILURE() << "log: " << m;
+        if (value < 0)
+            ADD_FAILURE() << "warning: " << warningShown() << " account: " << shown("Canvas/blackOut")
+                          << " budget " << (bar() ? bar()->bar.budget() : -1);
+        return value;
+    }
+
+    std::string fileText(const std::string& id) {
+        std::ifstream in(data / (id + ".json"), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    // A client of its own to read what the store serves.
+    backend::Json chartRows(const std::string& id) {
+        backend::Client c(*store);
+        EXPECT_TRUE(c.initialize().ok());
+        // Charts are served to signed-in players.
+        if (!c.customLogin("chartreader", "reader-password").ok()) {
+            EXPECT_TRUE(c.customSignUp("chartreader", "reader-password").ok());
+        }
+        backend::Reply r = c.chartContents(id);
+        EXPECT_TRUE(r.ok()) << r.message;
+        return r.json["rows"];
+    }
+
+    float dt = 1.f / 60;
+    bool realTime = false;
+    bool desktop = false;
+    std::vector<std::string> storeLog;
+    bool signedInBefore = false;
+    fs::path dir, data;
+    std::unique_ptr<backend::SqliteService> store;
+    std::unique_ptr<backend::FaultService> faults;
+    std::unique_ptr<SpoilingService> spoiler;
+    std::unique_ptr<backend::Service> network; // a back end over the network, when a test uses one
+    std::unique_ptr<eng::World> world;
+    std::unique_ptr<startup::ScriptedGameServices> services;
+};
+
+} // namespace roadtest
