@@ -10,10 +10,10 @@
 #include "match/computer_opponent.h"
 #include "match/lobby_deck.h"
 #include "match/waiting_op.h"
+#include "match/zero_scene.h"
 #include "records/captions.h"
 #include "records/records.h"
 #include "records/save_notice.h"
-#include "match/zero_scene.h"
 #include "records/saver.h"
 #include "records/sound.h"
 #include "records/templates.h"
@@ -110,20 +110,21 @@ bool startComputerBattle(eng::World& w) {
     return true;
 }
 
+std::string localeLanguage() {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = std::getenv(var); v && *v)
+            return std::string(Vaultmere::languageName(Vaultmere::languageForLocale(v)));
+    return {};
+}
+
 std::string chooseLanguage(eng::World& world, std::string_view asked) {
     // The player's record keeps the choice, as the start-up keeps it.
     auto& saver = Vaultmere::Saver::of(world);
     Vaultmere::GameSd game = saver.Load<Vaultmere::GameSd>("gameData");
     std::string chosen(asked);
     if (chosen.empty() && (game.language == "Korean" || game.language == "English")) return game.language;
-    if (chosen.empty()) {
-        chosen = world.device().systemLanguage == "Korean" ? "Korean" : "English";
-        for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
-            if (const char* v = std::getenv(var); v && *v) {
-                chosen = std::string(Vaultmere::languageName(Vaultmere::languageForLocale(v)));
-                break;
-            }
-    }
+    if (chosen.empty()) chosen = localeLanguage();
+    if (chosen.empty()) chosen = world.device().systemLanguage == "Korean" ? "Korean" : "English";
     if (game.language != chosen) {
         game.language = chosen;
         saver.Save(game, "gameData");
@@ -203,7 +204,10 @@ void registerGame(eng::World& world) {
 
 bool startGame(eng::World& world, backend::Service& service, std::string_view language, std::string& error) {
     (void)error; // nothing it does today can fail: the charts come from the back end, through "Loading"
-    Vaultmere::setLanguage(world, Vaultmere::languageFromName(chooseLanguage(world, language)));
+    // A language asked for on the command line is kept; otherwise "Loading" picks the saved one, else
+    // the system's.
+    if (!language.empty())
+        Vaultmere::setLanguage(world, Vaultmere::languageFromName(chooseLanguage(world, language)));
     Vaultmere::watchDamagedSaves(world);
     backend::attach(world, service);
     if (auto* net = dynamic_cast<backend::NetworkService*>(&service))

@@ -53,6 +53,9 @@ void registerLobbyStandIn(eng::World& world);
 // The language the game starts in: the one asked for, else the one in the player's record ("gameData"),
 // else the system locale's (LC_ALL, LC_MESSAGES, LANG). The choice is written to the record.
 std::string chooseLanguage(eng::World& world, std::string_view asked);
+// The language of the system locale (LC_ALL, LC_MESSAGES, LANG), "Korean" or "English"; empty when none
+// is set.
+std::string localeLanguage();
 
 // Whether files can be written in the folder: a probe file is written and removed. Empty when they can,
 // else what went wrong.

@@ -58,9 +58,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<backend::Service> backend = app::makeBackend(opts, dataDir, backendError);
     if (!backend) {
         std::cerr << "toytactics: cannot open the back end: " << backendError << "\n";
+        log.write(eng::LogLevel::Error, "cannot open the back end: " + backendError);
         return 1;
     }
     eng::World world(app::worldOptions(opts, dataDir));
+    if (std::string l = app::localeLanguage(); !l.empty()) world.device().systemLanguage = l;
     world.log().addReceiver([&log](const eng::LogEntry& e) { log.write(e); });
     log.write(eng::LogLevel::Info,
               "toytactics starting; data folder " + dataDir + ", seed data " + eng::seedDataDir().string());

@@ -245,17 +245,17 @@ TEST(GameLog, HeadlessRunWritesTheLogFileAndShowsErrors) {
     EXPECT_NE(log.find(" info toytactics stopped (exit 0)"), std::string::npos) << log;
     EXPECT_EQ(log.find(" error "), std::string::npos) << log;
 
-    // Seed data without the charts: the game says why on stderr and in the file, and still runs.
+    // Seed data without the charts: the embedded back end cannot be seeded, and the game says so on
+    // stderr and in the file, and stops.
     fs::create_directories(tmp.path / "empty-seed");
     const fs::path data2 = tmp.path / "player2";
     Process bad(TT_GAME_EXE,
                 {"--headless", "--after", "0.2", "--data-dir", data2.string(), "--seed-data",
                  (tmp.path / "empty-seed").string(), "--log-file", (tmp.path / "own.log").string()},
                 tmp.path);
-    EXPECT_EQ(bad.wait(), 0);
-    EXPECT_NE(bad.err().find(" error the toy stats could not be read"), std::string::npos) << bad.err();
-    EXPECT_NE(readFile(tmp.path / "own.log").find(" error the toy stats could not be read"),
-              std::string::npos);
+    EXPECT_EQ(bad.wait(), 1);
+    EXPECT_NE(bad.err().find("cannot open the back end"), std::string::npos) << bad.err();
+    EXPECT_NE(readFile(tmp.path / "own.log").find(" error cannot open the back end"), std::string::npos);
     EXPECT_FALSE(fs::exists(data2 / "logs" / "toytactics.log")); // --log-file took its place
 }
 
