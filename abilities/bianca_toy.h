@@ -24,6 +24,7 @@ class BiancaToy : public SliderToy {
     void death() override;
     void placeWeight(eng::Object* goal) override;
     void fixedStep() override; // the aura
+    void boardSettles() override { fixedStep(); }
 
   protected:
     void setup() override;
