@@ -26,6 +26,7 @@ class BiancaToy : public SliderToy {
     void checkWeight(eng::Object*) override { weightZero(); }
     void placeWeight(eng::Object* goal) override;
     void fixedStep() override; // the aura
+    void boardSettles() override { fixedStep(); }
 
   protected:
     void setup() override;

@@ -9,6 +9,10 @@ namespace tt {
 class AttackStepState {
   public:
     virtual bool stepUnderWay() const = 0;
+    // Called on every unit right before the hub applies a relayed call: what a unit keeps up to date on
+    // its own clock (an aura tested each fixed step) is brought up to date now, so the call meets it
+    // the same on both clients.
+    virtual void boardSettles() {}
 
   protected:
     AttackStepState() = default;

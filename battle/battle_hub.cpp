@@ -313,10 +313,19 @@ void BattleHub::pumpInbox() {
         }
         Held h = std::move(inbox_.front());
         inbox_.pop_front();
+        settleUnits();
         decideDrains();
         h.run();
     }
     pumping_ = false;
+}
+
+void BattleHub::settleUnits() {
+    for (Side s : {Side::Red, Side::Blue})
+        if (auto* t = team(s))
+            for (int i = 0; i < t->childCount(); ++i)
+                if (auto* u = t->child(i)->getComponent<tt::toy>(); u && u->move && !u->move->destroyed())
+                    if (auto* st = u->move->getComponent<AttackStepState>()) st->boardSettles();
 }
 
 bool BattleHub::boardSettled() const {
@@ -366,6 +375,7 @@ bool BattleHub::matchOver() const {
 
 void BattleHub::endOfMatchFrame() {
     if (!ownDigest_.empty() || !matchOver() || !boardSettled()) return;
+    settleUnits();
     ownDigest_ = boardDigest(*this);
     if (!direct() && relay)
         relay->call("MatchDigest", rooms::Target::Others, std::string(sideWord(localSide())), ownDigest_);

@@ -327,6 +327,8 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // A side with no unit on the board and none left to place drains: decided here, at a relayed call
     // on a settled board, so both clients start the drain at the same point.
     void decideDrains();
+    // Brings what units keep up to date on their own clock up to date now (AttackStepState).
+    void settleUnits();
     std::string ownDigest_, peerDigest_;
     Verdict verdict_ = Verdict::Pending;
 };

@@ -46,6 +46,7 @@ struct Script {
     // Waits until both boards have settled and compares them; false (with the difference) when apart.
     bool compare(const char* when) {
         m.until([&] { return both([](MatchClient& c) { return c.hub().boardSettled(); }); }, 15);
+        m.seconds(0.1f); // what units keep up to date each fixed step (an aura) has caught up
         const std::string a = boardText(m.red().hub()), b = boardText(m.blue().hub());
         if (a == b) return true;
         if (!r.desynced) {
