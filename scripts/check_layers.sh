@@ -10,7 +10,6 @@ layers=(engine records services battle abilities match startup lobby cards econo
 # KNOWN EXCEPTIONS, "file -> folder": each one goes as the code is mended, and no new one is added.
 # The list is meant to be empty.
 known=(
-  "battle/toy_pack.cpp -> abilities"
   "battle/battle_chat.cpp -> social"
   "battle/battle_scene.cpp -> social"
 )
