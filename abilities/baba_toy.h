@@ -21,6 +21,8 @@ class BabaToy : public SliderToy {
     BabaToy();
     void react(eng::Object* attacker);
     void death() override;
+    // Every target alike (0): the pick among those in range is drawn at random.
+    void checkWeight(eng::Object*) override { weightZero(); }
     void placeWeight(eng::Object* goal) override;
     void update() override; // the cage watch
 

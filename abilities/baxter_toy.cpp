@@ -38,12 +38,8 @@ void BaxterToy::checkWeight(eng::Object* en) {
 
 void BaxterToy::placeWeight(eng::Object* goal) {
     tt::toy* info = myInfo.get();
-    ChessPiece* chess = chessTile.get();
-    if (!info || !chess || !goal) return;
-    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(),
-                  [&](eng::Object&, eng::Object& first) {
-                      if (first.tag() == chess->enemyTag) info->weight -= 5;
-                  });
+    if (!info || !goal) return;
+    info->weight -= 5 * kit::enemiesAround(*this, *goal);
 }
 
 } // namespace tt

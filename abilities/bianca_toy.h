@@ -22,6 +22,8 @@ class BiancaToy : public SliderToy {
     BiancaToy();
     void move(eng::Object* tile) override;
     void death() override;
+    // Every target alike (0): the pick among those in range is drawn at random.
+    void checkWeight(eng::Object*) override { weightZero(); }
     void placeWeight(eng::Object* goal) override;
     void fixedStep() override; // the aura
 

@@ -1,6 +1,6 @@
 #include "abilities/davod_toy.h"
 
-#include "abilities/ability_effects.h"
+#include "abilities/ability_kit.h"
 #include "battle/toy.h"
 
 namespace tt {
@@ -12,8 +12,7 @@ constexpr int kPerEnemyInReach = -30;
 void DavodToy::placeWeight(eng::Object* goal) {
     tt::toy* info = myInfo.get();
     if (!info || !goal) return;
-    info->weight =
-        info->damage + kPerEnemyInReach * effects::enemiesAround(*this, *goal, info->attackDistance);
+    info->weight = info->damage + kPerEnemyInReach * kit::enemiesAround(*this, *goal, info->attackDistance);
 }
 
 } // namespace tt

@@ -1,6 +1,5 @@
 #include "abilities/dino_toy.h"
 
-#include "abilities/ability_effects.h"
 #include "abilities/ability_kit.h"
 #include "battle/chess.h"
 #include "battle/toy.h"
@@ -13,7 +12,7 @@ namespace {
 constexpr int kStandTurns = 2;
 }
 
-DinoToy::DinoToy() : KneeDown(effects::kKneeDown) {}
+DinoToy::DinoToy() : KneeDown(kit::kKneeDown) {}
 
 void DinoToy::setup() {
     SliderToy::setup();
@@ -35,7 +34,7 @@ void DinoToy::crouch() {
     info->lockMove = true;
     looks::setBool(toy.get(), "Crouch", true);
     const eng::Vec3 at = transform().position();
-    effects::spawnAt(world(), KneeDown, at.x, 0, at.z);
+    kit::effect(world(), KneeDown, {at.x, 0, at.z});
     looks::play(object(), SitSound);
 }
 

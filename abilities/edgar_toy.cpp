@@ -1,6 +1,6 @@
 #include "abilities/edgar_toy.h"
 
-#include "abilities/ability_effects.h"
+#include "abilities/ability_kit.h"
 #include "battle/battle_hub.h"
 #include "battle/board.h"
 #include "battle/toy.h"
@@ -72,7 +72,7 @@ void EdgarToy::setup() {
         }
     }
     if (!JokerSign) {
-        eng::Object* sign = effects::attachHidden(w, JokerSignPath, *body, kSignHeight);
+        eng::Object* sign = kit::attachHidden(w, JokerSignPath, *body, kSignHeight);
         sign->transform().localRotation = eng::Quat::identity();
         sign->transform().localScale = {kSignScale, kSignScale, kSignScale};
         if (auto* b = sign->getComponent<Billboard>())
@@ -96,8 +96,9 @@ std::string EdgarToy::ownTag() const {
 }
 
 void EdgarToy::puff() {
-    effects::spawnAt(world(), JokerPuff, static_cast<float>(transform().tileX()), kPuffHeight,
-                     static_cast<float>(transform().tileZ()));
+    kit::effect(
+        world(), JokerPuff,
+        {static_cast<float>(transform().tileX()), kPuffHeight, static_cast<float>(transform().tileZ())});
 }
 
 void EdgarToy::dress(const std::string& mesh, const eng::Material& material) {
@@ -150,7 +151,7 @@ void EdgarToy::react(eng::Object* attacker) {
 void EdgarToy::endTermAct() {
     tt::toy* info = myInfo.get();
     // A dying Edgar is neither counted nor re-dressed: his death clip is taking him off the board.
-    if (!info || !disguised() || effects::leaving(*info)) return;
+    if (!info || !disguised() || kit::leaving(*info)) return;
     ++changeTurn;
     const std::string own = ownTag();
     const Side side = info->TeamDir == 1 ? Side::Blue : Side::Red;

@@ -1,6 +1,6 @@
 #include "abilities/esteban_toy.h"
 
-#include "abilities/ability_effects.h"
+#include "abilities/ability_kit.h"
 #include "battle/battle_hub.h"
 #include "battle/house.h"
 #include "battle/toy.h"
@@ -12,7 +12,7 @@ namespace {
 constexpr float kSnap = 0.08f;
 }
 
-EstebanToy::EstebanToy() : fireTile(effects::kFireTile) {}
+EstebanToy::EstebanToy() : fireTile(kit::kFireTile) {}
 
 void EstebanToy::setup() {
     SliderToy::setup();
@@ -57,7 +57,7 @@ void EstebanToy::Hitted(eng::Object* target) {
 void EstebanToy::placeWeight(eng::Object* goal) {
     tt::toy* info = myInfo.get();
     if (!info || !goal) return;
-    info->weight -= 10 * effects::enemiesAround(*this, *goal, 1);
+    info->weight -= 10 * kit::enemiesAround(*this, *goal, 1);
 }
 
 } // namespace tt

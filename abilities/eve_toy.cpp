@@ -1,6 +1,6 @@
 #include "abilities/eve_toy.h"
 
-#include "abilities/ability_effects.h"
+#include "abilities/ability_kit.h"
 #include "battle/castle_hub.h"
 #include "battle/chess.h"
 #include "battle/house.h"
@@ -11,7 +11,7 @@
 
 namespace tt {
 
-EveToy::EveToy() : eveRoot(effects::kEveRoot) {}
+EveToy::EveToy() : eveRoot(kit::kEveRoot) {}
 
 void EveToy::animAttack() {
     if (!attackOpen()) return;
@@ -23,10 +23,7 @@ void EveToy::animAttack() {
         // The nerf comes before the damage, so it also lands on a unit the blow kills.
         if (eng::Object* m = e->move.get()) {
             const eng::Vec3 at = m->transform().position();
-            if (world().templates().has(eveRoot))
-                if (eng::Object* fx =
-                        world().instantiate(eveRoot, {at.x, 0, at.z}, eng::Quat::euler(-90, 0, 0)))
-                    fx->setActive(true);
+            kit::effect(world(), eveRoot, {at.x, 0, at.z}, eng::Quat::euler(-90, 0, 0));
         }
         if (auto* status = enemy->getComponent<ToyEffect>()) status->affected("wnf", kWalkNerf);
         looks::play(object(), EveRootSound);

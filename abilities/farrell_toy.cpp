@@ -1,6 +1,6 @@
 #include "abilities/farrell_toy.h"
 
-#include "abilities/ability_effects.h"
+#include "abilities/ability_kit.h"
 #include "battle/toy.h"
 #include "battle/unit_looks.h"
 #include "engine/world.h"
@@ -19,19 +19,19 @@ void FarrellToy::setup() {
     if (!info || !body) return;
     info->react = true;
     if (!ExtremeHot) {
-        eng::Object* fx = effects::attachHidden(world(), effects::kExtremeHot, *body, kEffectHeight);
+        eng::Object* fx = kit::attachHidden(world(), kit::kExtremeHot, *body, kEffectHeight);
         fx->transform().localRotation = eng::Quat::euler(90, 0, 0);
         ExtremeHot = fx;
     }
-    if (!Extreme) Extreme = effects::variantOf(body, "FarrellExtreme");
+    if (!Extreme) Extreme = kit::variantOf(body, "FarrellExtreme");
 }
 
 void FarrellToy::react(eng::Object* /*attacker*/) {
     tt::toy* info = myInfo.get();
     eng::Object* body = toy.get();
     // A hit that kills him ends it here: the death clip must play out to take him off the board.
-    if (!info || !body || hot || effects::leaving(*info) || !effects::belowHalf(*info)) return;
-    effects::swapAnimationSet(body, Extreme);
+    if (!info || !body || hot || kit::leaving(*info) || !kit::belowHalf(*info)) return;
+    kit::swapAnimationSet(body, Extreme);
     if (eng::Object* fx = ExtremeHot.get()) {
         fx->setActive(true);
         fx->transform().setRotation(eng::Quat::euler(90, 0, 0));
@@ -48,7 +48,7 @@ void FarrellToy::react(eng::Object* /*attacker*/) {
 void FarrellToy::placeWeight(eng::Object* goal) {
     tt::toy* info = myInfo.get();
     if (!info || !goal || !hot) return;
-    info->weight += kPerEnemyEnraged * effects::enemiesAround(*this, *goal, 1);
+    info->weight += kPerEnemyEnraged * kit::enemiesAround(*this, *goal, 1);
 }
 
 } // namespace tt

@@ -1,6 +1,6 @@
 #include "abilities/gili_toy.h"
 
-#include "abilities/ability_effects.h"
+#include "abilities/ability_kit.h"
 #include "battle/board.h"
 #include "battle/toy.h"
 #include "battle/unit_board.h"
@@ -14,7 +14,7 @@ namespace {
 constexpr float kEffectHeight = 0.3f;
 }
 
-GiliToy::GiliToy() : Tomb(effects::kTomb) {}
+GiliToy::GiliToy() : Tomb(kit::kTomb) {}
 
 void GiliToy::setup() {
     tt::toy* info = myInfo.get();
@@ -37,16 +37,18 @@ void GiliToy::retag() {
 }
 
 void GiliToy::puff(std::string_view path) const {
-    effects::spawnAt(world(), path, static_cast<float>(transform().tileX()), kEffectHeight,
-                     static_cast<float>(transform().tileZ()));
+    kit::effect(
+        world(), path,
+        {static_cast<float>(transform().tileX()), kEffectHeight, static_cast<float>(transform().tileZ())});
 }
 
 void GiliToy::death() {
     tt::toy* info = myInfo.get();
     if (!info || dead_) return;
     if (!Tb) {
-        Tb = effects::spawnAt(world(), Tomb, static_cast<float>(transform().tileX()), 0,
-                              static_cast<float>(transform().tileZ()));
+        Tb = kit::effect(
+            world(), Tomb,
+            {static_cast<float>(transform().tileX()), 0, static_cast<float>(transform().tileZ())});
         showModel(false);
         info->firstLives = info->lives = TbLives;
         info->react = info->tomb = info->termAct = info->lockAttack = true;
@@ -64,7 +66,7 @@ void GiliToy::death() {
         looks::setBool(tomb, "Die", true);
         if (auto* remover = tomb->getComponent<RealTimeDestroy>()) remover->setEnabled(true);
     }
-    puff(effects::kTombPuff);
+    puff(kit::kTombPuff);
     if (info->TeamDir == 1)
         puff("Load/blueDeath");
     else if (info->TeamDir == -1)
@@ -83,7 +85,7 @@ void GiliToy::termAct() {
     if (++tombTurn < kTombTurns) return;
     if (eng::Object* tomb = Tb.get()) world().destroy(*tomb);
     Tb.reset();
-    puff(effects::kTombPuff);
+    puff(kit::kTombPuff);
     showModel(true);
     info->firstLives = firstLives;
     info->lives = static_cast<int>(static_cast<float>(firstLives) * kRiseShare);

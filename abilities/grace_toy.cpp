@@ -85,12 +85,8 @@ void GraceToy::checkWeight(eng::Object* en) {
 
 void GraceToy::placeWeight(eng::Object* goal) {
     tt::toy* info = myInfo.get();
-    ChessPiece* chess = chessTile.get();
-    if (!info || !chess || !goal) return;
-    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(),
-                  [&](eng::Object&, eng::Object& first) {
-                      if (first.tag() == chess->enemyTag) info->weight -= 50;
-                  });
+    if (!info || !goal) return;
+    info->weight -= 50 * kit::enemiesAround(*this, *goal);
 }
 
 } // namespace tt

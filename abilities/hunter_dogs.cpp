@@ -9,12 +9,14 @@
 namespace tt {
 
 namespace {
-constexpr float kFlightSpeed = 2; // the arc's time runs twice as fast as the scene's
+constexpr float kOutClock = 2;     // the leap's clock runs twice as fast as the scene's on the way out
+constexpr float kHomeClock = 1.6f; // and 1.6 times on the way home
+constexpr float kHomeLift = 0.3f;  // the first picture of the way home, so its first step is a flight step
 constexpr float kDeathClip = 0.6f;
 
 // Flies `o` along the arc until it comes down; true once landed.
-bool flyStep(eng::Object& o, const BallisticArc& arc, float& t, float dt) {
-    t += dt * kFlightSpeed;
+bool flyStep(eng::Object& o, const BallisticArc& arc, float& t, float dt, float clock) {
+    t += dt * clock;
     eng::Vec3 p = arc.at(t);
     o.transform().lookAt(p);
     o.transform().setPosition(p);
@@ -38,22 +40,27 @@ void hunterDogs::attack(eng::Object* enemy) {
 
 eng::Routine hunterDogs::leap(eng::ObjectRef enemy, eng::Vec3 at) {
     float t = 0;
-    BallisticArc out = aimArc(transform().position(), {at.x, 0, at.z}, max_height);
-    while (!flyStep(object(), out, t, world().deltaTime()))
+    const BallisticArc out = aimArc(transform().position(), at, max_height);
+    while (!flyStep(object(), out, t, world().deltaTime(), kOutClock))
         co_await eng::wait(0.01f);
     eng::Vec3 p = transform().position();
     transform().setPosition({p.x, 0, p.z});
     if (eng::Object* e = enemy.get(); e && !e->destroyed())
         if (tt::toy* u = e->getComponent<tt::toy>()) {
-            bites_ = true;
+            ++bites_;
             u->attacked(damage, e);
         }
-    eng::Object* home = myPosition.get();
-    if (home) {
+    if (eng::Object* home = myPosition.get()) {
         t = 0;
-        BallisticArc back = aimArc(transform().position(), home->transform().position(), max_height);
-        while (!flyStep(object(), back, t, world().deltaTime()))
-            co_await eng::wait(0.01f);
+        const BallisticArc back = aimArc(transform().position(), home->transform().position(), max_height);
+        p = transform().position();
+        transform().setPosition({p.x, kHomeLift, p.z});
+        transform().lookAt(home->transform().position());
+        for (bool home = false; !home;) {
+            co_await eng::wait(0.01f); // the bite was this step; the way home starts with the next
+            looks::setBool(&object(), "Run", true);
+            home = flyStep(object(), back, t, world().deltaTime(), kHomeClock);
+        }
         transform().setPosition(home->transform().position());
     }
     looks::setBool(&object(), "Run", false);
@@ -72,7 +79,7 @@ void hunterDogs::deathStart() {
 eng::Routine hunterDogs::dying() {
     co_await eng::wait(kDeathClip);
     eng::Vec3 p = transform().position();
-    kit::effect(world(), "Load/Souls", {p.x, 0.1f, p.z});
+    kit::effect(world(), kit::kSouls, {p.x, 0.1f, p.z});
     world().destroy(object());
 }
 

@@ -20,7 +20,7 @@ class hunterDogs : public eng::Component {
     void attack(eng::Object* enemy);
     void deathStart();
     bool leaping() const { return leap_.running(); }
-    bool bites() const { return bites_; }
+    int bites() const { return bites_; } // bites dealt so far
 
     hunterDogs() = default;
     hunterDogs(const hunterDogs& o)
@@ -33,7 +33,7 @@ class hunterDogs : public eng::Component {
     eng::Routine leap(eng::ObjectRef enemy, eng::Vec3 at);
     eng::Routine dying();
     eng::Routine leap_;
-    bool bites_ = false;
+    int bites_ = 0;
     bool dying_ = false;
 };
 

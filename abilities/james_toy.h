@@ -19,6 +19,8 @@ class JamesToy : public SliderToy {
 
     JamesToy();
     void termAct();
+    // Every target alike (0): the pick among those in range is drawn at random.
+    void checkWeight(eng::Object*) override { weightZero(); }
     void placeWeight(eng::Object* goal) override;
 
     TT_OPS(JamesToy, UnitBehaviour, TT_OP(termAct))

@@ -76,12 +76,8 @@ void JustinToy::checkWeight(eng::Object* en) {
 
 void JustinToy::placeWeight(eng::Object* goal) {
     tt::toy* info = myInfo.get();
-    ChessPiece* chess = chessTile.get();
-    if (!info || !chess || !goal) return;
-    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(),
-                  [&](eng::Object&, eng::Object& first) {
-                      if (first.tag() == chess->enemyTag) info->weight -= 20;
-                  });
+    if (!info || !goal) return;
+    info->weight -= 20 * kit::enemiesAround(*this, *goal);
 }
 
 eng::Routine JustinToy::walking() {

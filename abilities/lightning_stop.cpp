@@ -1,5 +1,7 @@
 #include "abilities/lightning_stop.h"
 
+#include "abilities/ability_kit.h"
+
 #include "battle/battle_hub.h"
 #include "battle/board.h"
 #include "battle/toy.h"
@@ -16,12 +18,7 @@ bool isSideTag(const std::string& t) {
 }
 
 tt::toy* bodyRecord(eng::World& w, const std::string& sideTag, const eng::Object& move) {
-    eng::Object* team = w.find(teamObjectName(sideTag == "redTile" ? Side::Red : Side::Blue));
-    if (!team) return nullptr;
-    for (int i = 0; i < team->childCount(); ++i)
-        if (eng::Object* c = team->child(i); c && !c->destroyed() && c->name() == move.name())
-            return c->getComponent<tt::toy>();
-    return nullptr;
+    return kit::unitNamed(w.find(teamObjectName(sideTag == "redTile" ? Side::Red : Side::Blue)), move.name());
 }
 } // namespace
 
@@ -45,6 +42,8 @@ void lightningStop::enabled() {
     countTurn = startRoutine(count());
 }
 
+// Once, when the mark is placed: what other abilities write on the unit meanwhile (a disguise's
+// turn-start tag, a tomb's side tag, a cage's locks) stays as they wrote it.
 void lightningStop::hold() {
     eng::Object* m = held.get();
     if (!m) return;
@@ -77,7 +76,6 @@ eng::Routine lightningStop::count() {
             world().destroy(object());
             co_return;
         }
-        if (eng::Object* m = held.get(); m && m->tag() != "death") hold();
         if (!check && isSideTag(object().tag())) {
             const int x = transform().tileX(), z = transform().tileZ();
             for (int dx = -1; dx <= 1; ++dx)

@@ -5,9 +5,9 @@
 //
 // A mark remembers the move object it took hold of and releases only that one, only while it still
 // stands on the mark's cell; a unit that died meanwhile leaves nothing to release, and a newcomer on
-// the cell is never retagged. The move lock it sets is its own: it is kept up while the mark holds,
-// and at release it is lifted only if the unit was free to move when the mark took hold and no
-// ability of its own (a crouch, a cage: both locks set) has locked it since.
+// the cell is never retagged. The tag and the move lock are set once, when the mark takes
+// hold; at release the lock is lifted only if the unit was free to move when the mark took hold and
+// no ability of its own (a crouch, a cage: both locks set) has locked it since.
 
 #include "engine/component.h"
 #include "engine/handle.h"

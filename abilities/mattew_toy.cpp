@@ -1,6 +1,6 @@
 #include "abilities/mattew_toy.h"
 
-#include "abilities/ability_effects.h"
+#include "abilities/ability_kit.h"
 #include "battle/battle_hub.h"
 #include "battle/toy.h"
 #include "battle/unit_board.h"
@@ -147,10 +147,10 @@ void MatthewToy::alterDeath() {
     tt::toy* info = myInfo.get();
     if (!Alter || vanishing_) return;
     // One struck down already ends the usual way: its death clip, its death effect.
-    if (info && effects::leaving(*info)) return;
+    if (info && kit::leaving(*info)) return;
     vanishing_ = true;
     const eng::Vec3 at = onTileAt(object(), kPuffHeight);
-    effects::spawnAt(world(), tPuff, at.x, at.y, at.z);
+    kit::effect(world(), tPuff, {at.x, at.y, at.z});
     board::removeFromMovePot(world(), object());
     // The move object is marked first: the body's removal then finds it leaving and sends no "death".
     world().destroy(object());
@@ -218,7 +218,7 @@ void registerMatthewTemplates(eng::World& w) {
     });
     t.add(std::string(kMattewVanishPuff), [](eng::World&, eng::Object& root) {
         root.addComponent<eng::ParticleSystem>().burstCount = kDashPuffBurst;
-        root.addComponent<RealTimeDestroy>().time = effects::kOneShotSeconds;
+        root.addComponent<RealTimeDestroy>().time = kit::kOneShotSeconds;
     });
 }
 

@@ -9,18 +9,10 @@
 namespace tt {
 
 namespace {
-
-eng::Object* hiddenOn(eng::World& w, std::string_view path, eng::Object& body, float scale) {
-    eng::Object* fx = w.templates().has(path) ? w.instantiate(path) : nullptr;
-    if (!fx) fx = &w.createObject(std::string(path.substr(path.rfind('/') + 1)));
-    fx->setActive(false);
-    fx->setParent(&body, false);
-    fx->transform().localPosition = {0, 1.47f, 0};
-    fx->transform().localRotation = eng::Quat::euler(90, 0, 0);
-    fx->transform().localScale = {scale, scale, scale};
-    return fx;
+// Both effects ride above his head, lying flat.
+kit::Carried overHead(float scale) {
+    return {{0, 1.47f, 0}, eng::Quat::euler(90, 0, 0), scale};
 }
-
 } // namespace
 
 void NealToy::setup() {
@@ -28,8 +20,8 @@ void NealToy::setup() {
     tt::toy* info = myInfo.get();
     eng::Object* body = toy.get();
     if (!info || !body) return;
-    if (!ExtremeHot) ExtremeHot = hiddenOn(world(), kit::kRageGlow, *body, 1);
-    if (!Slash) Slash = hiddenOn(world(), kit::kSlash, *body, 1.6f);
+    if (!ExtremeHot) ExtremeHot = kit::attachHidden(world(), kit::kRageGlow, *body, overHead(1));
+    if (!Slash) Slash = kit::attachHidden(world(), kit::kSlash, *body, overHead(1.6f));
     info->react = true;
 }
 

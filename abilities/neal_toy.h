@@ -17,6 +17,8 @@ class NealToy : public SliderToy {
 
     void react(eng::Object* attacker);
     void animAttack() override;
+    // Every target alike (0): the pick among those in range is drawn at random.
+    void checkWeight(eng::Object*) override { weightZero(); }
     void placeWeight(eng::Object* goal) override;
 
     TT_OPS(NealToy, UnitBehaviour, TT_OP(react))

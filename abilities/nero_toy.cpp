@@ -12,30 +12,14 @@
 
 namespace tt {
 
-namespace {
-constexpr float kStep = 0.01f;
-} // namespace
-
 void NeroToy::move(eng::Object* tile) {
     nextAttack = false;
     Leaper::move(tile);
 }
 
 void NeroToy::attack() {
-    eng::Object* target = targetEn.get();
-    eng::Object* body = toy.get();
     nextAttack = false; // consumed by this attack (also when a chain's search found nothing before)
-    if (!target || !body) {
-        UnitBehaviour::attack(); // no target: ends at once
-        return;
-    }
-    looks::trigger(body, "Attack");
-    body->transform().lookAt(target->transform().position());
-    eng::Vec3 p = body->transform().position();
-    body->transform().setPosition({p.x, 0, p.z});
-    attackOpen_ = true;
-    startLeap(attacking(eng::ObjectRef(target)));
-    looks::play(object(), JumpSound);
+    Leaper::attack();
 }
 
 void NeroToy::driveAttack() {
@@ -74,19 +58,11 @@ bool NeroToy::fell(eng::Object& tile, const std::string& tag, const std::string&
     return true;
 }
 
-eng::Routine NeroToy::attacking(eng::ObjectRef target) {
+bool NeroToy::landed(eng::ObjectRef target) {
     eng::Object* body = toy.get();
     tt::toy* info = myInfo.get();
     ChessPiece* chess = chessTile.get();
-    eng::Object* t0 = target.get();
-    if (!body || !info || !chess || !t0) co_return;
-    looks::setBool(body, "Run", true);
-    const eng::Vec3 to = t0->transform().position();
-    BallisticArc out = aimArc(body->transform().position(), {to.x, 0, to.z}, max_height);
-    float t = 0;
-    while (!fly(out, t, 2))
-        co_await eng::wait(kStep);
-
+    if (!body || !info || !chess) return true;
     eng::Object* victim = target.get();
     eng::Object* tile = victim && !victim->destroyed() ? victim->parent() : nullptr;
     if (victim && tile) {
@@ -121,19 +97,12 @@ eng::Routine NeroToy::attacking(eng::ObjectRef target) {
             attackOpen_ = false;
             followUpSearch();
             if (info->attackFinish) nextAttack = false;
-            co_return;
+            return false;
         }
     }
     nextAttack = false;
-    eng::Vec3 p = body->transform().position();
-    body->transform().setPosition({p.x, 1, p.z});
     looks::play(object(), JumpSound);
-    BallisticArc back = aimArc(body->transform().position(), transform().position(), max_height);
-    t = 0;
-    while (!fly(back, t, 1.6f))
-        co_await eng::wait(kStep);
-    rest();
-    finishAttack(); // once: a death during the leap has ended it already
+    return true;
 }
 
 void NeroToy::checkWeight(eng::Object* en) {
@@ -146,12 +115,8 @@ void NeroToy::checkWeight(eng::Object* en) {
 
 void NeroToy::placeWeight(eng::Object* goal) {
     tt::toy* info = myInfo.get();
-    ChessPiece* chess = chessTile.get();
-    if (!info || !chess || !goal) return;
-    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(),
-                  [&](eng::Object&, eng::Object& first) {
-                      if (first.tag() == chess->enemyTag) info->weight -= 40;
-                  });
+    if (!info || !goal) return;
+    info->weight -= 40 * kit::enemiesAround(*this, *goal);
 }
 
 } // namespace tt

@@ -17,8 +17,10 @@ class NeroToy : public Leaper {
     void placeWeight(eng::Object* goal) override;
     void driveAttack() override;
 
+  protected:
+    bool landed(eng::ObjectRef target) override;
+
   private:
-    eng::Routine attacking(eng::ObjectRef target);
     // Whether the blow on what stood first on `tile` brought it down for good (the tile is free of it).
     bool fell(eng::Object& tile, const std::string& tag, const std::string& name) const;
     bool enemyInReach(int x, int z) const;

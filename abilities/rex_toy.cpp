@@ -52,11 +52,7 @@ void RexToy::placeWeight(eng::Object* goal) {
     // The base is what the target scan for this tile just left in the score. The computer's heal
     // list reads healDue() (the computer opponent asks the behaviour when it plans its heals).
     const int per = healDue() ? -100 : -50;
-    const std::string enemyTag = chessTile ? chessTile->enemyTag : std::string();
-    kit::forBlock(world(), goal->transform().tileX(), goal->transform().tileZ(),
-                  [&](eng::Object&, eng::Object& first) {
-                      if (!enemyTag.empty() && first.tag() == enemyTag) info->weight += per;
-                  });
+    info->weight += per * kit::enemiesAround(*this, *goal);
 }
 
 } // namespace tt

@@ -21,9 +21,9 @@ class RudolphToy : public TombRiser<Leaper> {
 
   protected:
     void setup() override;
+    bool landed(eng::ObjectRef target) override;
 
   private:
-    eng::Routine attacking(eng::Vec3 to);
     int tx_ = 0, tz_ = 0; // the target's tile, taken when the attack starts
 };
 

@@ -1,6 +1,5 @@
 #include "abilities/rudy_toy.h"
 
-#include "abilities/ability_effects.h"
 #include "abilities/ability_kit.h"
 #include "battle/battle_hub.h"
 #include "battle/chess.h"
@@ -31,8 +30,8 @@ void RudyToy::setup() {
     if (!body) return;
     if (eng::Object* hips = body->findChild("Hips_jnt"))
         hips->transform().localScale = {kHipsScale, kHipsScale, kHipsScale};
-    if (!RudyPuff) RudyPuff = effects::attachHidden(world(), kPuff, *body, 0);
-    if (!RudyGhost) RudyGhost = effects::attachHidden(world(), kGhost, *body, 0);
+    if (!RudyPuff) RudyPuff = kit::attachHidden(world(), kPuff, *body, 0);
+    if (!RudyGhost) RudyGhost = kit::attachHidden(world(), kGhost, *body, 0);
 }
 
 void RudyToy::attack() {
@@ -44,7 +43,7 @@ void RudyToy::attack() {
     // chain left hanging by an order that never came does not leak its hits into the next one).
     if (!inChain() || chainTurn_ != turn) attackerd.clear();
     chainTurn_ = turn;
-    if (effects::leaving(*info)) {
+    if (kit::leaving(*info)) {
         // His death has ended the attack already; an order still on its way finds nobody to carry it.
         stage_ = Stage::Idle;
         attackerd.clear();
@@ -153,6 +152,7 @@ void RudyToy::FindNext() {
     }
     notFound = true;
     stage_ = Stage::AwaitingLink;
+    betweenSteps_ = true;
     // One order per link, from the client that chooses this side's attacks; the other client finds the
     // same link on its own board and waits for that order.
     awaitingFollowUp_ = !board::drivesAttack(world());
@@ -180,7 +180,7 @@ void RudyToy::death() {
 void RudyToy::placeWeight(eng::Object* goal) {
     tt::toy* info = myInfo.get();
     if (!info || !goal) return;
-    info->weight += kPerEnemy * effects::enemiesAround(*this, *goal, 1);
+    info->weight += kPerEnemy * kit::enemiesAround(*this, *goal, 1);
 }
 
 } // namespace tt

@@ -1,6 +1,5 @@
 #include "abilities/ryan_toy.h"
 
-#include "abilities/ability_effects.h"
 #include "abilities/ability_kit.h"
 #include "battle/castle_hub.h"
 #include "battle/toy.h"
@@ -67,7 +66,7 @@ void RyanToy::checkWeight(eng::Object* en) {
 void RyanToy::placeWeight(eng::Object* goal) {
     tt::toy* info = myInfo.get();
     if (!info || !goal) return;
-    info->weight += 5 * effects::enemiesAround(*this, *goal, 1);
+    info->weight += 5 * kit::enemiesAround(*this, *goal, 1);
 }
 
 } // namespace tt

@@ -1,6 +1,5 @@
 #include "abilities/sabrina_toy.h"
 
-#include "abilities/ability_effects.h"
 #include "abilities/ability_kit.h"
 #include "battle/castle_hub.h"
 #include "battle/chess.h"
@@ -19,7 +18,7 @@ constexpr float kArrowHeight = 1.47f;
 void SabrinaToy::setup() {
     SliderToy::setup();
     eng::Object* body = toy.get();
-    if (body && !arrow) arrow = effects::attachHidden(world(), effects::kPiercingArrow, *body, kArrowHeight);
+    if (body && !arrow) arrow = kit::attachHidden(world(), kit::kPiercingArrow, *body, kArrowHeight);
 }
 
 void SabrinaToy::aimAt(const eng::Object& target) {

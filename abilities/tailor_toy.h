@@ -21,6 +21,8 @@ class TailorToy : public SliderToy {
     void termAct();
     void animAttack() override;
     void Hitted(eng::Object* target) override;
+    // Every target alike (0): the pick among those in range is drawn at random.
+    void checkWeight(eng::Object*) override { weightZero(); }
     void placeWeight(eng::Object* goal) override;
 
     TT_OPS(TailorToy, UnitBehaviour, TT_OP(termAct))

@@ -9,6 +9,7 @@
 #include "battle/toy.h"
 #include "battle/unit_board.h"
 #include "battle/unit_looks.h"
+#include "battle/unit_markers.h"
 #include "engine/world.h"
 
 #include <string>
@@ -66,7 +67,10 @@ template <class Base> class TombRiser : public Base {
         gone_ = true; // "death" may come again with the body's removal: this runs once
         board::removeFromMovePot(w, this->object());
         this->object().setTag("death");
-        looks::setBool(Tb.get(), "Die", true);
+        if (eng::Object* tomb = Tb.get()) {
+            looks::setBool(tomb, "Die", true);
+            if (auto* remover = tomb->getComponent<RealTimeDestroy>()) remover->setEnabled(true);
+        }
         kit::effect(w, kit::kTombPuff, {at.x, 0.3f, at.z});
         kit::effect(w, info->TeamDir == 1 ? "Load/blueDeath" : "Load/redDeath", {at.x, 0.3f, at.z});
         if (eng::Object* body = this->toy.get()) w.destroy(*body);

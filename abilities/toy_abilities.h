@@ -22,4 +22,8 @@ UnitBehaviour& attachAbility(const ToyEntry& toy, eng::World& w, eng::Object& bo
 // Registers the templates the abilities create at run time (Adam's house, ...).
 void registerAbilityTemplates(eng::World& w);
 
+// Lends both to the World's unit templates (battle/unit_abilities.h): call before the battle scene is
+// registered.
+void installAbilities(eng::World& w);
+
 } // namespace tt

@@ -1,5 +1,7 @@
 #include "abilities/umberto_toy.h"
 
+#include "abilities/ability_kit.h"
+
 #include "battle/battle_hub.h"
 #include "battle/castle_hub.h"
 #include "battle/chess.h"
@@ -56,11 +58,7 @@ bool UmbertoToy::isElected(const eng::Object* o) const {
 }
 
 eng::Object* UmbertoToy::spawn(const std::string& path, int x, int z) {
-    if (!world().templates().has(path)) return nullptr;
-    eng::Object* o = world().instantiate(path, {static_cast<float>(x), kEffectHeight, static_cast<float>(z)},
-                                         eng::Quat::identity());
-    if (o) o->setActive(true);
-    return o;
+    return kit::effect(world(), path, {static_cast<float>(x), kEffectHeight, static_cast<float>(z)});
 }
 
 eng::Object* UmbertoToy::occupantAt(int x, int z) const {
@@ -187,13 +185,8 @@ void UmbertoToy::checkWeight(eng::Object* en) {
 void UmbertoToy::placeWeight(eng::Object* goal) {
     // Keeps the score the target scan from this tile just left, less a little per enemy unit around.
     tt::toy* info = myInfo.get();
-    ChessPiece* chess = chessTile.get();
-    if (!info || !chess || !goal) return;
-    const int gx = goal->transform().tileX(), gz = goal->transform().tileZ();
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dz = -1; dz <= 1; ++dz)
-            if (eng::Object* o = occupantAt(gx + dx, gz + dz); o && o->tag() == chess->enemyTag)
-                info->weight += kCrowdCost;
+    if (!info || !goal) return;
+    info->weight += kCrowdCost * kit::enemiesAround(*this, *goal);
 }
 
 } // namespace tt

@@ -1,5 +1,7 @@
 #include "abilities/unit_behaviour.h"
 
+#include "abilities/ability_kit.h"
+
 #include "battle/battle_hub.h"
 #include "battle/castle_hub.h"
 #include "battle/chess.h"
@@ -20,8 +22,12 @@ namespace {
 constexpr float kRestHeight = 0.02f;
 constexpr float kStep = 0.01f;
 
-bool isCastleTag(const std::string& t) { return t == "redCastle" || t == "blueCastle"; }
-bool isHouseTag(const std::string& t) { return t == "redHouse" || t == "blueHouse"; }
+bool isCastleTag(const std::string& t) {
+    return t == "redCastle" || t == "blueCastle";
+}
+bool isHouseTag(const std::string& t) {
+    return t == "redHouse" || t == "blueHouse";
+}
 } // namespace
 
 void UnitBehaviour::enabled() {
@@ -48,6 +54,7 @@ void UnitBehaviour::enabled() {
 
 void UnitBehaviour::nullTarget() {
     awaitingFollowUp_ = false; // an order has come
+    betweenSteps_ = false;
     if (tt::toy* info = myInfo.get()) info->LookTarget.reset();
     targetEn.reset();
 }
@@ -80,7 +87,8 @@ void UnitBehaviour::attack() {
         HouseHub = target->getComponent<tt::HouseHub>();
         info->enemyName = "House";
     } else {
-        if (eng::Object* enemy = enemyBody(target->name())) body->transform().lookAt(enemy->transform().position());
+        if (eng::Object* enemy = enemyBody(target->name()))
+            body->transform().lookAt(enemy->transform().position());
         info->enemyName = target->name();
     }
     attackOpen_ = true;
@@ -130,7 +138,14 @@ void UnitBehaviour::finishAttack() {
     board::attackTime(world());
 }
 
+bool UnitBehaviour::stepUnderWay() const {
+    const tt::toy* info = myInfo.get();
+    if (!info || info->lives <= 0) return false;
+    return (attackOpen_ && !betweenSteps_) || travelling();
+}
+
 void UnitBehaviour::followUpSearch() {
+    betweenSteps_ = true;
     awaitingFollowUp_ = !board::drivesAttack(world());
     if (!awaitingFollowUp_) object().send("searchTarget");
 }
@@ -144,18 +159,18 @@ void UnitBehaviour::driveAttack() {
     followUpSearch();
 }
 
-void UnitBehaviour::death() { looks::setBool(toy.get(), "Death", true); }
+void UnitBehaviour::death() {
+    looks::setBool(toy.get(), "Death", true);
+}
 
 eng::Object* UnitBehaviour::enemyBody(const std::string& name) const {
     tt::toy* info = myInfo.get();
-    eng::Object* pot = info ? info->attackPot.get() : nullptr;
-    if (!pot || name.empty()) return nullptr;
-    for (int i = 0; i < pot->childCount(); ++i)
-        if (eng::Object* c = pot->child(i); c && c->name() == name && !c->destroyed()) return c;
-    return nullptr;
+    return info ? kit::bodyNamed(info->attackPot.get(), name) : nullptr;
 }
 
-void UnitBehaviour::checkWeight(eng::Object* /*en*/) { weightZero(); }
+void UnitBehaviour::checkWeight(eng::Object* /*en*/) {
+    weightZero();
+}
 
 void UnitBehaviour::placeWeight(eng::Object* /*goal*/) {
     if (tt::toy* info = myInfo.get()) info->weight = info->damage;
@@ -172,7 +187,8 @@ void UnitBehaviour::weightLowestOf(eng::Object* en) {
     if (isCastleTag(tag)) {
         if (CastleHub) info->weight = std::min(CastleHub->lives, info->damage);
     } else if (isHouseTag(tag)) {
-        if (tt::HouseHub* h = en->getComponent<tt::HouseHub>()) info->weight = std::min(h->lives, info->damage);
+        if (tt::HouseHub* h = en->getComponent<tt::HouseHub>())
+            info->weight = std::min(h->lives, info->damage);
     } else if (eng::Object* enemy = enemyBody(en->name())) {
         enemyInfo = enemy->getComponent<tt::toy>();
         if (tt::toy* e = enemyInfo.get()) info->weight = std::min(e->lives, info->damage);
@@ -181,22 +197,15 @@ void UnitBehaviour::weightLowestOf(eng::Object* en) {
 
 void UnitBehaviour::weightNeighbourhood(eng::Object* goal, int base, int perEnemy) const {
     tt::toy* info = myInfo.get();
-    ChessPiece* chess = chessTile.get();
     if (!info || !goal) return;
-    info->weight = base;
-    eng::World& w = world();
-    const int gx = goal->transform().tileX(), gz = goal->transform().tileZ();
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dz = -1; dz <= 1; ++dz) {
-            eng::Object* first = board::occupant(board::tileAt(w, gx + dx, gz + dz));
-            if (first && chess && first->tag() == chess->enemyTag) info->weight += perEnemy;
-        }
+    info->weight = base + perEnemy * kit::enemiesAround(*this, *goal);
 }
 
 eng::Object* UnitBehaviour::destination(eng::Object* tile) const {
     if (!tile) return nullptr;
     eng::Object* dest = board::tileAt(world(), tile->transform().tileX(), tile->transform().tileZ());
-    if (!dest) world().log().error(object().name() + ": move to " + tile->name() + ", which is no board tile");
+    if (!dest)
+        world().log().error(object().name() + ": move to " + tile->name() + ", which is no board tile");
     return dest;
 }
 
@@ -254,16 +263,21 @@ eng::Routine SliderToy::moving() {
         } else {
             if (showRangeOnArrival) object().send("showAttackRange");
             running(false);
-            if (eng::Object* here = board::tileUnder(world(), object())) board::setLastOccupant(*here, object());
+            if (eng::Object* here = board::tileUnder(world(), object()))
+                board::setLastOccupant(*here, object());
             stopAllRoutines();
         }
         co_await eng::wait(kStep);
     }
 }
 
-void SliderToy::running(bool on) { looks::setBool(toy.get(), "Run", on); }
+void SliderToy::running(bool on) {
+    looks::setBool(toy.get(), "Run", on);
+}
 
-void SliderToy::checkWeight(eng::Object* en) { weightLowestOf(en); }
+void SliderToy::checkWeight(eng::Object* en) {
+    weightLowestOf(en);
+}
 
 void SliderToy::placeWeight(eng::Object* /*goal*/) {}
 

@@ -22,6 +22,7 @@
 // and SliderToy (rook, bishop, queen and knight toys: one straight glide) add the move. A toy's own
 // behaviour derives from one of them and replaces what its ability changes.
 
+#include "battle/attack_step.h"
 #include "engine/component.h"
 #include "engine/handle.h"
 
@@ -35,7 +36,7 @@ class ChessPiece;
 class HouseHub;
 class toy;
 
-class UnitBehaviour : public eng::Component {
+class UnitBehaviour : public eng::Component, public AttackStepState {
   public:
     eng::Ref<tt::BattleHub> BattleHub;
     eng::ObjectRef toy; // the unit body (template)
@@ -68,6 +69,10 @@ class UnitBehaviour : public eng::Component {
     bool attackOpen() const { return attackOpen_; }
     // Waiting for the driving client's follow-up order inside the open attack.
     bool awaitingFollowUp() const { return awaitingFollowUp_; }
+    // A strike, shot or leap of the open attack runs here (not between two steps, not dead), or the
+    // unit is still on its way to the tile a move put it on.
+    bool stepUnderWay() const override;
+    virtual bool travelling() const { return false; }
 
     TT_OPS(UnitBehaviour, eng::Component, TT_OP(nullTarget), TT_OP(saveTarget), TT_OP(attack), TT_OP(animAttack),
            TT_OP(Hitted), TT_OP(move), TT_OP(death), TT_OP(checkWeight), TT_OP(placeWeight), TT_OP(driveAttack))
@@ -100,6 +105,7 @@ class UnitBehaviour : public eng::Component {
 
     bool attackOpen_ = false;
     bool awaitingFollowUp_ = false; // cleared by the next order ("nullTarget")
+    bool betweenSteps_ = false;     // a step ended and the next order is due; cleared by the next order
 };
 
 // Pawn and king toys: the body walks the path that movingTile finds. Scores: every target 0; a
@@ -119,6 +125,7 @@ class SliderToy : public UnitBehaviour {
     void checkWeight(eng::Object* en) override;
     void placeWeight(eng::Object* goal) override;
     bool gliding() const { return moveToy.running(); }
+    bool travelling() const override { return gliding(); }
 
   protected:
     void setup() override;

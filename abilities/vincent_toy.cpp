@@ -1,6 +1,6 @@
 #include "abilities/vincent_toy.h"
 
-#include "abilities/ability_effects.h"
+#include "abilities/ability_kit.h"
 #include "battle/battle_hub.h"
 #include "battle/castle_hub.h"
 #include "battle/house.h"
@@ -109,7 +109,7 @@ eng::Routine VincentBoar::run() {
     if (eng::Object* puff = object().findChild("puff")) {
         puff->setParent(nullptr, true);
         puff->setActive(true);
-        world().destroy(*puff, effects::kOneShotSeconds);
+        world().destroy(*puff, kit::kOneShotSeconds);
     }
     world().destroy(object());
 }
@@ -162,7 +162,7 @@ void VincentToy::death() {
 void VincentToy::placeWeight(eng::Object* goal) {
     tt::toy* info = myInfo.get();
     if (!info || !goal) return;
-    info->weight -= 4 * effects::enemiesAround(*this, *goal, 1);
+    info->weight -= 4 * kit::enemiesAround(*this, *goal, 1);
 }
 
 } // namespace tt

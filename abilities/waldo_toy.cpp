@@ -1,6 +1,5 @@
 #include "abilities/waldo_toy.h"
 
-#include "abilities/ability_effects.h"
 #include "abilities/ability_kit.h"
 #include "battle/battle_hub.h"
 #include "battle/chess.h"
@@ -14,7 +13,7 @@ namespace {
 constexpr float kSignHeight = 3;
 }
 
-WaldoToy::WaldoToy() : aura(effects::kWaldoAura), waldoEf(effects::kWaldoSign) {}
+WaldoToy::WaldoToy() : aura(kit::kWaldoAura), waldoEf(kit::kWaldoSign) {}
 
 void WaldoToy::setup() {
     tt::toy* info = myInfo.get();
@@ -47,17 +46,16 @@ void WaldoToy::convert(eng::Object& pawnMove) {
     tt::toy* info = myInfo.get();
     ChessPiece* chess = chessTile.get();
     eng::Object* team = myPot.get();
-    // Still an enemy pawn beside him (not dying, not a tomb, which would rise with full lives)?
+    // Still an enemy pawn beside him (not dying)? A tomb keeps its side's tag and changes sides as well:
+    // it is taken over with the full lives of its level and rises on Waldo's side.
     if (!info || !chess || !team || pawnMove.destroyed() || pawnMove.tag() != chess->enemyTag) return;
     eng::Object* body = enemyBody(pawnMove.name());
     tt::toy* pawn = body ? body->getComponent<tt::toy>() : nullptr;
-    if (!pawn || pawn->tomb) return;
+    if (!pawn) return;
     const int x = pawnMove.transform().tileX(), z = pawnMove.transform().tileZ();
-    if (world().templates().has(aura))
-        if (eng::Object* a = world().instantiate(aura, {static_cast<float>(x), 0.02f, static_cast<float>(z)},
-                                                 eng::Quat::euler(-90, 0, 0)))
-            a->setActive(true);
-    eng::Object* sign = effects::attachHidden(world(), waldoEf, *body, kSignHeight);
+    kit::effect(world(), aura, {static_cast<float>(x), 0.02f, static_cast<float>(z)},
+                eng::Quat::euler(-90, 0, 0));
+    eng::Object* sign = kit::attachHidden(world(), waldoEf, *body, kSignHeight);
     sign->setActive(true);
     mtTarget = body;
     body->setParent(team, true);

@@ -20,6 +20,8 @@ class YaroToy : public SliderToy {
     YaroToy();
     void termAct();
     void death() override;
+    // Every target alike (0): the pick among those in range is drawn at random.
+    void checkWeight(eng::Object*) override { weightZero(); }
     void placeWeight(eng::Object* goal) override;
 
     TT_OPS(YaroToy, UnitBehaviour, TT_OP(termAct))

@@ -1,5 +1,6 @@
 #include "app/game_setup.h"
 
+#include "abilities/toy_abilities.h"
 #include "battle/battle_scene.h"
 #include "battle/stat_seed.h"
 #include "battle/toy_magazine.h"
@@ -9,12 +10,18 @@
 #include "match/computer_opponent.h"
 #include "match/lobby_deck.h"
 #include "match/waiting_op.h"
+#include "records/captions.h"
+#include "records/records.h"
+#include "records/save_notice.h"
 #include "records/saver.h"
 #include "records/toys.h"
 
 #include <iostream>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <tuple>
 
 namespace app {
@@ -28,85 +35,6 @@ eng::WorldOptions worldOptions(const front::Options& opts, const std::string& da
     return w;
 }
 
-namespace {
-
-constexpr int kColumns = 9, kRows = 15;
-
-eng::Object& unitToken(eng::World& w, eng::Object& parent, const char* name, const char* kind, int x, int z,
-                       eng::Color side, float health) {
-    eng::Object& u = w.createObject(name, &parent);
-    u.transform().localPosition = {float(x), 0, float(z)};
-    auto& s = u.addComponent<eng::Shape>(eng::ShapeKind::Capsule, side, std::string(name) + "\n" + kind);
-    s.size = {0.7f, 1.1f, 0.7f};
-    s.barFraction = health;
-    return u;
-}
-
-void buildDemo(eng::World& w) {
-    const eng::Color red = eng::Color::rgb8(220, 70, 70), blue = eng::Color::rgb8(70, 120, 230);
-    eng::Object& cam = w.createObject("Main Camera");
-    cam.setTag("MainCamera");
-    auto& c = cam.addComponent<eng::Camera>();
-    // The horizontal view spans 50 degrees whatever the screen's shape.
-    float aspect = float(kScreenWidth) / float(kScreenHeight);
-    c.fieldOfView = 2 * std::atan(0.46630767f / aspect) * eng::kRad2Deg;
-    cam.transform().localPosition = {4, 13, 19.5f};
-    cam.transform().lookAt({4, 0, 6.2f});
-
-    eng::Object& board = w.createObject("tilePot");
-    for (int x = 0; x < kColumns; ++x)
-        for (int z = 0; z < kRows; ++z) {
-            eng::Object& t = w.createObject(std::to_string(x) + std::to_string(z), &board);
-            t.transform().localPosition = {float(x), 0, float(z)};
-            bool dark = (x + z) % 2 == 0;
-            t.addComponent<eng::Shape>(eng::ShapeKind::Tile,
-                                       dark ? eng::Color::rgb8(96, 140, 88) : eng::Color::rgb8(120, 166, 104))
-                .size = {1, 0.1f, 1};
-            t.addComponent<eng::BoxCollider>(eng::Vec3{1, 0.1f, 1});
-        }
-    for (auto [x, z, price] : {std::tuple{3, 10, 2}, {4, 10, 2}, {5, 10, 2}, {4, 9, 4}}) {
-        eng::Object& m = w.createObject("MoveSign", board.findChild(std::to_string(x) + std::to_string(z)));
-        m.addComponent<eng::Shape>(eng::ShapeKind::Quad, eng::Color::rgb8(250, 220, 80, 200),
-                                   std::to_string(price));
-    }
-    eng::Object& reds = w.createObject("RedTeam");
-    unitToken(w, reds, "Adam", "rook", 4, 11, red, 1.0f);
-    unitToken(w, reds, "Bianca", "queen", 2, 12, red, 0.6f);
-    unitToken(w, reds, "Nero", "knight", 6, 12, red, 0.3f);
-    eng::Object& blues = w.createObject("BlueTeam");
-    unitToken(w, blues, "Rex", "king", 4, 3, blue, 0.9f);
-    unitToken(w, blues, "Poco", "pawn", 3, 2, blue, 1.0f);
-    unitToken(w, blues, "Grace", "queen", 6, 2, blue, 0.5f);
-    for (auto [name, z, col, hp] :
-         {std::tuple{"RedCastle", 15.2f, red, 0.8f}, {"BlueCastle", -1.2f, blue, 1.0f}}) {
-        eng::Object& castle = w.createObject(name);
-        castle.transform().localPosition = {4, 0.6f, z};
-        auto& s = castle.addComponent<eng::Shape>(eng::ShapeKind::Box, col, name);
-        s.size = {5, 1.2f, 1};
-        s.barFraction = hp;
-    }
-
-    eng::Object& canvas = w.createObject("Canvas");
-    canvas.addComponent<eng::Canvas>();
-    eng::Object& top = w.createObject("TopBar", &canvas);
-    auto& rt = top.addComponent<eng::RectTransform>();
-    rt.anchorMin = {0, 1};
-    rt.anchorMax = {1, 1};
-    rt.pivot = {0.5f, 1};
-    rt.sizeDelta = {0, 150};
-    top.addComponent<eng::Image>().color = eng::Color::rgb8(20, 24, 32, 230);
-    eng::Object& title = w.createObject("Title", &top);
-    title.addComponent<eng::RectTransform>().stretch();
-    auto& tx = title.addComponent<eng::Text>("데모 보드 · demo board");
-    tx.fontSize = 54;
-}
-
-} // namespace
-
-void registerDemoScene(eng::World& world) {
-    world.scenes().add("demo", buildDemo);
-}
-
 void addBattleScreenParts(eng::World& w) {
     // The start handshake: against the computer the placement starts 3 s after the scene.
     tt::addBattleScenePart(w, "WaitingOp", [](eng::World& world, eng::Object& hub) {
@@ -118,13 +46,14 @@ void addBattleScreenParts(eng::World& w) {
 // blue (its opponent part places and moves its units) with a deck and race drawn as the room search
 // draws them when no opponent turns up. Every slot
 // brings its units once (the Zero game, which would decide that, is not on this road yet).
-bool startComputerBattle(eng::World& w) {
+bool startComputerBattle(eng::World& w, std::string& error) {
     auto seeded =
         tt::seedStatRecords(Vaultmere::Saver::of(w), tt::seedChartDir(), tt::SeedMode::FillUnfilled);
     if (!seeded.ok) {
-        std::cerr << "toytactics: the toy stats could not be read: " << seeded.error << "\n";
+        error = "the toy stats could not be read: " + seeded.error;
         return false;
     }
+    tt::installAbilities(w);
     tt::registerBattleScene(w);
     tt::addBattleAiPart(w);
     addBattleScreenParts(w);
@@ -159,9 +88,57 @@ bool startComputerBattle(eng::World& w) {
     return true;
 }
 
-void startGame(eng::World& world) {
-    registerDemoScene(world);
-    if (!startComputerBattle(world)) world.loadScene("demo");
+std::string chooseLanguage(eng::World& world, std::string_view asked) {
+    // The player's record keeps the choice, as the start-up keeps it.
+    auto& saver = Vaultmere::Saver::of(world);
+    Vaultmere::GameSd game = saver.Load<Vaultmere::GameSd>("gameData");
+    std::string chosen(asked);
+    if (chosen.empty() && (game.language == "Korean" || game.language == "English")) return game.language;
+    if (chosen.empty()) {
+        chosen = world.device().systemLanguage == "Korean" ? "Korean" : "English";
+        for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
+            if (const char* v = std::getenv(var); v && *v) {
+                chosen = std::string(Vaultmere::languageName(Vaultmere::languageForLocale(v)));
+                break;
+            }
+    }
+    if (game.language != chosen) {
+        game.language = chosen;
+        saver.Save(game, "gameData");
+    }
+    return chosen;
+}
+
+std::string dataFolderProblem(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return "cannot create it: " + ec.message();
+    if (!fs::is_directory(dir, ec)) return "it is not a folder";
+    const fs::path probe = fs::path(dir) / ".toytactics-write-check";
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        out << "ok";
+        out.flush();
+        if (!out) {
+            fs::remove(probe, ec);
+            return "files cannot be written in it";
+        }
+    }
+    fs::remove(probe, ec);
+    if (ec) return "files written in it cannot be removed: " + ec.message();
+    return {};
+}
+
+bool startGame(eng::World& world, std::string_view language, std::string& error) {
+    Vaultmere::setLanguage(world, Vaultmere::languageFromName(chooseLanguage(world, language)));
+    Vaultmere::watchDamagedSaves(world);
+    return startComputerBattle(world, error);
+}
+
+bool startGame(eng::World& world) {
+    std::string error;
+    return startGame(world, {}, error);
 }
 
 } // namespace app

@@ -8,6 +8,7 @@
 #include "engine/world.h"
 
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -17,11 +18,18 @@ inline constexpr int kScreenHeight = 1920;
 
 eng::WorldOptions worldOptions(const front::Options& opts, const std::string& dataDir);
 
-// Registers the scenes that exist and loads the first one.
-void startGame(eng::World& world);
+// Registers the scenes that exist and loads the first one, in the language asked for (`language`
+// "Korean" or "English"; empty: the one saved last time, else the system's). False, with the reason in
+// `error`, when the game cannot start (its charts cannot be read or written).
+bool startGame(eng::World& world, std::string_view language, std::string& error);
+bool startGame(eng::World& world);
 
-// The stand-in scene used while the battle scene cannot start on its own: a 9 × 15 board with a
-// few unit tokens, castles and move signs. Its name is "demo".
-void registerDemoScene(eng::World& world);
+// The language the game starts in: the one asked for, else the one in the player's record ("gameData"),
+// else the system locale's (LC_ALL, LC_MESSAGES, LANG). The choice is written to the record.
+std::string chooseLanguage(eng::World& world, std::string_view asked);
+
+// Whether files can be written in the folder: a probe file is written and removed. Empty when they can,
+// else what went wrong.
+std::string dataFolderProblem(const std::string& dir);
 
 } // namespace app

@@ -40,7 +40,9 @@ void userOutBattle::GoLobby() {
     claiming_ = true;
     fx::setInteractable(winButton.get(), false);
     auto& be = backend::client(world());
-    const backend::Reply r = be.transactionWrite({
+    // Off the frame: the reply comes on a later frame, to this dialog while it still stands.
+    eng::Ref<userOutBattle> self = this;
+    be.transactionWrite({
         backend::update("userTicket", ToyMagazine->userTicketIndate)
             .set("checkBronz", "1")
             .set("checkSilver", "1")
@@ -48,8 +50,9 @@ void userOutBattle::GoLobby() {
             .add("silver", 1),
         backend::update("userInfo", ToyMagazine->userInfoIndate).add("thumbUp", 12),
         backend::update("userWindow", ToyMagazine->userWindowIndate).add("win", 1).add("bronz", 1).add("silver", 1),
+    }, [self](const backend::Reply& r) {
+        if (userOutBattle* d = self.get()) d->checkError(r.ok(), r.status);
     });
-    checkError(r.ok(), r.status);
 }
 
 void userOutBattle::checkError(bool ok, const std::string& status) {

@@ -4,17 +4,21 @@
 #include <cmath>
 
 #include "battle/battle_dialogs.h"
+#include "battle/attack_step.h"
 #include "battle/battle_fx.h"
+#include "battle/board_digest.h"
+#include "battle/castle_shot.h"
 #include "battle/castle_hub.h"
 #include "battle/chess_rules.h"
 #include "battle/dash_board_hub.h"
 #include "battle/obstacle_layout.h"
 #include "battle/obstacles.h"
+#include "battle/path_walk.h"
 #include "battle/tile_cell.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
 #include "battle/toy_table.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "battle/unit_looks.h"
 #include "engine/world.h"
 #include "services/rooms/room_client.h"
@@ -187,7 +191,7 @@ void BattleHub::mapLock() {
     // Layout calls that came in before the map existed.
     auto pending = std::move(pendingObstacles_);
     pendingObstacles_.clear();
-    for (auto& [name, args] : pending) relayedCalls().invoke(this, name, args, senderFor(Side::Red));
+    for (auto& [name, args] : pending) handlers().invoke(this, name, args, senderFor(Side::Red));
 }
 
 void BattleHub::BigLocked(int ranL, int ranT, int ranRot, const std::string& side) {
@@ -244,7 +248,23 @@ void BattleHub::SmallLockedShare(rooms::Sender from, int ranScope, int ranTileX,
 // ---------------------------------------------------------------------------------------------
 // Relayed calls
 
+#define TT_INBOX(name, ...) .add(#name, &BattleHub::arrive<#name, &BattleHub::name __VA_OPT__(, ) __VA_ARGS__>)
 const rooms::CallTable& BattleHub::relayedCalls() const {
+    using S = const std::string&;
+    static const rooms::CallTable table = rooms::CallTable{}
+        TT_INBOX(allPlace) TT_INBOX(RedTurn) TT_INBOX(BlueTurn) TT_INBOX(ChangingTurn)
+        TT_INBOX(sendTarget, S, S) TT_INBOX(MovingToy, S, S, int) TT_INBOX(redTeamSpawn, S, int)
+        TT_INBOX(blueTeamSpawn, S, int) TT_INBOX(HumanArrow, int, int, int) TT_INBOX(ElfHeal, int, int)
+        TT_INBOX(UndeadLighting, int, int) TT_INBOX(GoblineCannon, int, int) TT_INBOX(HumanShoot)
+        TT_INBOX(ElfShoot) TT_INBOX(UndeadShoot) TT_INBOX(GoblinShoot) TT_INBOX(GiveUpShoot, S)
+        TT_INBOX(BigLockedShare, int, int, int, S) TT_INBOX(SmallLockedShare, int, int, int, int)
+        // The digests are compared whenever they come: they change no board.
+        .add("MatchDigest", &BattleHub::MatchDigest);
+    return table;
+}
+#undef TT_INBOX
+
+const rooms::CallTable& BattleHub::handlers() const {
     static const rooms::CallTable table = rooms::CallTable{}
                                               .add("allPlace", &BattleHub::allPlace)
                                               .add("RedTurn", &BattleHub::RedTurn)
@@ -264,8 +284,110 @@ const rooms::CallTable& BattleHub::relayedCalls() const {
                                               .add("GoblinShoot", &BattleHub::GoblinShoot)
                                               .add("GiveUpShoot", &BattleHub::GiveUpShoot)
                                               .add("BigLockedShare", &BattleHub::BigLockedShare)
-                                              .add("SmallLockedShare", &BattleHub::SmallLockedShare);
+                                              .add("SmallLockedShare", &BattleHub::SmallLockedShare)
+                                              .add("MatchDigest", &BattleHub::MatchDigest);
     return table;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The inbox
+
+namespace {
+// A call held longer than this means something on this client never settles: it is applied anyway,
+// with an error in the log, rather than hang the match.
+constexpr double kLongestHold = 12;
+} // namespace
+
+void BattleHub::enqueue(const char* name, std::function<void()> run) {
+    inbox_.push_back(Held{name, std::move(run), world().timeExact()});
+    pumpInbox();
+}
+
+void BattleHub::pumpInbox() {
+    if (pumping_) return;  // a handler's own effects never reenter the queue
+    pumping_ = true;
+    while (!inbox_.empty()) {
+        if (!boardSettled()) {
+            if (world().timeExact() - inbox_.front().since < kLongestHold) break;
+            world().log().error(std::string("battle: the board never settled for ") + inbox_.front().name);
+        }
+        Held h = std::move(inbox_.front());
+        inbox_.pop_front();
+        decideDrains();
+        h.run();
+    }
+    pumping_ = false;
+}
+
+bool BattleHub::boardSettled() const {
+    for (Side s : {Side::Red, Side::Blue}) {
+        auto* t = team(s);
+        if (!t) continue;
+        for (int i = 0; i < t->childCount(); ++i) {
+            auto* body = t->child(i);
+            if (body->destroyed()) continue;
+            auto* u = body->getComponent<tt::toy>();
+            if (!u) continue;
+            // A unit playing its death clip still stands on its tile.
+            if (u->dying() && u->lives <= 0 && !u->tomb) return false;
+            if (auto* m = u->move.get(); m && !m->destroyed()) {
+                if (auto* st = m->getComponent<AttackStepState>(); st && st->stepUnderWay()) return false;
+                // A walker still on its way: what it meets on arrival must meet it on both clients alike.
+                if (auto* w = m->getComponent<movingTile>(); w && w->walking() && u->lives > 0) return false;
+            }
+        }
+    }
+    for (Side s : {Side::Red, Side::Blue})
+        if (auto* c = castle(s); c && c->shotUnderWay()) return false;
+    for (auto& r : flyingShots_) {
+        auto* o = r.get();
+        if (!o || o->destroyed()) continue;
+        if (auto* l = o->getComponent<UndeadLightNing>(); l && l->struck()) continue;
+        return false;
+    }
+    return true;
+}
+
+void BattleHub::decideDrains() {
+    if (EndGameBool) return;
+    for (Side s : {Side::Red, Side::Blue})
+        if (auto* c = castle(s); c && c->outOfUnits()) {
+            c->startDrain();
+            return;
+        }
+}
+
+bool BattleHub::matchOver() const {
+    if (matchEnded_) return true;
+    for (Side s : {Side::Red, Side::Blue})
+        if (auto* c = castle(s); c && c->fallen()) return true;
+    return false;
+}
+
+void BattleHub::endOfMatchFrame() {
+    if (!ownDigest_.empty() || !matchOver() || !boardSettled()) return;
+    ownDigest_ = boardDigest(*this);
+    if (!direct() && relay)
+        relay->call("MatchDigest", rooms::Target::Others, std::string(sideWord(localSide())), ownDigest_);
+    if (direct()) verdict_ = Verdict::Agreed;  // one board: nothing to compare with
+    else if (!peerDigest_.empty()) MatchDigest(rooms::Sender{-3}, {}, peerDigest_);
+}
+
+void BattleHub::MatchDigest(rooms::Sender from, const std::string& side, const std::string& digest) {
+    const From f = fromSender(from);
+    if (!f.trusted) {
+        if (f.side == localSide()) return;
+        if (sideFromWord(side) != f.side) return (void)refuse("MatchDigest", "a digest names its sender's side");
+        peerDigest_ = digest;
+    }
+    if (ownDigest_.empty() || peerDigest_.empty() || verdict_ != Verdict::Pending) return;
+    if (ownDigest_ == peerDigest_) {
+        verdict_ = Verdict::Agreed;
+        return;
+    }
+    verdict_ = Verdict::Disputed;
+    world().log().error("battle: the two clients ended the match with different boards (digest " + ownDigest_ +
+                        " here, " + peerDigest_ + " there); no result is written");
 }
 
 bool BattleHub::computerMatch() const { return !ToyMagazine || ToyMagazine->blueTeamAI; }
@@ -287,7 +409,8 @@ rooms::Sender BattleHub::senderFor(Side s) const {
 
 void BattleHub::relayArgs(const char* name, Side as, rooms::Args args) {
     if (direct()) {
-        if (relayedCalls().invoke(const_cast<BattleHub*>(this), name, args, senderFor(as)) !=
+        decideDrains();
+        if (handlers().invoke(const_cast<BattleHub*>(this), name, args, senderFor(as)) !=
             rooms::CallTable::Result::Done)
             world().log().error(std::string("battle: direct call ") + name + " does not fit its handler");
         return;
@@ -297,6 +420,23 @@ void BattleHub::relayArgs(const char* name, Side as, rooms::Args args) {
         return;
     }
     relay->callArgs(name, rooms::Target::All, std::move(args));
+}
+
+TurnSnapshot BattleHub::turnSnapshot() const {
+    TurnSnapshot b;
+    b.inTurn = sideInTurn();
+    if (EndGameBool) b.phase = Phase::Ended;
+    else if (termStatue.empty()) b.phase = Phase::Waiting;
+    else if (termStatue == "all") b.phase = Phase::Placement;
+    else if (b.inTurn == Side::None) b.phase = Phase::Waiting;
+    else b.phase = attackPhaseStarted() ? Phase::Attacks : Phase::Moves;
+    return b;
+}
+
+bool BattleHub::allowed(const char* call, rooms::Sender from, Side named) const {
+    const From f = fromSender(from);
+    if (auto why = judge(Call{call, f.side, f.trusted, named}, turnSnapshot())) return refuse(call, *why);
+    return true;
 }
 
 bool BattleHub::refuse(const char* call, const std::string& why) const {
@@ -344,9 +484,7 @@ void BattleHub::StartGame() {
 }
 
 void BattleHub::allPlace(rooms::Sender from) {
-    const From f = fromSender(from);
-    if (!f.trusted && f.side != Side::Red) return (void)refuse("allPlace", "only red starts the battle");
-    if (!termStatue.empty()) return (void)refuse("allPlace", "the battle has started");
+    if (!allowed("allPlace", from)) return;
     if (countTerm) countTerm->timeLeft = static_cast<float>(placeTime);
     termStatue = "all";
     if (DashBoardHub) DashBoardHub->ToyPlace();
@@ -367,24 +505,12 @@ void BattleHub::StartBlueTurn() {
 }
 
 void BattleHub::RedTurn(rooms::Sender from) {
-    const From f = fromSender(from);
-    if (EndGameBool) return (void)refuse("RedTurn", "the match has ended");
-    if (termStatue == "all") {
-        if (!f.trusted && f.side != Side::Red) return (void)refuse("RedTurn", "the placement's end is red's");
-    } else if (termStatue == "blue") {
-        if (!attackPhaseStarted()) return (void)refuse("RedTurn", "blue's turn has not ended");
-        if (!f.trusted && f.side != Side::Blue) return (void)refuse("RedTurn", "sent by the side not in turn");
-    } else {
-        return (void)refuse("RedTurn", "not after the placement or blue's turn");
-    }
+    if (!allowed("RedTurn", from)) return;
     beginTurn(Side::Red);
 }
 
 void BattleHub::BlueTurn(rooms::Sender from) {
-    const From f = fromSender(from);
-    if (EndGameBool) return (void)refuse("BlueTurn", "the match has ended");
-    if (termStatue != "red" || !attackPhaseStarted()) return (void)refuse("BlueTurn", "red's turn has not ended");
-    if (!f.trusted && f.side != Side::Red) return (void)refuse("BlueTurn", "sent by the side not in turn");
+    if (!allowed("BlueTurn", from)) return;
     beginTurn(Side::Blue);
 }
 
@@ -474,11 +600,8 @@ void BattleHub::ChangeTurn() {
 }
 
 void BattleHub::ChangingTurn(rooms::Sender from) {
-    const From f = fromSender(from);
     const Side s = sideInTurn();
-    if (s == Side::None) return (void)refuse("ChangingTurn", "no move phase runs");
-    if (!f.trusted && f.side != s) return (void)refuse("ChangingTurn", "sent by the side not in turn");
-    if (attackPhaseStarted()) return (void)refuse("ChangingTurn", "this turn's move phase has already ended");
+    if (!allowed("ChangingTurn", from)) return;
     attackPhaseTurn_ = turn;
     AttackTimeBool = true;
     refreshTile();
@@ -623,8 +746,7 @@ void BattleHub::MatchingTarget(eng::Object* unit, eng::Object* target) {
 void BattleHub::sendTarget(rooms::Sender from, const std::string& unit, const std::string& tileN) {
     const From f = fromSender(from);
     const Side s = sideInTurn();
-    if (s == Side::None || !attackPhaseStarted()) return (void)refuse("sendTarget", "no attack phase runs");
-    if (!f.trusted && f.side != s) return (void)refuse("sendTarget", "sent by the side not in turn");
+    if (!allowed("sendTarget", from)) return;
     // Keeping on alone, this client gives every order itself: one the departed client sent before it
     // left would start a second link of an attack already ordered here.
     if (alone_ && !f.trusted && f.side != localSide())
@@ -644,7 +766,12 @@ void BattleHub::sendTarget(rooms::Sender from, const std::string& unit, const st
         unitHasNoTarget(move);
         return;
     }
-    if (!drivesAttack()) attacker_ = bodyOf(*move);
+    if (!drivesAttack()) {
+        // An order for the next unit means the driving client found no further step for the last one.
+        auto* body = bodyOf(*move);
+        if (auto* last = unitOf(attacker_.get()); last && attacker_.get() != body) last->attackFinish = true;
+        attacker_ = body;
+    }
     move->send("nullTarget");
     move->send("saveTarget", eng::ObjectRef(target));
     move->send("attack");
@@ -675,13 +802,12 @@ void BattleHub::ShootTheGiveUp() {
 }
 
 void BattleHub::GiveUpShoot(rooms::Sender from, const std::string& tn) {
-    const From f = fromSender(from);
     const Side s = sideFromWord(tn);
-    if (s == Side::None) return (void)refuse("GiveUpShoot", "no such side");
-    if (!f.trusted && f.side != s) return (void)refuse("GiveUpShoot", "a side gives up only for itself");
+    if (!allowed("GiveUpShoot", from, s)) return;
     auto* c = castle(s);
     if (!c || c->giveUp) return;
     c->giveUp = true;
+    c->startDrain();
     if (!Canvas) return;
     auto* banner = world().instantiate("Load/BattleInfo/GiveUp", Canvas.get());
     if (!banner) return;
@@ -753,10 +879,8 @@ void BattleHub::blueTeamSpawn(rooms::Sender from, const std::string& t, int slot
 void BattleHub::spawnCall(rooms::Sender from, Side s, const std::string& tn, int slot) {
     const char* call = s == Side::Red ? "redTeamSpawn" : "blueTeamSpawn";
     const From f = fromSender(from);
-    if (!f.trusted && f.side != s) return (void)refuse(call, "a side places only its own units");
+    if (!allowed(call, from, s)) return;
     if (!ToyMagazine) return (void)refuse(call, "no match record");
-    if (!(termStatue == "all" || (termStatue == sideWord(s) && !attackPhaseStarted())))
-        return (void)refuse(call, "not in the placement or the side's move phase");
     auto& deck = ToyMagazine->deck(s);
     if (slot < 0 || slot >= static_cast<int>(deck.size()) || slot > 7) return (void)refuse(call, "no such slot");
     auto c = parseTileName(tn, CubeX, CubeZ);
@@ -815,10 +939,8 @@ void BattleHub::spawnUnit(Side s, eng::Object& t, int slot) {
 }
 
 void BattleHub::MovingToy(rooms::Sender from, const std::string& tn, const std::string& unit, int useEnergy) {
-    const From f = fromSender(from);
     const Side s = sideInTurn();
-    if (s == Side::None || attackPhaseStarted()) return (void)refuse("MovingToy", "no move phase runs");
-    if (!f.trusted && f.side != s) return (void)refuse("MovingToy", "sent by the side not in turn");
+    if (!allowed("MovingToy", from)) return;
     auto c = parseTileName(tn, CubeX, CubeZ);
     auto* t = c ? tile(*c) : nullptr;
     if (!t) return (void)refuse("MovingToy", "no such tile");
@@ -857,10 +979,8 @@ void BattleHub::UndeadLighting(rooms::Sender from, int x, int z) { aimCall(from,
 void BattleHub::GoblineCannon(rooms::Sender from, int x, int z) { aimCall(from, kGobline, x, z, kGoblineAimCap); }
 
 bool BattleHub::checkCastleCall(rooms::Sender from, const char* call, std::string_view race, Side& s) const {
-    const From f = fromSender(from);
     s = sideInTurn();
-    if (s == Side::None || attackPhaseStarted()) return refuse(call, "no move phase runs");
-    if (!f.trusted && f.side != s) return refuse(call, "sent by the side not in turn");
+    if (!allowed(call, from)) return false;
     if (!ToyMagazine || ToyMagazine->race(s) != race) return refuse(call, "not the castle of the side in turn");
     return true;
 }

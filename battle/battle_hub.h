@@ -14,12 +14,16 @@
 // named operations: "searchTile", "searchTarget", "nullTarget", "saveTarget", "attack", "move",
 // "termAct", "endTermAct".
 
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "battle/board.h"
 #include "battle/castle_skill.h"
+#include "battle/referee.h"
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "services/rooms/call_table.h"
@@ -190,9 +194,33 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void GiveUpShoot(rooms::Sender from, const std::string& tn);
     void BigLockedShare(rooms::Sender from, int ranL, int ranT, int ranRot, const std::string& side);
     void SmallLockedShare(rooms::Sender from, int ranScope, int ranTileX, int ranTile, int ranRot);
+    void MatchDigest(rooms::Sender from, const std::string& side, const std::string& digest);
+    // What the room delivers: every call goes through the inbox (see the top of this file).
     const rooms::CallTable& relayedCalls() const override;
+    // The handlers themselves (direct calls, and calls leaving the inbox).
+    const rooms::CallTable& handlers() const;
+
+    // --- the inbox and the end of the match ---
+    // Nothing that earlier calls started still plays out on this client (see the top of this file).
+    bool boardSettled() const;
+    std::size_t heldCalls() const { return inbox_.size(); }
+    // A castle shot or strike in flight: the board is not settled until it has landed.
+    void trackShot(eng::Object& shot) { flyingShots_.push_back(&shot); }
+    // Runs the calls the inbox may hand on now; the hub's frame does this, and so does each castle's
+    // while the hub is stopped at the end of the match.
+    void pumpInbox();
+    // Once the match has ended and the board has settled, the two clients exchange a digest of the
+    // final board. A result may be written only when both agree: a mismatch is logged as an error and
+    // reported here, never written as two different results.
+    enum class Verdict { Pending, Agreed, Disputed };
+    Verdict verdict() const { return verdict_; }
+    bool matchOver() const;  // a castle fell, or the turn limit ended the match
+    void endOfMatchFrame();
+    const std::string& ownDigest() const { return ownDigest_; }
 
     // --- queries for the other battle components and tests ---
+    // The turn cycle as the referee judges calls against it, derived from the phase fields.
+    TurnSnapshot turnSnapshot() const;
     Side localSide() const { return sideOfHubCode(wPlayer); }
     Side sideInTurn() const { return sideFromWord(termStatue); }
     bool computerMatch() const;       // blueTeamAI of the record
@@ -224,7 +252,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     TT_OPS(BattleHub, eng::Component, TT_OP(refreshTile), TT_OP(mapLock), TT_OP(StartGame), TT_OP(StartRedTurn),
            TT_OP(StartBlueTurn), TT_OP(ChangeTurn), TT_OP(changeStatue), TT_OP(AiArrow), TT_OP(AiMove),
            TT_OP(AttackTime), TT_OP_AS("attackPhaseStart", beginAttackOrder), TT_OP(GiveUp),
-           TT_OP(ShootTheGiveUp), TT_OP(outTo), TT_OP(playAlone))
+           TT_OP(ShootTheGiveUp), TT_OP(outTo), TT_OP(playAlone), TT_OP(pumpInbox))
 
   private:
     struct From {
@@ -240,6 +268,8 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void relayArgs(const char* name, Side as, rooms::Args args);
     void runHere(const char* name, Side as, rooms::Args args);  // the direct twins
     bool refuse(const char* call, const std::string& why) const;  // logs, returns false
+    // The referee's verdict on `call` from `from` (naming `named`); a refusal is logged.
+    bool allowed(const char* call, rooms::Sender from, Side named = Side::None) const;
 
     void beginTurn(Side s);
     void beginAttackOrder(int forTurn);
@@ -274,6 +304,31 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     bool alone_ = false;       // the opponent left and the player keeps playing
     bool matchEnded_ = false;  // the turn limit ended the match
     std::vector<std::pair<std::string, rooms::Args>> pendingObstacles_;  // arrived before the map
+
+    // The inbox: relayed calls in the room's order, each applied once the board has settled.
+    struct Held {
+        const char* name;
+        std::function<void()> run;
+        double since;  // scene time of its arrival
+    };
+    std::deque<Held> inbox_;
+    bool pumping_ = false;
+    std::vector<eng::ObjectRef> flyingShots_;
+    template <std::size_t N> struct CallName {
+        char text[N];
+        constexpr CallName(const char (&s)[N]) {
+            for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
+        }
+    };
+    template <CallName Name, auto Fn, class... P> void arrive(rooms::Sender from, P... args) {
+        enqueue(Name.text, [this, from, args...] { (this->*Fn)(from, args...); });
+    }
+    void enqueue(const char* name, std::function<void()> run);
+    // A side with no unit on the board and none left to place drains: decided here, at a relayed call
+    // on a settled board, so both clients start the drain at the same point.
+    void decideDrains();
+    std::string ownDigest_, peerDigest_;
+    Verdict verdict_ = Verdict::Pending;
 };
 
 // The hub of the battle scene of a World (the component on "BattleHub"), or nullptr.

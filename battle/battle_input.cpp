@@ -19,6 +19,7 @@ namespace tt {
 bool BattleHub::pressing() const { return fx::pressing(world()); }
 
 void BattleHub::update() {
+    pumpInbox();
     const bool press = pressing();
     const bool guard = AttackTimeBool || (ChatBack && ChatBack->activeSelf());
     if (!guard) {

@@ -17,13 +17,15 @@
 #include "battle/toy_magazine.h"
 #include "battle/toy_pack.h"
 #include "battle/toy_sv.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "engine/animator.h"
 #include "engine/audio.h"
 #include "engine/physics.h"
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "records/captions.h"
+#include "records/log_consol.h"
 #include "records/sound.h"
 #include "services/rooms/room_view.h"
 #include "social/filter_chat.h"
@@ -52,7 +54,8 @@ eng::Object& child(eng::World& w, eng::Object& parent, const std::string& name, 
     return w.createObject(name, &parent, active);
 }
 
-eng::Object& textChild(eng::World& w, eng::Object& parent, const std::string& name, const std::string& text = {}) {
+eng::Object& textChild(eng::World& w, eng::Object& parent, const std::string& name,
+                       const std::string& text = {}) {
     auto& o = child(w, parent, name);
     o.addComponent<eng::RectTransform>();
     o.addComponent<eng::Text>(text);
@@ -72,6 +75,58 @@ void button(eng::Object& o, eng::Object& target, const std::string& op, eng::Arg
     if (!o.getComponent<eng::RectTransform>()) o.addComponent<eng::RectTransform>();
     if (!o.getComponent<eng::Image>()) o.addComponent<eng::Image>();
     o.addComponent<eng::Button>().onClick->add(target.ref(), op, std::move(arg));
+}
+
+// A button with its caption on it, in the World's language.
+eng::Object& captioned(eng::World& w, eng::Object& o, std::string_view key, int fontSize = 40) {
+    if (!o.getComponent<eng::RectTransform>()) o.addComponent<eng::RectTransform>();
+    auto& cap = child(w, o, "Caption");
+    cap.addComponent<eng::RectTransform>().stretch();
+    auto& t = Vaultmere::captionLabel(cap, key);
+    t.fontSize = fontSize;
+    return o;
+}
+
+eng::Object& rectChild(eng::World& w, eng::Object& parent, const std::string& name, eng::Vec2 pos,
+                       eng::Vec2 size) {
+    auto& o = child(w, parent, name);
+    auto& rt = o.addComponent<eng::RectTransform>();
+    rt.anchoredPosition = pos;
+    rt.sizeDelta = size;
+    return o;
+}
+
+eng::Object& captionText(eng::World& w, eng::Object& parent, const std::string& name, std::string_view key,
+                         eng::Vec2 pos, eng::Vec2 size, int fontSize) {
+    auto& o = rectChild(w, parent, name, pos, size);
+    Vaultmere::captionLabel(o, key).fontSize = fontSize;
+    return o;
+}
+
+eng::Image& backing(eng::Object& o, eng::Color c, bool catchesPointer = true) {
+    auto* img = o.getComponent<eng::Image>();
+    if (!img) img = &o.addComponent<eng::Image>();
+    img->color = c;
+    img->raycastTarget = catchesPointer;
+    return *img;
+}
+
+// A dialog over the battle: a dimmed backdrop over the whole screen (it takes every tap that misses the
+// dialog), a centred panel with a title and a line of text; the buttons follow as the root's children.
+void dialogFrame(eng::World& w, eng::Object& root, std::string_view title, std::string_view body) {
+    root.addComponent<eng::RectTransform>().stretch();
+    backing(root, eng::Color::rgb8(0, 0, 0, 160));
+    backing(rectChild(w, root, "Panel", {0, 0}, {860, 560}), eng::Color::rgb8(40, 46, 62));
+    captionText(w, root, "Title", title, {0, 170}, {780, 80}, 52);
+    if (!body.empty()) captionText(w, root, "Body", body, {0, 40}, {780, 130}, 36);
+}
+
+void dialogButton(eng::World& w, eng::Object& root, const char* name, std::string_view key, float x,
+                  eng::Color c, const std::string& op) {
+    auto& b = rectChild(w, root, name, {x, -170}, {340, 120});
+    backing(b, c);
+    button(b, root, op);
+    captioned(w, b, key, 42);
 }
 
 std::shared_ptr<const eng::AnimatorController> closingController() {
@@ -118,11 +173,17 @@ std::shared_ptr<const eng::AnimatorController> simpleController(const std::strin
 
 // --- templates -----------------------------------------------------------------------------------
 
-void notice(eng::World& w, const std::string& path, float life) {
-    w.templates().add(path, [life](eng::World& world, eng::Object& root) {
-        root.addComponent<eng::RectTransform>();
-        root.addComponent<eng::Shape>(eng::ShapeKind::Label, eng::Color::white(), root.name());
-        textChild(world, root, "CenterText");
+// A banner or notice over the board: its caption on a dark strip, gone after `life` seconds.
+void notice(eng::World& w, const std::string& path, std::string key, float life) {
+    w.templates().add(path, [life, key](eng::World& world, eng::Object& root) {
+        // No backing strip: the board under a banner (the units just placed) stays in sight.
+        root.addComponent<eng::RectTransform>().setSize({960, 130});
+        auto& title = child(world, root, "Title");
+        title.addComponent<eng::RectTransform>().stretch();
+        auto& t = Vaultmere::captionLabel(title, key);
+        t.fontSize = 60;
+        t.outline = true;
+        textChild(world, root, "CenterText").getComponent<eng::RectTransform>()->stretch();
         if (life > 0) root.addComponent<TimedRemoval>(life);
     });
 }
@@ -132,7 +193,8 @@ void registerBoardTemplates(eng::World& w) {
         root.addComponent<eng::Shape>(eng::ShapeKind::Tile, eng::Color::rgb8(90, 200, 255, 160));
         auto& num = child(world, root, "EnergyNum", false);
         child(world, num, "Text").addComponent<eng::WorldText>();
-        for (const char* edge : {"Left", "Right", "Up", "Down"}) child(world, num, edge);
+        for (const char* edge : {"Left", "Right", "Up", "Down"})
+            child(world, num, edge);
         child(world, root, "foot");
         child(world, root, "Square");
     });
@@ -144,40 +206,57 @@ void registerBoardTemplates(eng::World& w) {
         child(world, root, "electrogNum").addComponent<eng::WorldText>();
         root.addComponent<TimedRemoval>(1.0f);
     });
-    for (const char* path : {"Load/RedTurn", "Load/BlueTurn"})
-        w.templates().add(path, [](eng::World& world, eng::Object& root) {
-            root.addComponent<eng::RectTransform>();
-            textChild(world, root, "CenterText");
-            child(world, root, "Lock", false);
+    // A turn banner: whose turn on top, the turn's number (the panel writes it) under it, and the mark of
+    // a turn cut short because the side did nothing in its last one.
+    for (auto [path, key] :
+         {std::pair{"Load/RedTurn", "banner.redTurn"}, {"Load/BlueTurn", "banner.blueTurn"}})
+        w.templates().add(path, [key](eng::World& world, eng::Object& root) {
+            root.addComponent<eng::RectTransform>().setSize({960, 250});
+            captionText(world, root, "Title", key, {0, 70}, {900, 80}, 60)
+                .getComponent<eng::Text>()
+                ->outline = true;
+            auto& number = rectChild(world, root, "CenterText", {0, -25}, {900, 96});
+            auto& n = number.addComponent<eng::Text>();
+            n.fontSize = 76;
+            n.outline = true;
+            auto& lock = captionText(world, root, "Lock", "banner.shortTurn", {0, -100}, {900, 44}, 34);
+            lock.getComponent<eng::Text>()->outline = true;
+            lock.setActive(false);
             root.addComponent<TimedRemoval>(1.5f);
         });
-    notice(w, "Load/RedAttack", 1.5f);
-    notice(w, "Load/BlueAttack", 1.5f);
-    notice(w, "Load/toyPlace", 1.5f);
+    notice(w, "Load/RedAttack", "banner.redAttack", 1.5f);
+    notice(w, "Load/BlueAttack", "banner.blueAttack", 1.5f);
+    notice(w, "Load/toyPlace", "banner.place", 1.5f);
     for (const char* n : {"sortageEnergy", "notarget", "RestrictArea", "LockOfToys", "EnemyTurn"})
-        notice(w, std::string("Load/BattleInfo/") + n, 1.5f);
+        notice(w, std::string("Load/BattleInfo/") + n, std::string("banner.") + n, 1.5f);
+    // The give-up notice; the hub shows the giving-up side's castle and text, at half size.
     w.templates().add("Load/BattleInfo/GiveUp", [](eng::World& world, eng::Object& root) {
-        root.addComponent<eng::RectTransform>();
-        for (const char* part : {"castleRed", "CenterTextRed", "castleBlue", "CenterTextBlue"})
-            child(world, root, part, false);
+        root.addComponent<eng::RectTransform>().setSize({1500, 260});
+        for (const char* part : {"castleRed", "castleBlue"}) {
+            auto& c = rectChild(world, root, part, {0, 0}, {1500, 260});
+            backing(c, eng::Color::rgb8(12, 14, 22, 200), false);
+            c.setActive(false);
+        }
+        captionText(world, root, "CenterTextRed", "banner.redGaveUp", {0, 0}, {1440, 200}, 100)
+            .setActive(false);
+        captionText(world, root, "CenterTextBlue", "banner.blueGaveUp", {0, 0}, {1440, 200}, 100)
+            .setActive(false);
     });
     w.templates().add("Load/giveUpBattle", [](eng::World& world, eng::Object& root) {
-        root.addComponent<eng::RectTransform>().stretch();
-        root.addComponent<eng::Image>();
+        dialogFrame(world, root, "giveUp.title", "giveUp.body");
         root.addComponent<eng::Animator>(closingController());
         root.addComponent<userGiveUpBattle>();
-        button(child(world, root, "Ok"), root, "GoLobby");
-        button(child(world, root, "Cancel"), root, "KeepPlaying");
+        dialogButton(world, root, "Ok", "giveUp.ok", -200, eng::Color::rgb8(170, 64, 60), "GoLobby");
+        dialogButton(world, root, "Cancel", "common.cancel", 200, eng::Color::rgb8(90, 100, 130),
+                     "KeepPlaying");
     });
     w.templates().add("Load/userOutBattle", [](eng::World& world, eng::Object& root) {
-        root.addComponent<eng::RectTransform>().stretch();
-        root.addComponent<eng::Image>();
+        dialogFrame(world, root, "userOut.title", {});
         root.addComponent<eng::Animator>(closingController());
         auto& d = root.addComponent<userOutBattle>();
-        auto& win = child(world, root, "Win");
-        button(win, root, "GoLobby");
-        d.winButton = win;
-        button(child(world, root, "Keep"), root, "KeepPlaying");
+        dialogButton(world, root, "Win", "userOut.win", -200, eng::Color::rgb8(70, 160, 90), "GoLobby");
+        d.winButton = root.findChild("Win");
+        dialogButton(world, root, "Keep", "userOut.keep", 200, eng::Color::rgb8(90, 100, 130), "KeepPlaying");
     });
 }
 
@@ -186,8 +265,14 @@ void registerBoardTemplates(eng::World& w) {
 const std::vector<std::array<std::vector<Cell>, 4>>& bigShapes() {
     static const std::vector<std::array<std::vector<Cell>, 4>> shapes = {
         {{{{0, 0}, {1, 0}}, {{0, 0}, {0, 1}}, {{0, 0}, {-1, 0}}, {{0, 0}, {0, -1}}}},
-        {{{{0, 0}, {1, 0}, {2, 0}}, {{0, 0}, {0, 1}, {0, 2}}, {{0, 0}, {-1, 0}, {-2, 0}}, {{0, 0}, {0, -1}, {0, -2}}}},
-        {{{{0, 0}, {1, 0}, {0, 1}}, {{0, 0}, {0, 1}, {-1, 0}}, {{0, 0}, {-1, 0}, {0, -1}}, {{0, 0}, {0, -1}, {1, 0}}}},
+        {{{{0, 0}, {1, 0}, {2, 0}},
+          {{0, 0}, {0, 1}, {0, 2}},
+          {{0, 0}, {-1, 0}, {-2, 0}},
+          {{0, 0}, {0, -1}, {0, -2}}}},
+        {{{{0, 0}, {1, 0}, {0, 1}},
+          {{0, 0}, {0, 1}, {-1, 0}},
+          {{0, 0}, {-1, 0}, {0, -1}},
+          {{0, 0}, {0, -1}, {1, 0}}}},
         {{{{0, 0}, {1, 0}, {0, 1}, {1, 1}},
           {{0, 0}, {-1, 0}, {0, 1}, {-1, 1}},
           {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}},
@@ -282,7 +367,7 @@ void registerCastleTemplates(eng::World& w) {
                 auto& model = figure.addComponent<eng::Renderer>();
                 model.mesh = "Castle/" + word;
                 model.material().name = "CastleMat";
-                figure.addComponent<eng::Shape>(eng::ShapeKind::Box, race.colour, word);
+                figure.addComponent<eng::Shape>(eng::ShapeKind::Box, race.colour);
                 wall.CastleFigure = figure;
                 auto& shooter = child(world, root, "shooter");
                 shooter.addComponent<eng::Animator>(simpleController("turret", {}));
@@ -347,6 +432,12 @@ void buildBattle(eng::World& w) {
     cam.addComponent<eng::Camera>();
     cam.transform().setPosition({4, 14, 17});
     cam.transform().setEulerAngles({67, -180, 0});
+    // The view is drawn a little smaller and lower than the screen, so the whole board, the far castle
+    // included, sits between the top bar and the panel (the view's empty lower part goes under the panel).
+    auto& lens = *cam.getComponent<eng::Camera>();
+    lens.viewW = lens.viewH = 0.92f;
+    lens.viewX = (1 - lens.viewW) / 2;
+    lens.viewY = -0.045f;
 
     w.createObject("ToySv").addComponent<ToySv>();
 
@@ -388,6 +479,7 @@ void buildBattle(eng::World& w) {
     // The battle screen.
     auto& canvas = w.createObject("Canvas", nullptr, false);
     canvas.addComponent<eng::Canvas>();
+    backing(child(w, canvas, "TopBar"), eng::Color::rgb8(20, 24, 34, 215), false);
     auto& energyText = textChild(w, canvas, "EnergyText", "24");
     auto& energyBarBack = barChild(w, canvas, "EnergyBarBack");
     auto& energyBar = barChild(w, canvas, "EnergyBar");
@@ -407,29 +499,34 @@ void buildBattle(eng::World& w) {
     count.BattleHub = &hub;
     count.EndCanvas = endCanvas;
     auto& two = child(w, canvas, "TwoButton");
-    button(child(w, two, "EndTurn"), timer, "CloseTurn");
+    button(captioned(w, child(w, two, "EndTurn"), "battle.endTurn"), timer, "CloseTurn");
     auto& three = child(w, canvas, "ThreeButton", false);
-    button(child(w, three, "EndTurn"), timer, "CloseTurn");
-    button(child(w, three, "GiveUp"), hubObject, "GiveUp");
+    button(captioned(w, child(w, three, "EndTurn"), "battle.endTurn"), timer, "CloseTurn");
+    button(captioned(w, child(w, three, "GiveUp"), "battle.giveUp"), hubObject, "GiveUp");
     count.twoButton = two;
     count.threeButton = three;
 
     auto& panel = child(w, canvas, "DashBoard");
     panel.addComponent<eng::RectTransform>();
-    panel.addComponent<tt::toy>();  // the panel's scratch unit for a deck slot's preview
+    backing(panel, eng::Color::rgb8(20, 24, 34, 225)); // the board's taps stop at the panel
+    panel.addComponent<tt::toy>();                     // the panel's scratch unit for a deck slot's preview
     auto& dash = panel.addComponent<DashBoardHub>();
     dash.BattleHub = &hub;
     dash.RewardHub = endCanvas;
     auto& slots = child(w, panel, "ToySlot");
     for (int i = 0; i < 8; ++i) {
         auto& s = child(w, slots, std::to_string(i));
-        button(s, hubObject, "changeStatue", i);
-        auto& pe = s.addComponent<eng::PointerEvents>();
-        pe.onDown.add(panel.ref(), "OnPointerSelected", i);
-        pe.onUp.add(panel.ref(), "OnPointerSelectedOut");
+        s.addComponent<eng::RectTransform>();
+        s.addComponent<eng::Image>();
+        auto& b = s.addComponent<SlotButton>();
+        b.onClick->add(hubObject.ref(), "changeStatue", i);
+        b.onDown.add(panel.ref(), "OnPointerSelected", i);
+        b.onUp.add(panel.ref(), "OnPointerSelectedOut");
         textChild(w, s, "count", "0");
     }
     dash.toySlot = slots;
+    panel.setSiblingIndex(1); // drawn right after the top bar, under the energy bar, timer and buttons
+    child(w, panel, "SlotMark").addComponent<eng::RectTransform>();
     dash.SelectToy = child(w, panel, "SelectToy", false);
     dash.nickEn = textChild(w, panel, "NickEn");
     dash.ttavEn = textChild(w, panel, "TtavEn");
@@ -438,6 +535,7 @@ void buildBattle(eng::World& w) {
     dash.moveEn = textChild(w, panel, "MoveEn");
     dash.damageNu = textChild(w, panel, "DamageNu");
     dash.LiveNu = textChild(w, panel, "LiveNu");
+    dash.selectedName = textChild(w, panel, "SelectedName");
     auto& selImage = child(w, panel, "SelectedImage");
     selImage.addComponent<eng::Image>().raycastTarget = false;
     dash.selectedImage = selImage;
@@ -445,6 +543,7 @@ void buildBattle(eng::World& w) {
     selWindow.addComponent<eng::Image>().raycastTarget = false;
     dash.SelectWindow = selWindow;
     dash.time = timer;
+    dash.black = eng::Color::rgb8(236, 236, 240); // the placement phase's timer, light on the dark top bar
     dash.cTo = w.find("ToySv");
     dash.Messaging = child(w, panel, "Messaging", false);
 
@@ -460,15 +559,31 @@ void buildBattle(eng::World& w) {
         textChild(w, child(w, bubble, "Image"), "Text");
         (std::string(name) == "MyBubble" ? bc.MyBubble : bc.FriendBubble) = bubble;
     }
+    // The chat panel: a dimmed backdrop, a panel with its title and close button, the field and its
+    // send button. The field has its own backing image, so a click on it lands on it and focuses it.
     auto& back = child(w, chat, "ChatBack", false);
     back.addComponent<eng::RectTransform>().stretch();
     back.addComponent<eng::Image>();
+    backing(child(w, back, "Panel"), eng::Color::rgb8(40, 46, 62));
+    child(w, back, "Title").addComponent<eng::RectTransform>();
+    Vaultmere::captionLabel(*back.findChild("Title"), "battle.chatTitle");
     auto& field = child(w, back, "ChatInput");
     field.addComponent<eng::RectTransform>();
+    field.addComponent<eng::Image>();
     auto& input = field.addComponent<eng::InputField>();
+    input.placeholder = Vaultmere::captionFor(w, "battle.chatHint");
     auto& inputText = field.addComponent<BattleInPutText>();
     inputText.BattleChat = &bc;
     input.onSubmit.add(field.ref(), "Submit");
+    auto& send = child(w, back, "Send");
+    button(captioned(w, send, "common.send"), field, "Submit");
+    auto& close = child(w, back, "Close");
+    close.addComponent<eng::RectTransform>();
+    close.addComponent<eng::Image>();
+    close.addComponent<eng::Button>().onClick->addListener([b = eng::ObjectRef(back)] {
+        if (b) b->setActive(false);
+    });
+    captioned(w, close, "common.close");
     bc.ChatBack = back;
     bc.ChatInput = field;
     bc.ChatNoMark = child(w, chat, "ChatNoMark", false);
@@ -479,7 +594,12 @@ void buildBattle(eng::World& w) {
     open.addComponent<eng::Button>().onClick->addListener([b = eng::ObjectRef(back)] {
         if (b) b->setActive(true);
     });
-    button(child(w, chat, "MuteButton"), chat, "ChatX");
+    captioned(w, open, "battle.chat");
+    button(captioned(w, child(w, chat, "MuteButton"), "battle.mute"), chat, "ChatX");
+    back.setAsLastSibling(); // the open panel covers the chat's own buttons
+    auto& backKey = canvas.addComponent<BattleBackKey>();
+    backKey.canvas = canvas;
+    backKey.chatBack = back;
 
     // Wire the hub: links and the scene's values.
     hub.MainCamera = cam;
@@ -513,8 +633,13 @@ void buildBattle(eng::World& w) {
 
     layOutBattleScreen(canvas);
     w.createObject("BattleLooks").addComponent<BattleLooks>();
+#ifndef NDEBUG
+    // The debug console: the menu key (F1) shows the log over the battle.
+    w.createObject("LogConsol").addComponent<Vaultmere::LogConsol>();
+#endif
 
-    for (const auto& part : w.service<ScenePartList>().parts) part.build(w, hubObject);
+    for (const auto& part : w.service<ScenePartList>().parts)
+        part.build(w, hubObject);
 
     hubObject.setActive(true);
 }

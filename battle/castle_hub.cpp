@@ -8,7 +8,7 @@
 #include "battle/tile_cell.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "battle/unit_looks.h"
 #include "engine/world.h"
 #include "records/saver.h"
@@ -64,9 +64,14 @@ void CastleHub::StartCastleHub() {
     showLives();
 }
 
+bool CastleHub::takesHits() const {
+    const CastleHub* o = other();
+    return !fallen_ && !draining_ && lives > 0 && !(o && (o->fallen_ || o->draining_ || o->lives <= 0));
+}
+
 void CastleHub::attacked(int dmg) {
-    // One fallen castle decides the match: the other takes no more hits.
-    if (fallen_ || (other() && other()->fallen_)) return;
+    // One fallen or draining castle decides the match: no castle takes a hit any more.
+    if (!takesHits()) return;
     if (dmg < lives) {
         if (CastleWall) playClip(CastleWall->AttackSound);
         if (CastleWall) looks::trigger(CastleWall->CastleFigure.get(), "Attacked");
@@ -116,24 +121,37 @@ bool CastleHub::outOfUnits() const {
     if (deck.size() != 8) return false;
     auto* team = h->team(side);
     if (!team) return false;
-    for (int i = 0; i < team->childCount(); ++i)
-        if (!team->child(i)->destroyed()) return false;
+    // A unit counts until its last life is gone, not until its death clip has played.
+    for (int i = 0; i < team->childCount(); ++i) {
+        auto* body = team->child(i);
+        if (body->destroyed()) continue;
+        auto* u = body->getComponent<tt::toy>();
+        if (!u || u->lives > 0 || u->tomb) return false;
+    }
     int left = 0;
     for (const auto& p : deck) left += p.sumCount;
     return left == 0;
 }
 
-void CastleHub::update() {
-    if (fallen_) return;
-    if (!giveUp && !outOfUnits()) return;
+void CastleHub::startDrain() {
+    if (fallen_ || draining_) return;
     auto* o = other();
     // Both castles cannot fall: a drain never starts once the other castle fell or began to drain.
-    if (o && (o->fallen_ || (o->draining_ && !draining_))) return;
+    if (o && (o->fallen_ || o->draining_)) return;
     draining_ = true;
     if (auto* h = hub()) {
         h->EndGameBool = true;
         h->setEnabled(false);
     }
+}
+
+void CastleHub::update() {
+    // The hub stops at the end of the match; what it still has to do then runs from here.
+    if (auto* h = hub(); h && !h->isEnabled()) {
+        h->pumpInbox();
+        h->endOfMatchFrame();
+    }
+    if (fallen_ || !draining_) return;
     float f = looks::fill(healthLive.get());
     if (f > 0) {
         f = std::max(0.f, f - 0.5f * world().deltaTime());
@@ -143,11 +161,13 @@ void CastleHub::update() {
 }
 
 void CastleHub::HumanShoot() {
+    volleying_ = true;
     shooting = startRoutine(HumanShooted());
     if (CastleWall) looks::setBool(CastleWall->shooter.get(), "shoted", true);
 }
 
 void CastleHub::GoblinShoot() {
+    volleying_ = true;
     shooting = startRoutine(GoblineShooted());
     if (CastleWall) looks::setBool(CastleWall->shooter.get(), "shoted", true);
 }
@@ -156,6 +176,7 @@ void CastleHub::UndeadShoot() {
     if (!CastleWall) return;
     playClip(CastleWall->ShootSound);
     if (CastleWall->shooter) CastleWall->shooter->setActive(true);
+    volleying_ = true;
     shooting = startRoutine(UndeadLightnng());
 }
 
@@ -165,6 +186,21 @@ void CastleHub::ElfShoot() {
     if (auto* t = CastleWall->shooter.get()) {
         t->setActive(false);
         t->setActive(true);
+    }
+    // Who is healed is decided now, on the board as the relayed shot found it; the heal lands 2 s later.
+    healing_.clear();
+    healDue_ = true;
+    if (auto* h = hub()) {
+        const Side s = h->sideInTurn();
+        if (s != Side::None) {
+            const RowRange rows = elfHealRows(s, h->CubeZ);
+            for (int x = 0; x <= h->CubeX; ++x)
+                for (int z = rows.first; z <= rows.last; ++z) {
+                    auto* t = h->tile({x, z});
+                    if (!t || t->childCount() == 0 || t->child(0)->tag() != unitTag(s)) continue;
+                    if (auto* body = h->bodyOf(*t->child(0))) healing_.push_back(body);
+                }
+        }
     }
     callLater("ElfHealSite", 2);
 }
@@ -179,16 +215,15 @@ void CastleHub::ElfHealSite() {
             b->setActive(true);
         }
     }
-    const Side s = h->sideInTurn();
-    if (s != Side::None) {
-        const RowRange rows = elfHealRows(s, h->CubeZ);
-        for (int x = 0; x <= h->CubeX; ++x)
-            for (int z = rows.first; z <= rows.last; ++z) {
-                auto* t = h->tile({x, z});
-                if (!t || t->childCount() == 0 || t->child(0)->tag() != unitTag(s)) continue;
-                auto* body = h->bodyOf(*t->child(0));
-                auto* u = h->unitOf(body);
-                if (!u) continue;
+    {
+        auto targets = std::move(healing_);
+        healing_.clear();
+        healDue_ = false;
+        for (auto& r : targets) {
+                auto* body = r.get();
+                auto* u = body && !body->destroyed() ? h->unitOf(body) : nullptr;
+                // Gone, or dead since the shot: nothing to heal.
+                if (!u || u->lives <= 0) continue;
                 u->healed(damage);
                 if (healBallS) {
                     if (auto* ball = world().instantiate(*healBallS, body)) {
@@ -207,6 +242,7 @@ void CastleHub::ElfHealSite() {
 }
 
 void CastleHub::volleyCleanUp(bool turret) {
+    volleying_ = false;
     auto* h = hub();
     if (h) {
         for (int x = 0; x <= h->CubeX; ++x)
@@ -240,6 +276,7 @@ eng::Routine CastleHub::volley(bool gobline) {
             }
             if (gobline) shot->transform().localScale = {0.45f, 0.45f, 0.45f};
             shot->setActive(true);
+            h->trackShot(*shot);
             if (!gobline || true) looks::play(*shot, CastleWall->BulletSound);
         }
         h->arrowSpot.erase(h->arrowSpot.begin());
@@ -272,6 +309,7 @@ eng::Routine CastleHub::UndeadLightnng() {
                 l->enHouseTag = std::string(houseTag(enemy));
             }
             strike->setActive(true);
+            h->trackShot(*strike);
         }
         h->arrowSpot.erase(h->arrowSpot.begin());
         co_await eng::wait(0.12f);

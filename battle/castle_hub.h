@@ -54,6 +54,16 @@ class CastleHub : public eng::Component {
 
     bool fallen() const { return fallen_; }
     bool draining() const { return draining_; }
+    // A volley still being fired, or the Elf heal still on its way.
+    bool shotUnderWay() const { return volleying_ || !healing_.empty() || healDue_; }
+    // This side has no unit on the board and none left to place.
+    bool outOfUnits() const;
+    // The drain of a side that gave up or has no unit left: from now on neither castle takes a hit, and
+    // this one empties and falls. Started by the hub at a relayed call, on both clients alike; never
+    // when the other castle fell or drains already.
+    void startDrain();
+    // Neither castle takes hits once one has fallen or drains.
+    bool takesHits() const;
     // The castle's side by its tag.
     int sideCode() const;  // -1 red, +1 blue, 0 untagged
     // Levels the charts fill; a level from a peer or a record outside them is clamped in.
@@ -71,7 +81,6 @@ class CastleHub : public eng::Component {
     eng::Routine volley(bool gobline);
     void volleyCleanUp(bool turret);
     void fall();
-    bool outOfUnits() const;
     CastleHub* other() const;
     tt::BattleHub* hub() const;
     void showLives();
@@ -79,6 +88,9 @@ class CastleHub : public eng::Component {
 
     bool fallen_ = false;
     bool draining_ = false;
+    bool volleying_ = false;
+    bool healDue_ = false;
+    std::vector<eng::ObjectRef> healing_;  // the units the Elf heal will reach: chosen when it is fired
 };
 
 class CastleWall : public eng::Component {

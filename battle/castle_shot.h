@@ -58,6 +58,7 @@ class UndeadLightNing : public eng::Component {
     void Lightning();
     // How many objects the last strike hit (for tests and logs).
     int struckCount() const { return struck_; }
+    bool struck() const { return done_; } // the chain has been decided and dealt
 
     TT_OPS(UndeadLightNing, eng::Component, TT_OP(Lightning))
 

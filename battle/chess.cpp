@@ -11,9 +11,7 @@ namespace tt {
 namespace {
 
 // Side colours of the health bar and the level badge.
-constexpr eng::Color kBlueSide = eng::Color::rgb8(79, 85, 126);
 constexpr eng::Color kBlueFill = eng::Color::rgb8(0, 182, 238);
-constexpr eng::Color kRedSide = eng::Color::rgb8(124, 68, 68);
 constexpr eng::Color kRedFill = eng::Color::rgb8(214, 23, 1);
 constexpr eng::Color kBarBack = eng::Color::rgb8(0, 0, 0, 202);
 
@@ -44,13 +42,13 @@ void ChessPiece::enabled() {
         enemyTag = "redTile";
         enCastleTag = "redCastle";
         enHouseTag = "redHouse";
-        side = kBlueSide;
+        side = looks::kBlueSideColour;
         fill = kBlueFill;
     } else if (info->TeamDir == -1) {
         enemyTag = "blueTile";
         enCastleTag = "blueCastle";
         enHouseTag = "blueHouse";
-        side = kRedSide;
+        side = looks::kRedSideColour;
         fill = kRedFill;
     } else {
         return;

@@ -2,6 +2,7 @@
 
 #include "battle/battle_fx.h"
 #include "battle/battle_hub.h"
+#include "battle/battle_screen.h"
 #include "battle/tile_cell.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
@@ -10,6 +11,7 @@
 #include "battle/unit_looks.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "records/captions.h"
 
 namespace tt {
 namespace {
@@ -20,15 +22,20 @@ std::string picture(const std::string& toyName, bool left) {
 
 int sumLeft(const std::vector<Vaultmere::ToyPuppet>& deck) {
     int n = 0;
-    for (const auto& p : deck) n += p.sumCount;
+    for (const auto& p : deck)
+        n += p.sumCount;
     return n;
 }
 
 } // namespace
 
-tt::BattleHub* DashBoardHub::hub() const { return BattleHub ? BattleHub.get() : findBattleHub(world()); }
+tt::BattleHub* DashBoardHub::hub() const {
+    return BattleHub ? BattleHub.get() : findBattleHub(world());
+}
 
-bool DashBoardHub::fingerDown() const { return fx::pressing(world()); }
+bool DashBoardHub::fingerDown() const {
+    return fx::pressing(world());
+}
 
 void DashBoardHub::started() {
     auto* rec = findToyMagazine(world());
@@ -51,7 +58,8 @@ void DashBoardHub::started() {
     }
     const auto& mine = rec->deck(own);
     const auto& theirs = rec->deck(otherSide(own));
-    for (int i = 0; i < static_cast<int>(mine.size()) && i < 8; ++i) showSlot(i);
+    for (int i = 0; i < static_cast<int>(mine.size()) && i < 8; ++i)
+        showSlot(i);
     InitEnemyToyCount += sumLeft(theirs);
     InitMyToyCount += sumLeft(mine);
     EnemyToyCount = sumLeft(theirs);
@@ -62,6 +70,7 @@ void DashBoardHub::started() {
         if (!tags.empty())
             fx::setTexture(SelectWindow.get(), "Texture/Sub1/toy_slot/ch_board_" + tags[0] +
                                                    (mine[0].sumCount != 0 ? "_slot_a" : "_slot_d"));
+        showName(mine[0].name, mine[0].level);
     }
     if (auto* h = hub()) h->targetStatue = 0;
 }
@@ -79,19 +88,38 @@ void DashBoardHub::showSlot(int i) {
     fx::setTexture(button, picture(p.name, p.sumCount >= 1));
 }
 
-void DashBoardHub::OnPointerSelected(int num) { SelectedToyInfo(0, num, nullptr); }
-void DashBoardHub::OnPointerSelectedOut() { DeSelect(); }
+void DashBoardHub::showName(std::string_view toyName, int level) {
+    const ToyEntry* entry = findToy(toyName);
+    const std::string kind =
+        kindCaption(world(), entry && entry->kind ? static_cast<int>(*entry->kind) : 0, entry && entry->kind);
+    const std::string lv = Vaultmere::formatCaptionFor(world(), "battle.level", {std::to_string(level)});
+    looks::setText(selectedName.get(),
+                   Vaultmere::formatCaptionFor(world(), "battle.unitInfo", {toyName, kind}) + " · " + lv);
+}
+
+void DashBoardHub::showUnit(eng::Object& unit) {
+    std::string name;
+    for (int i = 0; i < unit.childCount(); ++i)
+        if (unit.child(i)->tag() == "Husk") name = unit.child(i)->name();
+    if (!name.empty()) fx::setTexture(selectedImage.get(), picture(name, true));
+    if (auto* u = unit.getComponent<tt::toy>()) {
+        showName(name.empty() ? unit.name() : name, u->level);
+        looks::setText(moveEn.get(), std::to_string(u->moveEnergy));
+        looks::setText(damageNu.get(), std::to_string(u->damage));
+        looks::setText(LiveNu.get(), std::to_string(u->lives));
+    }
+}
+
+void DashBoardHub::OnPointerSelected(int num) {
+    SelectedToyInfo(0, num, nullptr);
+}
+void DashBoardHub::OnPointerSelectedOut() {
+    DeSelect();
+}
 
 void DashBoardHub::SelectedToyInfo(int inToy, int num, eng::Object* unit) {
     if (inToy == 1 && unit) {
-        for (int i = 0; i < unit->childCount(); ++i)
-            if (unit->child(i)->tag() == "Husk")
-                fx::setTexture(selectedImage.get(), picture(unit->child(i)->name(), true));
-        if (auto* u = unit->getComponent<tt::toy>()) {
-            looks::setText(moveEn.get(), std::to_string(u->moveEnergy));
-            looks::setText(damageNu.get(), std::to_string(u->damage));
-            looks::setText(LiveNu.get(), std::to_string(u->lives));
-        }
+        showUnit(*unit);
         openToyInfo = true;
         PointingToy = unit;
         OpenInToyIf();
@@ -111,6 +139,7 @@ void DashBoardHub::SelectedToyInfo(int inToy, int num, eng::Object* unit) {
         // looked up (the stat loader answers only its own toys).
         auto* loader = cTo ? cTo->getComponent<ToySv>() : findToySv(world());
         if (loader) loader->load(p.name, object(), p.level);
+        showName(p.name, p.level);
         if (auto* scratch = object().getComponent<tt::toy>()) {
             looks::setText(moveEn.get(), std::to_string(scratch->moveEnergy));
             looks::setText(damageNu.get(), std::to_string(scratch->damage));
@@ -183,7 +212,8 @@ eng::Object* DashBoardHub::banner(const char* path) {
 }
 
 void DashBoardHub::colourTimer(const eng::Color& c) {
-    for (auto* o : {time.get(), timeCircle.get(), lightining.get(), countBack.get()}) looks::setColor(o, c);
+    for (auto* o : {time.get(), timeCircle.get(), lightining.get(), countBack.get()})
+        looks::setColor(o, c);
 }
 
 void DashBoardHub::RedTurn() {

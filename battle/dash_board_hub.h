@@ -17,14 +17,14 @@ class BattleHub;
 
 class DashBoardHub : public eng::Component {
   public:
-    eng::ObjectRef time, timeCircle, lightining, countBack;  // coloured per phase
+    eng::ObjectRef time, timeCircle, lightining, countBack; // coloured per phase
     eng::ObjectRef SelectWindow;
     eng::Color red{1, 0.2f, 0.2f, 1}, blue{0.2f, 0.5f, 1, 1}, black{0.1f, 0.1f, 0.1f, 1};
     eng::ObjectRef Messaging;
-    eng::ObjectRef toySlot;  // child i: deck slot i, with a child text "count"
+    eng::ObjectRef toySlot; // child i: deck slot i, with a child text "count"
     eng::Ref<tt::BattleHub> BattleHub;
     eng::ObjectRef CountToy;
-    eng::ObjectRef RewardHub;  // the result screen object; its counts are InitMyToyCount/InitEnemyToyCount
+    eng::ObjectRef RewardHub; // the result screen object; its counts are InitMyToyCount/InitEnemyToyCount
     eng::ObjectRef nickEn, ttavEn;
     eng::ObjectRef EnemyToyCoText;
     int EnemyToyCount = 0;
@@ -35,7 +35,8 @@ class DashBoardHub : public eng::Component {
     eng::ObjectRef counted;
     eng::ObjectRef moveEn, damageNu, LiveNu;
     eng::ObjectRef selectedImage;
-    eng::ObjectRef cTo;  // the stat loader's object "ToySv"
+    eng::ObjectRef selectedName; // text: the selected slot's or unit's name, kind and level
+    eng::ObjectRef cTo;          // the stat loader's object "ToySv"
     bool openToyInfo = false;
     eng::ObjectRef turnStat;
     // What the panel hands the result screen (read by the result screen when it starts).
@@ -46,6 +47,9 @@ class DashBoardHub : public eng::Component {
     void OnPointerSelected(int num);
     void OnPointerSelectedOut();
     void SelectedToyInfo(int inToy, int num, eng::Object* unit);
+    // Shows a unit's picture, name, kind, level, move price, damage and lives on the panel, without
+    // opening the info window or marking its targets (a unit of the player's own picked to move).
+    void showUnit(eng::Object& unit);
     void OpenInToyIf();
     void OpenToyIf();
     void DeSelect();
@@ -60,15 +64,16 @@ class DashBoardHub : public eng::Component {
     void ToyPlace();
     void matchingToyLine() {}
 
-    TT_OPS(DashBoardHub, eng::Component, TT_OP(OnPointerSelected), TT_OP(OnPointerSelectedOut), TT_OP(OpenInToyIf),
-           TT_OP(OpenToyIf), TT_OP(DeSelect), TT_OP(toyCountCheck), TT_OP(RestToyCount), TT_OP(openMessenger),
-           TT_OP(closeMessenger), TT_OP(RedTurn), TT_OP(BlueTurn), TT_OP(RedAttack), TT_OP(BlueAttack),
-           TT_OP(ToyPlace), TT_OP(matchingToyLine))
+    TT_OPS(DashBoardHub, eng::Component, TT_OP(OnPointerSelected), TT_OP(OnPointerSelectedOut),
+           TT_OP(OpenInToyIf), TT_OP(OpenToyIf), TT_OP(DeSelect), TT_OP(toyCountCheck), TT_OP(RestToyCount),
+           TT_OP(openMessenger), TT_OP(closeMessenger), TT_OP(RedTurn), TT_OP(BlueTurn), TT_OP(RedAttack),
+           TT_OP(BlueAttack), TT_OP(ToyPlace), TT_OP(matchingToyLine))
 
   private:
     eng::Object* banner(const char* path);
     void colourTimer(const eng::Color& c);
     void showSlot(int i);
+    void showName(std::string_view toyName, int level);
     tt::BattleHub* hub() const;
     bool fingerDown() const;
 };

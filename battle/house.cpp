@@ -14,9 +14,7 @@ namespace {
 constexpr float kStep = 0.01f;
 constexpr float kCloseEffectDelay = 0.5f;
 constexpr float kRemoveDelay = 4.f;
-constexpr eng::Color kBlueSide = eng::Color::rgb8(79, 85, 126);
 constexpr eng::Color kBlueFill = eng::Color::rgb8(0, 182, 238);
-constexpr eng::Color kRedSide = eng::Color::rgb8(124, 68, 68);
 constexpr eng::Color kRedFill = eng::Color::rgb8(214, 23, 1);
 } // namespace
 
@@ -30,7 +28,7 @@ void HouseHub::enabled() {
     }
     Side side = sideOfTag(object().tag());
     if (object().tag() == "blueHouse" || object().tag() == "redHouse") {
-        eng::Color c = side == Side::Blue ? kBlueSide : kRedSide;
+        eng::Color c = side == Side::Blue ? looks::kBlueSideColour : looks::kRedSideColour;
         eng::Color f = side == Side::Blue ? kBlueFill : kRedFill;
         if (eng::Object* bar = object().findChild("Healthbar")) {
             looks::setColor(bar->findChild("Health"), c);

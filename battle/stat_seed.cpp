@@ -1,5 +1,6 @@
 #include "battle/stat_seed.h"
 
+#include "engine/data_dir.h"
 #include "records/records.h"
 #include "records/saver.h"
 #include "records/toys.h"
@@ -199,7 +200,7 @@ bool parseCastle(const Table& t, Vaultmere::CastleSd& out, std::string& error) {
 
 } // namespace
 
-std::filesystem::path seedChartDir() { return std::filesystem::path(TT_DATA_DIR) / "backend" / "charts"; }
+std::filesystem::path seedChartDir() { return eng::seedDataDir() / "backend" / "charts"; }
 
 SeedResult seedStatRecords(Vaultmere::Saver& saver, const std::filesystem::path& chartDir, SeedMode mode) {
     SeedResult result;

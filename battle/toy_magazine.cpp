@@ -1,7 +1,7 @@
 #include "battle/toy_magazine.h"
 
 #include "engine/world.h"
-#include "records/kept.h"
+#include "records/dont_destory.h"
 
 namespace tt {
 

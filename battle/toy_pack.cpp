@@ -1,13 +1,12 @@
 #include "battle/toy_pack.h"
 
-#include "abilities/toy_abilities.h"
-#include "abilities/unit_behaviour.h"
 #include "battle/chess.h"
 #include "battle/path_walk.h"
 #include "battle/ranged_shot.h"
 #include "battle/toy.h"
 #include "battle/toy_effect.h"
 #include "battle/toy_table.h"
+#include "battle/unit_abilities.h"
 #include "battle/unit_looks.h"
 #include "battle/unit_markers.h"
 #include "engine/animator.h"
@@ -102,11 +101,11 @@ void buildUnit(const ToyEntry& entry, eng::World& w, eng::Object& body) {
         unit.moveDistance = kZekiMoveDistance;
     }
     if (entry.style == MoveStyle::Walker) move.addComponent<movingTile>();
-    UnitBehaviour& behaviour = attachAbility(entry, w, body, move);
-    if (entry.ranged) {
-        buildLauncher(w, body);
-        behaviour.launcher = body.findChild("Launcher");
-    }
+    if (entry.ranged) buildLauncher(w, body);
+    if (auto attach = unitAbilityHooks(w).attach)
+        attach(entry, w, body, move, entry.ranged ? body.findChild("Launcher") : nullptr);
+    else
+        w.log().error("battle: no unit abilities installed for " + std::string(entry.name));
 }
 
 void buildDamageNumber(eng::World& w, eng::Object& root) {
@@ -198,7 +197,8 @@ void registerToyPack(eng::World& w) {
     t.add("Load/targetShowing", buildRangeDisplay);
     for (std::string_view h : kHeadEffects) t.add(std::string(h), buildHeadEffect);
     t.add("Load/shieldBuff", buildShield);
-    registerAbilityTemplates(w);
+    if (auto more = unitAbilityHooks(w).registerTemplates) more(w);
+    else w.log().error("battle: no unit abilities installed");
 }
 
 } // namespace tt

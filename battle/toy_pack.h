@@ -23,7 +23,8 @@ namespace tt {
 
 struct ToyEntry;
 
-// Registers every template above (once per World; a second call adds nothing).
+// Registers every template above (once per World; a second call adds nothing). The units' behaviours
+// come from the World's ability hooks (battle/unit_abilities.h), installed before.
 void registerToyPack(eng::World& w);
 
 // The animation controller of a toy's body, from its clip timings.

@@ -26,6 +26,10 @@ void setBool(eng::Object* animated, std::string_view name, bool value);
 bool getBool(eng::Object* animated, std::string_view name);
 void setInteger(eng::Object* animated, std::string_view name, int value);
 
+// Side colours of a unit's health-bar frame and level badge, and of a house's mark.
+inline constexpr eng::Color kRedSideColour = eng::Color::rgb8(124, 68, 68);
+inline constexpr eng::Color kBlueSideColour = eng::Color::rgb8(79, 85, 126);
+
 // Image fill (0..1) and colour of an object's image.
 float fill(eng::Object* image);
 void setFill(eng::Object* image, float value);

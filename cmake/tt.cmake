@@ -1,9 +1,18 @@
+# tt_link_seed_data(): links the source tree's seed data as "data" into the current binary folder, where
+# the executables built here look for it first (engine/data_dir.h).
+function(tt_link_seed_data)
+  if(NOT EXISTS "${CMAKE_CURRENT_BINARY_DIR}/data")
+    file(CREATE_LINK "${TT_DATA_DIR}" "${CMAKE_CURRENT_BINARY_DIR}/data" SYMBOLIC COPY_ON_ERROR)
+  endif()
+endfunction()
+
 # tt_test(NAME [SERIAL] SOURCES ... LIBS ...): one GoogleTest executable registered with CTest.
 function(tt_test name)
   cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE TT_DATA_DIR="${TT_DATA_DIR}")
+  tt_link_seed_data()
   # SERIAL: tests that pace real network peers run alone, so a machine busy with the other tests
   # cannot starve their sockets into a time-out.
   set(serial FALSE)
@@ -22,4 +31,5 @@ function(tt_bench name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
   target_compile_definitions(${name} PRIVATE TT_DATA_DIR="${TT_DATA_DIR}")
+  tt_link_seed_data()
 endfunction()

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "engine/log.h"
 
@@ -30,7 +31,24 @@ float Settings::getFloat(std::string_view key, float fallback) const {
     return it->second.f;
 }
 
+namespace {
+
+// The settings file is JSON, which holds only UTF-8: a key or a text that is not valid UTF-8 is refused
+// before anything changes (replacing its bytes would store something else than was asked, and keeping
+// it would make every later save fail).
+void requireUtf8(std::string_view what, std::string_view text) {
+    try {
+        (void)nlohmann::json(std::string(text)).dump();
+    } catch (const nlohmann::json::type_error&) {
+        throw std::invalid_argument("settings: the " + std::string(what) + " is not valid UTF-8 text");
+    }
+}
+
+} // namespace
+
 void Settings::put(std::string_view key, Value v) {
+    requireUtf8("key", key);
+    if (v.kind == Value::Text) requireUtf8("value of \"" + std::string(key) + "\"", v.text);
     values_[std::string(key)] = std::move(v);
     save();
 }

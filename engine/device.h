@@ -22,6 +22,7 @@ class Settings {
     std::string getString(std::string_view key, std::string_view fallback = {}) const;
     int getInt(std::string_view key, int fallback = 0) const;
     float getFloat(std::string_view key, float fallback = 0) const;
+    // Keys and texts must be valid UTF-8: anything else throws std::invalid_argument and changes nothing.
     void setString(std::string_view key, std::string value);
     void setInt(std::string_view key, int value);
     void setFloat(std::string_view key, float value);

@@ -25,13 +25,32 @@ void Log::write(LogKind kind, std::string message, std::string stack) {
     if (echo)
         std::fprintf(stderr, "[%s] %s%s%s\n", logKindName(kind), message.c_str(), stack.empty() ? "" : " @ ",
                      stack.c_str());
-    if (entries_.size() >= capacity && !entries_.empty()) entries_.erase(entries_.begin());
-    entries_.push_back({kind, std::move(message), std::move(stack), frame});
+    entries_.push({kind, std::move(message), std::move(stack), frame}, capacity);
     if (receivers_.empty()) return;
     auto snapshot = receivers_;
     const LogEntry e = entries_.back();
     for (auto& [id, r] : snapshot)
         r(e);
+}
+
+void LogRing::push(LogEntry e, std::size_t capacity) {
+    capacity = std::max<std::size_t>(capacity, 1);
+    if (slots_.size() > capacity || (head_ != 0 && slots_.size() < capacity)) {
+        // The capacity changed: keep the newest entries, oldest first from index 0.
+        std::vector<LogEntry> kept;
+        const std::size_t n = std::min(slots_.size(), capacity - 1);
+        kept.reserve(n + 1);
+        for (std::size_t i = slots_.size() - n; i < slots_.size(); ++i)
+            kept.push_back(std::move(slots_[(head_ + i) % slots_.size()]));
+        slots_ = std::move(kept);
+        head_ = 0;
+    }
+    if (slots_.size() < capacity) {
+        slots_.push_back(std::move(e));
+    } else {
+        slots_[head_] = std::move(e);
+        head_ = (head_ + 1) % slots_.size();
+    }
 }
 
 int Log::addReceiver(Receiver r) {

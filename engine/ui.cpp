@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/audio.h"
+#include "engine/utf8.h"
 #include "engine/world.h"
 
 namespace eng {
@@ -198,18 +199,8 @@ float Slider::normalizedValue() const {
 }
 
 void InputField::setText(std::string t) {
-    if (characterLimit > 0 && static_cast<int>(t.size()) > characterLimit) {
-        // Cut on a character boundary (UTF-8).
-        size_t cut = 0;
-        int chars = 0;
-        while (cut < t.size() && chars < characterLimit) {
-            unsigned char c = static_cast<unsigned char>(t[cut]);
-            size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-            cut += len;
-            ++chars;
-        }
-        t.resize(std::min(cut, t.size()));
-    }
+    if (characterLimit > 0 && static_cast<int>(t.size()) > characterLimit)
+        t.resize(utf8::prefixBytes(t, static_cast<std::size_t>(characterLimit))); // on a character boundary
     if (t == text_) return;
     text_ = std::move(t);
     onValueChanged.invoke(text_);
@@ -221,6 +212,12 @@ void InputField::focus() {
     auto& kb = world().input().keyboard;
     kb.status = ScreenKeyboard::Status::Visible;
     kb.text = text_;
+}
+
+void InputField::blur() {
+    if (!focused_) return;
+    focused_ = false;
+    world().input().keyboard.status = ScreenKeyboard::Status::LostFocus;
 }
 
 void InputField::finishEdit(bool submitted) {
@@ -338,6 +335,10 @@ void UiSystem::dispatch() {
         dragStarted_ = false;
         pressPos_ = p;
         pressedTarget_ = t;
+        // A press anywhere but on the focused field takes the focus from it, as a tap beside a phone's
+        // keyboard closes it.
+        for (InputField* f : world_.findComponents<InputField>())
+            if (f->focused() && f != h) f->blur();
         if (h && h->acceptsPointer()) {
             pressed_ = h;
             h->pointerDown({p, t, t});

@@ -280,6 +280,10 @@ class InputField : public Selectable {
     void setText(std::string t); // cut to the limit; notifies on change
     bool focused() const { return focused_; }
     void focus();
+    // The focus goes elsewhere (a press on something else, the field hidden): editing ends without
+    // submitting, and the keyboard reports it lost the focus.
+    void blur();
+    void disabled() override { blur(); }
     // The on-screen keyboard closes: Done submits, then the edit ends (with the keyboard status).
     void finishEdit(bool submitted);
     // Tests: type into it (focus, set the text through the keyboard, optionally press done).

@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace front {
 
@@ -117,6 +118,22 @@ SurfacePtr Display::capture() const {
     if (s && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0)
         s.reset();
     return s;
+}
+
+std::string missingDisplay() {
+#if defined(__linux__) || defined(__FreeBSD__)
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    if (set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return {};
+    return "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set). Start the game from "
+           "a "
+           "desktop session, or run it without a window: --headless, or --screenshot FILE.png --after "
+           "SECONDS";
+#else
+    return {};
+#endif
 }
 
 bool writePng(SDL_Surface* surface, const std::string& path, std::string& error) {

@@ -67,6 +67,11 @@ class Display {
     bool vsync_ = false;
 };
 
+// Why no window can be opened here, or empty when a display is there to open one on: on X11 and
+// Wayland desktops the DISPLAY or WAYLAND_DISPLAY variable names it (SDL_VIDEODRIVER, when set, is
+// trusted as it stands). Checked before SDL starts, so no library prints its own puzzling error first.
+std::string missingDisplay();
+
 // Writes the surface as a PNG file; false and an error text when that fails.
 bool writePng(SDL_Surface* surface, const std::string& path, std::string& error);
 

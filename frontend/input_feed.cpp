@@ -1,6 +1,9 @@
 #include "frontend/input_feed.h"
 
+#include "engine/utf8.h"
+
 #include "engine/input.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 
 #include <algorithm>
@@ -39,7 +42,63 @@ std::optional<eng::Key> keyOf(SDL_Keycode k) {
     }
 }
 
+eng::InputField* focusedField(eng::World& world) {
+    for (auto* f : world.findComponents<eng::InputField>())
+        if (f->focused()) return f;
+    return nullptr;
+}
+
 } // namespace
+
+// Typed text and editing keys go to the focused input field, as the phone's keyboard would. Returns
+// true when the event was used up by the field.
+bool InputFeed::editField(const SDL_Event& e, eng::World& world) {
+    eng::InputField* f = focusedField(world);
+    if (!f) {
+        composition_.clear();
+        return false;
+    }
+    auto setText = [&](std::string t) {
+        world.input().keyboard.text = t;
+        f->setText(std::move(t));
+    };
+    switch (e.type) {
+    case SDL_TEXTINPUT: {
+        std::string add = e.text.text;
+        if (f->contentType == eng::InputField::Content::Integer) {
+            std::string digits;
+            for (char c : add)
+                if ((c >= '0' && c <= '9') || (c == '-' && f->text().empty() && digits.empty())) digits += c;
+            add = digits;
+        }
+        if (!add.empty()) setText(f->text() + add);
+        composition_.clear();
+        return true;
+    }
+    case SDL_TEXTEDITING:
+        composition_ = e.edit.text;
+        return true;
+    case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_BACKSPACE) {
+            std::string t = f->text();
+            eng::utf8::popBack(t);
+            setText(t);
+            return true;
+        }
+        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
+            f->finishEdit(true);
+            return true;
+        }
+        if (e.key.keysym.sym == SDLK_ESCAPE) {
+            // The edit ends unsent, and the key goes on: the player backs out of the panel too.
+            f->finishEdit(false);
+            composition_.clear();
+        }
+        return false;
+    default:
+        return false;
+    }
+}
 
 int InputFeed::freeFingerId() const {
     for (int id = 0;; ++id) {
@@ -60,6 +119,7 @@ std::optional<eng::Vec2> InputFeed::toScreen(float wx, float wy, const CanvasFit
 
 InputFeed::Action InputFeed::handle(const SDL_Event& e, eng::World& world, const CanvasFit& fit, int windowW,
                                     int windowH) {
+    if (editField(e, world)) return Action::None;
     eng::Input& in = world.input();
     switch (e.type) {
     case SDL_QUIT:

@@ -1,123 +1,121 @@
 #include "frontend/options.h"
 
+#include "engine/command_line.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
+#include <memory>
+#include <vector>
 
 namespace front {
 namespace {
 
-bool parseFloat(std::string_view s, float& out) {
-    // std::from_chars for float is available, but it accepts "inf" and "nan": a time must be finite.
-    float v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
-template <class T> bool parseInt(std::string_view s, T& out) {
-    T v{};
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size() || s.empty()) return false;
-    out = v;
-    return true;
-}
-
 bool parseSize(std::string_view s, int& w, int& h) {
     auto x = s.find('x');
     if (x == std::string_view::npos) return false;
-    return parseInt(s.substr(0, x), w) && parseInt(s.substr(x + 1), h) && w >= 16 && h >= 16 && w <= 8192 &&
+    auto whole = [](std::string_view t, int& out) {
+        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+        return ec == std::errc() && p == t.data() + t.size() && !t.empty();
+    };
+    return whole(s.substr(0, x), w) && whole(s.substr(x + 1), h) && w >= 16 && h >= 16 && w <= 8192 &&
            h <= 8192;
+}
+
+// The game's command line, read into `o`.
+std::unique_ptr<CLI::App> makeApp(Options& o) {
+    auto app = std::make_unique<CLI::App>("Opens the game window and starts the game.\n\n"
+                                          "Keys: Escape = back, F1 = menu.",
+                                          "toytactics");
+    app->get_formatter()->column_width(30);
+    app->add_option("--data-dir", o.dataDir, "persistent data folder (default: " + defaultDataDir() + ")")
+        ->type_name("DIR")
+        ->check(eng::cli::nonEmpty("a folder"));
+    auto* headless = app->add_flag("--headless", o.headless,
+                                   "no window: run the game at a fixed frame time (until --after SECONDS of "
+                                   "game time, or until interrupted)")
+                         ->disable_flag_override();
+    auto* after = app->add_option_function<float>(
+                         "--after", [&o](float s) { o.after = s; },
+                         "game time to run before the screenshot, or before exiting")
+                      ->type_name("SECONDS")
+                      ->check(CLI::Validator(
+                          [](std::string& v) {
+                              float s = 0;
+                              auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
+                              // from_chars takes "inf" and "nan": a time must be finite.
+                              const bool ok = ec == std::errc() && p == v.data() + v.size() &&
+                                              std::isfinite(s) && s >= 0 && s <= 24 * 3600;
+                              return ok ? std::string() : "needs a number of seconds (0 or more)";
+                          },
+                          "", "seconds"));
+    app->add_option("--screenshot", o.screenshot,
+                    "render off screen (no display needed), write the image and exit; needs --after")
+        ->type_name("FILE.png")
+        ->check(eng::cli::nonEmpty("a file name"))
+        ->needs(after)
+        ->excludes(headless);
+    app->add_option_function<std::uint64_t>(
+           "--seed", [&o](std::uint64_t s) { o.seed = s; }, "random seed of the game world")
+        ->type_name("N")
+        ->check(CLI::Validator(
+            [](std::string& v) {
+                // Digits only: CLI11 alone would wrap "-3" round to a huge seed.
+                std::uint64_t s = 0;
+                auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
+                const bool ok = !v.empty() && v[0] != '-' && ec == std::errc() && p == v.data() + v.size();
+                return ok ? std::string() : "needs a whole number (0 or more)";
+            },
+            "", "seed"));
+    app->add_option("--font", o.font, "font file to draw texts with (default: an installed Nanum font)")
+        ->type_name("FILE")
+        ->check(eng::cli::nonEmpty("a font file"));
+    app->add_option_function<std::string>(
+           "--size", [&o](const std::string& v) { parseSize(v, o.width, o.height); },
+           "window or screenshot size in pixels (default: 720x1280)")
+        ->type_name("WxH")
+        ->check(CLI::Validator(
+            [](std::string& v) {
+                int w = 0, h = 0;
+                return parseSize(v, w, h) ? std::string() : "needs WIDTHxHEIGHT, e.g. 720x1280";
+            },
+            "", "size"));
+    app->add_option_function<std::string>(
+           "--language",
+           [&o](const std::string& v) {
+               o.language = (v == "ko" || v == "korean" || v == "Korean") ? "Korean" : "English";
+           },
+           "show the game in Korean or English (kept for later starts; default: the system's language)")
+        ->type_name("ko|en")
+        ->check(CLI::IsMember({"ko", "en", "korean", "english", "Korean", "English"}));
+    eng::cli::addLogOptions(*app, o.log, "DIR/logs/toytactics.log in the data folder");
+    eng::cli::addSeedDataOption(*app, o.seedData);
+    return app;
 }
 
 } // namespace
 
 ParsedOptions parseOptions(std::span<const char* const> args) {
     ParsedOptions r;
-    Options& o = r.options;
-    auto fail = [&](std::string msg) {
-        r.error = std::move(msg);
-        return r;
-    };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view a = args[i] ? args[i] : "";
-        // "--name=value" and "--name value" both work.
-        std::optional<std::string_view> inlineValue;
-        if (auto eq = a.find('='); a.starts_with("--") && eq != std::string_view::npos) {
-            inlineValue = a.substr(eq + 1);
-            a = a.substr(0, eq);
-        }
-        auto takeValue = [&](std::string_view& v) {
-            if (inlineValue) {
-                v = *inlineValue;
-                return true;
-            }
-            if (i + 1 >= args.size() || !args[i + 1]) return false;
-            v = args[++i];
-            return true;
-        };
-        std::string_view v;
-        bool flag = a == "--help" || a == "-h" || a == "--headless";
-        if (flag && inlineValue) return fail("option " + std::string(a) + " takes no value");
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--data-dir") {
-            if (!takeValue(v) || v.empty()) return fail("--data-dir needs a folder");
-            o.dataDir = v;
-        } else if (a == "--screenshot") {
-            if (!takeValue(v) || v.empty()) return fail("--screenshot needs a file name");
-            o.screenshot = v;
-        } else if (a == "--after") {
-            float s = 0;
-            if (!takeValue(v) || !parseFloat(v, s) || s < 0 || s > 24 * 3600)
-                return fail("--after needs a number of seconds (0 or more)");
-            o.after = s;
-        } else if (a == "--seed") {
-            std::uint64_t s = 0;
-            if (!takeValue(v) || !parseInt(v, s)) return fail("--seed needs a whole number (0 or more)");
-            o.seed = s;
-        } else if (a == "--font") {
-            if (!takeValue(v) || v.empty()) return fail("--font needs a font file");
-            o.font = v;
-        } else if (a == "--size") {
-            if (!takeValue(v) || !parseSize(v, o.width, o.height))
-                return fail("--size needs WIDTHxHEIGHT, e.g. 720x1280");
-        } else {
-            return fail("unknown option '" + std::string(args[i] ? args[i] : "") + "'");
-        }
+    auto app = makeApp(r.options);
+    std::vector<const char*> argv{"toytactics"};
+    for (const char* a : args)
+        argv.push_back(a ? a : "");
+    try {
+        app->parse(static_cast<int>(argv.size()), argv.data());
+    } catch (const CLI::CallForHelp&) {
+        r.options.help = true;
+    } catch (const CLI::ParseError& e) {
+        r.error = eng::cli::refusal(*app, e);
     }
-    if (o.help) return r;
-    if (!o.screenshot.empty() && o.headless) return fail("--screenshot and --headless exclude each other");
-    if (!o.screenshot.empty() && !o.after) return fail("--screenshot needs --after SECONDS");
     return r;
 }
 
 std::string usageText(std::string_view program) {
-    std::string p(program.empty() ? "toytactics" : program);
-    return "Usage: " + p +
-           " [options]\n"
-           "\n"
-           "Opens the game window and starts the game.\n"
-           "\n"
-           "Options:\n"
-           "  --data-dir DIR         persistent data folder (default: " +
-           defaultDataDir() +
-           ")\n"
-           "  --headless             no window: run the game at a fixed frame time (until --after\n"
-           "                         SECONDS of game time, or until interrupted)\n"
-           "  --screenshot FILE.png  render off screen (no display needed), write the image and exit;\n"
-           "                         needs --after\n"
-           "  --after SECONDS        game time to run before the screenshot, or before exiting\n"
-           "  --seed N               random seed of the game world\n"
-           "  --font FILE            font file to draw texts with (default: an installed Nanum font)\n"
-           "  --size WxH             window or screenshot size in pixels (default: 720x1280)\n"
-           "  --help                 show this text\n"
-           "\n"
-           "Keys: Escape = back, F1 = menu.\n";
+    Options o;
+    auto app = makeApp(o);
+    if (!program.empty()) app->name(std::string(program));
+    return app->help();
 }
 
 std::string defaultDataDir() {

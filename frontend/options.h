@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "engine/log_file.h"
+
 namespace front {
 
 struct Options {
@@ -14,9 +16,12 @@ struct Options {
     std::string screenshot;     // PNG to write off screen, then exit
     std::optional<float> after; // game seconds to run before the screenshot (or before exiting)
     std::optional<std::uint64_t> seed;
-    std::string font; // font file; empty: search the installed fonts
-    int width = 720;  // window / off-screen size in pixels
+    std::string font;     // font file; empty: search the installed fonts
+    std::string language; // "Korean" or "English"; empty: the saved choice, else the system's language
+    int width = 720;      // window / off-screen size in pixels
     int height = 1280;
+    eng::LogOptions log;  // empty file: <dataDir>/logs/toytactics.log
+    std::string seedData; // empty: found beside the executable or in the install prefix
     bool help = false;
 };
 
@@ -26,8 +31,8 @@ struct ParsedOptions {
     bool ok() const { return error.empty(); }
 };
 
-// Reads the arguments after the program name. Unknown options, missing or malformed values and
-// contradictory combinations give an error text instead of options.
+// Reads the arguments after the program name (with CLI11, as the servers do). Unknown options,
+// missing or malformed values and contradictory combinations give an error text instead of options.
 ParsedOptions parseOptions(std::span<const char* const> args);
 
 std::string usageText(std::string_view program);

@@ -8,7 +8,6 @@
 #include "frontend/frame_clock.h"
 #include "frontend/input_feed.h"
 #include "frontend/painter.h"
-#include "frontend/utf8.h"
 #include "frontend/world_view.h"
 
 #include "engine/input.h"
@@ -39,52 +38,6 @@ eng::InputField* focusedField(eng::World& world) {
     for (auto* f : world.findComponents<eng::InputField>())
         if (f->focused()) return f;
     return nullptr;
-}
-
-// Typed text and editing keys go to the focused input field, as the phone's keyboard would.
-// Returns true when the event was used up by the field.
-bool editField(const SDL_Event& e, eng::World& world, WorldView& view) {
-    eng::InputField* f = focusedField(world);
-    if (!f) return false;
-    auto setText = [&](std::string t) {
-        world.input().keyboard.text = t;
-        f->setText(std::move(t));
-    };
-    switch (e.type) {
-    case SDL_TEXTINPUT: {
-        std::string add = e.text.text;
-        if (f->contentType == eng::InputField::Content::Integer) {
-            std::string digits;
-            for (char c : add)
-                if ((c >= '0' && c <= '9') || (c == '-' && f->text().empty() && digits.empty())) digits += c;
-            add = digits;
-        }
-        if (!add.empty()) setText(f->text() + add);
-        view.setComposition({});
-        return true;
-    }
-    case SDL_TEXTEDITING:
-        view.setComposition(e.edit.text);
-        return true;
-    case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_BACKSPACE) {
-            std::string t = f->text();
-            utf8PopBack(t);
-            setText(t);
-            return true;
-        }
-        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
-            f->finishEdit(true);
-            return true;
-        }
-        if (e.key.keysym.sym == SDLK_ESCAPE) {
-            f->finishEdit(false);
-            return true;
-        }
-        return false;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -194,14 +147,18 @@ int runHeadless(eng::World& world, const Options& opts, std::ostream& err) {
 }
 
 int runWindow(eng::World& world, const Options& opts, std::ostream& err) {
+    if (std::string why = missingDisplay(); !why.empty()) {
+        err << "toytactics: " << why << "\n";
+        return kNoDisplayExit;
+    }
     // The front end maps both ways between mouse and touch itself.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SdlSession sdl(true);
     if (!sdl.ok()) {
-        err << sdl.error() << "\n";
-        return 1;
+        err << "toytactics: no window can be opened: " << sdl.error() << "\n";
+        return kNoDisplayExit;
     }
     Stage st;
     if (!openStage(world, opts, true, st, err)) return 1;
@@ -224,10 +181,10 @@ int runWindow(eng::World& world, const Options& opts, std::ostream& err) {
         SDL_Event ev;
         bool quit = false;
         while (SDL_PollEvent(&ev)) {
-            if (editField(ev, world, view)) continue;
             if (feed.handle(ev, world, inputFit, winW, winH) == InputFeed::Action::Quit) quit = true;
         }
         if (quit) break;
+        view.setComposition(feed.composition());
         float dt = clock.tick();
         world.step(dt);
         if (world.device().quitRequested) break;

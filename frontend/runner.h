@@ -16,6 +16,8 @@ class World;
 namespace front {
 
 constexpr float kFrameTime = 1.f / 60;
+// The exit status when there is no display to show the window on (or it cannot be opened).
+constexpr int kNoDisplayExit = 3;
 
 // Picks the mode from the options and runs it; returns the process exit code.
 int run(eng::World& world, const Options& opts, std::ostream& out, std::ostream& err);

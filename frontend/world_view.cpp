@@ -1,7 +1,7 @@
 #include "frontend/world_view.h"
 
+#include "engine/utf8.h"
 #include "frontend/art_book.h"
-#include "frontend/utf8.h"
 
 #include "engine/presentation.h"
 #include "engine/ui.h"
@@ -458,12 +458,12 @@ void WorldView::drawToken(const eng::Object& o, const eng::Shape& s, const Motio
     float bottomY = pc->y + rp;
     if (!s.label.empty() && !art_) {
         const std::string& first = ls[0];
-        std::string inside = utf8Length(first) <= 2 ? first : utf8Prefix(first, 1);
+        std::string inside = eng::utf8::length(first) <= 2 ? first : eng::utf8::prefix(first, 1);
         // Shadows only where a text stands on the busy board: each one is a second copy of the text.
         drawCaption(inside, pc->x, pc->y, std::clamp(rp * 0.95f, 10.f, 64.f), contrast(c), false);
         float cap = std::clamp(rp * 0.55f, 12.f, 30.f);
         float y = bottomY + cap * 0.7f;
-        if (utf8Length(first) > 2) {
+        if (eng::utf8::length(first) > 2) {
             drawCaption(first, pc->x, y, cap, withAlpha({255, 255, 255, 255}, m.alpha));
             y += cap * 1.1f;
         }
@@ -586,15 +586,9 @@ void WorldView::drawFallback(const Item& it) {
     }
     case FromWorldText: {
         auto* wt = o.getComponent<eng::WorldText>();
-        if (it.underWidget) {
-            // A text on a floating bar (a unit's level badge) sits at the bar's left end.
-            auto p = view_.project(t.position() + m.offset + eng::Vec3::up() * 1.4f);
-            if (!p) return;
-            float ppu = view_.pixelsPerUnit(p->depth);
-            drawCaption(wt->text, p->x - 0.45f * ppu - 14, p->y, std::clamp(0.28f * ppu, 14.f, 32.f),
-                        toRgba(wt->color, m.alpha), false);
-            return;
-        }
+        // A text on a floating bar (a unit's level badge) is not drawn: on a full board it would run
+        // into the bars beside it, and the level is on the panel when the unit is tapped.
+        if (it.underWidget) return;
         auto p = view_.project(t.position() + m.offset);
         if (!p) return;
         float size = std::clamp(wt->characterSize * 0.35f * view_.pixelsPerUnit(p->depth), 14.f, 72.f);
@@ -703,19 +697,6 @@ void WorldView::drawUi(const eng::Object& o) {
             } else {
                 painter_.fillRect(x, y, w, h, c);
             }
-            // Without art the sprite's name (or a button's own name) says what the image is.
-            std::string name = !img->sprite.empty()            ? lastPart(img->sprite)
-                               : o.getComponent<eng::Button>() ? o.name()
-                                                               : std::string();
-            // With a text of its own on it the name moves to the top third, out of the text's way.
-            bool ownText = hasTextChild || o.getComponent<eng::Text>();
-            if (!name.empty() && w >= 60 && h >= (ownText ? 90 : 24)) {
-                TextStyle st;
-                st.size = std::clamp(h * 0.18f, 14.f, 26.f);
-                st.color = withAlpha(contrast(c), (img->sprite.empty() ? 0.9f : 0.6f) * c.a / 255.f);
-                st.wrap = true;
-                painter_.text(name, x + 4, y + 2, w - 8, ownText ? h / 3 : h - 4, st);
-            }
             drew = true;
         }
     }
@@ -749,7 +730,7 @@ void WorldView::drawUi(const eng::Object& o) {
         if (!hasTextChild) {
             std::string shown = f->text();
             if (f->contentType == eng::InputField::Content::Password)
-                shown = std::string(utf8Length(shown), '*');
+                shown = std::string(eng::utf8::length(shown), '*');
             if (f->focused()) shown += composition_ + "|";
             TextStyle st;
             st.size = std::clamp(h * 0.45f, 14.f, 60.f);

@@ -4,7 +4,7 @@
 #include "battle/battle_hub.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "engine/world.h"
 #include "match/battle_ai.h"
 

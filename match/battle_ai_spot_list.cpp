@@ -5,7 +5,7 @@
 #include "battle/chess_rules.h"
 #include "battle/toy_magazine.h"
 #include "battle/toy_table.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "engine/world.h"
 #include "match/battle_ai.h"
 #include "records/toys.h"

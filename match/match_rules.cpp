@@ -2,6 +2,7 @@
 
 #include "battle/board.h"
 #include "battle/toy_table.h"
+#include "engine/utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -24,37 +25,12 @@ std::optional<int> parseCastleLevel(std::string_view text) {
     return value;
 }
 
-namespace {
-
-// Length of the UTF-8 sequence starting at s[i], or 0 when it is not a valid, shortest-form sequence.
-std::size_t utf8Sequence(std::string_view s, std::size_t i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b = byte(i);
-    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    if (n == 2 && b < 0xC2) return 0;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((byte(i + k) >> 6) != 0x2) return 0;
-    if (n == 3) {
-        unsigned c1 = byte(i + 1);
-        if (b == 0xE0 && c1 < 0xA0) return 0;
-        if (b == 0xED && c1 >= 0xA0) return 0; // surrogates
-    }
-    if (n == 4) {
-        unsigned c1 = byte(i + 1);
-        if (b == 0xF0 && c1 < 0x90) return 0;
-        if (b > 0xF4 || (b == 0xF4 && c1 >= 0x90)) return 0;
-    }
-    return n;
-}
-
-} // namespace
-
 bool isShowableNickname(std::string_view nick) {
     if (nick.empty() || nick.size() > kMaxNicknameBytes) return false;
     for (std::size_t i = 0; i < nick.size();) {
-        std::size_t n = utf8Sequence(nick, i);
-        if (n == 0) return false;
+        const eng::utf8::Unit u = eng::utf8::decode(nick, i);
+        if (!u.valid) return false;
+        const std::size_t n = u.length;
         if (n == 1) {
             char c = nick[i];
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '<' || c == '>') return false;

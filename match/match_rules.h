@@ -3,6 +3,8 @@
 // of a deck that arrives from the other phone, the turn bands and the grants of a Zero turn. Everything
 // here is a function of its arguments, so both phones (and the tests) compute the same answers.
 
+#include "battle/board.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -12,8 +14,9 @@
 namespace tt {
 
 // Side codes of the match record: the first player in a room plays red, the second blue.
-inline constexpr int kRedSide = 11;
-inline constexpr int kBlueSide = 12;
+// The codes themselves live with the board's other side codes.
+inline constexpr int kRedSide = kRecordRed;
+inline constexpr int kBlueSide = kRecordBlue;
 
 // ---- room search --------------------------------------------------------------------------------------
 

@@ -13,10 +13,18 @@ namespace tt {
 
 // ---- thumbs ------------------------------------------------------------------------------------------
 
+// A hand changes owner only when its owner gives it, and at first every hand is the room master's: the
+// master gives the other side's hands to the other player.
 void HandControl::check() {
     ToyMagazine* m = findToyMagazine(world());
-    if (!m || side != m->wPlayer) return;
-    if (auto* v = object().getComponent<rooms::RoomView>()) v->takeOwnership();
+    auto* v = object().getComponent<rooms::RoomView>();
+    auto& rc = rooms::roomClient(world());
+    if (!m || !v || side == m->wPlayer || !rc.isMasterClient()) return;
+    for (int player : rc.room()->players)
+        if (player != rc.localPlayer()) {
+            v->transferOwnership(player);
+            return;
+        }
 }
 
 void HandControl::setThumb(int value) {

@@ -13,10 +13,15 @@
 
 #include "battle/toy_magazine.h"
 #include "battle/toy_table.h"
+#include "engine/input.h"
+#include "engine/presentation.h"
 #include "engine/world.h"
+#include "records/captions.h"
+#include "records/log_consol.h"
 #include "records/sound.h"
 #include "services/rooms/room_view.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace tt {
@@ -66,6 +71,33 @@ Object& sound(World& w, const std::string& name, Object* parent, std::string cli
     auto& s = o.addComponent<eng::AudioSource>(std::move(clip));
     s.playOnEnable = false;
     return o;
+}
+
+// A caption child covering the button (or any element), in the World's language.
+Object& captioned(World& w, Object& o, std::string_view key, int size = 40) {
+    Object& cap = node(w, "Caption", &o);
+    cap.getComponent<eng::RectTransform>()->stretch();
+    auto& t = Vaultmere::captionLabel(cap, key);
+    t.fontSize = size;
+    t.richText = false;
+    return o;
+}
+
+Object& label(World& w, const std::string& name, Object* parent, std::string_view key, Vec2 pos, Vec2 size,
+              int fontSize) {
+    Object& o = node(w, name, parent, pos, size);
+    auto& t = Vaultmere::captionLabel(o, key);
+    t.fontSize = fontSize;
+    t.outline = true;
+    return o;
+}
+
+void place(Object* o, Vec2 pos, Vec2 size) {
+    if (!o) return;
+    auto* rt = o->getComponent<eng::RectTransform>();
+    if (!rt) rt = &o->addComponent<eng::RectTransform>();
+    rt->anchoredPosition = pos;
+    rt->sizeDelta = size;
 }
 
 template <class T> eng::Ref<T> refOf(T& c) {
@@ -124,6 +156,34 @@ std::shared_ptr<eng::AnimatorController> closingPanelController() {
     return c;
 }
 
+// ---- drawing hints -----------------------------------------------------------------------------------
+
+// A thumb as drawn: its fist stays, the thumb stands up out of it as the animator raises it and sinks
+// back as it lowers it, in its side's colour.
+class ThumbLook : public eng::Component {
+  public:
+    eng::ObjectRef thumb; // the upright part
+    void lateUpdate() override {
+        auto* a = object().getComponent<eng::Animator>();
+        auto* shape = thumb ? thumb->getComponent<eng::Shape>() : nullptr;
+        if (!a || !shape) return;
+        const std::string& st = a->currentState();
+        float t = std::clamp(a->normalizedTime(), 0.f, 1.f);
+        float up = st == "Up" ? 1 : st == "Raising" ? t : st == "Lowering" ? 1 - t : 0;
+        shape->size = {0.55f, 0.35f + 1.35f * up, 0.55f};
+        thumb->transform().localPosition = {0, 0.55f, 0};
+    }
+};
+
+// The back key closes the quick-chat board when it is open.
+class ZeroBackKey : public eng::Component {
+  public:
+    eng::ObjectRef board;
+    void update() override {
+        if (world().input().keyDown(eng::Key::Back) && board && board->activeSelf()) board->setActive(false);
+    }
+};
+
 // ---- the scene ---------------------------------------------------------------------------------------
 
 void buildHands(World& w, Object& root, ZeroM& zm, ZeroAi& ai) {
@@ -140,8 +200,23 @@ void buildHands(World& w, Object& root, ZeroM& zm, ZeroAi& ai) {
                   {"lThumbBlue", true, &ZeroM::lThumbBlue}};
     for (const Thumb& t : thumbs) {
         Object& o = w.createObject(t.name, &hands);
+        // The player's (red) hands in front of the pots, the opponent's behind them; left and right as
+        // each side sees its own hands.
+        const bool red = std::string(t.name).find("Red") != std::string::npos;
+        const float x = (t.left ? -3.f : 3.f) * (red ? 1.f : -1.f);
+        o.transform().localPosition = {x, 0, red ? -8.5f : 8.5f};
+        const eng::Color colour = red ? eng::Color::rgb8(214, 72, 66) : eng::Color::rgb8(66, 118, 222);
+        auto& fist = o.addComponent<eng::Shape>(eng::ShapeKind::Box, colour);
+        fist.size = {1.6f, 0.9f, 1.2f};
+        o.addComponent<eng::Renderer>().mesh = "Zero/Fist";
+        Object& up = w.createObject("Thumb", &o);
+        up.addComponent<eng::Shape>(eng::ShapeKind::Capsule,
+                                    eng::Color{colour.r + (1 - colour.r) * 0.25f,
+                                               colour.g + (1 - colour.g) * 0.25f,
+                                               colour.b + (1 - colour.b) * 0.25f, 1});
+        up.addComponent<eng::Renderer>().mesh = "Zero/Thumb";
+        o.addComponent<ThumbLook>().thumb = up.ref();
         o.addComponent<eng::Animator>(controller);
-        o.addComponent<eng::Renderer>().mesh = "Zero/Thumb";
         o.addComponent<eng::AudioSource>().playOnEnable = false;
         // Each thumb is its own relay endpoint, so its owner's "Fist" is mirrored to the other phone.
         o.addComponent<rooms::RoomView>(std::string("Zero/") + t.name);
@@ -179,12 +254,22 @@ void buildPot(World& w, Object& root, ZeroM& zm) {
     auto& poter = pot.addComponent<Poter>();
     poter.ZeroM_ = refOf(zm);
     zm.Pot = pot.ref();
+    // The pot itself stands between the trays; it opens when a turn's capsules drop.
+    auto& potShape = pot.addComponent<eng::Shape>(eng::ShapeKind::Box, eng::Color::rgb8(200, 160, 80));
+    potShape.size = {2.6f, 2.2f, 2.6f};
+    pot.addComponent<eng::Renderer>().mesh = "Zero/Pot";
     for (const char* side : {"redPot", "bluePot"}) {
         Object& sidePot = w.createObject(side, &pot);
         sidePot.transform().localPosition = {std::string(side) == "redPot" ? -8.f : 8.f, 0, 0};
         Object& toyPot = w.createObject("toyPot", &sidePot);
         toyPot.setTag("Pot");
         toyPot.addComponent<eng::BoxCollider>(eng::Vec3{14, 1, 14});
+        // The tray the side's capsules land in, in its side's colour.
+        const bool red = std::string(side) == "redPot";
+        auto& tray = toyPot.addComponent<eng::Shape>(
+            eng::ShapeKind::Tile, red ? eng::Color::rgb8(120, 60, 60) : eng::Color::rgb8(60, 74, 120));
+        tray.size = {12, 0.2f, 12};
+        toyPot.addComponent<eng::Renderer>().mesh = red ? "Zero/TrayRed" : "Zero/TrayBlue";
         Object& point = w.createObject("spawnPoint", &sidePot);
         point.transform().localPosition = {0, 10, 0};
         if (std::string(side) == "redPot") {
@@ -199,20 +284,25 @@ void buildPot(World& w, Object& root, ZeroM& zm) {
     ground.setTag("Ground");
     ground.transform().localPosition = {0, -2, 0};
     ground.addComponent<eng::BoxCollider>(eng::Vec3{200, 1, 200});
+    // The table under it all.
+    Object& table = w.createObject("Table", &root);
+    table.transform().localPosition = {0, -0.6f, 0};
+    table.addComponent<eng::Shape>(eng::ShapeKind::Tile, eng::Color::rgb8(70, 96, 70)).size = {34, 0.2f, 24};
+    table.addComponent<eng::Renderer>().mesh = "Zero/Table";
 }
 
 void buildNumberCards(World& w, Object& canvas, ZeroM& zm) {
-    Object& area = node(w, "NumberCards", &canvas, {0, -200}, {800, 300});
+    Object& area = node(w, "NumberCards", &canvas, {0, -370}, {800, 230});
     Object& sumPoint = node(w, "SumPoint", &area, {-60, 120});
     Object& sumStarPoint = node(w, "SumStarPoint", &area, {60, 120});
     for (int n = 1; n <= 4; ++n) {
         std::string id = std::to_string(n);
-        Object& pair = node(w, "Card" + id, &area, {-300.f + 200.f * (n - 1), 0});
+        Object& pair = node(w, "Card" + id, &area, {-300.f + 200.f * (n - 1), 0}, {120, 220});
         pair.addComponent<eng::AudioSource>("Sound/Zero/Swish").playOnEnable = false;
-        Object& bcSlot = node(w, "BCslot", &pair, {0, 0});
-        Object& scSlot = node(w, "SCslot", &pair, {0, -80});
-        Object& basic = image(w, "basicCard", &bcSlot, "Texture/number_card_" + id);
-        Object& star = image(w, "starCard", &scSlot, "Texture/star_card_" + id);
+        Object& bcSlot = node(w, "BCslot", &pair, {0, 52}, {110, 100});
+        Object& scSlot = node(w, "SCslot", &pair, {0, -56}, {110, 100});
+        Object& basic = image(w, "basicCard", &bcSlot, "Texture/number_card_" + id, {}, {110, 100});
+        Object& star = image(w, "starCard", &scSlot, "Texture/star_card_" + id, {}, {110, 100});
         auto& cm = pair.addComponent<CardMove>();
         cm.basicCard = basic.ref();
         cm.starCard = star.ref();
@@ -231,29 +321,44 @@ void buildPanel(World& w, Object& canvas, ZeroM& zm) {
     auto& p = panelObj.addComponent<MemoryOfT>();
     p.ZeroManager = refOf(zm);
     zm.MemoryOfToy = refOf(p);
-    p.TurnNum = text(w, "TurnNum", &panelObj, "", {0, 200}).ref();
+    // The panel (centred 700 below the screen's middle) holds, from the bottom up: the player's eight
+    // slots with their unit counts, the slots the thumbs' sum picks with their counts, and the turns left.
+    label(w, "TurnsLeftLabel", &panelObj, "zero.turnsLeft", {400, -10}, {240, 36}, 26);
+    p.TurnNum = text(w, "TurnNum", &panelObj, "", {400, -52}, 40).ref();
+    place(p.TurnNum.get(), {400, -52}, {240, 50});
     Object& own = node(w, "ownSlots", &panelObj, {0, -150}, {1000, 120});
     for (int k = 0; k < kDeckSlots; ++k) {
-        Object& slot = image(w, "RSlot" + std::to_string(k + 1), &own, "", {-440.f + 125.f * k, 0});
+        Object& slot =
+            image(w, "RSlot" + std::to_string(k + 1), &own, "", {-440.f + 125.f * k, 0}, {110, 110});
         p.RSlot[k] = slot.ref();
-        p.BSlot[k] = text(w, "Count", &slot, "", {0, -50}, 22).ref();
+        p.BSlot[k] = text(w, "Count", &slot, "", {0, -72}, 28).ref();
+        place(p.BSlot[k].get(), {0, -72}, {110, 36});
     }
-    Object& enemy = node(w, "eSlot", &panelObj, {300, 80}, {300, 150});
-    image(w, "pawnBack", &enemy, "Texture/zero_slot_blue_team");
-    Object& blueBack = image(w, "blueBack", &enemy, "");
-    image(w, "Image", &blueBack, "");
-    p.EnPawnSlot = image(w, "EnPawnSlot", &enemy, "", {-60, 0}).ref();
-    p.EnStarSlot = image(w, "EnStarSlot", &enemy, "", {60, 0}).ref();
-    p.enPawnZeroBack = image(w, "enPawnZeroBack", &enemy, "Texture/zero_back", {-60, 0}).ref();
-    p.enStarZeroBack = image(w, "enStarZeroBack", &enemy, "Texture/zero_back", {60, 0}).ref();
-    p.EnPawnSlotCount = text(w, "EnPawnSlotCount", &enemy, "", {-60, -60}).ref();
-    p.EnStarSlotCount = text(w, "EnStarSlotCount", &enemy, "", {60, -60}).ref();
-    p.MPawnSlotCount = text(w, "MPawnSlotCount", &panelObj, "", {-300, 80}).ref();
-    p.MStarSlotCount = text(w, "MStarSlotCount", &panelObj, "", {-180, 80}).ref();
-    p.mnPawnMark = image(w, "mnPawnMark", &panelObj, "Texture/finger_count_0", {-300, 140}).ref();
-    p.mnStarMark = image(w, "mnStarMark", &panelObj, "Texture/finger_count_0", {-180, 140}).ref();
-    p.nickEn = text(w, "nickEn", &canvas, "", {0, 880}).ref();
-    p.ttavEn = text(w, "ttavEn", &canvas, "", {0, 830}).ref();
+    // The opponent's side of it sits at the top of the screen, under the opponent's name.
+    Object& enemy = node(w, "eSlot", &canvas, {0, 600}, {300, 130});
+    image(w, "pawnBack", &enemy, "Texture/zero_slot_blue_team", {}, {300, 130});
+    Object& blueBack = image(w, "blueBack", &enemy, "", {}, {300, 130});
+    image(w, "Image", &blueBack, "", {}, {300, 130});
+    p.EnPawnSlot = image(w, "EnPawnSlot", &enemy, "", {-70, 12}, {90, 90}).ref();
+    p.EnStarSlot = image(w, "EnStarSlot", &enemy, "", {70, 12}, {90, 90}).ref();
+    p.enPawnZeroBack = image(w, "enPawnZeroBack", &enemy, "Texture/zero_back", {-70, 12}, {90, 90}).ref();
+    p.enStarZeroBack = image(w, "enStarZeroBack", &enemy, "Texture/zero_back", {70, 12}, {90, 90}).ref();
+    p.EnPawnSlotCount = text(w, "EnPawnSlotCount", &enemy, "", {-70, -52}, 28).ref();
+    p.EnStarSlotCount = text(w, "EnStarSlotCount", &enemy, "", {70, -52}, 28).ref();
+    place(p.EnPawnSlotCount.get(), {-70, -52}, {120, 34});
+    place(p.EnStarSlotCount.get(), {70, -52}, {120, 34});
+    p.mnPawnMark = image(w, "mnPawnMark", &panelObj, "Texture/finger_count_0", {-460, -10}, {80, 80}).ref();
+    p.mnStarMark = image(w, "mnStarMark", &panelObj, "Texture/finger_count_0", {-300, -10}, {80, 80}).ref();
+    p.MPawnSlotCount = text(w, "MPawnSlotCount", &panelObj, "", {-395, -10}, 40).ref();
+    p.MStarSlotCount = text(w, "MStarSlotCount", &panelObj, "", {-235, -10}, 40).ref();
+    place(p.MPawnSlotCount.get(), {-395, -10}, {60, 60});
+    place(p.MStarSlotCount.get(), {-235, -10}, {60, 60});
+    label(w, "YouLabel", &panelObj, "zero.you", {-120, -10}, {160, 40}, 30);
+    label(w, "OpponentLabel", &canvas, "zero.opponent", {0, 930}, {400, 40}, 28);
+    p.nickEn = text(w, "nickEn", &canvas, "", {0, 884}, 40).ref();
+    place(p.nickEn.get(), {0, 884}, {600, 52});
+    p.ttavEn = text(w, "ttavEn", &canvas, "", {0, 836}, 30).ref();
+    place(p.ttavEn.get(), {0, 836}, {600, 42});
     Object& middle = node(w, "showMiddle", &canvas, {0, 300});
     middle.addComponent<eng::Animator>(flagController("ShowMiddle"));
     p.showMiddle = middle.ref();
@@ -261,30 +366,39 @@ void buildPanel(World& w, Object& canvas, ZeroM& zm) {
     if (eng::Object* h = zm.Hands.get()) h->addComponent<eng::Animator>(flagController("HandsEnd"));
     for (const char* name : {"FirstPlayerGuess", "SecondPlayerGuess"}) {
         Object& g = image(w, name, &canvas, "Texture/guess_frame",
-                          {std::string(name) == "FirstPlayerGuess" ? -400.f : 400.f, 500});
-        image(w, "SecondBack", &g, "");
-        image(w, "ThirdBack", &g, "");
-        image(w, "Image", &g, "");
+                          {std::string(name) == "FirstPlayerGuess" ? -420.f : 420.f, 720}, {140, 140});
+        image(w, "SecondBack", &g, "", {}, {120, 120});
+        image(w, "ThirdBack", &g, "", {}, {120, 120});
+        image(w, "Image", &g, "", {}, {120, 120});
         (std::string(name) == "FirstPlayerGuess" ? p.FguessGa : p.SguessGa) = g.ref();
     }
 
     // Guess buttons: slot pictures 1..4 of the board choose the guess.
-    Object& pawbSlotPot = node(w, "pawbSlotPot", &board, {0, 120}, {800, 120});
+    Object& pawbSlotPot = node(w, "pawbSlotPot", &board, {0, 100}, {800, 110});
     const char* names[] = {"FirstBack", "SecondBack", "ThirdBack", "FourthBack"};
     const char* ops[] = {"chooseFirst", "chooseSecond", "chooseThird", "chooseFourth"};
+    const char* numbers[] = {"zero.guess1", "zero.guess2", "zero.guess3", "zero.guess4"};
     for (int n = 0; n < 4; ++n)
-        button(w, names[n], &pawbSlotPot, {-300.f + 200.f * n, 0}, {160, 120}, zm.object(), ops[n]);
+        captioned(w,
+                  button(w, names[n], &pawbSlotPot, {-300.f + 200.f * n, 0}, {160, 110}, zm.object(), ops[n]),
+                  numbers[n], 64);
+    label(w, "GuessLabel", &canvas, "zero.guess", {0, -520}, {900, 44}, 32);
+    label(w, "HoldLabel", &canvas, "zero.hold", {0, -215}, {960, 44}, 32);
 
-    zm.TubRedText = text(w, "TubRedText", &canvas, "", {-400, 300}).ref();
-    zm.TubBlueText = text(w, "TubBlueText", &canvas, "", {400, 300}).ref();
-    Object& cardSpace = node(w, "CardSpace", &canvas, {0, 100}, {600, 300});
+    zm.TubRedText = text(w, "TubRedText", &canvas, "", {-300, 60}, 64).ref();
+    zm.TubBlueText = text(w, "TubBlueText", &canvas, "", {300, 60}, 64).ref();
+    place(zm.TubRedText.get(), {-300, 60}, {220, 80});
+    place(zm.TubBlueText.get(), {300, 60}, {220, 80});
+    for (auto* t : {zm.TubRedText.get(), zm.TubBlueText.get()})
+        t->getComponent<eng::Text>()->outline = true;
+    Object& cardSpace = node(w, "CardSpace", &canvas, {0, 730}, {360, 140});
     cardSpace.addComponent<eng::Animator>(flagController("CardSpace"));
-    Object& starBack = node(w, "starBack", &cardSpace, {120, 0});
-    image(w, "star", &starBack, "Texture/star");
-    Object& pawnBack = node(w, "pawnBack", &cardSpace, {-120, 0});
-    image(w, "pawn", &pawnBack, "Texture/pawn");
+    Object& starBack = node(w, "starBack", &cardSpace, {90, 0}, {120, 120});
+    image(w, "star", &starBack, "Texture/star", {}, {120, 120});
+    Object& pawnBack = node(w, "pawnBack", &cardSpace, {-90, 0}, {120, 120});
+    image(w, "pawn", &pawnBack, "Texture/pawn", {}, {120, 120});
     zm.CardSpace = cardSpace.ref();
-    zm.starLine = image(w, "starLine", &canvas, "Texture/star_line", {0, 0}).ref();
+    zm.starLine = image(w, "starLine", &canvas, "Texture/star_line", {0, -370}, {60, 60}).ref();
     zm.StarCard = sound(w, "StarCard", &canvas, "Sound/Zero/StarCard").ref();
 
     // Side colours.
@@ -296,8 +410,9 @@ void buildPanel(World& w, Object& canvas, ZeroM& zm) {
         paint.mSlotFinger.push_back(slot->ref());
     }
     paint.eSlot = enemy.ref();
-    paint.roundLeft = image(w, "roundLeft", &canvas, "Texture/zero_count_red", {-480, 880}).ref();
-    paint.roundRight = image(w, "roundRight", &canvas, "Texture/zero_count_red", {480, 880}).ref();
+    paint.roundLeft = image(w, "roundLeft", &canvas, "Texture/zero_count_red", {-470, 870}, {100, 100}).ref();
+    paint.roundRight =
+        image(w, "roundRight", &canvas, "Texture/zero_count_red", {470, 870}, {100, 100}).ref();
 }
 
 void buildShuffle(World& w, Object& canvas, ZeroM& zm) {
@@ -311,6 +426,7 @@ void buildShuffle(World& w, Object& canvas, ZeroM& zm) {
     cs.StartPoint = startPoint.ref();
     Object& timer = node(w, "timer", &shuffle, {0, 500});
     text(w, "Time", &timer, "5", {}, 60);
+    label(w, "LuckyLabel", &shuffle, "zero.lucky", {0, 420}, {900, 50}, 36);
     cs.timer = timer.ref();
     Object& cardPot = node(w, "cardPot", &shuffle);
     auto flip = flagController("Card");
@@ -342,37 +458,48 @@ void buildChat(World& w, Object& canvas) {
     chatObj.addComponent<rooms::RoomView>("Zero/ZeroChat");
     auto& chat = chatObj.addComponent<ZeroChat>();
     chat.Speaker = sound(w, "ChatSound", &chatObj).ref();
-    chat.bubbleString = {"Hello!", "Good luck!", "Nice one!", "Oops...", "Hurry up!", "Well played!"};
+    // Only a phrase's number travels: each phone shows its own wording of it, in its own language.
+    for (int n = 0; n < 6; ++n)
+        chat.bubbleString.push_back(Vaultmere::captionFor(w, "zero.phrase" + std::to_string(n)));
     auto bubble = [&](const char* name, Vec2 at) {
         Object& b = image(w, name, &chatObj, "Texture/bubble", at, {360, 140});
         b.addComponent<eng::Animator>(flagController("Bubble"));
-        Object& img = image(w, "Image", &b, "");
-        text(w, "Text", &img, "");
+        Object& img = image(w, "Image", &b, "", {}, {340, 110});
+        Object& t = text(w, "Text", &img, "", {}, 34);
+        place(&t, {}, {320, 100});
         b.setActive(false);
         return b.ref();
     };
-    chat.MyBubble = bubble("MyBubble", {-300, -420});
-    chat.FriendBubble = bubble("FriendBubble", {300, 700});
+    chat.MyBubble = bubble("MyBubble", {-280, -130});
+    chat.FriendBubble = bubble("FriendBubble", {250, 480});
     auto emote = [&](const char* name, Vec2 at) {
         Object& e = image(w, name, &chatObj, "", at, {160, 160});
         e.addComponent<eng::Animator>(flagController("Emote"));
         e.setActive(false);
         return e.ref();
     };
-    chat.MyImot = emote("MyImot", {-300, -300});
-    chat.FriendImot = emote("FriendImot", {300, 600});
-    chat.ChatNoMark = image(w, "ChatNoMark", &chatObj, "Texture/chat_mute", {480, -560}).ref();
-    Object& board = node(w, "chatBoard", &chatObj, {0, -300}, {900, 500});
-    for (int n = 0; n < kEmoteCount; ++n)
-        button(w, "Emote" + std::to_string(n), &board, {-330.f + 120.f * (n % 6), n < 6 ? 180.f : 60.f},
-               {100, 100}, chatObj, "Imot", n);
+    chat.MyImot = emote("MyImot", {-420, -130});
+    chat.FriendImot = emote("FriendImot", {420, 480});
+    chat.ChatNoMark = image(w, "ChatNoMark", &chatObj, "Texture/chat_mute", {470, -430}, {50, 50}).ref();
+    Object& board = node(w, "chatBoard", &chatObj, {0, 80}, {960, 520}); // clear of its own button
+    image(w, "Back", &board, "", {}, {960, 520}).getComponent<eng::Image>()->color =
+        eng::Color::rgb8(40, 46, 62, 240);
+    for (int n = 0; n < kEmoteCount; ++n) {
+        Object& e = button(w, "Emote" + std::to_string(n), &board,
+                           {-330.f + 120.f * (n % 6), n < 6 ? 180.f : 60.f}, {100, 100}, chatObj, "Imot", n);
+        e.getComponent<eng::Image>()->sprite = "Emotion/AnimeEmotes/" + std::to_string(n);
+    }
     for (int n = 0; n < static_cast<int>(chat.bubbleString.size()); ++n)
-        button(w, "Phrase" + std::to_string(n), &board, {-280.f + 280.f * (n % 3), n < 3 ? -60.f : -180.f},
-               {260, 100}, chatObj, "Bubbl", n);
-    button(w, "Mute", &board, {380, 200}, {100, 100}, chatObj, "ChatX");
+        captioned(w,
+                  button(w, "Phrase" + std::to_string(n), &board,
+                         {-300.f + 300.f * (n % 3), n < 3 ? -60.f : -180.f}, {280, 100}, chatObj, "Bubbl", n),
+                  "zero.phrase" + std::to_string(n), 32);
+    captioned(w, button(w, "Mute", &board, {390, 180}, {150, 90}, chatObj, "ChatX"), "zero.mute", 34);
     chat.chatBoard = board.ref();
     Object* dash = canvas.findChild("DashBoard");
-    button(w, "chat", dash ? dash : &canvas, {460, 200}, {100, 100}, chatObj, "OpenBoard");
+    captioned(w, button(w, "chat", dash ? dash : &canvas, {460, 230}, {140, 80}, chatObj, "OpenBoard"),
+              "zero.chat", 34);
+    canvas.addComponent<ZeroBackKey>().board = board.ref();
 }
 
 void buildZero(World& w, const ZeroSceneValues& v) {
@@ -398,6 +525,19 @@ void buildZero(World& w, const ZeroSceneValues& v) {
     buildHands(w, root, zm, ai);
     buildPot(w, root, zm);
 
+    // The camera looks down on the table from the player's side, into the band of the screen between the
+    // opponent's row at the top and the cards and panel at the bottom.
+    Object& cam = w.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    auto& lens = cam.addComponent<eng::Camera>();
+    lens.fieldOfView = 46;
+    lens.viewX = 0;
+    lens.viewW = 1;
+    lens.viewY = 710.f / 1920;
+    lens.viewH = 870.f / 1920;
+    cam.transform().setPosition({0, 22, -22});
+    cam.transform().lookAt({0, 0, 0.5f});
+
     Object& canvas = w.createObject("Canvas");
     canvas.addComponent<eng::Canvas>();
     canvas.addComponent<eng::RectTransform>().stretch();
@@ -407,6 +547,10 @@ void buildZero(World& w, const ZeroSceneValues& v) {
     buildChat(w, canvas);
 
     addWaitingOp(w, "Zero/WaitingOp", &zm, nullptr);
+#ifndef NDEBUG
+    // The debug console: the menu key (F1) shows the log over the Zero game.
+    w.createObject("LogConsol").addComponent<Vaultmere::LogConsol>();
+#endif
     zmObj.setActive(true);
     aiObj.setActive(true);
 }
@@ -437,11 +581,13 @@ void registerCapsule(World& world) {
         root.addComponent<eng::CapsuleCollider>(0.6f, 3.f);
         root.addComponent<eng::AudioSource>("Sound/Zero/CapsuleLand").playOnEnable = false;
         root.addComponent<ZeroRandomSpot>();
+        auto& shell = root.addComponent<eng::Shape>(eng::ShapeKind::Capsule, eng::Color::rgb8(240, 232, 210));
+        shell.size = {1.2f, 3.f, 1.2f};
         root.addComponent<eng::Renderer>().mesh = "Zero/Capsule";
         Object& husks = w.createObject("husks", &root);
         for (const ToyEntry& t : toyTable()) {
             Object& figure = w.createObject(std::string(t.name), &husks);
-            figure.addComponent<eng::Shape>();
+            figure.addComponent<eng::Shape>(eng::ShapeKind::None, eng::Color::white());
             figure.addComponent<eng::Renderer>().mesh = "Character/" + std::string(t.name);
             figure.setActive(false);
         }
@@ -459,11 +605,11 @@ void registerUserOutZero(World& world) {
         root.addComponent<eng::Image>("Texture/user_out_panel");
         root.addComponent<eng::Animator>(closingPanelController());
         auto& panel = root.addComponent<UserOutZero>();
-        text(w, "Text", &root, "The opponent has left.", {0, 150});
-        Object& claim = button(w, "GoLobby", &root, {-180, -180}, {300, 120}, root, "GoLobby");
-        text(w, "Text", &claim, "Take the win");
-        Object& keep = button(w, "KeepPlaying", &root, {180, -180}, {300, 120}, root, "KeepPlaying");
-        text(w, "Text", &keep, "Keep playing");
+        label(w, "Text", &root, "userOut.title", {0, 150}, {740, 80}, 48);
+        Object& claim = button(w, "GoLobby", &root, {-180, -180}, {320, 120}, root, "GoLobby");
+        captioned(w, claim, "userOut.win", 40);
+        Object& keep = button(w, "KeepPlaying", &root, {180, -180}, {320, 120}, root, "KeepPlaying");
+        captioned(w, keep, "userOut.keep", 40);
         panel.ClaimButton = claim.ref();
     });
 }

@@ -1,10 +1,9 @@
 #include "records/saver.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 #include "records/codec.h"
@@ -25,11 +24,19 @@ std::string errnoText() {
     return std::strerror(errno);
 }
 
-// Writes the whole text to `tmp`, flushed to the disk, then renames it over `path`.
-bool writeAtomically(const fs::path& path, const std::string& text, std::string& error) {
+// A temporary name no other write shares, in this process or another on the same folder: two writes
+// of one file never write into each other's temporary file.
+fs::path temporaryFor(const fs::path& path) {
+    static std::atomic<unsigned long> serial{0};
     fs::path tmp = path;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    tmp += "." + std::to_string(::getpid()) + "." + std::to_string(++serial) + ".tmp";
+    return tmp;
+}
+
+// Writes the whole text to a temporary file, flushed to the disk, then renames it over `path`.
+bool writeAtomically(const fs::path& path, const std::string& text, std::string& error) {
+    const fs::path tmp = temporaryFor(path);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = "cannot create " + tmp.string() + ": " + errnoText();
         return false;
@@ -114,10 +121,14 @@ void Saver::logException(const std::string& message) const {
     if (log_) log_(message);
 }
 
-bool Saver::exists(const fs::path& p) const {
-    if (inMemory()) return memory_.count(p.string()) > 0;
+Saver::Presence Saver::presence(const fs::path& p) const {
+    if (inMemory()) return memory_.count(p.string()) > 0 ? Presence::There : Presence::Missing;
     std::error_code ec;
-    return fs::exists(p, ec);
+    auto st = fs::status(p, ec);
+    if (st.type() == fs::file_type::not_found) return Presence::Missing;
+    // Anything else that fails (no permission to look, a link that leads nowhere it can follow, an
+    // I/O error) may hide the player's record: it is not "missing".
+    return ec ? Presence::Unknown : Presence::There;
 }
 
 std::optional<std::string> Saver::read(const fs::path& p) const {
@@ -128,12 +139,24 @@ std::optional<std::string> Saver::read(const fs::path& p) const {
     }
     std::error_code ec;
     if (!fs::is_regular_file(p, ec)) return std::nullopt; // a folder or device in the file's place
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(ss).str();
+    // Read with the system's own calls: a stream turns a failing read into a short text, which would
+    // look like a cut or empty file instead of one that could not be read.
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char buf[64 * 1024];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
 }
 
 bool Saver::write(const fs::path& p, const std::string& text, std::string& error) {
@@ -171,6 +194,11 @@ bool Saver::saveRecord(const RecordInfo& info, const void* record, std::string_v
         return false;
     }
     fs::path path = GetFilePath(fileName, FileExtension, SavePath);
+    if (auto it = unreadable_.find(fileName); it != unreadable_.end()) {
+        logException("Saver: not saving \"" + std::string(fileName) + "\": " + path.string() +
+                     " could not be read, and this save would replace the record in it; the file is kept");
+        return false;
+    }
     std::string text = encodeFile(info, record);
     std::string error;
     if (!write(path, text, error)) {
@@ -191,12 +219,28 @@ LoadStatus Saver::loadRecord(const RecordInfo& info, void* record, std::string_v
         return LoadStatus::Unreadable;
     }
     fs::path path = GetFilePath(fileName, FileExtension, SavePath);
-    if (!exists(path)) return LoadStatus::Missing;
-    auto text = read(path);
+    const Presence there = presence(path);
+    if (there == Presence::Missing) {
+        unreadable_.erase(std::string(fileName));
+        return LoadStatus::Missing;
+    }
+    std::optional<std::string> text;
+    if (there == Presence::There) text = read(path);
     if (!text) {
-        logException("Saver: cannot read " + path.string());
+        // A read error is not bad content: the record may be whole. Keep it, copy it aside while it
+        // can still be copied, and refuse to save over it until a load reads it.
+        unreadable_.insert(std::string(fileName));
+        fs::path aside = path;
+        aside += ".unreadable";
+        std::string copyError;
+        std::string kept = copyAside(path, aside, copyError)
+                               ? "copied to " + aside.string()
+                               : "could not copy it to " + aside.string() + " (" + copyError + ")";
+        logException("Saver: cannot read " + path.string() +
+                     "; defaults used, the file is kept and not saved " + "over, " + kept);
         return LoadStatus::Unreadable;
     }
+    unreadable_.erase(std::string(fileName));
 
     std::string error;
     DecodeOutcome out = decodeFile(info, record, *text, error);
@@ -212,6 +256,7 @@ LoadStatus Saver::loadRecord(const RecordInfo& info, void* record, std::string_v
                                ? "copied to " + bad.string()
                                : "could not copy it to " + bad.string() + " (" + copyError + ")";
         logException("Saver: " + path.string() + " is damaged (" + error + "); defaults used, file " + kept);
+        setAside_.emplace_back(fileName);
     }
     for (auto& f : OnLoaded)
         if (f) f(fileName);

@@ -11,10 +11,14 @@
 //   if (!s.Save(g, "gameData")) { ... }            // false when the write failed (already logged)
 //
 // What it does beyond the plain read and write:
-// - a save goes to "<file>.tmp" and is renamed over the file, so a stop mid-write never leaves a cut file
-//   and a failed write leaves the old file whole;
+// - a save goes to a temporary file of its own ("<file>.<process>.<n>.tmp") and is renamed over the file,
+//   so a stop mid-write never leaves a cut file, a failed write leaves the old file whole, and two writes
+//   never mix in one temporary file;
 // - a damaged file is copied to "<file>.bad" before its defaults are returned, so the next save cannot
 //   destroy the only copy of the player's data;
+// - a file that exists but cannot be read (a read error, not bad content) is kept, copied to
+//   "<file>.unreadable" when that works, and never saved over until a later load reads it: defaults must
+//   not replace a record that may be whole;
 // - LoadChecked says whether the file was missing, empty or damaged, for callers that must repair from the
 //   server (a chart whose record file was lost is imported again).
 // Without a persistent folder (a World made without a data folder, as most tests do) the files live in
@@ -25,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +116,10 @@ class Saver {
     // Raised after a successful save, and after a load that found a file. Nothing in the game relies on them.
     std::vector<Notify> OnSaved, OnLoaded;
 
+    // The saves found damaged since the store was made, in the order found (each set aside as "<file>.bad"
+    // and replaced by its defaults), for telling the player.
+    const std::vector<std::string>& setAside() const { return setAside_; }
+
     // The raw text of a save file (from the disk or the in-memory store); nullopt when there is none.
     std::optional<std::string> fileText(std::string_view fileName) const;
     bool inMemory() const { return PersistentDataPath.empty(); }
@@ -122,7 +131,8 @@ class Saver {
   private:
     void ensureInitialized();
     void logException(const std::string& message) const;
-    bool exists(const std::filesystem::path& p) const;
+    enum class Presence { Missing, There, Unknown };
+    Presence presence(const std::filesystem::path& p) const;
     std::optional<std::string> read(const std::filesystem::path& p) const;
     bool write(const std::filesystem::path& p, const std::string& text, std::string& error);
     bool copyAside(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
@@ -131,6 +141,8 @@ class Saver {
     LogSink log_;
     bool initialized_ = false;
     std::map<std::string, std::string, std::less<>> memory_; // files when there is no folder
+    std::set<std::string, std::less<>> unreadable_;          // ids whose file could not be read
+    std::vector<std::string> setAside_;
 };
 
 std::string_view describe(LoadStatus s);

@@ -1,7 +1,7 @@
 #include "records/templates.h"
 
 #include "engine/world.h"
-#include "records/kept.h"
+#include "records/dont_destory.h"
 #include "records/languge.h"
 #include "records/sound.h"
 

@@ -3,13 +3,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/data_dir.h"
 #include "engine/world.h"
 #include "social/filter_text.h"
 
 namespace tt {
 
 std::string FilterChat::shippedList(eng::World& world) {
-    const std::string path = std::string(TT_DATA_DIR) + "/chat/filter_words.txt";
+    const std::string path = (eng::seedDataDir() / "chat" / "filter_words.txt").string();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         world.log().error("chat filter: no word list at " + path);

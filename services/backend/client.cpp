@@ -343,6 +343,12 @@ Reply Client::transactionWrite(const std::vector<RowUpdate>& updates) {
         list.push_back(updateJson(u));
     return send(op::kTransactionWrite, {{"updates", list}});
 }
+void Client::transactionWrite(const std::vector<RowUpdate>& updates, Callback done) {
+    Json list = Json::array();
+    for (const auto& u : updates)
+        list.push_back(updateJson(u));
+    sendLater(op::kTransactionWrite, {{"updates", list}}, std::move(done));
+}
 Reply Client::transactionRead(const std::vector<RowRead>& reads) {
     return send(op::kTransactionRead, readsJson(reads));
 }

@@ -200,6 +200,7 @@ class Client {
     // table or row, "405" reserved column, "400" bad column / cell / a holding below 0, "412" table
     // deactivated, "413" row over 400 KB.
     Reply transactionWrite(const std::vector<RowUpdate>& updates);
+    void transactionWrite(const std::vector<RowUpdate>& updates, Callback done);
     Reply transactionRead(const std::vector<RowRead>& reads); // "Responses", in read order
     void transactionRead(const std::vector<RowRead>& reads, Callback done);
 

@@ -16,6 +16,9 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include "services/net/listener.h"
+#include "services/net/ws_session.h"
+
 namespace backend {
 
 namespace asio = boost::asio;
@@ -43,8 +46,11 @@ struct NetworkServer::Impl {
     asio::io_context ioc{1};
     std::optional<ssl::context> tls;
     tcp::acceptor acceptor{ioc};
+    std::unique_ptr<netbase::AcceptLoop> accepting;
+    netbase::ConnectionGate gate{settings.maxConnections, settings.maxPerAddress};
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     std::optional<asio::thread_pool> pool;
+    std::optional<asio::thread_pool> slowPool; // the service's slow calls (password hashing)
     std::thread thread;
     std::atomic<std::uint16_t> boundPort{0};
     std::atomic<bool> stopping{false};
@@ -84,18 +90,23 @@ namespace {
 // The service side of a connection: its calls, run one at a time in arrival order on the worker pool,
 // and the chat membership it made. Apart from the I/O, which the stream-specific subclass does on the
 // network thread.
-class Connection : public std::enable_shared_from_this<Connection> {
+class Connection {
   public:
     Connection(NetworkServer::Impl* server, std::uint64_t id) : server_(server), id_(id) {}
     virtual ~Connection() = default;
 
     std::uint64_t id() const { return id_; }
     virtual void start() = 0;
-    virtual void shutdown() = 0; // any thread: closes it with "server stopping"
+    virtual void stopNow() = 0; // any thread: closes it with "server stopping"
+    // The owner of this connection, to keep it alive while a worker runs its calls.
+    virtual std::shared_ptr<Connection> keepAlive() = 0;
 
   protected:
     // Network thread. False when the client has too many calls waiting.
     bool enqueue(std::uint64_t callId, Request r) {
+        r.peerAddress = peer_;
+        r.connection = id_;
+        bool slow = false;
         {
             std::lock_guard g(lock_);
             if (closing_) return true;
@@ -103,8 +114,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
             queue_.push_back(Call{callId, std::move(r)});
             if (busy_) return true;
             busy_ = true;
+            slow = server_->service.slow(queue_.front().request);
         }
-        post();
+        post(slow);
         return true;
     }
 
@@ -118,7 +130,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
             if (busy_) return;
             busy_ = true;
         }
-        post();
+        post(false);
     }
 
     // Any thread: sends a reply text (dropped once the client is closed).
@@ -126,6 +138,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     NetworkServer::Impl* server_; // outlives every connection: its threads are joined first
     const std::uint64_t id_;
+    std::string peer_; // the client's address, set once the WebSocket is open
 
   private:
     struct Call {
@@ -133,10 +146,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
         Request request;
     };
 
-    void post() {
-        asio::post(*server_->pool, [self = shared_from_this()] {
+    // Slow calls run on the slow pool, the others on the main one, so a flood of sign-ups holds up no
+    // other client's calls.
+    void post(bool slow) {
+        asio::post(slow ? *server_->slowPool : *server_->pool, [self = keepAlive(), slow] {
             try {
-                self->work();
+                self->work(slow);
             } catch (const std::exception& e) { // the service's own faults are answered in call()
                 self->server_->say(idText(self->id_) + ": " + e.what());
             }
@@ -144,10 +159,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
 
     // Worker thread: runs the waiting calls until none is left, then leaves chat if the client is gone.
-    void work() {
+    void work(bool onSlow) {
         for (;;) {
             std::optional<Call> next;
-            bool leave = false;
+            bool leave = false, hop = false;
             {
                 std::lock_guard g(lock_);
                 if (closing_) {
@@ -157,10 +172,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
                     busy_ = false;
                 } else if (queue_.empty()) {
                     busy_ = false;
+                } else if (server_->service.slow(queue_.front().request) != onSlow) {
+                    hop = true; // still busy: the other pool goes on in order
                 } else {
                     next = std::move(queue_.front());
                     queue_.pop_front();
                 }
+            }
+            if (hop) {
+                post(!onSlow);
+                return;
             }
             if (leave) leaveChat();
             if (!next) return;
@@ -214,19 +235,32 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::string chatSession_; // worker side only
 };
 
-template <bool Tls> class Link : public Connection {
-    using Next = std::conditional_t<Tls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
+template <bool Tls>
+using LinkBase =
+    netbase::WsSession<std::conditional_t<Tls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>,
+                       std::string>;
+
+template <bool Tls> class Link : public Connection, public LinkBase<Tls> {
+    using Base = LinkBase<Tls>;
+    using Base::close;
+    using Base::closing;
+    using Base::drop;
+    using Base::gone;
+    using Base::push;
+    using Base::say;
+    using Base::ws_;
 
   public:
-    Link(tcp::socket socket, NetworkServer::Impl* server, std::uint64_t id)
-        : Connection(server, id), ws_(makeStream(std::move(socket), server)) {}
+    Link(tcp::socket socket, NetworkServer::Impl* server, std::uint64_t id,
+         netbase::ConnectionGate::Ticket ticket)
+        : Link(std::move(socket), server, id, std::move(ticket), std::bool_constant<Tls>{}) {}
 
     void start() override {
         if constexpr (Tls) {
             beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
             ws_.next_layer().async_handshake(ssl::stream_base::server, [self = self()](beast::error_code ec) {
                 if (ec) {
-                    self->server_->say(idText(self->id_) + ": TLS handshake failed: " + ec.message());
+                    self->say(idText(self->id_) + ": TLS handshake failed: " + ec.message());
                     self->drop();
                     return;
                 }
@@ -238,47 +272,45 @@ template <bool Tls> class Link : public Connection {
         }
     }
 
-    void shutdown() override {
-        asio::post(ws_.get_executor(), [self = self()] { self->close("server stopping"); });
-    }
+    void stopNow() override { Base::shutdown(); }
+    std::shared_ptr<Connection> keepAlive() override { return std::shared_ptr<Connection>(self(), this); }
 
   private:
-    std::shared_ptr<Link> self() { return std::static_pointer_cast<Link>(shared_from_this()); }
+    Link(tcp::socket socket, NetworkServer::Impl* server, std::uint64_t id,
+         netbase::ConnectionGate::Ticket ticket, std::true_type)
+        : Connection(server, id),
+          Base(idText(id), server->log, limits(server), std::move(socket), *server->tls),
+          ticket_(std::move(ticket)) {}
+    Link(tcp::socket socket, NetworkServer::Impl* server, std::uint64_t id,
+         netbase::ConnectionGate::Ticket ticket, std::false_type)
+        : Connection(server, id), Base(idText(id), server->log, limits(server), std::move(socket)),
+          ticket_(std::move(ticket)) {}
 
-    static websocket::stream<Next> makeStream(tcp::socket socket, NetworkServer::Impl* server) {
-        if constexpr (Tls)
-            return websocket::stream<Next>(std::move(socket), *server->tls);
-        else
-            return websocket::stream<Next>(std::move(socket));
+    // A client that sends calls but reads no replies would have them pile up.
+    static netbase::OutputLimits limits(const NetworkServer::Impl* server) {
+        return {server->settings.maxQueuedCalls + 1, server->settings.maxQueuedReplyBytes};
     }
+
+    std::shared_ptr<Link> self() { return std::static_pointer_cast<Link>(this->shared_from_this()); }
 
     void accept() {
         const auto& s = server_->settings;
-        ws_.read_message_max(s.maxRequestBytes);
-        websocket::stream_base::timeout t{};
-        t.handshake_timeout = std::chrono::seconds(10);
-        t.idle_timeout = s.idleTimeout.count() > 0 ? websocket::stream_base::duration(s.idleTimeout)
-                                                   : websocket::stream_base::none();
-        t.keep_alive_pings = true;
-        ws_.set_option(t);
-        ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& res) {
-            res.set(beast::http::field::server, "toytactics-backend");
-        }));
-        ws_.text(true);
+        this->configure(s.maxRequestBytes, s.idleTimeout, "toytactics-backend");
         ws_.async_accept([self = self()](beast::error_code ec) {
             if (ec) {
-                self->server_->say(idText(self->id_) + ": handshake failed: " + ec.message());
+                self->say(idText(self->id_) + ": handshake failed: " + ec.message());
                 self->drop();
                 return;
             }
             {
                 std::lock_guard g(self->server_->lock);
-                self->server_->live[self->id_] = self;
+                self->server_->live[self->id_] = self->keepAlive();
             }
             beast::error_code e;
             const auto from = beast::get_lowest_layer(self->ws_).socket().remote_endpoint(e);
-            self->server_->say(idText(self->id_) + " connected" +
-                               (e ? std::string() : " from " + from.address().to_string()));
+            self->peer_ = e ? "unknown" : from.address().to_string();
+            self->say(idText(self->id_) + " connected" +
+                    (e ? std::string() : " from " + from.address().to_string()));
             self->read();
         });
     }
@@ -296,6 +328,7 @@ template <bool Tls> class Link : public Connection {
                                                     : "connection lost: " + ec.message());
             return;
         }
+        if (closing()) return;
         if (!ws_.got_text()) {
             close("binary message");
             return;
@@ -312,7 +345,7 @@ template <bool Tls> class Link : public Connection {
                 return;
             }
             // Answerable: the id pairs the refusal with the call.
-            send(wire::encodeReply(*callId, Reply::fail("400", error)));
+            if (!push(wire::encodeReply(*callId, Reply::fail("400", error)))) return;
         } else if (!enqueue(*callId, std::move(*request))) {
             close("over " + std::to_string(server_->settings.maxQueuedCalls) + " calls waiting");
             return;
@@ -322,39 +355,10 @@ template <bool Tls> class Link : public Connection {
 
     void deliver(std::string text) override {
         asio::post(ws_.get_executor(),
-                   [self = self(), text = std::move(text)]() mutable { self->send(std::move(text)); });
+                   [self = self(), text = std::move(text)]() mutable { self->push(std::move(text)); });
     }
 
-    // Network thread.
-    void send(std::string text) {
-        if (closing_) return;
-        // A client that sends calls but reads no replies would have them pile up here.
-        if (queue_.size() > server_->settings.maxQueuedCalls) {
-            close("over " + std::to_string(server_->settings.maxQueuedCalls) + " replies it does not read");
-            return;
-        }
-        queue_.push_back(std::move(text));
-        if (queue_.size() == 1) write();
-    }
-
-    void write() {
-        ws_.async_write(asio::buffer(queue_.front()), [self = self()](beast::error_code ec, std::size_t) {
-            if (ec) {
-                self->gone("write failed: " + ec.message());
-                return;
-            }
-            if (self->closing_) {
-                self->queue_.clear();
-                return;
-            }
-            self->queue_.pop_front();
-            if (!self->queue_.empty()) self->write();
-        });
-    }
-
-    void forget() {
-        if (forgotten_) return;
-        forgotten_ = true;
+    void forgotten() override {
         {
             std::lock_guard g(server_->lock);
             server_->live.erase(id_);
@@ -362,45 +366,8 @@ template <bool Tls> class Link : public Connection {
         markGone();
     }
 
-    // Before the WebSocket opened: nothing to forget.
-    void drop() {
-        closing_ = true;
-        beast::error_code ignored;
-        beast::get_lowest_layer(ws_).socket().close(ignored);
-    }
-
-    void gone(const std::string& why) {
-        if (!forgotten_) server_->say(idText(id_) + " left: " + why);
-        closing_ = true;
-        forget();
-        beast::error_code ignored;
-        beast::get_lowest_layer(ws_).socket().close(ignored);
-    }
-
-    // Closes this client for a fault, with the reason in the log and in the close frame.
-    void close(const std::string& why) {
-        if (closing_) return;
-        closing_ = true;
-        server_->say("closing " + idText(id_) + ": " + why);
-        forget();
-        if (!ws_.is_open()) {
-            beast::error_code ignored;
-            beast::get_lowest_layer(ws_).socket().close(ignored);
-            return;
-        }
-        websocket::close_reason reason(websocket::close_code::policy_error, why.substr(0, 120));
-        // The stream's handshake timeout bounds the close handshake.
-        ws_.async_close(reason, [self = self()](beast::error_code) {
-            beast::error_code ignored;
-            beast::get_lowest_layer(self->ws_).socket().close(ignored);
-        });
-    }
-
-    websocket::stream<Next> ws_;
+    netbase::ConnectionGate::Ticket ticket_;
     beast::flat_buffer buffer_;
-    std::deque<std::string> queue_; // replies being written, then waiting
-    bool closing_ = false;
-    bool forgotten_ = false;
 };
 
 bool loopback(const asio::ip::address& a) {
@@ -411,34 +378,32 @@ bool loopback(const asio::ip::address& a) {
 } // namespace
 
 void NetworkServer::Impl::accept() {
-    acceptor.async_accept([this](beast::error_code ec, tcp::socket sock) {
+    accepting = std::make_unique<netbase::AcceptLoop>(acceptor, log, [this](tcp::socket sock) {
         if (stopping) return;
-        if (ec) {
-            say(std::string("accept failed: ") + ec.message());
-        } else {
-            std::uint64_t id = 0;
-            bool full = false;
-            {
-                std::lock_guard g(lock);
-                full = live.size() >= settings.maxConnections;
-                if (!full) id = nextId++;
-            }
-            if (full) {
-                say("refusing a connection: " + std::to_string(settings.maxConnections) + " clients already");
-                beast::error_code ignored;
-                sock.close(ignored);
-            } else {
-                sock.set_option(tcp::no_delay(true), ec);
-                std::shared_ptr<Connection> c;
-                if (tls)
-                    c = std::make_shared<Link<true>>(std::move(sock), this, id);
-                else
-                    c = std::make_shared<Link<false>>(std::move(sock), this, id);
-                c->start();
-            }
+        beast::error_code ec;
+        const auto from = sock.remote_endpoint(ec);
+        std::string why = ec ? "no peer address" : std::string();
+        netbase::ConnectionGate::Ticket ticket;
+        if (!ec) ticket = gate.admit(from.address(), why);
+        if (!ticket) {
+            say("refusing a connection: " + why);
+            sock.close(ec);
+            return;
         }
-        accept();
+        sock.set_option(tcp::no_delay(true), ec);
+        std::uint64_t id = 0;
+        {
+            std::lock_guard g(lock);
+            id = nextId++;
+        }
+        std::shared_ptr<Connection> c;
+        if (tls)
+            c = std::make_shared<Link<true>>(std::move(sock), this, id, std::move(ticket))->keepAlive();
+        else
+            c = std::make_shared<Link<false>>(std::move(sock), this, id, std::move(ticket))->keepAlive();
+        c->start();
     });
+    accepting->start();
 }
 
 void NetworkServer::Impl::closeAll() {
@@ -449,7 +414,7 @@ void NetworkServer::Impl::closeAll() {
             if (auto c = w.lock()) all.push_back(std::move(c));
     }
     for (auto& c : all)
-        c->shutdown();
+        c->stopNow();
 }
 
 NetworkServer::NetworkServer(Service& service, NetworkServerSettings settings, NetworkServerLog log)
@@ -482,16 +447,9 @@ std::uint16_t NetworkServer::start() {
             throw std::runtime_error("cannot load the TLS certificate or key: " + std::string(e.what()));
         }
     }
-    tcp::endpoint ep(address, s.port);
-    impl_->acceptor.open(ep.protocol(), ec);
-    if (!ec) impl_->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) impl_->acceptor.bind(ep, ec);
-    if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec)
-        throw std::runtime_error("cannot listen on " + s.address + ":" + std::to_string(s.port) + ": " +
-                                 ec.message());
-    impl_->boundPort = impl_->acceptor.local_endpoint().port();
+    impl_->boundPort = netbase::listen(impl_->acceptor, s.address, s.port);
     impl_->pool.emplace(static_cast<std::size_t>(std::max(1, s.workers)));
+    impl_->slowPool.emplace(static_cast<std::size_t>(std::max(1, s.slowWorkers)));
     impl_->work.emplace(asio::make_work_guard(impl_->ioc));
     impl_->accept();
     impl_->thread = std::thread([impl = impl_.get()] {
@@ -515,6 +473,7 @@ void NetworkServer::stop() {
     // Stop accepting and close every client; wait until the network thread has done it.
     std::promise<void> closed;
     asio::post(impl_->ioc, [impl = impl_.get(), &closed] {
+        if (impl->accepting) impl->accepting->stop();
         beast::error_code ignored;
         impl->acceptor.close(ignored);
         impl->closeAll();
@@ -523,6 +482,7 @@ void NetworkServer::stop() {
     closed.get_future().wait();
     // The calls under way and the chat leaves of the closed clients.
     impl_->pool->join();
+    impl_->slowPool->join();
     impl_->work.reset();
     // Give the close frames a moment, then stop whatever is left.
     auto timer = std::make_shared<asio::steady_timer>(impl_->ioc, std::chrono::milliseconds(100));

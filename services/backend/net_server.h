@@ -30,10 +30,18 @@ struct NetworkServerSettings {
     // Threads that run the service's calls, apart from the one that does the network, so that a slow
     // call (password hashing takes a good fraction of a second) holds up no other client's messages.
     int workers = 2;
+    // Threads of their own for the service's slow calls (Service::slow: password hashing), so that a
+    // flood of sign-ups and logins waits among itself.
+    int slowWorkers = 2;
     // Per client: more calls waiting to run, or more replies waiting to be read, closes it (a game
     // client has a few calls out at a time).
     std::size_t maxQueuedCalls = 64;
+    // Bytes of replies waiting for one client: past this it is not reading them and is cut off. Far
+    // above what a game client leaves unread (it reads each reply as it comes).
+    std::size_t maxQueuedReplyBytes = 64 * 1024 * 1024;
     std::size_t maxConnections = 1000;
+    // Connections from one address at once (0 = no limit): one host cannot take every place.
+    std::size_t maxPerAddress = 64;
     // PEM files of the server's certificate (chain) and private key: both set = TLS on every connection.
     std::string tlsCert, tlsKey;
 };

@@ -94,7 +94,8 @@ TableDef couponNum() {
 }
 
 TableDef guildPublic() {
-    TableDef t{std::string(kGuildPublic), true, false, false, {}};
+    // One island per player, as the game keeps it (a second insert answers the row that exists).
+    TableDef t{std::string(kGuildPublic), true, true, false, {}};
     t.columns = {text("islandName"),
                  text("islandTribe"),
                  text("guildName", "none"),

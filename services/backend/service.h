@@ -3,6 +3,7 @@
 // requests over a socket, and a PostgreSQL service could implement it unchanged.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "services/backend/reply.h"
@@ -12,15 +13,25 @@ namespace backend {
 // One call: the operation name (see `op` below), the caller's session token (empty before sign-in)
 // and the arguments as JSON. Requests and replies are plain data so they can cross a wire.
 struct Request {
+    Request(std::string op = {}, std::string session = {}, Json args = Json::object())
+        : op(std::move(op)), session(std::move(session)), args(std::move(args)) {}
+
     std::string op;
     std::string session;
-    Json args = Json::object();
+    Json args;
+    // Where a network server received the call: the peer's address and the connection's number
+    // (never sent by a client). Empty / 0 for in-process calls.
+    std::string peerAddress;
+    std::uint64_t connection = 0;
 };
 
 class Service {
   public:
     virtual ~Service() = default;
     virtual Reply call(const Request& request) = 0;
+    // True for calls that take long by design (password hashing): a server runs them on threads of
+    // their own so that they hold up no other client.
+    virtual bool slow(const Request&) const { return false; }
 };
 
 // Operation names, shared by the client, the services and the fault-injecting test double.

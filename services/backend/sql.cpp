@@ -2,6 +2,35 @@
 
 namespace backend::sql {
 
+namespace {
+
+Fault faultOf(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+        return Fault::Busy;
+    case SQLITE_FULL:
+        return Fault::Full;
+    case SQLITE_TOOBIG:
+        return Fault::TooBig;
+    case SQLITE_CONSTRAINT:
+        return Fault::Constraint;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return Fault::Damaged;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return Fault::Io;
+    default:
+        return Fault::Other;
+    }
+}
+
+} // namespace
+
 std::string ident(std::string_view name) {
     std::string out = "\"";
     for (char c : name) {
@@ -33,7 +62,7 @@ bool Stmt::step() {
     const int rc = sqlite3_step(s_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    throw Error(std::string("sqlite step: ") + sqlite3_errmsg(db_));
+    throw Error(std::string("sqlite step: ") + sqlite3_errmsg(db_), faultOf(rc));
 }
 
 std::string Stmt::text(int col) const {
@@ -48,7 +77,7 @@ void Stmt::reset() {
     sqlite3_clear_bindings(s_);
 }
 
-Db::Db(const std::filesystem::path& file) {
+Db::Db(const std::filesystem::path& file, int busyTimeoutMs) {
     const int rc =
         sqlite3_open_v2(file.string().c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
@@ -56,40 +85,50 @@ Db::Db(const std::filesystem::path& file) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         db_ = nullptr;
-        throw Error("cannot open " + file.string() + ": " + msg);
+        throw Error("cannot open " + file.string() + ": " + msg, faultOf(rc));
     }
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
     exec("PRAGMA foreign_keys=ON");
 }
 
 Db::~Db() {
-    for (auto& [k, s] : cache_)
-        sqlite3_finalize(s);
-    sqlite3_close(db_);
+    cache_.clear();
+    lru_.clear();
+    // close_v2: a statement still held somewhere keeps the connection until it is finalized.
+    sqlite3_close_v2(db_);
 }
 
 void Db::exec(const std::string& sqlText) {
     char* err = nullptr;
-    if (sqlite3_exec(db_, sqlText.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(db_, sqlText.c_str(), nullptr, nullptr, &err); rc != SQLITE_OK) {
         std::string msg = err ? err : "error";
         sqlite3_free(err);
-        throw Error("sqlite: " + msg);
+        throw Error("sqlite: " + msg, faultOf(rc));
     }
 }
 
 Stmt Db::prepare(const std::string& sqlText) {
-    auto it = cache_.find(sqlText);
-    if (it == cache_.end()) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db_, sqlText.c_str(), -1, &s, nullptr) != SQLITE_OK)
-            throw Error(std::string("sqlite prepare: ") + sqlite3_errmsg(db_));
-        it = cache_.emplace(sqlText, s).first;
+    if (auto it = cache_.find(sqlText); it != cache_.end()) {
+        lru_.splice(lru_.begin(), lru_, it->second);
+        Stmt st(db_, it->second->second);
+        st.reset();
+        return st;
     }
-    Stmt st(db_, it->second);
-    st.reset();
-    return st;
+    sqlite3_stmt* raw = nullptr;
+    if (const int rc = sqlite3_prepare_v2(db_, sqlText.c_str(), -1, &raw, nullptr); rc != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        throw Error(std::string("sqlite prepare: ") + sqlite3_errmsg(db_), faultOf(rc));
+    }
+    StmtHandle h(raw, [](sqlite3_stmt* s) { sqlite3_finalize(s); });
+    lru_.emplace_front(sqlText, h);
+    cache_.emplace(lru_.front().first, lru_.begin());
+    while (lru_.size() > kCachedStatements) {
+        cache_.erase(lru_.back().first);
+        lru_.pop_back();
+    }
+    return Stmt(db_, std::move(h));
 }
 
 Transaction::Transaction(Db& db, bool write) : db_(db) {

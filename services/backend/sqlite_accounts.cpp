@@ -1,23 +1,13 @@
 // Accounts of the embedded service: sign-up, logins, tokens, recovery, nickname and e-mail.
 #include <algorithm>
+#include <optional>
 
+#include "engine/utf8.h"
 #include "services/backend/sqlite_impl.h"
 
 namespace backend {
 
 namespace {
-
-// UTF-16 code units of a UTF-8 text (the nickname limit counts them).
-std::size_t utf16Units(std::string_view s) {
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
-        units += len == 4 ? 2 : 1;
-        i += len;
-    }
-    return units;
-}
 
 bool hasControl(std::string_view s) {
     return std::any_of(s.begin(), s.end(),
@@ -156,11 +146,15 @@ Reply SqliteService::Impl::customSignUp(const Json& a) {
     const std::string id = argText(a, "id");
     const std::string pw = argText(a, "password");
     checkCredentials(id, pw);
-    auto st = db.prepare("SELECT 1 FROM accounts WHERE custom_id=?");
-    st.bind(1, id);
-    if (st.step()) refuse("409", "duplicated customId", "DuplicatedParameterException");
-    const std::string hash = hashPassword(pw);
+    auto taken = [&] {
+        auto st = db.prepare("SELECT 1 FROM accounts WHERE custom_id=?");
+        st.bind(1, id);
+        return st.step();
+    };
+    if (taken()) refuse("409", "duplicated customId", "DuplicatedParameterException");
+    const std::string hash = hashPassword(pw); // without the lock: the ID may be taken meanwhile
     sql::Transaction tx(db);
+    if (taken()) refuse("409", "duplicated customId", "DuplicatedParameterException");
     const std::string gamerId = createAccount(id, hash, {});
     Reply r = issueTokens(gamerId, "201", true);
     tx.commit();
@@ -170,18 +164,32 @@ Reply SqliteService::Impl::customSignUp(const Json& a) {
 Reply SqliteService::Impl::customLogin(const Json& a) {
     const std::string id = argText(a, "id");
     const std::string pw = argText(a, "password");
+    // Unknown IDs, wrong passwords and locked accounts all answer alike, and all cost one password
+    // verification (an unknown ID's against a dummy hash): neither the answer nor its time tells
+    // which IDs exist or are locked.
+    std::string gamerId, hash;
+    bool known = false, blocked = false;
+    std::int64_t lockedUntil = 0;
+    {
+        auto st =
+            db.prepare("SELECT gamer_id, pw_hash, blocked, locked_until FROM accounts WHERE custom_id=?");
+        st.bind(1, id);
+        if (st.step()) {
+            known = true;
+            gamerId = st.text(0);
+            hash = st.text(1);
+            blocked = st.integer(2) != 0;
+            lockedUntil = st.integer(3);
+        }
+    }
+    const bool match = verifyPassword(hash, pw);
     const std::int64_t now = nowMs();
-    // Unknown IDs, wrong passwords and locked accounts all answer "401" alike.
-    auto st = db.prepare("SELECT gamer_id, pw_hash, blocked, locked_until FROM accounts WHERE custom_id=?");
-    st.bind(1, id);
-    if (!st.step()) refuse("401", "bad customId or password");
-    const std::string gamerId = st.text(0), hash = st.text(1);
-    const bool blocked = st.integer(2) != 0;
-    const std::int64_t lockedUntil = st.integer(3);
-    if (lockedUntil > now) refuse("401", "bad customId or password (locked, try again later)");
-    if (!verifyPassword(hash, pw)) {
+    if (!known) refuse("401", "bad customId or password");
+    if (lockedUntil > now) refuse("401", "bad customId or password");
+    if (!match) {
         sql::Transaction tx(db);
         db.prepare("INSERT INTO login_failures(custom_id, at) VALUES(?, ?)").bind(1, id).bind(2, now).run();
+        db.prepare("DELETE FROM login_failures WHERE at<=?").bind(1, now - kLoginWindowMs).run();
         auto n = db.prepare("SELECT COUNT(*) FROM login_failures WHERE custom_id=? AND at>?");
         n.bind(1, id).bind(2, now - kLoginWindowMs);
         n.step();
@@ -213,8 +221,8 @@ void SqliteService::Impl::recordRecoveryTry(const std::string& key) {
     db.prepare("INSERT INTO recovery_tries(key, at) VALUES(?, ?)").bind(1, key).bind(2, now).run();
 }
 
-void SqliteService::Impl::queueMail(const std::string& to, const std::string& subject,
-                                    const std::string& body) {
+std::int64_t SqliteService::Impl::queueMail(const std::string& to, const std::string& subject,
+                                            const std::string& body) {
     db.prepare("INSERT INTO outbox(to_addr, subject, body, created) VALUES(?, ?, ?, ?)")
         .bind(1, to)
         .bind(2, subject)
@@ -222,6 +230,22 @@ void SqliteService::Impl::queueMail(const std::string& to, const std::string& su
         .bind(4, iso(nowMs()))
         .run();
     log("mail queued in the outbox for " + maskEmail(to) + ": " + subject);
+    return sqlite3_last_insert_rowid(db.raw());
+}
+
+// A reset code lives in the store only while it can still be used: an expired one goes, with the mail
+// that carries it if that mail is still queued (so no usable or once-usable code lies around in clear).
+void SqliteService::Impl::pruneResetCodes() {
+    const std::int64_t now = nowMs();
+    db.prepare("DELETE FROM outbox WHERE id IN (SELECT mail_id FROM reset_codes WHERE expires<?)")
+        .bind(1, now)
+        .run();
+    db.prepare("DELETE FROM reset_codes WHERE expires<?").bind(1, now).run();
+}
+
+// Salted with the account, so one table of code hashes does not serve every account.
+std::string SqliteService::Impl::resetCodeHash(const std::string& gamerId, const std::string& code) {
+    return hashToken("reset:" + gamerId + ":" + code);
 }
 
 Reply SqliteService::Impl::findCustomId(const Json& a) {
@@ -249,14 +273,23 @@ Reply SqliteService::Impl::resetPassword(const Json& a) {
     if (!st.step()) refuse("404", "no account with this id and email");
     const std::string gamerId = st.text(0);
     const std::string code = randomToken().substr(0, 12);
-    db.prepare("INSERT INTO reset_codes(gamer_id, code_hash, expires) VALUES(?, ?, ?) ON CONFLICT(gamer_id) "
-               "DO UPDATE "
-               "SET code_hash=excluded.code_hash, expires=excluded.expires")
+    sql::Transaction tx(db);
+    pruneResetCodes();
+    // A new code replaces the old one, and the old one's mail if still queued.
+    db.prepare("DELETE FROM outbox WHERE id IN (SELECT mail_id FROM reset_codes WHERE gamer_id=?)")
         .bind(1, gamerId)
-        .bind(2, hashToken(code))
-        .bind(3, nowMs() + kResetCodeMs)
         .run();
-    queueMail(email, "Password reset", "Your one-time password reset code (valid 30 minutes): " + code);
+    const std::int64_t mail =
+        queueMail(email, "Password reset", "Your one-time password reset code (valid 30 minutes): " + code);
+    db.prepare("INSERT INTO reset_codes(gamer_id, code_hash, expires, mail_id) VALUES(?, ?, ?, ?) "
+               "ON CONFLICT(gamer_id) DO UPDATE "
+               "SET code_hash=excluded.code_hash, expires=excluded.expires, mail_id=excluded.mail_id")
+        .bind(1, gamerId)
+        .bind(2, resetCodeHash(gamerId, code))
+        .bind(3, nowMs() + kResetCodeMs)
+        .bind(4, mail)
+        .run();
+    tx.commit();
     return Reply::okWith(Json::object());
 }
 
@@ -266,21 +299,32 @@ Reply SqliteService::Impl::confirmPasswordReset(const Json& a) {
     const std::string pw = argText(a, "password");
     checkCredentials(id, pw);
     recordRecoveryTry("confirm:" + id);
-    auto st = db.prepare("SELECT a.gamer_id, r.code_hash, r.expires FROM accounts a JOIN reset_codes r ON "
-                         "r.gamer_id=a.gamer_id "
-                         "WHERE a.custom_id=?");
-    st.bind(1, id);
-    if (!st.step() || st.text(1) != hashToken(code) || st.integer(2) < nowMs())
-        refuse("400", "bad or expired code");
-    const std::string gamerId = st.text(0);
+    pruneResetCodes();
+    // The code is checked before and (it may be used meanwhile) after hashing the new password.
+    auto validCode = [&]() -> std::optional<std::string> {
+        auto st = db.prepare("SELECT a.gamer_id, r.code_hash FROM accounts a JOIN reset_codes r ON "
+                             "r.gamer_id=a.gamer_id WHERE a.custom_id=?");
+        st.bind(1, id);
+        if (!st.step()) return std::nullopt;
+        const std::string gamerId = st.text(0);
+        if (st.text(1) != resetCodeHash(gamerId, code)) return std::nullopt;
+        return gamerId;
+    };
+    if (!validCode()) refuse("400", "bad or expired code");
     const std::string hash = hashPassword(pw);
     sql::Transaction tx(db);
+    const auto gamerId = validCode();
+    if (!gamerId) refuse("400", "bad or expired code");
     db.prepare("UPDATE accounts SET pw_hash=?, locked_until=0 WHERE gamer_id=?")
         .bind(1, hash)
-        .bind(2, gamerId)
+        .bind(2, *gamerId)
         .run();
-    db.prepare("DELETE FROM reset_codes WHERE gamer_id=?").bind(1, gamerId).run();
-    db.prepare("UPDATE refresh_tokens SET revoked=1 WHERE gamer_id=?").bind(1, gamerId).run();
+    // Used: the code and its mail go.
+    db.prepare("DELETE FROM outbox WHERE id IN (SELECT mail_id FROM reset_codes WHERE gamer_id=?)")
+        .bind(1, *gamerId)
+        .run();
+    db.prepare("DELETE FROM reset_codes WHERE gamer_id=?").bind(1, *gamerId).run();
+    db.prepare("UPDATE refresh_tokens SET revoked=1 WHERE gamer_id=?").bind(1, *gamerId).run();
     tx.commit();
     return Reply::okWith(Json::object());
 }
@@ -295,15 +339,24 @@ Reply SqliteService::Impl::updateEmail(const Caller& c, const Json& a) {
 Reply SqliteService::Impl::checkNickname(const Caller& c, const Json& a, bool create) {
     const std::string nick = argText(a, "nickname");
     if (nick.empty() || nick.find_first_of(" \t") != std::string::npos) refuse("400", "bad nickname: blank");
-    if (utf16Units(nick) > 10) refuse("400", "bad nickname: too long");
+    if (!eng::utf8::isValid(nick)) refuse("400", "bad nickname: not UTF-8");
+    // The limit counts UTF-16 units, as the game's input field does.
+    if (eng::utf8::utf16Units(nick) > 10) refuse("400", "bad nickname: too long");
     // "," separates the device's block list and "info" marks the chat's system lines.
     if (hasControl(nick) || nick.find(',') != std::string::npos || nick == "info")
         refuse("400", "bad nickname: reserved character or name");
     auto st = db.prepare("SELECT gamer_id FROM accounts WHERE nickname=?");
     st.bind(1, nick);
     if (st.step() && st.text(0) != c.gamerId) refuse("409", "duplicated nickname");
-    if (create)
+    if (create) {
         db.prepare("UPDATE accounts SET nickname=? WHERE gamer_id=?").bind(1, nick).bind(2, c.gamerId).run();
+        // A member of a chat channel is found by its nickname there: keep it current, or whispers
+        // to the released name would find this player.
+        db.prepare("UPDATE chat_members SET nickname=? WHERE gamer_id=?")
+            .bind(1, nick)
+            .bind(2, c.gamerId)
+            .run();
+    }
     return Reply::okWith(Json::object(), create ? "204" : "200");
 }
 
@@ -323,9 +376,14 @@ Reply SqliteService::Impl::changePassword(const Caller& c, const Json& a) {
     const std::string oldPw = argText(a, "oldPassword");
     const std::string newPw = argText(a, "newPassword");
     if (newPw.size() < 4 || newPw.size() > 128) refuse("400", "bad password: 4 to 128 characters");
-    auto st = db.prepare("SELECT pw_hash FROM accounts WHERE gamer_id=?");
-    st.bind(1, c.gamerId);
-    if (!st.step() || !verifyPassword(st.text(0), oldPw)) refuse("400", "bad password");
+    std::string stored;
+    {
+        auto st = db.prepare("SELECT pw_hash FROM accounts WHERE gamer_id=?");
+        st.bind(1, c.gamerId);
+        if (!st.step()) refuse("400", "bad password");
+        stored = st.text(0);
+    }
+    if (!verifyPassword(stored, oldPw)) refuse("400", "bad password");
     const std::string hash = hashPassword(newPw);
     db.prepare("UPDATE accounts SET pw_hash=? WHERE gamer_id=?").bind(1, hash).bind(2, c.gamerId).run();
     return Reply::okWith(Json::object());

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/utf8.h"
 #include "services/backend/sqlite_impl.h"
 
 namespace backend {
@@ -10,6 +11,13 @@ namespace {
 
 constexpr const char* kRankUuid = "rank-thumbUp";
 constexpr std::size_t kMaxChatBytes = 500;
+
+// A JSON text the service wrote itself: one that does not parse is a damaged store, not a bad request.
+Json storedJson(const std::string& text) {
+    Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded()) throw sql::Error("a stored row is not JSON", sql::Fault::Damaged);
+    return j;
+}
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -29,7 +37,7 @@ Reply SqliteService::Impl::chart(const Json& a) {
     st.bind(1, id);
     Json rows = Json::array();
     while (st.step())
-        rows.push_back(Json::parse(st.text(0)));
+        rows.push_back(storedJson(st.text(0)));
     if (rows.empty()) refuse("404", "chart not found");
     return Reply::okWith(withKey("rows", std::move(rows)));
 }
@@ -62,7 +70,7 @@ Reply SqliteService::Impl::draw(const Json& a) {
         const std::uint64_t pick = x % total;
         const auto k = static_cast<std::size_t>(std::upper_bound(cumulative.begin(), cumulative.end(), pick) -
                                                 cumulative.begin());
-        elements.push_back(Json::parse(rows[k]));
+        elements.push_back(storedJson(rows[k]));
     }
     return Reply::okWith(withKey("elements", std::move(elements)));
 }
@@ -226,15 +234,21 @@ Reply SqliteService::Impl::chatChannels(const Json& a) {
 }
 
 std::int64_t SqliteService::Impl::chatEvent(const std::string& channel, const std::string& kind,
-                                            const std::string& sender, const std::string& receiver,
-                                            const std::string& text) {
-    db.prepare("INSERT INTO chat_events(channel, kind, sender, receiver, text, at) VALUES(?, ?, ?, ?, ?, ?)")
+                                            const Caller& sender, const std::string& receiver,
+                                            const std::string& receiverId, const std::string& text) {
+    const std::int64_t now = nowMs();
+    // Old lines are of use to nobody: the table holds the last hour.
+    db.prepare("DELETE FROM chat_events WHERE at<?").bind(1, now - kChatKeepMs).run();
+    db.prepare("INSERT INTO chat_events(channel, kind, sender, receiver, text, at, sender_id, receiver_id) "
+               "VALUES(?, ?, ?, ?, ?, ?, ?, ?)")
         .bind(1, channel)
         .bind(2, kind)
-        .bind(3, sender)
+        .bind(3, sender.nickname)
         .bind(4, receiver)
         .bind(5, text)
-        .bind(6, nowMs())
+        .bind(6, now)
+        .bind(7, sender.gamerId)
+        .bind(8, receiverId)
         .run();
     return sqlite3_last_insert_rowid(db.raw());
 }
@@ -254,15 +268,17 @@ Reply SqliteService::Impl::chatJoin(const Caller& c, const Json& a) {
     if (cur.step()) {
         const std::string old = cur.text(0);
         db.prepare("DELETE FROM chat_members WHERE gamer_id=?").bind(1, c.gamerId).run();
-        chatEvent(old, "leave", c.nickname, "", "");
+        chatEvent(old, "leave", c, "", "", "");
     }
-    db.prepare("INSERT INTO chat_members(channel, gamer_id, nickname, joined) VALUES(?, ?, ?, ?)")
+    // The member sees the channel from its own join on: nothing said before it came.
+    const std::int64_t id = chatEvent(uuid, "join", c, "", "", "");
+    db.prepare("INSERT INTO chat_members(channel, gamer_id, nickname, joined, since) VALUES(?, ?, ?, ?, ?)")
         .bind(1, uuid)
         .bind(2, c.gamerId)
         .bind(3, c.nickname)
         .bind(4, nowMs())
+        .bind(5, id)
         .run();
-    const std::int64_t id = chatEvent(uuid, "join", c.nickname, "", "");
     Json members = Json::array();
     auto m = db.prepare("SELECT nickname FROM chat_members WHERE channel=? ORDER BY joined, gamer_id");
     m.bind(1, uuid);
@@ -279,7 +295,7 @@ Reply SqliteService::Impl::chatLeave(const Caller& c) {
     const std::string old = cur.text(0);
     sql::Transaction tx(db);
     db.prepare("DELETE FROM chat_members WHERE gamer_id=?").bind(1, c.gamerId).run();
-    chatEvent(old, "leave", c.nickname, "", "");
+    chatEvent(old, "leave", c, "", "", "");
     tx.commit();
     return Reply::okWith({{"channel", old}});
 }
@@ -331,7 +347,7 @@ Reply SqliteService::Impl::chatSend(const Caller& c, const Json& a) {
         r.json = {{"category", 12}};
         return r;
     }
-    chatEvent(channel, "chat", c.nickname, "", text);
+    chatEvent(channel, "chat", c, "", "", text);
     return Reply::okWith(Json::object());
 }
 
@@ -340,10 +356,12 @@ Reply SqliteService::Impl::chatWhisper(const Caller& c, const Json& a) {
     const std::string text = argText(a, "text");
     if (text.empty() || text.size() > kMaxChatBytes) refuse("400", "bad parameter: message length");
     if (to.empty() || to == c.nickname) refuse("400", "bad nickname");
-    auto m = db.prepare("SELECT 1 FROM chat_members WHERE nickname=?");
+    // Filed by the receiver's gamer id: a nickname can change hands, a whisper must not follow it.
+    auto m = db.prepare("SELECT gamer_id FROM chat_members WHERE nickname=?");
     m.bind(1, to);
     if (!m.step()) refuse("404", "user not in chat");
-    chatEvent("", "whisper", c.nickname, to, text);
+    const std::string toId = m.text(0);
+    chatEvent("", "whisper", c, to, toId, text);
     return Reply::okWith(Json::object());
 }
 
@@ -354,9 +372,7 @@ std::string SqliteService::Impl::maskWords(std::string text, const std::string& 
         if (lw.empty()) continue;
         for (std::size_t pos = low.find(lw); pos != std::string::npos; pos = low.find(lw, pos)) {
             // one replacement character per code point of the word
-            std::size_t points = 0;
-            for (unsigned char ch : lw)
-                points += (ch & 0xC0) != 0x80;
+            const std::size_t points = eng::utf8::length(lw);
             std::string mask;
             for (std::size_t i = 0; i < points; ++i)
                 mask += replacement;
@@ -372,19 +388,27 @@ Reply SqliteService::Impl::chatPoll(const Caller& c, const Json& a) {
     std::int64_t cursor = a.contains("cursor") ? argInt(a, "cursor") : -1;
     const bool filter = a.value("filter", false);
     const std::string replacement = a.value("replacement", std::string("*"));
+    // Each masked character becomes the replacement: a long one would multiply the reply.
+    if (replacement.size() > kMaxMaskBytes)
+        refuse("400", "bad parameter: replacement over " + std::to_string(kMaxMaskBytes) + " bytes");
     if (cursor < 0) {
         auto mx = db.prepare("SELECT COALESCE(MAX(id), 0) FROM chat_events");
         mx.step();
         return Reply::okWith({{"cursor", mx.integer(0)}, {"events", Json::array()}});
     }
-    auto cur = db.prepare("SELECT channel FROM chat_members WHERE gamer_id=?");
+    auto cur = db.prepare("SELECT channel, since FROM chat_members WHERE gamer_id=?");
     cur.bind(1, c.gamerId);
-    const std::string channel = cur.step() ? cur.text(0) : std::string{};
+    std::string channel;
+    std::int64_t since = 0;
+    if (cur.step()) {
+        channel = cur.text(0);
+        since = cur.integer(1);
+    }
     auto st = db.prepare("SELECT id, kind, sender, receiver, text FROM chat_events WHERE id>? AND "
-                         "((channel=? AND channel<>'' AND "
-                         "kind IN ('chat','join','leave')) OR (kind='whisper' AND (receiver=? OR sender=?))) "
+                         "((channel=? AND channel<>'' AND id>=? AND kind IN ('chat','join','leave')) OR "
+                         "(kind='whisper' AND (receiver_id=? OR sender_id=?))) "
                          "ORDER BY id LIMIT 200");
-    st.bind(1, cursor).bind(2, channel).bind(3, c.nickname).bind(4, c.nickname);
+    st.bind(1, cursor).bind(2, channel).bind(3, since).bind(4, c.gamerId).bind(5, c.gamerId);
     Json events = Json::array();
     while (st.step()) {
         cursor = st.integer(0);

@@ -1,10 +1,15 @@
 // Internals of the embedded service, shared by its source files.
 #pragma once
 
+#include <atomic>
+#include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
+#include <semaphore>
 #include <string>
+#include <unordered_map>
 
 #include "services/backend/schema.h"
 #include "services/backend/sql.h"
@@ -28,6 +33,11 @@ struct Refusal {
     throw Refusal{Reply::fail(std::move(status), std::move(message), std::move(error))};
 }
 
+// A call the server cannot serve right now (out of memory for a hash): answered "503".
+struct Overloaded : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 struct ChatConfig {
     std::string host = "embedded";
     int port = 0;
@@ -45,6 +55,14 @@ inline constexpr int kLoginFailureLimit = 5;              // failed logins in th
 inline constexpr std::int64_t kLoginWindowMs = 600000;
 inline constexpr std::int64_t kLockMs = 900000;       // for 15 minutes
 inline constexpr std::int64_t kResetCodeMs = 1800000; // a reset code lives 30 minutes
+// Per player, across every table: rows and bytes stored (a player's own tables hold one row each and
+// stay a few kilobytes; these leave room for growth, not for using the store as a disk).
+inline constexpr int kMaxPlayerRows = 16;
+inline constexpr std::size_t kMaxPlayerBytes = 1024 * 1024;
+// Chat events are kept this long (polls come every frame; older lines are of no use to anyone).
+inline constexpr std::int64_t kChatKeepMs = 3600000;
+// The word filter's replacement: at most this many bytes (a character or a short mark).
+inline constexpr std::size_t kMaxMaskBytes = 8;
 
 struct SqliteService::Impl {
     explicit Impl(SqliteOptions o);
@@ -54,6 +72,15 @@ struct SqliteService::Impl {
     sql::Db db;
     Schema schema;
     std::mutex mu;
+    // The lock of the call being served (set by call() each time it takes `mu`), so that a call can
+    // let go of it around password hashing.
+    std::unique_lock<std::mutex>* held = nullptr;
+    std::counting_semaphore<64> hashSlots;
+    std::string dummyHash; // verified against for unknown IDs, so they cost what known ones do
+    std::atomic<std::uint64_t> verifications{0};
+    // Credential calls per connection ("c:<n>") and per address ("a:<address>"), newest last.
+    std::unordered_map<std::string, std::deque<std::int64_t>> credentialHits;
+    std::int64_t lastHitPrune = 0;
     std::mt19937_64 rng;
     ChatConfig chat;
     std::string chartNumRowId;
@@ -76,8 +103,30 @@ struct SqliteService::Impl {
     // crypto
     static std::string randomToken();
     static std::string hashToken(std::string_view token);
-    std::string hashPassword(const std::string& pw) const;
-    static bool verifyPassword(const std::string& hash, const std::string& pw);
+    // Both let go of the store's lock while they work (callers hold no statement or transaction
+    // across them) and wait for one of the hashSlots.
+    std::string hashPassword(const std::string& pw);
+    bool verifyPassword(const std::string& hash, const std::string& pw);
+    template <class F> auto unlocked(F&& f) {
+        std::unique_lock<std::mutex>* mine = held;
+        if (mine) mine->unlock();
+        struct Relock {
+            Impl* impl;
+            std::unique_lock<std::mutex>* lock;
+            ~Relock() {
+                if (!lock) return;
+                lock->lock();
+                impl->held = lock;
+            }
+        } relock{this, mine};
+        hashSlots.acquire();
+        struct Release {
+            std::counting_semaphore<64>& s;
+            ~Release() { s.release(); }
+        } release{hashSlots};
+        return f();
+    }
+    void limitCredentialCalls(const Request& r);
 
     // dispatch
     Reply dispatch(const Request& r);
@@ -103,7 +152,9 @@ struct SqliteService::Impl {
     std::string createAccount(const std::string& customId, const std::string& pwHash,
                               const std::string& federation);
     void recordRecoveryTry(const std::string& key);
-    void queueMail(const std::string& to, const std::string& subject, const std::string& body);
+    std::int64_t queueMail(const std::string& to, const std::string& subject, const std::string& body);
+    void pruneResetCodes();
+    static std::string resetCodeHash(const std::string& gamerId, const std::string& code);
 
     // rows (sqlite_rows.cpp)
     const TableDef& tableOf(const Json& a, const char* key = "table");
@@ -112,6 +163,7 @@ struct SqliteService::Impl {
     // appending in that order, which is what the JSON object's map wants).
     struct TableSql {
         std::string byId, byOwner, all, insert;
+        std::string usage;                             // SELECT COUNT(*), SUM(bytes of a row) WHERE owner=?
         std::vector<std::pair<std::string, int>> keys; // key, result column (0-3: service fields)
     };
     std::map<std::string, TableSql, std::less<>> tableSql;
@@ -130,6 +182,8 @@ struct SqliteService::Impl {
     // = a new id. Returns the row id.
     std::string insertWithOwner(const TableDef& t, const std::string& owner, const Json& columns,
                                 std::string rowId = {});
+    // The player's rows and bytes across every table (bytes counted as the row limit counts them).
+    std::pair<std::int64_t, std::size_t> playerUsage(const std::string& owner);
     Reply rowsOf(const TableDef& t, const std::string& owner);
 
     // charts, draws, coupons, rank, chat (sqlite_extras.cpp)
@@ -150,8 +204,9 @@ struct SqliteService::Impl {
     Reply chatWhisper(const Caller& c, const Json& a);
     Reply chatPoll(const Caller& c, const Json& a);
     Reply chatUserExists(const Json& a);
-    std::int64_t chatEvent(const std::string& channel, const std::string& kind, const std::string& sender,
-                           const std::string& receiver, const std::string& text);
+    std::int64_t chatEvent(const std::string& channel, const std::string& kind, const Caller& sender,
+                           const std::string& receiver, const std::string& receiverId,
+                           const std::string& text);
     std::string maskWords(std::string text, const std::string& replacement) const;
 };
 
@@ -165,6 +220,8 @@ inline Json withKey(const char* key, Json value) {
 // Argument readers: a missing or mistyped argument answers "400".
 std::string argText(const Json& a, const char* key, bool required = true);
 std::int64_t argInt(const Json& a, const char* key);
+// A JSON number as a whole 64-bit integer; nullopt for fractions, exponents and values out of range.
+std::optional<std::int64_t> wholeNumber(const Json& v);
 // A value cell of a request: {"N": "3"} / {"S": "x"} / bare number / bare string.
 Value argValue(const Json& cell);
 

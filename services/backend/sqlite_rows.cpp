@@ -80,6 +80,15 @@ void SqliteService::Impl::prepareTableSql() {
             marks += ", ?";
         }
         ts.insert = "INSERT INTO " + sql::ident(t.sqlName()) + "(" + names + ") VALUES(" + marks + ")";
+        // A row's bytes as the row limit counts them: every column's name, 11 per number, texts' bytes.
+        std::size_t fixed = 0;
+        std::string texts;
+        for (const auto& c : t.columns) {
+            fixed += c.name.size() + (c.number ? 11 : 0);
+            if (!c.number) texts += " + length(CAST(" + sql::ident(c.name) + " AS BLOB))";
+        }
+        ts.usage = "SELECT COUNT(*), COALESCE(SUM(" + std::to_string(fixed) + texts + "), 0) FROM " +
+                   sql::ident(t.sqlName()) + " WHERE owner=?";
         ts.keys = {{"inDate", 0}, {"owner_inDate", 1}, {"updatedAt", 2}, {"nickname", 3}};
         for (std::size_t i = 0; i < t.columns.size(); ++i)
             ts.keys.emplace_back(t.columns[i].name, static_cast<int>(i) + 4);
@@ -142,13 +151,34 @@ Reply SqliteService::Impl::readPublicTable(const Json& a) {
     return Reply::okWith(withKey("rows", std::move(rows)));
 }
 
+std::pair<std::int64_t, std::size_t> SqliteService::Impl::playerUsage(const std::string& owner) {
+    std::int64_t rows = 0;
+    std::size_t bytes = 0;
+    for (const auto& t : schema.tables()) {
+        auto st = db.prepare(sqlOf(t).usage);
+        st.bind(1, owner);
+        st.step();
+        rows += st.integer(0);
+        bytes += static_cast<std::size_t>(st.integer(1));
+    }
+    return {rows, bytes};
+}
+
+namespace {
+std::size_t rowBytes(const TableDef& t, const std::vector<Value>& values) {
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        bytes += t.columns[i].name.size() + (t.columns[i].number ? 11 : valueBytes(values[i]));
+    return bytes;
+}
+} // namespace
+
 std::string SqliteService::Impl::insertWithOwner(const TableDef& t, const std::string& owner,
                                                  const Json& columns, std::string rowId) {
     if (!columns.is_array()) refuse("400", "bad parameter: columns");
     std::vector<Value> values;
     for (const auto& c : t.columns)
         values.push_back(c.initial);
-    std::size_t bytes = 0;
     for (const auto& item : columns) {
         const std::string name = argText(item, "column");
         const ColumnDef& c = columnOf(t, name);
@@ -156,9 +186,13 @@ std::string SqliteService::Impl::insertWithOwner(const TableDef& t, const std::s
         checkHolding(c, v);
         values[static_cast<std::size_t>(&c - t.columns.data())] = v;
     }
-    for (std::size_t i = 0; i < values.size(); ++i)
-        bytes += t.columns[i].name.size() + valueBytes(values[i]);
+    const std::size_t bytes = rowBytes(t, values);
     if (bytes > kMaxRowBytes) refuse("413", "row too large: over 400 KB");
+    if (owner != operatorGamerId) {
+        const auto [rows, used] = playerUsage(owner);
+        if (rows >= kMaxPlayerRows) refuse("413", "over the player's storage: too many rows");
+        if (used + bytes > kMaxPlayerBytes) refuse("413", "over the player's storage: 1 MB in all");
+    }
     const std::string id = rowId.empty() ? newId() : std::move(rowId);
     auto st = db.prepare(sqlOf(t).insert);
     st.bind(1, id).bind(2, owner).bind(3, iso(nowMs()));
@@ -230,6 +264,13 @@ void SqliteService::Impl::applyUpdate(const Caller& c, const TableDef& t, const 
         const int k = static_cast<int>(i) + 1;
         now[cols[i]] = cols[i]->number ? Value{st.integer(k)} : Value{st.text(k)};
     }
+    const auto bytesNow = [&] {
+        std::size_t b = 0;
+        for (const auto& col : t.columns)
+            b += col.name.size() + (col.number ? 11 : valueBytes(now[&col]));
+        return b;
+    };
+    const std::size_t before = bytesNow();
     std::map<const ColumnDef*, Value> changed;
     for (const auto& o : list) {
         Value v = o.value;
@@ -244,10 +285,10 @@ void SqliteService::Impl::applyUpdate(const Caller& c, const TableDef& t, const 
     }
     for (const auto& [col, v] : changed)
         checkHolding(*col, v);
-    std::size_t bytes = 0;
-    for (const auto& col : t.columns)
-        bytes += col.name.size() + (col.number ? 11 : valueBytes(now[&col]));
+    const std::size_t bytes = bytesNow();
     if (bytes > kMaxRowBytes) refuse("413", "row too large: over 400 KB");
+    if (bytes > before && playerUsage(c.gamerId).second - before + bytes > kMaxPlayerBytes)
+        refuse("413", "over the player's storage: 1 MB in all");
     if (changed.empty()) return;
     std::string u = "UPDATE " + sql::ident(t.sqlName()) + " SET updatedAt=?";
     for (const auto& [col, v] : changed)
@@ -270,28 +311,27 @@ Reply SqliteService::Impl::updateRow(const Caller& c, const Json& a) {
     return Reply::okWith(Json::object());
 }
 
+// Updates the caller's rows of a public table whose key column holds a value. Only the caller's rows
+// are looked at: "nothing of yours matched" is one answer, whether or not others hold the value (so
+// the call tells nothing about anybody else's rows).
 Reply SqliteService::Impl::updateRowWhere(const Caller& c, const Json& a) {
     const TableDef& t = tableOf(a);
+    if (!t.isPublic) refuse("400", "bad table: not a public table");
     const ColumnDef& key = columnOf(t, argText(a, "column"));
     const Value keyValue = fitValue(key, argValue(a.at("value")));
-    auto st = db.prepare("SELECT inDate, owner FROM " + sql::ident(t.sqlName()) + " WHERE " +
-                         sql::ident(key.name) + "=? ORDER BY rid");
-    st.bind(1, keyValue);
-    std::vector<std::string> own;
-    bool others = false;
-    while (st.step()) {
-        if (st.text(1) == c.gamerId)
-            own.push_back(st.text(0));
-        else
-            others = true;
-    }
-    if (own.empty()) {
-        if (others) refuse("403", "forbidden: another player's public row");
-        refuse("404", "row not found");
-    }
+    const Json& ops = a.contains("ops") ? a["ops"] : Json::array();
     sql::Transaction tx(db);
+    std::vector<std::string> own;
+    {
+        auto st = db.prepare("SELECT inDate FROM " + sql::ident(t.sqlName()) + " WHERE owner=? AND " +
+                             sql::ident(key.name) + "=? ORDER BY rid");
+        st.bind(1, c.gamerId).bind(2, keyValue);
+        while (st.step())
+            own.push_back(st.text(0));
+    }
+    if (own.empty()) refuse("404", "no row of yours matched");
     for (const auto& id : own)
-        applyUpdate(c, t, id, a.contains("ops") ? a["ops"] : Json::array());
+        applyUpdate(c, t, id, ops);
     tx.commit();
     return Reply::okWith({{"updated", own.size()}});
 }

@@ -2,11 +2,15 @@
 
 #include <sodium.h>
 
+#include <charconv>
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <limits>
+#include <optional>
 #include <sstream>
 
+#include "engine/date_time.h"
 #include "services/backend/sqlite_impl.h"
 
 namespace backend {
@@ -75,12 +79,30 @@ Json readChartCsv(const fs::path& p) {
     return rows;
 }
 
+// A whole number of a seed file within [lo, hi]; `fallback` when the key is absent. Anything else
+// (a fraction, 1e300, a text) stops the service with the file and key named: converting such a value
+// blindly would be undefined.
+std::int64_t seedInt(const Json& doc, const char* key, const fs::path& file, std::int64_t lo, std::int64_t hi,
+                     std::optional<std::int64_t> fallback = std::nullopt) {
+    auto it = doc.find(key);
+    if (it == doc.end()) {
+        if (fallback) return *fallback;
+        throw std::runtime_error("backend seed: " + file.string() + ": \"" + key + "\" is missing");
+    }
+    const auto n = wholeNumber(*it);
+    if (!n || *n < lo || *n > hi)
+        throw std::runtime_error("backend seed: " + file.string() + ": \"" + key +
+                                 "\" must be a whole number from " + std::to_string(lo) + " to " +
+                                 std::to_string(hi));
+    return *n;
+}
+
 Json typedRow(const Json& plain, const std::vector<std::string>& skip = {}) {
     Json row = Json::object();
     for (auto it = plain.begin(); it != plain.end(); ++it) {
         if (std::find(skip.begin(), skip.end(), it.key()) != skip.end()) continue;
-        if (it->is_number_integer())
-            row[it.key()] = cellN(it->get<std::int64_t>());
+        if (auto n = it->is_number() ? wholeNumber(*it) : std::nullopt)
+            row[it.key()] = cellN(*n);
         else if (it->is_string())
             row[it.key()] = cellS(it->get<std::string>());
         else
@@ -104,21 +126,52 @@ std::string argText(const Json& a, const char* key, bool required) {
     return it->get<std::string>();
 }
 
+// A JSON whole number as a 64-bit integer. An unsigned number past the signed range (2^64 - 1 would
+// otherwise wrap to -1) and a number written with a fraction or an exponent, or too long for 64 bits
+// (the parser keeps those as floating point), are not whole numbers here.
+std::optional<std::int64_t> wholeNumber(const Json& v) {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        return static_cast<std::int64_t>(u);
+    }
+    if (v.is_number_integer()) return v.get<std::int64_t>();
+    return std::nullopt;
+}
+
 std::int64_t argInt(const Json& a, const char* key) {
     auto it = a.find(key);
-    if (it == a.end() || !it->is_number_integer()) refuse("400", std::string("bad parameter: ") + key);
-    return it->get<std::int64_t>();
+    if (it == a.end() || !it->is_number()) refuse("400", std::string("bad parameter: ") + key);
+    const auto n = wholeNumber(*it);
+    if (!n) refuse("400", std::string("bad parameter: ") + key + " must be a whole number in range");
+    return *n;
 }
 
 Value argValue(const Json& cell) {
-    if (cell.is_number_integer()) return Value{cell.get<std::int64_t>()};
+    if (cell.is_number()) {
+        const auto n = wholeNumber(cell);
+        if (!n) refuse("400", "bad parameter: a number must be a whole number in range");
+        return Value{*n};
+    }
     if (cell.is_string()) return Value{cell.get<std::string>()};
     if (cell.is_object() && cell.size() == 1) {
-        const auto& [tag, v] = *cell.items().begin();
+        // Iterators, not items(): a binding into items() would outlive the proxy it points into.
+        const auto it = cell.begin();
+        const std::string& tag = it.key();
+        const Json& v = it.value();
         if (tag == "N") {
-            if (v.is_number_integer()) return Value{v.get<std::int64_t>()};
-            if (auto n = cellInt(Json{{"N", v}})) return Value{std::int64_t{*n}};
-            refuse("400", "bad parameter: a number cell holds no whole number");
+            if (v.is_number()) {
+                const auto n = wholeNumber(v);
+                if (!n) refuse("400", "bad parameter: a number cell must hold a whole number in range");
+                return Value{*n};
+            }
+            if (v.is_string()) {
+                const std::string& t = v.get_ref<const std::string&>();
+                std::int64_t n = 0;
+                auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+                if (!t.empty() && ec == std::errc{} && end == t.data() + t.size()) return Value{n};
+            }
+            refuse("400", "bad parameter: a number cell holds no whole number in range");
         }
         if (tag == "S" && v.is_string()) return Value{v.get<std::string>()};
     }
@@ -127,7 +180,9 @@ Value argValue(const Json& cell) {
 
 // ---------------------------------------------------------------------------------------------
 
-SqliteService::Impl::Impl(SqliteOptions o) : opt(std::move(o)), dbFile(prepareFolder(opt)), db(dbFile) {
+SqliteService::Impl::Impl(SqliteOptions o)
+    : opt(std::move(o)), dbFile(prepareFolder(opt)), db(dbFile, opt.busyTimeoutMs),
+      hashSlots(std::clamp(opt.hashThreads, 1, 64)) {
     if (sodium_init() < 0) throw std::runtime_error("backend: libsodium cannot start");
     if (opt.seed != 0) {
         rng.seed(opt.seed);
@@ -138,12 +193,18 @@ SqliteService::Impl::Impl(SqliteOptions o) : opt(std::move(o)), dbFile(prepareFo
     }
     if (opt.pwhashOps == 0) opt.pwhashOps = crypto_pwhash_OPSLIMIT_INTERACTIVE;
     if (opt.pwhashMem == 0) opt.pwhashMem = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    // Deleted rows (used reset codes, old sessions) leave no readable trace in the file.
+    db.exec("PRAGMA secure_delete=ON");
     createTables();
     prepareTableSql();
+    dummyHash = hashPassword(randomToken());
     try {
         seed();
     } catch (const Refusal& r) { // a seed row the schema refuses
         throw std::runtime_error("backend seed: " + r.reply.status + " " + r.reply.message);
+    } catch (const Json::exception& e) { // a member missing or of the wrong kind
+        throw std::runtime_error(std::string("backend seed: a file has an entry of the wrong shape: ") +
+                                 e.what());
     }
 }
 
@@ -153,13 +214,7 @@ std::int64_t SqliteService::Impl::nowMs() const {
 }
 
 std::string SqliteService::Impl::iso(std::int64_t ms) {
-    std::time_t secs = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    gmtime_r(&secs, &tm);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
-    return buf;
+    return eng::formatIsoMillis(ms);
 }
 
 std::string SqliteService::Impl::newId() {
@@ -192,7 +247,8 @@ void SqliteService::Impl::createTables() {
       hash TEXT PRIMARY KEY, gamer_id TEXT NOT NULL, refresh_hash TEXT NOT NULL, created INTEGER NOT NULL);
     CREATE TABLE IF NOT EXISTS login_failures(custom_id TEXT NOT NULL, at INTEGER NOT NULL);
     CREATE TABLE IF NOT EXISTS recovery_tries(key TEXT NOT NULL, at INTEGER NOT NULL);
-    CREATE TABLE IF NOT EXISTS reset_codes(gamer_id TEXT PRIMARY KEY, code_hash TEXT NOT NULL, expires INTEGER NOT NULL);
+    CREATE TABLE IF NOT EXISTS reset_codes(gamer_id TEXT PRIMARY KEY, code_hash TEXT NOT NULL, expires INTEGER NOT NULL,
+      mail_id INTEGER NOT NULL DEFAULT 0);
     CREATE TABLE IF NOT EXISTS outbox(id INTEGER PRIMARY KEY AUTOINCREMENT, to_addr TEXT NOT NULL,
       subject TEXT NOT NULL, body TEXT NOT NULL, created TEXT NOT NULL);
     CREATE TABLE IF NOT EXISTS table_state(name TEXT PRIMARY KEY, active INTEGER NOT NULL);
@@ -209,12 +265,34 @@ void SqliteService::Impl::createTables() {
     CREATE TABLE IF NOT EXISTS chat_channels(uuid TEXT PRIMARY KEY, alias TEXT NOT NULL, max_users INTEGER NOT NULL,
       ord INTEGER NOT NULL);
     CREATE TABLE IF NOT EXISTS chat_members(channel TEXT NOT NULL, gamer_id TEXT NOT NULL, nickname TEXT NOT NULL,
-      joined INTEGER NOT NULL, PRIMARY KEY(gamer_id));
+      joined INTEGER NOT NULL, since INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(gamer_id));
     CREATE TABLE IF NOT EXISTS chat_events(id INTEGER PRIMARY KEY AUTOINCREMENT, channel TEXT NOT NULL,
-      kind TEXT NOT NULL, sender TEXT NOT NULL, receiver TEXT NOT NULL, text TEXT NOT NULL, at INTEGER NOT NULL);
+      kind TEXT NOT NULL, sender TEXT NOT NULL, receiver TEXT NOT NULL, text TEXT NOT NULL, at INTEGER NOT NULL,
+      sender_id TEXT NOT NULL DEFAULT '', receiver_id TEXT NOT NULL DEFAULT '');
     CREATE TABLE IF NOT EXISTS chat_repeats(gamer_id TEXT PRIMARY KEY, last_text TEXT NOT NULL,
       repeats INTEGER NOT NULL, first_at INTEGER NOT NULL, muted_until INTEGER NOT NULL);
   )");
+    // Reset codes of an older database were hashed without their account and point at no mail: they
+    // could not be checked any more, so they go (a code lives half an hour anyway).
+    {
+        auto info = db.prepare("SELECT 1 FROM pragma_table_info('reset_codes') WHERE name='mail_id'");
+        if (!info.step()) {
+            db.exec("DELETE FROM reset_codes");
+            db.exec("ALTER TABLE reset_codes ADD COLUMN mail_id INTEGER NOT NULL DEFAULT 0");
+        }
+    }
+    // Chat: the event id a member's view starts at, and whispers filed by gamer id.
+    {
+        auto info = db.prepare("SELECT 1 FROM pragma_table_info('chat_members') WHERE name='since'");
+        if (!info.step()) db.exec("ALTER TABLE chat_members ADD COLUMN since INTEGER NOT NULL DEFAULT 0");
+        auto ev = db.prepare("SELECT 1 FROM pragma_table_info('chat_events') WHERE name='receiver_id'");
+        if (!ev.step()) {
+            db.exec("DELETE FROM chat_events WHERE kind='whisper'"); // filed by nickname: unsafe to keep
+            db.exec("ALTER TABLE chat_events ADD COLUMN sender_id TEXT NOT NULL DEFAULT ''");
+            db.exec("ALTER TABLE chat_events ADD COLUMN receiver_id TEXT NOT NULL DEFAULT ''");
+        }
+        db.exec("CREATE INDEX IF NOT EXISTS chat_events_at ON chat_events(at)");
+    }
     // The game's tables: typed columns, one SQL table each. A column added to the schema later is
     // added to an existing database on open.
     for (const auto& t : schema.tables()) {
@@ -241,8 +319,9 @@ void SqliteService::Impl::createTables() {
                     (c.number ? " INTEGER NOT NULL DEFAULT " : " TEXT NOT NULL DEFAULT ") + def);
         }
     }
-    // Chat presence does not outlive the process that held it.
+    // Chat presence does not outlive the process that held it; nor do codes past their time.
     db.exec("DELETE FROM chat_members");
+    pruneResetCodes();
     auto last = db.prepare("SELECT value FROM meta WHERE key='lastIdMs'");
     if (last.step()) lastIdMs = last.integer(0);
 }
@@ -291,10 +370,12 @@ void SqliteService::Impl::seedCharts(const Json& chartNum) {
                 const Json doc = readJsonFile(file);
                 std::int64_t i = 0;
                 for (const auto& row : doc.at("rows")) {
-                    const std::int64_t w = row.at("weight").get<std::int64_t>();
-                    if (w <= 0)
+                    if (!row.is_object())
                         throw std::runtime_error("backend seed: " + file.string() +
-                                                 ": weights must be positive");
+                                                 ": a row is not an object");
+                    // Weights add up in 64 bits: each stays far below a sum that could overflow.
+                    const std::int64_t w =
+                        seedInt(row, "weight", file, 1, std::numeric_limits<std::int32_t>::max());
                     db.prepare("INSERT INTO draws(draw_id, idx, weight, row_json) VALUES(?, ?, ?, ?)")
                         .bind(1, id)
                         .bind(2, i++)
@@ -328,11 +409,9 @@ void SqliteService::Impl::seedCharts(const Json& chartNum) {
 void SqliteService::Impl::seedCoupons() {
     const Json doc = readJsonFile(opt.seedDir / "coupons.json");
     for (const auto& c : doc.at("coupons")) {
-        std::tm tm{};
-        std::istringstream in(c.at("expires").get<std::string>());
-        in >> std::get_time(&tm, "%Y-%m-%dT%H:%M:%S");
-        if (in.fail()) throw std::runtime_error("backend seed: coupon expiry is not a UTC date-time");
-        const std::int64_t expires = static_cast<std::int64_t>(timegm(&tm)) * 1000;
+        const auto expiry = eng::parseDateTime(c.at("expires").get<std::string>());
+        if (!expiry) throw std::runtime_error("backend seed: coupon expiry is not a UTC date-time");
+        const std::int64_t expires = static_cast<std::int64_t>(expiry->time_since_epoch().count()) * 1000;
         const std::string uses = c.at("uses").get<std::string>();
         if (uses != "perPlayer" && uses != "once")
             throw std::runtime_error("backend seed: coupon use rule " + uses);
@@ -360,12 +439,14 @@ void SqliteService::Impl::seedCoupons() {
 }
 
 void SqliteService::Impl::seedChat() {
-    const Json doc = readJsonFile(opt.seedDir / "chat.json");
+    const fs::path file = opt.seedDir / "chat.json";
+    const Json doc = readJsonFile(file);
     chat.host = doc.value("host", std::string("embedded"));
-    chat.port = doc.value("port", 0);
-    chat.repeatLimit = doc.value("repeatLimit", 3);
-    chat.repeatWindowMs = doc.value("repeatWindowSeconds", 10) * 1000LL;
-    chat.muteMs = doc.value("muteSeconds", 30) * 1000LL;
+    chat.port = static_cast<int>(seedInt(doc, "port", file, 0, 65535, 0));
+    chat.repeatLimit = static_cast<int>(seedInt(doc, "repeatLimit", file, 1, 1000, 3));
+    constexpr std::int64_t kDay = 24 * 3600;
+    chat.repeatWindowMs = seedInt(doc, "repeatWindowSeconds", file, 1, kDay, 10) * 1000;
+    chat.muteMs = seedInt(doc, "muteSeconds", file, 0, kDay, 30) * 1000;
     chat.filterWords = doc.value("filterWords", std::vector<std::string>{});
     int ord = 0;
     for (const auto& ch : doc.at("channels")) {
@@ -376,7 +457,7 @@ void SqliteService::Impl::seedChat() {
                    "SET alias=excluded.alias, max_users=excluded.max_users, ord=excluded.ord")
             .bind(1, uuid)
             .bind(2, alias)
-            .bind(3, ch.at("maxUserCount").get<std::int64_t>())
+            .bind(3, seedInt(ch, "maxUserCount", file, 1, 100000))
             .bind(4, std::int64_t{ord})
             .run();
         ++ord;
@@ -403,15 +484,24 @@ std::string SqliteService::Impl::hashToken(std::string_view token) {
     return hex;
 }
 
-std::string SqliteService::Impl::hashPassword(const std::string& pw) const {
-    char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, pw.data(), pw.size(), opt.pwhashOps, opt.pwhashMem) != 0)
-        throw std::runtime_error("backend: password hashing ran out of memory");
-    return out;
+std::string SqliteService::Impl::hashPassword(const std::string& pw) {
+    return unlocked([&] {
+        char out[crypto_pwhash_STRBYTES];
+        if (crypto_pwhash_str(out, pw.data(), pw.size(), opt.pwhashOps, opt.pwhashMem) != 0)
+            throw Overloaded("password hashing ran out of memory");
+        return std::string(out);
+    });
 }
 
 bool SqliteService::Impl::verifyPassword(const std::string& hash, const std::string& pw) {
-    return !hash.empty() && crypto_pwhash_str_verify(hash.c_str(), pw.data(), pw.size()) == 0;
+    // An account without a password (a federation one) is checked against the dummy hash: every
+    // login costs the same whatever the ID.
+    const std::string& against = hash.empty() ? dummyHash : hash;
+    const bool match = unlocked([&] {
+        ++verifications;
+        return crypto_pwhash_str_verify(against.c_str(), pw.data(), pw.size()) == 0;
+    });
+    return match && !hash.empty();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -432,9 +522,46 @@ Caller SqliteService::Impl::authenticate(const std::string& session) {
     return c;
 }
 
+namespace {
+
+bool isCredentialCall(const std::string& o) {
+    for (const char* c : {op::kCustomSignUp, op::kCustomLogin, op::kFederationAuthorize, op::kFindCustomId,
+                          op::kResetPassword, op::kConfirmPasswordReset, op::kChangePassword})
+        if (o == c) return true;
+    return false;
+}
+
+} // namespace
+
+void SqliteService::Impl::limitCredentialCalls(const Request& r) {
+    if (r.peerAddress.empty() || !isCredentialCall(r.op)) return;
+    const std::int64_t now = nowMs();
+    const std::int64_t window = opt.credentialWindow.count();
+    auto recent = [&](std::deque<std::int64_t>& hits) {
+        while (!hits.empty() && hits.front() <= now - window)
+            hits.pop_front();
+        return hits.size();
+    };
+    // Forget connections and addresses that have been quiet for a window.
+    if (now - lastHitPrune > window || credentialHits.size() > 100000) {
+        lastHitPrune = now;
+        for (auto it = credentialHits.begin(); it != credentialHits.end();)
+            it = recent(it->second) == 0 ? credentialHits.erase(it) : std::next(it);
+    }
+    auto& byConnection = credentialHits["c:" + std::to_string(r.connection)];
+    auto& byAddress = credentialHits["a:" + r.peerAddress];
+    const int perConnection = opt.credentialCallsPerConnection, perAddress = opt.credentialCallsPerAddress;
+    if ((perConnection > 0 && recent(byConnection) >= static_cast<std::size_t>(perConnection)) ||
+        (perAddress > 0 && recent(byAddress) >= static_cast<std::size_t>(perAddress)))
+        refuse("429", "too many requests: sign-ups, logins and recovery are limited, try again in a minute");
+    byConnection.push_back(now);
+    byAddress.push_back(now);
+}
+
 Reply SqliteService::Impl::dispatch(const Request& r) {
     const Json& a = r.args.is_object() ? r.args : Json::object();
     const std::string& o = r.op;
+    limitCredentialCalls(r);
     // Calls made before sign-in.
     if (o == op::kConfig) return config();
     if (o == op::kServerStatus) return Reply::okWith({{"serverStatus", opt.serverStatus}});
@@ -488,18 +615,70 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
 SqliteService::SqliteService(SqliteOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 SqliteService::~SqliteService() = default;
 
+bool SqliteService::slow(const Request& request) const {
+    return request.op == op::kCustomSignUp || request.op == op::kCustomLogin ||
+           request.op == op::kConfirmPasswordReset || request.op == op::kChangePassword;
+}
+
+namespace {
+
+Reply storeFault(const sql::Error& e) {
+    switch (e.fault) {
+    case sql::Fault::Busy:
+        return Reply::fail("503", "server busy: try again shortly", "ServerBusyException");
+    case sql::Fault::Full:
+        return Reply::fail("507", "the server's storage is full", "InsufficientStorageException");
+    case sql::Fault::TooBig:
+        return Reply::fail("413", "request too large for the store");
+    case sql::Fault::Constraint:
+        return Reply::fail("409", "conflicts with stored data", "ConflictException");
+    case sql::Fault::Damaged:
+        return Reply::fail("500", "the server's store is damaged", "StoreDamagedException");
+    case sql::Fault::Io:
+        return Reply::fail("500", "the server cannot read or write its store", "StoreUnavailableException");
+    case sql::Fault::Other:
+        break;
+    }
+    return Reply::fail("500", "server error in the store", "StoreException");
+}
+
+} // namespace
+
+// Every failure becomes an answer that says what kind it was; nothing escapes to the caller (the
+// game calls this in its own process). Faults of the server, not of the request, are logged.
 Reply SqliteService::call(const Request& request) {
-    std::lock_guard lock(impl_->mu);
+    std::unique_lock lock(impl_->mu);
+    impl_->held = &lock;
     try {
         return impl_->dispatch(request);
     } catch (const Refusal& r) {
         return r.reply;
     } catch (const sql::Error& e) {
         impl_->log(std::string("store error in ") + request.op + ": " + e.what());
-        return Reply::fail("500", "server error");
-    } catch (const Json::exception& e) {
-        return Reply::fail("400", std::string("bad parameter: ") + e.what());
+        return storeFault(e);
+    } catch (const Json::type_error&) {
+        return Reply::fail("400", "bad parameter: a value of the wrong type");
+    } catch (const Json::out_of_range&) {
+        return Reply::fail("400", "bad parameter: a value is missing");
+    } catch (const Json::exception&) {
+        return Reply::fail("400", "bad parameter");
+    } catch (const Overloaded& e) {
+        impl_->log(std::string("overloaded in ") + request.op + ": " + e.what());
+        return Reply::fail("503", "server busy: try again shortly", "ServerBusyException");
+    } catch (const std::bad_alloc&) {
+        impl_->log(std::string("out of memory in ") + request.op);
+        return Reply::fail("503", "server busy: try again shortly", "ServerBusyException");
+    } catch (const std::exception& e) {
+        impl_->log(std::string("fault in ") + request.op + ": " + e.what());
+        return Reply::fail("500", "server error", "ServerErrorException");
+    } catch (...) {
+        impl_->log(std::string("unknown fault in ") + request.op);
+        return Reply::fail("500", "server error", "ServerErrorException");
     }
+}
+
+std::uint64_t SqliteService::passwordVerifications() const {
+    return impl_->verifications.load();
 }
 
 fs::path SqliteService::databasePath() const {

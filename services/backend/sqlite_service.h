@@ -10,20 +10,31 @@
 #include <memory>
 #include <string>
 
+#include "engine/data_dir.h"
 #include "services/backend/service.h"
 
 namespace backend {
 
 struct SqliteOptions {
     std::filesystem::path folder;                           // the database folder (created when missing)
-    std::filesystem::path seedDir = TT_DATA_DIR "/backend"; // seed data files
+    std::filesystem::path seedDir = eng::seedDataDir() / "backend"; // seed data files
     std::uint64_t seed = 0;                                 // draws: 0 = seeded from the OS
     std::function<std::chrono::system_clock::time_point()> clock; // server time; null = system clock
     // Password hashing cost (libsodium crypto_pwhash). Defaults are the interactive limits; tests may
     // lower them to the library minimum to stay fast.
     unsigned long long pwhashOps = 0; // 0 = crypto_pwhash_OPSLIMIT_INTERACTIVE
     std::size_t pwhashMem = 0;        // 0 = crypto_pwhash_MEMLIMIT_INTERACTIVE
-    std::string serverStatus = "0";   // "2" = maintenance
+    // Password hashes computed at once, outside the store's lock (each takes pwhashMem of memory).
+    int hashThreads = 2;
+    // Credential calls (sign-up, logins, recovery, password change) that one network connection and
+    // one network address may make per window; past them a call answers "429" before any hashing.
+    // In-process calls (no address) are not counted. 0 = no limit.
+    int credentialCallsPerConnection = 10;
+    int credentialCallsPerAddress = 30;
+    std::chrono::milliseconds credentialWindow{60000};
+    // How long a call waits for another process's lock on the database before answering "503".
+    int busyTimeoutMs = 5000;
+    std::string serverStatus = "0"; // "2" = maintenance
     std::string latestVersion = "0.6";
     std::string versionType = "1";
     std::function<void(const std::string&)> log; // server log (never secrets); null = stderr
@@ -37,6 +48,8 @@ class SqliteService : public Service {
     SqliteService& operator=(const SqliteService&) = delete;
 
     Reply call(const Request& request) override;
+    // Calls that hash a password (worth their own threads in a server).
+    bool slow(const Request& request) const override;
 
     // The default database folder: "backend" beside the game's data folder.
     static std::filesystem::path defaultFolder(const std::filesystem::path& gameDataDir) {
@@ -49,6 +62,8 @@ class SqliteService : public Service {
     void setTableActive(const std::string& table, bool active);       // "412" while inactive
     void setPlayerBlocked(const std::string& nickname, bool blocked); // "BadPlayer"
     void setServerStatus(std::string status);
+    // Password verifications done so far (every login attempt does one, whether the ID exists or not).
+    std::uint64_t passwordVerifications() const;
 
   private:
     struct Impl;

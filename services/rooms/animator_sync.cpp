@@ -57,7 +57,9 @@ void AnimatorSync::apply(const std::vector<std::pair<std::string, Value>>& param
     auto* view = object().getComponent<RoomView>();
     auto* anim = object().getComponent<eng::Animator>();
     if (!anim || (view && view->isMine())) return; // the owner's own state wins
-    for (const auto& [name, value] : params) {
+    for (const auto& param : params) {
+        const std::string& name = param.first; // not a structured binding: clang 14 cannot capture one
+        const Value& value = param.second;
         auto p = std::find_if(params_.begin(), params_.end(),
                               [&](const SyncedParam& s) { return s.name == name; });
         if (p == params_.end()) continue; // only what this object mirrors

@@ -39,6 +39,26 @@ constexpr KindName kKinds[] = {
 };
 
 // Shape errors are thrown inside decode() only and turned into its error text there.
+// A client's word as it may go into a reason and the log: printable ASCII as it is, every other byte
+// as \xNN, at most `limit` bytes of it.
+std::string printableWord(std::string_view word, std::size_t limit = 32) {
+    static const char* hex = "0123456789abcdef";
+    std::string out = "\"";
+    for (std::size_t i = 0; i < word.size() && i < limit; ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    out += '"';
+    if (word.size() > limit) out += " (" + std::to_string(word.size()) + " bytes)";
+    return out;
+}
+
 struct ShapeError {
     std::string what;
 };
@@ -273,7 +293,7 @@ std::optional<Message> decode(std::string_view text, std::string& error) {
                 m.kind = e.kind;
                 known = true;
             }
-        if (!known) bad("unknown message kind \"" + word.substr(0, kMaxNameLength) + "\"");
+        if (!known) bad("unknown message kind " + printableWord(word));
         m.player = integer(j, "s", 0);
         switch (m.kind) {
         case Kind::Hello:
@@ -314,7 +334,7 @@ std::optional<Message> decode(std::string_view text, std::string& error) {
             else if (t == "others")
                 m.target = Target::Others;
             else
-                bad("unknown target \"" + t + "\"");
+                bad("unknown target " + printableWord(t));
             auto a = j.find("a");
             if (a != j.end()) {
                 if (!a->is_array()) bad("\"a\" is not a list");

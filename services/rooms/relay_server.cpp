@@ -9,10 +9,12 @@
 #include <vector>
 
 #include <boost/asio.hpp>
-#include <boost/container/small_vector.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/container/small_vector.hpp>
 
+#include "services/net/listener.h"
+#include "services/net/ws_session.h"
 #include "services/rooms/protocol.h"
 #include "services/rooms/room_core.h"
 
@@ -87,6 +89,8 @@ struct RelayServer::Impl {
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
     tcp::acceptor acceptor;
     std::size_t nextLoop = 0; // the acceptor's loop only
+    std::unique_ptr<netbase::AcceptLoop> accepting;
+    netbase::ConnectionGate gate{settings.maxConnections, settings.maxPerAddress};
     std::vector<std::thread> threads;
     std::atomic<std::uint16_t> boundPort{0};
     std::atomic<bool> stopping{false};
@@ -108,8 +112,7 @@ struct RelayServer::Impl {
     std::vector<Pending>* batch = nullptr; // under `lock`: where deliver() collects
 
     // Runs `f` on the rules under the lock, then encodes and sends what it handed out.
-    template <class F>
-    auto withCore(F&& f) {
+    template <class F> auto withCore(F&& f) {
         std::vector<Pending> out;
         struct Flush {
             Impl* impl;
@@ -149,17 +152,23 @@ struct RelayServer::Impl {
     }
 
     void deliver(std::span<const ClientId> to, const Message& m); // called under `lock`
-    void send(std::vector<Pending>& out);                        // called after `lock` is released
+    void send(std::vector<Pending>& out);                         // called after `lock` is released
     void accept();
     void closeAll();
 };
 
 namespace {
 
-class Session : public std::enable_shared_from_this<Session> {
+using SessionBase = netbase::WsSession<beast::tcp_stream, std::shared_ptr<Outbound>>;
+
+class Session : public SessionBase {
   public:
-    Session(tcp::socket socket, RelayServer::Impl* server, ClientId id)
-        : ws_(std::move(socket)), server_(server), id_(id) {
+    Session(tcp::socket socket, RelayServer::Impl* server, ClientId id,
+            netbase::ConnectionGate::Ticket ticket)
+        : SessionBase("client " + std::to_string(id), server->log,
+                      {server->settings.maxQueuedMessages, server->settings.maxQueuedBytes},
+                      std::move(socket)),
+          server_(server), id_(id), ticket_(std::move(ticket)) {
         const auto& s = server_->settings;
         gate_.rate = s.rateLimitPerSecond;
         gate_.burst = std::max(s.rateBurst, s.rateLimitPerSecond);
@@ -169,22 +178,12 @@ class Session : public std::enable_shared_from_this<Session> {
     ClientId id() const { return id_; }
 
     void start() {
-        auto self = shared_from_this();
-        const auto& s = server_->settings;
-        ws_.read_message_max(s.maxMessageBytes);
-        websocket::stream_base::timeout t{};
-        t.handshake_timeout = std::chrono::seconds(10);
-        t.idle_timeout = s.idleTimeout.count() > 0 ? beast::websocket::stream_base::duration(s.idleTimeout)
-                                                   : websocket::stream_base::none();
-        t.keep_alive_pings = true;
-        ws_.set_option(t);
-        ws_.set_option(websocket::stream_base::decorator(
-            [](websocket::response_type& res) { res.set(beast::http::field::server, "toytactics-rooms"); }));
-        ws_.text(true);
+        auto self = me();
+        configure(server_->settings.maxMessageBytes, server_->settings.idleTimeout, "toytactics-rooms");
         ws_.async_accept([self](beast::error_code ec) {
             if (ec) {
-                self->server_->say("client " + std::to_string(self->id_) +
-                                   ": handshake failed: " + ec.message());
+                self->say(self->name() + ": handshake failed: " + ec.message());
+                self->drop();
                 return;
             }
             self->server_->withCore([&](RoomCore& core) {
@@ -209,18 +208,14 @@ class Session : public std::enable_shared_from_this<Session> {
             if (flushPosted_) return;
             flushPosted_ = true;
         }
-        asio::post(ws_.get_executor(), [self = shared_from_this()] { self->flush(); });
-    }
-
-    // Any thread.
-    void shutdown() {
-        asio::post(ws_.get_executor(), [self = shared_from_this()] { self->close("server stopping"); });
+        asio::post(ws_.get_executor(), [self = me()] { self->flush(); });
     }
 
   private:
+    std::shared_ptr<Session> me() { return std::static_pointer_cast<Session>(shared_from_this()); }
+
     void read() {
-        ws_.async_read(buffer_,
-                       [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+        ws_.async_read(buffer_, [self = me()](beast::error_code ec, std::size_t) { self->onRead(ec); });
     }
 
     void onRead(beast::error_code ec) {
@@ -236,6 +231,7 @@ class Session : public std::enable_shared_from_this<Session> {
                 gone(why);
             return;
         }
+        if (closing()) return;
         auto verdict = gate_.admit(Clock::now());
         if (verdict == RateGate::Verdict::Close) {
             close("over the hard cap of " + std::to_string(static_cast<long>(gate_.cap)) +
@@ -243,8 +239,7 @@ class Session : public std::enable_shared_from_this<Session> {
             return;
         }
         if (verdict == RateGate::Verdict::Drop) {
-            if (gate_.droppedInWindow++ == 0)
-                server_->say("client " + std::to_string(id_) + ": over the rate limit, dropping messages");
+            if (gate_.droppedInWindow++ == 0) say(name() + ": over the rate limit, dropping messages");
             buffer_.consume(buffer_.size());
             read();
             return;
@@ -268,80 +263,37 @@ class Session : public std::enable_shared_from_this<Session> {
 
     // On the client's loop: moves the ready front of the line to the write queue.
     void flush() {
-        bool wasIdle = queue_.empty();
+        std::deque<std::shared_ptr<Outbound>> ready;
         {
             std::lock_guard g(lineLock_);
             flushPosted_ = false;
             while (!line_.empty() && line_.front()->ready.load(std::memory_order_acquire)) {
-                if (!closing_) queue_.push_back(std::move(line_.front()));
+                ready.push_back(std::move(line_.front()));
                 line_.pop_front();
             }
         }
-        if (wasIdle && !queue_.empty()) write();
-    }
-
-    void write() {
-        ws_.async_write(asio::buffer(queue_.front()->text),
-                        [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                            if (ec) {
-                                self->gone("write failed: " + ec.message());
-                                return;
-                            }
-                            // The message being written stays alive until here, even when the client
-                            // was closed meanwhile.
-                            if (self->closing_) {
-                                self->queue_.clear();
-                                return;
-                            }
-                            self->queue_.pop_front();
-                            if (!self->queue_.empty()) self->write();
-                        });
+        for (auto& out : ready)
+            if (!push(std::move(out))) break;
     }
 
     // Leaves the room service (the other player sees the count drop).
-    void forget() {
-        if (forgotten_) return;
-        forgotten_ = true;
+    void forgotten() override {
         server_->withCore([&](RoomCore& core) {
             core.removeClient(id_);
             server_->sessions.erase(id_);
         });
+        std::lock_guard g(lineLock_);
+        line_.clear();
     }
 
-    void gone(const std::string& why) {
-        if (!forgotten_) server_->say("client " + std::to_string(id_) + " left: " + why);
-        closing_ = true;
-        forget();
-        beast::error_code ignored;
-        beast::get_lowest_layer(ws_).socket().close(ignored);
-    }
-
-    // Closes this client for a fault, with the reason in the log and in the close frame.
-    void close(const std::string& why) {
-        if (closing_) return;
-        closing_ = true;
-        server_->say("closing client " + std::to_string(id_) + ": " + why);
-        forget();
-        websocket::close_reason reason(websocket::close_code::policy_error, why.substr(0, 120));
-        if (!ws_.is_open()) return;
-        // The stream's handshake timeout bounds the close handshake.
-        ws_.async_close(reason, [self = shared_from_this()](beast::error_code) {
-            beast::error_code ignored;
-            beast::get_lowest_layer(self->ws_).socket().close(ignored);
-        });
-    }
-
-    websocket::stream<beast::tcp_stream> ws_;
     RelayServer::Impl* server_; // outlives every session: its threads are joined first
     ClientId id_;
+    netbase::ConnectionGate::Ticket ticket_;
     beast::flat_buffer buffer_;
-    std::deque<std::shared_ptr<Outbound>> queue_; // on the client's loop: being written, then waiting
     std::mutex lineLock_;
     std::deque<std::shared_ptr<Outbound>> line_; // in the order handed out; the ready front moves on
     bool flushPosted_ = false;
     RateGate gate_;
-    bool closing_ = false;
-    bool forgotten_ = false;
 };
 
 } // namespace
@@ -371,23 +323,33 @@ void RelayServer::Impl::send(std::vector<Pending>& out) {
 }
 
 void RelayServer::Impl::accept() {
-    auto& loop = *loops[nextLoop++ % loops.size()];
-    acceptor.async_accept(loop.get_executor(), [self = this](beast::error_code ec, tcp::socket sock) {
-        if (self->stopping) return;
-        if (!ec) {
+    accepting = std::make_unique<netbase::AcceptLoop>(
+        acceptor, log,
+        [this](tcp::socket sock) {
+            if (stopping) return;
+            beast::error_code ec;
+            const auto from = sock.remote_endpoint(ec);
+            std::string why = ec ? "no peer address" : std::string();
+            netbase::ConnectionGate::Ticket ticket;
+            if (!ec) ticket = gate.admit(from.address(), why);
+            if (!ticket) {
+                say("refusing a connection: " + why);
+                sock.close(ec);
+                return;
+            }
             sock.set_option(tcp::no_delay(true), ec);
             ClientId id;
             {
-                std::lock_guard g(self->lock);
-                id = self->nextId++;
+                std::lock_guard g(lock);
+                id = nextId++;
             }
             auto ex = sock.get_executor();
-            asio::post(ex, [s = std::make_shared<Session>(std::move(sock), self, id)] { s->start(); });
-        } else {
-            self->say(std::string("accept failed: ") + ec.message());
-        }
-        self->accept();
-    });
+            asio::post(ex, [s = std::make_shared<Session>(std::move(sock), this, id, std::move(ticket))] {
+                s->start();
+            });
+        },
+        [this]() -> asio::any_io_executor { return loops[nextLoop++ % loops.size()]->get_executor(); });
+    accepting->start();
 }
 
 void RelayServer::Impl::closeAll() {
@@ -410,18 +372,7 @@ RelayServer::~RelayServer() {
 
 std::uint16_t RelayServer::start() {
     auto& s = impl_->settings;
-    beast::error_code ec;
-    auto address = asio::ip::make_address(s.address, ec);
-    if (ec) throw std::runtime_error("bad listen address \"" + s.address + "\": " + ec.message());
-    tcp::endpoint ep(address, s.port);
-    impl_->acceptor.open(ep.protocol(), ec);
-    if (!ec) impl_->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) impl_->acceptor.bind(ep, ec);
-    if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec)
-        throw std::runtime_error("cannot listen on " + s.address + ":" + std::to_string(s.port) + ": " +
-                                 ec.message());
-    impl_->boundPort = impl_->acceptor.local_endpoint().port();
+    impl_->boundPort = netbase::listen(impl_->acceptor, s.address, s.port);
     for (auto& loop : impl_->loops)
         impl_->work.push_back(asio::make_work_guard(*loop));
     impl_->accept();
@@ -442,6 +393,7 @@ void RelayServer::stop() {
     if (!impl_ || impl_->threads.empty()) return;
     if (!impl_->stopping.exchange(true)) {
         asio::post(*impl_->loops.front(), [impl = impl_.get()] {
+            if (impl->accepting) impl->accepting->stop();
             beast::error_code ignored;
             impl->acceptor.close(ignored);
         });

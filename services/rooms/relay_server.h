@@ -2,8 +2,9 @@
 // The network room service: a WebSocket relay speaking the JSON messages of protocol.h. It matches
 // clients by room property into rooms of two, relays calls in the order it receives them with the
 // sender's player number stamped, pings idle clients and closes empty rooms. A client whose message is
-// over the size cap, is not JSON, or has an unknown kind or a wrong shape is closed with a logged reason;
-// everybody else goes on. The executable toytactics-rooms runs one of these; tests start one in-process.
+// over the size cap, is not JSON, or has an unknown kind or a wrong shape is closed with a logged reason,
+// and so is one that leaves more unread than its output limits; everybody else goes on. The executable
+// toytactics-rooms runs one of these; tests start one in-process.
 
 #include <chrono>
 #include <cstdint>
@@ -26,6 +27,14 @@ struct ServerSettings {
     double rateLimitPerSecond = 2000;
     double rateBurst = 4000;
     double hardCapPerSecond = 10000;
+    // What may wait for one client that reads slowly: a game client reads every frame and has a few
+    // messages waiting at most, so past these it is not reading and is cut off (one that never reads
+    // would otherwise hold a copy of everything its room says). 0 turns a limit off.
+    std::size_t maxQueuedMessages = 2048;
+    std::size_t maxQueuedBytes = 1024 * 1024;
+    // Connections at once, and from one address (players behind one shared address each need one).
+    std::size_t maxConnections = 4000;
+    std::size_t maxPerAddress = 256;
     // A silent client is pinged after half of this and closed when nothing came back after all of it.
     std::chrono::milliseconds idleTimeout{30000};
     // Each thread runs its own event loop with a share of the connections, so a thread that cannot get a

@@ -160,7 +160,8 @@ void RoomClient::leaveRoom() {
 }
 
 void RoomClient::changeRoom(std::optional<bool> visible, std::optional<bool> open) {
-    if (!room_) return;
+    // The service takes these from the master only.
+    if (!room_ || !isMasterClient()) return;
     Message m;
     m.kind = Kind::SetRoom;
     if (visible) room_->visible = m.options.visible = *visible;
@@ -244,6 +245,16 @@ bool RoomClient::sendCall(std::string_view view, std::string_view name, Target t
 
 void RoomClient::sendOwner(std::string_view view, int owner) {
     if (!room_) return;
+    if (ownerOf(view) == owner) return;
+    // The service passes on a change only from the endpoint's owner to a player in the room; a request
+    // it would drop is not applied here either, so this client never believes it owns what it does not.
+    if (ownerOf(view) != localPlayer_ ||
+        std::find(room_->players.begin(), room_->players.end(), owner) == room_->players.end()) {
+        world_.log().warning("room: the endpoint \"" + std::string(view) + "\" is player " +
+                             std::to_string(ownerOf(view)) + "'s; not given to player " +
+                             std::to_string(owner));
+        return;
+    }
     owners_[std::string(view)] = owner;
     Message m;
     m.kind = Kind::Owner;
@@ -354,7 +365,17 @@ void RoomClient::handle(Message& m) {
         return;
     }
     case Kind::Owner:
-        if (room_) owners_[m.text] = m.code;
+        // This client's own changes were applied when sent. Another player's counts only when it was
+        // that player's to give: a service that passed on anything must not let a peer take this
+        // client's endpoints.
+        if (!room_ || m.player == localPlayer_) return;
+        if (ownerOf(m.text) != m.player) {
+            world_.log().warning("room: player " + std::to_string(m.player) + " claimed the endpoint \"" +
+                                 m.text.substr(0, kMaxNameLength) + "\" of player " +
+                                 std::to_string(ownerOf(m.text)) + "; ignored");
+            return;
+        }
+        owners_[m.text] = m.code;
         return;
     case Kind::Scene:
         if (room_) follow(m.text);

@@ -52,6 +52,19 @@ void RoomCore::syncState(Room& r) {
     if (!masterHere) r.state.master = r.members.empty() ? 0 : r.members.front().player;
 }
 
+bool RoomCore::present(const Room& r, int player) const {
+    return std::any_of(r.members.begin(), r.members.end(),
+                       [&](const Member& m) { return m.player == player; });
+}
+
+// The endpoint's owner is the player given it last while still here, else the master.
+bool RoomCore::mayGive(const Room& r, int sender, const std::string& endpoint, int to) const {
+    auto it = r.owners.find(endpoint);
+    int owner = it != r.owners.end() && present(r, it->second) ? it->second : r.state.master;
+    if (sender != owner || !present(r, to)) return false;
+    return it != r.owners.end() || r.owners.size() < kMaxOwnedEndpoints;
+}
+
 bool RoomCore::matches(const Room& r, const Client& c, const Props& filter, int maxPlayers) const {
     if (!r.state.open || !r.state.visible || r.version != c.version) return false;
     if (static_cast<int>(r.members.size()) >= r.state.maxPlayers) return false;
@@ -94,6 +107,7 @@ void RoomCore::leave(ClientId id, Client& c) {
         std::erase_if(rooms_, [&](const std::unique_ptr<Room>& p) { return p.get() == r; });
         return;
     }
+    std::erase_if(r->owners, [&](const auto& e) { return e.second == who; }); // back to the master
     syncState(*r);
     Message left;
     left.kind = Kind::Left;
@@ -206,7 +220,7 @@ bool RoomCore::handle(ClientId id, Message&& m) {
         }
         return true;
     case Kind::SetRoom: {
-        if (!c.room) return true;
+        if (!c.room || c.player != c.room->state.master) return true;
         if (m.setVisible) c.room->state.visible = m.options.visible;
         if (m.setOpen) c.room->state.open = m.options.open;
         Message ch;
@@ -219,6 +233,8 @@ bool RoomCore::handle(ClientId id, Message&& m) {
         relay(id, c, std::move(m), m.target == Target::All);
         return true;
     case Kind::Owner:
+        if (!c.room || !mayGive(*c.room, c.player, m.text, m.code)) return true;
+        c.room->owners[m.text] = m.code;
         relay(id, c, std::move(m), true);
         return true;
     case Kind::Anim:

@@ -31,10 +31,16 @@ class RoomCore {
     void removeClient(ClientId id);
     // One request from a client. Relayed kinds get the sender's player number stamped here, whatever
     // the client wrote into the message. False when the kind is not a request (a service-side kind).
+    // Only the master may hide or close its room, and an endpoint changes hands only when its owner
+    // gives it (the master owns the endpoints nobody was given) to a player in the room: anything else
+    // is dropped, not relayed.
     bool handle(ClientId id, Message&& m);
 
     std::size_t roomCount() const { return rooms_.size(); }
     std::size_t clientCount() const { return clients_.size(); }
+
+    // Endpoints a room keeps owners for; a claim on one more is refused (a room of the game has a few).
+    static constexpr std::size_t kMaxOwnedEndpoints = 256;
 
   private:
     struct Room;
@@ -54,6 +60,7 @@ class RoomCore {
         std::string version;
         std::vector<Member> members;
         int nextPlayer = 1;
+        std::unordered_map<std::string, int> owners; // endpoint id -> the player given it last
     };
 
     void fail(ClientId id, Kind kind, FailCode code, std::string text);
@@ -64,6 +71,8 @@ class RoomCore {
     void tellRoom(Room& r, const Message& m, ClientId except = 0);
     bool matches(const Room& r, const Client& c, const Props& filter, int maxPlayers) const;
     void syncState(Room& r);
+    bool present(const Room& r, int player) const;
+    bool mayGive(const Room& r, int sender, const std::string& endpoint, int to) const;
 
     Deliver deliver_;
     std::unordered_map<ClientId, Client> clients_;

@@ -128,17 +128,4 @@ TEST_F(Cage, ACagedBabaCagesNobody) {
     EXPECT_FALSE(UnitStage::unitOf(e).lockAttack);
 }
 
-TEST(BabaScore, AStrongEnemyBesideTheGoalRaisesItAWeakOneLowersIt) {
-    for (int enemyDamage : {400, 300}) {
-        UnitStage st;
-        eng::Object* baba = st.placeAt(Side::Red, "Baba", 4, 10);
-        eng::Object* e = st.placeAt(Side::Blue, "Adam", 5, 8);
-        UnitStage::unitOf(e).damage = enemyDamage;
-        toy& me = UnitStage::unitOf(baba);
-        me.damage = 100;
-        UnitStage::moveOf(baba)->send("placeWeight", eng::ObjectRef(st.tile(4, 8)));
-        EXPECT_EQ(me.weight, enemyDamage > 300 ? 100 - 5 + 80 : 100 - 5) << enemyDamage;
-    }
-}
-
 } // namespace

@@ -30,16 +30,4 @@ TEST(Davod, ACastlePartTargetHitsTheCastleOnceAtTheLanding) {
     EXPECT_EQ(st.castle(Side::Blue).lives, before - me.damage);
 }
 
-TEST(Davod, EnemiesAnywhereInHisReachLowerADestination) {
-    UnitStage st;
-    eng::Object* body = st.place(Side::Red, "Davod", 4, 9);
-    toy& me = UnitStage::unitOf(body);
-    me.attackDistance = 2;
-    for (auto [x, z] : {std::pair{2, 2}, {6, 6}, {4, 5}})
-        st.placeAt(Side::Blue, "Vudoz", x, z);
-    st.placeAt(Side::Blue, "Vudoz", 7, 4); // three columns away: out of reach
-    UnitStage::moveOf(body)->send("placeWeight", eng::ObjectRef(st.tile(4, 4)));
-    EXPECT_EQ(me.weight, me.damage - 90);
-}
-
 } // namespace

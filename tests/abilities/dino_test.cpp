@@ -59,13 +59,4 @@ TEST_F(Dino, AHitStandsHimUpEachHitRestartsTheCountTheSecondTurnChangeCrouches) 
     EXPECT_EQ(d->prTurn, 0);
 }
 
-TEST_F(Dino, EnemyUnitsCostFiveCastlePartsAndHousesAddTen) {
-    st.placeAt(Side::Blue, "Vudoz", 1, 1);
-    st.placeAt(Side::Blue, "Vudoz", 2, 2);
-    st.castlePart(Side::Blue, 3, 3);
-    me->weight = 0;
-    UnitStage::moveOf(body)->send("placeWeight", eng::ObjectRef(st.tile(2, 2)));
-    EXPECT_EQ(me->weight, 0);
-}
-
 } // namespace

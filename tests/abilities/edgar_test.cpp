@@ -395,13 +395,15 @@ TEST_F(Edgar, ALightningMarkHoldingHimLetsHimMoveAgainWhateverTagTheDisguiseGave
     st.run(0.1f);
     ASSERT_EQ(move->tag(), "Respawn");
     ASSERT_TRUE(me->lockMove);
-    // Hit while held: disguised; the turn starts retag him, the mark holds on while he is not "death".
+    // Hit while held: disguised; the turn starts retag him, and the mark, which tagged him once when it
+    // took hold, leaves their tags as they are.
     st.phase("blue", 1);
     hit(vudoz);
     EXPECT_EQ(move->tag(), "death");
     turnStart(Side::Red);
     st.run(0.1f);
-    EXPECT_EQ(move->tag(), "Respawn");
+    EXPECT_EQ(move->tag(), "redTile");
+    EXPECT_TRUE(me->lockMove);
     turnStart(Side::Blue);
     st.run(0.1f);
     EXPECT_EQ(move->tag(), "death");

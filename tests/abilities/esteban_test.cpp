@@ -55,4 +55,42 @@ TEST(Esteban, AFireIsLaidEvenWhenTheTargetIsGoneByTheLanding) {
     EXPECT_EQ(st.hub().EndTermAct->childCount(), 1);
 }
 
+// The fire's burn is 0.4 of his damage, truncated: 24 gives 9, 25 gives 10.
+TEST(Esteban, TheFireBurnsWithFourTenthsOfHisDamageTruncated) {
+    struct Case {
+        int damage, burn;
+    } cases[] = {{24, 9}, {25, 10}, {10, 4}, {2, 0}};
+    for (const Case& c : cases) {
+        UnitStage st;
+        eng::Object* body = st.place(Side::Red, "Esteban", 4, 9);
+        UnitStage::unitOf(body).damage = c.damage;
+        eng::Object* e = st.placeAt(Side::Blue, "Vudoz", 5, 7);
+        UnitStage::unitOf(e).lives = 1000;
+        tt::testing::orderAttack(body, UnitStage::moveOf(e));
+        st.run(4.f);
+        ASSERT_EQ(st.hub().EndTermAct->childCount(), 1) << c.damage;
+        EXPECT_EQ(st.hub().EndTermAct->child(0)->getComponent<FireTile>()->damage, c.burn) << c.damage;
+    }
+}
+
+// His glide puts the body on the move object once it is closer than 0.08 (the other sliders: 0.06).
+TEST(Esteban, TheGlideSnapsOntoTheTileWithinEightHundredths) {
+    struct Case {
+        float gap;
+        bool snapped;
+    } cases[] = {{0.07f, true}, {0.079f, true}, {0.09f, false}};
+    for (const Case& c : cases) {
+        UnitStage st;
+        eng::Object* body = st.place(Side::Red, "Esteban", 4, 9);
+        eng::Object* move = UnitStage::moveOf(body);
+        // so slow that walking covers nothing of the gap: only the snap puts him on the tile
+        move->getComponent<EstebanToy>()->mWalkingSpeed = 0.001f;
+        move->send("move", eng::ObjectRef(st.tile(4, 10)));
+        const eng::Vec3 goal = move->transform().position();
+        body->transform().setPosition(goal - eng::Vec3{0, 0, c.gap});
+        st.run(0.05f);
+        EXPECT_EQ(eng::nearlyEqual(body->transform().position(), goal, 1e-5f), c.snapped) << c.gap;
+    }
+}
+
 } // namespace

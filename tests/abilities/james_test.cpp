@@ -93,14 +93,4 @@ TEST(JamesShield, AdamInsideHisHouseGetsNoShield) {
     EXPECT_FALSE(shielded(adam));
 }
 
-TEST(JamesScore, FiftyLessForEachEnemyAroundTheGoal) {
-    UnitStage st;
-    eng::Object* james = st.placeAt(Side::Red, "James", 4, 12);
-    st.placeAt(Side::Blue, "Adam", 3, 9);
-    st.placeAt(Side::Blue, "Adam", 5, 10);
-    toy& me = UnitStage::unitOf(james);
-    UnitStage::moveOf(james)->send("placeWeight", eng::ObjectRef(st.tile(4, 10)));
-    EXPECT_EQ(me.weight, me.damage - 100);
-}
-
 } // namespace

@@ -90,4 +90,21 @@ TEST_F(Mark, TheReleaseKeepsALockThatWasThereBeforeAndAMarkWithoutSideTagDoesNot
     EXPECT_FALSE(UnitStage::unitOf(free).lockMove);
 }
 
+// The mark tags and locks its unit once, when it takes hold: what another ability writes on the unit
+// while it is held (a tomb or a disguise retagging it, a cage opening and unlocking it) stays written.
+TEST_F(Mark, TheTagAndTheLockAreSetOnceWhenTheMarkTakesHold) {
+    st.phase("red", 1);
+    eng::Object* held = st.place(Side::Red, "Vudoz", 3, 12);
+    markOn(held);
+    st.run(0.1f);
+    ASSERT_EQ(UnitStage::moveOf(held)->tag(), "Respawn");
+    ASSERT_TRUE(UnitStage::unitOf(held).lockMove);
+    UnitStage::moveOf(held)->setTag("redTile");
+    UnitStage::unitOf(held).lockMove = false;
+    st.run(1);
+    EXPECT_EQ(UnitStage::moveOf(held)->tag(), "redTile");
+    EXPECT_FALSE(UnitStage::unitOf(held).lockMove);
+    EXPECT_NE(st.world().find("LightningMark(Clone)"), nullptr); // still there until its third turn
+}
+
 } // namespace

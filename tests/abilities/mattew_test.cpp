@@ -2,13 +2,14 @@
 // that keep afterimages of different makers apart, his dash, his score, his clone figure, and a match
 // between two clients with Matthew on both sides.
 #include "tests/abilities/support/ability_orders.h"
+#include "tests/abilities/support/uneven_clocks.h"
 #include "tests/battle/support/hub_match.h"
 
 #include "abilities/mattew_child.h"
 #include "abilities/mattew_toy.h"
 #include "battle/battle_hub.h"
 #include "battle/toy.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "engine/animator.h"
 #include "engine/world.h"
 #include "services/rooms/room_view.h"
@@ -546,6 +547,18 @@ tt::testing::DeckSpec matthewDeck() {
 
 struct MatthewMatch : ::testing::Test {
     tt::testing::TwoClientMatch m{matthewDeck(), matthewDeck()};
+    // Set, the turns run on uneven clocks with the room's delay; unset, in lockstep.
+    std::unique_ptr<tt::testing::UnevenClocks> clocks;
+
+    void seconds(float s) {
+        if (clocks)
+            clocks->seconds(s);
+        else
+            m.seconds(s);
+    }
+    bool until(const std::function<bool()>& cond, float maxSeconds) {
+        return clocks ? clocks->until(cond, maxSeconds) : m.until(cond, maxSeconds);
+    }
 
     void expectSameBoards(const std::string& when) {
         std::string why;
@@ -577,15 +590,15 @@ struct MatthewMatch : ::testing::Test {
         toy* u = h.unitOf(h.bodyOf(*move));
         ASSERT_NE(u, nullptr);
         h.relay->call("MovingToy", rooms::Target::All, tileName(tx, tz), move->name(), u->moveEnergy);
-        m.seconds(1); // the glide, and the afterimage half a second after the move
+        seconds(1); // the glide, and the afterimage half a second after the move
     }
     void endTurn(Side s) {
         BattleHub& h = m.client(s).hub();
-        m.until([&] { return h.countTerm->timeLeft < h.countTime - 2.5f; }, 5);
+        until([&] { return h.countTerm->timeLeft < h.countTime - 2.5f; }, 5);
         h.countTerm->CloseTurn();
         const std::string next(sideWord(otherSide(s)));
-        ASSERT_TRUE(m.until(
-            [&] { return m.red().hub().termStatue == next && m.blue().hub().termStatue == next; }, 30))
+        ASSERT_TRUE(
+            until([&] { return m.red().hub().termStatue == next && m.blue().hub().termStatue == next; }, 30))
             << "no turn start after " << sideWord(s);
     }
     // The afterimages of side s as each client has them: name and tile.
@@ -618,9 +631,11 @@ struct MatthewMatch : ::testing::Test {
     toy& unitAt(tt::testing::MatchClient& c, int x, int z) {
         return *c.hub().unitOf(c.hub().bodyOf(*c.tile(x, z)->child(0)));
     }
+    // The scenario below, in lockstep or on uneven clocks from the front lines on.
+    void play(bool uneven);
 };
 
-TEST_F(MatthewMatch, BothClientsMakeTheSameAfterimagesTheyAttackAndVanishAlike) {
+void MatthewMatch::play(bool uneven) {
     m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
     clear({{4, 12}, {2, 12}, {4, 2}, {2, 2}, {4, 7}, {3, 7}, {2, 5}, {5, 5}, {6, 8}, {4, 9}, {0, 4}, {5, 7}});
     m.red().hub().StartGame();
@@ -644,6 +659,7 @@ TEST_F(MatthewMatch, BothClientsMakeTheSameAfterimagesTheyAttackAndVanishAlike) 
     stand(2, 2, 5, 5);
     m.frames(2);
     expectSameBoards("front lines");
+    if (uneven) clocks = std::make_unique<tt::testing::UnevenClocks>(m);
     const int blueMurphy = unitAt(m.red(), 5, 5).lives, redMurphy = unitAt(m.red(), 3, 7).lives;
     const int damage = unitAt(m.red(), 4, 7).damage;
 
@@ -668,6 +684,19 @@ TEST_F(MatthewMatch, BothClientsMakeTheSameAfterimagesTheyAttackAndVanishAlike) 
     for (tt::testing::MatchClient* c : {&m.red(), &m.blue()})
         for (const auto& e : c->world().log().entries())
             EXPECT_EQ(e.message.find("dropped"), std::string::npos) << e.message;
+    if (clocks) {
+        EXPECT_EQ(clocks->red, clocks->blue)
+            << "red: " << clocks->red.text() << "\nblue: " << clocks->blue.text();
+        EXPECT_EQ(clocks->red.afterimages, 4) << clocks->red.text();
+    }
+}
+
+TEST_F(MatthewMatch, BothClientsMakeTheSameAfterimagesTheyAttackAndVanishAlike) {
+    play(false);
+}
+
+TEST_F(MatthewMatch, AtUnevenFrameRatesWithTheRoomsDelayBothClientsCountTheSameAfterimages) {
+    play(true);
 }
 
 } // namespace

@@ -4,7 +4,11 @@
 
 #include "abilities/nero_toy.h"
 #include "battle/battle_hub.h"
+#include "battle/castle_hub.h"
+#include "battle/house.h"
 #include "battle/toy.h"
+#include "battle/toy_magazine.h"
+#include "battle/unit_board.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +109,91 @@ TEST(NeroScore, AKillingBlowOutweighsAndAdjacentEnemiesCostForty) {
     me.weight = 0;
     m->send("placeWeight", eng::ObjectRef(st.tile(5, 7)));
     EXPECT_EQ(me.weight, -40);
+}
+
+// What the killing blow brought down decides the chain: a castle never leaves its tiles, a house that
+// falls leaves its tile free, a tomb stays on it.
+TEST(NeroChain, TheCastleTheHouseAndTheTomb) {
+    enum class Kind { Castle, House, Tomb };
+    struct Case {
+        Kind kind;
+        bool chains;
+    } cases[] = {{Kind::Castle, false}, {Kind::House, true}, {Kind::Tomb, false}};
+    for (const Case& c : cases) {
+        UnitStage st;
+        eng::Object* nero = st.placeAt(Side::Red, "Nero", 4, 8);
+        toy& me = UnitStage::unitOf(nero);
+        me.damage = 40;
+        me.firstLives = me.lives = 1000;
+        eng::Object* next = enemy(st, 6, 4, 500); // a knight's move from (5, 6), none from (4, 8)
+        eng::Object* target = nullptr;
+        switch (c.kind) {
+        case Kind::Castle:
+            target = st.castlePart(Side::Blue, 5, 6);
+            st.castle(Side::Blue).lives = 30;
+            break;
+        case Kind::House: {
+            eng::Object& h = st.world().createObject("house", st.tile(5, 6), false);
+            h.setTag("blueHouse");
+            HouseHub& house = h.addComponent<HouseHub>();
+            house.firstLives = house.lives = 30;
+            h.setActive(true);
+            target = &h;
+            break;
+        }
+        case Kind::Tomb: {
+            eng::Object* jerome = st.placeAt(Side::Blue, "Jerome", 5, 6);
+            UnitStage::unitOf(jerome).lives = 30;
+            UnitStage::unitOf(jerome).attackFinish = true;
+            target = UnitStage::moveOf(jerome);
+            break;
+        }
+        }
+        ASSERT_NE(target, nullptr);
+        st.phase("red", 1);
+        st.hub().ChangeTurn(); // red's attack phase: the target on (5, 6) is Nero's only one
+        st.world().runUntil([&] { return st.hub().termStatue == "blue"; }, 12.f);
+        const int kind = static_cast<int>(c.kind);
+        EXPECT_TRUE(me.attackFinish) << kind;
+        EXPECT_EQ(UnitStage::moveOf(nero)->parent(), st.tile(c.chains ? 5 : 4, c.chains ? 6 : 8)) << kind;
+        EXPECT_EQ(UnitStage::unitOf(next).lives, c.chains ? 460 : 500) << kind;
+        EXPECT_FALSE(UnitStage::moveOf(nero)->getComponent<NeroToy>()->nextAttack) << kind;
+        if (c.kind == Kind::Tomb) EXPECT_NE(board::occupant(st.tile(5, 6)), nullptr);
+    }
+}
+
+// This client takes over the chain search (the other client, which chose red's attacks, is gone) when
+// the enemy in reach has gone meanwhile: the search finds nothing, ends the attack once, and no chain
+// leap is due any more.
+TEST(NeroChain, AChainSearchThatFindsNothingEndsTheAttackAndNoLeapIsDue) {
+    UnitStage st;
+    st.phase("red", 1);
+    eng::Object* nero = st.placeAt(Side::Red, "Nero", 4, 8);
+    toy& me = UnitStage::unitOf(nero);
+    me.damage = 40;
+    me.firstLives = me.lives = 1000;
+    me.attackFinish = false;
+    eng::Object* weak = enemy(st, 5, 6, 30);
+    eng::Object* next = enemy(st, 6, 4, 500);
+    auto* n = UnitStage::moveOf(nero)->getComponent<NeroToy>();
+    // a match of two players, seen from blue's client: red's follow-up orders come from red's client
+    st.record().blueTeamAI = false;
+    st.hub().wPlayer = 3;
+    order(nero, UnitStage::moveOf(weak));
+    ASSERT_TRUE(st.world().runUntil([&] { return n->awaitingFollowUp(); }, 6.f));
+    EXPECT_TRUE(n->nextAttack);
+    EXPECT_EQ(UnitStage::moveOf(nero)->parent(), st.tile(5, 6));
+    st.world().destroy(*UnitStage::moveOf(next));
+    st.world().destroy(*next);
+    st.run(0.1f);
+    const int calls = st.attackTimes().calls;
+    st.record().blueTeamAI = true; // now this client plays on alone and chooses red's attacks too
+    st.hub().wPlayer = 4;
+    UnitStage::moveOf(nero)->send("driveAttack");
+    EXPECT_TRUE(me.attackFinish);
+    EXPECT_FALSE(n->nextAttack);
+    EXPECT_EQ(st.attackTimes().calls - calls, 1);
+    EXPECT_EQ(UnitStage::moveOf(nero)->parent(), st.tile(5, 6));
 }
 
 } // namespace

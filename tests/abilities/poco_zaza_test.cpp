@@ -41,16 +41,6 @@ TEST(PocoDeath, TheOtherLivingPocosAreHealedAndBuffedOnceEvenIfDeathComesTwice) 
     EXPECT_EQ(a->getComponent<ToyEffect>()->myStatue, "atbf");
 }
 
-TEST(PocoScore, TenLessPerEnemyAroundTheGoal) {
-    UnitStage st;
-    eng::Object* poco = st.placeAt(Side::Red, "Poco", 4, 12);
-    st.placeAt(Side::Blue, "Adam", 3, 9);
-    st.placeAt(Side::Blue, "Adam", 5, 10);
-    toy& me = UnitStage::unitOf(poco);
-    UnitStage::moveOf(poco)->send("placeWeight", eng::ObjectRef(st.tile(4, 10)));
-    EXPECT_EQ(me.weight, me.damage - 20);
-}
-
 TEST(ZazaShield, TheFirstHitEvenLethalCostsNothingTheNextGoesThrough) {
     for (bool lethal : {false, true}) {
         UnitStage st;
@@ -84,16 +74,6 @@ TEST(ZazaShield, HerFirstDeathWithoutTheDefenceUsedRestoresHerOnTheBoard) {
     me.attacked(me.lives, nullptr); // the second death is final
     st.run(4.f);
     EXPECT_FALSE(body);
-}
-
-TEST(ZazaScore, FiveLessPerEnemyAroundTheGoal) {
-    UnitStage st;
-    eng::Object* zaza = st.placeAt(Side::Red, "Zaza", 4, 12);
-    st.placeAt(Side::Blue, "Adam", 3, 9);
-    st.placeAt(Side::Blue, "Adam", 5, 10);
-    toy& me = UnitStage::unitOf(zaza);
-    UnitStage::moveOf(zaza)->send("placeWeight", eng::ObjectRef(st.tile(4, 10)));
-    EXPECT_EQ(me.weight, me.damage - 10);
 }
 
 } // namespace

@@ -154,18 +154,22 @@ TEST_F(Protocol, ScoreForms) {
     UnitStage::moveOf(vudoz)->send("placeWeight", eng::ObjectRef(st.tile(0, 13)));
     EXPECT_EQ(v.weight, v.damage - 20);
 
-    // the slider's target score: the lives the hit would take
-    toy& baba = UnitStage::unitOf(blue);
+    // the slider's shared target score (Farrell): the lives the hit would take
+    eng::Object* farrell = st.placeAt(Side::Blue, "Farrell", 6, 2);
+    toy& f = UnitStage::unitOf(farrell);
     eng::Object* part = st.castlePart(Side::Red, 8, 8);
     st.castle(Side::Red).lives = 3;
-    UnitStage::moveOf(blue)->send("checkWeight", eng::ObjectRef(part));
-    EXPECT_EQ(baba.weight, 3);
-    me->lives = baba.damage + 40;
-    UnitStage::moveOf(blue)->send("checkWeight", eng::ObjectRef(move));
-    EXPECT_EQ(baba.weight, baba.damage);
+    UnitStage::moveOf(farrell)->send("checkWeight", eng::ObjectRef(part));
+    EXPECT_EQ(f.weight, 3);
+    me->lives = f.damage + 40;
+    UnitStage::moveOf(farrell)->send("checkWeight", eng::ObjectRef(move));
+    EXPECT_EQ(f.weight, f.damage);
     me->lives = 2;
+    UnitStage::moveOf(farrell)->send("checkWeight", eng::ObjectRef(move));
+    EXPECT_EQ(f.weight, 2);
+    // Baba keeps the zero form: every target alike
     UnitStage::moveOf(blue)->send("checkWeight", eng::ObjectRef(move));
-    EXPECT_EQ(baba.weight, 2);
+    EXPECT_EQ(UnitStage::unitOf(blue).weight, 0);
 }
 
 TEST(RangedProtocol, TheLandingStrikesAndEndsTheAttack) {

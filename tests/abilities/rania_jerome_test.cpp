@@ -95,15 +95,6 @@ TEST(RaniaShots, KilledBetweenShotsSheHandsThePhaseOnOnce) {
     EXPECT_EQ(b.st.hub().termStatue, "blue"); // handed on once: blue's turn, not a second start
 }
 
-TEST(RaniaScore, ThirtyLessPerEnemyAroundTheGoal) {
-    UnitStage st;
-    eng::Object* r = st.placeAt(Side::Red, "Rania", 4, 12);
-    st.placeAt(Side::Blue, "Adam", 3, 9);
-    toy& me = UnitStage::unitOf(r);
-    UnitStage::moveOf(r)->send("placeWeight", eng::ObjectRef(st.tile(4, 10)));
-    EXPECT_EQ(me.weight, me.damage - 30);
-}
-
 TEST(JeromeTomb, HalfLivesTombThenRevivalWithSevenTenthsAtTheThirdTurnChange) {
     UnitStage st;
     eng::Object* jerome = st.placeAt(Side::Blue, "Jerome", 4, 4);

@@ -1,12 +1,14 @@
-// Two clients in one room fight with walkers, sliders, Vincent's boar and Waldo on both sides; after
-// every attack phase both boards are the same.
+// Two clients in one room fight with walkers, sliders, Vincent's boar and Waldo on both sides, each
+// client at its own uneven frame rate and the room delaying every call; after every attack phase
+// both boards are the same, and both clients counted the same boars released and pawns converted.
+#include "tests/abilities/support/uneven_clocks.h"
 #include "tests/battle/support/hub_match.h"
 
 #include "abilities/vincent_toy.h"
 #include "battle/battle_hub.h"
 #include "battle/castle_hub.h"
 #include "battle/toy.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +33,8 @@ struct RelayedAbilities : ::testing::Test {
         std::string why;
         EXPECT_TRUE(m.boardsEqual(&why)) << when << "\n" << why;
     }
-    void endTurn(Side s) {
-        auto& c = m.client(s);
-        m.until([&] { return c.hub().countTerm->timeLeft < c.hub().countTime - 2.5f; }, 5);
-        c.hub().countTerm->CloseTurn();
-        const std::string next(sideWord(otherSide(s)));
-        ASSERT_TRUE(m.until(
-            [&] { return m.red().hub().termStatue == next && m.blue().hub().termStatue == next; }, 60))
-            << "no turn start after " << sideWord(s);
+    void endTurn(UnevenClocks& clocks, Side s) {
+        ASSERT_TRUE(clocks.endTurn(s)) << "no turn start after " << sideWord(s);
     }
     // Stands what occupies (x, z) on (tx, tz), alike on both clients: the scripted front line.
     void stand(int x, int z, int tx, int tz, int lives = 0) {
@@ -87,27 +83,30 @@ TEST_F(RelayedAbilities, BothBoardsStayTheSame) {
     m.frames(2);
     expectSameBoards("front lines");
     const int blueCastle = m.red().castle(Side::Blue).lives, redCastle = m.red().castle(Side::Red).lives;
-    int boarsReleased = 0;
+    UnevenClocks clocks(m);
     for (int round = 0; round < 3; ++round) {
         if (round == 1) {
-            // Both Vincents fall in the same frame on both clients; their boars charge.
-            for (MatchClient* c : {&m.red(), &m.blue()})
+            // Both Vincents fall, each client in a frame of its own; their boars charge.
+            for (MatchClient* c : {&m.red(), &m.blue()}) {
                 for (Side s : {Side::Red, Side::Blue})
                     for (int i = 0; i < c->hub().team(s)->childCount(); ++i)
                         if (auto* u = c->hub().team(s)->child(i)->getComponent<tt::toy>();
                             u && u->move && u->move->getComponent<VincentToy>())
                             u->attacked(u->lives + 1000, nullptr);
-            m.frames(2);
-            ++boarsReleased;
+                clocks.step();
+            }
         }
-        endTurn(Side::Red);
+        endTurn(clocks, Side::Red);
         expectSameBoards("after red's attack phase");
-        endTurn(Side::Blue);
+        endTurn(clocks, Side::Blue);
         expectSameBoards("after blue's attack phase");
     }
-    m.seconds(3);
+    clocks.seconds(3);
     expectSameBoards("after the boars' runs");
-    EXPECT_EQ(boarsReleased, 1);
+    // the boars were released once each and the Waldos converted pawns, alike on both clients
+    EXPECT_EQ(clocks.red, clocks.blue) << "red: " << clocks.red.text() << "\nblue: " << clocks.blue.text();
+    EXPECT_EQ(clocks.red.boars, 2) << clocks.red.text();
+    EXPECT_GE(clocks.red.conversions, 1) << clocks.red.text();
     // the boars have run to the castles and rammed them, alike on both clients
     EXPECT_LT(m.red().castle(Side::Blue).lives, blueCastle);
     EXPECT_LT(m.red().castle(Side::Red).lives, redCastle);

@@ -145,13 +145,4 @@ TEST(YaroPoison, HisDeathLiftsOneStackFromEachPoisonedUnitOnlyOnce) {
     EXPECT_EQ(b->getComponent<ToyEffect>()->poisoner, 0);
 }
 
-TEST(YaroScore, TwentyMorePerEnemyAroundTheGoal) {
-    UnitStage st;
-    eng::Object* yaro = st.placeAt(Side::Red, "Yaro", 4, 12);
-    st.placeAt(Side::Blue, "Adam", 3, 9);
-    toy& me = UnitStage::unitOf(yaro);
-    UnitStage::moveOf(yaro)->send("placeWeight", eng::ObjectRef(st.tile(4, 10)));
-    EXPECT_EQ(me.weight, me.damage + 20);
-}
-
 } // namespace

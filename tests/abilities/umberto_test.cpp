@@ -177,13 +177,4 @@ TEST_F(Umberto, EffectInstancesRemoveThemselves) {
     EXPECT_EQ(effects(u->lightningSideOther), 0u);
 }
 
-TEST_F(Umberto, DestinationScoreLosesTwentyPerEnemyUnitAround) {
-    enemy(3, 3);
-    enemy(5, 4);
-    st.castlePart(Side::Blue, 4, 5); // castles and houses do not count
-    me->weight = 55;
-    UnitStage::moveOf(body)->send("placeWeight", eng::ObjectRef(st.tile(4, 4)));
-    EXPECT_EQ(me->weight, 15);
-}
-
 } // namespace

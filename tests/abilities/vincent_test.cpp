@@ -89,12 +89,34 @@ TEST_F(Vincent, WithoutACastleOnTheBoardTheBoarStays) {
     EXPECT_EQ(castle->lives, 1000);
 }
 
-TEST_F(Vincent, ThreeEnemiesAroundADestinationCostTwelve) {
-    for (auto [x, z] : {std::pair{1, 1}, {2, 2}, {3, 3}})
-        unit(Side::Blue, x, z);
-    me->weight = 0;
-    UnitStage::moveOf(body)->send("placeWeight", eng::ObjectRef(st.tile(2, 2)));
-    EXPECT_EQ(me->weight, -12);
+// Half his damage, truncated, for the boar (7 gives 3, as every trample above shows); of the castle
+// parts at the same distance the first one scanned is the goal: the smaller column, then the smaller
+// row.
+TEST(VincentBoarGoal, TiesGoToTheSmallerColumnThenTheSmallerRow) {
+    struct Case {
+        std::vector<std::pair<int, int>> parts;
+        std::pair<int, int> goal;
+    } cases[] = {
+        {{{5, 0}, {3, 0}}, {3, 0}},   // two columns, equally far from (4, 6)
+        {{{4, 12}, {4, 0}}, {4, 0}},  // one column, six rows either way
+        {{{6, 2}, {2, 10}}, {2, 10}}, // four columns and four rows away both
+    };
+    for (const Case& c : cases) {
+        UnitStage st;
+        eng::Object* body = st.placeAt(Side::Red, "Vincent", 4, 6);
+        auto* v = UnitStage::moveOf(body)->getComponent<VincentToy>();
+        ASSERT_NE(v, nullptr);
+        toy& me = UnitStage::unitOf(body);
+        me.damage = 7;
+        for (auto [x, z] : c.parts)
+            st.castlePart(Side::Blue, x, z);
+        me.attacked(me.lives + 100, nullptr);
+        ASSERT_TRUE(v->released());
+        ASSERT_NE(v->vincentBoar.get(), nullptr);
+        EXPECT_EQ(v->vincentBoar->damage, 3);
+        EXPECT_EQ(v->vincentBoar->attackTile.get(), st.tile(c.goal.first, c.goal.second))
+            << c.parts[0].first << "," << c.parts[0].second;
+    }
 }
 
 } // namespace

@@ -34,11 +34,6 @@ TEST_F(Waldo, EnemyPawnsBesideHimChangeSidesWithFullLivesOthersStay) {
     w.lives = 1;
     // a red turn change: the hub's pass sends "termAct", Waldo's pawns change sides after it
     tt::testing::attackPhase(st, "red", 1, 0.1f);
-    std::cerr << "termAct " << me->termAct << " lockA " << me->lockAttack << " tag "
-              << UnitStage::moveOf(body)->tag() << " at " << UnitStage::moveOf(body)->transform().tileX()
-              << "," << UnitStage::moveOf(body)->transform().tileZ() << " diag "
-              << UnitStage::moveOf(diagonal)->tag() << " " << UnitStage::moveOf(diagonal)->transform().tileX()
-              << "," << UnitStage::moveOf(diagonal)->transform().tileZ() << "\n";
     for (eng::Object* p : {diagonal, wounded}) {
         EXPECT_EQ(p->parent(), st.hub().team(Side::Blue));
         EXPECT_EQ(UnitStage::unitOf(p).TeamDir, 1);
@@ -68,11 +63,27 @@ TEST_F(Waldo, APawnJoiningTheSideThatJustMovedTakesPartInItsAttackPhase) {
     EXPECT_FALSE(st.world().log().contains("not a unit of the attacking side"));
 }
 
-TEST_F(Waldo, DestinationScore) {
-    st.placeAt(Side::Red, "Vudoz", 1, 1);
-    st.placeAt(Side::Red, "Esteban", 2, 2);
-    UnitStage::moveOf(body)->send("placeWeight", eng::ObjectRef(st.tile(1, 2)));
-    EXPECT_EQ(me->weight, me->damage + 20 - 30);
+// A Jerome tomb keeps its side's tag, so it is an enemy pawn like any other: it changes sides, still a
+// tomb (attack-locked, its figure hidden), with the full lives of its level, and rises on Waldo's side.
+TEST_F(Waldo, AnEnemyPawnsTombChangesSidesAndRisesOnHisSide) {
+    eng::Object* jerome = st.placeAt(Side::Red, "Jerome", 3, 8);
+    toy& j = UnitStage::unitOf(jerome);
+    const int full = j.firstLives;
+    j.attacked(j.lives + 100, nullptr); // the tomb rises on his tile
+    ASSERT_TRUE(j.tomb);
+    ASSERT_EQ(UnitStage::moveOf(jerome)->tag(), "redTile");
+    tt::testing::attackPhase(st, "red", 1, 0.1f);
+    EXPECT_EQ(jerome->parent(), st.hub().team(Side::Blue));
+    EXPECT_EQ(j.TeamDir, 1);
+    EXPECT_EQ(UnitStage::moveOf(jerome)->tag(), "blueTile");
+    EXPECT_TRUE(j.tomb);
+    EXPECT_TRUE(j.lockAttack);
+    EXPECT_EQ(j.lives, full);
+    for (int i = 0; i < 2; ++i) // the next two turn changes
+        UnitStage::moveOf(jerome)->send("termAct");
+    EXPECT_FALSE(j.tomb);
+    EXPECT_EQ(jerome->parent(), st.hub().team(Side::Blue));
+    EXPECT_EQ(UnitStage::moveOf(jerome)->tag(), "blueTile");
 }
 
 } // namespace

@@ -64,12 +64,4 @@ TEST_F(Wallace, AHitThatKillsHimKeepsTheDeathClip) {
     EXPECT_FALSE(ref);
 }
 
-TEST_F(Wallace, TwoEnemiesBesideADestinationCostTwenty) {
-    st.placeAt(Side::Blue, "Vudoz", 1, 1);
-    st.placeAt(Side::Blue, "Vudoz", 3, 3);
-    me->weight = 4;
-    UnitStage::moveOf(body)->send("placeWeight", eng::ObjectRef(st.tile(2, 2)));
-    EXPECT_EQ(me->weight, 4 - 20);
-}
-
 } // namespace

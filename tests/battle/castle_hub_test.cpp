@@ -53,6 +53,8 @@ TEST(CastleHub, AHitOfTheRemainingLivesFallsOnceAndLaterHitsAreIgnored) {
 TEST(CastleHub, BothSidesOutOfUnitsDrainButOnlyOneCastleFalls) {
     MatchClient c("drain", 2);
     c.enterBattle(11, true, emptyDeck("HUMAN"), emptyDeck("HUMAN"));
+    // The drain is decided at the next relayed call: here the start of the battle.
+    c.hub().StartGame();
     c.world().runFor(4);
     const bool red = c.castle(Side::Red).fallen(), blue = c.castle(Side::Blue).fallen();
     EXPECT_NE(red, blue);
@@ -65,6 +67,7 @@ TEST(CastleHub, BothSidesOutOfUnitsDrainButOnlyOneCastleFalls) {
 TEST(CastleHub, ASideWithUnitsStillToPlaceDoesNotDrain) {
     MatchClient c("nodrain", 2);
     c.enterBattle(11, true, defaultDeck(), emptyDeck("HUMAN"));
+    c.hub().StartGame();
     c.world().runFor(3);
     EXPECT_TRUE(c.castle(Side::Blue).fallen());
     EXPECT_FALSE(c.castle(Side::Red).fallen());

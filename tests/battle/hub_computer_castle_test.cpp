@@ -11,7 +11,7 @@
 #include "battle/board.h"
 #include "battle/castle_hub.h"
 #include "battle/toy.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "tests/battle/support/hub_match.h"
 
 namespace tt::testing {

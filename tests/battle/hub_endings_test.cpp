@@ -12,7 +12,7 @@
 #include "battle/castle_hub.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "engine/ui.h"
 #include "services/backend/world_client.h"
 #include "services/rooms/room_client.h"
@@ -116,6 +116,40 @@ TEST_F(Endings, TakingTheWinAfterTheOpponentLeftWritesOneTransaction) {
     for (const char* col : {"checkBronz", "checkSilver", "thumbUp", "win", "userWindow", "userTicket", "userInfo"})
         EXPECT_NE(body.find(col), std::string::npos) << col;
     m.red().world().step();
+    EXPECT_EQ(findToyMagazine(m.red().world()), nullptr);
+}
+
+// A service that answers only when the test lets it: the claim must not wait on it within the frame.
+struct HeldService : backend::Service, backend::AsyncService {
+    std::vector<backend::Request> sent;
+    std::vector<std::function<void(backend::Reply)>> replies;
+    backend::Reply call(const backend::Request& r) override {
+        ADD_FAILURE() << "a blocking call " << r.op;
+        return backend::Reply::okWith(backend::Json::object());
+    }
+    void callAsync(backend::Request r, std::function<void(backend::Reply)> done) override {
+        sent.push_back(std::move(r));
+        replies.push_back(std::move(done));
+    }
+};
+
+TEST_F(Endings, TheWinClaimAfterTheOpponentLeftNeverBlocksTheFrame) {
+    HeldService svc;
+    backend::attach(m.red().world(), svc);
+    startTurns();
+    rooms::roomClient(m.blue().world()).disconnect();
+    m.frames(5);
+    ASSERT_NE(outNotice(m.red()), nullptr);
+    outNotice(m.red())->getComponent<userOutBattle>()->GoLobby();
+    ASSERT_EQ(svc.sent.size(), 1u);
+    EXPECT_EQ(svc.sent[0].op, backend::op::kTransactionWrite);
+    // Frames go on while the reply is out; the match record stays until the claim is credited.
+    m.frames(10);
+    EXPECT_NE(findToyMagazine(m.red().world()), nullptr);
+    outNotice(m.red())->getComponent<userOutBattle>()->GoLobby();
+    EXPECT_EQ(svc.sent.size(), 1u) << "one departure, one claim";
+    svc.replies[0](backend::Reply::okWith(backend::Json::object()));
+    m.frames(3);
     EXPECT_EQ(findToyMagazine(m.red().world()), nullptr);
 }
 

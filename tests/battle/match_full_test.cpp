@@ -6,7 +6,7 @@
 #include "battle/castle_hub.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "engine/ui.h"
 #include "tests/battle/support/hub_match.h"
 

@@ -146,6 +146,40 @@ TEST(Device, SettingsPersistInTheDataFolder) {
     std::filesystem::remove_all(dir);
 }
 
+// Text that is not UTF-8 cannot go into the settings file: it is refused with a clear error, and
+// neither the value in memory nor anything saved before or after is touched.
+TEST(Device, SettingsRefuseInvalidUtf8AndKeepEverythingElse) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("tt_engine_settings_utf8_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    {
+        World w(WorldOptions().withDataDir(dir));
+        Settings& s = w.device().settings();
+        s.setString("nick", "\xED\x95\x9C\xEA\xB8\x80"); // valid: two Hangul syllables
+        const struct {
+            const char* what;
+            std::string key, value;
+        } bad[] = {{"stray continuation byte", "nick", "ab\x80"},
+                   {"truncated sequence", "nick", "\xED\x95"},
+                   {"overlong form", "nick", "\xC0\xAF"},
+                   {"encoded surrogate", "nick", "\xED\xA0\x80"},
+                   {"bad key", "k\xFF", "fine"}};
+        for (const auto& b : bad) {
+            SCOPED_TRACE(b.what);
+            EXPECT_THROW(s.setString(b.key, b.value), std::invalid_argument);
+            EXPECT_EQ(s.getString("nick"), "\xED\x95\x9C\xEA\xB8\x80");
+            EXPECT_FALSE(s.has(b.key) && b.key != "nick");
+        }
+        s.setInt("bgm", 2); // later saves still work
+    }
+    {
+        World w(WorldOptions().withDataDir(dir));
+        EXPECT_EQ(w.device().settings().getString("nick"), "\xED\x95\x9C\xEA\xB8\x80");
+        EXPECT_EQ(w.device().settings().getInt("bgm"), 2);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Log, ReceiversGetKindAndStack) {
     World w;
     std::vector<LogKind> kinds;

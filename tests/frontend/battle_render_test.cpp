@@ -1,7 +1,7 @@
 // The battle as the executable starts it, drawn off screen: after placing units the image is not blank
 // and each side's token colour stands where its units are; a unit tapped in the move phase shows its
-// move signs; units next to enemies lunge in the attack phase. With TT_SCREENSHOT_DIR set, the three
-// moments are also written there as PNGs (the README's screenshots come from here).
+// move signs; units next to enemies lunge in the attack phase. (The README's screenshots come from the
+// battle screen test, which checks each moment with the screen check.)
 #include "app/game_setup.h"
 #include "frontend/art_book.h"
 #include "frontend/canvas_fit.h"
@@ -12,7 +12,7 @@
 
 #include "battle/battle_hub.h"
 #include "battle/toy.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "engine/presentation.h"
 #include "engine/testing.h"
 #include "engine/world.h"
@@ -60,14 +60,9 @@ class BattleOnScreen : public ::testing::Test {
     tt::BattleHub* hub() { return tt::findBattleHub(*world); }
     eng::Camera& camera() { return *eng::Camera::main(*world); }
 
-    front::SurfacePtr frame(const char* name) {
+    front::SurfacePtr frame(const char*) {
         view->draw(*world);
-        auto s = display->capture();
-        if (const char* out = std::getenv("TT_SCREENSHOT_DIR"); out && *out) {
-            std::string err;
-            EXPECT_TRUE(front::writePng(s.get(), std::string(out) + "/" + name, err)) << err;
-        }
-        return s;
+        return display->capture();
     }
     static bool colourNear(SDL_Surface* s, float x, float y, eng::Color c, int r = 4, int tol = 30) {
         for (int dy = -r; dy <= r; ++dy)

@@ -40,6 +40,19 @@ TEST(Options, ReadsEveryOptionInBothSpellings) {
     EXPECT_FLOAT_EQ(*h.options.after, 0.f);
 }
 
+TEST(Options, TheLanguageIsKoreanOrEnglish) {
+    struct Case {
+        const char* value;
+        const char* language;
+    } cases[] = {{"ko", "Korean"}, {"korean", "Korean"}, {"en", "English"}, {"English", "English"}};
+    for (const Case& c : cases) {
+        auto r = parse({"--language", c.value});
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(r.options.language, c.language) << c.value;
+    }
+    EXPECT_EQ(parse({}).options.language, "") << "unset: the saved choice or the system's";
+}
+
 TEST(Options, HelpWinsOverEverythingElse) {
     for (auto args : {std::vector<const char*>{"--help"}, {"-h"}, {"--screenshot", "x.png", "--help"}}) {
         auto r = parse(args);
@@ -72,6 +85,8 @@ TEST(Options, RejectsMalformedCommandLines) {
         {{"--screenshot", "a.png"}, "--after"},
         {{"--screenshot", "a.png", "--after", "1", "--headless"}, "exclude"},
         {{"--headless=yes"}, "takes no value"},
+        {{"--language", "fr"}, "--language"},
+        {{"--language"}, "--language"},
     };
     for (const auto& c : cases) {
         auto r = parse(c.args);

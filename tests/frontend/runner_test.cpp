@@ -1,6 +1,7 @@
 // The executable's modes on a small World: a screenshot is written at the asked size after the asked
 // game time, a headless run steps the World at the fixed frame time and stops when the World quits,
 // the font comes from the option, then the setting, then the environment.
+#include "frontend/display.h"
 #include "frontend/options.h"
 #include "frontend/runner.h"
 
@@ -119,6 +120,36 @@ TEST(Runner, TheWindowLoopRunsOnADisplaylessDriverUntilTheGameTime) {
     ASSERT_EQ(front::run(w, o, out, err), 0) << err.str();
     EXPECT_GE(w.time(), 0.25f);
     EXPECT_GT(w.frameCount(), 2);
+}
+
+TEST(Runner, WithoutADisplayTheWindowIsRefusedWithAReasonAndNoWindowOpens) {
+    // Saved and restored: the other tests of this file want their own settings.
+    auto keep = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::pair<std::string, bool>{v ? v : "", v != nullptr};
+    };
+    const char* names[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+    std::vector<std::pair<std::string, bool>> saved;
+    for (const char* n : names) {
+        saved.push_back(keep(n));
+        unsetenv(n);
+    }
+    EXPECT_NE(front::missingDisplay().find("--headless"), std::string::npos) << "no way out offered";
+    eng::World w(small());
+    build(w);
+    front::Options o;
+    o.after = 0.25f;
+    std::ostringstream out, err;
+    EXPECT_EQ(front::run(w, o, out, err), front::kNoDisplayExit);
+    EXPECT_NE(err.str().find("no display"), std::string::npos) << err.str();
+    EXPECT_EQ(w.frameCount(), 0) << "the game ran without a window";
+    setenv("DISPLAY", ":99", 1);
+    EXPECT_EQ(front::missingDisplay(), "");
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        if (saved[i].second)
+            setenv(names[i], saved[i].first.c_str(), 1);
+        else
+            unsetenv(names[i]);
 }
 
 TEST(Runner, HelpPrintsTheOptionsAndRunsNothing) {

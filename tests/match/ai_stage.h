@@ -14,11 +14,12 @@
 #include <vector>
 
 #include "battle/battle_hub.h"
+#include "abilities/toy_abilities.h"
 #include "battle/battle_scene.h"
 #include "battle/stat_seed.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "engine/world.h"
 #include "match/battle_ai.h"
 #include "records/saver.h"
@@ -37,6 +38,7 @@ class AiBattle {
         std::filesystem::create_directories(dir_);
         world_ = std::make_unique<eng::World>(eng::WorldOptions().withSeed(seed).withDataDir(dir_));
         seedStatRecords(Vaultmere::Saver::of(*world_), seedChartDir(), SeedMode::Overwrite);
+        installAbilities(*world_);
         registerBattleScene(*world_);
         if (withComputer) addBattleAiPart(*world_);
     }

@@ -66,6 +66,7 @@ TEST(DeckOfferCheck, EveryBadValueIsRefused) {
         {"control nickname", [](DeckOffer& d) { d.nickname = "a\nb"; }},
         {"broken utf-8", [](DeckOffer& d) { d.nickname = "ab\xC3"; }},
         {"overlong utf-8", [](DeckOffer& d) { d.nickname = "\xC0\xAF"; }},
+        {"surrogate in utf-8", [](DeckOffer& d) { d.nickname = "a\xED\xA0\x80"; }},
         {"long nickname", [](DeckOffer& d) { d.nickname = std::string(200, 'x'); }},
     };
     for (const auto& c : cases) {

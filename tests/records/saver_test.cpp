@@ -1,9 +1,19 @@
 // The save store on real files: missing, empty, damaged and unwritable files, atomic replacement.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "records/codec.h"
+#include "records/folder_lock.h"
 #include "records/records.h"
 #include "records/saver.h"
 #include "records/support/temp_folder.h"
@@ -15,6 +25,13 @@ using records_test::TempFolder;
 using records_test::writeFile;
 
 namespace {
+int temporaryFiles(const std::filesystem::path& folder) {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        n += e.path().extension() == ".tmp";
+    return n;
+}
+
 class SaverTest : public ::testing::Test {
   protected:
     SaverTest()
@@ -165,20 +182,130 @@ TEST_F(SaverTest, FailedWriteIsReportedAndKeepsTheOldFileWhole) {
     g.userName = "kept";
     ASSERT_TRUE(saver.Save(g, "gameData"));
     const std::string before = readFile(file("gameData"));
-    // A directory where the temporary file would go makes every write fail.
-    std::filesystem::create_directory(file("gameData").string() + ".tmp");
+    // A file size limit of a few bytes makes every write fail, whoever runs the test.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit tiny = old;
+    tiny.rlim_cur = 4;
+    setrlimit(RLIMIT_FSIZE, &tiny);
     g.userName = "lost";
-    EXPECT_FALSE(saver.Save(g, "gameData"));
+    const bool saved = saver.Save(g, "gameData");
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(saved);
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_NE(logs[0].find("gameData"), std::string::npos);
     EXPECT_EQ(readFile(file("gameData")), before);
     EXPECT_EQ(saver.Load<GameSd>("gameData").userName, "kept");
+    EXPECT_EQ(temporaryFiles(dir.path()), 0);
 }
 
 TEST_F(SaverTest, SaveLeavesNoTemporaryFileBehind) {
     ASSERT_TRUE(saver.Save(SoundSd{}, "SoundData"));
     ASSERT_TRUE(saver.Save(SoundSd{}, "SoundData"));
-    EXPECT_FALSE(std::filesystem::exists(file("SoundData").string() + ".tmp"));
+    EXPECT_EQ(temporaryFiles(dir.path()), 0);
+}
+
+// Two stores on one folder, as two game processes would be, saving one record over and over: every
+// save lands and every load finds a whole file.
+TEST(Saver, TwoStoresOnOneFolderNeverWriteIntoEachOthersTemporaryFile) {
+    TempFolder dir;
+    std::atomic<int> failedSaves{0}, badLoads{0};
+    auto run = [&](const std::string& name) {
+        Saver s({dir.path(), {}, {}}, [](const std::string&) {});
+        GameSd g;
+        g.userName = name;
+        for (int i = 0; i < 150; ++i) {
+            g.GTN = i;
+            if (!s.Save(g, "gameData")) ++failedSaves;
+            if (s.LoadChecked<GameSd>("gameData").status != LoadStatus::Loaded) ++badLoads;
+        }
+    };
+    std::thread a(run, "first"), b(run, "second");
+    a.join();
+    b.join();
+    EXPECT_EQ(failedSaves, 0);
+    EXPECT_EQ(badLoads, 0);
+    EXPECT_EQ(temporaryFiles(dir.path()), 0);
+}
+
+// A file that is there but cannot be read may hold the player's whole record: it is not missing, its
+// defaults are not saved over it, and it stays where it is.
+TEST_F(SaverTest, AFileThatCannotBeReadIsKeptAndNeverSavedOver) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    };
+    std::vector<Case> cases = {
+        {"a link that leads back to itself", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }},
+        // Reading this from its start fails with an I/O error.
+        {"a read that fails", [](const fs::path& p) { fs::create_symlink("/proc/self/mem", p); }},
+    };
+    if (::geteuid() != 0) // the system's owner reads everything
+        cases.push_back({"no permission to read", [](const fs::path& p) {
+                             writeFile(p, "eyJiZ20iOjAsInNmeCI6MH0=");
+                             fs::permissions(p, fs::perms::none);
+                         }});
+    for (const auto& k : cases) {
+        const fs::path p = file("SoundData");
+        fs::remove(p);
+        k.make(p);
+        logs.clear();
+        auto r = saver.LoadChecked<SoundSd>("SoundData");
+        EXPECT_EQ(r.status, LoadStatus::Unreadable) << k.what;
+        EXPECT_EQ(r.record, SoundSd{}) << k.what;
+        ASSERT_FALSE(logs.empty()) << k.what;
+        EXPECT_NE(logs[0].find("cannot read"), std::string::npos) << k.what << ": " << logs[0];
+        EXPECT_NE(logs[0].find("kept"), std::string::npos) << k.what;
+        SoundSd changed;
+        changed.bgm = 0;
+        EXPECT_FALSE(saver.Save(changed, "SoundData")) << k.what;
+        EXPECT_NE(logs.back().find("not saving"), std::string::npos) << k.what;
+        std::error_code ec;
+        EXPECT_TRUE(fs::is_symlink(p, ec) || fs::exists(p, ec)) << k.what << ": the file is gone";
+        if (fs::is_symlink(p, ec)) {
+            EXPECT_NE(fs::read_symlink(p, ec), fs::path()) << k.what;
+        } else {
+            fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(readFile(p), "eyJiZ20iOjAsInNmeCI6MH0=") << k.what;
+        }
+        EXPECT_EQ(temporaryFiles(dir.path()), 0) << k.what;
+    }
+    // Once the file reads again, saves go on.
+    fs::remove(file("SoundData"));
+    writeFile(file("SoundData"), "eyJiZ20iOjAsInNmeCI6MH0=");
+    EXPECT_EQ(saver.LoadChecked<SoundSd>("SoundData").status, LoadStatus::Loaded);
+    EXPECT_TRUE(saver.Save(SoundSd{}, "SoundData"));
+}
+
+TEST(DataFolderLock, ASecondProcessOnTheFolderIsStoppedWithAClearMessage) {
+    TempFolder dir;
+    writeFile(dir / "gameData.json.4242.7.tmp", "cut short"); // left by a write that was killed
+    std::string error;
+    auto first = DataFolderLock::acquire(dir.path(), error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_EQ(temporaryFiles(dir.path()), 0);
+    // Another process.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string e;
+        auto second = DataFolderLock::acquire(dir.path(), e);
+        const bool clear =
+            !second && e.find("already using the data folder " + dir.path().string()) != std::string::npos &&
+            e.find("process " + std::to_string(::getppid())) != std::string::npos;
+        std::_Exit(clear ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the second process was not stopped clearly";
+    // Another lock in this process is refused too; once the first goes, the folder is free.
+    EXPECT_FALSE(DataFolderLock::acquire(dir.path(), error));
+    EXPECT_NE(error.find("close it first"), std::string::npos) << error;
+    first.reset();
+    EXPECT_TRUE(DataFolderLock::acquire(dir.path(), error)) << error;
 }
 
 TEST(Saver, UnwritableFolderIsLoggedNotThrown) {

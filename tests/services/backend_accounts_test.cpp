@@ -124,6 +124,8 @@ TEST_F(BackendTest, SignUpAndNicknameRules) {
         const char* status;
         const char* phrase;
     };
+    const std::string face = "\xF0\x9F\x98\x80"; // U+1F600, outside the BMP
+    const std::string fiveFaces = face + face + face + face + face;
     const std::vector<Case> cases = {
         {"", "400", "blank"},
         {"two words", "400", "blank"},
@@ -132,6 +134,12 @@ TEST_F(BackendTest, SignUpAndNicknameRules) {
         {"a,b", "400", "reserved"},
         {"abcdefghij", "200", ""},
         {"가나다라마바사아자차", "200", ""}, // ten UTF-16 units
+        {fiveFaces, "200", ""},              // five surrogate pairs: ten UTF-16 units
+        {fiveFaces + "a", "400", "too long"}, // eleven
+        // Malformed text is refused as the game's own nickname check refuses it, never counted short.
+        {"ab\xE2\x82", "400", "not UTF-8"},
+        {"\xC0\xAF", "400", "not UTF-8"},
+        {"a\xED\xA0\x80", "400", "not UTF-8"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.nick);
@@ -225,4 +233,114 @@ TEST_F(BackendTest, PasswordsAndTokensAreNeverStoredOrShownInTheClear) {
         EXPECT_EQ(line.find(password), std::string::npos);
         EXPECT_EQ(line.find(refresh), std::string::npos);
     }
+}
+
+// A login says nothing about which IDs exist or are locked: an unknown ID, a wrong password and a
+// locked account (with the right password or not) get one answer, and each costs one password
+// verification, so they take as long as each other.
+TEST_F(BackendTest, LoginAnswersAlikeForUnknownWrongAndLockedAccounts) {
+    ASSERT_TRUE(raw(backend::op::kCustomSignUp, "", {{"id", "rita"}, {"password", "right-pass"}}).ok());
+    ASSERT_TRUE(raw(backend::op::kCustomSignUp, "", {{"id", "sven"}, {"password", "right-pass"}}).ok());
+    for (int i = 0; i < 5; ++i) // locks "sven"
+        ASSERT_EQ(raw(backend::op::kCustomLogin, "", {{"id", "sven"}, {"password", "wrong"}}).status, "401");
+    const struct {
+        const char* what;
+        const char* id;
+        const char* password;
+    } cases[] = {{"unknown ID", "nobody", "right-pass"},
+                 {"wrong password", "rita", "wrong"},
+                 {"locked, right password", "sven", "right-pass"},
+                 {"locked, wrong password", "sven", "wrong"}};
+    std::vector<Reply> replies;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto before = service->passwordVerifications();
+        replies.push_back(raw(backend::op::kCustomLogin, "", {{"id", k.id}, {"password", k.password}}));
+        EXPECT_EQ(service->passwordVerifications() - before, 1u);
+        EXPECT_EQ(replies.back().status, "401");
+        EXPECT_FALSE(replies.back().ok());
+    }
+    for (const auto& r : replies) {
+        EXPECT_EQ(r.message, replies.front().message);
+        EXPECT_EQ(r.error, replies.front().error);
+    }
+    EXPECT_TRUE(raw(backend::op::kCustomLogin, "", {{"id", "rita"}, {"password", "right-pass"}}).ok());
+}
+
+// A reset code lives only while it can be used: the code is kept hashed, and once it is used, replaced
+// or expired neither it nor the queued mail that carries it is left in the store.
+TEST_F(BackendTest, ResetCodesLeaveNoTraceOnceUsedReplacedOrExpired) {
+    auto c = newClient();
+    ASSERT_TRUE(c->customSignUp("tove", "first-pass").ok());
+    ASSERT_TRUE(c->updateEmail("tove@example.com").ok());
+    auto anon = newClient();
+    auto requestCode = [&] {
+        Reply r = await(*anon, [&](auto cb) { anon->resetPassword("tove", "tove@example.com", cb); });
+        EXPECT_TRUE(r.ok()) << r.status << " " << r.message;
+        const std::string body = service->outbox().back()["body"];
+        return body.substr(body.rfind(' ') + 1);
+    };
+    auto dbBytes = [&] {
+        reopen(); // checkpoints the WAL into the database file
+        std::string bytes;
+        for (const auto& e : fs::directory_iterator(dir / "db"))
+            bytes += fileBytes(e.path());
+        return bytes;
+    };
+    const std::string replaced = requestCode();
+    const std::string used = requestCode();
+    EXPECT_EQ(service->outbox().size(), 1u); // the first code's mail went with it
+    EXPECT_EQ(anon->confirmPasswordReset("tove", replaced, "other-pass").status, "400");
+    ASSERT_TRUE(anon->confirmPasswordReset("tove", used, "second-pass").ok());
+    EXPECT_TRUE(service->outbox().empty());
+    {
+        const std::string bytes = dbBytes();
+        EXPECT_EQ(bytes.find(replaced), std::string::npos);
+        EXPECT_EQ(bytes.find(used), std::string::npos);
+    }
+    anon = newClient();
+    const std::string expired = requestCode();
+    now += std::chrono::minutes(31);
+    reopen();                            // opening the store prunes what has expired ...
+    const std::string bytes = dbBytes(); // ... and closing it writes that into the file
+    EXPECT_EQ(bytes.find(expired), std::string::npos);
+    EXPECT_TRUE(service->outbox().empty());
+    anon = newClient();
+    EXPECT_EQ(anon->confirmPasswordReset("tove", expired, "third-pass").status, "400");
+    EXPECT_TRUE(anon->customLogin("tove", "second-pass").ok());
+}
+
+// Sign-ups, logins and recovery from the network are limited per connection and per address, before
+// any password is hashed; the window then passes. In-process calls (the game's own store) are not.
+TEST_F(BackendTest, CredentialCallsAreLimitedPerConnectionAndPerAddress) {
+    ASSERT_TRUE(raw(backend::op::kCustomSignUp, "", {{"id", "uma"}, {"password", "right-pass"}}).ok());
+    auto login = [&](const std::string& address, std::uint64_t connection) {
+        return raw(backend::op::kCustomLogin, "", {{"id", "nobody"}, {"password", "x"}}, address, connection);
+    };
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(login("10.0.0.1", 1).status, "401") << i;
+    const auto before = service->passwordVerifications();
+    EXPECT_EQ(login("10.0.0.1", 1).status, "429");
+    Reply signUp =
+        raw(backend::op::kCustomSignUp, "", {{"id", "victor"}, {"password", "pass-word"}}, "10.0.0.1", 1);
+    EXPECT_EQ(signUp.status, "429");
+    EXPECT_EQ(service->passwordVerifications(), before); // refused before any hashing
+    // Other connections of that address share its allowance of 30.
+    for (std::uint64_t conn = 2; conn <= 3; ++conn)
+        for (int i = 0; i < 10; ++i)
+            ASSERT_EQ(login("10.0.0.1", conn).status, "401") << conn << " " << i;
+    EXPECT_EQ(login("10.0.0.1", 4).status, "429");
+    EXPECT_EQ(raw(backend::op::kResetPassword, "", {{"id", "uma"}, {"email", "u@example.com"}}, "10.0.0.1", 5)
+                  .status,
+              "429");
+    // Another address, the game's own calls and the next window are free.
+    EXPECT_EQ(login("10.0.0.2", 6).status, "401");
+    EXPECT_EQ(login("", 0).status, "401");
+    EXPECT_TRUE(raw(backend::op::kServerTime,
+                    raw(backend::op::kCustomLogin, "", {{"id", "uma"}, {"password", "right-pass"}})
+                        .tokens.session.reveal(),
+                    {}, "10.0.0.1", 1)
+                    .ok()); // other calls are not counted
+    now += std::chrono::seconds(61);
+    EXPECT_EQ(login("10.0.0.1", 1).status, "401");
 }

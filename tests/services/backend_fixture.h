@@ -97,6 +97,41 @@ class BackendTest : public ::testing::Test {
         return p;
     }
 
+    // A call as it reaches the store, without the client's shaping of arguments: `address` and
+    // `connection` as a network server would set them (empty: an in-process call).
+    Reply raw(const std::string& op, const std::string& session, backend::Json args,
+              const std::string& address = {}, std::uint64_t connection = 0) {
+        backend::Request q{op, session, std::move(args)};
+        q.peerAddress = address;
+        q.connection = connection;
+        return service->call(q);
+    }
+
+    // A signed-in player made with raw calls: its session and the ids of its userInfo and userWindow rows.
+    struct RawPlayer {
+        std::string session, gamerId, userInfo, userWindow;
+    };
+    RawPlayer rawPlayer(const std::string& nick) {
+        RawPlayer p;
+        Reply up = raw(backend::op::kCustomSignUp, "", {{"id", "raw_" + nick}, {"password", "pw_" + nick}});
+        EXPECT_TRUE(up.ok()) << up.status << " " << up.message;
+        p.session = up.tokens.session.reveal();
+        p.gamerId = up.json.value("gamerId", std::string());
+        EXPECT_TRUE(raw(backend::op::kCreateNickname, p.session, {{"nickname", nick}}).ok());
+        p.userInfo = raw(backend::op::kInsertRow, p.session, {{"table", "userInfo"}})
+                         .json.value("inDate", std::string());
+        p.userWindow = raw(backend::op::kInsertRow, p.session,
+                           {{"table", "userWindow"}, {"columns", {{{"column", "Nick"}, {"value", nick}}}}})
+                           .json.value("inDate", std::string());
+        return p;
+    }
+    // The first row of a raw read of the caller's own rows of `table`.
+    backend::Json ownRow(const std::string& session, const std::string& table) {
+        Reply r = raw(backend::op::kReadOwnRows, session, {{"table", table}});
+        auto rows = backend::replyRows(r);
+        return rows.empty() ? backend::Json() : rows.front();
+    }
+
     static std::int64_t num(const Reply& r, const std::string& column, std::size_t row = 0) {
         auto rows = backend::replyRows(r);
         if (row >= rows.size()) return -999999;

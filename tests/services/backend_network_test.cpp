@@ -106,12 +106,15 @@ void writeSelfSignedCert(const fs::path& cert, const fs::path& key) {
     EVP_PKEY_free(pkey);
 }
 
-// Holds every "serverTime" call until opened, to keep a call under way as long as a test needs.
+// Holds every call of one operation ("serverTime" unless told otherwise) until opened, to keep a call
+// under way as long as a test needs. Slow where the inner service is.
 class GatedService : public backend::Service {
   public:
-    explicit GatedService(backend::Service& inner) : inner_(inner) {}
+    explicit GatedService(backend::Service& inner, std::string gatedOp = backend::op::kServerTime)
+        : inner_(inner), gatedOp_(std::move(gatedOp)) {}
+    bool slow(const Request& r) const override { return inner_.slow(r); }
     Reply call(const Request& r) override {
-        if (r.op == backend::op::kServerTime) {
+        if (r.op == gatedOp_) {
             std::unique_lock l(lock_);
             ++held_;
             changed_.notify_all();
@@ -131,6 +134,7 @@ class GatedService : public backend::Service {
 
   private:
     backend::Service& inner_;
+    const std::string gatedOp_;
     std::mutex lock_;
     std::condition_variable changed_;
     bool open_ = false;
@@ -625,6 +629,91 @@ TEST_F(BackendNetwork, ASlowCallHoldsUpOnlyItsOwnClientWhichMayNotPileUpCalls) {
     gated.open();
     EXPECT_TRUE(other.call(Request{backend::op::kServerStatus, "", {}}).ok());
     server->stop(); // before the gate goes
+}
+
+TEST_F(BackendNetwork, ConnectionsFromOneAddressAreCappedAndAFreedPlaceIsTakenAgain) {
+    server->stop();
+    backend::NetworkServerSettings s;
+    s.maxPerAddress = 2;
+    startServer(s);
+    std::vector<std::unique_ptr<RawClient>> in;
+    for (int i = 0; i < 2; ++i)
+        in.push_back(std::make_unique<RawClient>(port));
+    ASSERT_TRUE(eventually([&] { return server->connections() == 2; }));
+    NetworkService& third = net();
+    EXPECT_FALSE(third.call(Request{backend::op::kServerStatus, "", {}}).ok());
+    EXPECT_TRUE(eventually([&] { return logged("2 clients from 127.0.0.1 already"); }));
+    in.pop_back();
+    EXPECT_TRUE(eventually([&] { return third.call(Request{backend::op::kServerStatus, "", {}}).ok(); }));
+}
+
+// Out of file descriptors, a pending connection makes every accept fail at once: the server waits
+// between tries and logs it once, then serves the connection when descriptors are back.
+TEST_F(BackendNetwork, OutOfFileDescriptorsAcceptBacksOffAndLogsOnce) {
+    boost::asio::io_context ioc;
+    boost::asio::ip::tcp::socket sock(ioc);
+    sock.open(boost::asio::ip::tcp::v4());
+    const boost::asio::ip::tcp::endpoint to(boost::asio::ip::make_address("127.0.0.1"), port);
+    bool failed = false;
+    long failuresLogged = 0;
+    {
+        servertest::OutOfDescriptors squeeze(0);
+        boost::system::error_code ec;
+        sock.connect(to, ec);
+        failed = eventually([&] { return logged("accept failed"); });
+        std::this_thread::sleep_for(500ms);
+        std::lock_guard g(logLock);
+        failuresLogged = servertest::countLines(netLog, "accept failed");
+    }
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failuresLogged, 1);
+    boost::beast::websocket::stream<boost::asio::ip::tcp::socket> pending(std::move(sock));
+    pending.handshake("127.0.0.1", "/");
+    pending.write(boost::asio::buffer(std::string(R"({"id":1,"op":"serverStatus"})")));
+    boost::beast::flat_buffer b;
+    pending.read(b);
+    EXPECT_NE(boost::beast::buffers_to_string(b.data()).find("\"id\":1"), std::string::npos);
+}
+
+// Password hashing runs on threads of its own: however many sign-ups and logins are under way, every
+// other call finds a free worker; a client's own calls still answer in the order they came.
+TEST_F(BackendNetwork, SignUpsAndLoginsWaitAmongThemselvesAndHoldUpNoOtherCall) {
+    server->stop();
+    GatedService gated(*service, backend::op::kCustomSignUp);
+    backend::NetworkServerSettings s;
+    s.workers = 1;
+    s.slowWorkers = 1;
+    startServer(s, &gated);
+    RawClient flood(port);
+    flood.send(R"({"id":1,"op":"customSignUp","args":{"id":"flood1","password":"pass-word"}})");
+    ASSERT_TRUE(gated.waitHeld(1));
+    flood.send(R"({"id":2,"op":"serverStatus"})");
+    NetworkService& other = net();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(other.call(Request{backend::op::kServerStatus, "", {}}).ok());
+    gated.open();
+    auto first = flood.next();
+    auto second = flood.next();
+    EXPECT_NE(first.first.find("\"id\":1"), std::string::npos) << first.first;
+    EXPECT_NE(second.first.find("\"id\":2"), std::string::npos) << second.first;
+    server->stop(); // before the gate goes
+}
+
+// The server tells the store which connection and address a call came by, so credential calls are
+// limited per connection: the eleventh login in a minute on one connection answers "429".
+TEST_F(BackendNetwork, CredentialCallsOverOneConnectionAreLimited) {
+    NetworkService& n = net();
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(
+            n.call(Request{backend::op::kCustomLogin, "", {{"id", "nobody"}, {"password", "guess"}}}).status,
+            "401");
+    EXPECT_EQ(
+        n.call(Request{backend::op::kCustomLogin, "", {{"id", "nobody"}, {"password", "guess"}}}).status,
+        "429");
+    NetworkService& fresh = net();
+    EXPECT_EQ(
+        fresh.call(Request{backend::op::kCustomLogin, "", {{"id", "nobody"}, {"password", "guess"}}}).status,
+        "401");
 }
 
 TEST_F(BackendNetwork, OffLoopbackOnlyWithTlsAndTlsCarriesTheCalls) {

@@ -1,4 +1,6 @@
 // Rank and chat: two or more clients on one back end see one ranking and one chat.
+#include <sqlite3.h>
+
 #include "services/backend_fixture.h"
 
 using namespace betest;
@@ -203,4 +205,63 @@ TEST_F(BackendTest, ChatBlockingFilterAndRepeatMute) {
     b.client->chat().send(ChannelType::Public, "back again");
     a.client->chat().poll();
     EXPECT_EQ(ha.lines.back(), "eva: back again");
+}
+
+namespace {
+std::vector<std::string> texts(const Reply& poll) {
+    std::vector<std::string> out;
+    for (const auto& e : poll.json["events"])
+        out.push_back(e["kind"].get<std::string>() + ":" + e["text"].get<std::string>());
+    return out;
+}
+} // namespace
+
+// What a member sees of chat starts where it joined: a poll from the very first event shows nothing
+// said before. Whispers belong to the gamer they were sent to, not to whoever holds that nickname
+// later. Old events are not kept, and the filter's replacement text is bounded.
+TEST_F(BackendTest, ChatShowsOnlyWhatCameAfterTheJoinAndWhispersFollowTheGamer) {
+    RawPlayer a = rawPlayer("dora");
+    RawPlayer b = rawPlayer("emil");
+    ASSERT_TRUE(raw(backend::op::kChatJoin, a.session, {{"uuid", "channel-1"}}).ok());
+    ASSERT_TRUE(raw(backend::op::kChatJoin, b.session, {{"uuid", "channel-1"}}).ok());
+    ASSERT_TRUE(raw(backend::op::kChatSend, a.session, {{"text", "before you came"}}).ok());
+    ASSERT_TRUE(
+        raw(backend::op::kChatWhisper, a.session, {{"nickname", "emil"}, {"text", "for emil only"}}).ok());
+    EXPECT_EQ(texts(raw(backend::op::kChatPoll, b.session, {{"cursor", 0}})),
+              (std::vector<std::string>{"join:", "chat:before you came", "whisper:for emil only"}));
+
+    // "emil" takes another nickname; a newcomer takes "emil" and joins.
+    ASSERT_TRUE(raw(backend::op::kCreateNickname, b.session, {{"nickname", "emil2"}}).ok());
+    RawPlayer c = rawPlayer("fynn");
+    ASSERT_TRUE(raw(backend::op::kCreateNickname, c.session, {{"nickname", "emil"}}).ok());
+    ASSERT_TRUE(raw(backend::op::kChatJoin, c.session, {{"uuid", "channel-1"}}).ok());
+    ASSERT_TRUE(raw(backend::op::kChatSend, a.session, {{"text", "welcome"}}).ok());
+    EXPECT_EQ(texts(raw(backend::op::kChatPoll, c.session, {{"cursor", 0}})),
+              (std::vector<std::string>{"join:", "chat:welcome"}));
+    EXPECT_EQ(texts(raw(backend::op::kChatPoll, b.session, {{"cursor", 0}})).at(2), "whisper:for emil only");
+
+    // The replacement of filtered words multiplies with every masked character: a long one is refused.
+    for (const std::string& r : {std::string(9, '*'), std::string(100 * 1024, '#')})
+        EXPECT_EQ(
+            raw(backend::op::kChatPoll, b.session, {{"cursor", 0}, {"filter", true}, {"replacement", r}})
+                .status,
+            "400");
+    EXPECT_TRUE(raw(backend::op::kChatPoll, b.session,
+                    {{"cursor", 0}, {"filter", true}, {"replacement", "\xE2\x99\xA5"}})
+                    .ok());
+
+    // Two hours on, one more line: the old ones are gone from the store.
+    now += std::chrono::hours(2);
+    ASSERT_TRUE(raw(backend::op::kChatSend, a.session, {{"text", "much later"}}).ok());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(service->databasePath().string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT group_concat(text, '|') FROM chat_events WHERE text<>''", -1,
+                                 &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "much later");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
 }

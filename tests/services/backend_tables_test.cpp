@@ -207,7 +207,7 @@ TEST_F(BackendTest, PlayersReachOnlyTheirOwnRows) {
                   ->updateRowWhere("guildPublic", "islandName", std::string("Isle"),
                                    {{"mine", backend::ColumnOp::Kind::Set, std::int64_t{7}}})
                   .status,
-              "403");
+              "404");
     EXPECT_TRUE(a.client
                     ->updateRowWhere("guildPublic", "islandName", std::string("Isle"),
                                      {{"mine", backend::ColumnOp::Kind::Set, std::int64_t{7}}})
@@ -310,4 +310,176 @@ TEST_F(BackendTest, StoreSurvivesAReopenWithEverythingIntact) {
     ASSERT_TRUE(g.ok());
     EXPECT_NE(g.json["inDate"], userInfo);
     EXPECT_NE(g.json["inDate"], gamerId);
+}
+
+// Values come as bare numbers and texts or as typed cells ({"N": ...} / {"S": ...}); every write that
+// takes a value stores what the cell says.
+TEST_F(BackendTest, TypedValueCellsReachTheirColumns) {
+    RawPlayer p = rawPlayer("kate");
+    using backend::Json;
+    ASSERT_TRUE(raw(backend::op::kInsertRow, p.session,
+                    {{"table", "guildPublic"},
+                     {"columns",
+                      {{{"column", "islandName"}, {"value", {{"S", "Isle"}}}},
+                       {{"column", "mine"}, {"value", {{"N", "4"}}}}}}})
+                    .ok());
+    EXPECT_EQ(backend::columnText(ownRow(p.session, "guildPublic"), "islandName"), "Isle");
+    EXPECT_EQ(backend::columnInt(ownRow(p.session, "guildPublic"), "mine"), 4);
+    struct Case {
+        const char* what;
+        const char* column;
+        const char* op;
+        Json value;
+        std::int64_t expect;
+    };
+    const Case cases[] = {{"number cell of a text", "money", "set", {{"N", "7"}}, 7},
+                          {"number cell of a number", "money", "add", {{"N", 5}}, 12},
+                          {"text cell of a number", "exp", "set", {{"S", "30"}}, 30},
+                          {"bare number", "exp", "add", 2, 32}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Reply r = raw(backend::op::kUpdateRow, p.session,
+                      {{"table", "userInfo"},
+                       {"inDate", p.userInfo},
+                       {"ops", {{{"column", k.column}, {"op", k.op}, {"value", k.value}}}}});
+        ASSERT_TRUE(r.ok()) << r.status << " " << r.message;
+        EXPECT_EQ(backend::columnInt(ownRow(p.session, "userInfo"), k.column), k.expect);
+    }
+    Reply where = raw(backend::op::kUpdateRowWhere, p.session,
+                      {{"table", "guildPublic"},
+                       {"column", "islandName"},
+                       {"value", {{"S", "Isle"}}},
+                       {"ops", {{{"column", "mine"}, {"op", "add"}, {"value", {{"N", "3"}}}}}}});
+    ASSERT_TRUE(where.ok()) << where.status << " " << where.message;
+    EXPECT_EQ(backend::columnInt(ownRow(p.session, "guildPublic"), "mine"), 7);
+}
+
+// Numbers a column cannot hold are refused with "400", never wrapped or rounded into something else:
+// 2^64 - 1 read as a signed number would be -1, a 23-digit integer or 1e300 arrives as floating point.
+TEST_F(BackendTest, NumbersOutOfRangeAreRefusedAndChangeNothing) {
+    RawPlayer p = rawPlayer("liam");
+    using backend::Json;
+    const Json huge = Json::parse("18446744073709551615");
+    const Json digits23 = Json::parse("12345678901234567890123");
+    const Json e300 = Json::parse("1e300");
+    auto set = [&](const char* op, Json value) {
+        return raw(backend::op::kUpdateRow, p.session,
+                   {{"table", "userInfo"},
+                    {"inDate", p.userInfo},
+                    {"ops", {{{"column", "money"}, {"op", op}, {"value", std::move(value)}}}}});
+    };
+    struct Case {
+        const char* what;
+        Reply reply;
+    };
+    const Case cases[] = {
+        {"2^64-1 set", set("set", huge)},
+        {"2^64-1 added", set("add", huge)},
+        {"2^64-1 in a number cell", set("set", {{"N", huge}})},
+        {"2^64-1 as a number cell's text", set("set", {{"N", "18446744073709551615"}})},
+        {"23 digits", set("set", digits23)},
+        {"23 digits in a cell", set("add", {{"N", digits23}})},
+        {"1e300", set("set", e300)},
+        {"fraction", set("add", Json(1.5))},
+        {"insert of 2^64-1",
+         raw(backend::op::kInsertRow, p.session,
+             {{"table", "guildPublic"}, {"columns", {{{"column", "mine"}, {"value", huge}}}}})},
+        {"poll cursor 2^64-1", raw(backend::op::kChatPoll, p.session, {{"cursor", huge}})},
+        {"rank value 2^64-1",
+         raw(backend::op::kRankUpdate, p.session,
+             {{"table", "userInfo"}, {"column", "thumbUp"}, {"inDate", p.userInfo}, {"value", huge}})},
+        {"public table limit 23 digits",
+         raw(backend::op::kReadPublicTable, p.session, {{"table", "userWindow"}, {"limit", digits23}})},
+        {"draw count 2^64-1",
+         raw(backend::op::kDraw, p.session, {{"drawId", "draw-bronz-v1"}, {"count", huge}})},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(k.reply.status, "400") << k.reply.message;
+    }
+    const Json row = ownRow(p.session, "userInfo");
+    EXPECT_EQ(backend::columnInt(row, "money"), 0);
+    EXPECT_EQ(backend::columnInt(row, "thumbUp"), 0);
+    EXPECT_TRUE(ownRow(p.session, "guildPublic").is_null());
+}
+
+// An update by key column touches only the caller's rows of a public table, and "nothing of yours
+// matched" is one answer whether another player holds the value or nobody does: the call tells nothing
+// about other players' values.
+TEST_F(BackendTest, UpdateByKeyAnswersAlikeWhetherOrNotOthersHoldTheValue) {
+    RawPlayer a = rawPlayer("mona");
+    RawPlayer b = rawPlayer("nils");
+    using backend::Json;
+    ASSERT_TRUE(
+        raw(backend::op::kInsertRow, a.session,
+            {{"table", "guildPublic"}, {"columns", {{{"column", "islandName"}, {"value", "Secret Isle"}}}}})
+            .ok());
+    auto where = [&](const RawPlayer& p, const char* table, const char* column, Json value) {
+        return raw(backend::op::kUpdateRowWhere, p.session,
+                   {{"table", table},
+                    {"column", column},
+                    {"value", std::move(value)},
+                    {"ops",
+                     {{{"column", std::string(table) == "guildPublic" ? "mine" : "money"},
+                       {"op", "set"},
+                       {"value", 9}}}}});
+    };
+    Reply held = where(b, "guildPublic", "islandName", "Secret Isle");
+    Reply nobody = where(b, "guildPublic", "islandName", "No Such Isle");
+    EXPECT_EQ(held.status, "404");
+    EXPECT_EQ(held.status, nobody.status);
+    EXPECT_EQ(held.message, nobody.message);
+    EXPECT_EQ(held.error, nobody.error);
+    // Private tables are not for this call (their values would be probed the same way).
+    EXPECT_EQ(where(b, "userInfo", "money", 0).status, "400");
+    EXPECT_EQ(backend::columnInt(ownRow(b.session, "userInfo"), "money"), 0);
+    EXPECT_EQ(backend::columnInt(ownRow(a.session, "guildPublic"), "mine"), 0);
+    // The owner's own rows are found and written.
+    Reply own = where(a, "guildPublic", "islandName", "Secret Isle");
+    ASSERT_TRUE(own.ok()) << own.status << " " << own.message;
+    EXPECT_EQ(own.json["updated"], 1);
+    EXPECT_EQ(backend::columnInt(ownRow(a.session, "guildPublic"), "mine"), 9);
+}
+
+// A player's storage is bounded: one island row, and all of a player's rows together hold at most
+// 1 MB, however they are filled (each row alone may hold up to 400 KB).
+TEST_F(BackendTest, EachPlayerStoresOneIslandAndAMegabyteInAll) {
+    RawPlayer p = rawPlayer("olaf");
+    using backend::Json;
+    auto island = [&](const std::string& name) {
+        return raw(backend::op::kInsertRow, p.session,
+                   {{"table", "guildPublic"}, {"columns", {{{"column", "islandName"}, {"value", name}}}}});
+    };
+    Reply first = island("One");
+    ASSERT_TRUE(first.ok());
+    for (int i = 0; i < 3; ++i) {
+        Reply again = island("Another " + std::to_string(i));
+        ASSERT_TRUE(again.ok());
+        EXPECT_EQ(again.json["inDate"], first.json["inDate"]); // the row that exists
+    }
+    Reply rows = raw(backend::op::kReadOwnRows, p.session, {{"table", "guildPublic"}});
+    EXPECT_EQ(backend::replyRows(rows).size(), 1u);
+
+    const std::string big(390 * 1024, 'x');
+    auto setText = [&](const char* table, const std::string& id, const char* column, const std::string& v) {
+        return raw(
+            backend::op::kUpdateRow, p.session,
+            {{"table", table}, {"inDate", id}, {"ops", {{{"column", column}, {"op", "set"}, {"value", v}}}}});
+    };
+    const std::string toy = raw(backend::op::kInsertRow, p.session, {{"table", "toy"}}).json["inDate"];
+    EXPECT_TRUE(setText("userWindow", p.userWindow, "guild", big).ok());
+    EXPECT_TRUE(setText("guildPublic", first.json["inDate"], "guildMark", big).ok());
+    Reply over = setText("toy", toy, "sendRexTime", big);
+    EXPECT_EQ(over.status, "413") << over.message;
+    EXPECT_EQ(backend::columnText(ownRow(p.session, "toy"), "sendRexTime"), "0000-00-00 00:00:00");
+    // Shrinking is always allowed, and frees room for the rest.
+    EXPECT_TRUE(setText("userWindow", p.userWindow, "guild", "none").ok());
+    EXPECT_TRUE(setText("toy", toy, "sendRexTime", big).ok());
+    // Another player's room is its own.
+    RawPlayer q = rawPlayer("pam");
+    EXPECT_TRUE(raw(backend::op::kUpdateRow, q.session,
+                    {{"table", "userWindow"},
+                     {"inDate", q.userWindow},
+                     {"ops", {{{"column", "guild"}, {"op", "set"}, {"value", big}}}}})
+                    .ok());
 }

@@ -4,8 +4,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -58,5 +64,52 @@ struct RawClient {
         return false;
     }
 };
+
+// Runs this process out of file descriptors: lowers the soft limit and takes every descriptor but
+// `spare`, until destroyed. The process is the test's own (each test runs in a process of its own).
+// While it lasts, the sanitizers cannot check an object they have not seen before (they need a pipe
+// for that), so the test makes its objects first and only connects and waits meanwhile.
+struct OutOfDescriptors {
+    rlimit old{};
+    std::vector<int> taken;
+
+    explicit OutOfDescriptors(int spare) {
+        // The error texts a failing accept logs, looked up once while that is still possible.
+        (void)boost::system::error_code(EMFILE, boost::system::system_category()).message();
+        (void)boost::system::error_code(EMFILE, boost::system::generic_category()).message();
+        getrlimit(RLIMIT_NOFILE, &old);
+        std::size_t open = 0;
+        for (auto it = std::filesystem::directory_iterator("/proc/self/fd");
+             it != std::filesystem::directory_iterator(); ++it)
+            ++open;
+        rlimit low = old;
+        low.rlim_cur = open + 64;
+        setrlimit(RLIMIT_NOFILE, &low);
+        for (;;) {
+            int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd < 0) break;
+            taken.push_back(fd);
+        }
+        for (int i = 0; i < spare && !taken.empty(); ++i) {
+            ::close(taken.back());
+            taken.pop_back();
+        }
+    }
+    ~OutOfDescriptors() { release(); }
+    void release() {
+        for (int fd : taken)
+            ::close(fd);
+        taken.clear();
+        setrlimit(RLIMIT_NOFILE, &old);
+    }
+};
+
+// Counts the lines of a server's log that contain a text.
+inline long countLines(const std::vector<std::string>& log, const std::string& text) {
+    long n = 0;
+    for (const auto& l : log)
+        n += l.find(text) != std::string::npos;
+    return n;
+}
 
 } // namespace servertest

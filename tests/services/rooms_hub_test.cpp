@@ -396,13 +396,18 @@ TEST_F(HubRooms, WhatWasInFlightFromARoomJustLeftIsIgnored) {
 
 TEST_F(HubRooms, OwnershipMovesThroughTheServiceAndFallsBackToTheMaster) {
     auto [a, b] = pairInBattle();
-    EXPECT_TRUE(a->view()->isMine()); // nobody took it: the master's
+    EXPECT_TRUE(a->view()->isMine()); // nobody was given it: the master's
     EXPECT_FALSE(b->view()->isMine());
-    b->view()->takeOwnership();
-    EXPECT_TRUE(b->view()->isMine());
+    b->view()->takeOwnership(); // not b's to take
+    stepAll(2);
+    EXPECT_FALSE(b->view()->isMine());
+    EXPECT_TRUE(a->view()->isMine());
+    EXPECT_TRUE(b->world->log().contains("not given to player 2"));
+    a->view()->transferOwnership(2);
+    EXPECT_FALSE(a->view()->isMine());
     stepAll(2);
     EXPECT_EQ(a->view()->owner(), 2);
-    EXPECT_FALSE(a->view()->isMine());
+    EXPECT_TRUE(b->view()->isMine());
     b->rc.leaveRoom();
     stepAll(2);
     EXPECT_TRUE(a->view()->isMine());
@@ -426,7 +431,7 @@ TEST_F(HubRooms, TheOwnersAnimatorParametersAreMirroredToTheOthers) {
     eng::Animator& onA = thumb(*a);
     eng::Animator& onB = thumb(*b);
     stepAll(2);
-    b->world->find("rThumbBlue")->getComponent<rooms::RoomView>()->takeOwnership(); // blue's own thumb
+    a->world->find("rThumbBlue")->getComponent<rooms::RoomView>()->transferOwnership(2); // blue's own thumb
     stepAll(2);
     onB.setBool("Fist", true);
     onB.setInteger("size", 3);

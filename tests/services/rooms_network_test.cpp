@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <tuple>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -117,7 +120,8 @@ TEST_F(NetworkRoomsOnThreads, RelaysAShortExchangeInOneOrderWithTheSendersNumber
 }
 
 void shortExchange(NetworkRooms& f) {
-    auto [a, b] = f.pairInBattle();
+    Player *a, *b; // not a structured binding: clang 14 cannot capture one in a lambda
+    std::tie(a, b) = f.pairInBattle();
     auto until = [&](const std::function<bool()>& cond) { return f.until(cond); };
     EXPECT_TRUE(a->rc.isMasterClient());
     EXPECT_EQ(b->rc.localPlayer(), 2);
@@ -151,7 +155,8 @@ void shortExchange(NetworkRooms& f) {
 }
 
 TEST_F(NetworkRooms, OversizedMalformedAndUnknownMessagesCloseOnlyThatClient) {
-    auto [a, b] = pairInBattle();
+    Player *a, *b;
+    std::tie(a, b) = pairInBattle();
     const std::pair<std::string, std::string> cases[] = {
         {R"({"k":"call","e":"Board","n":"Chat","t":"all","a":[")" + std::string(9000, 'x') + "\"]}",
          "message over 8192 bytes"},
@@ -160,7 +165,8 @@ TEST_F(NetworkRooms, OversizedMalformedAndUnknownMessagesCloseOnlyThatClient) {
         {R"({"k":"joined","room":{"r":"x"}})", "unexpected message kind"},
         {R"({"k":"call","e":"Board","n":"Put","t":"all","a":[[1]]})", "not an int, float, bool or text"},
     };
-    for (const auto& [text, why] : cases) {
+    for (const auto& c : cases) {
+        const std::string &text = c.first, &why = c.second;
         RawClient raw(port);
         raw.send(R"({"k":"hello","v":"1"})");
         EXPECT_NE(raw.next().first.find("welcome"), std::string::npos);
@@ -197,6 +203,112 @@ TEST_F(NetworkRooms, AClientVanishingMidCallDropsTheOtherPlayersCount) {
     EXPECT_EQ(server->rooms(), 1u);
     a.rc.leaveRoom();
     ASSERT_TRUE(until([&] { return server->rooms() == 0; })); // an empty room is closed
+}
+
+// Joins the raw client to the named room; the game client `host` sees it enter.
+void rawJoins(NetworkRooms& f, RawClient& raw, Player& host, const std::string& room) {
+    raw.send(R"({"k":"hello","v":"1"})");
+    raw.next();
+    raw.send(R"({"k":"join","r":")" + room + "\"}");
+    ASSERT_NE(raw.next().first.find("joined"), std::string::npos);
+    ASSERT_TRUE(f.until([&] { return host.rc.playerCount() == 2; }));
+}
+
+TEST_F(NetworkRooms, APeerCannotSeizeTheOtherSidesHandNorHideOrCloseTheRoom) {
+    Player& a = add();
+    a.rc.createRoom("zero", {});
+    ASSERT_TRUE(until([&] { return a.rc.inRoom(); }));
+    auto& hand = a.world->createObject("rThumbRed").addComponent<rooms::RoomView>();
+    auto& blue = a.world->createObject("rThumbBlue").addComponent<rooms::RoomView>();
+    RawClient peer(port);
+    rawJoins(*this, peer, a, "zero");
+    // The peer claims red's hand and tries to hide and close the room; then a call to all marks the end
+    // of what it sent.
+    peer.send(R"({"k":"owner","e":"rThumbRed","o":2})");
+    peer.send(R"({"k":"room","vis":false,"open":false})");
+    peer.send(R"({"k":"call","e":"Board","n":"Put","t":"all","a":[1]})");
+    std::vector<std::string> heard;
+    for (;;) {
+        auto [text, ec] = peer.next();
+        ASSERT_FALSE(ec) << ec.message();
+        if (text.find("\"call\"") != std::string::npos) break;
+        heard.push_back(text);
+    }
+    for (const auto& h : heard) {
+        EXPECT_EQ(h.find("owner"), std::string::npos) << "a refused claim is not relayed: " << h;
+        EXPECT_EQ(h.find("roomChanged"), std::string::npos) << h;
+    }
+    // The call came after the rest to a too (it waits there: a has no board).
+    ASSERT_TRUE(until([&] { return a.rc.heldCalls() > 0; }));
+    EXPECT_TRUE(hand.isMine());
+    EXPECT_EQ(hand.owner(), 1);
+    EXPECT_TRUE(a.rc.room()->visible);
+    EXPECT_TRUE(a.rc.room()->open);
+    // What the master gives does reach the peer, and then that hand is the peer's to give on.
+    blue.transferOwnership(2);
+    auto [given, ec] = peer.next();
+    ASSERT_FALSE(ec);
+    EXPECT_NE(given.find("\"owner\""), std::string::npos) << given;
+    EXPECT_NE(given.find("rThumbBlue"), std::string::npos) << given;
+    peer.send(R"({"k":"owner","e":"rThumbBlue","o":1})");
+    ASSERT_TRUE(until([&] { return blue.isMine(); }));
+    EXPECT_TRUE(hand.isMine());
+}
+
+// A relay that passes every claim on (an old or a tampered one): the client itself refuses a claim from
+// a player who does not own the endpoint.
+TEST(NetworkRoomClient, RefusesAClaimOnItsEndpointFromAPlayerWhoDoesNotOwnIt) {
+    asio::io_context ioc;
+    tcp::acceptor acceptor(ioc, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    const auto port = acceptor.local_endpoint().port();
+    std::atomic<bool> done{false};
+    std::thread relay([&] {
+        websocket::stream<tcp::socket> ws(acceptor.accept());
+        ws.accept();
+        auto answer = [&](const std::string& text) { ws.write(asio::buffer(text)); };
+        const std::string room = R"("room":{"r":"zero","max":2,"vis":true,"open":true,"pl":[1,2],"ms":1})";
+        for (int n = 0; n < 3 && !done; ++n) {
+            beast::flat_buffer b;
+            ws.read(b);
+            std::string got = beast::buffers_to_string(b.data());
+            if (got.find("hello") != std::string::npos) answer(R"({"k":"welcome"})");
+            if (got.find("create") != std::string::npos) {
+                answer(R"({"k":"joined","s":1,)" + room + "}");
+                // Player 2 takes this client's hand, then gives it back as if it were its own.
+                answer(R"({"k":"owner","e":"rThumbRed","o":2,"s":2})");
+                answer(R"({"k":"owner","e":"rThumbBlue","o":2,"s":2})");
+                answer(R"({"k":"call","e":"Board","n":"Ping","t":"all","s":2})");
+                break;
+            }
+        }
+        while (!done)
+            std::this_thread::sleep_for(5ms);
+        beast::error_code ignored;
+        ws.next_layer().close(ignored);
+    });
+    Player a;
+    roomtest::addBoardScene(*a.world, "battle");
+    a.world->loadScene("battle");
+    auto until = [&](const std::function<bool()>& cond) {
+        for (int i = 0; i < 3000 && !cond(); ++i) {
+            a.step();
+            std::this_thread::sleep_for(1ms);
+        }
+        return cond();
+    };
+    ASSERT_TRUE(until([&] { return a.board() != nullptr; }));
+    auto& hand = a.world->createObject("rThumbRed").addComponent<rooms::RoomView>();
+    a.rc.useNetwork({"127.0.0.1", port, 2.0f});
+    a.rc.connect("1");
+    ASSERT_TRUE(until([&] { return a.rc.isConnected(); }));
+    a.rc.createRoom("zero", {});
+    ASSERT_TRUE(until([&] { return a.board() && !a.board()->got.empty(); }));
+    EXPECT_TRUE(hand.isMine());
+    EXPECT_EQ(hand.owner(), 1);
+    EXPECT_EQ(a.rc.ownerOf("rThumbBlue"), 1);
+    EXPECT_TRUE(a.world->log().contains("player 2 claimed the endpoint \"rThumbRed\""));
+    done = true;
+    relay.join();
 }
 
 TEST_F(NetworkRooms, AnUnreachableServiceReportsADisconnect) {
@@ -262,6 +374,148 @@ TEST(NetworkRoomLimits, TheHardCapClosesAFloodingClientAndIdleSilentOnesArePinge
     EXPECT_TRUE(p.rc.isConnected());
     EXPECT_EQ(server.connections(), 1u);
     server.stop();
+}
+
+// A server with small limits and its log, for the tests of what one client may cost.
+struct LimitedRelay {
+    std::mutex lock;
+    std::vector<std::string> log;
+    rooms::RelayServer server;
+    std::uint16_t port = 0;
+
+    explicit LimitedRelay(rooms::ServerSettings s)
+        : server((s.port = 0, s), [this](const std::string& line) {
+              std::lock_guard g(lock);
+              log.push_back(line);
+          }) {
+        port = server.start();
+    }
+    long count(const std::string& text) {
+        std::lock_guard g(lock);
+        return servertest::countLines(log, text);
+    }
+    bool waitFor(const std::string& text, std::chrono::milliseconds limit = 3000ms) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (count(text) == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(5ms);
+        return count(text) > 0;
+    }
+};
+
+// A client that sends "to all" and never reads: its own copies pile up for it until the output limit
+// cuts it off, while the other player, who reads, goes on.
+TEST(NetworkRoomLimits, AClientThatSendsToAllAndNeverReadsIsCutOff) {
+    rooms::ServerSettings s;
+    s.maxQueuedMessages = 200;
+    s.maxQueuedBytes = 256 * 1024;
+    s.rateLimitPerSecond = 0;
+    s.hardCapPerSecond = 0;
+    LimitedRelay relay(s);
+    Player a;
+    roomtest::addBoardScene(*a.world, "battle");
+    a.world->loadScene("battle");
+    a.rc.useNetwork({"127.0.0.1", relay.port, 2.0f});
+    a.rc.connect("1");
+    auto until = [&](const std::function<bool()>& cond, std::chrono::milliseconds limit = 5000ms) {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (!cond() && std::chrono::steady_clock::now() < end) {
+            a.step();
+            std::this_thread::sleep_for(1ms);
+        }
+        return cond();
+    };
+    ASSERT_TRUE(until([&] { return a.rc.isConnected(); }));
+    a.rc.createRoom("flood", {});
+    ASSERT_TRUE(until([&] { return a.rc.inRoom(); }));
+    RawClient flood(relay.port);
+    flood.send(R"({"k":"hello","v":"1"})");
+    flood.send(R"({"k":"join","r":"flood"})");
+    ASSERT_TRUE(until([&] { return a.rc.playerCount() == 2; }));
+    // 6 KB a call: far more than the kernel's socket buffers and the output limits together.
+    const std::string call = R"({"k":"call","e":"Board","n":"Mixed","t":"all","a":[1,2.5,true,")" +
+                             std::string(6000, 'x') + "\"]}";
+    // The server reads on while its copies for this client wait, so these writes go through until it
+    // is cut off.
+    int sent = 0;
+    for (; sent < 8000 && relay.count("not reading") == 0; ++sent) {
+        beast::error_code ec;
+        flood.ws.write(asio::buffer(call), ec);
+        if (ec) break;
+        if (sent % 50 == 0) a.step(); // the player who reads keeps up
+    }
+    EXPECT_TRUE(relay.waitFor("not reading")) << sent << " calls sent";
+    ASSERT_TRUE(until([&] { return a.rc.playerCount() == 1; }));
+    EXPECT_TRUE(a.rc.isConnected());
+    EXPECT_GT(a.board()->got.size(), 0u);
+    EXPECT_EQ(relay.server.connections(), 1u);
+}
+
+TEST(NetworkRoomLimits, ConnectionsAreCappedPerServerAndPerAddress) {
+    struct Case {
+        std::size_t total, perAddress;
+        const char* says;
+    };
+    for (const Case& k : {Case{0, 3, "3 clients from 127.0.0.1 already"}, Case{3, 0, "3 clients already"}}) {
+        rooms::ServerSettings s;
+        s.maxConnections = k.total;
+        s.maxPerAddress = k.perAddress;
+        LimitedRelay relay(s);
+        std::vector<std::unique_ptr<RawClient>> in;
+        for (int i = 0; i < 3; ++i) {
+            in.push_back(std::make_unique<RawClient>(relay.port));
+            in.back()->send(R"({"k":"hello","v":"1"})");
+            EXPECT_NE(in.back()->next().first.find("welcome"), std::string::npos);
+        }
+        // The fourth gets no WebSocket at all.
+        asio::io_context ioc;
+        websocket::stream<tcp::socket> extra(ioc);
+        extra.next_layer().connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), relay.port));
+        beast::error_code ec;
+        extra.handshake("127.0.0.1", "/", ec);
+        EXPECT_TRUE(ec) << k.says;
+        EXPECT_TRUE(relay.waitFor(k.says)) << k.says;
+        // A place that frees up is taken again.
+        in.pop_back();
+        bool again = false;
+        for (int tries = 0; tries < 100 && !again; ++tries) {
+            try {
+                RawClient next(relay.port);
+                next.send(R"({"k":"hello","v":"1"})");
+                again = next.next().first.find("welcome") != std::string::npos;
+            } catch (const std::exception&) {
+            }
+            if (!again) std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_TRUE(again) << k.says;
+    }
+}
+
+// Out of file descriptors, a pending connection makes every accept fail at once: the server waits
+// between tries and logs the failure once, then takes the connection when descriptors are back.
+TEST(NetworkRoomLimits, OutOfFileDescriptorsAcceptBacksOffAndLogsOnce) {
+    LimitedRelay relay(rooms::ServerSettings{});
+    asio::io_context ioc;
+    tcp::socket sock(ioc);
+    sock.open(tcp::v4());
+    const tcp::endpoint to(asio::ip::make_address("127.0.0.1"), relay.port);
+    long failuresLogged = 0;
+    bool failed = false;
+    {
+        servertest::OutOfDescriptors squeeze(0);
+        boost::system::error_code ec;
+        sock.connect(to, ec);
+        failed = relay.waitFor("accept failed");
+        std::this_thread::sleep_for(500ms);
+        failuresLogged = relay.count("accept failed");
+    }
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failuresLogged, 1);
+    websocket::stream<tcp::socket> pending(std::move(sock));
+    pending.handshake("127.0.0.1", "/");
+    pending.write(asio::buffer(std::string(R"({"k":"hello","v":"1"})")));
+    beast::flat_buffer b;
+    pending.read(b);
+    EXPECT_NE(beast::buffers_to_string(b.data()).find("welcome"), std::string::npos);
 }
 
 } // namespace

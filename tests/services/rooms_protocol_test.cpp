@@ -105,11 +105,17 @@ TEST(RoomProtocol, TheShapeCheckRefusesBadMessages) {
         {R"({"k":"random","f":{"roomgrade":5}})", "not a text"},
         {R"({"k":"owner","e":"v"})", "missing \"o\""},
         {std::string(9000, ' '), "over 8192 bytes"},
+        // A client's word goes into the reason (and the server's log) escaped and cut short.
+        {"{\"k\":\"bad\\nkind\\u0000\\u001b[2J\"}", "unknown message kind \"bad\\x0akind\\x00\\x1b[2J\""},
+        {R"({"k":")" + std::string(5000, 'w') + R"("})", "\"" + std::string(32, 'w') + "\" (5000 bytes)"},
+        {"{\"k\":\"call\",\"e\":\"v\",\"n\":\"x\",\"t\":\"al\\\"l\",\"a\":[]}",
+         "unknown target \"al\\x22l\""},
     };
     for (const auto& [text, why] : cases) {
         std::string error;
         EXPECT_FALSE(rooms::decode(text, error)) << text.substr(0, 80);
         EXPECT_NE(error.find(why), std::string::npos) << text.substr(0, 80) << " gave: " << error;
+        EXPECT_LT(error.size(), 200u) << text.substr(0, 80);
     }
 }
 
@@ -164,6 +170,116 @@ TEST(RoomCore, StampsTheSenderAndRefusesServiceKindsFromClients) {
     EXPECT_EQ(core.roomCount(), 1u);
     core.removeClient(2);
     EXPECT_EQ(core.roomCount(), 0u);
+}
+
+// A room of two whose members said hello: player 1 (the master, client 1) and player 2 (client 2).
+struct TwoInARoom {
+    std::vector<std::pair<rooms::ClientId, Message>> out;
+    rooms::RoomCore core{[this](std::span<const rooms::ClientId> to, const Message& m) {
+        for (auto id : to)
+            out.emplace_back(id, m);
+    }};
+    TwoInARoom() {
+        for (rooms::ClientId id : {1u, 2u}) {
+            core.addClient(id);
+            Message h;
+            h.kind = Kind::Hello;
+            h.text = "1";
+            core.handle(id, std::move(h));
+        }
+        Message c;
+        c.kind = Kind::Create;
+        c.text = "pair";
+        core.handle(1, std::move(c));
+        Message j;
+        j.kind = Kind::Join;
+        j.text = "pair";
+        core.handle(2, std::move(j));
+        out.clear();
+    }
+    // Client `from` gives `endpoint` to `to`; true when the room heard of it.
+    bool give(rooms::ClientId from, const std::string& endpoint, int to) {
+        out.clear();
+        Message o;
+        o.kind = Kind::Owner;
+        o.text = endpoint;
+        o.code = to;
+        core.handle(from, std::move(o));
+        return !out.empty();
+    }
+};
+
+TEST(RoomCore, AnEndpointChangesHandsOnlyWhenItsOwnerGivesIt) {
+    TwoInARoom t;
+    struct Step {
+        rooms::ClientId from;
+        const char* endpoint;
+        int to;
+        bool relayed;
+        const char* why;
+    };
+    const Step steps[] = {
+        {2, "rThumbRed", 2, false, "nobody was given red's hand: it is the master's, not the peer's to take"},
+        {2, "rThumbBlue", 2, false, "not even its own side's before the master gives it"},
+        {1, "rThumbBlue", 2, true, "the master gives blue's hand to player 2"},
+        {1, "rThumbBlue", 1, false, "once given, the master cannot take it back"},
+        {2, "rThumbRed", 2, false, "still not red's"},
+        {1, "rThumbRed", 7, false, "to a player who is not in the room"},
+        {2, "rThumbBlue", 1, true, "the owner gives it back"},
+        {1, "rThumbBlue", 2, true, "and the master, its owner again, gives it once more"},
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(t.give(s.from, s.endpoint, s.to), s.relayed) << s.why;
+        if (s.relayed) {
+            ASSERT_EQ(t.out.size(), 2u) << s.why; // both members, the giver too
+            EXPECT_EQ(t.out[0].second.player, static_cast<int>(s.from)) << s.why;
+            EXPECT_EQ(t.out[0].second.code, s.to) << s.why;
+        }
+    }
+    // Endpoints nobody has been given yet are bounded per room.
+    std::size_t given = 0;
+    for (std::size_t i = 0; i < rooms::RoomCore::kMaxOwnedEndpoints + 10; ++i)
+        given += t.give(1, "v" + std::to_string(i), 2);
+    EXPECT_LE(given, rooms::RoomCore::kMaxOwnedEndpoints);
+    EXPECT_GT(given, rooms::RoomCore::kMaxOwnedEndpoints - 10);
+}
+
+TEST(RoomCore, WhenTheOwnerLeavesItsEndpointsGoBackToTheMaster) {
+    TwoInARoom t;
+    ASSERT_TRUE(t.give(1, "rThumbBlue", 2));
+    t.core.removeClient(2);
+    t.core.addClient(3);
+    Message h;
+    h.kind = Kind::Hello;
+    h.text = "1";
+    t.core.handle(3, std::move(h));
+    Message j;
+    j.kind = Kind::Join;
+    j.text = "pair";
+    t.core.handle(3, std::move(j));
+    EXPECT_FALSE(t.give(3, "rThumbBlue", 3)) << "the newcomer owns nothing, not what the leaver had";
+    EXPECT_TRUE(t.give(1, "rThumbBlue", 3)) << "the master has it back and gives it";
+}
+
+TEST(RoomCore, OnlyTheMasterHidesOrClosesTheRoom) {
+    TwoInARoom t;
+    auto set = [&](rooms::ClientId from, bool visible, bool open) {
+        t.out.clear();
+        Message m;
+        m.kind = Kind::SetRoom;
+        m.setVisible = m.setOpen = true;
+        m.options.visible = visible;
+        m.options.open = open;
+        t.core.handle(from, std::move(m));
+        return !t.out.empty();
+    };
+    EXPECT_FALSE(set(2, false, false));
+    // A third client still finds the room closed only by its master.
+    EXPECT_TRUE(set(1, true, false));
+    ASSERT_FALSE(t.out.empty());
+    EXPECT_EQ(t.out[0].second.kind, Kind::RoomChanged);
+    EXPECT_FALSE(t.out[0].second.room.open);
+    EXPECT_TRUE(t.out[0].second.room.visible);
 }
 
 } // namespace

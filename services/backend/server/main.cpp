@@ -1,104 +1,81 @@
 // toytactics-backend: serves the SQLite back-end store to game clients over WebSocket.
 //
-//   toytactics-backend [--folder DIR] [--address 127.0.0.1] [--port 27616] [--tls-cert PEM --tls-key PEM]
-//                      [--idle-ms 60000] [--workers 2] [--max-clients 1000]
-//
 // It listens on loopback unless --address says otherwise, and off loopback only with TLS (--tls-cert and
-// --tls-key). The database lives in --folder (default "./backend", created when missing). Prints
-// "listening on <address>:<port>" once ready; stops on SIGINT or SIGTERM.
+// --tls-key). The database lives in --folder (default "./backend", created when missing), its log in
+// the folder's logs/ (and on stdout; errors on stderr). Prints "listening on <address>:<port>" once
+// ready; stops on SIGINT or SIGTERM. See --help.
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <ctime>
+#include <filesystem>
 #include <iostream>
-#include <mutex>
 #include <string>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 
+#include "engine/command_line.h"
+#include "engine/log_file.h"
 #include "services/backend/net_server.h"
 #include "services/backend/sqlite_service.h"
-
-namespace {
-
-void usage(std::ostream& out) {
-    out << "usage: toytactics-backend [--folder DIR] [--address A] [--port P] [--tls-cert PEM --tls-key "
-           "PEM]\n"
-           "                          [--idle-ms N] [--workers N] [--max-clients N]\n"
-           "  --folder DIR     database folder (default ./backend)\n"
-           "  --address A      listen address (default 127.0.0.1; off loopback needs TLS)\n"
-           "  --port P         listen port (default 27616)\n"
-           "  --tls-cert PEM   server certificate chain; with --tls-key, every connection uses TLS\n"
-           "  --tls-key PEM    server private key\n"
-           "  --idle-ms N      close a client silent this long (default 60000; 0 = never)\n"
-           "  --workers N      threads that run the store's calls (default 2)\n"
-           "  --max-clients N  connections at once (default 1000)\n";
-}
-
-bool whole(const char* text, long max, long& out) {
-    char* end = nullptr;
-    out = std::strtol(text, &end, 10);
-    return end && end != text && *end == '\0' && out >= 0 && out <= max;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     backend::NetworkServerSettings s;
     std::string folder = backend::SqliteService::defaultFolder(".").string();
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            usage(std::cout);
-            return 0;
-        }
-        if (i + 1 >= argc) {
-            usage(std::cerr);
-            return 2;
-        }
-        const char* v = argv[++i];
-        long n = 0;
-        if (a == "--folder")
-            folder = v;
-        else if (a == "--address")
-            s.address = v;
-        else if (a == "--tls-cert")
-            s.tlsCert = v;
-        else if (a == "--tls-key")
-            s.tlsKey = v;
-        else if (a == "--port" && whole(v, 65535, n))
-            s.port = static_cast<std::uint16_t>(n);
-        else if (a == "--idle-ms" && whole(v, 24L * 3600 * 1000, n))
-            s.idleTimeout = std::chrono::milliseconds(n);
-        else if (a == "--workers" && whole(v, 64, n) && n >= 1)
-            s.workers = static_cast<int>(n);
-        else if (a == "--max-clients" && whole(v, 1000000, n) && n >= 1)
-            s.maxConnections = static_cast<std::size_t>(n);
-        else {
-            std::cerr << "toytactics-backend: bad option " << a << " " << v << "\n";
-            usage(std::cerr);
-            return 2;
-        }
-    }
+    eng::LogOptions logOptions;
+    std::string seedData;
+    long idleMs = s.idleTimeout.count();
 
-    std::mutex outLock;
-    auto log = [&](const std::string& line) {
-        std::time_t now = std::time(nullptr);
-        std::tm tm{};
-        gmtime_r(&now, &tm);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
-        std::lock_guard g(outLock);
-        std::cout << stamp << " " << line << std::endl;
-    };
+    CLI::App app("Serves the back-end store to game clients over WebSocket.", "toytactics-backend");
+    app.get_formatter()->column_width(26);
+    app.add_option("--folder", folder, "database folder, created when missing (default ./backend)")
+        ->type_name("DIR")
+        ->check(eng::cli::nonEmpty("a folder"));
+    app.add_option("--address", s.address, "listen address (default 127.0.0.1; off loopback needs TLS)")
+        ->type_name("A")
+        ->check(eng::cli::nonEmpty("an address"));
+    app.add_option("--port", s.port, "listen port; 0 = any free one (default 27616)")
+        ->type_name("P")
+        ->check(CLI::Range(0, 65535));
+    auto* cert = app.add_option("--tls-cert", s.tlsCert,
+                                "server certificate chain; with --tls-key, every connection uses TLS")
+                     ->type_name("PEM")
+                     ->check(CLI::Validator(CLI::ExistingFile).description(""));
+    auto* key = app.add_option("--tls-key", s.tlsKey, "server private key")
+                    ->type_name("PEM")
+                    ->check(CLI::Validator(CLI::ExistingFile).description(""));
+    cert->needs(key);
+    key->needs(cert);
+    app.add_option("--idle-ms", idleMs,
+                   "close a client silent this long, in milliseconds (default 60000; 0 = never)")
+        ->type_name("N")
+        ->check(CLI::Range(0L, 24L * 3600 * 1000));
+    app.add_option("--workers", s.workers, "threads that run the store's calls (default 2)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 64));
+    app.add_option("--max-clients", s.maxConnections, "connections at once (default 1000)")
+        ->type_name("N")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}));
+    eng::cli::addLogOptions(app, logOptions, "FOLDER/logs/toytactics-backend.log");
+    eng::cli::addSeedDataOption(app, seedData);
+    if (auto code = eng::cli::parse(app, argc, argv, std::cout, std::cerr)) return *code;
+    s.idleTimeout = std::chrono::milliseconds(idleMs);
+    eng::cli::useSeedData(seedData);
+
+    eng::LogSinkSettings ls;
+    ls.level = logOptions.level;
+    ls.file = logOptions.file.empty() ? std::filesystem::path(folder) / "logs" / "toytactics-backend.log"
+                                      : std::filesystem::path(logOptions.file);
+    ls.consoleOnStdout = true;
+    eng::LogSink log(ls); // stamps each line itself: safe from the network thread and the workers
+    if (!log.fileError().empty()) std::cerr << "toytactics-backend: no log file: " << log.fileError() << "\n";
+    auto info = [&log](const std::string& line) { log.write(eng::LogLevel::Info, line); };
     try {
         backend::SqliteOptions o;
         o.folder = folder;
-        o.log = [&](const std::string& line) { log("store: " + line); };
+        o.log = [&log](const std::string& line) { log.write(eng::LogLevel::Info, "store: " + line); };
         backend::SqliteService store(std::move(o));
-        backend::NetworkServer server(store, s, log);
+        backend::NetworkServer server(store, s, info);
         server.start();
         boost::asio::io_context signals;
         boost::asio::signal_set set(signals, SIGINT, SIGTERM);
@@ -106,7 +83,7 @@ int main(int argc, char** argv) {
         signals.run();
         server.stop();
     } catch (const std::exception& e) {
-        std::cerr << "toytactics-backend: " << e.what() << "\n";
+        log.write(eng::LogLevel::Error, e.what());
         return 1;
     }
     return 0;

@@ -1,97 +1,78 @@
 // toytactics-rooms: pairs players into rooms of two and relays their calls over WebSocket.
 //
-//   toytactics-rooms [--address 127.0.0.1] [--port 27615] [--rate 2000] [--burst 4000] [--cap 10000]
-//                    [--idle-ms 30000] [--threads 1] [--busy-poll]
-//
 // It listens on loopback unless --address says otherwise. --rate/--burst/--cap 0 turn the per-client
-// limits off. --busy-poll keeps each thread polling (lower latency, a whole core per thread). Prints
-// "listening on <address>:<port>" once ready; stops on SIGINT or SIGTERM.
+// limits off. --busy-poll keeps each thread polling (lower latency, a whole core per thread). Its log
+// goes to --folder's logs/ (and to stdout; errors to stderr). Prints "listening on <address>:<port>"
+// once ready; stops on SIGINT or SIGTERM. See --help.
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
+#include <filesystem>
 #include <iostream>
-#include <mutex>
 #include <string>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 
+#include "engine/command_line.h"
+#include "engine/log_file.h"
 #include "services/rooms/relay_server.h"
-
-namespace {
-
-void usage() {
-    std::cerr << "usage: toytactics-rooms [--address A] [--port P] [--rate N] [--burst N] [--cap N] "
-                 "[--idle-ms N] [--threads N] [--busy-poll]\n";
-}
-
-bool number(const char* text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end && *end == '\0' && out >= 0;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     rooms::ServerSettings s;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            usage();
-            return 0;
-        }
-        if (a == "--busy-poll") {
-            s.busyPoll = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            usage();
-            return 2;
-        }
-        const char* v = argv[++i];
-        double n = 0;
-        if (a == "--address") {
-            s.address = v;
-            continue;
-        }
-        if (!number(v, n)) {
-            std::cerr << "toytactics-rooms: " << a << " needs a number, not \"" << v << "\"\n";
-            return 2;
-        }
-        if (a == "--port" && n <= 65535)
-            s.port = static_cast<std::uint16_t>(n);
-        else if (a == "--rate")
-            s.rateLimitPerSecond = n;
-        else if (a == "--burst")
-            s.rateBurst = n;
-        else if (a == "--cap")
-            s.hardCapPerSecond = n;
-        else if (a == "--idle-ms")
-            s.idleTimeout = std::chrono::milliseconds(static_cast<long>(n));
-        else if (a == "--threads" && n >= 1 && n <= 64)
-            s.threads = static_cast<int>(n);
-        else {
-            usage();
-            return 2;
-        }
-    }
+    std::string folder = "rooms";
+    eng::LogOptions logOptions;
+    long idleMs = s.idleTimeout.count();
 
-    std::mutex outLock;
-    rooms::RelayServer server(s, [&](const std::string& line) {
-        std::time_t now = std::time(nullptr);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::gmtime(&now));
-        std::lock_guard g(outLock);
-        std::cout << stamp << " " << line << std::endl;
-    });
+    CLI::App app("Pairs players into rooms of two and relays their calls over WebSocket.",
+                 "toytactics-rooms");
+    app.get_formatter()->column_width(26);
+    app.add_option("--address", s.address, "listen address (default 127.0.0.1)")
+        ->type_name("A")
+        ->check(eng::cli::nonEmpty("an address"));
+    app.add_option("--port", s.port, "listen port; 0 = any free one (default 27615)")
+        ->type_name("P")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--rate", s.rateLimitPerSecond,
+                   "messages a second per client before dropping; 0 = no limit")
+        ->type_name("N")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--burst", s.rateBurst, "messages a client may send at once above the rate")
+        ->type_name("N")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--cap", s.hardCapPerSecond, "messages within a second that close the client; 0 = never")
+        ->type_name("N")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--idle-ms", idleMs, "close a client silent this long, in milliseconds (default 30000)")
+        ->type_name("N")
+        ->check(CLI::Range(0L, 24L * 3600 * 1000));
+    app.add_option("--threads", s.threads, "network threads, one event loop each (default 1)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 64));
+    app.add_flag("--busy-poll", s.busyPoll,
+                 "poll instead of sleeping: lower latency, a whole core per thread");
+    app.add_option("--folder", folder,
+                   "folder of the server's files (its logs/); created when missing "
+                   "(default ./rooms)")
+        ->type_name("DIR")
+        ->check(eng::cli::nonEmpty("a folder"));
+    eng::cli::addLogOptions(app, logOptions, "FOLDER/logs/toytactics-rooms.log");
+    if (auto code = eng::cli::parse(app, argc, argv, std::cout, std::cerr)) return *code;
+    s.idleTimeout = std::chrono::milliseconds(idleMs);
+
+    eng::LogSinkSettings ls;
+    ls.level = logOptions.level;
+    ls.file = logOptions.file.empty() ? std::filesystem::path(folder) / "logs" / "toytactics-rooms.log"
+                                      : std::filesystem::path(logOptions.file);
+    ls.consoleOnStdout = true;
+    eng::LogSink log(ls); // stamps each line itself: safe from every network thread
+    if (!log.fileError().empty()) std::cerr << "toytactics-rooms: no log file: " << log.fileError() << "\n";
+
+    rooms::RelayServer server(s, [&log](const std::string& line) { log.write(eng::LogLevel::Info, line); });
     try {
         server.start();
     } catch (const std::exception& e) {
-        std::cerr << "toytactics-rooms: " << e.what() << "\n";
+        log.write(eng::LogLevel::Error, std::string("cannot start: ") + e.what());
         return 1;
     }
     boost::asio::io_context signals;
@@ -99,5 +80,6 @@ int main(int argc, char** argv) {
     set.async_wait([](const boost::system::error_code&, int) {});
     signals.run();
     server.stop();
+    log.write(eng::LogLevel::Info, "stopped");
     return 0;
 }

@@ -6,13 +6,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "abilities/toy_abilities.h"
 #include "battle/battle_hub.h"
 #include "battle/battle_scene.h"
 #include "battle/castle_hub.h"
 #include "battle/stat_seed.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
-#include "battle/turn_timer.h"
+#include "battle/count_hub.h"
 #include "match/waiting_op.h"
 #include "engine/input.h"
 #include "engine/render.h"
@@ -64,6 +65,7 @@ MatchClient::MatchClient(const std::string& tag, uint64_t seed, bool handshake) 
     o.dataDir = dir_;
     world_ = std::make_unique<eng::World>(o);
     seedStatRecords(Vaultmere::Saver::of(*world_), seedChartDir(), SeedMode::Overwrite);
+    installAbilities(*world_);
     registerBattleScene(*world_);
     if (handshake) addBattleHandshake(*world_);
 }
@@ -153,7 +155,53 @@ TwoClientMatch::~TwoClientMatch() {
     hub_.reset();
 }
 
+double TwoClientMatch::Clock::frameTime() {
+    std::uniform_real_distribution<double> d(-1, 1);
+    const double base = 1.0 / spec.fps;
+    return std::max(0.001, base * (1 + spec.jitter * d(rng)));
+}
+
+void TwoClientMatch::clocks(const FrameClock& red, const FrameClock& blue) {
+    clocked_ = true;
+    int i = 0;
+    for (const FrameClock* f : {&red, &blue}) {
+        Clock& c = clock_[i++];
+        c.spec = *f;
+        c.rng.seed(f->seed);
+        c.last = wall_;
+        c.next = wall_ + c.frameTime();
+    }
+}
+
+void TwoClientMatch::advance(double seconds) {
+    const double until = wall_ + seconds;
+    for (;;) {
+        const int k = clock_[0].next <= clock_[1].next ? 0 : 1;
+        Clock& c = clock_[k];
+        if (c.next > until) break;
+        (k == 0 ? red_ : blue_)->world().step(static_cast<float>(c.next - c.last));
+        ++c.frames;
+        c.last = c.next;
+        c.next += c.frameTime();
+    }
+    wall_ = until;
+}
+
+void TwoClientMatch::nextFrameOf(Side s) {
+    if (!clocked_) {
+        frames(1);
+        return;
+    }
+    Clock& c = clock_[s == Side::Red ? 0 : 1];
+    const long before = c.frames;
+    while (c.frames == before) advance(1.0 / 240);
+}
+
 void TwoClientMatch::frames(int n, float dt) {
+    if (clocked_) {
+        advance(static_cast<double>(n) * dt);
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         red_->world().step(dt);
         blue_->world().step(dt);
@@ -171,8 +219,9 @@ bool TwoClientMatch::until(const std::function<bool()>& cond, float maxSeconds) 
 void TwoClientMatch::tap(Side s, int x, int z) {
     auto& c = client(s);
     c.press(c.tile(x, z)->transform().position());
-    frames(1);
+    nextFrameOf(s);
     c.release();
+    nextFrameOf(s);
     frames(2);
 }
 

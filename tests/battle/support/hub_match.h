@@ -4,7 +4,9 @@
 // its own data folder with the seed charts' stat records, a match record and the built scene.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -73,7 +75,17 @@ class MatchClient {
     std::unique_ptr<eng::World> world_;
 };
 
-// Two clients in one room. Red creates it, blue joins; both then enter the battle.
+// A client's frame clock: its frame rate, and how much each frame time may stray from it (0.3 = each
+// frame lasts between 0.7 and 1.3 times 1/fps, drawn from `seed`).
+struct FrameClock {
+    float fps = 60;
+    float jitter = 0;
+    uint64_t seed = 1;
+};
+
+// Two clients in one room. Red creates it, blue joins; both then enter the battle. By default both
+// Worlds step in lockstep (frames()); with clocks() each World steps at its own frame rate on one
+// shared wall clock, and frames(n, dt) / seconds() / until() advance that wall clock.
 class TwoClientMatch {
   public:
     explicit TwoClientMatch(const DeckSpec& red = defaultDeck(), const DeckSpec& blue = defaultDeck(),
@@ -82,8 +94,13 @@ class TwoClientMatch {
     MatchClient& red() { return *red_; }
     MatchClient& blue() { return *blue_; }
     MatchClient& client(Side s) { return s == Side::Red ? red() : blue(); }
-    // Steps both Worlds one frame each, red first.
+    // Real clocks from now on: each World its own frame times on the shared wall clock.
+    void clocks(const FrameClock& red, const FrameClock& blue);
+    // Lockstep: steps both Worlds one frame each, red first. With clocks: advances the wall clock by
+    // n * dt, stepping each World whenever its next frame is due (the earlier one first).
     void frames(int n = 1, float dt = 1.f / 60);
+    // With clocks: until client s has stepped at least once more.
+    void nextFrameOf(Side s);
     void seconds(float s, float dt = 1.f / 60) { frames(static_cast<int>(s / dt + 0.5f), dt); }
     bool until(const std::function<bool()>& cond, float maxSeconds);
     // A tap of side s on the board tile (x, z): pressed for one frame, then released.
@@ -98,8 +115,19 @@ class TwoClientMatch {
     rooms::LocalHub& roomHub() { return *hub_; }
 
   private:
+    struct Clock {
+        FrameClock spec;
+        std::mt19937_64 rng;
+        double last = 0, next = 0;
+        long frames = 0;
+        double frameTime();
+    };
+    void advance(double seconds);
     std::unique_ptr<rooms::LocalHub> hub_;
     std::unique_ptr<MatchClient> red_, blue_;
+    bool clocked_ = false;
+    double wall_ = 0;
+    Clock clock_[2];
 };
 
 } // namespace tt::testing

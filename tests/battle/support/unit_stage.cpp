@@ -1,5 +1,6 @@
 #include "tests/battle/support/unit_stage.h"
 
+#include "abilities/toy_abilities.h"
 #include "battle/battle_hub.h"
 #include "battle/castle_hub.h"
 #include "battle/stat_seed.h"
@@ -45,6 +46,7 @@ UnitStage::UnitStage(uint64_t seed) {
 
     SeedResult seeded = seedStatRecords(Vaultmere::Saver::of(w), seedChartDir(), SeedMode::Overwrite);
     if (!seeded.ok) throw std::runtime_error("seed charts: " + seeded.error);
+    installAbilities(w);
     registerToyPack(w);
 
     record_ = &createToyMagazine(w);

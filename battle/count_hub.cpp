@@ -1,0 +1,119 @@
+#include "battle/count_hub.h"
+
+#include <cmath>
+
+#include "battle/battle_hub.h"
+#include "battle/battle_fx.h"
+#include "battle/unit_looks.h"
+#include "engine/world.h"
+
+namespace tt {
+
+tt::BattleHub* CountHub::hub() const { return BattleHub ? BattleHub.get() : findBattleHub(world()); }
+
+std::string CountHub::ConvertWithZero(float value) {
+    std::string s = std::to_string(static_cast<long>(value));
+    return s.size() == 1 ? "0" + s : s;
+}
+
+std::string CountHub::display(float secondsLeft) {
+    // Whole seconds, never below zero (the last frame of a countdown would otherwise read "00:59"),
+    // with real minutes for phases longer than one.
+    const float t = std::max(0.f, secondsLeft);
+    const long whole = static_cast<long>(std::floor(t));
+    return ConvertWithZero(static_cast<float>(whole / 60)) + ":" + ConvertWithZero(static_cast<float>(whole % 60));
+}
+
+void CountHub::update() {
+    if (!timeRunning) return;
+    auto* h = hub();
+    if (timeLeft > 0) {
+        timeLeft -= world().deltaTime();
+        looks::setText(time.get(), display(timeLeft));
+        if (timeLeft < 5 && !timeFire && looks::sfxOn(world())) {
+            if (TimePot) looks::play(*TimePot, warningClip);
+            timeFire = true;
+        }
+        return;
+    }
+    if (h && h->EndGameBool) return;
+    timeOut();
+}
+
+void CountHub::timeOut() {
+    auto* h = hub();
+    looks::setText(time.get(), "00:00");
+    if (timeFire && TimePot) fx::stopSound(*TimePot);
+    timeRunning = false;
+    if (!h) return;
+    // The turn limit is settled where every move phase ends (the hub's turn change), so the match ends
+    // once whichever way the last move phase ends.
+    const Side s = h->sideInTurn();
+    if (h->termStatue == "all") {
+        if (h->localSide() == Side::Red || h->direct()) h->StartRedTurn();
+    } else if (s != Side::None && !h->EndGameBool && (h->direct() || s == h->localSide())) {
+        h->ChangeTurn();
+    }
+    offerGiveUp();
+}
+
+void CountHub::offerGiveUp() {
+    auto* h = hub();
+    if (!h) return;
+    const Side s = h->sideInTurn();
+    if (s == Side::None || s != h->localSide() || h->turn <= h->giveUpTurn) return;
+    if (twoButton) twoButton->setActive(false);
+    if (threeButton) threeButton->setActive(true);
+}
+
+void CountHub::CloseTurn() {
+    auto* h = hub();
+    if (!h || !timeRunning || !(timeLeft < h->countTime - 2) || h->EndGameBool) return;
+    const Side s = h->sideInTurn();
+    if (s != Side::None && s == h->localSide()) {
+        timeRunning = false;
+        (s == Side::Red ? h->notMoveRed : h->notMoveBlue) = false;
+        h->ChangeTurn();
+    }
+    offerGiveUp();
+}
+
+void CountHub::CloseTurnAi() {
+    auto* h = hub();
+    if (!h || !timeRunning || h->termStatue != "blue" || h->EndGameBool) return;
+    timeRunning = false;
+    h->notMoveBlue = false;
+    h->ChangeTurn();
+}
+
+void CountHub::EndGame() {
+    if (EndCanvas && !EndCanvas->activeSelf()) EndCanvas->setActive(true);
+    setEnabled(false);
+}
+
+void GuageHub::enabled() { moveGuage = {}; }
+
+void GuageHub::guageStart() {
+    stopAllRoutines();
+    moveGuage = startRoutine(moving());
+}
+
+eng::Routine GuageHub::moving() {
+    for (;;) {
+        const float live = looks::fill(tagetBar.get());
+        const float trail = looks::fill(loadingBar.get());
+        if (live < trail) {
+            looks::setBool(&object(), "guaged", true);
+            // The trailing bar closes the gap at a speed that follows the gap itself, so it still
+            // catches up when the live bar is nearly empty.
+            const float step = std::max(0.6f * live, 0.6f * (trail - live) + 0.05f) * world().deltaTime();
+            looks::setFill(loadingBar.get(), std::max(live, trail - step));
+        } else {
+            looks::setBool(&object(), "guaged", false);
+            co_return;
+        }
+        co_await eng::wait(0.01f);
+    }
+}
+
+} // namespace tt

@@ -1,0 +1,363 @@
+#include "frontend/screen_check.h"
+
+#include "engine/presentation.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <sstream>
+
+namespace front {
+
+namespace {
+
+constexpr float kFrame = 1.f / 60;
+
+// The active objects on the active screen canvases, parents before children.
+void onScreenCanvases(eng::Object& o, bool underScreenCanvas, std::vector<eng::Object*>& out) {
+    if (!o.activeInHierarchy()) return;
+    if (auto* c = o.getComponent<eng::Canvas>(); c && c->isEnabled())
+        underScreenCanvas = c->mode == eng::Canvas::Mode::Screen;
+    if (underScreenCanvas) out.push_back(&o);
+    for (int i = 0; i < o.childCount(); ++i)
+        if (eng::Object* c = o.child(i)) onScreenCanvases(*c, underScreenCanvas, out);
+}
+
+void allActive(eng::Object& o, std::vector<eng::Object*>& out) {
+    if (!o.activeInHierarchy()) return;
+    out.push_back(&o);
+    for (int i = 0; i < o.childCount(); ++i)
+        if (eng::Object* c = o.child(i)) allActive(*c, out);
+}
+
+bool isAncestor(const eng::Object* a, const eng::Object* b) {
+    for (const eng::Object* p = b ? b->parent() : nullptr; p; p = p->parent())
+        if (p == a) return true;
+    return false;
+}
+
+bool hasControls(const eng::Object& o) {
+    for (int i = 0; i < o.childCount(); ++i) {
+        const eng::Object* c = o.child(i);
+        if (!c || !c->activeInHierarchy()) continue;
+        if (auto* s = c->getComponent<eng::Selectable>(); s && s->isActiveAndEnabled() && s->interactable)
+            return true;
+        if (hasControls(*c)) return true;
+    }
+    return false;
+}
+
+std::string inQuotes(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+// A text's drawn box in window pixels, as the painter places it in its rectangle.
+struct TextBox {
+    const eng::Object* object;
+    SDL_FRect box;
+    std::string text;
+};
+
+} // namespace
+
+std::string objectPath(const eng::Object& o) {
+    std::string path = o.name();
+    for (const eng::Object* p = o.parent(); p; p = p->parent())
+        path = p->name() + "/" + path;
+    return path;
+}
+
+std::string describe(const std::vector<std::string>& problems) {
+    std::string out;
+    for (const auto& p : problems)
+        out += p + "\n";
+    return out;
+}
+
+ScreenSession::ScreenSession(eng::World& world, int width, int height, std::string font)
+    : world_(world), width_(width), height_(height) {
+    sdl_ = std::make_unique<SdlSession>(false);
+    if (!sdl_->ok()) {
+        error_ = sdl_->error();
+        return;
+    }
+    std::string e;
+    std::string path = findFont(font, defaultFontCandidates(), e);
+    if (path.empty()) {
+        error_ = e;
+        return;
+    }
+    display_ = Display::openOffscreen(width, height, e);
+    if (!display_) {
+        error_ = e;
+        return;
+    }
+    fonts_ = std::make_unique<FontSet>(path);
+    painter_ = std::make_unique<Painter>(display_->renderer(), fonts_.get());
+    painter_->fillDirectly(display_->offscreenSurface());
+    view_ = std::make_unique<WorldView>(*painter_);
+    const auto& d = world.device();
+    fit_ = fitCanvas(float(d.screenWidth), float(d.screenHeight), width, height);
+}
+
+ScreenSession::~ScreenSession() {
+    view_.reset();
+    painter_.reset();
+    fonts_.reset();
+    display_.reset();
+}
+
+SurfacePtr ScreenSession::render() {
+    const auto& d = world_.device();
+    fit_ = fitCanvas(float(d.screenWidth), float(d.screenHeight), width_, height_);
+    painter_->setFit(fit_);
+    view_->draw(world_);
+    return display_->capture();
+}
+
+SDL_Point ScreenSession::toWindow(eng::Vec2 p) const {
+    return {int(std::lround(fit_.toWindowX(p.x))), int(std::lround(fit_.toWindowY(fit_.screenH - p.y)))};
+}
+
+void ScreenSession::send(const SDL_Event& e) {
+    feed_.handle(e, world_, fit_, width_, height_);
+}
+
+void ScreenSession::frames(int n) {
+    for (int i = 0; i < n; ++i)
+        world_.step(kFrame);
+}
+
+void ScreenSession::click(eng::Vec2 screenPoint) {
+    press(screenPoint);
+    release();
+}
+
+void ScreenSession::press(eng::Vec2 screenPoint) {
+    held_ = toWindow(screenPoint);
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = held_.x;
+    e.motion.y = held_.y;
+    send(e);
+    e = {};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = held_.x;
+    e.button.y = held_.y;
+    send(e);
+    frames(1);
+}
+
+void ScreenSession::release() {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_RELEASED;
+    e.button.x = held_.x;
+    e.button.y = held_.y;
+    send(e);
+    frames(1);
+}
+
+void ScreenSession::click(const eng::Object& element) {
+    click(eng::screenRectOf(element).center());
+}
+
+void ScreenSession::typeText(std::string_view utf8) {
+    // A text-input event holds up to 31 bytes: longer text comes in pieces cut between characters.
+    while (!utf8.empty()) {
+        std::size_t n = std::min<std::size_t>(utf8.size(), SDL_TEXTINPUTEVENT_TEXT_SIZE - 1);
+        while (n < utf8.size() && n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80)
+            --n;
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::memcpy(e.text.text, utf8.data(), n);
+        send(e);
+        utf8.remove_prefix(n);
+    }
+    frames(1);
+}
+
+void ScreenSession::key(SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = k;
+    send(e);
+    frames(1);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    send(e);
+    frames(1);
+}
+
+std::vector<std::string> ScreenSession::check(const ScreenCheckOptions& opt,
+                                              std::string_view screenshotName) {
+    std::vector<std::string> problems;
+    if (!ok()) return {"the screen could not be drawn: " + error_};
+    SurfacePtr shot = render();
+    if (!screenshotName.empty())
+        if (const char* dir = std::getenv("TT_SCREENSHOT_DIR"); dir && *dir) {
+            std::string e;
+            if (!writePng(shot.get(), std::string(dir) + "/" + std::string(screenshotName), e))
+                problems.push_back("the screenshot could not be written: " + e);
+        }
+
+    // Blank: hardly any colours.
+    {
+        std::set<std::uint32_t> colours;
+        SDL_Surface* s = shot.get();
+        for (int y = 0; y < s->h; y += 8)
+            for (int x = 0; x < s->w; x += 8) {
+                const auto* p = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+                colours.insert(std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2]);
+            }
+        if (int(colours.size()) < opt.minColours)
+            problems.push_back("the frame is blank (" + std::to_string(colours.size()) + " colours)");
+    }
+
+    std::vector<eng::Object*> ui;
+    for (eng::Object* r : world_.roots())
+        if (r) onScreenCanvases(*r, false, ui);
+    const float sw = fit_.screenW, sh = fit_.screenH;
+    auto& system = world_.service<eng::UiSystem>();
+
+    // Active controls: inside the canvas and the first thing a tap at their centre reaches.
+    for (eng::Object* o : ui) {
+        eng::PointerHandler* handler = nullptr;
+        for (int i = 0; i < o->componentCount() && !handler; ++i)
+            if (auto* h = dynamic_cast<eng::PointerHandler*>(o->component(i)); h && h->isActiveAndEnabled())
+                handler = h;
+        if (!handler) continue;
+        auto* sel = dynamic_cast<eng::Selectable*>(handler);
+        auto* events = dynamic_cast<eng::PointerEvents*>(handler);
+        if (!sel && !events) continue; // a scroll area's own handler, a drag target: not a control
+        if (sel && !sel->interactable) continue;
+        const eng::Rect r = eng::screenRectOf(*o);
+        const std::string name = objectPath(*o);
+        if (r.w < 1 || r.h < 1) {
+            problems.push_back("control " + name + " has no size");
+            continue;
+        }
+        if (r.x < -0.5f || r.y < -0.5f || r.x + r.w > sw + 0.5f || r.y + r.h > sh + 0.5f) {
+            std::ostringstream m;
+            m << "control " << name << " lies outside the canvas (" << r.x << ", " << r.y << ", " << r.w
+              << " × " << r.h << ")";
+            problems.push_back(m.str());
+            continue;
+        }
+        eng::PointerHandler* top = system.handlerAt(r.center());
+        if (top != handler) {
+            eng::Object* hit = system.raycast(r.center());
+            // Behind an open dialog: its backdrop takes the tap, and the dialog's own controls are on top
+            // of it (those are checked in their turn). A backdrop with nothing on it would be a fault.
+            if (hit && hit->activeInHierarchy() && !hit->getComponent<eng::PointerHandler>() &&
+                !isAncestor(hit, o) && hasControls(*hit))
+                continue;
+            problems.push_back("control " + name + " is covered at its centre by " +
+                               (hit ? objectPath(*hit) : std::string("nothing that takes the tap")));
+        }
+    }
+
+    // Texts: each fits its box, and no two run into each other.
+    std::vector<TextBox> boxes;
+    const float scale = fit_.scale;
+    for (eng::Object* o : ui) {
+        std::string shown;
+        int size = 0;
+        eng::Text::Align align = eng::Text::Align::Center;
+        float pad = 0;
+        if (auto* t = o->getComponent<eng::Text>(); t && t->isEnabled()) {
+            shown = t->plainText();
+            size = std::max(1, t->fontSize);
+            align = t->align;
+        } else if (auto* f = o->getComponent<eng::InputField>(); f && f->isEnabled()) {
+            bool textChild = false;
+            for (int i = 0; i < o->childCount(); ++i)
+                textChild = textChild || o->child(i)->getComponent<eng::Text>();
+            if (textChild) continue;
+            eng::Rect r = eng::screenRectOf(*o);
+            shown = f->text().empty() ? f->placeholder : f->text();
+            size = int(std::clamp(r.h * 0.45f, 14.f, 60.f));
+            align = eng::Text::Align::Left;
+            pad = 12;
+        }
+        if (shown.empty() || shown.find_first_not_of(" \t\n") == std::string::npos) continue;
+        const eng::Rect r = eng::screenRectOf(*o);
+        const float bw = (r.w - 2 * pad) * scale, bh = r.h * scale;
+        const int px = std::max(4, int(std::lround(size * scale)));
+        TTF_Font* font = fonts_->at(px);
+        if (!font) continue;
+        const std::string name = objectPath(*o);
+        // A word wider than the box is broken inside the word, or runs out of it.
+        {
+            std::istringstream words(shown);
+            std::string word;
+            while (words >> word) {
+                int ww = 0, wh = 0;
+                if (TTF_SizeUTF8(font, word.c_str(), &ww, &wh) == 0 && ww > bw + opt.textSlack) {
+                    problems.push_back("text " + name + " " + inQuotes(shown) + ": the word " +
+                                       inQuotes(word) + " is wider than its box");
+                    break;
+                }
+            }
+        }
+        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, shown.c_str(), SDL_Color{255, 255, 255, 255},
+                                                        Uint32(std::max(8.f, bw)));
+        if (!s) continue;
+        const float tw = float(s->w), th = float(s->h);
+        SDL_FreeSurface(s);
+        if (th > bh + opt.textSlack)
+            problems.push_back("text " + name + " " + inQuotes(shown) + " overflows its box (" +
+                               std::to_string(int(th)) + " px high in " + std::to_string(int(bh)) + ")");
+        const float bx = fit_.toWindowX(r.x + pad), by = fit_.toWindowY(sh - r.y - r.h);
+        const float tx = align == eng::Text::Align::Left    ? bx
+                         : align == eng::Text::Align::Right ? bx + bw - tw
+                                                            : bx + (bw - tw) / 2;
+        const float ty = by + (bh - th) / 2;
+        // The ink sits inside the line box: a few pixels of it above and below are empty.
+        const float inset = th * 0.12f;
+        boxes.push_back({o, {tx, ty + inset, std::min(tw, bw), th - 2 * inset}, shown});
+    }
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const TextBox &a = boxes[i], &b = boxes[j];
+            if (isAncestor(a.object, b.object) || isAncestor(b.object, a.object)) continue;
+            SDL_FRect cut;
+            if (SDL_IntersectFRect(&a.box, &b.box, &cut) && cut.w > 2 && cut.h > 2)
+            {
+                std::ostringstream m;
+                m << "texts " << objectPath(*a.object) << " " << inQuotes(a.text) << " and " << objectPath(*b.object)
+                  << " " << inQuotes(b.text) << " overlap (" << cut.w << " × " << cut.h << " px at " << cut.x << ", "
+                  << cut.y << ")";
+                problems.push_back(m.str());
+            }
+        }
+
+    // Pictures: every image and model shown names art that exists.
+    std::vector<eng::Object*> all;
+    for (eng::Object* r : world_.roots())
+        if (r) allActive(*r, all);
+    std::set<std::string> reported;
+    for (eng::Object* o : all) {
+        auto ask = [&](const std::string& name, const char* what) {
+            if (name.empty() || opt.hasArt(name) || !reported.insert(name).second) return;
+            problems.push_back(std::string(what) + " " + objectPath(*o) + ": no art for " + inQuotes(name));
+        };
+        if (auto* img = o->getComponent<eng::Image>(); img && img->isEnabled()) ask(img->sprite, "image");
+        if (auto* rd = o->getComponent<eng::Renderer>(); rd && rd->isEnabled() && rd->visible)
+            ask(rd->mesh, "model");
+    }
+    return problems;
+}
+
+} // namespace front

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Checks the C++ sources against .clang-format (clang-format from Debian).
+#
+# Until the whole tree has been formatted once, differences are reported but do not fail the check.
+# To make them fail, set TT_FORMAT_STRICT=1, or change the default on the next line to 1.
+strict=${TT_FORMAT_STRICT:-0}
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if ! command -v clang-format >/dev/null; then
+  echo "format: clang-format is not installed (scripts/deps.sh installs it)" >&2
+  exit 1
+fi
+mapfile -t files < <(git ls-files '*.cpp' '*.h' '*.hpp' 2>/dev/null || find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
+bad=()
+for f in "${files[@]}"; do
+  [ -f "$f" ] || continue
+  clang-format --dry-run -Werror "$f" >/dev/null 2>&1 || bad+=("$f")
+done
+if [ ${#bad[@]} -eq 0 ]; then
+  echo "format: ok (${#files[@]} files)"
+  exit 0
+fi
+printf 'format: %s differs from .clang-format\n' "${bad[@]}" >&2
+echo "format: ${#bad[@]} of ${#files[@]} files differ; run clang-format -i on them" >&2
+if [ "$strict" = 1 ]; then exit 1; fi
+echo "format: not fatal yet (TT_FORMAT_STRICT=1 makes it so)" >&2

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# The checks CI runs besides the tests: formatting and the folder layering.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/check_format.sh
+bash scripts/check_layers.sh

@@ -1,0 +1,123 @@
+#include "services/net/listener.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace netbase {
+
+std::uint16_t listen(tcp::acceptor& acceptor, const std::string& address, std::uint16_t port) {
+    boost::system::error_code ec;
+    auto a = asio::ip::make_address(address, ec);
+    if (ec) throw std::runtime_error("bad listen address \"" + address + "\": " + ec.message());
+    tcp::endpoint ep(a, port);
+    acceptor.open(ep.protocol(), ec);
+    if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor.bind(ep, ec);
+    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec)
+        throw std::runtime_error("cannot listen on " + address + ":" + std::to_string(port) + ": " +
+                                 ec.message());
+    return acceptor.local_endpoint().port();
+}
+
+AcceptLoop::AcceptLoop(tcp::acceptor& acceptor, ServerLog log, OnSocket onSocket, NextExecutor next)
+    : acceptor_(acceptor), log_(std::move(log)), onSocket_(std::move(onSocket)),
+      nextExecutor_(std::move(next)), retry_(acceptor.get_executor()) {}
+
+void AcceptLoop::start() {
+    stopped_ = false;
+    next();
+}
+
+void AcceptLoop::stop() {
+    stopped_ = true;
+    retry_.cancel();
+}
+
+void AcceptLoop::next() {
+    if (stopped_ || !acceptor_.is_open()) return;
+    auto handler = [this](const boost::system::error_code& ec, tcp::socket sock) {
+        if (stopped_ || ec == asio::error::operation_aborted) return;
+        if (ec) {
+            failed(ec);
+            return;
+        }
+        backoff_ = std::chrono::milliseconds(0);
+        onSocket_(std::move(sock));
+        next();
+    };
+    if (nextExecutor_)
+        acceptor_.async_accept(nextExecutor_(), std::move(handler));
+    else
+        acceptor_.async_accept(std::move(handler));
+}
+
+void AcceptLoop::failed(const boost::system::error_code& ec) {
+    ++failures_;
+    ++unlogged_;
+    const auto now = std::chrono::steady_clock::now();
+    if (lastLogged_ == std::chrono::steady_clock::time_point{} || now - lastLogged_ >= logInterval) {
+        if (log_)
+            log_("accept failed: " + ec.message() +
+                 (unlogged_ > 1 ? " (" + std::to_string(unlogged_) + " times since the last report)"
+                                : std::string()) +
+                 "; trying again shortly");
+        lastLogged_ = now;
+        unlogged_ = 0;
+    }
+    backoff_ = std::clamp(backoff_ * 2, std::chrono::milliseconds(5), maxBackoff);
+    retry_.expires_after(backoff_);
+    retry_.async_wait([this](const boost::system::error_code& e) {
+        if (!e) next();
+    });
+}
+
+ConnectionGate::ConnectionGate(std::size_t maxTotal, std::size_t maxPerAddress)
+    : maxTotal_(maxTotal), maxPerAddress_(maxPerAddress) {}
+
+ConnectionGate::Ticket& ConnectionGate::Ticket::operator=(Ticket&& o) noexcept {
+    if (this != &o) {
+        release();
+        state_ = std::move(o.state_);
+        address_ = o.address_;
+    }
+    return *this;
+}
+
+void ConnectionGate::Ticket::release() {
+    if (!state_) return;
+    std::lock_guard g(state_->lock);
+    --state_->total;
+    auto it = state_->perAddress.find(address_);
+    if (it != state_->perAddress.end() && --it->second == 0) state_->perAddress.erase(it);
+    state_.reset();
+}
+
+ConnectionGate::Ticket ConnectionGate::admit(const asio::ip::address& from, std::string& why) {
+    // A host seen over IPv4 and over its IPv6-mapped form is one address.
+    asio::ip::address a = from;
+    if (a.is_v6() && a.to_v6().is_v4_mapped()) a = asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
+    Ticket t;
+    std::lock_guard g(state_->lock);
+    if (maxTotal_ && state_->total >= maxTotal_) {
+        why = std::to_string(maxTotal_) + " clients already";
+        return t;
+    }
+    auto it = state_->perAddress.find(a);
+    if (maxPerAddress_ && it != state_->perAddress.end() && it->second >= maxPerAddress_) {
+        why = std::to_string(maxPerAddress_) + " clients from " + a.to_string() + " already";
+        return t;
+    }
+    ++state_->perAddress[a];
+    ++state_->total;
+    t.state_ = state_;
+    t.address_ = a;
+    return t;
+}
+
+std::size_t ConnectionGate::count() const {
+    std::lock_guard g(state_->lock);
+    return state_->total;
+}
+
+} // namespace netbase

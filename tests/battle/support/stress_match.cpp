@@ -1,0 +1,225 @@
+#include "tests/battle/support/stress_match.h"
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+
+#include "battle/battle_hub.h"
+#include "battle/board_digest.h"
+#include "battle/castle_hub.h"
+#include "battle/toy.h"
+#include "battle/toy_magazine.h"
+#include "battle/toy_table.h"
+#include "battle/count_hub.h"
+#include "services/rooms/local_hub.h"
+
+namespace tt::testing {
+namespace {
+
+const char* const kRaces[] = {"HUMAN", "ELF", "UNDEAD", "GOBLINE"};
+
+DeckSpec randomDeck(std::mt19937_64& rng) {
+    auto toys = toyTable();
+    DeckSpec d;
+    d.race = kRaces[rng() % 4];
+    d.castleLevel = 1 + static_cast<int>(rng() % 10);
+    for (int i = 0; i < 8; ++i) {
+        const auto& t = toys[rng() % toys.size()];
+        d.slots.emplace_back(std::string(t.name), 1 + static_cast<int>(rng() % 5),
+                             1 + static_cast<int>(rng() % 3));
+    }
+    return d;
+}
+
+struct Script {
+    TwoClientMatch& m;
+    std::mt19937_64& rng;
+    StressResult& r;
+
+    int pick(int n) { return n <= 0 ? 0 : static_cast<int>(rng() % static_cast<uint64_t>(n)); }
+    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
+    bool both(const std::function<bool(MatchClient&)>& f) { return f(m.red()) && f(m.blue()); }
+    bool ended() {
+        return both([](MatchClient& c) { return c.hub().matchOver(); });
+    }
+
+    // Waits until both boards have settled and compares them; false (with the difference) when apart.
+    bool compare(const char* when) {
+        m.until([&] { return both([](MatchClient& c) { return c.hub().boardSettled(); }); }, 15);
+        const std::string a = boardText(m.red().hub()), b = boardText(m.blue().hub());
+        if (a == b) return true;
+        if (!r.desynced) {
+            std::ostringstream o;
+            auto lines = [](const std::string& t) {
+                std::vector<std::string> v;
+                std::istringstream in(t);
+                for (std::string l; std::getline(in, l);)
+                    v.push_back(l);
+                return v;
+            };
+            const auto la = lines(a), lb = lines(b);
+            o << when << " turn " << m.red().hub().turn << ": only on red:";
+            for (auto& l : la)
+                if (std::find(lb.begin(), lb.end(), l) == lb.end()) o << "\n  " << l;
+            o << "\nonly on blue:";
+            for (auto& l : lb)
+                if (std::find(la.begin(), la.end(), l) == la.end()) o << "\n  " << l;
+            r.detail = o.str();
+        }
+        r.desynced = true;
+        return false;
+    }
+
+    void place(Side s) {
+        auto& c = m.client(s);
+        const int n = 2 + pick(5);
+        for (int i = 0; i < n; ++i) {
+            c.hub().changeStatue(pick(8));
+            const int z = s == Side::Red ? 8 + pick(6) : 1 + pick(6);
+            m.tap(s, pick(c.hub().CubeX + 1), z);
+        }
+    }
+
+    void moveSome(Side s, int n) {
+        auto& c = m.client(s);
+        for (int i = 0; i < n; ++i) {
+            std::vector<std::pair<int, int>> mine;
+            for (int x = 0; x <= c.hub().CubeX; ++x)
+                for (int z = 0; z <= c.hub().CubeZ; ++z) {
+                    auto* t = c.tile(x, z);
+                    if (t && t->childCount() && t->child(0)->tag() == unitTag(s)) mine.emplace_back(x, z);
+                }
+            if (mine.empty()) return;
+            auto [x, z] = mine[static_cast<std::size_t>(pick(static_cast<int>(mine.size())))];
+            m.tap(s, x, z);
+            std::vector<std::pair<int, int>> offered;
+            for (int tx = 0; tx <= c.hub().CubeX; ++tx)
+                for (int tz = 0; tz <= c.hub().CubeZ; ++tz)
+                    if (auto* t = c.tile(tx, tz); t && t->tag() == "pointTile") offered.emplace_back(tx, tz);
+            if (offered.empty()) continue;
+            auto [tx, tz] = offered[static_cast<std::size_t>(pick(static_cast<int>(offered.size())))];
+            m.tap(s, tx, tz);
+            m.seconds(0.2f + 0.1f * pick(5));
+        }
+    }
+
+    void castleShot(Side s, bool moveMeanwhile) {
+        auto& c = m.client(s);
+        eng::Object* point = nullptr;
+        const int row = s == Side::Red ? c.hub().CubeZ : 0;
+        for (int x = 0; x <= c.hub().CubeX && !point; ++x)
+            if (auto* t = c.tile(x, row); t && t->childCount() && t->child(0)->tag() == castleTag(s))
+                point = t->child(0);
+        if (!point) return;
+        c.press(point->transform().position() + eng::Vec3{0, 0.9f, 0});
+        m.seconds(0.8f + 0.4f * pick(6));
+        c.release();
+        m.nextFrameOf(s);
+        if (moveMeanwhile) moveSome(s, 1);
+    }
+
+    // The side in turn plays its move phase; true once both clients have started the next turn (or the
+    // match ended).
+    void turn(Side s) {
+        auto& c = m.client(s);
+        const int turnNo = c.hub().turn;
+        if (turnNo > 6 && chance(0.04)) {
+            // Either side gives up, in its own move phase or while the other side's plays.
+            const Side who = chance(0.5) ? s : otherSide(s);
+            auto& g = m.client(who);
+            g.hub().giveUpTurn = 0;
+            if (chance(0.5)) m.seconds(0.5f * pick(6));
+            g.hub().ShootTheGiveUp();
+        }
+        if (ended()) return;
+        const bool idle = chance(0.15);
+        if (!idle) {
+            moveSome(s, 1 + pick(5));
+            if (chance(0.35)) castleShot(s, chance(0.5));
+        }
+        if (!idle && !ended()) {
+            m.until([&] { return c.hub().countTerm->timeLeft < c.hub().countTime - 2.5f || ended(); }, 5);
+            c.hub().countTerm->CloseTurn();
+        }
+        const std::string next(sideWord(otherSide(s)));
+        m.until(
+            [&] {
+                return ended() || both([&](MatchClient& k) {
+                           return k.hub().termStatue == next && k.hub().turn > turnNo;
+                       });
+            },
+            90);
+    }
+};
+
+} // namespace
+
+StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
+    StressResult r;
+    std::mt19937_64 rng(seed);
+    const DeckSpec red = randomDeck(rng), blue = randomDeck(rng);
+    TwoClientMatch m(red, blue);
+    m.roomHub().setLatencyFrames(cfg.delay);
+    FrameClock rc = cfg.red, bc = cfg.blue;
+    rc.seed ^= seed * 7919;
+    bc.seed ^= seed * 104729;
+    m.clocks(rc, bc);
+    for (auto* c : {&m.red(), &m.blue()}) {
+        c->hub().placeTime = 4;
+        c->hub().countTime = 8;
+        c->hub().maxTurn = maxTurn;
+    }
+    Script sc{m, rng, r};
+    m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
+    m.red().hub().StartGame();
+    m.until([&] { return sc.both([](MatchClient& c) { return c.hub().termStatue == "all"; }); }, 3);
+    sc.place(Side::Red);
+    sc.place(Side::Blue);
+    int lastCompared = -1;
+    for (int guard = 0; guard < 4 * maxTurn + 8 && !sc.ended(); ++guard) {
+        if (!m.until(
+                [&] {
+                    return sc.ended() || sc.both([&](MatchClient& c) {
+                        return c.hub().turn > lastCompared && c.hub().sideInTurn() != Side::None &&
+                               c.hub().termStatue != "all";
+                    }) && m.red().hub().turn == m.blue().hub().turn;
+                },
+                120)) {
+            r.detail = "no turn start on both clients (turn " + std::to_string(m.red().hub().turn) + "/" +
+                       std::to_string(m.blue().hub().turn) + ")";
+            break;
+        }
+        if (sc.ended()) break;
+        lastCompared = m.red().hub().turn;
+        sc.compare("turn start");
+        sc.turn(m.red().hub().sideInTurn());
+    }
+    r.turns = m.red().hub().turn;
+    // The end: both clients over, settled, and their digests compared.
+    m.until(
+        [&] {
+            return sc.both([](MatchClient& c) { return c.hub().verdict() != BattleHub::Verdict::Pending; });
+        },
+        30);
+    m.seconds(3); // the result screen opens a moment after the end
+    r.ended = sc.ended() && sc.both([](MatchClient& c) { return c.endCanvasActivations() == 1; });
+    if (!r.ended && r.detail.empty()) {
+        std::ostringstream o;
+        o << "the match did not end once on both clients:";
+        for (auto* c : {&m.red(), &m.blue()})
+            o << " [turn " << c->hub().turn << " " << c->hub().termStatue << " over " << c->hub().matchOver()
+              << " end " << c->hub().EndGameBool << " canvas " << c->endCanvasActivations() << " held "
+              << c->hub().heldCalls() << "]";
+        r.detail = o.str();
+    }
+    sc.compare("the end");
+    r.disputed = !sc.both([](MatchClient& c) { return c.hub().verdict() == BattleHub::Verdict::Agreed; });
+    for (auto* c : {&m.red(), &m.blue()})
+        for (const auto& e : c->world().log().entries())
+            if (e.kind == eng::LogKind::Error) {
+                if (r.errors++ == 0 && r.detail.empty()) r.detail = "error: " + e.message;
+            }
+    return r;
+}
+
+} // namespace tt::testing

@@ -1,0 +1,32 @@
+#pragma once
+// Seeded relayed matches from placement to the end, on real clocks: random decks from every toy, random
+// races and castle levels, scripted touches on both sides (placements, moves, castle shots with and
+// without a move while the volley flies, end-turn and idle turns, give-ups), the whole board of both
+// clients compared at every turn start and at the end. Used by the CI test and the longer bench run.
+
+#include <cstdint>
+#include <string>
+
+#include "tests/battle/support/hub_match.h"
+
+namespace tt::testing {
+
+struct StressConfig {
+    const char* name;
+    FrameClock red, blue;
+    int delay;
+};
+
+struct StressResult {
+    bool ended = false;    // both clients ended the match
+    bool desynced = false; // some compared board differed
+    bool disputed = false; // the end-of-match digests did not agree
+    int errors = 0;        // error lines in either log
+    int turns = 0;
+    std::string detail; // the first difference, or what went wrong
+};
+
+// One match; `maxTurn` bounds its length.
+StressResult stressMatch(uint64_t seed, const StressConfig& clocks, int maxTurn);
+
+} // namespace tt::testing

@@ -1,0 +1,124 @@
+// A Zero turn against the computer as the player sees and plays it off screen: the table with the hands,
+// pot and trays drawn through the scene's camera, the guess buttons captioned 1 to 4 and taking real
+// clicks, a held finger lowering the player's thumbs; the screen check passes during the turn, in both
+// languages. With TT_SCREENSHOT_DIR set the turn is written there.
+#include "frontend/screen_check.h"
+
+#include "battle/stat_seed.h"
+#include "battle/toy_magazine.h"
+#include "engine/animator.h"
+#include "engine/presentation.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+#include "match/lobby_deck.h"
+#include "match/waiting_op.h"
+#include "match/zero_m.h"
+#include "match/zero_scene.h"
+#include "records/captions.h"
+#include "records/saver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+class ZeroScreen : public ::testing::Test {
+  protected:
+    void start(Vaultmere::Language language) {
+        dir = std::filesystem::temp_directory_path() / ("tt_zero_screen_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        eng::WorldOptions o;
+        o.seed = 5;
+        o.dataDir = dir;
+        world = std::make_unique<eng::World>(o);
+        eng::World& w = *world;
+        ASSERT_TRUE(tt::seedStatRecords(Vaultmere::Saver::of(w), tt::seedChartDir()).ok);
+        Vaultmere::setLanguage(w, language);
+        tt::registerMatchScreens(w);
+        w.scenes().add("battle", [](eng::World& bw) { bw.createObject("BattleStandIn"); });
+        tt::ToyMagazine& rec = tt::createToyMagazine(w);
+        rec.wPlayer = tt::kRecordRed;
+        rec.blueTeamAI = true;
+        const tt::LobbyDeck me = tt::starterLobbyDeck("Player");
+        rec.nickEn = "Sprocket";
+        rec.ttabEn = "1430";
+        for (int i = 0; i < tt::kDeckSlots; ++i) {
+            rec.redSlot.push_back({me.slots[i], me.LV[i], me.CO[i], 0});
+            rec.blueSlot.push_back({me.slots[7 - i], me.LV[i], me.CO[i], 0});
+        }
+        w.loadScene("Zero");
+        w.step(1.f / 60);
+        screen = std::make_unique<front::ScreenSession>(w);
+        ASSERT_TRUE(screen->ok()) << screen->error();
+    }
+    void TearDown() override {
+        screen.reset();
+        world.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    tt::ZeroM& zero() { return *world->find("ZeroM")->getComponent<tt::ZeroM>(); }
+    eng::Object& ui(const std::string& path) {
+        eng::Object* o = world->find("Canvas")->findChild(path);
+        EXPECT_NE(o, nullptr) << path;
+        return *o;
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<eng::World> world;
+    std::unique_ptr<front::ScreenSession> screen;
+};
+
+TEST_F(ZeroScreen, ATurnIsPlayedOnScreenWithGuessButtonsAndAHeldFinger) {
+    struct Case {
+        Vaultmere::Language language;
+        const char* shot;
+    } cases[] = {{Vaultmere::Language::English, "zero-turn.png"},
+                 {Vaultmere::Language::Korean, "zero-turn-ko.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(Vaultmere::languageName(c.language)));
+        start(c.language);
+        ASSERT_NE(eng::Camera::main(*world), nullptr) << "the Zero scene has no camera";
+        ASSERT_TRUE(world->runUntil([&] { return zero().turn >= 1; }, 8)) << "no turn started";
+
+        const char* buttons[] = {"FirstBack", "SecondBack", "ThirdBack", "FourthBack"};
+        for (int n : {3, 1, 4}) {
+            eng::Object& b = ui(std::string("DashBoard/pawbSlotPot/") + buttons[n - 1]);
+            EXPECT_EQ(b.findChild("Caption")->getComponent<eng::Text>()->text, std::to_string(n));
+            screen->click(b);
+            EXPECT_EQ(zero().KarmyNum, n);
+        }
+
+        // A finger held in the middle of the screen lowers both of the player's thumbs.
+        screen->press({540, 1100});
+        world->runFor(0.4f);
+        for (const char* thumb : {"rThumbRed", "lThumbRed"}) {
+            auto* a = world->find("ZeroScene/Hands/" + std::string(thumb))->getComponent<eng::Animator>();
+            EXPECT_TRUE(a->getBool("Fist")) << thumb;
+        }
+        EXPECT_EQ(front::describe(screen->check({}, c.shot)), "");
+        screen->release();
+
+        // The quick chat opens with its button and the back key closes it.
+        eng::Object& board = ui("ZeroChat/chatBoard");
+        screen->click(ui("DashBoard/chat"));
+        ASSERT_TRUE(board.activeSelf());
+        EXPECT_EQ(front::describe(screen->check()), "");
+        screen->key(SDLK_ESCAPE);
+        EXPECT_FALSE(board.activeSelf());
+
+        // The panel shown when the opponent leaves mid-game: its text and both choices fit and take taps.
+        eng::Object* out = world->instantiate(tt::kUserOutZeroTemplate, world->find("Canvas"));
+        ASSERT_NE(out, nullptr);
+        out->setActive(true);
+        world->step(1.f / 60);
+        EXPECT_EQ(out->findChild("GoLobby/Caption")->getComponent<eng::Text>()->text,
+                  Vaultmere::caption("userOut.win", c.language));
+        EXPECT_EQ(front::describe(screen->check()), "");
+        screen.reset();
+        world.reset();
+    }
+}
+
+} // namespace

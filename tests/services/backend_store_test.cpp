@@ -1,0 +1,174 @@
+// The store under faults of its own: a database another process holds locked, damaged stored data, bad
+// seed files, and a statement cache that a stream of differently shaped updates must not grow.
+#include <sqlite3.h>
+
+#include <fstream>
+
+#include "services/backend/sql.h"
+#include "services/backend_fixture.h"
+
+using namespace betest;
+
+namespace {
+
+// A second connection to the store's database, as another process would hold it.
+class OtherConnection {
+  public:
+    explicit OtherConnection(const fs::path& file) { sqlite3_open(file.string().c_str(), &db_); }
+    ~OtherConnection() { sqlite3_close(db_); }
+    int exec(const char* sqlText) { return sqlite3_exec(db_, sqlText, nullptr, nullptr, nullptr); }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+void writeFile(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::trunc);
+    out << text;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+// Every failure inside the store is an answer that says what kind it was, in process as over the wire:
+// "busy, try again" for a database locked past the wait, a damaged-store fault (logged) for stored data
+// that does not read, "400" without the JSON library's internals for an argument of the wrong type.
+TEST_F(BackendTest, FaultsInsideTheStoreAnswerWhatKindTheyAre) {
+    service.reset();
+    backend::SqliteOptions o = options();
+    o.busyTimeoutMs = 20;
+    service = std::make_unique<backend::SqliteService>(o);
+    RawPlayer p = rawPlayer("fred");
+    auto addMoney = [&] {
+        return raw(backend::op::kUpdateRow, p.session,
+                   {{"table", "userInfo"},
+                    {"inDate", p.userInfo},
+                    {"ops", {{{"column", "money"}, {"op", "add"}, {"value", 1}}}}});
+    };
+    {
+        OtherConnection other(service->databasePath());
+        ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+        Reply busy = addMoney();
+        EXPECT_EQ(busy.status, "503") << busy.message;
+        EXPECT_EQ(busy.error, "ServerBusyException");
+        other.exec("ROLLBACK");
+    }
+    EXPECT_TRUE(addMoney().ok());
+    EXPECT_EQ(backend::columnInt(ownRow(p.session, "userInfo"), "money"), 1);
+
+    {
+        OtherConnection other(service->databasePath());
+        ASSERT_EQ(other.exec("UPDATE charts SET row_json='{\"cut off' WHERE chart_id='shop-v1' AND idx=0"),
+                  SQLITE_OK);
+    }
+    serverLog.clear();
+    Reply damaged = raw(backend::op::kChart, p.session, {{"chartId", "shop-v1"}});
+    EXPECT_EQ(damaged.status, "500");
+    EXPECT_EQ(damaged.error, "StoreDamagedException");
+    ASSERT_FALSE(serverLog.empty());
+    EXPECT_NE(serverLog.back().find("chart"), std::string::npos);
+
+    Reply wrongType = raw(backend::op::kChatPoll, p.session, {{"cursor", 0}, {"filter", "yes"}});
+    EXPECT_EQ(wrongType.status, "400");
+    EXPECT_EQ(wrongType.message.find("json"), std::string::npos) << wrongType.message;
+}
+
+// A seed file with a number no setting can hold stops the service with the file and the key named
+// (converting 1e300 to an integer blindly is undefined).
+TEST_F(BackendTest, SeedNumbersOutOfRangeStopTheServiceWithAClearError) {
+    service.reset();
+    const fs::path seeds = dir / "seeds";
+    fs::copy(TT_DATA_DIR "/backend", seeds, fs::copy_options::recursive);
+    const std::string chat = readFile(seeds / "chat.json");
+    const std::string bronz = readFile(seeds / "draws" / "bronz_ticket.json");
+    ASSERT_NE(bronz.find("\"weight\""), std::string::npos) << "the seed layout changed";
+    struct Case {
+        const char* what;
+        fs::path file;
+        std::string from, to, text;
+        const char* key;
+    };
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    };
+    const auto weightAt = bronz.find("\"weight\"");
+    const std::string weightField = bronz.substr(weightAt, bronz.find_first_of(",}", weightAt) - weightAt);
+    const Case cases[] = {
+        {"port 1e300", seeds / "chat.json", "\"port\": 0", "\"port\": 1e300", chat, "port"},
+        {"port 2^64-1", seeds / "chat.json", "\"port\": 0", "\"port\": 18446744073709551615", chat, "port"},
+        {"seats as a fraction", seeds / "chat.json", "\"maxUserCount\": 50", "\"maxUserCount\": 50.5", chat,
+         "maxUserCount"},
+        {"weight 1e300", seeds / "draws" / "bronz_ticket.json", weightField, "\"weight\": 1e300", bronz,
+         "weight"},
+        {"weight -1", seeds / "draws" / "bronz_ticket.json", weightField, "\"weight\": -1", bronz, "weight"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        writeFile(k.file, replaced(k.text, k.from, k.to));
+        backend::SqliteOptions o = options();
+        o.seedDir = seeds;
+        o.folder = dir / ("db-" + std::string(k.key));
+        try {
+            backend::SqliteService s(o);
+            ADD_FAILURE() << "the service started";
+        } catch (const std::runtime_error& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(k.file.filename().string()), std::string::npos) << what;
+            EXPECT_NE(what.find(k.key), std::string::npos) << what;
+        }
+        writeFile(k.file, k.text);
+    }
+}
+
+// The connection keeps a bounded number of prepared statements; one it lets go of stays valid for
+// whoever still holds it.
+TEST(SqlCache, KeepsABoundedNumberOfStatementsAndHeldOnesStayValid) {
+    const fs::path file =
+        fs::temp_directory_path() / ("tt_sql_cache_" + std::to_string(::getpid()) + ".sqlite");
+    {
+        backend::sql::Db db(file);
+        db.exec("CREATE TABLE t(x INTEGER)");
+        db.exec("INSERT INTO t VALUES(41)");
+        auto held = db.prepare("SELECT x + ? FROM t");
+        held.bind(1, std::int64_t{1});
+        for (int i = 0; i < 1000; ++i) {
+            auto s = db.prepare("SELECT x + " + std::to_string(i) + " FROM t");
+            ASSERT_TRUE(s.step());
+            EXPECT_EQ(s.integer(0), 41 + i);
+        }
+        EXPECT_LE(db.cachedStatements(), backend::sql::Db::kCachedStatements);
+        ASSERT_TRUE(held.step());
+        EXPECT_EQ(held.integer(0), 42);
+    }
+    fs::remove(file);
+}
+
+// Updates of ever different sets of columns (each a statement of its own) leave the store's memory
+// where it was, give or take its page cache.
+TEST_F(BackendTest, UpdatesOfEverDifferentColumnsDoNotGrowTheStore) {
+    RawPlayer p = rawPlayer("gus");
+    const std::string toy = raw(backend::op::kInsertRow, p.session, {{"table", "toy"}}).json["inDate"];
+    const char* toys[] = {"Adam",  "Baba",    "Baxter", "Bianca",  "Charlie", "Dino",
+                          "Edgar", "Esteban", "Eve",    "Farrell", "Gili"};
+    auto update = [&](unsigned mask) {
+        backend::Json ops = backend::Json::array();
+        for (unsigned bit = 0; bit < 11; ++bit)
+            if (mask & (1u << bit))
+                ops.push_back({{"column", std::string(toys[bit]) + "Lv"}, {"op", "set"}, {"value", 2}});
+        Reply r = raw(backend::op::kUpdateRow, p.session, {{"table", "toy"}, {"inDate", toy}, {"ops", ops}});
+        ASSERT_TRUE(r.ok()) << r.status << " " << r.message;
+    };
+    for (unsigned mask = 1; mask < 300; ++mask)
+        update(mask);
+    const auto settled = sqlite3_memory_used();
+    for (unsigned mask = 300; mask < 1800; ++mask)
+        update(mask);
+    EXPECT_LT(sqlite3_memory_used() - settled, 8 * 1024 * 1024);
+}
