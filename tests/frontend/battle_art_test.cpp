@@ -21,6 +21,7 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "match/lobby_deck.h"
+#include "match/zero_chat.h"
 #include "match/zero_scene.h"
 #include "records/templates.h"
 
@@ -150,6 +151,8 @@ TEST(GameArtFamilies, EveryNameBuiltAtRunTimeHasArt) {
             names.push_back("Texture/Sub1/toy_slot/ch_board_" + tag + state);
     for (int n = 0; n <= 4; ++n)
         names.push_back("Texture/finger_count_" + std::to_string(n));
+    for (int n = 0; n < tt::kEmoteCount; ++n)
+        names.push_back(tt::emoteSprite(n)); // an emote as a chat bubble shows it
     for (int band = 1; band <= 3; ++band)
         names.push_back("Texture/zero_call_" + std::to_string(band));
     for (const char* side : {"red", "blue"}) {
