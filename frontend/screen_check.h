@@ -21,6 +21,7 @@
 //
 // With TT_SCREENSHOT_DIR set, check() also writes the frame there under the name given.
 
+#include "frontend/art_catalogue.h"
 #include "frontend/canvas_fit.h"
 #include "frontend/display.h"
 #include "frontend/fonts.h"
@@ -46,9 +47,11 @@ class World;
 namespace front {
 
 struct ScreenCheckOptions {
-    // Whether a picture name (an image's sprite, a model's mesh) has art. Until a catalogue is wired in,
-    // every name counts as having art.
-    std::function<bool(std::string_view)> hasArt = [](std::string_view) { return true; };
+    // Whether a picture name (an image's sprite, a model's mesh) has art: by default, whether the shipped
+    // catalogue has it.
+    std::function<bool(std::string_view)> hasArt = [](std::string_view name) {
+        return ArtCatalogue::shipped().has(name);
+    };
     // A frame with fewer distinct colours than this (sampled on an 8-pixel grid) counts as blank.
     int minColours = 12;
     // Texts may overrun their box by this many window pixels (anti-aliasing, rounding).
