@@ -3,6 +3,7 @@
 #include "battle/board.h"
 #include "battle/toy_table.h"
 #include "engine/utf8.h"
+#include "match/rating_grades.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,9 +11,7 @@
 namespace tt {
 
 std::string_view roomGrade(int thumbsUpRating) {
-    if (thumbsUpRating > 7800) return "golden";
-    if (thumbsUpRating < 2701) return "bronz";
-    return "silver";
+    return bandOf(metalOf(gradeOfRating(thumbsUpRating))).roomGrade;
 }
 
 std::optional<int> parseCastleLevel(std::string_view text) {

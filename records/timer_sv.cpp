@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 
+#include "records/game_data.h"
 #include "records/saver.h"
 
 namespace Vaultmere {
@@ -43,12 +44,10 @@ bool TimerSv::grantIn(eng::World& world, std::string_view id, int count) {
         world.log().error("TimerSv: \"" + std::string(id) + "\" is not an item id; nothing granted");
         return false;
     }
-    Saver& s = Saver::of(world);
-    s.InitializeDefault();
-    GameSd record = s.Load<GameSd>("gameData");
-    Int current = getInt(record, g->field).valueOr(0);
-    setInt(record, g->field, addClamped(current, count));
-    s.Save(record, "gameData");
+    editGameData(world, [&](GameSd& record) {
+        Int current = getInt(record, g->field).valueOr(0);
+        setInt(record, g->field, addClamped(current, count));
+    });
     return true;
 }
 
@@ -57,12 +56,11 @@ bool TimerSv::ticketGrant(std::string_view ticketField, const std::string& name,
         world().log().error("TimerSv: \"" + name + "\" is not an item id; no ticket spent");
         return false;
     }
-    Saver& s = Saver::of(world());
-    s.InitializeDefault();
-    gameSd = s.Load<GameSd>(fileName);
-    setInt(gameSd, ticketField, addClamped(getInt(gameSd, ticketField).valueOr(0), -1));
-    gameSd.userT = addClamped(gameSd.userT, time);
-    s.Save(gameSd, fileName);
+    editGameData(world(), [&](GameSd& record) {
+        setInt(record, ticketField, addClamped(getInt(record, ticketField).valueOr(0), -1));
+        record.userT = addClamped(record.userT, time);
+        gameSd = record;
+    });
     return grantIn(world(), name, count);
 }
 

@@ -1,5 +1,6 @@
-// TimerSv: credits shop items to the player record by item id. Each grant is one load, add and save of
-// "gameData"; the service keeps no state between calls and never touches the lobby's copy of the record.
+// TimerSv: credits shop items to the player record by item id. Each grant is one change of "gameData"
+// (records/game_data.h: through the lobby's state service while the lobby runs, else a load, add and
+// save of the file); the service keeps no state between calls.
 //
 //   TimerSv::grantIn(world, "Mattew", 3);      // +3 MattewCo in "gameData"; false for an unknown id
 //   timerSv.inCastle(2, "ucastle1");           // +2 uCastle1
