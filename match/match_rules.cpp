@@ -11,7 +11,9 @@
 namespace tt {
 
 std::string_view roomGrade(int thumbsUpRating) {
-    return bandOf(metalOf(gradeOfRating(thumbsUpRating))).roomGrade;
+    if (thumbsUpRating > kRoomGoldenAbove) return bandOf(Metal::Gold).roomGrade;
+    if (thumbsUpRating < kRoomBronzeBelow) return bandOf(Metal::Bronze).roomGrade;
+    return bandOf(Metal::Silver).roomGrade;
 }
 
 std::optional<int> parseCastleLevel(std::string_view text) {

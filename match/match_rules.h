@@ -20,8 +20,8 @@ inline constexpr int kBlueSide = kRecordBlue;
 
 // ---- room search --------------------------------------------------------------------------------------
 
-// The room property both players must share: the metal of the player's grade ("bronz" below 2500,
-// "silver" from 2500, "golden" from 7500; the one table is match/rating_grades.h).
+// The room property both players must share: "golden" above 7800, "bronz" below 2701, else "silver"
+// (the one table of ratings is match/rating_grades.h).
 std::string_view roomGrade(int thumbsUpRating);
 
 // ---- deck exchange ------------------------------------------------------------------------------------

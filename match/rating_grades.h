@@ -9,6 +9,10 @@
 //   silver  26-50       200       2500, 2700, ... 7300   "silver"
 //   gold    51-75       300       7500, 7800, ... 14700  "golden"
 //
+// The room search keeps its own cut-offs (kRoomGoldenAbove, kRoomBronzeBelow below): "golden" above
+// 7800, "bronz" below 2701, else "silver". They are not the metal starts (2500, 7500): players already
+// searching rooms rely on them, and two phones must agree on the room grade.
+//
 // The ladder ends at 15000. A total outside it (below 0, above 15000: ratings keep growing past the
 // ladder, and a bad row can hold anything) is clamped to grade 1 or 75, so every total has a badge and a
 // ladder row. The ladder screens show each grade's start, the first total that reaches it.
@@ -54,6 +58,9 @@ struct GradeRule {
 };
 
 inline constexpr GradeRule kGradeRule{};
+
+inline constexpr int kRoomGoldenAbove = 7800;
+inline constexpr int kRoomBronzeBelow = 2701;
 
 // The metal of a grade (clamped to 1..75).
 Metal metalOf(int grade);

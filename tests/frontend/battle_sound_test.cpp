@@ -27,7 +27,7 @@ class BattleSound : public ::testing::Test {
         front::Options o;
         o.seed = 5;
         world = std::make_unique<eng::World>(app::worldOptions(o, dir.string()));
-        app::startGame(*world);
+        app::startSeededBattle(*world);
         ASSERT_TRUE(world->runUntil(
             [&] {
                 player.update(*world);
