@@ -87,6 +87,10 @@ Vec3 Camera::worldToScreenPoint(Vec3 p) const {
     return {x, y, local.z};
 }
 
+void Camera::remapRefs(const CloneMap& m) {
+    scene = m.map(scene);
+}
+
 Camera* Camera::main(World& w) {
     Camera* first = nullptr;
     for (Camera* c : w.findComponents<Camera>()) {

@@ -1,0 +1,172 @@
+// Gili's preview in a small host popup driven by taps: the story's ordered steps over several loops
+// (banners, blows with their values, falls, tombs, the rise, the replay time), a stable object and
+// pending-call count from loop to loop, finite transforms every frame, a hide and show that starts
+// the story over, and a close that leaves nothing behind.
+#include "previews/preview_stage.h"
+#include "previews/skill_preview.h"
+
+#include "engine/object.h"
+#include "engine/testing.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+bool finite(const eng::Transform& t) {
+    eng::Vec3 p = t.position();
+    eng::Quat q = t.rotation();
+    for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w})
+        if (!std::isfinite(f)) return false;
+    return true;
+}
+
+bool allFinite(const eng::Object& o) {
+    if (!finite(o.transform())) return false;
+    for (int i = 0; i < o.childCount(); ++i)
+        if (!allFinite(*o.child(i))) return false;
+    return true;
+}
+
+// The toy detail popup as the lobby will hold it: a window for the preview and three buttons.
+struct HostPopup : ::testing::Test {
+    eng::World w;
+    eng::Object* window = nullptr;
+    tt::SkillPreview preview;
+    int baseObjects = 0, baseCalls = 0;
+
+    void SetUp() override {
+        eng::Object& canvas = w.createObject("LobbyCanvas");
+        canvas.addComponent<eng::Canvas>();
+        eng::Object& popup = w.createObject("Gili", &canvas);
+        popup.addComponent<eng::RectTransform>().sizeDelta = {900, 1100};
+        popup.addComponent<eng::Image>().color = eng::Color::rgb8(40, 44, 60);
+        window = &w.createObject("window", &popup);
+        auto& wr = window->addComponent<eng::RectTransform>();
+        wr.sizeDelta = {800, 600};
+        wr.anchoredPosition = {0, 150};
+        button(popup, "Close", {0, -450}, [this] { preview.close(); });
+        button(popup, "Hide", {-300, -300}, [this] { preview.setShown(false); });
+        button(popup, "Show", {300, -300}, [this] { preview.setShown(true); });
+        tt::registerSkillPreviews(w); // templates are registered once per World, not per opening
+        w.step();
+        baseObjects = w.objectCount();
+        baseCalls = w.pendingCallCount();
+        preview = tt::openSkillPreview(w, *window, "Gili");
+        ASSERT_TRUE(preview.isOpen());
+    }
+    void button(eng::Object& parent, const char* name, eng::Vec2 at, std::function<void()> f) {
+        eng::Object& b = w.createObject(name, &parent);
+        auto& r = b.addComponent<eng::RectTransform>();
+        r.sizeDelta = {240, 120};
+        r.anchoredPosition = at;
+        b.addComponent<eng::Image>();
+        b.addComponent<eng::Button>().onClick->addListener(std::move(f));
+    }
+    const std::deque<tt::PreviewEvent>& journal() { return preview.board()->journal(); }
+    // The story's telling lines (banners, blows, falls, tombs, rises, resets), in order.
+    std::vector<std::string> story() {
+        std::vector<std::string> out;
+        for (auto& e : journal())
+            for (const char* k : {"banner", "hit", "death", "tomb", "revive", "smash", "reset"})
+                if (e.what.rfind(k, 0) == 0) out.push_back(e.what);
+        return out;
+    }
+    int resets() {
+        int n = 0;
+        for (auto& e : journal())
+            n += e.what == "reset";
+        return n;
+    }
+};
+
+const std::vector<std::string> kOneLoop = {
+    "banner blue 1",   "hit Gili1 -120", "death Gili1",    "banner red 2",  "hit Enemy1 -40",
+    "tomb Gili1",      "banner blue 3",  "hit Gili2 -120", "death Gili2",   "banner red 4",
+    "revive Gili1 70", "tomb Gili2",     "hit Enemy1 -40", "banner blue 5", "smash Tomb2",
+    "banner red 6",    "hit Enemy1 -40", "death Enemy1",   "reset",
+};
+
+TEST_F(HostPopup, TheStoryRepeatsStepForStepWithTheSameCountsAndTime) {
+    std::vector<int> objectsAtReset, callsAtReset;
+    std::vector<float> resetTimes;
+    int seen = 0;
+    bool finiteEveryFrame = true;
+    for (int frame = 0; frame < 60 * 150 && resets() < 4; ++frame) {
+        w.step(1.f / 60);
+        finiteEveryFrame = finiteEveryFrame && allFinite(*preview.stage());
+        if (resets() > seen) {
+            seen = resets();
+            objectsAtReset.push_back(w.objectCount());
+            callsAtReset.push_back(w.pendingCallCount());
+            resetTimes.push_back(journal().back().time);
+        }
+    }
+    std::vector<std::string> all = story();
+    ASSERT_EQ(resets(), 4) << ::testing::PrintToString(all);
+    EXPECT_TRUE(finiteEveryFrame);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 4; ++i)
+        expected.insert(expected.end(), kOneLoop.begin(), kOneLoop.end());
+    EXPECT_EQ(all, expected);
+    for (size_t i = 1; i < objectsAtReset.size(); ++i) {
+        EXPECT_EQ(objectsAtReset[i], objectsAtReset[0]) << "loop " << i;
+        EXPECT_EQ(callsAtReset[i], callsAtReset[0]) << "loop " << i;
+    }
+    // The replay time: every loop after the first takes the same, the first only 0.5 s less (its
+    // opening follows the showing after 0.5 s, the later ones the reset after 1 s).
+    for (size_t i = 2; i < resetTimes.size(); ++i)
+        EXPECT_NEAR(resetTimes[i] - resetTimes[i - 1], resetTimes[1] - resetTimes[0], 0.05f);
+    EXPECT_NEAR(resetTimes[0] + 0.5f, resetTimes[1] - resetTimes[0], 0.05f);
+    EXPECT_EQ(eng::testkit::errorCount(w), 0);
+}
+
+TEST_F(HostPopup, ClosingWithATapLeavesNoObjectOrPendingCall) {
+    // Mid-story: banners in the window, a tomb up, steps scheduled.
+    w.runFor(9);
+    ASSERT_GT(w.pendingCallCount(), baseCalls);
+    eng::testkit::tapUi(w, "LobbyCanvas/Gili/Close");
+    w.step();
+    EXPECT_FALSE(preview.isOpen());
+    EXPECT_EQ(w.objectCount(), baseObjects);
+    EXPECT_EQ(w.pendingCallCount(), baseCalls);
+    w.runFor(10);
+    EXPECT_EQ(w.objectCount(), baseObjects);
+    EXPECT_EQ(eng::testkit::errorCount(w), 0)
+        << ::testing::PrintToString(eng::testkit::logMessages(w, eng::LogKind::Error));
+}
+
+TEST_F(HostPopup, HiddenAndShownAgainTheStoryStartsOver) {
+    ASSERT_TRUE(w.runUntil([&] { return !story().empty() && story().back() == "death Gili1"; }, 10));
+    eng::testkit::tapUi(w, "LobbyCanvas/Gili/Hide");
+    const size_t hiddenAt = journal().size();
+    w.runFor(10);
+    EXPECT_EQ(journal().size(), hiddenAt); // nothing plays while hidden
+    EXPECT_EQ(w.pendingCallCount(), baseCalls);
+    eng::testkit::tapUi(w, "LobbyCanvas/Gili/Show");
+    ASSERT_TRUE(w.runUntil([&] { return !story().empty() && story().back() == "death Enemy1"; }, 40));
+    std::vector<std::string> s = story();
+    // From the fresh start after the show: the whole story once more, from the first banner.
+    auto start = std::find(s.begin(), s.end(), "reset");
+    ASSERT_NE(start, s.end());
+    std::vector<std::string> after(start + 1, s.end());
+    std::vector<std::string> expected(kOneLoop.begin(), kOneLoop.end() - 1);
+    EXPECT_EQ(after, expected);
+}
+
+TEST(SkillPreviews, AToyWithoutAPreviewOpensNothing) {
+    eng::World w;
+    eng::Object& canvas = w.createObject("LobbyCanvas");
+    canvas.addComponent<eng::Canvas>();
+    eng::Object& window = w.createObject("window", &canvas);
+    window.addComponent<eng::RectTransform>();
+    tt::SkillPreview p = tt::openSkillPreview(w, window, "Nobody");
+    EXPECT_FALSE(p.isOpen());
+    EXPECT_EQ(window.childCount(), 0);
+    p.close(); // harmless
+}
+
+} // namespace
