@@ -259,6 +259,7 @@ void WorldView::drawCameraView(const eng::Object& element, const eng::Camera& ca
     sortItems();
     const float top = sh - (r.y + r.h);
     painter_.pushClip(r.x, top, r.w, r.h);
+    painter_.fillRect(r.x, top, r.w, r.h, background); // the small scene's own backdrop
     for (const Item& it : items_)
         drawItem(it);
     painter_.popClip();

@@ -17,9 +17,9 @@ namespace {
 
 // The camera's place: behind and above the red rows, looking at the board's middle, so the whole
 // 9 x 8 board fills a popup window of about 4 : 3.
-constexpr eng::Vec3 kCameraAt{4, 7.5f, 11.5f};
-constexpr eng::Vec3 kCameraLooksAt{4, 0, 3.2f};
-constexpr float kCameraFov = 46;
+constexpr eng::Vec3 kCameraAt{4, 6.8f, 11.2f};
+constexpr eng::Vec3 kCameraLooksAt{4, 0, 3.4f};
+constexpr float kCameraFov = 44;
 constexpr float kPuffSeconds = 1.5f;   // the tomb puff and the death effects clear by then
 constexpr float kNumberSeconds = 1.0f; // a damage number floats this long
 constexpr float kSignSeconds = 30.f;   // a footprint left behind by a cut walk still goes in the end
