@@ -6,6 +6,7 @@
 #include "engine/world.h"
 #include "previews/castle_cam.h"
 #include "previews/gili_cam.h"
+#include "previews/melee_cams.h"
 #include "previews/preview_stage.h"
 
 namespace tt {
@@ -54,6 +55,7 @@ void SkillPreview::close() {
 
 void registerSkillPreviews(eng::World& w) {
     registerGiliPreview(w);
+    registerMeleePreviews(w);
     registerCastlePreviews(w);
 }
 

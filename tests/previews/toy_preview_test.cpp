@@ -1,4 +1,4 @@
-// Gili's preview in a small host popup driven by taps: the story's ordered steps over several loops
+// The toy previews in a small host popup driven by taps: each story's ordered steps over several loops
 // (banners, blows with their values, falls, tombs, the rise, the replay time), a stable object and
 // pending-call count from loop to loop, finite transforms every frame, a hide and show that starts
 // the story over, and a close that leaves nothing behind.
@@ -32,16 +32,16 @@ bool allFinite(const eng::Object& o) {
 }
 
 // The toy detail popup as the lobby will hold it: a window for the preview and three buttons.
-struct HostPopup : ::testing::Test {
+struct Host {
     eng::World w;
     eng::Object* window = nullptr;
     tt::SkillPreview preview;
     int baseObjects = 0, baseCalls = 0;
 
-    void SetUp() override {
+    explicit Host(const std::string& toy) {
         eng::Object& canvas = w.createObject("LobbyCanvas");
         canvas.addComponent<eng::Canvas>();
-        eng::Object& popup = w.createObject("Gili", &canvas);
+        eng::Object& popup = w.createObject(toy, &canvas);
         popup.addComponent<eng::RectTransform>().sizeDelta = {900, 1100};
         popup.addComponent<eng::Image>().color = eng::Color::rgb8(40, 44, 60);
         window = &w.createObject("window", &popup);
@@ -55,8 +55,7 @@ struct HostPopup : ::testing::Test {
         w.step();
         baseObjects = w.objectCount();
         baseCalls = w.pendingCallCount();
-        preview = tt::openSkillPreview(w, *window, "Gili");
-        ASSERT_TRUE(preview.isOpen());
+        preview = tt::openSkillPreview(w, *window, toy);
     }
     void button(eng::Object& parent, const char* name, eng::Vec2 at, std::function<void()> f) {
         eng::Object& b = w.createObject(name, &parent);
@@ -83,6 +82,11 @@ struct HostPopup : ::testing::Test {
     }
 };
 
+struct HostPopup : ::testing::Test, Host {
+    HostPopup() : Host("Gili") {}
+    void SetUp() override { ASSERT_TRUE(preview.isOpen()); }
+};
+
 const std::vector<std::string> kOneLoop = {
     "banner blue 1",   "hit Gili1 -120", "death Gili1",    "banner red 2",  "hit Enemy1 -40",
     "tomb Gili1",      "banner blue 3",  "hit Gili2 -120", "death Gili2",   "banner red 4",
@@ -90,38 +94,59 @@ const std::vector<std::string> kOneLoop = {
     "banner red 6",    "hit Enemy1 -40", "death Enemy1",   "reset",
 };
 
-TEST_F(HostPopup, TheStoryRepeatsStepForStepWithTheSameCountsAndTime) {
-    std::vector<int> objectsAtReset, callsAtReset;
-    std::vector<float> resetTimes;
-    int seen = 0;
-    bool finiteEveryFrame = true;
-    for (int frame = 0; frame < 60 * 150 && resets() < 4; ++frame) {
-        w.step(1.f / 60);
-        finiteEveryFrame = finiteEveryFrame && allFinite(*preview.stage());
-        if (resets() > seen) {
-            seen = resets();
-            objectsAtReset.push_back(w.objectCount());
-            callsAtReset.push_back(w.pendingCallCount());
-            resetTimes.push_back(journal().back().time);
+struct LoopCase {
+    const char* toy;
+    std::vector<std::string> loop; // one loop's telling lines, ending in its reset
+    float firstLoopShorter; // the first loop opens sooner after the showing than later ones after a reset
+};
+
+TEST(ToyPreviews, EachStoryRepeatsStepForStepWithTheSameCountsAndTime) {
+    const LoopCase cases[] = {
+        {"Gili", kOneLoop, 0.5f},
+        {"Walter",
+         {"banner red 1", "hit Enemy1 -40", "hit Enemy1 -40", "hit Enemy2 -40", "banner blue 2",
+          "hit Walter -30", "banner red 3", "hit Enemy2 -40", "death Enemy2", "reset"},
+         0.5f},
+        {"Zaza",
+         {"banner blue 1", "block Zaza", "banner red 2", "hit Enemy1 -30", "banner blue 3", "hit Zaza -40",
+          "banner red 4", "hit Enemy1 -30", "death Enemy1", "reset"},
+         0.f},
+    };
+    for (const LoopCase& c : cases) {
+        SCOPED_TRACE(c.toy);
+        Host h(c.toy);
+        ASSERT_TRUE(h.preview.isOpen());
+        std::vector<int> objectsAtReset, callsAtReset;
+        std::vector<float> resetTimes;
+        int seen = 0;
+        bool finiteEveryFrame = true;
+        for (int frame = 0; frame < 60 * 150 && h.resets() < 4; ++frame) {
+            h.w.step(1.f / 60);
+            finiteEveryFrame = finiteEveryFrame && allFinite(*h.preview.stage());
+            if (h.resets() > seen) {
+                seen = h.resets();
+                objectsAtReset.push_back(h.w.objectCount());
+                callsAtReset.push_back(h.w.pendingCallCount());
+                resetTimes.push_back(h.journal().back().time);
+            }
         }
+        std::vector<std::string> all = h.story();
+        ASSERT_EQ(h.resets(), 4) << ::testing::PrintToString(all);
+        EXPECT_TRUE(finiteEveryFrame);
+        std::vector<std::string> expected;
+        for (int i = 0; i < 4; ++i)
+            expected.insert(expected.end(), c.loop.begin(), c.loop.end());
+        EXPECT_EQ(all, expected);
+        for (size_t i = 1; i < objectsAtReset.size(); ++i) {
+            EXPECT_EQ(objectsAtReset[i], objectsAtReset[0]) << "loop " << i;
+            EXPECT_EQ(callsAtReset[i], callsAtReset[0]) << "loop " << i;
+        }
+        // The replay time: every loop after the first takes the same time.
+        for (size_t i = 2; i < resetTimes.size(); ++i)
+            EXPECT_NEAR(resetTimes[i] - resetTimes[i - 1], resetTimes[1] - resetTimes[0], 0.05f);
+        EXPECT_NEAR(resetTimes[0] + c.firstLoopShorter, resetTimes[1] - resetTimes[0], 0.05f);
+        EXPECT_EQ(eng::testkit::errorCount(h.w), 0);
     }
-    std::vector<std::string> all = story();
-    ASSERT_EQ(resets(), 4) << ::testing::PrintToString(all);
-    EXPECT_TRUE(finiteEveryFrame);
-    std::vector<std::string> expected;
-    for (int i = 0; i < 4; ++i)
-        expected.insert(expected.end(), kOneLoop.begin(), kOneLoop.end());
-    EXPECT_EQ(all, expected);
-    for (size_t i = 1; i < objectsAtReset.size(); ++i) {
-        EXPECT_EQ(objectsAtReset[i], objectsAtReset[0]) << "loop " << i;
-        EXPECT_EQ(callsAtReset[i], callsAtReset[0]) << "loop " << i;
-    }
-    // The replay time: every loop after the first takes the same, the first only 0.5 s less (its
-    // opening follows the showing after 0.5 s, the later ones the reset after 1 s).
-    for (size_t i = 2; i < resetTimes.size(); ++i)
-        EXPECT_NEAR(resetTimes[i] - resetTimes[i - 1], resetTimes[1] - resetTimes[0], 0.05f);
-    EXPECT_NEAR(resetTimes[0] + 0.5f, resetTimes[1] - resetTimes[0], 0.05f);
-    EXPECT_EQ(eng::testkit::errorCount(w), 0);
 }
 
 TEST_F(HostPopup, ClosingWithATapLeavesNoObjectOrPendingCall) {
