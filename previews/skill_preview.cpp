@@ -8,6 +8,7 @@
 #include "previews/gili_cam.h"
 #include "previews/melee_cams.h"
 #include "previews/preview_stage.h"
+#include "previews/rania_cam.h"
 
 namespace tt {
 
@@ -56,6 +57,7 @@ void SkillPreview::close() {
 void registerSkillPreviews(eng::World& w) {
     registerGiliPreview(w);
     registerMeleePreviews(w);
+    registerRaniaPreview(w);
     registerCastlePreviews(w);
 }
 

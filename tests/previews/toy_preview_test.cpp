@@ -70,7 +70,8 @@ struct Host {
     std::vector<std::string> story() {
         std::vector<std::string> out;
         for (auto& e : journal())
-            for (const char* k : {"banner", "hit", "death", "tomb", "revive", "smash", "reset"})
+            for (const char* k :
+                 {"banner", "hit", "death", "tomb", "revive", "smash", "block", "arrow", "arrive", "reset"})
                 if (e.what.rfind(k, 0) == 0) out.push_back(e.what);
         return out;
     }
@@ -103,6 +104,11 @@ struct LoopCase {
 TEST(ToyPreviews, EachStoryRepeatsStepForStepWithTheSameCountsAndTime) {
     const LoopCase cases[] = {
         {"Gili", kOneLoop, 0.5f},
+        {"Rania",
+         {"banner red 1", "arrow Enemy1", "hit Enemy1 -30", "arrow Enemy1", "hit Enemy1 -30", "arrow Enemy2",
+          "hit Enemy2 -30", "banner blue 2", "arrive Enemy2", "hit Rania -40", "banner red 3", "arrow Enemy2",
+          "hit Enemy2 -30", "death Enemy2", "reset"},
+         0.5f},
         {"Walter",
          {"banner red 1", "hit Enemy1 -40", "hit Enemy1 -40", "hit Enemy2 -40", "banner blue 2",
           "hit Walter -30", "banner red 3", "hit Enemy2 -40", "death Enemy2", "reset"},
