@@ -77,6 +77,7 @@ class Camera : public Component {
     float aspect() const;
 
     // The camera tagged "MainCamera" that is active, else the first active camera; nullptr if none.
+    // Cameras with a scene of their own are left out.
     static Camera* main(World& w);
 
     void remapRefs(const CloneMap& m) override;

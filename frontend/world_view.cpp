@@ -155,14 +155,6 @@ void WorldView::draw(eng::World& world) {
     for (eng::Camera* c : world.findComponents<eng::Camera>(true))
         if (const eng::Object* sc = c->scene.get()) ownScenes_.push_back(sc);
     eng::Camera* cam = eng::Camera::main(world);
-    if (cam && cam->scene.get()) {
-        cam = nullptr;
-        for (eng::Camera* c : world.findComponents<eng::Camera>())
-            if (c->isActiveAndEnabled() && !c->scene.get()) {
-                cam = c;
-                break;
-            }
-    }
     if (cam) view_ = ViewProjection::of(*cam);
     for (eng::Object* r : world.roots())
         if (r->activeInHierarchy()) collect(*r, Motion{}, 0, false, false);

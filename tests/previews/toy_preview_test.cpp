@@ -6,6 +6,7 @@
 #include "previews/skill_preview.h"
 
 #include "engine/object.h"
+#include "engine/render.h"
 #include "engine/testing.h"
 #include "engine/ui.h"
 #include "engine/world.h"
@@ -186,6 +187,15 @@ TEST_F(HostPopup, HiddenAndShownAgainTheStoryStartsOver) {
     std::vector<std::string> after(start + 1, s.end());
     std::vector<std::string> expected(kOneLoop.begin(), kOneLoop.end() - 1);
     EXPECT_EQ(after, expected);
+}
+
+TEST_F(HostPopup, ThePreviewCameraIsNeverTheLobbysMainCamera) {
+    w.runFor(1);
+    // The lobby here has no camera of its own: taps and lookups find none rather than the stage's.
+    EXPECT_EQ(eng::Camera::main(w), nullptr);
+    eng::Object& lobbyCam = w.createObject("Main Camera");
+    eng::Camera& c = lobbyCam.addComponent<eng::Camera>();
+    EXPECT_EQ(eng::Camera::main(w), &c);
 }
 
 TEST(SkillPreviews, AToyWithoutAPreviewOpensNothing) {
