@@ -87,10 +87,15 @@ Vec3 Camera::worldToScreenPoint(Vec3 p) const {
     return {x, y, local.z};
 }
 
+void Camera::remapRefs(const CloneMap& m) {
+    scene = m.map(scene);
+}
+
 Camera* Camera::main(World& w) {
     Camera* first = nullptr;
     for (Camera* c : w.findComponents<Camera>()) {
-        if (!c->isActiveAndEnabled()) continue;
+        // A camera of a small scene of its own (a preview in a popup) is never the main one.
+        if (!c->isActiveAndEnabled() || c->scene.get()) continue;
         if (c->object().tag() == "MainCamera") return c;
         if (!first) first = c;
     }

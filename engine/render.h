@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/handle.h"
 #include "engine/math.h"
 
 namespace eng {
@@ -66,6 +67,9 @@ class Camera : public Component {
     // The screen area it draws to, normalised (a preview window's camera draws into part of it).
     float viewX = 0, viewY = 0, viewW = 1, viewH = 1;
     int depth = 0;
+    // A small scene of its own (a preview inside a popup): when set, this camera sees only this
+    // subtree, and no other camera sees it. A CameraView (engine/ui.h) shows it on the screen.
+    ObjectRef scene;
 
     Ray screenPointToRay(Vec2 screen) const;
     // x, y in pixels; z the distance in front of the camera (negative: behind).
@@ -73,7 +77,10 @@ class Camera : public Component {
     float aspect() const;
 
     // The camera tagged "MainCamera" that is active, else the first active camera; nullptr if none.
+    // Cameras with a scene of their own are left out.
     static Camera* main(World& w);
+
+    void remapRefs(const CloneMap& m) override;
 };
 
 // Particle effects: play/stop and how many particles it would emit.

@@ -311,6 +311,17 @@ class ScrollView : public Selectable {
     void remapRefs(const CloneMap& m) override;
 };
 
+// Shows another camera's view at this element's place in the UI order: what the camera sees (its
+// `scene`, see engine/render.h) is drawn clipped into the element's rectangle, filling it, over what
+// the canvas drew before the element and under what it draws after. It catches no touch.
+class CameraView : public Component {
+  public:
+    CameraView() = default;
+    CameraView(const CameraView&) = default;
+    ObjectRef camera; // the object carrying the Camera
+    void remapRefs(const CloneMap& m) override { camera = m.map(camera); }
+};
+
 // The World's pointer dispatcher (made by the first canvas).
 class UiSystem {
   public:

@@ -149,28 +149,16 @@ void WorldView::draw(eng::World& world) {
     items_.clear();
     canvases_.clear();
     worldItems_ = uiItems_ = 0;
+    // Scenes of their own (a preview in a popup) stay out of the main view; their cameras draw them
+    // where a CameraView shows them.
+    ownScenes_.clear();
+    for (eng::Camera* c : world.findComponents<eng::Camera>(true))
+        if (const eng::Object* sc = c->scene.get()) ownScenes_.push_back(sc);
     eng::Camera* cam = eng::Camera::main(world);
     if (cam) view_ = ViewProjection::of(*cam);
     for (eng::Object* r : world.roots())
         if (r->activeInHierarchy()) collect(*r, Motion{}, 0, false, false);
-
-    {
-        std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-            if (a.layer != b.layer) return a.layer < b.layer;
-            if (a.layer == Ground && a.shape && b.shape) {
-                // Ground tiles never overlap: grouping them by colour lets the painter fill each
-                // colour in one call.
-                if (a.nest != b.nest) return a.nest < b.nest; // a marker on a tile over the tile
-                auto key = [](const eng::Shape* s) {
-                    return std::tuple(s->order, s->color.r, s->color.g, s->color.b, s->color.a);
-                };
-                if (key(a.shape) != key(b.shape)) return key(a.shape) < key(b.shape);
-            }
-            if (a.layer != Ground && std::fabs(a.depth - b.depth) > 1e-3f) return a.depth > b.depth;
-            if (a.order != b.order) return a.order < b.order;
-            return a.seq < b.seq;
-        });
-    }
+    sortItems();
     // The background and the ground (the board's tiles) change seldom: they are painted into a kept
     // layer, repainted only when the camera, the output or a tile's place or colour changes.
     auto firstAbove =
@@ -222,8 +210,61 @@ void WorldView::draw(eng::World& world) {
     if (art_) art_->endFrame();
 }
 
+void WorldView::sortItems() {
+    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.layer == Ground && a.shape && b.shape) {
+            // Ground tiles never overlap: grouping them by colour lets the painter fill each
+            // colour in one call.
+            if (a.nest != b.nest) return a.nest < b.nest; // a marker on a tile over the tile
+            auto key = [](const eng::Shape* s) {
+                return std::tuple(s->order, s->color.r, s->color.g, s->color.b, s->color.a);
+            };
+            if (key(a.shape) != key(b.shape)) return key(a.shape) < key(b.shape);
+        }
+        if (a.layer != Ground && std::fabs(a.depth - b.depth) > 1e-3f) return a.depth > b.depth;
+        if (a.order != b.order) return a.order < b.order;
+        return a.seq < b.seq;
+    });
+}
+
+void WorldView::drawCameraView(const eng::Object& element, const eng::Camera& camera) {
+    const eng::Object* scene = camera.scene.get();
+    if (!scene || !scene->activeInHierarchy() || !camera.isActiveAndEnabled()) return;
+    const float sw = float(world_->device().screenWidth), sh = float(world_->device().screenHeight);
+    const eng::Rect r = eng::screenRectOf(element);
+    if (r.w <= 0 || r.h <= 0 || sw <= 0 || sh <= 0) return;
+    // The camera's view fills the element: its viewport is the element's rectangle for this drawing.
+    std::vector<Item> outerItems;
+    std::vector<const eng::Object*> outerCanvases;
+    std::swap(outerItems, items_);
+    std::swap(outerCanvases, canvases_);
+    const ViewProjection outerView = view_;
+    view_ = ViewProjection::of(camera);
+    view_.viewX = r.x / sw;
+    view_.viewY = r.y / sh;
+    view_.viewW = r.w / sw;
+    view_.viewH = r.h / sh;
+    drawingOwnScene_ = scene;
+    collect(*scene, Motion{}, 0, false, false);
+    drawingOwnScene_ = nullptr;
+    sortItems();
+    const float top = sh - (r.y + r.h);
+    painter_.pushClip(r.x, top, r.w, r.h);
+    painter_.fillRect(r.x, top, r.w, r.h, background); // the small scene's own backdrop
+    for (const Item& it : items_)
+        drawItem(it);
+    painter_.popClip();
+    std::swap(outerItems, items_);
+    std::swap(outerCanvases, canvases_); // screen canvases inside the small scene are not drawn
+    view_ = outerView;
+}
+
 void WorldView::collect(const eng::Object& o, const Motion& inherited, int nest, bool onWorldCanvas,
                         bool underWidget) {
+    if (&o != drawingOwnScene_ && !ownScenes_.empty() &&
+        std::find(ownScenes_.begin(), ownScenes_.end(), &o) != ownScenes_.end())
+        return;
     // One look at each component (a board has hundreds of objects, each visited every frame).
     const eng::Canvas* canvas = nullptr;
     const eng::Animator* animator = nullptr;
@@ -770,6 +811,12 @@ void WorldView::drawUi(const eng::Object& o) {
         painter_.text(t->text, x, y, w, h, st);
         drew = true;
     }
+    if (auto* cv = o.getComponent<eng::CameraView>(); cv && cv->isEnabled())
+        if (const eng::Object* co = cv->camera.get())
+            if (auto* camera = co->getComponent<eng::Camera>()) {
+                drawCameraView(o, *camera);
+                drew = true;
+            }
     if (drew) ++uiItems_;
 
     auto* sv = o.getComponent<eng::ScrollView>();

@@ -90,6 +90,8 @@ class WorldView {
     void drawBar(float cx, float y, float w, float h, float fraction, Rgba fill, float alpha);
     void drawCaption(const std::string& text, float cx, float y, float size, Rgba c, bool shadow = true);
     void drawUi(const eng::Object& o);
+    void sortItems();
+    void drawCameraView(const eng::Object& element, const eng::Camera& camera);
     std::string_view artOf(const eng::Object& o, bool children) const;
     bool drawArtToken(const eng::Object& o, const eng::Shape& s, const Motion& m);
     bool drawArtStanding(std::string_view name, eng::Vec3 foot, float widthUnits, const Motion& m);
@@ -101,6 +103,8 @@ class WorldView {
     eng::World* world_ = nullptr;
     std::vector<Item> items_;
     std::vector<const eng::Object*> canvases_;
+    std::vector<const eng::Object*> ownScenes_; // drawn only through their cameras' views
+    const eng::Object* drawingOwnScene_ = nullptr;
     std::string composition_;
     int worldItems_ = 0, uiItems_ = 0;
 };

@@ -1,0 +1,164 @@
+#include "previews/gili_cam.h"
+
+#include "engine/animator.h"
+#include "engine/object.h"
+#include "engine/world.h"
+#include "previews/stage_kit.h"
+
+namespace tt {
+
+namespace {
+// The preview's own numbers: the enemy fells a Gili with one blow, and takes three Gili blows.
+constexpr int kGiliLives = 100, kGiliDamage = 40;
+constexpr int kEnemyLives = 110, kEnemyDamage = 120;
+constexpr float kRiseShare = 0.7f; // a Gili rises from its tomb with this share of its lives
+} // namespace
+
+void GiliCam::OpenFirst() {
+    enter({Enemy1.get(), Gili1.get(), Gili2.get()});
+    Turn = 1;
+    callLater("blueTurn", 1);
+    callLater("Enemy1Attack", 1.5f);
+}
+
+void GiliCam::Enemy1Attack() {
+    strike(Enemy1.get(), Gili1.get(), "Gili1");
+}
+void GiliCam::Gili2Attack() {
+    strike(Gili2.get(), Enemy1.get(), "Enemy1Gili2");
+}
+void GiliCam::Enemy2Attack() {
+    strike(Enemy1.get(), Gili2.get(), "Gili2");
+}
+void GiliCam::Gili1Attack() {
+    strike(Gili1.get(), Enemy1.get(), "Enemy1Gili1");
+}
+void GiliCam::Gili2Tomb() {
+    strike(Enemy1.get(), Gili2.get(), "Gili2Tomb");
+}
+
+void GiliCam::animAttack() {
+    const std::string key = AttackTarget;
+    if (key == "Gili1")
+        takeBlow(Gili1.get(), Enemy1.get());
+    else if (key == "Enemy1Gili2")
+        takeBlow(Enemy1.get(), Gili2.get());
+    else if (key == "Gili2")
+        takeBlow(Gili2.get(), Enemy1.get());
+    else if (key == "Enemy1Gili1")
+        takeBlow(Enemy1.get(), Gili1.get());
+    else if (key == "Gili2Tomb") {
+        if (auto* a = Tomb2.get() ? Tomb2->getComponent<eng::Animator>() : nullptr) a->setBool("Die", true);
+        stage().record("smash Tomb2");
+    }
+    switch (Turn) {
+    case 1:
+        Turn = 2;
+        callLater("redTurn", 2);
+        callLater("Gili2Attack", 2.5f);
+        break;
+    case 2:
+        Turn = 3;
+        callLater("blueTurn", 2);
+        callLater("Enemy2Attack", 2.5f);
+        break;
+    case 3:
+        Turn = 4;
+        callLater("redTurn", 3);
+        callLater("Gili1ReDirec", 3.5f);
+        callLater("Gili1Attack", 4);
+        break;
+    case 5:
+        if (key != "Enemy1Gili1") {
+            Turn = 6;
+            callLater("redTurn", 3);
+            callLater("Gili1Attack", 3.5f);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void GiliCam::redTurn() {
+    PreviewScript::redTurn();
+    if (Turn == 4) {
+        Turn = 5;
+        callLater("blueTurn", 3);
+        callLater("Gili2Tomb", 3.5f);
+    }
+}
+
+void GiliCam::death(eng::ObjectRef actor) {
+    eng::Object* a = actor.get();
+    if (!a) return;
+    if (a == Enemy1.get()) {
+        fall(a);
+        callLater("ReTurn", 5);
+    } else if (a == Gili1.get() || a == Gili2.get()) {
+        fall(a);
+        callLater("Tomb", 4);
+    }
+}
+
+void GiliCam::puffAt(eng::Object* at) {
+    if (!at || !world().templates().has("Load/TombPuff")) return;
+    eng::Vec3 p = at->transform().position();
+    if (eng::Object* puff = world().instantiate("Load/TombPuff", {p.x, 0.3f, p.z}, eng::Quat{}, &object()))
+        puff->setActive(true);
+}
+
+void GiliCam::Tomb() {
+    if (!tomb1b) {
+        puffAt(Gili1.get());
+        if (Tomb1) Tomb1->setActive(true);
+        tomb1b = true;
+        stage().record("tomb Gili1");
+    } else if (!tomb2b) {
+        puffAt(Gili2.get());
+        if (Tomb2) Tomb2->setActive(true);
+        tomb2b = true;
+        stage().record("tomb Gili2");
+    }
+}
+
+void GiliCam::Gili1ReDirec() {
+    if (Tomb1) Tomb1->setActive(false);
+    puffAt(Gili1.get());
+    eng::Object* g = Gili1.get();
+    if (!g) return;
+    if (auto* a = g->getComponent<eng::Animator>()) a->setBool("Death", false);
+    g->setActive(true);
+    if (ToyCam* c = cam(g)) c->revive(kRiseShare);
+}
+
+void GiliCam::resetProps() {
+    if (Tomb1) Tomb1->setActive(false);
+    if (Tomb2) {
+        if (auto* a = Tomb2->getComponent<eng::Animator>()) a->setBool("Die", false);
+        Tomb2->setActive(false);
+    }
+    tomb1b = tomb2b = false;
+}
+
+void GiliCam::ReTurn() {
+    resetAll();
+    callLater("OpenFirst", 1);
+}
+
+void registerGiliPreview(eng::World& w) {
+    if (w.templates().has("Load/ToyCam/Gili")) return;
+    registerStageTemplates(w);
+    w.templates().add("Load/ToyCam/Gili", [](eng::World& world, eng::Object& root) {
+        root.setActive(false);
+        buildStage(world, root);
+        GiliCam& s = root.addComponent<GiliCam>();
+        s.Gili1 = addActor(world, root, {"Gili1", "Gili", 3, 5, 1, kGiliLives, kGiliDamage});
+        s.Gili2 = addActor(world, root, {"Gili2", "Gili", 5, 5, 1, kGiliLives, kGiliDamage});
+        s.Enemy1 = addActor(world, root, {"Enemy1", "Baba", 4, 4, -1, kEnemyLives, kEnemyDamage});
+        s.Tomb1 = addProp(world, root, "Tomb1", "Board/Ruin", {3, 0, 5});
+        s.Tomb2 = addProp(world, root, "Tomb2", "Board/Ruin", {5, 0, 5});
+    });
+}
+
+} // namespace tt

@@ -1,0 +1,72 @@
+#pragma once
+// Two melee skill previews. Walter: three blows in one turn, twice at one enemy and once at a
+// second, which strikes back and falls to Walter's next blow. Zaza: the enemy's first blow of each
+// loop breaks on Zaza's shield, the second lands, and Zaza fells the enemy with two blows.
+
+#include "engine/handle.h"
+#include "previews/preview_stage.h"
+
+namespace eng {
+class World;
+}
+
+namespace tt {
+
+class WalterCam : public PreviewScript {
+  public:
+    eng::ObjectRef Walter, Enemy1, Enemy2;
+
+    void OpenEnemy();
+    void OpenWalter();
+    void WalterFirstAttack();
+    void WalterSecondAttack();
+    void Enemy2Attack();
+    void animAttack();
+    void death(eng::ObjectRef actor);
+    void ReTurn();
+    void redTurn() override { PreviewScript::redTurn(); }
+    void blueTurn() override { PreviewScript::blueTurn(); }
+
+    TT_OPS(WalterCam, eng::Component, TT_OP(OpenEnemy), TT_OP(OpenWalter), TT_OP(WalterFirstAttack),
+           TT_OP(WalterSecondAttack), TT_OP(Enemy2Attack), TT_OP(animAttack), TT_OP(death), TT_OP(ReTurn),
+           TT_OP(redTurn), TT_OP(blueTurn))
+
+  protected:
+    const char* openingStep() const override { return "OpenEnemy"; }
+    std::vector<eng::Object*> actors() const override { return {Walter.get(), Enemy1.get(), Enemy2.get()}; }
+};
+
+class ZazaCam : public PreviewScript {
+  public:
+    eng::ObjectRef Zaza, Enemy1;
+    eng::ObjectRef Zazasd;       // the shield effect's template
+    eng::ObjectRef ZazaShield;   // this loop's shield effect
+    eng::ObjectRef ZazaReShield; // the sign that the shield is still up
+    bool Shield = false;         // the shield has taken its blow this loop
+
+    void OpenZaza();
+    void OpenEnemy();
+    void EnemyAttack();
+    void ZazaAttack();
+    void animAttack();
+    void death(eng::ObjectRef actor);
+    void ReTurn();
+    void redTurn() override { PreviewScript::redTurn(); }
+    void blueTurn() override { PreviewScript::blueTurn(); }
+
+    TT_OPS(ZazaCam, eng::Component, TT_OP(OpenZaza), TT_OP(OpenEnemy), TT_OP(EnemyAttack), TT_OP(ZazaAttack),
+           TT_OP(animAttack), TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+
+  protected:
+    const char* openingStep() const override { return "OpenZaza"; }
+    std::vector<eng::Object*> actors() const override { return {Zaza.get(), Enemy1.get()}; }
+    void resetProps() override;
+
+  private:
+    void setUpShield();
+};
+
+// The templates "Load/ToyCam/Walter" and "Load/ToyCam/Zaza".
+void registerMeleePreviews(eng::World& w);
+
+} // namespace tt

@@ -1,0 +1,148 @@
+#include "previews/rania_cam.h"
+
+#include "battle/ranged_shot.h"
+#include "engine/object.h"
+#include "engine/render.h"
+#include "engine/world.h"
+#include "previews/stage_kit.h"
+
+namespace tt {
+
+namespace {
+// The preview's own numbers: two arrows leave the first enemy standing; the second enemy falls to
+// its second arrow after one blow back.
+constexpr int kRaniaLives = 100, kRaniaDamage = 30;
+constexpr int kFirstEnemyLives = 100, kSecondEnemyLives = 50, kEnemyDamage = 40;
+constexpr float kArrowApex = 2.5f;
+} // namespace
+
+void RaniaCam::OpenEnemy() {
+    enter({Enemy1.get(), Enemy2.get()});
+    Turn = 1;
+    callLater("redTurn", 1);
+    callLater("OpenRania", 1.3f);
+}
+
+void RaniaCam::OpenRania() {
+    enter({Rania.get()});
+    callLater("RaniaFirstAttack", 1);
+    callLater("RaniaFirstAttack", 2);
+    callLater("RaniaSecondAttack", 3);
+}
+
+void RaniaCam::RaniaFirstAttack() {
+    strike(Rania.get(), Enemy1.get(), "RaniaFirstAttack");
+}
+void RaniaCam::RaniaSecondAttack() {
+    strike(Rania.get(), Enemy2.get(), "RaniaSecondAttack");
+}
+void RaniaCam::Enemy2Attack() {
+    strike(Enemy2.get(), Rania.get(), "Enemy2Attack");
+}
+
+void RaniaCam::shootAt(eng::Object* victim) {
+    eng::Object* launcher = Rania.get() ? Rania->findChild("shooter") : nullptr;
+    auto* s = launcher ? launcher->getComponent<shooter>() : nullptr;
+    if (!s || !victim) return;
+    launcher->setActive(false);
+    s->target = victim;
+    launcher->setActive(true);
+    // The arrow flies inside the stage, so the stage's camera draws it and a close takes it along.
+    if (eng::Object* arrow = s->shootJect.get()) arrow->setParent(&object(), true);
+    stage().record("arrow " + victim->name());
+}
+
+void RaniaCam::animAttack() {
+    if (AttackTarget == "RaniaFirstAttack") {
+        shootAt(Enemy1.get());
+    } else if (AttackTarget == "RaniaSecondAttack") {
+        shootAt(Enemy2.get());
+        if (Turn == 1) {
+            Turn = 2;
+            callLater("blueTurn", 1);
+            callLater("Enemy2MoveSpot", 1.2f);
+        }
+    } else if (AttackTarget == "Enemy2Attack") {
+        takeBlow(Rania.get(), Enemy2.get());
+        Turn = 3;
+        callLater("redTurn", 1);
+        callLater("RaniaSecondAttack", 1.3f);
+    }
+}
+
+void RaniaCam::Hitted(eng::ObjectRef target) {
+    takeBlow(target.get(), Rania.get());
+}
+
+void RaniaCam::Enemy2MoveSpot() {
+    eng::Object* e = Enemy2.get();
+    ToyCam* c = cam(e);
+    if (!c) return;
+    ControllerCam& board = stage();
+    board.MovingToy = e;
+    board.MovingMove = c->move;
+    board.ToyCam = c;
+    board.PawnTile();
+    co = 0;
+    toy = e;
+    callLater("moving", 0.3f);
+}
+
+void RaniaCam::moving() {
+    ControllerCam& board = stage();
+    board.clearFootSigns();
+    eng::Object* mv = board.MovingMove.get();
+    eng::Object* spot = co < int(movingSpot.size()) ? movingSpot[co].get() : nullptr;
+    if (!mv || !spot) return;
+    mv->setParent(spot, true);
+    eng::Vec3 p = spot->transform().position();
+    mv->transform().setPosition(
+        {float(eng::truncToInt(p.x)), mv->transform().position().y, float(eng::truncToInt(p.z))});
+    if (eng::Object* t = toy.get()) faceFlat(*t, mv->transform().position());
+    board.startMove();
+}
+
+void RaniaCam::FinishRun() {
+    callLater("Enemy2Attack", 0.5f);
+}
+
+void RaniaCam::death(eng::ObjectRef actor) {
+    eng::Object* a = actor.get();
+    if (!a) return;
+    fall(a);
+    if (a->name() == "Enemy2") callLater("ReTurn", 4);
+}
+
+void RaniaCam::ReTurn() {
+    resetAll();
+    callLater("OpenEnemy", 1);
+}
+
+void registerRaniaPreview(eng::World& w) {
+    if (w.templates().has("Load/ToyCam/Rania")) return;
+    registerStageTemplates(w);
+    w.templates().add("Load/ToyCam/Rania", [](eng::World& world, eng::Object& root) {
+        root.setActive(false);
+        buildStage(world, root);
+        RaniaCam& s = root.addComponent<RaniaCam>();
+        // Red on the low rows, so the blue pawn's step (toward lower rows) brings it nearer.
+        eng::Object& rania = addActor(world, root, {"Rania", "Rania", 4, 2, 1, kRaniaLives, kRaniaDamage});
+        s.Rania = rania;
+        s.Enemy1 = addActor(world, root, {"Enemy1", "Adam", 3, 5, -1, kFirstEnemyLives, kEnemyDamage});
+        s.Enemy2 = addActor(world, root, {"Enemy2", "Baba", 5, 5, -1, kSecondEnemyLives, kEnemyDamage});
+        eng::Object& launcher = world.createObject("shooter", &rania, false);
+        launcher.transform().localPosition = {0, 1, 0};
+        shooter& sh = launcher.addComponent<shooter>();
+        sh.max_height = kArrowApex;
+        sh.owner = root;
+        eng::Object& arrow = world.createObject("Arrow", &rania, false);
+        arrow.addComponent<eng::Renderer>().mesh = "Board/Shot";
+        sh.shootJecter = arrow;
+        // The spot Enemy2 steps to: the tile one row nearer the red side.
+        eng::Object& spot = world.createObject("Enemy2Spot", &root);
+        spot.transform().localPosition = {5, 0, 4};
+        s.movingSpot.emplace_back(&spot);
+    });
+}
+
+} // namespace tt

@@ -1,0 +1,78 @@
+#include "previews/skill_preview.h"
+
+#include "engine/object.h"
+#include "engine/render.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+#include "previews/castle_cam.h"
+#include "previews/gili_cam.h"
+#include "previews/melee_cams.h"
+#include "previews/preview_stage.h"
+#include "previews/rania_cam.h"
+
+namespace tt {
+
+namespace {
+constexpr std::string_view kToyPath = "Load/ToyCam/";
+constexpr std::string_view kCastlePath = "Load/CastleCam/";
+
+SkillPreview openStage(eng::World& w, eng::Object& window, const std::string& path) {
+    if (!w.templates().has(path)) {
+        w.log().info("previews: no preview " + path);
+        return {};
+    }
+    eng::Object* stage = w.instantiate(path);
+    if (!stage) return {};
+    if (auto* board = stage->getComponent<ControllerCam>()) board->window = window;
+    eng::Object& view = w.createObject("PreviewView", &window);
+    view.addComponent<eng::RectTransform>().stretch();
+    if (eng::Object* cam = stage->findChild("PreviewCamera"))
+        view.addComponent<eng::CameraView>().camera = cam;
+    stage->setActive(true);
+    return SkillPreview(&w, eng::ObjectRef(stage), eng::ObjectRef(&view));
+}
+} // namespace
+
+ControllerCam* SkillPreview::board() const {
+    return stage_.get() ? stage_->getComponent<ControllerCam>() : nullptr;
+}
+
+void SkillPreview::setShown(bool shown) {
+    if (eng::Object* s = stage_.get()) s->setActive(shown);
+    if (eng::Object* v = view_.get()) v->setActive(shown);
+}
+
+void SkillPreview::close() {
+    if (!world_) return;
+    if (eng::Object* v = view_.get()) world_->destroy(*v);
+    if (eng::Object* s = stage_.get()) {
+        // Its scheduled steps die with its components; banners it put in the window go with it.
+        s->setActive(false);
+        world_->destroy(*s);
+    }
+    stage_ = {};
+    view_ = {};
+}
+
+void registerSkillPreviews(eng::World& w) {
+    registerGiliPreview(w);
+    registerMeleePreviews(w);
+    registerRaniaPreview(w);
+    registerCastlePreviews(w);
+}
+
+std::vector<std::string> previewToys() {
+    return {"Gili"};
+}
+
+SkillPreview openSkillPreview(eng::World& w, eng::Object& window, std::string_view toyName) {
+    registerSkillPreviews(w);
+    return openStage(w, window, std::string(kToyPath) + std::string(toyName));
+}
+
+SkillPreview openCastlePreview(eng::World& w, eng::Object& window, std::string_view race) {
+    registerSkillPreviews(w);
+    return openStage(w, window, std::string(kCastlePath) + std::string(race));
+}
+
+} // namespace tt

@@ -1,0 +1,213 @@
+// The toy previews in a small host popup driven by taps: each story's ordered steps over several loops
+// (banners, blows with their values, falls, tombs, the rise, the replay time), a stable object and
+// pending-call count from loop to loop, finite transforms every frame, a hide and show that starts
+// the story over, and a close that leaves nothing behind.
+#include "previews/preview_stage.h"
+#include "previews/skill_preview.h"
+
+#include "engine/object.h"
+#include "engine/render.h"
+#include "engine/testing.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+bool finite(const eng::Transform& t) {
+    eng::Vec3 p = t.position();
+    eng::Quat q = t.rotation();
+    for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w})
+        if (!std::isfinite(f)) return false;
+    return true;
+}
+
+bool allFinite(const eng::Object& o) {
+    if (!finite(o.transform())) return false;
+    for (int i = 0; i < o.childCount(); ++i)
+        if (!allFinite(*o.child(i))) return false;
+    return true;
+}
+
+// The toy detail popup as the lobby will hold it: a window for the preview and three buttons.
+struct Host {
+    eng::World w;
+    eng::Object* window = nullptr;
+    tt::SkillPreview preview;
+    int baseObjects = 0, baseCalls = 0;
+
+    explicit Host(const std::string& toy) {
+        eng::Object& canvas = w.createObject("LobbyCanvas");
+        canvas.addComponent<eng::Canvas>();
+        eng::Object& popup = w.createObject(toy, &canvas);
+        popup.addComponent<eng::RectTransform>().sizeDelta = {900, 1100};
+        popup.addComponent<eng::Image>().color = eng::Color::rgb8(40, 44, 60);
+        window = &w.createObject("window", &popup);
+        auto& wr = window->addComponent<eng::RectTransform>();
+        wr.sizeDelta = {800, 600};
+        wr.anchoredPosition = {0, 150};
+        button(popup, "Close", {0, -450}, [this] { preview.close(); });
+        button(popup, "Hide", {-300, -300}, [this] { preview.setShown(false); });
+        button(popup, "Show", {300, -300}, [this] { preview.setShown(true); });
+        tt::registerSkillPreviews(w); // templates are registered once per World, not per opening
+        w.step();
+        baseObjects = w.objectCount();
+        baseCalls = w.pendingCallCount();
+        preview = tt::openSkillPreview(w, *window, toy);
+    }
+    void button(eng::Object& parent, const char* name, eng::Vec2 at, std::function<void()> f) {
+        eng::Object& b = w.createObject(name, &parent);
+        auto& r = b.addComponent<eng::RectTransform>();
+        r.sizeDelta = {240, 120};
+        r.anchoredPosition = at;
+        b.addComponent<eng::Image>();
+        b.addComponent<eng::Button>().onClick->addListener(std::move(f));
+    }
+    const std::deque<tt::PreviewEvent>& journal() { return preview.board()->journal(); }
+    // The story's telling lines (banners, blows, falls, tombs, rises, resets), in order.
+    std::vector<std::string> story() {
+        std::vector<std::string> out;
+        for (auto& e : journal())
+            for (const char* k :
+                 {"banner", "hit", "death", "tomb", "revive", "smash", "block", "arrow", "arrive", "reset"})
+                if (e.what.rfind(k, 0) == 0) out.push_back(e.what);
+        return out;
+    }
+    int resets() {
+        int n = 0;
+        for (auto& e : journal())
+            n += e.what == "reset";
+        return n;
+    }
+};
+
+struct HostPopup : ::testing::Test, Host {
+    HostPopup() : Host("Gili") {}
+    void SetUp() override { ASSERT_TRUE(preview.isOpen()); }
+};
+
+const std::vector<std::string> kOneLoop = {
+    "banner blue 1",   "hit Gili1 -120", "death Gili1",    "banner red 2",  "hit Enemy1 -40",
+    "tomb Gili1",      "banner blue 3",  "hit Gili2 -120", "death Gili2",   "banner red 4",
+    "revive Gili1 70", "tomb Gili2",     "hit Enemy1 -40", "banner blue 5", "smash Tomb2",
+    "banner red 6",    "hit Enemy1 -40", "death Enemy1",   "reset",
+};
+
+struct LoopCase {
+    const char* toy;
+    std::vector<std::string> loop; // one loop's telling lines, ending in its reset
+    float firstLoopShorter; // the first loop opens sooner after the showing than later ones after a reset
+};
+
+TEST(ToyPreviews, EachStoryRepeatsStepForStepWithTheSameCountsAndTime) {
+    const LoopCase cases[] = {
+        {"Gili", kOneLoop, 0.5f},
+        {"Rania",
+         {"banner red 1", "arrow Enemy1", "hit Enemy1 -30", "arrow Enemy1", "hit Enemy1 -30", "arrow Enemy2",
+          "hit Enemy2 -30", "banner blue 2", "arrive Enemy2", "hit Rania -40", "banner red 3", "arrow Enemy2",
+          "hit Enemy2 -30", "death Enemy2", "reset"},
+         0.5f},
+        {"Walter",
+         {"banner red 1", "hit Enemy1 -40", "hit Enemy1 -40", "hit Enemy2 -40", "banner blue 2",
+          "hit Walter -30", "banner red 3", "hit Enemy2 -40", "death Enemy2", "reset"},
+         0.5f},
+        {"Zaza",
+         {"banner blue 1", "block Zaza", "banner red 2", "hit Enemy1 -30", "banner blue 3", "hit Zaza -40",
+          "banner red 4", "hit Enemy1 -30", "death Enemy1", "reset"},
+         0.f},
+    };
+    for (const LoopCase& c : cases) {
+        SCOPED_TRACE(c.toy);
+        Host h(c.toy);
+        ASSERT_TRUE(h.preview.isOpen());
+        std::vector<int> objectsAtReset, callsAtReset;
+        std::vector<float> resetTimes;
+        int seen = 0;
+        bool finiteEveryFrame = true;
+        for (int frame = 0; frame < 60 * 150 && h.resets() < 4; ++frame) {
+            h.w.step(1.f / 60);
+            finiteEveryFrame = finiteEveryFrame && allFinite(*h.preview.stage());
+            if (h.resets() > seen) {
+                seen = h.resets();
+                objectsAtReset.push_back(h.w.objectCount());
+                callsAtReset.push_back(h.w.pendingCallCount());
+                resetTimes.push_back(h.journal().back().time);
+            }
+        }
+        std::vector<std::string> all = h.story();
+        ASSERT_EQ(h.resets(), 4) << ::testing::PrintToString(all);
+        EXPECT_TRUE(finiteEveryFrame);
+        std::vector<std::string> expected;
+        for (int i = 0; i < 4; ++i)
+            expected.insert(expected.end(), c.loop.begin(), c.loop.end());
+        EXPECT_EQ(all, expected);
+        for (size_t i = 1; i < objectsAtReset.size(); ++i) {
+            EXPECT_EQ(objectsAtReset[i], objectsAtReset[0]) << "loop " << i;
+            EXPECT_EQ(callsAtReset[i], callsAtReset[0]) << "loop " << i;
+        }
+        // The replay time: every loop after the first takes the same time.
+        for (size_t i = 2; i < resetTimes.size(); ++i)
+            EXPECT_NEAR(resetTimes[i] - resetTimes[i - 1], resetTimes[1] - resetTimes[0], 0.05f);
+        EXPECT_NEAR(resetTimes[0] + c.firstLoopShorter, resetTimes[1] - resetTimes[0], 0.05f);
+        EXPECT_EQ(eng::testkit::errorCount(h.w), 0);
+    }
+}
+
+TEST_F(HostPopup, ClosingWithATapLeavesNoObjectOrPendingCall) {
+    // Mid-story: banners in the window, a tomb up, steps scheduled.
+    w.runFor(9);
+    ASSERT_GT(w.pendingCallCount(), baseCalls);
+    eng::testkit::tapUi(w, "LobbyCanvas/Gili/Close");
+    w.step();
+    EXPECT_FALSE(preview.isOpen());
+    EXPECT_EQ(w.objectCount(), baseObjects);
+    EXPECT_EQ(w.pendingCallCount(), baseCalls);
+    w.runFor(10);
+    EXPECT_EQ(w.objectCount(), baseObjects);
+    EXPECT_EQ(eng::testkit::errorCount(w), 0)
+        << ::testing::PrintToString(eng::testkit::logMessages(w, eng::LogKind::Error));
+}
+
+TEST_F(HostPopup, HiddenAndShownAgainTheStoryStartsOver) {
+    ASSERT_TRUE(w.runUntil([&] { return !story().empty() && story().back() == "death Gili1"; }, 10));
+    eng::testkit::tapUi(w, "LobbyCanvas/Gili/Hide");
+    const size_t hiddenAt = journal().size();
+    w.runFor(10);
+    EXPECT_EQ(journal().size(), hiddenAt); // nothing plays while hidden
+    EXPECT_EQ(w.pendingCallCount(), baseCalls);
+    eng::testkit::tapUi(w, "LobbyCanvas/Gili/Show");
+    ASSERT_TRUE(w.runUntil([&] { return !story().empty() && story().back() == "death Enemy1"; }, 40));
+    std::vector<std::string> s = story();
+    // From the fresh start after the show: the whole story once more, from the first banner.
+    auto start = std::find(s.begin(), s.end(), "reset");
+    ASSERT_NE(start, s.end());
+    std::vector<std::string> after(start + 1, s.end());
+    std::vector<std::string> expected(kOneLoop.begin(), kOneLoop.end() - 1);
+    EXPECT_EQ(after, expected);
+}
+
+TEST_F(HostPopup, ThePreviewCameraIsNeverTheLobbysMainCamera) {
+    w.runFor(1);
+    // The lobby here has no camera of its own: taps and lookups find none rather than the stage's.
+    EXPECT_EQ(eng::Camera::main(w), nullptr);
+    eng::Object& lobbyCam = w.createObject("Main Camera");
+    eng::Camera& c = lobbyCam.addComponent<eng::Camera>();
+    EXPECT_EQ(eng::Camera::main(w), &c);
+}
+
+TEST(SkillPreviews, AToyWithoutAPreviewOpensNothing) {
+    eng::World w;
+    eng::Object& canvas = w.createObject("LobbyCanvas");
+    canvas.addComponent<eng::Canvas>();
+    eng::Object& window = w.createObject("window", &canvas);
+    window.addComponent<eng::RectTransform>();
+    tt::SkillPreview p = tt::openSkillPreview(w, window, "Nobody");
+    EXPECT_FALSE(p.isOpen());
+    EXPECT_EQ(window.childCount(), 0);
+    p.close(); // harmless
+}
+
+} // namespace
