@@ -338,8 +338,9 @@ void SqliteService::Impl::createTables() {
             db.exec("CREATE UNIQUE INDEX IF NOT EXISTS " + sql::ident(t.sqlName() + "_one") + " ON " +
                     sql::ident(t.sqlName()) + "(owner)");
     // Chat presence does not outlive the server that held it; members of other servers sharing the
-    // database stay. Nor do codes outlive their time.
-    db.prepare("DELETE FROM chat_members WHERE server=?").bind(1, opt.serverName).run();
+    // database stay. Members without a server were left by a store from before servers had names.
+    // Nor do codes outlive their time.
+    db.prepare("DELETE FROM chat_members WHERE server=? OR server=''").bind(1, opt.serverName).run();
     pruneResetCodes();
 }
 

@@ -1,6 +1,8 @@
 // Two servers on one database file, as two server processes share it: each its own connection, its
 // own lock and its own start-up. Calculations must not lose each other's writes, holdings must not go
 // below 0 between a read and a write, ids must not collide and one-per-player tables must stay so.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <set>
 #include <thread>
@@ -192,4 +194,15 @@ TEST_F(SharedStoreTest, StartUpClearsOnlyItsOwnChatMembers) {
     o.serverName = "third";
     second = std::make_unique<backend::SqliteService>(o);
     EXPECT_EQ(joined(), 2);
+    // A member left by a store from before servers had names is nobody's: the next start clears it.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(service->databasePath().string().c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE chat_members SET server=''", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    EXPECT_EQ(joined(), 2);
+    reopen();
+    EXPECT_EQ(joined(), 0);
 }
