@@ -23,7 +23,9 @@ Json opsJson(const std::vector<ColumnOp>& ops) {
 }
 
 Json updateJson(const RowUpdate& u) {
-    return {{"table", u.table}, {"inDate", u.rowId}, {"ops", opsJson(u.ops)}};
+    Json j = {{"table", u.table}, {"inDate", u.rowId}, {"ops", opsJson(u.ops)}};
+    if (u.condition) j["if"] = {{"column", u.condition->name}, {"value", valueJson(u.condition->value)}};
+    return j;
 }
 
 Json insertJson(const std::string& table, const std::vector<Column>& columns) {
@@ -75,8 +77,12 @@ RowUpdate& RowUpdate::add(std::string column, std::int64_t delta) {
     ops.push_back(ColumnOp{std::move(column), ColumnOp::Kind::Add, Value{delta}});
     return *this;
 }
+RowUpdate& RowUpdate::onlyIf(std::string column, Value expected) {
+    condition = Column{std::move(column), std::move(expected)};
+    return *this;
+}
 RowUpdate update(std::string table, std::string rowId) {
-    return RowUpdate{std::move(table), std::move(rowId), {}};
+    return RowUpdate{std::move(table), std::move(rowId), {}, std::nullopt};
 }
 
 // --- client ---------------------------------------------------------------------------------------
@@ -351,6 +357,12 @@ void Client::transactionWrite(const std::vector<RowUpdate>& updates, Callback do
 }
 Reply Client::transactionRead(const std::vector<RowRead>& reads) {
     return send(op::kTransactionRead, readsJson(reads));
+}
+Reply Client::claim(const std::string& table, const std::string& rowId, const std::string& column,
+                    std::optional<Value> resetTo) {
+    Json args = {{"table", table}, {"inDate", rowId}, {"column", column}};
+    if (resetTo) args["value"] = valueJson(*resetTo);
+    return send(op::kClaimColumn, std::move(args));
 }
 void Client::transactionRead(const std::vector<RowRead>& reads, Callback done) {
     sendLater(op::kTransactionRead, readsJson(reads), std::move(done));

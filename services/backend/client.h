@@ -76,16 +76,26 @@ struct ColumnOp {
     Value value;
 };
 
+// A column of an inserted row, in insert order.
+struct Column {
+    std::string name;
+    Value value;
+};
+
 // An update of one row by its id. Sets and calculations mix freely; an empty list is allowed.
+// With a condition the update applies only while that column still holds that value; otherwise the
+// call answers "409" "ConditionFailedException" and changes nothing (in a transaction: nothing at all).
 struct RowUpdate {
     std::string table;
     std::string rowId;
     std::vector<ColumnOp> ops;
+    std::optional<Column> condition;
 
     RowUpdate& set(std::string column, std::int64_t v);
     RowUpdate& set(std::string column, std::string v);
     RowUpdate& set(std::string column, const char* v) { return set(std::move(column), std::string(v)); }
     RowUpdate& add(std::string column, std::int64_t delta);
+    RowUpdate& onlyIf(std::string column, Value expected);
 };
 RowUpdate update(std::string table, std::string rowId);
 
@@ -95,12 +105,6 @@ struct RowRead {
     std::string table;
     std::string rowId;
     std::string owner;
-};
-
-// A column of an inserted row, in insert order.
-struct Column {
-    std::string name;
-    Value value;
 };
 
 enum class FederationKind { GameServices = 0 };
@@ -202,6 +206,11 @@ class Client {
     Reply transactionWrite(const std::vector<RowUpdate>& updates);
     void transactionWrite(const std::vector<RowUpdate>& updates, Callback done);
     Reply transactionRead(const std::vector<RowRead>& reads); // "Responses", in read order
+    // Claim: reads a column of the player's own row and resets it in one step, so that two claims
+    // never both get what was there. "value": the old cell; the column then holds `resetTo` (none =
+    // the column's initial value).
+    Reply claim(const std::string& table, const std::string& rowId, const std::string& column,
+                std::optional<Value> resetTo = std::nullopt);
     void transactionRead(const std::vector<RowRead>& reads, Callback done);
 
     // --- charts, draws, coupons, time ------------------------------------------------------------

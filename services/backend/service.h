@@ -60,6 +60,7 @@ inline constexpr const char* kReadPublicTable = "readPublicTable";
 inline constexpr const char* kInsertRow = "insertRow";
 inline constexpr const char* kUpdateRow = "updateRow";
 inline constexpr const char* kUpdateRowWhere = "updateRowWhere";
+inline constexpr const char* kClaimColumn = "claimColumn";
 inline constexpr const char* kTransactionWrite = "transactionWrite";
 inline constexpr const char* kTransactionRead = "transactionRead";
 inline constexpr const char* kChart = "chart";

@@ -272,12 +272,14 @@ Reply SqliteService::Impl::chatJoin(const Caller& c, const Json& a) {
     }
     // The member sees the channel from its own join on: nothing said before it came.
     const std::int64_t id = chatEvent(uuid, "join", c, "", "", "");
-    db.prepare("INSERT INTO chat_members(channel, gamer_id, nickname, joined, since) VALUES(?, ?, ?, ?, ?)")
+    db.prepare("INSERT INTO chat_members(channel, gamer_id, nickname, joined, since, server) "
+               "VALUES(?, ?, ?, ?, ?, ?)")
         .bind(1, uuid)
         .bind(2, c.gamerId)
         .bind(3, c.nickname)
         .bind(4, nowMs())
         .bind(5, id)
+        .bind(6, opt.serverName)
         .run();
     Json members = Json::array();
     auto m = db.prepare("SELECT nickname FROM chat_members WHERE channel=? ORDER BY joined, gamer_id");

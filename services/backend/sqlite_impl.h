@@ -85,7 +85,6 @@ struct SqliteService::Impl {
     ChatConfig chat;
     std::string chartNumRowId;
     std::string operatorGamerId;
-    std::int64_t lastIdMs = 0;
 
     // time and ids
     std::int64_t nowMs() const;
@@ -177,7 +176,10 @@ struct SqliteService::Impl {
     Reply updateRowWhere(const Caller& c, const Json& a);
     Reply transactionWrite(const Caller& c, const Json& a);
     Reply transactionRead(const Caller& c, const Json& a);
-    void applyUpdate(const Caller& c, const TableDef& t, const std::string& rowId, const Json& ops);
+    Reply claimColumn(const Caller& c, const Json& a);
+    // `condition`: {"column", "value"} the row must still hold, or null.
+    void applyUpdate(const Caller& c, const TableDef& t, const std::string& rowId, const Json& ops,
+                     const Json* condition = nullptr);
     // Inserts a row from [{"column", "value"}] (other columns take their initial values); `rowId` empty
     // = a new id. Returns the row id.
     std::string insertWithOwner(const TableDef& t, const std::string& owner, const Json& columns,

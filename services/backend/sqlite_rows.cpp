@@ -206,29 +206,54 @@ Reply SqliteService::Impl::insertRow(const Caller& c, const Json& a) {
     const TableDef& t = tableOf(a);
     if (t.operatorOnly) refuse("403", "forbidden: table written by the operator only");
     sql::Transaction tx(db);
-    if (t.onePerOwner) {
-        // One row per player: a repeated insert (a retried sign-up) gets the row that exists.
+    // One row per player: a repeated insert (a retried sign-up) gets the row that exists. The unique
+    // index on the owner has the last word when another server inserted it just now.
+    const auto existing = [&]() -> std::optional<std::string> {
         auto st = db.prepare("SELECT inDate FROM " + sql::ident(t.sqlName()) +
                              " WHERE owner=? ORDER BY rid LIMIT 1");
         st.bind(1, c.gamerId);
-        if (st.step()) return Reply::okWith({{"inDate", st.text(0)}});
+        if (st.step()) return st.text(0);
+        return std::nullopt;
+    };
+    if (t.onePerOwner)
+        if (auto id = existing()) return Reply::okWith({{"inDate", *id}});
+    std::string id;
+    try {
+        id = insertWithOwner(t, c.gamerId, a.contains("columns") ? a["columns"] : Json::array());
+    } catch (const sql::Error& e) {
+        if (!t.onePerOwner || e.fault != sql::Fault::Constraint) throw;
+        if (auto other = existing()) return Reply::okWith({{"inDate", *other}});
+        throw;
     }
-    const std::string id =
-        insertWithOwner(t, c.gamerId, a.contains("columns") ? a["columns"] : Json::array());
     tx.commit();
     return Reply::okWith({{"inDate", id}});
 }
 
+// The update is one guarded statement: calculations are done by the database on the stored value
+// ("c = c + ?"), and the ownership, the condition and every sum's range (never below 0 for holdings)
+// sit in its WHERE, so that a writer elsewhere between a read and this write can neither be undone
+// nor take a holding below 0. When the statement changes nothing, a second look says why.
 void SqliteService::Impl::applyUpdate(const Caller& c, const TableDef& t, const std::string& rowId,
-                                      const Json& ops) {
+                                      const Json& ops, const Json* condition) {
     if (!ops.is_array()) refuse("400", "bad parameter: ops");
-    // Resolve the columns first: a bad name refuses the update before anything is read.
-    struct Op {
+    // Per column, what it ends as: an absolute value (a set, with any additions after it folded in)
+    // or the stored value plus a sum of additions.
+    struct Change {
         const ColumnDef* col;
-        bool add;
-        Value value;
+        bool absolute = false;
+        Value value;            // absolute: the new value
+        std::int64_t delta = 0; // otherwise: what is added
     };
-    std::vector<Op> list;
+    std::vector<Change> list;
+    auto changeOf = [&](const ColumnDef& col) -> Change& {
+        for (auto& ch : list)
+            if (ch.col == &col) return ch;
+        list.push_back(Change{&col, false, Value{}, 0});
+        return list.back();
+    };
+    const auto outOfRange = [](const ColumnDef& col) {
+        refuse("400", "bad parameter: column " + col.name + " out of range");
+    };
     for (const auto& o : ops) {
         const ColumnDef& col = columnOf(t, argText(o, "column"));
         const std::string kind = argText(o, "op");
@@ -238,20 +263,102 @@ void SqliteService::Impl::applyUpdate(const Caller& c, const TableDef& t, const 
         Value v = argValue(o.at("value"));
         if (add && !std::holds_alternative<std::int64_t>(v))
             refuse("400", "bad parameter: an addition takes a number");
-        list.push_back(Op{&col, add, add ? v : fitValue(col, v)});
+        Change& ch = changeOf(col);
+        if (!add) {
+            ch.absolute = true;
+            ch.value = fitValue(col, v);
+            ch.delta = 0;
+            continue;
+        }
+        // Any one addition past twice the column's span leaves it out of range whatever it holds.
+        const std::int64_t d = std::get<std::int64_t>(v);
+        if (d < 2 * kMin32 || d > 2 * kMax32) outOfRange(col);
+        if (ch.absolute) {
+            const std::int64_t sum = std::get<std::int64_t>(ch.value) + d;
+            if (sum < kMin32 || sum > kMax32) outOfRange(col);
+            ch.value = Value{sum};
+        } else {
+            ch.delta += d;
+            if (ch.delta < 2 * kMin32 || ch.delta > 2 * kMax32) outOfRange(col);
+        }
+    }
+    const ColumnDef* condCol = nullptr;
+    Value condValue;
+    if (condition) {
+        if (!condition->is_object()) refuse("400", "bad parameter: if");
+        condCol = &columnOf(t, argText(*condition, "column"));
+        condValue = fitValue(*condCol, argValue(condition->at("value")));
     }
     if (t.operatorOnly) refuse("403", "forbidden: table written by the operator only");
-    // Current values of every column the update touches (all text columns too, for the size limit).
-    std::vector<const ColumnDef*> cols;
-    for (const auto& col : t.columns) {
-        bool touched = !col.number;
-        for (const auto& o : list)
-            touched = touched || o.col == &col;
-        if (touched) cols.push_back(&col);
+    for (const auto& ch : list)
+        if (ch.absolute) checkHolding(*ch.col, ch.value);
+
+    // Texts set change the row's size: read the stored texts to check the row and player limits.
+    bool setsText = false;
+    for (const auto& ch : list)
+        setsText = setsText || !ch.col->number;
+    if (setsText) {
+        std::string q = "SELECT owner";
+        for (const auto& col : t.columns)
+            if (!col.number) q += ", " + sql::ident(col.name);
+        q += " FROM " + sql::ident(t.sqlName()) + " WHERE inDate=?";
+        auto st = db.prepare(q);
+        st.bind(1, rowId);
+        if (st.step() && st.text(0) == c.gamerId) {
+            std::size_t before = 0, after = 0;
+            int k = 1;
+            for (const auto& col : t.columns) {
+                const std::size_t fixed = col.name.size() + (col.number ? 11 : 0);
+                before += fixed;
+                after += fixed;
+                if (col.number) continue;
+                const std::size_t stored = st.text(k++).size();
+                before += stored;
+                std::size_t now = stored;
+                for (const auto& ch : list)
+                    if (ch.col == &col && ch.absolute) now = valueBytes(ch.value);
+                after += now;
+            }
+            if (after > kMaxRowBytes) refuse("413", "row too large: over 400 KB");
+            if (after > before && playerUsage(c.gamerId).second - before + after > kMaxPlayerBytes)
+                refuse("413", "over the player's storage: 1 MB in all");
+        }
     }
+
+    std::string u = "UPDATE " + sql::ident(t.sqlName()) + " SET updatedAt=?";
+    std::string where = " WHERE inDate=? AND owner=?";
+    for (const auto& ch : list) {
+        const std::string name = sql::ident(ch.col->name);
+        if (ch.absolute) {
+            u += ", " + name + "=?";
+        } else if (ch.delta != 0) {
+            u += ", " + name + "=" + name + "+?";
+            where += " AND " + name + "+? BETWEEN " + std::to_string(ch.col->holding ? 0 : kMin32) + " AND " +
+                     std::to_string(kMax32);
+        }
+    }
+    if (condCol) where += " AND " + sql::ident(condCol->name) + "=?";
+    auto up = db.prepare(u + where);
+    int i = 1;
+    up.bind(i++, iso(nowMs()));
+    for (const auto& ch : list) {
+        if (ch.absolute)
+            up.bind(i++, ch.value);
+        else if (ch.delta != 0)
+            up.bind(i++, ch.delta);
+    }
+    up.bind(i++, rowId).bind(i++, c.gamerId);
+    for (const auto& ch : list)
+        if (!ch.absolute && ch.delta != 0) up.bind(i++, ch.delta);
+    if (condCol) up.bind(i++, condValue);
+    up.run();
+    if (db.changes() == 1) return;
+
+    // Nothing changed: say why, in the order a reader would check.
     std::string q = "SELECT owner";
-    for (const auto* col : cols)
-        q += ", " + sql::ident(col->name);
+    if (condCol) q += ", " + sql::ident(condCol->name);
+    for (const auto& ch : list)
+        if (!ch.absolute && ch.delta != 0) q += ", " + sql::ident(ch.col->name);
     q += " FROM " + sql::ident(t.sqlName()) + " WHERE inDate=?";
     auto st = db.prepare(q);
     st.bind(1, rowId);
@@ -259,54 +366,60 @@ void SqliteService::Impl::applyUpdate(const Caller& c, const TableDef& t, const 
     if (st.text(0) != c.gamerId)
         refuse("403",
                t.isPublic ? "forbidden: another player's public row" : "forbidden: another player's row");
-    std::map<const ColumnDef*, Value> now;
-    for (std::size_t i = 0; i < cols.size(); ++i) {
-        const int k = static_cast<int>(i) + 1;
-        now[cols[i]] = cols[i]->number ? Value{st.integer(k)} : Value{st.text(k)};
+    int k = 1;
+    if (condCol) {
+        const Value stored = condCol->number ? Value{st.integer(k)} : Value{st.text(k)};
+        ++k;
+        if (stored != condValue)
+            refuse("409", "condition not met: " + condCol->name + " has changed", "ConditionFailedException");
     }
-    const auto bytesNow = [&] {
-        std::size_t b = 0;
-        for (const auto& col : t.columns)
-            b += col.name.size() + (col.number ? 11 : valueBytes(now[&col]));
-        return b;
-    };
-    const std::size_t before = bytesNow();
-    std::map<const ColumnDef*, Value> changed;
-    for (const auto& o : list) {
-        Value v = o.value;
-        if (o.add) {
-            const std::int64_t sum = std::get<std::int64_t>(now[o.col]) + std::get<std::int64_t>(o.value);
-            if (sum < kMin32 || sum > kMax32)
-                refuse("400", "bad parameter: column " + o.col->name + " out of range");
-            v = Value{sum};
-        }
-        now[o.col] = v;
-        changed[o.col] = v;
+    for (const auto& ch : list) {
+        if (ch.absolute || ch.delta == 0) continue;
+        const std::int64_t sum = st.integer(k++) + ch.delta;
+        if (ch.col->holding && sum < 0) refuse("400", "bad parameter: " + ch.col->name + " would go below 0");
+        if (sum < kMin32 || sum > kMax32) outOfRange(*ch.col);
     }
-    for (const auto& [col, v] : changed)
-        checkHolding(*col, v);
-    const std::size_t bytes = bytesNow();
-    if (bytes > kMaxRowBytes) refuse("413", "row too large: over 400 KB");
-    if (bytes > before && playerUsage(c.gamerId).second - before + bytes > kMaxPlayerBytes)
+    throw sql::Error("update matched no row on a second look", sql::Fault::Busy);
+}
+
+// Reads a column and resets it in the same write transaction: of two claims of one value, exactly
+// one gets it and the other finds the reset value.
+Reply SqliteService::Impl::claimColumn(const Caller& c, const Json& a) {
+    const TableDef& t = tableOf(a);
+    const std::string rowId = argText(a, "inDate");
+    const ColumnDef& col = columnOf(t, argText(a, "column"));
+    const Value reset = a.contains("value") ? fitValue(col, argValue(a["value"])) : col.initial;
+    if (t.operatorOnly) refuse("403", "forbidden: table written by the operator only");
+    checkHolding(col, reset);
+    sql::Transaction tx(db);
+    auto st = db.prepare("SELECT owner, " + sql::ident(col.name) + " FROM " + sql::ident(t.sqlName()) +
+                         " WHERE inDate=?");
+    st.bind(1, rowId);
+    if (!st.step()) refuse("404", "row not found");
+    if (st.text(0) != c.gamerId)
+        refuse("403",
+               t.isPublic ? "forbidden: another player's public row" : "forbidden: another player's row");
+    const Json old = col.number ? cellN(st.integer(1)) : cellS(st.text(1));
+    st.reset();
+    if (!col.number && valueBytes(reset) > old.at("S").get_ref<const std::string&>().size() &&
+        playerUsage(c.gamerId).second + valueBytes(reset) > kMaxPlayerBytes)
         refuse("413", "over the player's storage: 1 MB in all");
-    if (changed.empty()) return;
-    std::string u = "UPDATE " + sql::ident(t.sqlName()) + " SET updatedAt=?";
-    for (const auto& [col, v] : changed)
-        u += ", " + sql::ident(col->name) + "=?";
-    u += " WHERE inDate=?";
-    auto up = db.prepare(u);
-    up.bind(1, iso(nowMs()));
-    int i = 2;
-    for (const auto& [col, v] : changed)
-        up.bind(i++, v);
-    up.bind(i, rowId);
-    up.run();
+    db.prepare("UPDATE " + sql::ident(t.sqlName()) + " SET updatedAt=?, " + sql::ident(col.name) +
+               "=? WHERE inDate=? AND owner=?")
+        .bind(1, iso(nowMs()))
+        .bind(2, reset)
+        .bind(3, rowId)
+        .bind(4, c.gamerId)
+        .run();
+    tx.commit();
+    return Reply::okWith({{"value", old}});
 }
 
 Reply SqliteService::Impl::updateRow(const Caller& c, const Json& a) {
     const TableDef& t = tableOf(a);
     sql::Transaction tx(db);
-    applyUpdate(c, t, argText(a, "inDate"), a.contains("ops") ? a["ops"] : Json::array());
+    applyUpdate(c, t, argText(a, "inDate"), a.contains("ops") ? a["ops"] : Json::array(),
+                a.contains("if") ? &a["if"] : nullptr);
     tx.commit();
     return Reply::okWith(Json::object());
 }
@@ -344,7 +457,8 @@ Reply SqliteService::Impl::transactionWrite(const Caller& c, const Json& a) {
     sql::Transaction tx(db); // any refusal below rolls every update back
     for (const auto& u : updates) {
         const TableDef& t = tableOf(u);
-        applyUpdate(c, t, argText(u, "inDate"), u.contains("ops") ? u["ops"] : Json::array());
+        applyUpdate(c, t, argText(u, "inDate"), u.contains("ops") ? u["ops"] : Json::array(),
+                    u.contains("if") ? &u["if"] : nullptr);
     }
     tx.commit();
     return Reply::okWith(Json::object());

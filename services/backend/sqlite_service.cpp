@@ -195,7 +195,13 @@ SqliteService::Impl::Impl(SqliteOptions o)
     if (opt.pwhashMem == 0) opt.pwhashMem = crypto_pwhash_MEMLIMIT_INTERACTIVE;
     // Deleted rows (used reset codes, old sessions) leave no readable trace in the file.
     db.exec("PRAGMA secure_delete=ON");
-    createTables();
+    // Servers starting side by side on one database: each builds and upgrades the tables, and seeds,
+    // in a write transaction of its own, so the second finds the first's work done.
+    {
+        sql::Transaction tx(db);
+        createTables();
+        tx.commit();
+    }
     prepareTableSql();
     dummyHash = hashPassword(randomToken());
     try {
@@ -217,13 +223,16 @@ std::string SqliteService::Impl::iso(std::int64_t ms) {
     return eng::formatIsoMillis(ms);
 }
 
+// The last id handed out lives in the database and moves on in one statement, so that servers
+// sharing the file never hand out one id twice (each takes the next millisecond after the other's).
 std::string SqliteService::Impl::newId() {
-    lastIdMs = std::max(nowMs(), lastIdMs + 1);
-    db.prepare("INSERT INTO meta(key, value) VALUES('lastIdMs', ?) ON CONFLICT(key) DO UPDATE SET "
-               "value=excluded.value")
-        .bind(1, lastIdMs)
-        .run();
-    return iso(lastIdMs);
+    auto st = db.prepare("INSERT INTO meta(key, value) VALUES('lastIdMs', ?1) ON CONFLICT(key) DO UPDATE SET "
+                         "value=max(CAST(value AS INTEGER) + 1, ?1) RETURNING value");
+    st.bind(1, nowMs());
+    if (!st.step()) throw sql::Error("no id from the store");
+    const std::int64_t ms = st.integer(0);
+    st.run();
+    return iso(ms);
 }
 
 void SqliteService::Impl::log(const std::string& line) const {
@@ -265,7 +274,8 @@ void SqliteService::Impl::createTables() {
     CREATE TABLE IF NOT EXISTS chat_channels(uuid TEXT PRIMARY KEY, alias TEXT NOT NULL, max_users INTEGER NOT NULL,
       ord INTEGER NOT NULL);
     CREATE TABLE IF NOT EXISTS chat_members(channel TEXT NOT NULL, gamer_id TEXT NOT NULL, nickname TEXT NOT NULL,
-      joined INTEGER NOT NULL, since INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(gamer_id));
+      joined INTEGER NOT NULL, since INTEGER NOT NULL DEFAULT 0, server TEXT NOT NULL DEFAULT '',
+      PRIMARY KEY(gamer_id));
     CREATE TABLE IF NOT EXISTS chat_events(id INTEGER PRIMARY KEY AUTOINCREMENT, channel TEXT NOT NULL,
       kind TEXT NOT NULL, sender TEXT NOT NULL, receiver TEXT NOT NULL, text TEXT NOT NULL, at INTEGER NOT NULL,
       sender_id TEXT NOT NULL DEFAULT '', receiver_id TEXT NOT NULL DEFAULT '');
@@ -285,6 +295,9 @@ void SqliteService::Impl::createTables() {
     {
         auto info = db.prepare("SELECT 1 FROM pragma_table_info('chat_members') WHERE name='since'");
         if (!info.step()) db.exec("ALTER TABLE chat_members ADD COLUMN since INTEGER NOT NULL DEFAULT 0");
+        info.reset();
+        auto server = db.prepare("SELECT 1 FROM pragma_table_info('chat_members') WHERE name='server'");
+        if (!server.step()) db.exec("ALTER TABLE chat_members ADD COLUMN server TEXT NOT NULL DEFAULT ''");
         auto ev = db.prepare("SELECT 1 FROM pragma_table_info('chat_events') WHERE name='receiver_id'");
         if (!ev.step()) {
             db.exec("DELETE FROM chat_events WHERE kind='whisper'"); // filed by nickname: unsafe to keep
@@ -319,11 +332,16 @@ void SqliteService::Impl::createTables() {
                     (c.number ? " INTEGER NOT NULL DEFAULT " : " TEXT NOT NULL DEFAULT ") + def);
         }
     }
-    // Chat presence does not outlive the process that held it; nor do codes past their time.
-    db.exec("DELETE FROM chat_members");
+    // One row per player, kept by the database itself whoever inserts it.
+    for (const auto& t : schema.tables())
+        if (t.onePerOwner)
+            db.exec("CREATE UNIQUE INDEX IF NOT EXISTS " + sql::ident(t.sqlName() + "_one") + " ON " +
+                    sql::ident(t.sqlName()) + "(owner)");
+    // Chat presence does not outlive the server that held it; members of other servers sharing the
+    // database stay. Members without a server were left by a store from before servers had names.
+    // Nor do codes outlive their time.
+    db.prepare("DELETE FROM chat_members WHERE server=? OR server=''").bind(1, opt.serverName).run();
     pruneResetCodes();
-    auto last = db.prepare("SELECT value FROM meta WHERE key='lastIdMs'");
-    if (last.step()) lastIdMs = last.integer(0);
 }
 
 void SqliteService::Impl::seed() {
@@ -592,6 +610,7 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
     if (o == op::kInsertRow) return insertRow(c, a);
     if (o == op::kUpdateRow) return updateRow(c, a);
     if (o == op::kUpdateRowWhere) return updateRowWhere(c, a);
+    if (o == op::kClaimColumn) return claimColumn(c, a);
     if (o == op::kTransactionWrite) return transactionWrite(c, a);
     if (o == op::kTransactionRead) return transactionRead(c, a);
     if (o == op::kChart) return chart(a);

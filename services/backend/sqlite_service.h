@@ -16,10 +16,10 @@
 namespace backend {
 
 struct SqliteOptions {
-    std::filesystem::path folder;                           // the database folder (created when missing)
+    std::filesystem::path folder; // the database folder (created when missing)
     std::filesystem::path seedDir = eng::seedDataDir() / "backend"; // seed data files
-    std::uint64_t seed = 0;                                 // draws: 0 = seeded from the OS
-    std::function<std::chrono::system_clock::time_point()> clock; // server time; null = system clock
+    std::uint64_t seed = 0;                                         // draws: 0 = seeded from the OS
+    std::function<std::chrono::system_clock::time_point()> clock;   // server time; null = system clock
     // Password hashing cost (libsodium crypto_pwhash). Defaults are the interactive limits; tests may
     // lower them to the library minimum to stay fast.
     unsigned long long pwhashOps = 0; // 0 = crypto_pwhash_OPSLIMIT_INTERACTIVE
@@ -34,6 +34,9 @@ struct SqliteOptions {
     std::chrono::milliseconds credentialWindow{60000};
     // How long a call waits for another process's lock on the database before answering "503".
     int busyTimeoutMs = 5000;
+    // This server's name among the servers sharing the database: on start it clears the chat
+    // presence its own last run left behind, and no other server's.
+    std::string serverName = "main";
     std::string serverStatus = "0"; // "2" = maintenance
     std::string latestVersion = "0.6";
     std::string versionType = "1";

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     std::string folder = backend::SqliteService::defaultFolder(".").string();
     eng::LogOptions logOptions;
     std::string seedData;
+    std::string serverName = "main";
     long idleMs = s.idleTimeout.count();
 
     CLI::App app("Serves the back-end store to game clients over WebSocket.", "toytactics-backend");
@@ -31,6 +32,11 @@ int main(int argc, char** argv) {
     app.add_option("--folder", folder, "database folder, created when missing (default ./backend)")
         ->type_name("DIR")
         ->check(eng::cli::nonEmpty("a folder"));
+    app.add_option("--name", serverName,
+                   "this server's name among servers sharing the database; each needs its own "
+                   "(default main)")
+        ->type_name("NAME")
+        ->check(eng::cli::nonEmpty("a name"));
     app.add_option("--address", s.address, "listen address (default 127.0.0.1; off loopback needs TLS)")
         ->type_name("A")
         ->check(eng::cli::nonEmpty("an address"));
@@ -73,6 +79,7 @@ int main(int argc, char** argv) {
     try {
         backend::SqliteOptions o;
         o.folder = folder;
+        o.serverName = serverName;
         o.log = [&log](const std::string& line) { log.write(eng::LogLevel::Info, "store: " + line); };
         backend::SqliteService store(std::move(o));
         backend::NetworkServer server(store, s, info);

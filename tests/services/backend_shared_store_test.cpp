@@ -1,0 +1,208 @@
+// Two servers on one database file, as two server processes share it: each its own connection, its
+// own lock and its own start-up. Calculations must not lose each other's writes, holdings must not go
+// below 0 between a read and a write, ids must not collide and one-per-player tables must stay so.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <set>
+#include <thread>
+
+#include "services/backend_fixture.h"
+
+using namespace betest;
+using backend::Json;
+using backend::Request;
+
+namespace {
+
+class SharedStoreTest : public BackendTest {
+  protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        backend::SqliteOptions o = options();
+        o.serverName = "second";
+        second = std::make_unique<backend::SqliteService>(o);
+    }
+    void TearDown() override {
+        second.reset();
+        BackendTest::TearDown();
+    }
+    backend::Service& server(int i) { return i == 0 ? static_cast<backend::Service&>(*service) : *second; }
+
+    // Runs `body(server, i)` for i in [0, n) on each server at once, one thread per server.
+    template <class F> void onBoth(int n, F body) {
+        std::vector<std::thread> threads;
+        for (int s = 0; s < 2; ++s)
+            threads.emplace_back([&, s] {
+                for (int i = 0; i < n; ++i)
+                    body(server(s), s, i);
+            });
+        for (auto& t : threads)
+            t.join();
+    }
+
+    static Json addOp(const std::string& column, std::int64_t v) {
+        return Json::array({{{"column", column}, {"op", "add"}, {"value", v}}});
+    }
+
+    std::unique_ptr<backend::SqliteService> second;
+};
+
+} // namespace
+
+// 2 x 500 additions of 1, and a subtraction race over what the row can afford: every addition counts,
+// exactly the affordable subtractions succeed and every other one is told "400", never a "503" or a
+// silent loss.
+TEST_F(SharedStoreTest, CalculationsFromBothServersAllCount) {
+    RawPlayer p = rawPlayer("ivy");
+    std::atomic<int> failures{0};
+    onBoth(500, [&](backend::Service& s, int, int) {
+        Reply r = s.call(Request{backend::op::kUpdateRow,
+                                 p.session,
+                                 {{"table", "userInfo"}, {"inDate", p.userInfo}, {"ops", addOp("exp", 1)}}});
+        if (!r.ok()) ++failures;
+    });
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(backend::columnInt(ownRow(p.session, "userInfo"), "exp"), 1000);
+
+    // 100 money, 2 x 20 tries of 7 each: 14 can be paid, leaving 2.
+    ASSERT_TRUE(raw(backend::op::kUpdateRow, p.session,
+                    {{"table", "userInfo"}, {"inDate", p.userInfo}, {"ops", addOp("money", 100)}})
+                    .ok());
+    std::atomic<int> paid{0}, refused{0}, other{0};
+    onBoth(20, [&](backend::Service& s, int, int) {
+        Reply r =
+            s.call(Request{backend::op::kUpdateRow,
+                           p.session,
+                           {{"table", "userInfo"}, {"inDate", p.userInfo}, {"ops", addOp("money", -7)}}});
+        if (r.ok())
+            ++paid;
+        else if (r.status == "400")
+            ++refused;
+        else
+            ++other;
+    });
+    EXPECT_EQ(paid.load(), 14);
+    EXPECT_EQ(refused.load(), 26);
+    EXPECT_EQ(other.load(), 0);
+    EXPECT_EQ(backend::columnInt(ownRow(p.session, "userInfo"), "money"), 2);
+}
+
+// Accounts and rows created on both servers at once (the clock stands still, so ids cannot come from
+// the time alone): every one succeeds and no id is handed out twice.
+TEST_F(SharedStoreTest, IdsFromBothServersNeverCollide) {
+    std::mutex mu;
+    std::vector<std::string> gamerIds, rowIds;
+    std::atomic<int> failures{0};
+    onBoth(40, [&](backend::Service& s, int side, int i) {
+        const std::string nick = "p" + std::to_string(side) + "_" + std::to_string(i);
+        Reply up = s.call(Request{
+            backend::op::kCustomSignUp, "", {{"id", "id_" + nick}, {"password", "long_enough_secret"}}});
+        if (!up.ok()) {
+            ++failures;
+            return;
+        }
+        const std::string session = up.tokens.session.reveal();
+        Reply row = s.call(Request{backend::op::kInsertRow, session, {{"table", "userInfo"}}});
+        if (!row.ok()) {
+            ++failures;
+            return;
+        }
+        std::lock_guard lock(mu);
+        gamerIds.push_back(up.json.value("gamerId", std::string()));
+        rowIds.push_back(row.json.value("inDate", std::string()));
+    });
+    EXPECT_EQ(failures.load(), 0);
+    ASSERT_EQ(gamerIds.size(), 80u);
+    std::set<std::string> all(gamerIds.begin(), gamerIds.end());
+    all.insert(rowIds.begin(), rowIds.end());
+    EXPECT_EQ(all.size(), 160u);
+}
+
+// Both servers take a new player's first insert of a one-per-player table at the same moment: both
+// answer the same single row.
+TEST_F(SharedStoreTest, SimultaneousFirstInsertsLeaveOneRow) {
+    for (int round = 0; round < 10; ++round) {
+        Reply up = raw(backend::op::kCustomSignUp, "",
+                       {{"id", "first_" + std::to_string(round)}, {"password", "long_enough_secret"}});
+        ASSERT_TRUE(up.ok());
+        const std::string session = up.tokens.session.reveal();
+        std::string ids[2];
+        std::vector<std::thread> threads;
+        for (int s = 0; s < 2; ++s)
+            threads.emplace_back([&, s] {
+                Reply r =
+                    server(s).call(Request{backend::op::kInsertRow, session, {{"table", "userTicket"}}});
+                ids[s] = r.ok() ? r.json.value("inDate", std::string()) : "failed " + r.status;
+            });
+        for (auto& t : threads)
+            t.join();
+        EXPECT_EQ(ids[0], ids[1]) << "round " << round;
+        Reply rows = raw(backend::op::kReadOwnRows, session, {{"table", "userTicket"}});
+        EXPECT_EQ(backend::replyRows(rows).size(), 1u) << "round " << round;
+    }
+}
+
+// Claims and conditional updates racing from both servers: a claimed value goes to exactly one
+// caller, and of many "level 1 -> 2" tries exactly one applies.
+TEST_F(SharedStoreTest, ClaimsAndConditionsHoldAcrossServers) {
+    RawPlayer p = rawPlayer("jay");
+    ASSERT_TRUE(raw(backend::op::kUpdateRow, p.session,
+                    {{"table", "userInfo"}, {"inDate", p.userInfo}, {"ops", addOp("timeChip", 9)}})
+                    .ok());
+    std::atomic<int> gotNine{0}, gotZero{0}, levelUps{0}, stale{0};
+    onBoth(25, [&](backend::Service& s, int, int) {
+        Reply c = s.call(Request{backend::op::kClaimColumn,
+                                 p.session,
+                                 {{"table", "userInfo"}, {"inDate", p.userInfo}, {"column", "timeChip"}}});
+        const auto v = c.ok() ? backend::cellInt(c.json["value"]) : std::nullopt;
+        if (v == 9) ++gotNine;
+        if (v == 0) ++gotZero;
+        Reply u =
+            s.call(Request{backend::op::kUpdateRow,
+                           p.session,
+                           {{"table", "userInfo"},
+                            {"inDate", p.userInfo},
+                            {"if", {{"column", "level"}, {"value", 1}}},
+                            {"ops", Json::array({{{"column", "level"}, {"op", "set"}, {"value", 2}}})}}});
+        if (u.ok()) ++levelUps;
+        if (u.status == "409") ++stale;
+    });
+    EXPECT_EQ(gotNine.load(), 1);
+    EXPECT_EQ(gotZero.load(), 49);
+    EXPECT_EQ(levelUps.load(), 1);
+    EXPECT_EQ(stale.load(), 49);
+}
+
+// A server's start-up clears the chat presence its own last run left, not the other server's.
+TEST_F(SharedStoreTest, StartUpClearsOnlyItsOwnChatMembers) {
+    RawPlayer a = rawPlayer("kim");
+    RawPlayer b = rawPlayer("lou");
+    ASSERT_TRUE(raw(backend::op::kChatJoin, a.session, {{"uuid", "channel-1"}}).ok());
+    ASSERT_TRUE(second->call(Request{backend::op::kChatJoin, b.session, {{"uuid", "channel-1"}}}).ok());
+    const auto joined = [&] {
+        Reply r = raw(backend::op::kChatChannels, a.session, {});
+        return r.json["rows"].at(0).value("joinedUserCount", -1);
+    };
+    EXPECT_EQ(joined(), 2);
+    reopen(); // the first server restarts: its member goes, the second's stays
+    EXPECT_EQ(joined(), 1);
+    // And a second server starting beside a running one leaves it alone.
+    ASSERT_TRUE(raw(backend::op::kChatJoin, a.session, {{"uuid", "channel-1"}}).ok());
+    second.reset();
+    backend::SqliteOptions o = options();
+    o.serverName = "third";
+    second = std::make_unique<backend::SqliteService>(o);
+    EXPECT_EQ(joined(), 2);
+    // A member left by a store from before servers had names is nobody's: the next start clears it.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(service->databasePath().string().c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE chat_members SET server=''", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    EXPECT_EQ(joined(), 2);
+    reopen();
+    EXPECT_EQ(joined(), 0);
+}
