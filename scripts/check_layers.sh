@@ -11,8 +11,6 @@ layers=(engine records services battle abilities match startup lobby cards econo
 # The list is meant to be empty.
 known=(
   "battle/toy_pack.cpp -> abilities"
-  "battle/battle_chat.cpp -> social"
-  "battle/battle_scene.cpp -> social"
 )
 declare -A rank
 for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done
