@@ -21,6 +21,7 @@
 #include "services/backend/net_service.h"
 #include "services/backend/sqlite_service.h"
 #include "services/backend/world_client.h"
+#include "social/filter_chat.h"
 #include "startup/captions.h"
 #include "startup/loading.h"
 #include "startup/screen_kit.h"
@@ -76,6 +77,7 @@ bool startSeededBattle(eng::World& w) {
 
 bool startComputerBattle(eng::World& w) {
     tt::installAbilities(w);
+    tt::installChatFilter(w);
     tt::registerBattleScene(w);
     tt::addBattleAiPart(w);
     addBattleScreenParts(w);
@@ -194,6 +196,7 @@ void registerLobbyStandIn(eng::World& world) {
 void registerGame(eng::World& world) {
     records::registerTemplates(world);
     tt::installAbilities(world);
+    tt::installChatFilter(world);
     tt::registerBattleScene(world);
     tt::addBattleAiPart(world);
     addBattleScreenParts(world);

@@ -1,17 +1,20 @@
 #include "battle/battle_chat.h"
 
 #include "battle/battle_fx.h"
+#include "battle/chat_filter_hooks.h"
+#include "battle/chat_line.h"
 #include "battle/toy_magazine.h"
 #include "battle/unit_looks.h"
+#include "engine/utf8.h"
 #include "engine/world.h"
 #include "services/rooms/room_client.h"
 #include "services/rooms/room_view.h"
-#include "social/filter_chat.h"
-#include "social/filter_text.h"
 
 namespace tt {
 
-bool BattleChat::computerMatch() const { return !ToyMagazine || ToyMagazine->blueTeamAI; }
+bool BattleChat::computerMatch() const {
+    return !ToyMagazine || ToyMagazine->blueTeamAI;
+}
 
 void BattleChat::created() {
     ToyMagazine = findToyMagazine(world());
@@ -26,8 +29,8 @@ void BattleChat::showMarks() {
 }
 
 std::string BattleChat::mask(const std::string& text) {
-    auto* f = object().getComponent<FilterChat>();
-    return f ? f->Checking(text) : text;
+    auto& hooks = chatFilterHooks(world());
+    return hooks.mask ? hooks.mask(object(), text) : text;
 }
 
 bool BattleChat::InputFieldEmptyCheck(eng::Object* inputField) {
@@ -48,7 +51,8 @@ void BattleChat::Bubbl() {
     if (!InputFieldEmptyCheck(ChatInput.get())) return;
     if (ChatBack) ChatBack->setActive(false);
     looks::play(object(), OpenSound);
-    const std::string line = utf16ToUtf8(plainChatLine(utf8ToUtf16(fx::inputText(ChatInput.get())), kMaxLineUnits));
+    const std::string line = eng::utf8::fromUtf16(
+        plainChatLine(eng::utf8::toUtf16(fx::inputText(ChatInput.get())), kMaxLineUnits));
     const std::string masked = mask(line);
     show(MyBubble.get(), masked);
     // The field is emptied once its line is out, so the done key's second event sends nothing more.
@@ -64,14 +68,14 @@ const rooms::CallTable& BattleChat::relayedCalls() const {
 }
 
 void BattleChat::received(rooms::Sender from, const std::string& content) {
-    if (from.player == rooms::roomClient(world()).localPlayer()) return;  // a line comes from the other player
+    if (from.player == rooms::roomClient(world()).localPlayer()) return; // a line comes from the other player
     FriendsBub(content);
 }
 
 void BattleChat::FriendsBub(const std::string& content) {
     if (ChatNo) return;
     looks::play(object(), OpenSound);
-    const std::string plain = utf16ToUtf8(plainChatLine(utf8ToUtf16(content), kMaxLineUnits));
+    const std::string plain = eng::utf8::fromUtf16(plainChatLine(eng::utf8::toUtf16(content), kMaxLineUnits));
     show(FriendBubble.get(), mask(plain));
 }
 
@@ -81,10 +85,16 @@ void BattleChat::ChatX() {
     showMarks();
 }
 
-void BattleChat::BoardSoundTime() { looks::play(object(), BoardSound); }
-void BattleChat::ButtonSoundTime() { looks::play(object(), ButtonSound); }
+void BattleChat::BoardSoundTime() {
+    looks::play(object(), BoardSound);
+}
+void BattleChat::ButtonSoundTime() {
+    looks::play(object(), ButtonSound);
+}
 
-void BattleInPutText::enabled() { fx::setInputText(&object(), ""); }
+void BattleInPutText::enabled() {
+    fx::setInputText(&object(), "");
+}
 
 void BattleInPutText::Submit() {
     if (BattleChat) BattleChat->Bubbl();

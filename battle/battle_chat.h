@@ -14,7 +14,6 @@
 namespace tt {
 
 class ToyMagazine;
-class FilterChat;
 
 class BattleChat : public eng::Component, public rooms::Relayed {
   public:

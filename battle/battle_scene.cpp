@@ -10,6 +10,8 @@
 #include "battle/battle_screen.h"
 #include "battle/castle_hub.h"
 #include "battle/castle_shot.h"
+#include "battle/chat_filter_hooks.h"
+#include "battle/count_hub.h"
 #include "battle/dash_board_hub.h"
 #include "battle/obstacles.h"
 #include "battle/tile_cell.h"
@@ -17,7 +19,6 @@
 #include "battle/toy_magazine.h"
 #include "battle/toy_pack.h"
 #include "battle/toy_sv.h"
-#include "battle/count_hub.h"
 #include "engine/animator.h"
 #include "engine/audio.h"
 #include "engine/physics.h"
@@ -28,7 +29,6 @@
 #include "records/log_consol.h"
 #include "records/sound.h"
 #include "services/rooms/room_view.h"
-#include "social/filter_chat.h"
 
 namespace tt {
 namespace {
@@ -321,7 +321,8 @@ void registerMapTemplates(eng::World& w) {
             setBig(root.addComponent<HumanLocked>());
             setBig(root.addComponent<UndeadLocked>());
             auto& elf = root.addComponent<ElfLocked>();
-            elf.LockedTile = smallSet({"ElfLock0", "ElfLock1", "ElfLock2", "ElfLock3", "ElfLock4", "ElfLock5"}, "Board/Tree");
+            elf.LockedTile = smallSet(
+                {"ElfLock0", "ElfLock1", "ElfLock2", "ElfLock3", "ElfLock4", "ElfLock5"}, "Board/Tree");
             elf.setEnabled(false);
             auto& gob = root.addComponent<GoblineLocked>();
             gob.LockedTile = smallSet({"LOCKED", "LOCKED1", "LOCKED2", "LOCKED3", "LOCKED4"}, "Board/Crate");
@@ -551,7 +552,7 @@ void buildBattle(eng::World& w) {
     auto& chat = child(w, canvas, "Chat");
     chat.addComponent<eng::AudioSource>();
     chat.addComponent<rooms::RoomView>("BattleChat");
-    chat.addComponent<FilterChat>();
+    if (auto attach = chatFilterHooks(w).attach) attach(chat);
     auto& bc = chat.addComponent<BattleChat>();
     for (const char* name : {"MyBubble", "FriendBubble"}) {
         auto& bubble = child(w, chat, name, false);

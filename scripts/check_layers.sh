@@ -10,8 +10,6 @@ layers=(engine records services battle abilities match startup lobby cards econo
 # KNOWN EXCEPTIONS, "file -> folder": each one goes as the code is mended, and no new one is added.
 # The list is meant to be empty.
 known=(
-  "battle/battle_chat.cpp -> social"
-  "battle/battle_scene.cpp -> social"
 )
 declare -A rank
 for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done

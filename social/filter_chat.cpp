@@ -3,7 +3,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "battle/chat_filter_hooks.h"
 #include "engine/data_dir.h"
+#include "engine/object.h"
+#include "engine/utf8.h"
 #include "engine/world.h"
 #include "social/filter_text.h"
 
@@ -28,8 +31,17 @@ void FilterChat::created() {
 
 std::string FilterChat::Checking(const std::string& text) {
     if (split_text.empty() && !filter.empty()) split_text = splitWordList(filter);
-    newText = utf16ToUtf8(maskWords(utf8ToUtf16(text), split_text));
+    newText = eng::utf8::fromUtf16(maskWords(eng::utf8::toUtf16(text), split_text));
     return newText;
+}
+
+void installChatFilter(eng::World& w) {
+    auto& hooks = chatFilterHooks(w);
+    hooks.attach = [](eng::Object& chat) { chat.addComponent<FilterChat>(); };
+    hooks.mask = [](eng::Object& chat, const std::string& text) {
+        auto* f = chat.getComponent<FilterChat>();
+        return f ? f->Checking(text) : text;
+    };
 }
 
 } // namespace tt

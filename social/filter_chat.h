@@ -25,4 +25,8 @@ class FilterChat : public eng::Component {
     static std::string shippedList(eng::World& world);
 };
 
+// Gives the battle chat of this World its word filter: a FilterChat on the chat's object, masking every
+// line sent and received. Called before the battle scene is registered.
+void installChatFilter(eng::World& w);
+
 } // namespace tt

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/battle_chat.h"
+#include "battle/chat_filter_hooks.h"
 #include "battle/toy_magazine.h"
 #include "engine/ui.h"
 #include "services/rooms/room_view.h"
@@ -56,6 +57,19 @@ TEST(ChatBattle, LinesAreMaskedOnBothPhonesAndMutedLinesAreDropped) {
     // An empty field sends nothing and leaves the panel open.
     say(m.red(), "");
     EXPECT_TRUE(chatOf(m.red()).ChatBack->activeSelf());
+}
+
+TEST(ChatBattle, WithoutAFilterAReceivedLineIsStillPlainAndBounded) {
+    TwoClientMatch m;
+    chatFilterHooks(m.blue().world()) = {};  // this phone has no word filter
+    m.red().world().find("Canvas/Chat")->getComponent<rooms::RoomView>()->call(
+        "FriendsBub", rooms::Target::Others, std::string("<b>shit</b>\n") + std::string(200, 'x'));
+    m.frames(3);
+    const std::string shown = bubbleText(m.blue(), "FriendBubble");
+    EXPECT_EQ(shown.substr(0, 19), "\u2039b\u203Ashit\u2039/b\u203A");  // unmasked, but no markup
+    EXPECT_EQ(shown.find('\n'), std::string::npos);
+    // Each bracket takes three bytes but one UTF-16 unit.
+    EXPECT_EQ(shown.size(), 19 + (BattleChat::kMaxLineUnits - 11));
 }
 
 TEST(ChatBattle, AgainstTheComputerOnlyTheOwnBubbleShows) {

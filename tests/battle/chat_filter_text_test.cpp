@@ -5,12 +5,19 @@
 #include <set>
 #include <sstream>
 
+#include "battle/chat_line.h"
+#include "engine/utf8.h"
 #include "social/filter_text.h"
 
 namespace tt {
 namespace {
 
-std::u16string u(std::string_view s) { return utf8ToUtf16(s); }
+using eng::utf8::fromUtf16;
+using eng::utf8::toUtf16;
+
+std::u16string u(std::string_view s) {
+    return toUtf16(s);
+}
 
 TEST(ChatFilterText, MasksPerUtf16UnitInListOrder) {
     auto words = splitWordList("시발,bad,ab,b");
@@ -21,7 +28,7 @@ TEST(ChatFilterText, MasksPerUtf16UnitInListOrder) {
     for (auto c : {Case{"시발 진짜", "** 진짜"}, Case{"bad bad bad", "*** *** ***"}, Case{"Bad", "Bad"},
                    Case{"abc", "**c"}, Case{"xbx", "x*x"}, Case{"", ""}, Case{"hello", "hello"},
                    Case{"** 진짜", "** 진짜"}})
-        EXPECT_EQ(utf16ToUtf8(maskWords(u(c.in), words)), c.out) << c.in;
+        EXPECT_EQ(fromUtf16(maskWords(u(c.in), words)), c.out) << c.in;
 }
 
 TEST(ChatFilterText, SplitIgnoresLineBreaksAndEmptyEntries) {
@@ -31,17 +38,20 @@ TEST(ChatFilterText, SplitIgnoresLineBreaksAndEmptyEntries) {
 
 TEST(ChatFilterText, Utf8RoundTripAndMalformedBytes) {
     const std::string text = "한글 abc 😀";
-    auto w = utf8ToUtf16(text);
-    EXPECT_EQ(w.size(), 2u + 1 + 3 + 1 + 2);  // the emoji is a surrogate pair
-    EXPECT_EQ(utf16ToUtf8(w), text);
-    EXPECT_EQ(utf8ToUtf16("\xff" "a"), u"\uFFFD" "a");
-    EXPECT_EQ(utf16ToUtf8(u"\xD800"), "\xEF\xBF\xBD");
+    auto w = toUtf16(text);
+    EXPECT_EQ(w.size(), 2u + 1 + 3 + 1 + 2); // the emoji is a surrogate pair
+    EXPECT_EQ(fromUtf16(w), text);
+    EXPECT_EQ(toUtf16("\xff"
+                      "a"),
+              u"\uFFFD"
+              "a");
+    EXPECT_EQ(fromUtf16(u"\xD800"), "\xEF\xBF\xBD");
 }
 
 TEST(ChatFilterText, ReceivedLineIsPlainAndBounded) {
     EXPECT_EQ(plainChatLine(u"<b>hi</b>\n\x01", 100), u"\u2039b\u203Ahi\u2039/b\u203A");
     EXPECT_EQ(plainChatLine(u"abcdef", 4), u"abcd");
-    EXPECT_EQ(plainChatLine(u"ab\xD83D\xDE00", 3), u"ab");  // never half a pair
+    EXPECT_EQ(plainChatLine(u"ab\xD83D\xDE00", 3), u"ab"); // never half a pair
 }
 
 TEST(ChatFilterText, ShippedWordListIsWellFormed) {
@@ -53,10 +63,10 @@ TEST(ChatFilterText, ShippedWordListIsWellFormed) {
     EXPECT_GT(words.size(), 100u);
     std::set<std::u16string> seen;
     for (const auto& w : words) {
-        EXPECT_TRUE(seen.insert(w).second) << utf16ToUtf8(w) << " listed twice";
-        EXPECT_EQ(w.find(u' '), std::u16string::npos) << utf16ToUtf8(w);
+        EXPECT_TRUE(seen.insert(w).second) << fromUtf16(w) << " listed twice";
+        EXPECT_EQ(w.find(u' '), std::u16string::npos) << fromUtf16(w);
     }
-    EXPECT_EQ(utf16ToUtf8(maskWords(u("야 씨발 WTF"), words)), "야 ** ***");
+    EXPECT_EQ(fromUtf16(maskWords(u("야 씨발 WTF"), words)), "야 ** ***");
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "engine/world.h"
 #include "match/battle_ai.h"
 #include "records/saver.h"
+#include "social/filter_chat.h"
 
 namespace tt::testing {
 
@@ -39,6 +40,7 @@ class AiBattle {
         world_ = std::make_unique<eng::World>(eng::WorldOptions().withSeed(seed).withDataDir(dir_));
         seedStatRecords(Vaultmere::Saver::of(*world_), seedChartDir(), SeedMode::Overwrite);
         installAbilities(*world_);
+        installChatFilter(*world_);
         registerBattleScene(*world_);
         if (withComputer) addBattleAiPart(*world_);
     }

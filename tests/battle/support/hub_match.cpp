@@ -20,6 +20,7 @@
 #include "records/saver.h"
 #include "services/rooms/local_hub.h"
 #include "services/rooms/room_client.h"
+#include "social/filter_chat.h"
 
 namespace tt::testing {
 
@@ -66,6 +67,7 @@ MatchClient::MatchClient(const std::string& tag, uint64_t seed, bool handshake) 
     world_ = std::make_unique<eng::World>(o);
     seedStatRecords(Vaultmere::Saver::of(*world_), seedChartDir(), SeedMode::Overwrite);
     installAbilities(*world_);
+    installChatFilter(*world_);
     registerBattleScene(*world_);
     if (handshake) addBattleHandshake(*world_);
 }
