@@ -18,6 +18,8 @@ bool backToLobby(eng::World& world, std::string_view who) {
     return true;
 }
 
+void BattleOverPanel::GoLobby() { backToLobby(world(), "battle"); }
+
 void userGiveUpBattle::enabled() { ToyMagazine = findToyMagazine(world()); }
 
 void userGiveUpBattle::GoLobby() {

@@ -466,6 +466,14 @@ void buildBattle(eng::World& w) {
 
     auto& endCanvas = w.createObject("EndCanvas", nullptr, false);
     endCanvas.addComponent<eng::Canvas>().sortingOrder = 10;
+    {
+        // Over the board, clear of the castles' banners and of the panel's controls.
+        auto& over = rectChild(w, endCanvas, "BattleOver", {0, 320}, {640, 150});
+        backing(over, eng::Color::rgb8(255, 196, 64));
+        over.addComponent<BattleOverPanel>();
+        button(over, over, "GoLobby");
+        captioned(w, over, "battle.over.lobby", 48);
+    }
     auto& redCastle = buildCastle(w, Side::Red, endCanvas);
     auto& blueCastle = buildCastle(w, Side::Blue, endCanvas);
 

@@ -18,6 +18,7 @@ constexpr CaptionEntry kCaptions[] = {
     // the battle's buttons and panel
     {"battle.endTurn", "End turn", "턴 종료"},
     {"battle.giveUp", "Give up", "항복"},
+    {"battle.over.lobby", "Back to the lobby", "로비로 돌아가기"},
     {"battle.chat", "Chat", "채팅"},
     {"battle.mute", "Mute", "음소거"},
     {"battle.chatTitle", "Chat", "채팅"},

@@ -380,17 +380,8 @@ bool loopback(const asio::ip::address& a) {
 void NetworkServer::Impl::accept() {
     accepting = std::make_unique<netbase::AcceptLoop>(acceptor, log, [this](tcp::socket sock) {
         if (stopping) return;
-        beast::error_code ec;
-        const auto from = sock.remote_endpoint(ec);
-        std::string why = ec ? "no peer address" : std::string();
-        netbase::ConnectionGate::Ticket ticket;
-        if (!ec) ticket = gate.admit(from.address(), why);
-        if (!ticket) {
-            say("refusing a connection: " + why);
-            sock.close(ec);
-            return;
-        }
-        sock.set_option(tcp::no_delay(true), ec);
+        netbase::ConnectionGate::Ticket ticket = gate.admitSocket(sock, [this](const std::string& m) { say(m); });
+        if (!ticket) return;
         std::uint64_t id = 0;
         {
             std::lock_guard g(lock);

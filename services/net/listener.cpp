@@ -120,4 +120,20 @@ std::size_t ConnectionGate::count() const {
     return state_->total;
 }
 
+ConnectionGate::Ticket ConnectionGate::admitSocket(asio::ip::tcp::socket& sock,
+                                                   const std::function<void(const std::string&)>& say) {
+    boost::system::error_code ec;
+    const auto from = sock.remote_endpoint(ec);
+    std::string why = ec ? "no peer address" : std::string();
+    Ticket ticket;
+    if (!ec) ticket = admit(from.address(), why);
+    if (!ticket) {
+        say("refusing a connection: " + why);
+        sock.close(ec);
+        return ticket;
+    }
+    sock.set_option(asio::ip::tcp::no_delay(true), ec);
+    return ticket;
+}
+
 } // namespace netbase

@@ -87,6 +87,9 @@ class ConnectionGate {
 
     // A place for a connection from `from`, or an empty ticket with the reason in `why`.
     Ticket admit(const asio::ip::address& from, std::string& why);
+    // A place for a just-accepted socket. Refused (no peer address, or no place left): the socket is
+    // closed, `say` told why, and the ticket is empty. Admitted: the socket is set to send at once.
+    Ticket admitSocket(asio::ip::tcp::socket& sock, const std::function<void(const std::string&)>& say);
     std::size_t count() const;
 
   private:

@@ -327,17 +327,8 @@ void RelayServer::Impl::accept() {
         acceptor, log,
         [this](tcp::socket sock) {
             if (stopping) return;
-            beast::error_code ec;
-            const auto from = sock.remote_endpoint(ec);
-            std::string why = ec ? "no peer address" : std::string();
-            netbase::ConnectionGate::Ticket ticket;
-            if (!ec) ticket = gate.admit(from.address(), why);
-            if (!ticket) {
-                say("refusing a connection: " + why);
-                sock.close(ec);
-                return;
-            }
-            sock.set_option(tcp::no_delay(true), ec);
+            netbase::ConnectionGate::Ticket ticket = gate.admitSocket(sock, [this](const std::string& m) { say(m); });
+            if (!ticket) return;
             ClientId id;
             {
                 std::lock_guard g(lock);

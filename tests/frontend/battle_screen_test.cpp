@@ -208,6 +208,23 @@ TEST_F(BattleScreen, TheGiveUpDialogShowsBothButtonsAndGivesUpWithRealClicks) {
     EXPECT_TRUE(hub()->castle(tt::Side::Red)->giveUp) << "Ok did not give up";
     world->runFor(0.4f);
     EXPECT_EQ(dialog(), nullptr);
+
+    // The match ends with the drain; the end offers the way back, and a tap on it reaches the lobby.
+    app::registerLobbyStandIn(*world);
+    ASSERT_TRUE(world->runUntil([&] { return hub()->matchOver(); }, 60));
+    eng::Object* back = nullptr;
+    ASSERT_TRUE(world->runUntil(
+        [&] {
+            eng::Object* end = world->find("EndCanvas");
+            back = end && end->activeInHierarchy() ? end->findChild("BattleOver") : nullptr;
+            return back != nullptr;
+        },
+        10));
+    world->runFor(0.5f);
+    EXPECT_EQ(front::describe(screen->check({}, "battle-over.png")), "");
+    screen->click(*back);
+    world->runFor(0.2f);
+    EXPECT_NE(world->find("LobbyCanvas"), nullptr) << "the end's button did not lead to the lobby";
 }
 
 TEST_F(BattleScreen, TheChatFieldTakesAClickAndATypedLineAndThePanelCloses) {
