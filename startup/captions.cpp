@@ -32,6 +32,13 @@ constexpr CaptionEntry kCaptions[] = {
     {"account.email.saving", "이메일 저장중....", "Saving Email ...."},
     {"account.email.saved", "이메일 저장성공", "Saving Success Email"},
     {"account.email.failed", "이메일 저장실패....", "Saving Failed Email ...."},
+    {"account.customSignUp", "아이디로 가입", "Sign Up With ID"},
+    {"account.customLogIn", "아이디로 로그인", "Log In With ID"},
+    {"account.id.placeholder", "아이디", "ID"},
+    {"account.password.placeholder", "비밀번호 (8자 이상)", "Password (8 characters or more)"},
+    {"account.password.short", "비밀번호는 8자 이상이어야 합니다.",
+     "The password needs 8 characters or more."},
+    {"account.signing", "확인중....", "Checking ...."},
     {"account.ok", "확인", "OK"},
     {"account.empty", "비어 있습니다", "It's empty"},
 

@@ -1,8 +1,10 @@
 #include "startup/loading.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "battle/battle_hub.h"
+#include "engine/utf8.h"
 #include "match/lobby_deck.h"
 #include "match/zero_m.h"
 #include "records/languge.h"
@@ -436,16 +438,26 @@ void FrontInfo::showAccount(const std::string& page) {
         if (auto* b = o->getComponent<BlackOut>()) b->showPage(page);
 }
 
+bool adoptRecord(LoadingSv& s, const std::string& gamerId) {
+    if (gamerId.empty() || s.game.gamerIndate.empty() || s.game.gamerIndate == gamerId) return false;
+    s.world().log().info("the local record belonged to another account: it starts over");
+    Vaultmere::GameSd fresh;
+    // The language is the device's choice, not the account's.
+    fresh.language = s.game.language;
+    s.game = fresh;
+    return true;
+}
+
 void FrontInfo::update() {
     if (logging) {
         logging = false;
+        Reply me = backend::client(world()).userInfo();
+        const Json row = me.ok() ? me.json.value("row", Json::object()) : Json::object();
+        if (adoptRecord(sv(), backend::columnText(row, "inDate"))) sv().saveGame();
         Vaultmere::GameSd& g = sv().game;
         if (g.userName.empty()) {
             // A record without a nickname (a new device, a lost file): the account may have one already.
-            Reply me = backend::client(world()).userInfo();
-            const std::string nick =
-                me.ok() ? backend::columnText(me.json.value("row", Json::object()), "nickname")
-                        : std::string();
+            const std::string nick = backend::columnText(row, "nickname");
             if (nick.empty()) return showAccount("nickName");
             g.userName = nick;
         }
@@ -598,8 +610,7 @@ void BlackOut::showPage(const std::string& p) {
     if (p.empty()) return;
     if (auto* o = page("LogIn")) o->setActive(false);
     if (auto* o = page("SignIn")) o->setActive(true);
-    if (auto* o = page("SignIn/firstButton")) o->setActive(false);
-    for (const char* name : {"nickName", "DtSignEmail"})
+    for (const char* name : {"firstButton", "nickName", "DtSignEmail"})
         if (auto* o = page((std::string("SignIn/") + name).c_str())) o->setActive(p == name);
 }
 
@@ -654,14 +665,8 @@ void BlackOut::authorise(bool signUp) {
 }
 
 int utf16Length(std::string_view s) {
-    int n = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-        n += len == 4 ? 2 : 1;
-        i += len;
-    }
-    return n;
+    // The back end counts with the same routine, so the screen and the server never disagree.
+    return static_cast<int>(eng::utf8::utf16Units(s));
 }
 
 bool plausibleEmail(std::string_view a) {
@@ -732,6 +737,62 @@ void BlackOut::CreateNickname() {
                                                        b2.CsuStatue = "nicked";
                                                    }));
                                            }));
+}
+
+void BlackOut::customPage(bool signUp) {
+    customSignUp = signUp;
+    if (auto* t = page("SignIn/firstButton/Title"))
+        if (auto* l = t->getComponent<CaptionLabel>()) {
+            l->key = signUp ? "account.customSignUp" : "account.customLogIn";
+            l->refresh();
+        }
+    setInfo(page("SignIn/firstButton/CustomInfo"), "account.password.short", false);
+    showPage("firstButton");
+}
+
+void BlackOut::CustomSubmit() {
+    eng::Object* info = page("SignIn/firstButton/CustomInfo");
+    eng::InputField* idField = fieldAt(page("SignIn/firstButton/idInput"));
+    eng::InputField* pwField = fieldAt(page("SignIn/firstButton/passwordInput"));
+    if (!idField || !pwField || !inFlight_.empty()) return;
+    const std::string id = idField->text();
+    // The password leaves the field at once: it is sent once and kept nowhere.
+    std::string password = pwField->text();
+    pwField->setText("");
+    if (id.empty()) {
+        idField->placeholder = caption("account.empty", currentLanguage(world()));
+        return;
+    }
+    if (password.size() < kMinPassword) return setInfo(info, "account.password.short", true);
+    setInfo(info, "account.signing", true);
+    setInteractable(page("SignIn/firstButton/customOk"), false);
+    inFlight_ = "custom";
+    const bool signUp = customSignUp;
+    auto done = guard(this, [signUp](BlackOut& b, const Reply& r) {
+        b.inFlight_.clear();
+        b.world().log().info(std::string(signUp ? "ID sign-up: " : "ID login: ") + r.status);
+        setInteractable(b.page("SignIn/firstButton/customOk"), true);
+        setInfo(b.page("SignIn/firstButton/CustomInfo"), "account.signing", false);
+        if (r.ok()) {
+            b.broToken = r;
+            // A new account goes on to its nickname; a login to the token login and the player's rows.
+            b.CsuStatue = signUp ? "success" : "refreshToken";
+            return;
+        }
+        if (r.status == "403") return b.warn("blockedUser");
+        if (r.status == "409") return b.warn("alreadyExists");
+        if (r.status == "401") return b.warn("invalidIdOrPassward");
+        if (r.status == "429") return b.warn("Limited5Times");
+        if (r.status == "400" && r.message.find("password") != std::string::npos)
+            return setInfo(b.page("SignIn/firstButton/CustomInfo"), "account.password.short", true);
+        b.warn("signInFailed");
+    });
+    auto& be = backend::client(world());
+    if (signUp)
+        be.customSignUp(id, password, std::move(done));
+    else
+        be.customLogin(id, password, std::move(done));
+    std::fill(password.begin(), password.end(), '\0');
 }
 
 void BlackOut::SubMitEmail() {
@@ -818,15 +879,17 @@ void BlackOut::finishAccount() {
     auto* f = world().findComponent<FrontInfo>();
     auto* s = world().findComponent<LoadingSv>();
     if (!f || !s) return;
+    Reply gamer = backend::client(world()).gamerIdByNickname(nick);
+    const std::string gamerId = gamer.ok() ? firstRowId(gamer) : std::string();
+    adoptRecord(*s, gamerId);
     Vaultmere::GameSd& g = s->game;
+    if (!gamerId.empty()) g.gamerIndate = gamerId;
     g.userInfoIndate = NuserInfoIndate;
     g.userTicketIndate = NuserTicketIndate;
     g.toyIndate = NtoyIndate;
     g.toyCastleIndate = NtoyCastleIndate;
     g.userWindowIndate = NuserWindowIndate;
     g.userName = nick;
-    Reply gamer = backend::client(world()).gamerIdByNickname(nick);
-    if (gamer.ok()) g.gamerIndate = firstRowId(gamer);
     const tt::LobbyDeck deck = tt::starterLobbyDeck(nick);
     g.ground = deck.sendGround;
     g.castle = deck.sendCastle;

@@ -31,6 +31,8 @@ inline constexpr const char* kWarningTemplate = "Load/Warning/warning";
 inline constexpr const char* kInternetCheckTemplate = "Load/InternetCheck";
 inline constexpr const char* kOfflineWarningTemplate = "Load/Warning/InternetCheck";
 inline constexpr const char* kLoadingBoards = "Load/Warning/Loading/";
+// The shortest password the account screen sends (the back end refuses shorter ones too).
+inline constexpr std::size_t kMinPassword = 8;
 
 class InternetChecker;
 class LoadingSv;
@@ -201,20 +203,31 @@ class BlackOut : public eng::Component {
     void ServicesLogin(bool signUp);
     void CreateNickname();
     void SubMitEmail();
-    // Shows the screen on a page: "" the first page, else "nickName" or "DtSignEmail".
+    // The ID/password page, for a sign-up or a login, and its OK button.
+    void CustomSignUpPage() { customPage(true); }
+    void CustomLogInPage() { customPage(false); }
+    void CustomSubmit();
+    bool customSignUp = false;
+    // Shows the screen on a page: "" the first page, else "firstButton", "nickName" or "DtSignEmail".
     void showPage(const std::string& page);
     TT_OPS(BlackOut, eng::Component, TT_OP(ServicesSignUp), TT_OP(ServicesLogIn), TT_OP(CreateNickname),
-           TT_OP(SubMitEmail))
+           TT_OP(SubMitEmail), TT_OP(CustomSignUpPage), TT_OP(CustomLogInPage), TT_OP(CustomSubmit))
 
   private:
     void authorise(bool signUp);
+    void customPage(bool signUp);
     void InsertNewUser();
     void finishAccount();
     void warn(const std::string& board);
     eng::Object* page(const char* path) const;
     bool inserting_ = false;
+    std::string inFlight_; // a login or sign-up under way
 };
 
+// The local player record belongs to one gamer id: when `gamerId` (the signed-in account's) differs from
+// the record's, the record starts over (deck, dates, pending time chips, flags; the language stays) and
+// true is returned. A record with no gamer id yet, or the same one, is kept.
+bool adoptRecord(LoadingSv& s, const std::string& gamerId);
 // A nickname's length as the service counts it (UTF-16 units).
 int utf16Length(std::string_view utf8);
 // A plain check of an e-mail address: one "@", a local part, a dotted domain with a last label of 2 to

@@ -40,14 +40,26 @@ void buildAccountScreen(eng::Object& canvas) {
     kit::label(screen, "Title", "account.title", {900, 140}, {0, 700}, 72, eng::Color::white());
 
     eng::Object& logIn = kit::panel(screen, "LogIn", {900, 700}, {0, 0}, kPanel, "Loading/AccountBoard");
-    kit::button(logIn, "servicesSignUp", "account.servicesSignUp", {760, 150}, {0, 130}, kButton, screen,
+    kit::button(logIn, "servicesSignUp", "account.servicesSignUp", {760, 130}, {0, 240}, kButton, screen,
                 "ServicesSignUp");
-    kit::button(logIn, "servicesLogIn", "account.servicesLogIn", {760, 150}, {0, -110}, kButton, screen,
+    kit::button(logIn, "servicesLogIn", "account.servicesLogIn", {760, 130}, {0, 80}, kButton, screen,
                 "ServicesLogIn");
+    kit::button(logIn, "customSignUp", "account.customSignUp", {760, 130}, {0, -80}, kButton, screen,
+                "CustomSignUpPage");
+    kit::button(logIn, "customLogIn", "account.customLogIn", {760, 130}, {0, -240}, kButton, screen,
+                "CustomLogInPage");
 
     eng::Object& signIn = kit::panel(screen, "SignIn", {900, 700}, {0, 0}, kPanel, "Loading/AccountBoard");
-    // Where the ID/password sign-up's first button goes; the start-up road opens the pages below directly.
-    kit::panel(signIn, "firstButton", {760, 150}, {0, 200}, eng::Color::rgb8(0, 0, 0, 0), "");
+    // The ID/password page, for a sign-up or a login (BlackOut sets its title).
+    eng::Object& idPage = kit::panel(signIn, "firstButton", {900, 700}, {0, 0}, kPanel, "");
+    kit::label(idPage, "Title", "account.customSignUp", {800, 120}, {0, 260}, 56, kInk);
+    kit::field(idPage, "idInput", "account.id.placeholder", kFieldSize, {0, 120});
+    auto& pw = kit::field(idPage, "passwordInput", "account.password.placeholder", kFieldSize, {0, -20});
+    pw.getComponent<eng::InputField>()->contentType = eng::InputField::Content::Password;
+    kit::button(idPage, "customOk", "account.ok", kButtonSize, {0, -170}, kButton, screen, "CustomSubmit");
+    kit::label(idPage, "CustomInfo", "account.password.short", {800, 80}, {0, -300}, 40, kInk)
+        .setActive(false);
+    idPage.setActive(false);
 
     eng::Object& nickPage = kit::panel(signIn, "nickName", {900, 700}, {0, 0}, kPanel, "");
     kit::label(nickPage, "Title", "account.nickname.title", {800, 120}, {0, 230}, 56, kInk);

@@ -20,9 +20,16 @@ std::string maskEmail(const std::string& e) {
     return e.substr(0, 1) + "***" + e.substr(at);
 }
 
+// Every new password (sign-up, change, reset) is 8 to 128 bytes: shorter ones fall to a guess.
+constexpr std::size_t kMinPassword = 8, kMaxPassword = 128;
+void checkNewPassword(const std::string& pw) {
+    if (pw.size() < kMinPassword || pw.size() > kMaxPassword)
+        refuse("400", "bad password: 8 to 128 characters");
+}
+
 void checkCredentials(const std::string& id, const std::string& pw) {
     if (id.empty() || id.size() > 40 || hasControl(id)) refuse("400", "bad customId");
-    if (pw.size() < 4 || pw.size() > 128) refuse("400", "bad password: 4 to 128 characters");
+    checkNewPassword(pw);
 }
 
 bool plausibleEmail(const std::string& e) {
@@ -256,7 +263,8 @@ Reply SqliteService::Impl::findCustomId(const Json& a) {
     std::vector<std::string> ids;
     while (st.step())
         ids.push_back(st.text(0));
-    if (ids.empty()) refuse("404", "no account with this email");
+    // An unknown address answers as a known one does: the reply tells nobody whether it has an account.
+    if (ids.empty()) return Reply::okWith(Json::object());
     std::string body = "The ID of your account: ";
     for (std::size_t i = 0; i < ids.size(); ++i)
         body += (i ? ", " : "") + ids[i];
@@ -270,7 +278,8 @@ Reply SqliteService::Impl::resetPassword(const Json& a) {
     recordRecoveryTry("reset:" + id);
     auto st = db.prepare("SELECT gamer_id FROM accounts WHERE custom_id=? AND email=?");
     st.bind(1, id).bind(2, email);
-    if (!st.step()) refuse("404", "no account with this id and email");
+    // An unknown ID or address answers as a known one does (no mail goes out).
+    if (!st.step()) return Reply::okWith(Json::object());
     const std::string gamerId = st.text(0);
     const std::string code = randomToken().substr(0, 12);
     sql::Transaction tx(db);
@@ -375,7 +384,7 @@ Reply SqliteService::Impl::userInfo(const Caller& c) {
 Reply SqliteService::Impl::changePassword(const Caller& c, const Json& a) {
     const std::string oldPw = argText(a, "oldPassword");
     const std::string newPw = argText(a, "newPassword");
-    if (newPw.size() < 4 || newPw.size() > 128) refuse("400", "bad password: 4 to 128 characters");
+    checkNewPassword(newPw);
     std::string stored;
     {
         auto st = db.prepare("SELECT pw_hash FROM accounts WHERE gamer_id=?");

@@ -13,6 +13,7 @@
 #include "services/backend/fault_service.h"
 #include "services/backend/sqlite_service.h"
 #include "startup/game_services.h"
+#include "startup/screen_check.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -110,6 +111,36 @@ TEST_F(StartupOnScreen, LoadingAndItsWarningFrameAreDrawn) {
     ASSERT_TRUE(eng::testkit::activeAt(*world, "Canvas/warning(Clone)/panel/anotherDivice(Clone)"));
     auto warning = frame("loading-warning.png");
     EXPECT_GT(colours(warning.get()), 6);
+}
+
+// Each page of the account screen, drawn as a player fills it in with taps and the keyboard (the
+// password masked).
+TEST_F(StartupOnScreen, TheAccountPagesAreDrawn) {
+    faults->fail(backend::op::kTokenLogin, "401", "GoneResourceException", "",
+                 backend::FaultService::kAlways);
+    app::startGame(*world, *faults);
+    ASSERT_TRUE(world->runUntil([&] { return eng::testkit::activeAt(*world, "Canvas/blackOut/LogIn"); }, 5));
+    const float dt = 1.f / 60;
+    auto tap = [&](const std::string& path) { eng::testkit::tapUi(*world, path, dt); };
+    auto shown = [&](const std::string& path) {
+        return world->runUntil([&] { return eng::testkit::activeAt(*world, path); }, 5);
+    };
+    EXPECT_GT(colours(frame("account.png").get()), 6);
+    tap("Canvas/blackOut/LogIn/customSignUp");
+    ASSERT_TRUE(shown("Canvas/blackOut/SignIn/firstButton/idInput"));
+    EXPECT_GT(colours(frame("account-id.png").get()), 6);
+    tap("Canvas/blackOut/SignIn/firstButton/idInput");
+    sutest::typeOnKeyboard(*world, "mina01");
+    tap("Canvas/blackOut/SignIn/firstButton/passwordInput");
+    sutest::typeOnKeyboard(*world, "correct-horse");
+    tap("Canvas/blackOut/SignIn/firstButton/customOk");
+    ASSERT_TRUE(shown("Canvas/blackOut/SignIn/nickName/NicknameInput"));
+    EXPECT_GT(colours(frame("account-nickname.png").get()), 6);
+    tap("Canvas/blackOut/SignIn/nickName/NicknameInput");
+    sutest::typeOnKeyboard(*world, "Mina");
+    tap("Canvas/blackOut/SignIn/nickName/NickNameButton");
+    ASSERT_TRUE(shown("Canvas/blackOut/SignIn/DtSignEmail/input_email"));
+    EXPECT_GT(colours(frame("account-email.png").get()), 6);
 }
 
 } // namespace

@@ -133,8 +133,8 @@ TEST_F(BackendTest, SignUpAndNicknameRules) {
         {"info", "400", "reserved"},
         {"a,b", "400", "reserved"},
         {"abcdefghij", "200", ""},
-        {"가나다라마바사아자차", "200", ""}, // ten UTF-16 units
-        {fiveFaces, "200", ""},              // five surrogate pairs: ten UTF-16 units
+        {"가나다라마바사아자차", "200", ""},  // ten UTF-16 units
+        {fiveFaces, "200", ""},               // five surrogate pairs: ten UTF-16 units
         {fiveFaces + "a", "400", "too long"}, // eleven
         // Malformed text is refused as the game's own nickname check refuses it, never counted short.
         {"ab\xE2\x82", "400", "not UTF-8"},
@@ -181,16 +181,25 @@ TEST_F(BackendTest, RecoveryMailsGoToTheOutboxAndAreRateLimited) {
     ASSERT_EQ(box.size(), 1u);
     EXPECT_EQ(box[0]["to"], "pia@example.com");
     EXPECT_NE(box[0]["body"].get<std::string>().find("pia"), std::string::npos);
-    EXPECT_EQ(await(*anon, [&](auto cb) { anon->findCustomId("nobody@example.com", cb); }).status, "404");
+    // An unknown address, or an ID with another's address, answers exactly as a known one and mails nothing.
+    Reply unknown = await(*anon, [&](auto cb) { anon->findCustomId("nobody@example.com", cb); });
+    EXPECT_EQ(unknown.status, found.status);
+    EXPECT_EQ(unknown.json, found.json);
+    EXPECT_EQ(unknown.message, found.message);
+    Reply wrongPair = await(*anon, [&](auto cb) { anon->resetPassword("pia", "nobody@example.com", cb); });
+    EXPECT_EQ(wrongPair.status, "200");
+    EXPECT_EQ(wrongPair.json, found.json);
+    EXPECT_EQ(service->outbox().size(), 1u);
 
     Reply reset = await(*anon, [&](auto cb) { anon->resetPassword("pia", "pia@example.com", cb); });
     ASSERT_TRUE(reset.ok());
     const std::string body = service->outbox()[1]["body"];
     const std::string code = body.substr(body.rfind(' ') + 1);
-    EXPECT_EQ(anon->confirmPasswordReset("pia", "wrong-code", "new-pass").status, "400");
-    ASSERT_TRUE(anon->confirmPasswordReset("pia", code, "new-pass").ok());
+    EXPECT_EQ(anon->confirmPasswordReset("pia", "wrong-code", "new-password").status, "400");
+    EXPECT_EQ(anon->confirmPasswordReset("pia", code, "short").status, "400");
+    ASSERT_TRUE(anon->confirmPasswordReset("pia", code, "new-password").ok());
     EXPECT_EQ(anon->customLogin("pia", "first-pass").status, "401");
-    EXPECT_TRUE(anon->customLogin("pia", "new-pass").ok());
+    EXPECT_TRUE(anon->customLogin("pia", "new-password").ok());
     // The server log names the mail but never its content.
     for (const auto& line : serverLog)
         EXPECT_EQ(line.find(code), std::string::npos);
@@ -201,6 +210,27 @@ TEST_F(BackendTest, RecoveryMailsGoToTheOutboxAndAreRateLimited) {
     EXPECT_EQ(await(*anon, [&](auto cb) { anon->findCustomId("pia@example.com", cb); }).status, "429");
     now += std::chrono::minutes(11);
     EXPECT_TRUE(await(*anon, [&](auto cb) { anon->findCustomId("pia@example.com", cb); }).ok());
+}
+
+// A new password of under 8 characters is refused wherever one is set; the old one stays.
+TEST_F(BackendTest, NewPasswordsNeedEightCharacters) {
+    auto c = newClient();
+    EXPECT_EQ(c->customSignUp("tess", "seven77").status, "400");
+    EXPECT_EQ(c->customLogin("tess", "seven77").status, "401");
+    ASSERT_TRUE(c->customSignUp("tess", "eight888").ok());
+    ASSERT_TRUE(c->updateEmail("tess@example.com").ok());
+    for (const char* pw : {"", "seven77"}) {
+        SCOPED_TRACE(pw);
+        EXPECT_EQ(await(*c, [&](auto cb) { c->changePassword("eight888", pw, cb); }).status, "400");
+    }
+    auto anon = newClient();
+    ASSERT_TRUE(await(*anon, [&](auto cb) { anon->resetPassword("tess", "tess@example.com", cb); }).ok());
+    const std::string body = service->outbox().back()["body"];
+    const std::string code = body.substr(body.rfind(' ') + 1);
+    EXPECT_EQ(anon->confirmPasswordReset("tess", code, "seven77").status, "400");
+    EXPECT_TRUE(anon->customLogin("tess", "eight888").ok());
+    ASSERT_TRUE(anon->confirmPasswordReset("tess", code, "nine-9999").ok());
+    EXPECT_TRUE(anon->customLogin("tess", "nine-9999").ok());
 }
 
 TEST_F(BackendTest, PasswordsAndTokensAreNeverStoredOrShownInTheClear) {

@@ -1,0 +1,27 @@
+// The account operations the lobby's settings offer: log-out and password change. Both go through the
+// World's back-end client; their replies come back on the World's thread, like every other call.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/world.h"
+#include "services/backend/reply.h"
+
+namespace startup {
+
+using AccountDone = std::function<void(const backend::Reply&)>;
+
+// Ends the back end's session and the token kept on the device, marks the log-out on the connection
+// watchdog (the next start's token login then shows no "another device" warning) and reloads "Loading",
+// which opens on the account screen. The local record stays on the device: it is reset only when another
+// account signs in (adoptRecord), so logging in again with the same account keeps it. A failed log-out
+// stays where it is and reports the failure.
+void logOut(eng::World& world, AccountDone done = {});
+
+// Changes the signed-in player's password. A new password shorter than kMinPassword is refused here with
+// a "400" reply, before anything is sent; the back end refuses it too. The passwords are kept nowhere.
+void changePassword(eng::World& world, const std::string& oldPassword, const std::string& newPassword,
+                    AccountDone done);
+
+} // namespace startup
