@@ -15,7 +15,9 @@ void AdamToy::setup() {
     if (tt::toy* info = myInfo.get()) info->termAct = true;
 }
 
-void AdamToy::placeWeight(eng::Object* /*goal*/) { UnitBehaviour::placeWeight(nullptr); }
+void AdamToy::placeWeight(eng::Object* /*goal*/) {
+    UnitBehaviour::placeWeight(nullptr);
+}
 
 void AdamToy::termAct() {
     tt::toy* info = myInfo.get();

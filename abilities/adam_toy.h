@@ -12,8 +12,8 @@ namespace tt {
 class AdamToy : public WalkerToy {
   public:
     std::string adamHouse = "Load/AdamHouse"; // the house template
-    eng::ObjectRef adHouse;                    // the house built
-    int prTurn = 0;                            // turn changes seen
+    eng::ObjectRef adHouse;                   // the house built
+    int prTurn = 0;                           // turn changes seen
 
     void termAct();
     void placeWeight(eng::Object* goal) override;

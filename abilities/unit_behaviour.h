@@ -74,8 +74,9 @@ class UnitBehaviour : public eng::Component, public AttackStepState {
     bool stepUnderWay() const override;
     virtual bool travelling() const { return false; }
 
-    TT_OPS(UnitBehaviour, eng::Component, TT_OP(nullTarget), TT_OP(saveTarget), TT_OP(attack), TT_OP(animAttack),
-           TT_OP(Hitted), TT_OP(move), TT_OP(death), TT_OP(checkWeight), TT_OP(placeWeight), TT_OP(driveAttack))
+    TT_OPS(UnitBehaviour, eng::Component, TT_OP(nullTarget), TT_OP(saveTarget), TT_OP(attack),
+           TT_OP(animAttack), TT_OP(Hitted), TT_OP(move), TT_OP(death), TT_OP(checkWeight),
+           TT_OP(placeWeight), TT_OP(driveAttack))
 
   protected:
     // Toy-specific steps after the shared enabling: hook flags, routines, sounds.
@@ -133,7 +134,7 @@ class SliderToy : public UnitBehaviour {
     virtual void running(bool on);
     eng::Routine moving();
     eng::Routine moveToy;
-    float snapDistance = 0.06f; // closer than this the body is put on the move object
+    float snapDistance = 0.06f;     // closer than this the body is put on the move object
     bool showRangeOnArrival = true; // a scripted piece (Zeki) has no range to show
 };
 

@@ -17,11 +17,11 @@ class ToyMagazine;
 
 class BattleChat : public eng::Component, public rooms::Relayed {
   public:
-    eng::ObjectRef relay;  // the object's relay endpoint; unused against the computer
+    eng::ObjectRef relay; // the object's relay endpoint; unused against the computer
     eng::ObjectRef MyBubble;
     eng::ObjectRef FriendBubble;
     eng::ObjectRef ChatBack;
-    eng::ObjectRef ChatInput;  // the input field
+    eng::ObjectRef ChatInput; // the input field
     eng::Ref<tt::ToyMagazine> ToyMagazine;
     bool ChatNo = false;
     eng::ObjectRef ChatNoMark, ChatNoMark2;

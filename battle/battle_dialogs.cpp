@@ -18,20 +18,32 @@ bool backToLobby(eng::World& world, std::string_view who) {
     return true;
 }
 
-void BattleOverPanel::GoLobby() { backToLobby(world(), "battle"); }
+void BattleOverPanel::GoLobby() {
+    backToLobby(world(), "battle");
+}
 
-void userGiveUpBattle::enabled() { ToyMagazine = findToyMagazine(world()); }
+void userGiveUpBattle::enabled() {
+    ToyMagazine = findToyMagazine(world());
+}
 
 void userGiveUpBattle::GoLobby() {
     if (BattleHub) BattleHub->ShootTheGiveUp();
     Out();
 }
 
-void userGiveUpBattle::KeepPlaying() { Out(); }
-void userGiveUpBattle::Out() { looks::setBool(&object(), "close", true); }
-void userGiveUpBattle::Closed() { world().destroy(object()); }
+void userGiveUpBattle::KeepPlaying() {
+    Out();
+}
+void userGiveUpBattle::Out() {
+    looks::setBool(&object(), "close", true);
+}
+void userGiveUpBattle::Closed() {
+    world().destroy(object());
+}
 
-void userOutBattle::enabled() { ToyMagazine = findToyMagazine(world()); }
+void userOutBattle::enabled() {
+    ToyMagazine = findToyMagazine(world());
+}
 
 void userOutBattle::GoLobby() {
     if (claiming_) return;
@@ -44,17 +56,22 @@ void userOutBattle::GoLobby() {
     auto& be = backend::client(world());
     // Off the frame: the reply comes on a later frame, to this dialog while it still stands.
     eng::Ref<userOutBattle> self = this;
-    be.transactionWrite({
-        backend::update("userTicket", ToyMagazine->userTicketIndate)
-            .set("checkBronz", "1")
-            .set("checkSilver", "1")
-            .add("bronz", 1)
-            .add("silver", 1),
-        backend::update("userInfo", ToyMagazine->userInfoIndate).add("thumbUp", 12),
-        backend::update("userWindow", ToyMagazine->userWindowIndate).add("win", 1).add("bronz", 1).add("silver", 1),
-    }, [self](const backend::Reply& r) {
-        if (userOutBattle* d = self.get()) d->checkError(r.ok(), r.status);
-    });
+    be.transactionWrite(
+        {
+            backend::update("userTicket", ToyMagazine->userTicketIndate)
+                .set("checkBronz", "1")
+                .set("checkSilver", "1")
+                .add("bronz", 1)
+                .add("silver", 1),
+            backend::update("userInfo", ToyMagazine->userInfoIndate).add("thumbUp", 12),
+            backend::update("userWindow", ToyMagazine->userWindowIndate)
+                .add("win", 1)
+                .add("bronz", 1)
+                .add("silver", 1),
+        },
+        [self](const backend::Reply& r) {
+            if (userOutBattle* d = self.get()) d->checkError(r.ok(), r.status);
+        });
 }
 
 void userOutBattle::checkError(bool ok, const std::string& status) {
@@ -82,15 +99,27 @@ void userOutBattle::KeepPlaying() {
     BattleHub->ChangeTurn();
 }
 
-void userOutBattle::Out() { looks::setBool(&object(), "close", true); }
-void userOutBattle::Closed() { world().destroy(object()); }
+void userOutBattle::Out() {
+    looks::setBool(&object(), "close", true);
+}
+void userOutBattle::Closed() {
+    world().destroy(object());
+}
 
 void BattleSoundSfx::enabled() {
     if (Spawn) looks::play(object(), clip);
 }
-void BattleSoundSfx::SoundTime() { looks::play(object(), clip); }
-void BattleSoundSfx::TurnSound() { looks::play(object(), clip); }
-void BattleSoundSfx::RibbonOpen() { looks::play(object(), RibbonOpenSound); }
-void BattleSoundSfx::MyRibbonUp() { looks::play(object(), MyRibbonUpSound); }
+void BattleSoundSfx::SoundTime() {
+    looks::play(object(), clip);
+}
+void BattleSoundSfx::TurnSound() {
+    looks::play(object(), clip);
+}
+void BattleSoundSfx::RibbonOpen() {
+    looks::play(object(), RibbonOpenSound);
+}
+void BattleSoundSfx::MyRibbonUp() {
+    looks::play(object(), MyRibbonUpSound);
+}
 
 } // namespace tt

@@ -39,7 +39,7 @@ class userOutBattle : public eng::Component {
   public:
     eng::Ref<tt::BattleHub> BattleHub;
     eng::Ref<tt::ToyMagazine> ToyMagazine;
-    eng::ObjectRef winButton;  // disabled while the win is being claimed
+    eng::ObjectRef winButton; // disabled while the win is being claimed
     void enabled() override;
     void GoLobby();
     void KeepPlaying();
@@ -50,7 +50,7 @@ class userOutBattle : public eng::Component {
 
   private:
     void checkError(bool ok, const std::string& status);
-    bool claiming_ = false;  // a claim is in flight or has succeeded: one departure credits one win
+    bool claiming_ = false; // a claim is in flight or has succeeded: one departure credits one win
 };
 
 // The way out of a finished match: a button on the end canvas that goes back to the lobby, so a player
@@ -72,7 +72,8 @@ class BattleSoundSfx : public eng::Component {
     void TurnSound();
     void RibbonOpen();
     void MyRibbonUp();
-    TT_OPS(BattleSoundSfx, eng::Component, TT_OP(SoundTime), TT_OP(TurnSound), TT_OP(RibbonOpen), TT_OP(MyRibbonUp))
+    TT_OPS(BattleSoundSfx, eng::Component, TT_OP(SoundTime), TT_OP(TurnSound), TT_OP(RibbonOpen),
+           TT_OP(MyRibbonUp))
 };
 
 } // namespace tt

@@ -55,7 +55,8 @@ void setTexture(eng::Object* o, const std::string& texture) {
 }
 
 void setTextureOffset(eng::Object* o, eng::Vec2 offset) {
-    if (auto* r = o ? o->getComponent<eng::Renderer>() : nullptr) r->material().setTextureOffset("_BaseMap", offset);
+    if (auto* r = o ? o->getComponent<eng::Renderer>() : nullptr)
+        r->material().setTextureOffset("_BaseMap", offset);
 }
 
 void setEmission(eng::Object* o, const std::string& material, eng::Color c) {
@@ -82,15 +83,20 @@ void setInteractable(eng::Object* button, bool on) {
     if (auto* b = button ? button->getComponent<eng::Selectable>() : nullptr) b->interactable = on;
 }
 
-bool pressing(eng::World& w) { return w.input().anyPointer(); }
+bool pressing(eng::World& w) {
+    return w.input().anyPointer();
+}
 
-bool pressedThisFrame(eng::World& w) { return w.input().pointerDown(); }
+bool pressedThisFrame(eng::World& w) {
+    return w.input().pointerDown();
+}
 
 eng::Object* rayHit(eng::World& w, eng::Object* camera, eng::Vec3* point) {
     auto* cam = camera ? camera->getComponent<eng::Camera>() : eng::Camera::main(w);
     if (!cam) return nullptr;
     auto& in = w.input();
-    const eng::Vec2 at = in.touchCount() > 0 && !in.pointerHeld() ? in.touch(0).position : in.pointerPosition();
+    const eng::Vec2 at =
+        in.touchCount() > 0 && !in.pointerHeld() ? in.touch(0).position : in.pointerPosition();
     eng::RaycastHit hit;
     if (!w.service<eng::Physics>().pick(*cam, at, hit)) return nullptr;
     if (point) *point = hit.point;

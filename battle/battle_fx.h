@@ -11,7 +11,7 @@
 namespace eng {
 class Object;
 class World;
-}
+} // namespace eng
 
 namespace tt::fx {
 

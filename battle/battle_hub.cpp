@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/battle_dialogs.h"
 #include "battle/attack_step.h"
+#include "battle/battle_dialogs.h"
 #include "battle/battle_fx.h"
 #include "battle/board_digest.h"
-#include "battle/castle_shot.h"
 #include "battle/castle_hub.h"
+#include "battle/castle_shot.h"
 #include "battle/chess_rules.h"
+#include "battle/count_hub.h"
 #include "battle/dash_board_hub.h"
 #include "battle/obstacle_layout.h"
 #include "battle/obstacles.h"
@@ -18,7 +19,6 @@
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
 #include "battle/toy_table.h"
-#include "battle/count_hub.h"
 #include "battle/unit_looks.h"
 #include "engine/world.h"
 #include "services/rooms/room_client.h"
@@ -34,7 +34,8 @@ constexpr int kDirectBlue = -2;
 // "red4" for side red: the side word followed by a positive number.
 bool isUnitNameOf(const std::string& name, Side s) {
     const std::string_view w = sideWord(s);
-    if (w.empty() || name.size() <= w.size() || name.size() > w.size() + 6 || name.compare(0, w.size(), w) != 0)
+    if (w.empty() || name.size() <= w.size() || name.size() > w.size() + 6 ||
+        name.compare(0, w.size(), w) != 0)
         return false;
     for (std::size_t i = w.size(); i < name.size(); ++i)
         if (name[i] < '0' || name[i] > '9') return false;
@@ -88,7 +89,8 @@ void BattleHub::created() {
     // Board grid and the cells' neighbours.
     if (auto* pot = tilePot.get()) {
         for (int x = 0; x <= CubeX && x < 20; ++x)
-            for (int z = 0; z <= CubeZ && z < 20; ++z) placeTile[x][z] = pot->findChild(tileName(x, z));
+            for (int z = 0; z <= CubeZ && z < 20; ++z)
+                placeTile[x][z] = pot->findChild(tileName(x, z));
         for (int x = 0; x <= CubeX && x < 20; ++x)
             for (int z = 0; z <= CubeZ && z < 20; ++z) {
                 auto* c = cell({x, z});
@@ -107,7 +109,8 @@ void BattleHub::created() {
     const std::string blue = ToyMagazine ? ToyMagazine->Sground : std::string();
     const std::string_view race = dominantRace(red, blue);
     if (!race.empty()) {
-        if (auto* map = world().instantiate(mapTemplateFor(race), eng::Vec3{-0.3f, 0.5f, -0.3375f}, eng::Quat{})) {
+        if (auto* map =
+                world().instantiate(mapTemplateFor(race), eng::Vec3{-0.3f, 0.5f, -0.3375f}, eng::Quat{})) {
             map->setName("Map");
             map->setActive(true);
         }
@@ -191,7 +194,8 @@ void BattleHub::mapLock() {
     // Layout calls that came in before the map existed.
     auto pending = std::move(pendingObstacles_);
     pendingObstacles_.clear();
-    for (auto& [name, args] : pending) handlers().invoke(this, name, args, senderFor(Side::Red));
+    for (auto& [name, args] : pending)
+        handlers().invoke(this, name, args, senderFor(Side::Red));
 }
 
 void BattleHub::BigLocked(int ranL, int ranT, int ranRot, const std::string& side) {
@@ -219,8 +223,10 @@ void BattleHub::BigLockedShare(rooms::Sender from, int ranL, int ranT, int ranRo
     const bool undead = ToyMagazine->Fground == kUndead || ToyMagazine->Sground == kUndead;
     const bool human = ToyMagazine->Fground == kHuman || ToyMagazine->Sground == kHuman;
     BigLockGenerator* gen = nullptr;
-    if (undead) gen = map->getComponent<UndeadLocked>();
-    else if (human) gen = map->getComponent<HumanLocked>();
+    if (undead)
+        gen = map->getComponent<UndeadLocked>();
+    else if (human)
+        gen = map->getComponent<HumanLocked>();
     if (!gen) return;
     if (!gen->openLocked(ranL, ranT, ranRot, side)) refuse("BigLockedShare", "block does not fit the board");
 }
@@ -239,30 +245,48 @@ void BattleHub::SmallLockedShare(rooms::Sender from, int ranScope, int ranTileX,
     const bool gobline = ToyMagazine->Fground == kGobline || ToyMagazine->Sground == kGobline;
     const bool elf = ToyMagazine->Fground == kElf || ToyMagazine->Sground == kElf;
     SmallLockGenerator* gen = nullptr;
-    if (gobline) gen = map->getComponent<GoblineLocked>();
-    else if (elf) gen = map->getComponent<ElfLocked>();
+    if (gobline)
+        gen = map->getComponent<GoblineLocked>();
+    else if (elf)
+        gen = map->getComponent<ElfLocked>();
     if (!gen) return;
-    if (!gen->openLocked(ranScope, ranTileX, ranTile, ranRot)) refuse("SmallLockedShare", "tile taken or no shape");
+    if (!gen->openLocked(ranScope, ranTileX, ranTile, ranRot))
+        refuse("SmallLockedShare", "tile taken or no shape");
 }
 
 // ---------------------------------------------------------------------------------------------
 // Relayed calls
 
+// clang-format off
 #define TT_INBOX(name, ...) .add(#name, &BattleHub::arrive<#name, &BattleHub::name __VA_OPT__(, ) __VA_ARGS__>)
 const rooms::CallTable& BattleHub::relayedCalls() const {
     using S = const std::string&;
     static const rooms::CallTable table = rooms::CallTable{}
-        TT_INBOX(allPlace) TT_INBOX(RedTurn) TT_INBOX(BlueTurn) TT_INBOX(ChangingTurn)
-        TT_INBOX(sendTarget, S, S) TT_INBOX(MovingToy, S, S, int) TT_INBOX(redTeamSpawn, S, int)
-        TT_INBOX(blueTeamSpawn, S, int) TT_INBOX(HumanArrow, int, int, int) TT_INBOX(ElfHeal, int, int)
-        TT_INBOX(UndeadLighting, int, int) TT_INBOX(GoblineCannon, int, int) TT_INBOX(HumanShoot)
-        TT_INBOX(ElfShoot) TT_INBOX(UndeadShoot) TT_INBOX(GoblinShoot) TT_INBOX(GiveUpShoot, S)
-        TT_INBOX(BigLockedShare, int, int, int, S) TT_INBOX(SmallLockedShare, int, int, int, int)
+        TT_INBOX(allPlace)
+        TT_INBOX(RedTurn)
+        TT_INBOX(BlueTurn)
+        TT_INBOX(ChangingTurn)
+        TT_INBOX(sendTarget, S, S)
+        TT_INBOX(MovingToy, S, S, int)
+        TT_INBOX(redTeamSpawn, S, int)
+        TT_INBOX(blueTeamSpawn, S, int)
+        TT_INBOX(HumanArrow, int, int, int)
+        TT_INBOX(ElfHeal, int, int)
+        TT_INBOX(UndeadLighting, int, int)
+        TT_INBOX(GoblineCannon, int, int)
+        TT_INBOX(HumanShoot)
+        TT_INBOX(ElfShoot)
+        TT_INBOX(UndeadShoot)
+        TT_INBOX(GoblinShoot)
+        TT_INBOX(GiveUpShoot, S)
+        TT_INBOX(BigLockedShare, int, int, int, S)
+        TT_INBOX(SmallLockedShare, int, int, int, int)
         // The digests are compared whenever they come: they change no board.
         .add("MatchDigest", &BattleHub::MatchDigest);
     return table;
 }
 #undef TT_INBOX
+// clang-format on
 
 const rooms::CallTable& BattleHub::handlers() const {
     static const rooms::CallTable table = rooms::CallTable{}
@@ -304,7 +328,7 @@ void BattleHub::enqueue(const char* name, std::function<void()> run) {
 }
 
 void BattleHub::pumpInbox() {
-    if (pumping_) return;  // a handler's own effects never reenter the queue
+    if (pumping_) return; // a handler's own effects never reenter the queue
     pumping_ = true;
     while (!inbox_.empty()) {
         if (!boardSettled()) {
@@ -379,15 +403,18 @@ void BattleHub::endOfMatchFrame() {
     ownDigest_ = boardDigest(*this);
     if (!direct() && relay)
         relay->call("MatchDigest", rooms::Target::Others, std::string(sideWord(localSide())), ownDigest_);
-    if (direct()) verdict_ = Verdict::Agreed;  // one board: nothing to compare with
-    else if (!peerDigest_.empty()) MatchDigest(rooms::Sender{-3}, {}, peerDigest_);
+    if (direct())
+        verdict_ = Verdict::Agreed; // one board: nothing to compare with
+    else if (!peerDigest_.empty())
+        MatchDigest(rooms::Sender{-3}, {}, peerDigest_);
 }
 
 void BattleHub::MatchDigest(rooms::Sender from, const std::string& side, const std::string& digest) {
     const From f = fromSender(from);
     if (!f.trusted) {
         if (f.side == localSide()) return;
-        if (sideFromWord(side) != f.side) return (void)refuse("MatchDigest", "a digest names its sender's side");
+        if (sideFromWord(side) != f.side)
+            return (void)refuse("MatchDigest", "a digest names its sender's side");
         peerDigest_ = digest;
     }
     if (ownDigest_.empty() || peerDigest_.empty() || verdict_ != Verdict::Pending) return;
@@ -396,12 +423,16 @@ void BattleHub::MatchDigest(rooms::Sender from, const std::string& side, const s
         return;
     }
     verdict_ = Verdict::Disputed;
-    world().log().error("battle: the two clients ended the match with different boards (digest " + ownDigest_ +
-                        " here, " + peerDigest_ + " there); no result is written");
+    world().log().error("battle: the two clients ended the match with different boards (digest " +
+                        ownDigest_ + " here, " + peerDigest_ + " there); no result is written");
 }
 
-bool BattleHub::computerMatch() const { return !ToyMagazine || ToyMagazine->blueTeamAI; }
-bool BattleHub::direct() const { return computerMatch() || alone_; }
+bool BattleHub::computerMatch() const {
+    return !ToyMagazine || ToyMagazine->blueTeamAI;
+}
+bool BattleHub::direct() const {
+    return computerMatch() || alone_;
+}
 
 BattleHub::From BattleHub::fromSender(rooms::Sender s) const {
     if (s.player == kDirectRed) return {Side::Red, true};
@@ -435,11 +466,16 @@ void BattleHub::relayArgs(const char* name, Side as, rooms::Args args) {
 TurnSnapshot BattleHub::turnSnapshot() const {
     TurnSnapshot b;
     b.inTurn = sideInTurn();
-    if (EndGameBool) b.phase = Phase::Ended;
-    else if (termStatue.empty()) b.phase = Phase::Waiting;
-    else if (termStatue == "all") b.phase = Phase::Placement;
-    else if (b.inTurn == Side::None) b.phase = Phase::Waiting;
-    else b.phase = attackPhaseStarted() ? Phase::Attacks : Phase::Moves;
+    if (EndGameBool)
+        b.phase = Phase::Ended;
+    else if (termStatue.empty())
+        b.phase = Phase::Waiting;
+    else if (termStatue == "all")
+        b.phase = Phase::Placement;
+    else if (b.inTurn == Side::None)
+        b.phase = Phase::Waiting;
+    else
+        b.phase = attackPhaseStarted() ? Phase::Attacks : Phase::Moves;
     return b;
 }
 
@@ -462,25 +498,51 @@ void BattleHub::runHere(const char* name, Side as, rooms::Args args) {
     relayArgs(name, as, std::move(args));
 }
 
-void BattleHub::allPlaceAI() { runHere("allPlace", Side::Red, {}); }
-void BattleHub::RedTurnAI() { runHere("RedTurn", sideInTurn() == Side::Blue ? Side::Blue : Side::Red, {}); }
-void BattleHub::BlueTurnAI() { runHere("BlueTurn", Side::Red, {}); }
+void BattleHub::allPlaceAI() {
+    runHere("allPlace", Side::Red, {});
+}
+void BattleHub::RedTurnAI() {
+    runHere("RedTurn", sideInTurn() == Side::Blue ? Side::Blue : Side::Red, {});
+}
+void BattleHub::BlueTurnAI() {
+    runHere("BlueTurn", Side::Red, {});
+}
 void BattleHub::sendTargetAI(const std::string& unit, const std::string& t) {
     runHere("sendTarget", sideInTurn(), {unit, t});
 }
 void BattleHub::MovingToyAI(const std::string& t, const std::string& unit, int useEnergy) {
     runHere("MovingToy", sideInTurn(), {t, unit, useEnergy});
 }
-void BattleHub::redTeamSpawnAI(const std::string& t, int slot) { runHere("redTeamSpawn", Side::Red, {t, slot}); }
-void BattleHub::blueTeamSpawnAI(const std::string& t, int slot) { runHere("blueTeamSpawn", Side::Blue, {t, slot}); }
-void BattleHub::HumanArrowAI(int x, int z, int bc) { runHere("HumanArrow", sideInTurn(), {x, z, bc}); }
-void BattleHub::ElfHealAI(int x, int z) { runHere("ElfHeal", sideInTurn(), {x, z}); }
-void BattleHub::UndeadLightingAI(int x, int z) { runHere("UndeadLighting", sideInTurn(), {x, z}); }
-void BattleHub::GoblineCannonAI(int x, int z) { runHere("GoblineCannon", sideInTurn(), {x, z}); }
-void BattleHub::HumanShootAI() { runHere("HumanShoot", sideInTurn(), {}); }
-void BattleHub::ElfShootAI() { runHere("ElfShoot", sideInTurn(), {}); }
-void BattleHub::UndeadShootAI() { runHere("UndeadShoot", sideInTurn(), {}); }
-void BattleHub::GoblinShootAI() { runHere("GoblinShoot", sideInTurn(), {}); }
+void BattleHub::redTeamSpawnAI(const std::string& t, int slot) {
+    runHere("redTeamSpawn", Side::Red, {t, slot});
+}
+void BattleHub::blueTeamSpawnAI(const std::string& t, int slot) {
+    runHere("blueTeamSpawn", Side::Blue, {t, slot});
+}
+void BattleHub::HumanArrowAI(int x, int z, int bc) {
+    runHere("HumanArrow", sideInTurn(), {x, z, bc});
+}
+void BattleHub::ElfHealAI(int x, int z) {
+    runHere("ElfHeal", sideInTurn(), {x, z});
+}
+void BattleHub::UndeadLightingAI(int x, int z) {
+    runHere("UndeadLighting", sideInTurn(), {x, z});
+}
+void BattleHub::GoblineCannonAI(int x, int z) {
+    runHere("GoblineCannon", sideInTurn(), {x, z});
+}
+void BattleHub::HumanShootAI() {
+    runHere("HumanShoot", sideInTurn(), {});
+}
+void BattleHub::ElfShootAI() {
+    runHere("ElfShoot", sideInTurn(), {});
+}
+void BattleHub::UndeadShootAI() {
+    runHere("UndeadShoot", sideInTurn(), {});
+}
+void BattleHub::GoblinShootAI() {
+    runHere("GoblinShoot", sideInTurn(), {});
+}
 
 // ---------------------------------------------------------------------------------------------
 // Turn cycle
@@ -539,8 +601,10 @@ void BattleHub::beginTurn(Side s) {
     looks::setFill(energyImBack.get(), 1);
     termStatue = std::string(sideWord(s));
     if (DashBoardHub) {
-        if (s == Side::Red) DashBoardHub->RedTurn();
-        else DashBoardHub->BlueTurn();
+        if (s == Side::Red)
+            DashBoardHub->RedTurn();
+        else
+            DashBoardHub->BlueTurn();
     }
     bool& idle = s == Side::Red ? notMoveRed : notMoveBlue;
     if (countTerm) countTerm->timeLeft = idle ? kIdleTurnSeconds : static_cast<float>(countTime);
@@ -563,7 +627,8 @@ void BattleHub::beginTurn(Side s) {
     AttackTimeBool = false;
     runTurnHook("endTermAct");
     if (EndTermAct)
-        for (int i = 0; i < EndTermAct->childCount(); ++i) EndTermAct->child(i)->send("endTermAct");
+        for (int i = 0; i < EndTermAct->childCount(); ++i)
+            EndTermAct->child(i)->send("endTermAct");
     if (s == Side::Blue && computerMatch()) castleDecision();
     showLines(s);
 }
@@ -602,7 +667,7 @@ void BattleHub::changeStatue(int num) {
 void BattleHub::ChangeTurn() {
     const Side s = sideInTurn();
     if (s == Side::None) return;
-    if (!direct() && s != localSide()) return;  // a move phase is ended by its own side's client
+    if (!direct() && s != localSide()) return; // a move phase is ended by its own side's client
     if (AttackTimeBool || attackPhaseStarted()) return;
     AttackTimeBool = true;
     if (DashBoardHub) DashBoardHub->DeSelect();
@@ -627,8 +692,10 @@ void BattleHub::ChangingTurn(rooms::Sender from) {
             for (int i = 0; i < t->childCount(); ++i)
                 if (auto* u = t->child(i)->getComponent<tt::toy>()) u->attackFinish = side != s;
     if (DashBoardHub) {
-        if (s == Side::Red) DashBoardHub->RedAttack();
-        else DashBoardHub->BlueAttack();
+        if (s == Side::Red)
+            DashBoardHub->RedAttack();
+        else
+            DashBoardHub->BlueAttack();
     }
     callLater("attackPhaseStart", kAttackDelay, turn);
 }
@@ -651,7 +718,8 @@ void BattleHub::castleDecision() {
             auto* t = tile({x, z});
             if (!t || t->childCount() == 0) continue;
             auto* first = t->child(0);
-            if (first->tag() == "redTile") ++n;
+            if (first->tag() == "redTile")
+                ++n;
             else if (first->tag() == "blueTile")
                 if (auto* u = unitOf(bodyOf(*first))) h += u->firstLives - u->lives;
         }
@@ -677,14 +745,16 @@ void BattleHub::AiArrow() {
 }
 
 void BattleHub::AiMove() {
-    if (termStatue == "blue" && countTerm && countTerm->timeLeft > 10 && blueTeam) blueTeam->send("blueRebirth");
+    if (termStatue == "blue" && countTerm && countTerm->timeLeft > 10 && blueTeam)
+        blueTeam->send("blueRebirth");
 }
 
 void BattleHub::targetLine(const std::string& triv, const std::string& termS) {
     const Side s = sideFromWord(termS);
     auto line = targetLine_(triv, s);
     targetLinePot.clear();
-    for (Cell c : line.cells) targetLinePot.push_back(tile(c));
+    for (Cell c : line.cells)
+        targetLinePot.push_back(tile(c));
     bowCount = line.bowCount;
 }
 
@@ -732,7 +802,8 @@ void BattleHub::nextAttacker() {
         for (int i = 0; i < t->childCount(); ++i) {
             auto* body = t->child(i);
             auto* u = body->getComponent<tt::toy>();
-            if (!u || u->attackFinish || u->lockAttack || u->lives < 2 || !u->move || body->destroyed()) continue;
+            if (!u || u->attackFinish || u->lockAttack || u->lives < 2 || !u->move || body->destroyed())
+                continue;
             AttackTimeBool = true;
             attacker_ = body;
             u->move->send("searchTarget");
@@ -763,11 +834,13 @@ void BattleHub::sendTarget(rooms::Sender from, const std::string& unit, const st
         return (void)refuse("sendTarget", "sent by the client that left");
     auto* move = moveObjectNamed(unit);
     // A unit keeps its name when it changes sides (Waldo's converts): its team decides.
-    const bool changedSides = move && !isUnitNameOf(unit, s) && bodyOf(*move) && bodyOf(*move)->parent() == team(s);
-    if (!isUnitNameOf(unit, s) && !changedSides) return (void)refuse("sendTarget", "not a unit of the attacking side");
+    const bool changedSides =
+        move && !isUnitNameOf(unit, s) && bodyOf(*move) && bodyOf(*move)->parent() == team(s);
+    if (!isUnitNameOf(unit, s) && !changedSides)
+        return (void)refuse("sendTarget", "not a unit of the attacking side");
     if (!parseTileName(tileN, CubeX, CubeZ)) return (void)refuse("sendTarget", "no such tile");
     if (!move) {
-        AttackTime();  // the unit is gone: nothing to attack
+        AttackTime(); // the unit is gone: nothing to attack
         return;
     }
     auto* t = tileByName(tileN);
@@ -892,7 +965,8 @@ void BattleHub::spawnCall(rooms::Sender from, Side s, const std::string& tn, int
     if (!allowed(call, from, s)) return;
     if (!ToyMagazine) return (void)refuse(call, "no match record");
     auto& deck = ToyMagazine->deck(s);
-    if (slot < 0 || slot >= static_cast<int>(deck.size()) || slot > 7) return (void)refuse(call, "no such slot");
+    if (slot < 0 || slot >= static_cast<int>(deck.size()) || slot > 7)
+        return (void)refuse(call, "no such slot");
     auto c = parseTileName(tn, CubeX, CubeZ);
     auto* t = c ? tile(*c) : nullptr;
     if (!t) return (void)refuse(call, "no such tile");
@@ -936,8 +1010,10 @@ void BattleHub::spawnUnit(Side s, eng::Object& t, int slot) {
         move->setParent(&t, true);
         move->transform().setPosition(t.transform().position());
         const Side local = ToyMagazine->localSide();
-        if (local == Side::Red) move->transform().setLocalEulerAngles({90, 0, 0});
-        else if (local == Side::Blue) move->transform().setLocalEulerAngles({90, 180, 0});
+        if (local == Side::Red)
+            move->transform().setLocalEulerAngles({90, 0, 0});
+        else if (local == Side::Blue)
+            move->transform().setLocalEulerAngles({90, 180, 0});
         move->transform().localScale = {0.004f, 0.004f, 0.004f};
         movePot.push_back(move);
         move->setActive(true);
@@ -966,8 +1042,8 @@ void BattleHub::MovingToy(rooms::Sender from, const std::string& tn, const std::
                          auto* o = tile({x, z});
                          return o && o->childCount() > 0;
                      }};
-    const auto offers =
-        reachableTiles(MoverStats{u->c_type, u->TeamDir, u->moveEnergy, u->moveDistance}, *at, energyCount, shape);
+    const auto offers = reachableTiles(MoverStats{u->c_type, u->TeamDir, u->moveEnergy, u->moveDistance}, *at,
+                                       energyCount, shape);
     auto it = std::find_if(offers.begin(), offers.end(), [&](const TileOffer& o) { return o.cell == *c; });
     if (it == offers.end()) return (void)refuse("MovingToy", "the unit cannot reach that tile now");
     if (it->price != useEnergy) return (void)refuse("MovingToy", "the price differs from this board's");
@@ -983,21 +1059,32 @@ void BattleHub::MovingToy(rooms::Sender from, const std::string& tn, const std::
 // ---------------------------------------------------------------------------------------------
 // Castle skills
 
-void BattleHub::HumanArrow(rooms::Sender from, int x, int z, int bc) { aimCall(from, kHuman, x, z, bc); }
-void BattleHub::ElfHeal(rooms::Sender from, int x, int z) { aimCall(from, kElf, x, z, 0); }
-void BattleHub::UndeadLighting(rooms::Sender from, int x, int z) { aimCall(from, kUndead, x, z, kUndeadAimCap); }
-void BattleHub::GoblineCannon(rooms::Sender from, int x, int z) { aimCall(from, kGobline, x, z, kGoblineAimCap); }
+void BattleHub::HumanArrow(rooms::Sender from, int x, int z, int bc) {
+    aimCall(from, kHuman, x, z, bc);
+}
+void BattleHub::ElfHeal(rooms::Sender from, int x, int z) {
+    aimCall(from, kElf, x, z, 0);
+}
+void BattleHub::UndeadLighting(rooms::Sender from, int x, int z) {
+    aimCall(from, kUndead, x, z, kUndeadAimCap);
+}
+void BattleHub::GoblineCannon(rooms::Sender from, int x, int z) {
+    aimCall(from, kGobline, x, z, kGoblineAimCap);
+}
 
 bool BattleHub::checkCastleCall(rooms::Sender from, const char* call, std::string_view race, Side& s) const {
     s = sideInTurn();
     if (!allowed(call, from)) return false;
-    if (!ToyMagazine || ToyMagazine->race(s) != race) return refuse(call, "not the castle of the side in turn");
+    if (!ToyMagazine || ToyMagazine->race(s) != race)
+        return refuse(call, "not the castle of the side in turn");
     return true;
 }
 
 void BattleHub::aimCall(rooms::Sender from, std::string_view race, int x, int z, int cap) {
-    const char* call = race == kHuman ? "HumanArrow" : race == kElf ? "ElfHeal" : race == kUndead ? "UndeadLighting"
-                                                                                               : "GoblineCannon";
+    const char* call = race == kHuman    ? "HumanArrow"
+                       : race == kElf    ? "ElfHeal"
+                       : race == kUndead ? "UndeadLighting"
+                                         : "GoblineCannon";
     Side s;
     if (!checkCastleCall(from, call, race, s)) return;
     const Cell c{x, z};
@@ -1005,7 +1092,8 @@ void BattleHub::aimCall(rooms::Sender from, std::string_view race, int x, int z,
     if (race == kElf) {
         const RowRange rows = elfHealRows(s, CubeZ);
         for (int xx = 0; xx <= CubeX; ++xx)
-            for (int zz = rows.first; zz <= rows.last; ++zz) looks::setBool(tile({xx, zz}), "heal", true);
+            for (int zz = rows.first; zz <= rows.last; ++zz)
+                looks::setBool(tile({xx, zz}), "heal", true);
         return;
     }
     if (race == kHuman && (cap != bowCount || cap < 0 || cap > kMaxBowCount))
@@ -1026,21 +1114,34 @@ void BattleHub::aimCall(rooms::Sender from, std::string_view race, int x, int z,
         if (auto* dc = cell(d)) dc->DestroySign();
     if (step.added)
         if (auto* tc = cell(c)) {
-            if (race == kGobline) tc->TargetSignBig();
-            else tc->TargetSign();
+            if (race == kGobline)
+                tc->TargetSignBig();
+            else
+                tc->TargetSign();
         }
     arrowSpot.clear();
-    for (Cell k : spot) arrowSpot.push_back(tile(k));
+    for (Cell k : spot)
+        arrowSpot.push_back(tile(k));
 }
 
-void BattleHub::HumanShoot(rooms::Sender from) { fireCall(from, kHuman); }
-void BattleHub::ElfShoot(rooms::Sender from) { fireCall(from, kElf); }
-void BattleHub::UndeadShoot(rooms::Sender from) { fireCall(from, kUndead); }
-void BattleHub::GoblinShoot(rooms::Sender from) { fireCall(from, kGobline); }
+void BattleHub::HumanShoot(rooms::Sender from) {
+    fireCall(from, kHuman);
+}
+void BattleHub::ElfShoot(rooms::Sender from) {
+    fireCall(from, kElf);
+}
+void BattleHub::UndeadShoot(rooms::Sender from) {
+    fireCall(from, kUndead);
+}
+void BattleHub::GoblinShoot(rooms::Sender from) {
+    fireCall(from, kGobline);
+}
 
 void BattleHub::fireCall(rooms::Sender from, std::string_view race) {
-    const char* call = race == kHuman ? "HumanShoot" : race == kElf ? "ElfShoot" : race == kUndead ? "UndeadShoot"
-                                                                                               : "GoblinShoot";
+    const char* call = race == kHuman    ? "HumanShoot"
+                       : race == kElf    ? "ElfShoot"
+                       : race == kUndead ? "UndeadShoot"
+                                         : "GoblinShoot";
     Side s;
     if (!checkCastleCall(from, call, race, s)) {
         ArrowShot = ArrowReady = false;
@@ -1051,7 +1152,8 @@ void BattleHub::fireCall(rooms::Sender from, std::string_view race) {
     if (race == kElf) {
         const RowRange rows = elfHealRows(s, CubeZ);
         for (int xx = 0; xx <= CubeX; ++xx)
-            for (int zz = rows.first; zz <= rows.last; ++zz) looks::setBool(tile({xx, zz}), "heal", false);
+            for (int zz = rows.first; zz <= rows.last; ++zz)
+                looks::setBool(tile({xx, zz}), "heal", false);
     }
     // A shot with no aimed cell costs nothing and fires nothing (the Elf heal needs no aim).
     if (race != kElf && std::none_of(arrowSpot.begin(), arrowSpot.end(), [](auto& r) { return bool(r); })) {
@@ -1064,10 +1166,14 @@ void BattleHub::fireCall(rooms::Sender from, std::string_view race) {
         return (void)refuse(call, "not enough energy");
     }
     (s == Side::Red ? notMoveRed : notMoveBlue) = false;
-    if (race == kHuman) c->HumanShoot();
-    else if (race == kElf) c->ElfShoot();
-    else if (race == kUndead) c->UndeadShoot();
-    else c->GoblinShoot();
+    if (race == kHuman)
+        c->HumanShoot();
+    else if (race == kElf)
+        c->ElfShoot();
+    else if (race == kUndead)
+        c->UndeadShoot();
+    else
+        c->GoblinShoot();
     payEnergy(c->arrowEnergy);
     if (race == kHuman || race == kGobline) targetLine(std::string(race), std::string(sideWord(s)));
 }
@@ -1109,7 +1215,9 @@ eng::Object* BattleHub::moveObjectNamed(const std::string& name) const {
     return nullptr;
 }
 
-tt::toy* BattleHub::unitOf(eng::Object* body) const { return body ? body->getComponent<tt::toy>() : nullptr; }
+tt::toy* BattleHub::unitOf(eng::Object* body) const {
+    return body ? body->getComponent<tt::toy>() : nullptr;
+}
 
 CellContent BattleHub::contentAt(Cell c) const {
     auto* t = tile(c);

@@ -35,7 +35,7 @@ class Image;
 class Text;
 class AudioSource;
 class Object;
-}
+} // namespace eng
 namespace rooms {
 class RoomView;
 }
@@ -55,8 +55,8 @@ class toy;
 class BattleHub : public eng::Component, public rooms::Relayed {
   public:
     // --- links (scene) ---
-    eng::Ref<rooms::RoomView> relay;        // the hub's relay endpoint; unused against the computer
-    eng::Ref<tt::ToyMagazine> ToyMagazine;  // the match record, found at creation
+    eng::Ref<rooms::RoomView> relay;       // the hub's relay endpoint; unused against the computer
+    eng::Ref<tt::ToyMagazine> ToyMagazine; // the match record, found at creation
     eng::ObjectRef MainCamera;
     eng::Ref<tt::CountHub> countTerm;
     eng::Ref<tt::DashBoardHub> DashBoardHub;
@@ -72,12 +72,12 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     std::vector<eng::ObjectRef> movePot;
     eng::ObjectRef redTeam, blueTeam;
     eng::ObjectRef EndTermAct;
-    eng::ObjectRef ToyPuppet;  // the unit body created last
+    eng::ObjectRef ToyPuppet; // the unit body created last
     int redToyNum = 0, blueToyNum = 0;
     eng::ObjectRef toyPack;
 
     // --- turn state ---
-    int wPlayer = 0;  // 4 this client plays red, 3 blue
+    int wPlayer = 0; // 4 this client plays red, 3 blue
     int maxTurn = 30;
     int giveUpTurn = 6;
     int countTime = 30;
@@ -123,7 +123,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // --- lifecycle ---
     void created() override;
     void started() override;
-    void update() override;  // the per-frame input (battle_input.cpp)
+    void update() override; // the per-frame input (battle_input.cpp)
 
     // --- set-up ---
     void refreshTile();
@@ -214,7 +214,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // reported here, never written as two different results.
     enum class Verdict { Pending, Agreed, Disputed };
     Verdict verdict() const { return verdict_; }
-    bool matchOver() const;  // a castle fell, or the turn limit ended the match
+    bool matchOver() const; // a castle fell, or the turn limit ended the match
     void endOfMatchFrame();
     const std::string& ownDigest() const { return ownDigest_; }
 
@@ -223,8 +223,8 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     TurnSnapshot turnSnapshot() const;
     Side localSide() const { return sideOfHubCode(wPlayer); }
     Side sideInTurn() const { return sideFromWord(termStatue); }
-    bool computerMatch() const;       // blueTeamAI of the record
-    bool direct() const;              // handlers run here at once: against the computer or alone
+    bool computerMatch() const; // blueTeamAI of the record
+    bool direct() const;        // handlers run here at once: against the computer or alone
     bool attackPhaseStarted() const { return attackPhaseTurn_ == turn && turn > 0; }
     eng::Object* tile(Cell c) const;
     eng::Object* tileByName(const std::string& name) const;
@@ -233,7 +233,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     CastleHub* castle(Side s) const;
     // The unit body of a move object's name under its side's container, by the move object's tag.
     eng::Object* bodyOf(const eng::Object& moveObject) const;
-    eng::Object* moveObjectNamed(const std::string& name) const;  // first in movePot
+    eng::Object* moveObjectNamed(const std::string& name) const; // first in movePot
     tt::toy* unitOf(eng::Object* body) const;
     // What stands first on a tile, as the castle skills see it.
     CellContent contentAt(Cell c) const;
@@ -249,25 +249,25 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     static constexpr float kAttackDelay = 1.5f;
     static constexpr float kNextTurnDelay = 2;
 
-    TT_OPS(BattleHub, eng::Component, TT_OP(refreshTile), TT_OP(mapLock), TT_OP(StartGame), TT_OP(StartRedTurn),
-           TT_OP(StartBlueTurn), TT_OP(ChangeTurn), TT_OP(changeStatue), TT_OP(AiArrow), TT_OP(AiMove),
-           TT_OP(AttackTime), TT_OP_AS("attackPhaseStart", beginAttackOrder), TT_OP(GiveUp),
+    TT_OPS(BattleHub, eng::Component, TT_OP(refreshTile), TT_OP(mapLock), TT_OP(StartGame),
+           TT_OP(StartRedTurn), TT_OP(StartBlueTurn), TT_OP(ChangeTurn), TT_OP(changeStatue), TT_OP(AiArrow),
+           TT_OP(AiMove), TT_OP(AttackTime), TT_OP_AS("attackPhaseStart", beginAttackOrder), TT_OP(GiveUp),
            TT_OP(ShootTheGiveUp), TT_OP(outTo), TT_OP(playAlone), TT_OP(pumpInbox))
 
   private:
     struct From {
         Side side = Side::None;
-        bool trusted = false;  // a direct call of this client
+        bool trusted = false; // a direct call of this client
     };
     From fromSender(rooms::Sender s) const;
-    rooms::Sender senderFor(Side s) const;  // the stamp a direct call carries
+    rooms::Sender senderFor(Side s) const; // the stamp a direct call carries
     // Sends `name` to every client (or runs it here at once, see direct()) on behalf of side `as`.
     template <class... A> void relayCall(const char* name, Side as, A&&... args) {
         relayArgs(name, as, rooms::Args{rooms::detail::toValue(std::forward<A>(args))...});
     }
     void relayArgs(const char* name, Side as, rooms::Args args);
-    void runHere(const char* name, Side as, rooms::Args args);  // the direct twins
-    bool refuse(const char* call, const std::string& why) const;  // logs, returns false
+    void runHere(const char* name, Side as, rooms::Args args);   // the direct twins
+    bool refuse(const char* call, const std::string& why) const; // logs, returns false
     // The referee's verdict on `call` from `from` (naming `named`); a refusal is logged.
     bool allowed(const char* call, rooms::Sender from, Side named = Side::None) const;
 
@@ -296,20 +296,20 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void aimStep(bool computer);
     void fireAim();
 
-    bool startAsked_ = false;   // StartGame ran (the handshake and a direct caller may both ask)
-    int attackPhaseTurn_ = -1;  // the turn whose move phase has ended (ChangingTurn once per turn)
+    bool startAsked_ = false;  // StartGame ran (the handshake and a direct caller may both ask)
+    int attackPhaseTurn_ = -1; // the turn whose move phase has ended (ChangingTurn once per turn)
     bool attackOrderStarted_ = false;
-    eng::ObjectRef attacker_;  // body of the unit sent "searchTarget" (or, watching, given the last order)
-    int watchedOrder_ = -1;    // the turn whose attack order the other client gives, while it does
-    bool alone_ = false;       // the opponent left and the player keeps playing
-    bool matchEnded_ = false;  // the turn limit ended the match
-    std::vector<std::pair<std::string, rooms::Args>> pendingObstacles_;  // arrived before the map
+    eng::ObjectRef attacker_; // body of the unit sent "searchTarget" (or, watching, given the last order)
+    int watchedOrder_ = -1;   // the turn whose attack order the other client gives, while it does
+    bool alone_ = false;      // the opponent left and the player keeps playing
+    bool matchEnded_ = false; // the turn limit ended the match
+    std::vector<std::pair<std::string, rooms::Args>> pendingObstacles_; // arrived before the map
 
     // The inbox: relayed calls in the room's order, each applied once the board has settled.
     struct Held {
         const char* name;
         std::function<void()> run;
-        double since;  // scene time of its arrival
+        double since; // scene time of its arrival
     };
     std::deque<Held> inbox_;
     bool pumping_ = false;
@@ -317,7 +317,8 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     template <std::size_t N> struct CallName {
         char text[N];
         constexpr CallName(const char (&s)[N]) {
-            for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
+            for (std::size_t i = 0; i < N; ++i)
+                text[i] = s[i];
         }
     };
     template <CallName Name, auto Fn, class... P> void arrive(rooms::Sender from, P... args) {

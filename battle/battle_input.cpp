@@ -16,7 +16,9 @@
 
 namespace tt {
 
-bool BattleHub::pressing() const { return fx::pressing(world()); }
+bool BattleHub::pressing() const {
+    return fx::pressing(world());
+}
 
 void BattleHub::update() {
     pumpInbox();
@@ -42,7 +44,8 @@ void BattleHub::aimStep(bool computer) {
         for (auto& r : targetLinePot)
             if (r) live.push_back(r.get());
         if (live.empty()) return false;
-        eng::Object* t = live[static_cast<std::size_t>(world().random().index(static_cast<int>(live.size())))];
+        eng::Object* t =
+            live[static_cast<std::size_t>(world().random().index(static_cast<int>(live.size())))];
         cx = t->transform().tileX();
         cz = t->transform().tileZ();
         return true;
@@ -68,10 +71,14 @@ void BattleHub::fireAim() {
     const std::string_view race = ToyMagazine ? ToyMagazine->race(s) : std::string_view();
     ArrowAi = false;
     ArrowReady = false;
-    if (race == kHuman) relayCall("HumanShoot", s);
-    else if (race == kElf) relayCall("ElfShoot", s);
-    else if (race == kUndead) relayCall("UndeadShoot", s);
-    else if (race == kGobline) relayCall("GoblinShoot", s);
+    if (race == kHuman)
+        relayCall("HumanShoot", s);
+    else if (race == kElf)
+        relayCall("ElfShoot", s);
+    else if (race == kUndead)
+        relayCall("UndeadShoot", s);
+    else if (race == kGobline)
+        relayCall("GoblinShoot", s);
 }
 
 void BattleHub::castleAimFrame(bool press) {
@@ -108,7 +115,8 @@ void BattleHub::castleAimFrame(bool press) {
     if (targetLinePot.empty()) {
         if (showNotice("notarget"))
             for (int x = 0; x <= CubeX; ++x)
-                for (int z = arrowStartZ; z < arrowEndZ; ++z) looks::trigger(tile({x, z}), "green");
+                for (int z = arrowStartZ; z < arrowEndZ; ++z)
+                    looks::trigger(tile({x, z}), "green");
         return;
     }
     auto* own = castle(local);
@@ -137,7 +145,7 @@ void BattleHub::boardTouchFrame(bool press) {
         auto* c = hit->getComponent<TileCell>();
         if (c) {
             if (c->useEnergy > energyCount) {
-                c->touched();  // not enough energy: the warning, and the end of the phase when nobody can pay
+                c->touched(); // not enough energy: the warning, and the end of the phase when nobody can pay
             } else {
                 relayCall("MovingToy", inTurn, hit->name(), c->toy, c->useEnergy);
             }
@@ -150,8 +158,10 @@ void BattleHub::boardTouchFrame(bool press) {
         if (inTurn != Side::None && inTurn == local) {
             const std::string want(unitTag(local));
             eng::Object* move = nullptr;
-            if (hit->childCount() > 0 && hit->child(0)->tag() == want) move = hit->child(0);
-            else if (hit->childCount() > 1 && hit->child(1)->tag() == want) move = hit->child(1);
+            if (hit->childCount() > 0 && hit->child(0)->tag() == want)
+                move = hit->child(0);
+            else if (hit->childCount() > 1 && hit->child(1)->tag() == want)
+                move = hit->child(1);
             if (move) {
                 auto* body = team(local) ? team(local)->findChild(move->name()) : nullptr;
                 auto* u = unitOf(body);
@@ -172,7 +182,8 @@ void BattleHub::boardTouchFrame(bool press) {
             const int from = local == Side::Blue ? CubeZ / 2 + 1 : 0;
             const int to = local == Side::Blue ? CubeZ : CubeZ / 2 - 1;
             for (int x = 0; x <= CubeX; ++x)
-                for (int z = from; z <= to; ++z) looks::trigger(tile({x, z}), "red");
+                for (int z = from; z <= to; ++z)
+                    looks::trigger(tile({x, z}), "red");
         }
     }
     // Details of a unit of the side not in turn.
@@ -180,8 +191,10 @@ void BattleHub::boardTouchFrame(bool press) {
     const Side other = otherSide(inTurn);
     const std::string enemyTag(unitTag(other));
     eng::Object* shown = nullptr;
-    if (hit->childCount() >= 2 && hit->child(1)->tag() == enemyTag) shown = hit->child(1);
-    else if (hit->childCount() >= 1 && hit->child(0)->tag() == enemyTag) shown = hit->child(0);
+    if (hit->childCount() >= 2 && hit->child(1)->tag() == enemyTag)
+        shown = hit->child(1);
+    else if (hit->childCount() >= 1 && hit->child(0)->tag() == enemyTag)
+        shown = hit->child(0);
     if (!shown) return;
     eng::Object* nameFrom = hit->childCount() >= 2 ? hit->child(1) : hit->child(0);
     auto* body = team(other) ? team(other)->findChild(nameFrom->name()) : nullptr;

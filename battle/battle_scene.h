@@ -9,7 +9,7 @@
 namespace eng {
 class Object;
 class World;
-}
+} // namespace eng
 
 namespace tt {
 

@@ -6,9 +6,12 @@ namespace tt {
 
 std::string_view sideWord(Side s) {
     switch (s) {
-    case Side::Red: return "red";
-    case Side::Blue: return "blue";
-    default: return "";
+    case Side::Red:
+        return "red";
+    case Side::Blue:
+        return "blue";
+    default:
+        return "";
     }
 }
 
@@ -24,8 +27,12 @@ Side otherSide(Side s) {
     return Side::None;
 }
 
-std::string_view unitTag(Side s) { return s == Side::Red ? "redTile" : s == Side::Blue ? "blueTile" : ""; }
-std::string_view houseTag(Side s) { return s == Side::Red ? "redHouse" : s == Side::Blue ? "blueHouse" : ""; }
+std::string_view unitTag(Side s) {
+    return s == Side::Red ? "redTile" : s == Side::Blue ? "blueTile" : "";
+}
+std::string_view houseTag(Side s) {
+    return s == Side::Red ? "redHouse" : s == Side::Blue ? "blueHouse" : "";
+}
 std::string_view castleTag(Side s) {
     return s == Side::Red ? "redCastle" : s == Side::Blue ? "blueCastle" : "";
 }
@@ -48,9 +55,13 @@ Side sideOfRecordCode(int wPlayer) {
 Side sideOfHubCode(int wPlayer) {
     return wPlayer == kHubRed ? Side::Red : wPlayer == kHubBlue ? Side::Blue : Side::None;
 }
-int hubCodeOf(Side s) { return s == Side::Red ? kHubRed : s == Side::Blue ? kHubBlue : 0; }
+int hubCodeOf(Side s) {
+    return s == Side::Red ? kHubRed : s == Side::Blue ? kHubBlue : 0;
+}
 
-bool isRaceWord(std::string_view w) { return w == kHuman || w == kElf || w == kGobline || w == kUndead; }
+bool isRaceWord(std::string_view w) {
+    return w == kHuman || w == kElf || w == kGobline || w == kUndead;
+}
 
 std::string_view dominantRace(std::string_view red, std::string_view blue) {
     for (std::string_view race : {kGobline, kUndead, kElf, kHuman})
@@ -58,10 +69,16 @@ std::string_view dominantRace(std::string_view red, std::string_view blue) {
     return "";
 }
 
-bool onBoard(Cell c, int cubeX, int cubeZ) { return c.x >= 0 && c.x <= cubeX && c.z >= 0 && c.z <= cubeZ; }
+bool onBoard(Cell c, int cubeX, int cubeZ) {
+    return c.x >= 0 && c.x <= cubeX && c.z >= 0 && c.z <= cubeZ;
+}
 
-std::string tileName(int x, int z) { return std::to_string(x) + std::to_string(z); }
-std::string tileName(Cell c) { return tileName(c.x, c.z); }
+std::string tileName(int x, int z) {
+    return std::to_string(x) + std::to_string(z);
+}
+std::string tileName(Cell c) {
+    return tileName(c.x, c.z);
+}
 
 std::optional<Cell> parseTileName(std::string_view name, int cubeX, int cubeZ) {
     if (name.size() < 2 || name.size() > 3 || cubeX > 9) return std::nullopt;
@@ -69,7 +86,7 @@ std::optional<Cell> parseTileName(std::string_view name, int cubeX, int cubeZ) {
         if (ch < '0' || ch > '9') return std::nullopt;
     Cell c{name[0] - '0', 0};
     std::string_view row = name.substr(1);
-    if (row.size() > 1 && row[0] == '0') return std::nullopt;  // "007" is no tile's name
+    if (row.size() > 1 && row[0] == '0') return std::nullopt; // "007" is no tile's name
     std::from_chars(row.data(), row.data() + row.size(), c.z);
     if (!onBoard(c, cubeX, cubeZ)) return std::nullopt;
     return c;

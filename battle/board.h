@@ -20,14 +20,14 @@ struct Cell {
 // The side of a battle. Values are the unit's TeamDir (-1 red, +1 blue); None for "no side".
 enum class Side : int { Red = -1, None = 0, Blue = 1 };
 
-std::string_view sideWord(Side s);           // "red", "blue", "" for None
-Side sideFromWord(std::string_view word);    // "red"/"blue" → side; anything else None
+std::string_view sideWord(Side s);        // "red", "blue", "" for None
+Side sideFromWord(std::string_view word); // "red"/"blue" → side; anything else None
 Side otherSide(Side s);
-std::string_view unitTag(Side s);            // "redTile" / "blueTile"
-std::string_view houseTag(Side s);           // "redHouse" / "blueHouse"
-std::string_view castleTag(Side s);          // "redCastle" / "blueCastle"
-std::string_view teamObjectName(Side s);     // "RedTeam" / "BlueTeam"
-std::string_view castleObjectName(Side s);   // "RedCastle" / "BlueCastle"
+std::string_view unitTag(Side s);          // "redTile" / "blueTile"
+std::string_view houseTag(Side s);         // "redHouse" / "blueHouse"
+std::string_view castleTag(Side s);        // "redCastle" / "blueCastle"
+std::string_view teamObjectName(Side s);   // "RedTeam" / "BlueTeam"
+std::string_view castleObjectName(Side s); // "RedCastle" / "BlueCastle"
 // Side of a tag that names a unit, house or castle of a side; None for any other tag.
 Side sideOfTag(std::string_view tag);
 
@@ -61,8 +61,8 @@ std::optional<Cell> parseTileName(std::string_view name, int cubeX, int cubeZ);
 // The castle skill zone of a side by its race, rows first..last-1 over all columns. Empty (nullopt)
 // for an unknown race word or no side.
 struct Zone {
-    int startZ = 0;  // arrowStartZ
-    int endZ = 0;    // arrowEndZ (exclusive)
+    int startZ = 0; // arrowStartZ
+    int endZ = 0;   // arrowEndZ (exclusive)
     bool contains(int z) const { return z >= startZ && z < endZ; }
 };
 std::optional<Zone> castleZone(std::string_view race, Side side, int cubeZ);

@@ -5,17 +5,19 @@
 #include "battle/battle_fx.h"
 #include "battle/battle_hub.h"
 #include "battle/castle_shot.h"
+#include "battle/count_hub.h"
 #include "battle/tile_cell.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
-#include "battle/count_hub.h"
 #include "battle/unit_looks.h"
 #include "engine/world.h"
 #include "records/saver.h"
 
 namespace tt {
 
-tt::BattleHub* CastleHub::hub() const { return BattleHub ? BattleHub.get() : findBattleHub(world()); }
+tt::BattleHub* CastleHub::hub() const {
+    return BattleHub ? BattleHub.get() : findBattleHub(world());
+}
 
 int CastleHub::sideCode() const {
     if (object().tag() == "redCastle") return -1;
@@ -34,7 +36,9 @@ void CastleHub::playClip(const std::string& clip) {
     if (!clip.empty()) looks::play(object(), clip);
 }
 
-void CastleHub::showLives() { looks::setText(liveText.get(), std::to_string(lives)); }
+void CastleHub::showLives() {
+    looks::setText(liveText.get(), std::to_string(lives));
+}
 
 void CastleHub::StartCastleHub() {
     auto& saver = Vaultmere::Saver::of(world());
@@ -104,7 +108,7 @@ void CastleHub::fall() {
 eng::Routine CastleHub::damaged() {
     for (;;) {
         const float f = looks::fill(healthLive.get());
-        if (!(f > livePer)) co_return;  // only this drain ends: a running volley or another drain goes on
+        if (!(f > livePer)) co_return; // only this drain ends: a running volley or another drain goes on
         const float step = std::max(1.f - livePer, 0.05f) * world().deltaTime();
         looks::setFill(healthLive.get(), std::max(livePer, f - step));
         co_await eng::wait(0.01f);
@@ -129,7 +133,8 @@ bool CastleHub::outOfUnits() const {
         if (!u || u->lives > 0 || u->tomb) return false;
     }
     int left = 0;
-    for (const auto& p : deck) left += p.sumCount;
+    for (const auto& p : deck)
+        left += p.sumCount;
     return left == 0;
 }
 
@@ -220,21 +225,21 @@ void CastleHub::ElfHealSite() {
         healing_.clear();
         healDue_ = false;
         for (auto& r : targets) {
-                auto* body = r.get();
-                auto* u = body && !body->destroyed() ? h->unitOf(body) : nullptr;
-                // Gone, or dead since the shot: nothing to heal.
-                if (!u || u->lives <= 0) continue;
-                u->healed(damage);
-                if (healBallS) {
-                    if (auto* ball = world().instantiate(*healBallS, body)) {
-                        ball->transform().localPosition = {0, 1.5f, 0};
-                        ball->transform().localRotation = eng::Quat{};
-                        ball->transform().localScale = {1.6f, 1.6f, 1.6f};
-                        ball->setActive(true);
-                        healS = ball;
-                    }
+            auto* body = r.get();
+            auto* u = body && !body->destroyed() ? h->unitOf(body) : nullptr;
+            // Gone, or dead since the shot: nothing to heal.
+            if (!u || u->lives <= 0) continue;
+            u->healed(damage);
+            if (healBallS) {
+                if (auto* ball = world().instantiate(*healBallS, body)) {
+                    ball->transform().localPosition = {0, 1.5f, 0};
+                    ball->transform().localRotation = eng::Quat{};
+                    ball->transform().localScale = {1.6f, 1.6f, 1.6f};
+                    ball->setActive(true);
+                    healS = ball;
                 }
             }
+        }
     }
     h->arrowSpot.clear();
     h->ArrowReady = false;
@@ -258,16 +263,18 @@ void CastleHub::volleyCleanUp(bool turret) {
 eng::Routine CastleHub::volley(bool gobline) {
     for (;;) {
         auto* h = hub();
-        while (h && !h->arrowSpot.empty() && !h->arrowSpot.front()) h->arrowSpot.erase(h->arrowSpot.begin());
+        while (h && !h->arrowSpot.empty() && !h->arrowSpot.front())
+            h->arrowSpot.erase(h->arrowSpot.begin());
         if (!h || h->arrowSpot.empty() || !CastleWall || !CastleWall->bullet) {
             volleyCleanUp(true);
-            co_return;  // the volley ends alone: a bar drain of this castle goes on
+            co_return; // the volley ends alone: a bar drain of this castle goes on
         }
         eng::Object* target = h->arrowSpot.front().get();
         playClip(CastleWall->ShootSound);
         if (auto* t = CastleWall->shooter.get()) t->transform().lookAt(target->transform().position());
         eng::Object& tmpl = *CastleWall->bullet;
-        if (auto* shot = world().instantiate(tmpl, tmpl.transform().position(), tmpl.transform().rotation())) {
+        if (auto* shot =
+                world().instantiate(tmpl, tmpl.transform().position(), tmpl.transform().rotation())) {
             if (auto* b = shot->getComponent<CastleBullet>()) {
                 b->BattleHub = h;
                 b->target = target;
@@ -284,13 +291,18 @@ eng::Routine CastleHub::volley(bool gobline) {
     }
 }
 
-eng::Routine CastleHub::HumanShooted() { return volley(false); }
-eng::Routine CastleHub::GoblineShooted() { return volley(true); }
+eng::Routine CastleHub::HumanShooted() {
+    return volley(false);
+}
+eng::Routine CastleHub::GoblineShooted() {
+    return volley(true);
+}
 
 eng::Routine CastleHub::UndeadLightnng() {
     for (;;) {
         auto* h = hub();
-        while (h && !h->arrowSpot.empty() && !h->arrowSpot.front()) h->arrowSpot.erase(h->arrowSpot.begin());
+        while (h && !h->arrowSpot.empty() && !h->arrowSpot.front())
+            h->arrowSpot.erase(h->arrowSpot.begin());
         if (!h || h->arrowSpot.empty() || !CastleWall || !CastleWall->bullet) {
             volleyCleanUp(false);
             co_return;
@@ -298,7 +310,8 @@ eng::Routine CastleHub::UndeadLightnng() {
         eng::Object* target = h->arrowSpot.front().get();
         playClip(CastleWall->ShootSound);
         eng::Object& tmpl = *CastleWall->bullet;
-        if (auto* strike = world().instantiate(tmpl, target->transform().position(), tmpl.transform().rotation())) {
+        if (auto* strike =
+                world().instantiate(tmpl, target->transform().position(), tmpl.transform().rotation())) {
             if (auto* l = strike->getComponent<UndeadLightNing>()) {
                 const Side enemy = h->termStatue == "red" ? Side::Blue : Side::Red;
                 l->targetEn = target;

@@ -25,7 +25,7 @@ class CastleHub : public eng::Component {
     int lives = 0;
     int damage = 0;
     int arrowEnergy = 0;
-    eng::ObjectRef healthLive;  // the health bar image
+    eng::ObjectRef healthLive; // the health bar image
     eng::RoutineHandle damagedCheck;
     eng::RoutineHandle shooting;
     float livePer = 1;
@@ -41,7 +41,7 @@ class CastleHub : public eng::Component {
     eng::ObjectRef healBallS;
     eng::ObjectRef healS;
 
-    void update() override;  // the drain
+    void update() override; // the drain
     void StartCastleHub();
     void attacked(int damage);
     void HumanShoot();
@@ -65,13 +65,14 @@ class CastleHub : public eng::Component {
     // Neither castle takes hits once one has fallen or drains.
     bool takesHits() const;
     // The castle's side by its tag.
-    int sideCode() const;  // -1 red, +1 blue, 0 untagged
+    int sideCode() const; // -1 red, +1 blue, 0 untagged
     // Levels the charts fill; a level from a peer or a record outside them is clamped in.
     static constexpr int kMinLevel = 1;
     static constexpr int kMaxLevel = 10;
 
-    TT_OPS(CastleHub, eng::Component, TT_OP(StartCastleHub), TT_OP(attacked), TT_OP(HumanShoot), TT_OP(GoblinShoot),
-           TT_OP(UndeadShoot), TT_OP(ElfShoot), TT_OP(ElfHealSite), TT_OP(Destruction), TT_OP(EndGame))
+    TT_OPS(CastleHub, eng::Component, TT_OP(StartCastleHub), TT_OP(attacked), TT_OP(HumanShoot),
+           TT_OP(GoblinShoot), TT_OP(UndeadShoot), TT_OP(ElfShoot), TT_OP(ElfHealSite), TT_OP(Destruction),
+           TT_OP(EndGame))
 
   private:
     eng::Routine HumanShooted();
@@ -90,21 +91,21 @@ class CastleHub : public eng::Component {
     bool draining_ = false;
     bool volleying_ = false;
     bool healDue_ = false;
-    std::vector<eng::ObjectRef> healing_;  // the units the Elf heal will reach: chosen when it is fired
+    std::vector<eng::ObjectRef> healing_; // the units the Elf heal will reach: chosen when it is fired
 };
 
 class CastleWall : public eng::Component {
   public:
-    eng::ObjectRef castlePoint;  // template of the point placed on each castle tile
+    eng::ObjectRef castlePoint; // template of the point placed on each castle tile
     std::vector<std::string> castlePot_St;
     eng::Ref<tt::CastleHub> CastleHub;
-    std::string phabet;  // H, E, U, G
+    std::string phabet; // H, E, U, G
     eng::ObjectRef CastleFigure;
     eng::ObjectRef bullet;
     eng::ObjectRef shooter;
     std::string WinCollapse, LoseCollapse, AttackSound, ShootSound, BulletSound;
     float waitingTime = 0.5f;
-    std::string CastleMat;  // material name of the castle model
+    std::string CastleMat; // material name of the castle model
     eng::Color _targetColor{0.6f, 0.3f, 0.9f, 1};
     eng::Vec3 locPosit{0, 0, 0};
 

@@ -57,14 +57,16 @@ void CastleBullet::land() {
     looks::play(object(), Shoted);
     const eng::Vec3 p = transform().position();
     if (effect)
-        if (auto* fx = world().instantiate(*effect, eng::Vec3{p.x, 0.2f, p.z}, eng::Quat{})) fx->setActive(true);
+        if (auto* fx = world().instantiate(*effect, eng::Vec3{p.x, 0.2f, p.z}, eng::Quat{}))
+            fx->setActive(true);
     auto* hub = BattleHub ? BattleHub.get() : findBattleHub(world());
     if (hub && target) {
         strikeOccupant(*hub, target.get(), damage);
         if (Gobline) {
             const int cx = target->transform().tileX(), cz = target->transform().tileZ();
             for (int dx = -1; dx <= 1; ++dx)
-                for (int dz = -1; dz <= 1; ++dz) strikeOccupant(*hub, hub->tile({cx + dx, cz + dz}), damage);
+                for (int dz = -1; dz <= 1; ++dz)
+                    strikeOccupant(*hub, hub->tile({cx + dx, cz + dz}), damage);
         }
     }
     world().destroy(object());
@@ -106,7 +108,8 @@ void UndeadLightNing::Lightning() {
     elected.push_back(targetEn);
     if (!struck) return;
     auto isElected = [&](eng::Object* o) {
-        return std::any_of(elected.begin(), elected.end(), [&](const eng::ObjectRef& r) { return r.get() == o; });
+        return std::any_of(elected.begin(), elected.end(),
+                           [&](const eng::ObjectRef& r) { return r.get() == o; });
     };
     bool found = true;
     while (found) {
@@ -130,7 +133,8 @@ void UndeadLightNing::Lightning() {
                             arc->setActive(true);
                         }
                     if (lightningSide)
-                        if (auto* fx = world().instantiate(*lightningSide, at, eng::Quat{})) fx->setActive(true);
+                        if (auto* fx = world().instantiate(*lightningSide, at, eng::Quat{}))
+                            fx->setActive(true);
                     hit(c);
                     ++struck_;
                     found = true;

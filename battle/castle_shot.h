@@ -18,8 +18,8 @@ class BattleHub;
 class CastleBullet : public eng::Component {
   public:
     eng::ObjectRef shootJect;
-    eng::ObjectRef target;    // the aimed tile
-    eng::ObjectRef StartPos;  // launch point (template value); the object itself when unset
+    eng::ObjectRef target;   // the aimed tile
+    eng::ObjectRef StartPos; // launch point (template value); the object itself when unset
     int damage = 0;
     float tx = 0, ty = 0, tz = 0;
     float g = 9.8f;
@@ -27,7 +27,7 @@ class CastleBullet : public eng::Component {
     float max_height = 3;
     eng::Vec3 start_pos;
     int speed = 2;
-    eng::ObjectRef effect;  // landing effect template
+    eng::ObjectRef effect; // landing effect template
     eng::Ref<tt::BattleHub> BattleHub;
     std::string Shoted = "Sound/Battle/CastleShotLand";
     bool Gobline = false;
@@ -44,12 +44,12 @@ class CastleBullet : public eng::Component {
 
 class UndeadLightNing : public eng::Component {
   public:
-    eng::ObjectRef targetEn;  // the aimed tile, then the object last struck
+    eng::ObjectRef targetEn; // the aimed tile, then the object last struck
     std::vector<eng::ObjectRef> elected;
     eng::Ref<tt::BattleHub> BattleHub;
-    eng::ObjectRef lightningSide;       // strike effect template
-    eng::ObjectRef lightningSideOther;  // arc effect template
-    eng::ObjectRef attackPot;           // the enemy team
+    eng::ObjectRef lightningSide;      // strike effect template
+    eng::ObjectRef lightningSideOther; // arc effect template
+    eng::ObjectRef attackPot;          // the enemy team
     std::string enemyTag;
     std::string enHouseTag;
     int damage = 0;

@@ -25,12 +25,13 @@ constexpr int kUndeadAimCap = 5;
 constexpr int kGoblineAimCap = 1;
 
 struct TargetLine {
-    std::vector<Cell> cells;  // targetLinePot: duplicates weigh the draw
+    std::vector<Cell> cells; // targetLinePot: duplicates weigh the draw
     int bowCount = 0;
 };
 
 // Candidate cells of `race`'s skill for `side` over the zone; an unknown race or side gives none.
-TargetLine targetLine(std::string_view race, Side side, Zone zone, int cubeX, int cubeZ, const OccupancyFn& at);
+TargetLine targetLine(std::string_view race, Side side, Zone zone, int cubeX, int cubeZ,
+                      const OccupancyFn& at);
 
 // One aim step on the aimed-cell list (oldest first) with the skill's cap. A cell already aimed leaves
 // the list as it is. A castle cell is refused; a refused castle cell arriving at a full list still
@@ -45,7 +46,7 @@ AimStep aimCell(std::vector<Cell>& arrowSpot, Cell c, int cap, bool castleCell);
 // Rows the Elf heal and its mark reach for a side: red's own half without the middle row, or blue's.
 struct RowRange {
     int first = 0;
-    int last = -1;  // inclusive; first > last means none
+    int last = -1; // inclusive; first > last means none
 };
 RowRange elfHealRows(Side side, int cubeZ);
 

@@ -21,12 +21,18 @@ constexpr float kRangeDelay = 1.f;
 
 ChessPiece& addChessPiece(eng::Object& move, CHESS_TYPE kind) {
     switch (kind) {
-    case CHESS_TYPE::PAWN: return move.addComponent<pawnTile>();
-    case CHESS_TYPE::BISHOP: return move.addComponent<bishopTile>();
-    case CHESS_TYPE::ROOK: return move.addComponent<rookTile>();
-    case CHESS_TYPE::KNIGHT: return move.addComponent<knightTile>();
-    case CHESS_TYPE::QUEEN: return move.addComponent<queenTile>();
-    case CHESS_TYPE::KING: return move.addComponent<kingTile>();
+    case CHESS_TYPE::PAWN:
+        return move.addComponent<pawnTile>();
+    case CHESS_TYPE::BISHOP:
+        return move.addComponent<bishopTile>();
+    case CHESS_TYPE::ROOK:
+        return move.addComponent<rookTile>();
+    case CHESS_TYPE::KNIGHT:
+        return move.addComponent<knightTile>();
+    case CHESS_TYPE::QUEEN:
+        return move.addComponent<queenTile>();
+    case CHESS_TYPE::KING:
+        return move.addComponent<kingTile>();
     }
     return move.addComponent<pawnTile>();
 }
@@ -79,7 +85,9 @@ void ChessPiece::paintHealthBar(eng::Color side, eng::Color fill) {
     }
 }
 
-Cell ChessPiece::ownCell() const { return {transform().tileX(), transform().tileZ()}; }
+Cell ChessPiece::ownCell() const {
+    return {transform().tileX(), transform().tileZ()};
+}
 
 BoardShape ChessPiece::boardShape() const {
     eng::World& w = world();
@@ -93,7 +101,8 @@ void ChessPiece::searchTile() {
     tt::toy* info = myInfo.get();
     if (!info) return;
     MoverStats stats{kind(), info->TeamDir, info->moveEnergy, info->moveDistance};
-    std::vector<TileOffer> offers = reachableTiles(stats, ownCell(), board::energyLeft(world()), boardShape());
+    std::vector<TileOffer> offers =
+        reachableTiles(stats, ownCell(), board::energyLeft(world()), boardShape());
     const std::string unitName = toy ? toy->name() : object().name();
     for (const TileOffer& o : offers) {
         eng::Object* t = board::tileAt(world(), o.cell.x, o.cell.z);
@@ -152,8 +161,10 @@ void ChessPiece::searchTarget() {
         EndSearch();
     } else {
         const eng::ObjectRef& chosen = best.pick([this](int n) { return world().random().range(0, n); });
-        if (eng::Object* target = chosen.get()) board::matchingTarget(world(), object(), *target);
-        else EndSearch();
+        if (eng::Object* target = chosen.get())
+            board::matchingTarget(world(), object(), *target);
+        else
+            EndSearch();
     }
     weight = 0;
     targetPot.clear();
@@ -201,7 +212,8 @@ void ChessPiece::SAR() {
     eng::Vec3 at = transform().position();
     if (eng::sqrDistance(body->transform().position(), at) >= 1e-10f) return;
     if (world().find("targetShowing(Clone)") || !world().templates().has("Load/targetShowing")) return;
-    if (eng::Object* range = world().instantiate("Load/targetShowing", {at.x, 0, at.z}, eng::Quat::euler(90, 0, 0))) {
+    if (eng::Object* range =
+            world().instantiate("Load/targetShowing", {at.x, 0, at.z}, eng::Quat::euler(90, 0, 0))) {
         range->setActive(true);
         looks::setInteger(range, "size", rangeDisplaySize(kind(), info->attackDistance));
     }

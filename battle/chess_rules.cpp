@@ -32,10 +32,12 @@ std::vector<TileOffer> stepSearch(const MoverStats& u, Cell from, int energy, co
         };
         for (Cell t : frontier) {
             if (u.kind == CHESS_TYPE::PAWN) {
-                for (int j = lo; j <= hi; ++j) consider(t.x + j, t.z + u.teamDir);
+                for (int j = lo; j <= hi; ++j)
+                    consider(t.x + j, t.z + u.teamDir);
             } else {
                 for (int i = lo; i <= hi; ++i)
-                    for (int j = lo; j <= hi; ++j) consider(t.x + i, t.z + j);
+                    for (int j = lo; j <= hi; ++j)
+                        consider(t.x + i, t.z + j);
             }
         }
         frontier = std::move(next);
@@ -80,17 +82,23 @@ std::vector<TileOffer> raySearch(const MoverStats& u, Cell from, int energy, con
 
 } // namespace
 
-int rayPrice(int moveEnergy, int moveDistance, int d) { return moveEnergy * ((d - 1) / moveDistance + 1); }
+int rayPrice(int moveEnergy, int moveDistance, int d) {
+    return moveEnergy * ((d - 1) / moveDistance + 1);
+}
 
-std::vector<TileOffer> reachableTiles(const MoverStats& unit, Cell from, int energy, const BoardShape& board) {
+std::vector<TileOffer> reachableTiles(const MoverStats& unit, Cell from, int energy,
+                                      const BoardShape& board) {
     if (unit.moveEnergy < 1 || unit.moveDistance < 1) return {};
     switch (unit.kind) {
     case CHESS_TYPE::PAWN:
-    case CHESS_TYPE::KING: return stepSearch(unit, from, energy, board);
-    case CHESS_TYPE::KNIGHT: return knightSearch(unit, from, energy, board);
+    case CHESS_TYPE::KING:
+        return stepSearch(unit, from, energy, board);
+    case CHESS_TYPE::KNIGHT:
+        return knightSearch(unit, from, energy, board);
     case CHESS_TYPE::ROOK:
     case CHESS_TYPE::BISHOP:
-    case CHESS_TYPE::QUEEN: return raySearch(unit, from, energy, board);
+    case CHESS_TYPE::QUEEN:
+        return raySearch(unit, from, energy, board);
     }
     return {};
 }
@@ -101,15 +109,19 @@ std::vector<Cell> attackArea(CHESS_TYPE kind, Cell at, int attackDistance, int c
         if (x >= 0 && x <= cubeX && z >= 0 && z <= cubeZ) area.push_back({x, z});
     };
     if (kind == CHESS_TYPE::KNIGHT) {
-        for (int i = 0; i < 8; ++i) add(at.x + kKnightDx[i], at.z + kKnightDz[i]);
+        for (int i = 0; i < 8; ++i)
+            add(at.x + kKnightDx[i], at.z + kKnightDz[i]);
         return area;
     }
     for (int a = -attackDistance; a <= attackDistance; ++a)
-        for (int b = -attackDistance; b <= attackDistance; ++b) add(at.x + a, at.z + b);
+        for (int b = -attackDistance; b <= attackDistance; ++b)
+            add(at.x + a, at.z + b);
     return area;
 }
 
-int rangeDisplaySize(CHESS_TYPE kind, int attackDistance) { return kind == CHESS_TYPE::KNIGHT ? 5 : attackDistance; }
+int rangeDisplaySize(CHESS_TYPE kind, int attackDistance) {
+    return kind == CHESS_TYPE::KNIGHT ? 5 : attackDistance;
+}
 
 std::vector<Cell> walkPath(Cell start, Cell target, const BoardShape& board) {
     static constexpr std::array<Cell, 8> kSteps{
@@ -136,7 +148,8 @@ std::vector<Cell> walkPath(Cell start, Cell target, const BoardShape& board) {
         closed.push_back(centre);
         for (Cell s : kSteps) {
             Cell n{centre.x + s.x, centre.z + s.z};
-            if (!board.onBoard(n.x, n.z) || !freeTile(n) || contains(open, n) || contains(closed, n)) continue;
+            if (!board.onBoard(n.x, n.z) || !freeTile(n) || contains(open, n) || contains(closed, n))
+                continue;
             cost[idx(n)] = cost[idx(centre)] + 1;
             from[idx(n)] = idx(centre);
             open.push_back(n);

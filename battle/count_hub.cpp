@@ -2,14 +2,16 @@
 
 #include <cmath>
 
-#include "battle/battle_hub.h"
 #include "battle/battle_fx.h"
+#include "battle/battle_hub.h"
 #include "battle/unit_looks.h"
 #include "engine/world.h"
 
 namespace tt {
 
-tt::BattleHub* CountHub::hub() const { return BattleHub ? BattleHub.get() : findBattleHub(world()); }
+tt::BattleHub* CountHub::hub() const {
+    return BattleHub ? BattleHub.get() : findBattleHub(world());
+}
 
 std::string CountHub::ConvertWithZero(float value) {
     std::string s = std::to_string(static_cast<long>(value));
@@ -21,7 +23,8 @@ std::string CountHub::display(float secondsLeft) {
     // with real minutes for phases longer than one.
     const float t = std::max(0.f, secondsLeft);
     const long whole = static_cast<long>(std::floor(t));
-    return ConvertWithZero(static_cast<float>(whole / 60)) + ":" + ConvertWithZero(static_cast<float>(whole % 60));
+    return ConvertWithZero(static_cast<float>(whole / 60)) + ":" +
+           ConvertWithZero(static_cast<float>(whole % 60));
 }
 
 void CountHub::update() {
@@ -91,7 +94,9 @@ void CountHub::EndGame() {
     setEnabled(false);
 }
 
-void GuageHub::enabled() { moveGuage = {}; }
+void GuageHub::enabled() {
+    moveGuage = {};
+}
 
 void GuageHub::guageStart() {
     stopAllRoutines();

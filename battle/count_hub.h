@@ -17,10 +17,10 @@ class CountHub : public eng::Component {
   public:
     float timeLeft = 120;
     bool timeRunning = false;
-    eng::ObjectRef time;  // the time display (a text)
+    eng::ObjectRef time; // the time display (a text)
     eng::Ref<tt::BattleHub> BattleHub;
     bool timeFire = false;
-    eng::ObjectRef TimePot;  // plays the warning sound
+    eng::ObjectRef TimePot; // plays the warning sound
     std::string warningClip = "Sound/Battle/TimeWarning";
     eng::ObjectRef twoButton;
     eng::ObjectRef threeButton;
@@ -44,8 +44,8 @@ class CountHub : public eng::Component {
 
 class GuageHub : public eng::Component {
   public:
-    eng::ObjectRef loadingBar;  // the trailing bar
-    eng::ObjectRef tagetBar;    // the live energy bar
+    eng::ObjectRef loadingBar; // the trailing bar
+    eng::ObjectRef tagetBar;   // the live energy bar
     eng::RoutineHandle moveGuage;
 
     void enabled() override;

@@ -37,7 +37,8 @@ void HouseHub::enabled() {
         looks::setColor(healthLive.get(), f);
     }
     // The bar reads the right way up for the player watching.
-    transform().setLocalEulerAngles(board::localSide(world()) == Side::Red ? eng::Vec3{90, 0, 0} : eng::Vec3{90, 180, 0});
+    transform().setLocalEulerAngles(board::localSide(world()) == Side::Red ? eng::Vec3{90, 0, 0}
+                                                                           : eng::Vec3{90, 180, 0});
     looks::play(object(), SpawnSound);
     mPosit = p;
 }
@@ -78,7 +79,8 @@ eng::Routine HouseHub::damaged() {
 void HouseHub::EndHouseEffect() {
     eng::Object* fx = closeEffect.get();
     if (!fx) return;
-    if (eng::Object* made = world().instantiate(*fx, {mPosit.x, 0.3f, mPosit.z}, eng::Quat::euler(-90, 0, 0))) {
+    if (eng::Object* made =
+            world().instantiate(*fx, {mPosit.x, 0.3f, mPosit.z}, eng::Quat::euler(-90, 0, 0))) {
         made->setActive(true);
         closeEffect = made;
     }

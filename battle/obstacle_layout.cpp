@@ -16,7 +16,8 @@ std::vector<BigBlock> drawBigBlocks(bool undead, const DrawFn& draw) {
             BigBlock b;
             b.ranL = draw(0, kBigAnchors);
             b.ranT = draw(0, kBigShapes);
-            if (!undead) b.ranRot = draw(0, 3);
+            if (!undead)
+                b.ranRot = draw(0, 3);
             else {
                 if (sharedRot < 0) sharedRot = draw(0, 3);
                 b.ranRot = sharedRot;
@@ -47,7 +48,8 @@ std::vector<SmallBlock> drawSmallBlocks(const SmallLayoutRules& r, const std::fu
             for (int tries = 0; tries < r.maxTries && !done; ++tries) {
                 const int row = draw(firstRow, lastRow);
                 int used = 0;
-                for (int x = 0; x <= r.cubeX; ++x) used += taken({x, row}) ? 1 : 0;
+                for (int x = 0; x <= r.cubeX; ++x)
+                    used += taken({x, row}) ? 1 : 0;
                 if (used >= r.maxLine - 1 || used > r.cubeX) continue;
                 for (int colTries = 0; colTries < r.maxTries; ++colTries) {
                     const int col = draw(0, r.cubeX);
@@ -59,7 +61,7 @@ std::vector<SmallBlock> drawSmallBlocks(const SmallLayoutRules& r, const std::fu
                     break;
                 }
             }
-            if (!done) return;  // no room left on this half: keep what was drawn
+            if (!done) return; // no room left on this half: keep what was drawn
         }
     };
     half(r.blueFirstRow, r.blueLastRow);

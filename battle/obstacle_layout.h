@@ -40,17 +40,17 @@ struct SmallBlock {
     int ranRot = 0;
 };
 struct SmallLayoutRules {
-    int shapes = 5;      // templates to choose from (Gobline 5, Elf 6)
-    int sumCount = 3;    // blocks per half
-    int maxLine = 4;     // a row takes another block while fewer than maxLine - 1 of its tiles are taken
+    int shapes = 5;   // templates to choose from (Gobline 5, Elf 6)
+    int sumCount = 3; // blocks per half
+    int maxLine = 4;  // a row takes another block while fewer than maxLine - 1 of its tiles are taken
     int cubeX = 8;
     int blueFirstRow = 2, blueLastRow = 7;
     int redFirstRow = 7, redLastRow = 12;
-    int maxTries = 200;  // row and column draws per block before the half gives up
+    int maxTries = 200; // row and column draws per block before the half gives up
 };
 // Blue half then red half; `occupied` says whether a tile already holds something (castle points,
 // houses); blocks placed by this layout count as occupied too.
-std::vector<SmallBlock> drawSmallBlocks(const SmallLayoutRules& rules, const std::function<bool(Cell)>& occupied,
-                                        const DrawFn& draw);
+std::vector<SmallBlock> drawSmallBlocks(const SmallLayoutRules& rules,
+                                        const std::function<bool(Cell)>& occupied, const DrawFn& draw);
 
 } // namespace tt

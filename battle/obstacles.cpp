@@ -49,7 +49,8 @@ std::vector<Cell> BigLockGenerator::covered(int ranL, int ranT, int ranRot, cons
     auto* pts = shape ? shape->points(ranRot) : nullptr;
     if (!anchor || !pts) return {};
     std::vector<Cell> out;
-    for (Cell p : *pts) out.push_back({anchor->x + p.x, anchor->z + p.z});
+    for (Cell p : *pts)
+        out.push_back({anchor->x + p.x, anchor->z + p.z});
     return out;
 }
 
@@ -150,11 +151,16 @@ void SmallLockGenerator::enabled() {
 
 const std::vector<Cell>* tileLock::points(int rot) const {
     switch (rot) {
-    case 0: return &Pt0List;
-    case 1: return &Pt1List;
-    case 2: return &Pt2List;
-    case 3: return &Pt3List;
-    default: return nullptr;
+    case 0:
+        return &Pt0List;
+    case 1:
+        return &Pt1List;
+    case 2:
+        return &Pt2List;
+    case 3:
+        return &Pt3List;
+    default:
+        return nullptr;
     }
 }
 
@@ -177,6 +183,8 @@ void tileLock::enabled() {
     }
 }
 
-void tileColor::started() { fx::setTextureOffset(rend ? rend.get() : &object(), {x * 0.9f, z * 0.9f}); }
+void tileColor::started() {
+    fx::setTextureOffset(rend ? rend.get() : &object(), {x * 0.9f, z * 0.9f});
+}
 
 } // namespace tt

@@ -21,8 +21,8 @@ class BattleHub;
 // Large blocks of several tiles (Human and Undead maps).
 class BigLockGenerator : public eng::Component {
   public:
-    std::vector<eng::ObjectRef> LockedTile;  // four block shapes, each with a tileLock
-    std::array<std::string, 2> LeftBlue, RightBlue, LeftRed, RightRed;  // anchor tile names
+    std::vector<eng::ObjectRef> LockedTile; // four block shapes, each with a tileLock
+    std::array<std::string, 2> LeftBlue, RightBlue, LeftRed, RightRed; // anchor tile names
     eng::Ref<tt::BattleHub> BattleHub;
 
     void enabled() override;
@@ -54,7 +54,7 @@ class UndeadLocked : public BigLockGenerator {
 // Small one-tile blocks (Gobline and Elf maps).
 class SmallLockGenerator : public eng::Component {
   public:
-    std::vector<eng::ObjectRef> LockedTile;  // Gobline 5 shapes, Elf 6
+    std::vector<eng::ObjectRef> LockedTile; // Gobline 5 shapes, Elf 6
     int SumCount = 3;
     int Sum = 0;
     int MaxLine = 4;

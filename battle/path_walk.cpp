@@ -64,7 +64,8 @@ eng::Routine movingTile::moving() {
                 looks::setBool(body, "Run", false);
                 body->transform().setPosition(transform().position());
             }
-            if (eng::Object* here = board::tileUnder(world(), object())) board::setLastOccupant(*here, object());
+            if (eng::Object* here = board::tileUnder(world(), object()))
+                board::setLastOccupant(*here, object());
             stopAllRoutines();
         }
         co_await eng::wait(kStep);

@@ -34,7 +34,7 @@ class movingTile : public eng::Component {
     eng::ObjectRef startPoint, endPoint;
     std::vector<eng::ObjectRef> _path; // tiles still to walk, next first
     // The eight steps the search tries, in order; every step costs 1, the weights are not used.
-    Directions _directions[8] = {{1, 0, 1},    {-1, 0, 1},  {0, 1, 1},    {0, -1, 1},
+    Directions _directions[8] = {{1, 0, 1},    {-1, 0, 1},    {0, 1, 1},     {0, -1, 1},
                                  {1, 1, 1.5f}, {-1, 1, 1.5f}, {1, -1, 1.5f}, {-1, -1, 1.5f}};
 
     movingTile() = default;

@@ -23,7 +23,7 @@ class shooter : public eng::Component {
     float elapsed_time = 0;
     float max_height = 3.f; // template value: the top of the arc
     eng::Vec3 start_pos;
-    int speed = 2; // flight time runs this many times as fast as real time
+    int speed = 2;         // flight time runs this many times as fast as real time
     eng::ObjectRef effect; // landing effect template
     eng::ObjectRef owner;  // receives "Hitted"
     std::string HitSound;

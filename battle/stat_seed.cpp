@@ -59,7 +59,9 @@ std::optional<Vaultmere::ChartTable> readCsv(const std::filesystem::path& file, 
 
 } // namespace
 
-std::filesystem::path seedChartDir() { return eng::seedDataDir() / "backend" / "charts"; }
+std::filesystem::path seedChartDir() {
+    return eng::seedDataDir() / "backend" / "charts";
+}
 
 SeedResult seedStatRecords(Vaultmere::Saver& saver, const std::filesystem::path& chartDir, SeedMode mode) {
     SeedResult result;

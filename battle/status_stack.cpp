@@ -5,7 +5,9 @@
 namespace tt {
 
 namespace {
-bool isAttackKind(std::string_view s) { return s == "atbf" || s == "bianca"; }
+bool isAttackKind(std::string_view s) {
+    return s == "atbf" || s == "bianca";
+}
 } // namespace
 
 StatusLooks StatusStack::endStep(int count) {

@@ -21,7 +21,9 @@ eng::Object* TileCell::marker(const char* path) {
     return m;
 }
 
-bool TileCell::hasMoveSign() const { return statueTo && statueTo->name() == "moveSign(Clone)"; }
+bool TileCell::hasMoveSign() const {
+    return statueTo && statueTo->name() == "moveSign(Clone)";
+}
 
 void TileCell::MoveSign(eng::Object*) {
     auto* sign = marker("Load/moveSign");
@@ -32,8 +34,10 @@ void TileCell::MoveSign(eng::Object*) {
     if (auto* text = sign->findChild("EnergyNum/Text")) {
         looks::setText(text, std::to_string(useEnergy));
         if (auto* h = hub()) {
-            if (h->wPlayer == kHubRed) text->transform().setLocalEulerAngles({0, 0, 0});
-            else if (h->wPlayer == kHubBlue) text->transform().setLocalEulerAngles({0, 0, 180});
+            if (h->wPlayer == kHubRed)
+                text->transform().setLocalEulerAngles({0, 0, 0});
+            else if (h->wPlayer == kHubBlue)
+                text->transform().setLocalEulerAngles({0, 0, 180});
         }
     }
     if (num) num->setActive(true);
@@ -118,8 +122,8 @@ bool TileCell::ToyWork(const std::string& toyn) {
     MtoyObject = move;
     h->refreshTile();
     const eng::Vec3 p = move->transform().position();
-    if (auto* box = world().instantiate("Load/electroBox",
-                                        eng::Vec3{std::trunc(p.x), 1.47f, std::trunc(p.z)}, eng::Quat{})) {
+    if (auto* box = world().instantiate("Load/electroBox", eng::Vec3{std::trunc(p.x), 1.47f, std::trunc(p.z)},
+                                        eng::Quat{})) {
         looks::setText(box->findChild("electrogNum"), "-" + std::to_string(useEnergy));
         box->setActive(true);
     }

@@ -39,9 +39,13 @@ void toy::destroyed() {
     }
 }
 
-void toy::updateLivePer() { livePer = firstLives > 0 ? static_cast<float>(lives) / static_cast<float>(firstLives) : 0.f; }
+void toy::updateLivePer() {
+    livePer = firstLives > 0 ? static_cast<float>(lives) / static_cast<float>(firstLives) : 0.f;
+}
 
-void toy::faceFlat(eng::Object& target) { transform().lookAtFlat(target.transform().position()); }
+void toy::faceFlat(eng::Object& target) {
+    transform().lookAtFlat(target.transform().position());
+}
 
 void toy::attacked(int dmg, eng::Object* attacker) {
     looks::play(object(), damagedSound);
@@ -59,9 +63,11 @@ void toy::attacked(int dmg, eng::Object* attacker) {
             updateLivePer();
             eng::Vec3 p = transform().position();
             if (world().templates().has("Load/damageBox")) {
-                eng::Object* box = world().instantiate(
-                    "Load/damageBox", {static_cast<float>(eng::truncToInt(p.x)), kNumberHeight, static_cast<float>(eng::truncToInt(p.z))},
-                    eng::Quat::identity());
+                eng::Object* box =
+                    world().instantiate("Load/damageBox",
+                                        {static_cast<float>(eng::truncToInt(p.x)), kNumberHeight,
+                                         static_cast<float>(eng::truncToInt(p.z))},
+                                        eng::Quat::identity());
                 if (box) {
                     looks::setText(box->findChild("damageNum"), "-" + std::to_string(dmg));
                     box->setActive(true);
@@ -160,7 +166,9 @@ void toy::animAttack() {
     LookTarget.reset();
 }
 
-void toy::footSoundEffect() { looks::play(object(), footSound); }
+void toy::footSoundEffect() {
+    looks::play(object(), footSound);
+}
 
 void toy::deathEffect() {
     eng::Object* m = move.get();
@@ -168,7 +176,8 @@ void toy::deathEffect() {
     const char* effect = TeamDir == -1 ? "Load/redDeath" : TeamDir == 1 ? "Load/blueDeath" : nullptr;
     if (effect && world().templates().has(effect)) {
         eng::Vec3 p = transform().position();
-        if (eng::Object* fx = world().instantiate(effect, {p.x, kDeathEffectHeight, p.z}, eng::Quat::identity()))
+        if (eng::Object* fx =
+                world().instantiate(effect, {p.x, kDeathEffectHeight, p.z}, eng::Quat::identity()))
             fx->setActive(true);
     }
     if (m && !m->destroyed()) world().destroy(*m);

@@ -29,12 +29,12 @@ class toy : public eng::Component {
     eng::ObjectRef move; // the unit move object
 
     // --- attack state ---
-    std::string enemyName;      // "Castle", "House" or the target unit's name
+    std::string enemyName;       // "Castle", "House" or the target unit's name
     eng::ObjectRef castleTarget; // kept for the template; nothing reads it
     eng::ObjectRef attackPot;    // the enemy team root
     eng::ObjectRef healthColor;  // the health bar's fill image "guage"
     eng::RoutineHandle AttackLook;
-    eng::ObjectRef LookTarget;   // what the body keeps facing during an attack
+    eng::ObjectRef LookTarget; // what the body keeps facing during an attack
     eng::RoutineHandle damagedCheck;
     eng::RoutineHandle healCheck;
     float livePer = 0; // lives / firstLives after the last change; the bar moves toward it
@@ -74,8 +74,8 @@ class toy : public eng::Component {
     void enabled() override;
     void destroyed() override;
 
-    TT_OPS(toy, eng::Component, TT_OP(animAttack), TT_OP(footSoundEffect), TT_OP(finishArrow), TT_OP(deathEffect),
-           TT_OP(DestroyHouse), TT_OP(healed))
+    TT_OPS(toy, eng::Component, TT_OP(animAttack), TT_OP(footSoundEffect), TT_OP(finishArrow),
+           TT_OP(deathEffect), TT_OP(DestroyHouse), TT_OP(healed))
 
   private:
     eng::Routine damaged();

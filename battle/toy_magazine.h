@@ -14,7 +14,7 @@
 namespace eng {
 class World;
 class Object;
-}
+} // namespace eng
 
 namespace tt {
 
@@ -46,7 +46,9 @@ class ToyMagazine : public eng::Component {
     std::vector<std::string> tags() const;
     // The deck list of a side, and the local player's side by wPlayer (11 red, 12 blue).
     std::vector<Vaultmere::ToyPuppet>& deck(Side s) { return s == Side::Blue ? blueSlot : redSlot; }
-    const std::vector<Vaultmere::ToyPuppet>& deck(Side s) const { return s == Side::Blue ? blueSlot : redSlot; }
+    const std::vector<Vaultmere::ToyPuppet>& deck(Side s) const {
+        return s == Side::Blue ? blueSlot : redSlot;
+    }
     Side localSide() const { return sideOfRecordCode(wPlayer); }
     std::string_view race(Side s) const { return s == Side::Blue ? Sground : Fground; }
     int castleLevel(Side s) const { return s == Side::Blue ? ScastleLv : FcastleLv; }

@@ -33,7 +33,9 @@ constexpr int kZekiLives = 100;
 constexpr int kZekiMoveEnergy = 6;
 constexpr int kZekiMoveDistance = 3;
 
-void addTimedRemoval(eng::Object& o, float seconds) { o.addComponent<RealTimeDestroy>().time = seconds; }
+void addTimedRemoval(eng::Object& o, float seconds) {
+    o.addComponent<RealTimeDestroy>().time = seconds;
+}
 
 void buildHealthBar(eng::World& w, eng::Object& move) {
     eng::Object& bar = w.createObject("Healthbar", &move);
@@ -54,7 +56,8 @@ void buildLauncher(eng::World& w, eng::Object& body) {
     shooter& s = launcher.addComponent<shooter>();
     s.max_height = kShotApex;
     eng::Object& projectile = w.createObject("Projectile", &body, false);
-    projectile.addComponent<eng::Shape>(eng::ShapeKind::Sphere, eng::Color::white()).size = {0.2f, 0.2f, 0.2f};
+    projectile.addComponent<eng::Shape>(eng::ShapeKind::Sphere, eng::Color::white()).size = {0.2f, 0.2f,
+                                                                                             0.2f};
     eng::Object& hit = w.createObject("HitEffect", &body, false);
     hit.addComponent<eng::ParticleSystem>();
     addTimedRemoval(hit, kDeathEffectSeconds);
@@ -85,7 +88,8 @@ void buildUnit(const ToyEntry& entry, eng::World& w, eng::Object& body) {
     unit.footSound = "Sound/Battle/Foot";
     unit.spawnSound = "Sound/Battle/Spawn";
     fx.skinnedMaterials = {"Tint/AttackBuff", "Tint/WalkNerf", "Tint/Poison"};
-    for (std::string_view h : kHeadEffects) fx.HeadOnPr.emplace_back(h);
+    for (std::string_view h : kHeadEffects)
+        fx.HeadOnPr.emplace_back(h);
 
     // The move object waits inactive under the body until the spawner stands it on its tile.
     eng::Object& move = w.createObject(name + "Move", &body, false);
@@ -169,13 +173,17 @@ std::shared_ptr<const eng::AnimatorController> unitController(const ToyEntry& to
     c->addState("Hit", kHitClip);
     c->addState("Death", t.deathLength);
     c->addEvent("Attack", t.hitFrame, "animAttack");
-    for (float f : t.footsteps) c->addEvent("Run", f, "footSoundEffect");
+    for (float f : t.footsteps)
+        c->addEvent("Run", f, "footSoundEffect");
     c->addEvent("Death", t.deathLength, "deathEffect");
     // Death comes from any living state; an attack under way is not cut short by a hit (its hit frame
     // ends the attack phase's turn), so "Hit" plays only from standing or running.
-    for (const char* from : {"Idle", "Run", "Attack", "Hit"}) c->onBool("Death", true, "Death", from);
-    for (const char* from : {"Idle", "Run", "Hit"}) c->onTrigger("Attack", "Attack", from);
-    for (const char* from : {"Idle", "Run"}) c->onTrigger("Hit", "Hit", from);
+    for (const char* from : {"Idle", "Run", "Attack", "Hit"})
+        c->onBool("Death", true, "Death", from);
+    for (const char* from : {"Idle", "Run", "Hit"})
+        c->onTrigger("Attack", "Attack", from);
+    for (const char* from : {"Idle", "Run"})
+        c->onTrigger("Hit", "Hit", from);
     c->onBool("Run", true, "Run", "Idle");
     c->onBool("Run", false, "Idle", "Run");
     c->thenTo("Attack", "Idle");
@@ -188,17 +196,23 @@ void registerToyPack(eng::World& w) {
     if (t.has("ToyPack/Adam")) return;
     for (const ToyEntry& entry : toyTable()) {
         const ToyEntry* e = &entry;
-        t.add("ToyPack/" + std::string(entry.name), [e](eng::World& world, eng::Object& root) { buildUnit(*e, world, root); });
+        t.add("ToyPack/" + std::string(entry.name),
+              [e](eng::World& world, eng::Object& root) { buildUnit(*e, world, root); });
     }
     t.add("Load/damageBox", buildDamageNumber);
-    t.add("Load/redDeath", [](eng::World& world, eng::Object& root) { buildDeathEffect(world, root, eng::Color::red()); });
-    t.add("Load/blueDeath", [](eng::World& world, eng::Object& root) { buildDeathEffect(world, root, eng::Color::blue()); });
+    t.add("Load/redDeath",
+          [](eng::World& world, eng::Object& root) { buildDeathEffect(world, root, eng::Color::red()); });
+    t.add("Load/blueDeath",
+          [](eng::World& world, eng::Object& root) { buildDeathEffect(world, root, eng::Color::blue()); });
     t.add("Load/Level", buildLevelBadge);
     t.add("Load/targetShowing", buildRangeDisplay);
-    for (std::string_view h : kHeadEffects) t.add(std::string(h), buildHeadEffect);
+    for (std::string_view h : kHeadEffects)
+        t.add(std::string(h), buildHeadEffect);
     t.add("Load/shieldBuff", buildShield);
-    if (auto more = unitAbilityHooks(w).registerTemplates) more(w);
-    else w.log().error("battle: no unit abilities installed");
+    if (auto more = unitAbilityHooks(w).registerTemplates)
+        more(w);
+    else
+        w.log().error("battle: no unit abilities installed");
 }
 
 } // namespace tt

@@ -31,8 +31,8 @@ void registerToyPack(eng::World& w);
 std::shared_ptr<const eng::AnimatorController> unitController(const ToyEntry& toy);
 
 // The status head effect templates, in ToyEffect's HeadOnPr order.
-inline constexpr std::string_view kHeadEffects[6] = {"Load/Status/atbf",      "Load/Status/wnf",
-                                                     "Load/Status/pos",       "Load/Status/atbfMore",
-                                                     "Load/Status/wnfMore",   "Load/Status/posMore"};
+inline constexpr std::string_view kHeadEffects[6] = {"Load/Status/atbf",    "Load/Status/wnf",
+                                                     "Load/Status/pos",     "Load/Status/atbfMore",
+                                                     "Load/Status/wnfMore", "Load/Status/posMore"};
 
 } // namespace tt

@@ -8,24 +8,36 @@ namespace tt {
 
 std::string_view chessKindName(CHESS_TYPE kind) {
     switch (kind) {
-    case CHESS_TYPE::PAWN: return "pawn";
-    case CHESS_TYPE::BISHOP: return "bishop";
-    case CHESS_TYPE::ROOK: return "rook";
-    case CHESS_TYPE::KNIGHT: return "knight";
-    case CHESS_TYPE::QUEEN: return "queen";
-    case CHESS_TYPE::KING: return "king";
+    case CHESS_TYPE::PAWN:
+        return "pawn";
+    case CHESS_TYPE::BISHOP:
+        return "bishop";
+    case CHESS_TYPE::ROOK:
+        return "rook";
+    case CHESS_TYPE::KNIGHT:
+        return "knight";
+    case CHESS_TYPE::QUEEN:
+        return "queen";
+    case CHESS_TYPE::KING:
+        return "king";
     }
     return "?";
 }
 
 std::string_view chessComponentName(CHESS_TYPE kind) {
     switch (kind) {
-    case CHESS_TYPE::PAWN: return "pawnTile";
-    case CHESS_TYPE::BISHOP: return "bishopTile";
-    case CHESS_TYPE::ROOK: return "rookTile";
-    case CHESS_TYPE::KNIGHT: return "knightTile";
-    case CHESS_TYPE::QUEEN: return "queenTile";
-    case CHESS_TYPE::KING: return "kingTile";
+    case CHESS_TYPE::PAWN:
+        return "pawnTile";
+    case CHESS_TYPE::BISHOP:
+        return "bishopTile";
+    case CHESS_TYPE::ROOK:
+        return "rookTile";
+    case CHESS_TYPE::KNIGHT:
+        return "knightTile";
+    case CHESS_TYPE::QUEEN:
+        return "queenTile";
+    case CHESS_TYPE::KING:
+        return "kingTile";
     }
     return "?";
 }
@@ -91,7 +103,9 @@ constexpr std::array<ToyEntry, 39> kToys{{
 
 } // namespace
 
-std::span<const ToyEntry> toyTable() { return kToys; }
+std::span<const ToyEntry> toyTable() {
+    return kToys;
+}
 
 const ToyEntry* findToy(std::string_view name) {
     for (const ToyEntry& t : kToys)

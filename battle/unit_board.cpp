@@ -8,7 +8,9 @@
 
 namespace tt::board {
 
-BattleHub* hub(eng::World& w) { return findBattleHub(w); }
+BattleHub* hub(eng::World& w) {
+    return findBattleHub(w);
+}
 
 eng::Object* tileAt(eng::World& w, int x, int z) {
     BattleHub* h = hub(w);
@@ -30,7 +32,9 @@ int cubeZ(eng::World& w) {
     return h ? h->CubeZ : 0;
 }
 
-eng::Object* occupant(const eng::Object* tile) { return tile && tile->childCount() > 0 ? tile->child(0) : nullptr; }
+eng::Object* occupant(const eng::Object* tile) {
+    return tile && tile->childCount() > 0 ? tile->child(0) : nullptr;
+}
 
 int energyLeft(eng::World& w) {
     BattleHub* h = hub(w);
@@ -71,7 +75,8 @@ void removeFromMovePot(eng::World& w, const eng::Object& unitMove) {
     BattleHub* h = hub(w);
     if (!h) return;
     auto& pot = h->movePot;
-    auto it = std::find_if(pot.begin(), pot.end(), [&](const eng::ObjectRef& r) { return r.get() == &unitMove; });
+    auto it =
+        std::find_if(pot.begin(), pot.end(), [&](const eng::ObjectRef& r) { return r.get() == &unitMove; });
     if (it != pot.end()) pot.erase(it);
 }
 

@@ -25,7 +25,8 @@ void play(eng::Object& source, const std::string& clip) {
 }
 
 void trigger(eng::Object* animated, std::string_view name) {
-    if (eng::Animator* a = animated ? animated->getComponent<eng::Animator>() : nullptr) a->setTrigger(std::string(name));
+    if (eng::Animator* a = animated ? animated->getComponent<eng::Animator>() : nullptr)
+        a->setTrigger(std::string(name));
 }
 
 void setBool(eng::Object* animated, std::string_view name, bool value) {
@@ -54,8 +55,10 @@ void setFill(eng::Object* image, float value) {
 
 void setColor(eng::Object* o, eng::Color c) {
     if (!o) return;
-    if (eng::Graphic* g = o->getComponent<eng::Graphic>()) g->color = c;
-    else if (eng::WorldText* t = o->getComponent<eng::WorldText>()) t->color = c;
+    if (eng::Graphic* g = o->getComponent<eng::Graphic>())
+        g->color = c;
+    else if (eng::WorldText* t = o->getComponent<eng::WorldText>())
+        t->color = c;
 }
 
 eng::Color color(eng::Object* o) {
@@ -91,8 +94,10 @@ int burst(eng::Object* particles) {
 
 void setText(eng::Object* o, const std::string& value) {
     if (!o) return;
-    if (eng::Text* t = o->getComponent<eng::Text>()) t->text = value;
-    else if (eng::WorldText* w = o->getComponent<eng::WorldText>()) w->text = value;
+    if (eng::Text* t = o->getComponent<eng::Text>())
+        t->text = value;
+    else if (eng::WorldText* w = o->getComponent<eng::WorldText>())
+        w->text = value;
 }
 
 std::string text(eng::Object* o) {
@@ -103,14 +108,16 @@ std::string text(eng::Object* o) {
 }
 
 eng::Object& addImage(eng::Object& o, eng::Color c, float fillValue) {
-    eng::Image& i = o.getComponent<eng::Image>() ? *o.getComponent<eng::Image>() : o.addComponent<eng::Image>();
+    eng::Image& i =
+        o.getComponent<eng::Image>() ? *o.getComponent<eng::Image>() : o.addComponent<eng::Image>();
     i.color = c;
     i.setFill(fillValue);
     return o;
 }
 
 eng::Object& addText(eng::Object& o, const std::string& value) {
-    eng::WorldText& t = o.getComponent<eng::WorldText>() ? *o.getComponent<eng::WorldText>() : o.addComponent<eng::WorldText>();
+    eng::WorldText& t = o.getComponent<eng::WorldText>() ? *o.getComponent<eng::WorldText>()
+                                                         : o.addComponent<eng::WorldText>();
     t.text = value;
     return o;
 }

@@ -46,16 +46,36 @@ void setText(eng::Object* text, const std::string& value);
 std::string text(eng::Object* text);
 
 // The same, on the object of a component (an Image, a Text, an AudioSource held by a field).
-inline eng::Object* of(const eng::Component* c) { return c ? &c->object() : nullptr; }
-inline void play(const eng::Component& source, const std::string& clip) { play(source.object(), clip); }
-inline void trigger(const eng::Component* c, std::string_view name) { trigger(of(c), name); }
-inline void setBool(const eng::Component* c, std::string_view name, bool v) { setBool(of(c), name, v); }
-inline void setInteger(const eng::Component* c, std::string_view name, int v) { setInteger(of(c), name, v); }
-inline float fill(const eng::Component* c) { return fill(of(c)); }
-inline void setFill(const eng::Component* c, float v) { setFill(of(c), v); }
-inline void setColor(const eng::Component* c, eng::Color col) { setColor(of(c), col); }
-inline void setText(const eng::Component* c, const std::string& v) { setText(of(c), v); }
-inline std::string text(const eng::Component* c) { return text(of(c)); }
+inline eng::Object* of(const eng::Component* c) {
+    return c ? &c->object() : nullptr;
+}
+inline void play(const eng::Component& source, const std::string& clip) {
+    play(source.object(), clip);
+}
+inline void trigger(const eng::Component* c, std::string_view name) {
+    trigger(of(c), name);
+}
+inline void setBool(const eng::Component* c, std::string_view name, bool v) {
+    setBool(of(c), name, v);
+}
+inline void setInteger(const eng::Component* c, std::string_view name, int v) {
+    setInteger(of(c), name, v);
+}
+inline float fill(const eng::Component* c) {
+    return fill(of(c));
+}
+inline void setFill(const eng::Component* c, float v) {
+    setFill(of(c), v);
+}
+inline void setColor(const eng::Component* c, eng::Color col) {
+    setColor(of(c), col);
+}
+inline void setText(const eng::Component* c, const std::string& v) {
+    setText(of(c), v);
+}
+inline std::string text(const eng::Component* c) {
+    return text(of(c));
+}
 
 // Template building: the presentation components a unit template's parts carry.
 eng::Object& addImage(eng::Object& o, eng::Color c = eng::Color::white(), float fill = 1);

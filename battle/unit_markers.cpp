@@ -40,7 +40,9 @@ void shieldbuff::Spell() {
     if (tt::toy* t = toy.get()) looks::play(t->object(), spelled);
 }
 
-void shieldbuff::die() { world().destroy(object()); }
+void shieldbuff::die() {
+    world().destroy(object());
+}
 
 void damageBox::update() {
     if (eng::Object* cam = MainCamera.get()) transform().lookAt(cam->transform().position());
@@ -78,6 +80,8 @@ void LocalScaler::started() {
     }
 }
 
-void RealTimeDestroy::started() { world().destroy(object(), time); }
+void RealTimeDestroy::started() {
+    world().destroy(object(), time);
+}
 
 } // namespace tt

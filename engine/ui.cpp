@@ -165,7 +165,7 @@ std::string Text::plainText() const {
 bool Button::press() {
     if (!interactable || !isActiveAndEnabled()) return false;
     ++world().audio().buttonClicks; // every button clicks, whatever it does
-    auto ev = onClick; // the event may be replaced while it runs
+    auto ev = onClick;              // the event may be replaced while it runs
     if (ev) ev->invoke(ComponentRef(this));
     return true;
 }

@@ -102,7 +102,12 @@ ScreenSession::ScreenSession(eng::World& world, int width, int height, std::stri
     fonts_ = std::make_unique<FontSet>(path);
     painter_ = std::make_unique<Painter>(display_->renderer(), fonts_.get());
     painter_->fillDirectly(display_->offscreenSurface());
-    view_ = std::make_unique<WorldView>(*painter_);
+    if (ArtCatalogue::shipped().empty()) {
+        error_ = ArtCatalogue::shippedError();
+        return;
+    }
+    art_ = std::make_unique<ArtBook>(display_->renderer());
+    view_ = std::make_unique<WorldView>(*painter_, art_.get());
     const auto& d = world.device();
     fit_ = fitCanvas(float(d.screenWidth), float(d.screenHeight), width, height);
 }
@@ -333,12 +338,11 @@ std::vector<std::string> ScreenSession::check(const ScreenCheckOptions& opt,
             const TextBox &a = boxes[i], &b = boxes[j];
             if (isAncestor(a.object, b.object) || isAncestor(b.object, a.object)) continue;
             SDL_FRect cut;
-            if (SDL_IntersectFRect(&a.box, &b.box, &cut) && cut.w > 2 && cut.h > 2)
-            {
+            if (SDL_IntersectFRect(&a.box, &b.box, &cut) && cut.w > 2 && cut.h > 2) {
                 std::ostringstream m;
-                m << "texts " << objectPath(*a.object) << " " << inQuotes(a.text) << " and " << objectPath(*b.object)
-                  << " " << inQuotes(b.text) << " overlap (" << cut.w << " × " << cut.h << " px at " << cut.x << ", "
-                  << cut.y << ")";
+                m << "texts " << objectPath(*a.object) << " " << inQuotes(a.text) << " and "
+                  << objectPath(*b.object) << " " << inQuotes(b.text) << " overlap (" << cut.w << " × "
+                  << cut.h << " px at " << cut.x << ", " << cut.y << ")";
                 problems.push_back(m.str());
             }
         }

@@ -21,6 +21,7 @@
 //
 // With TT_SCREENSHOT_DIR set, check() also writes the frame there under the name given.
 
+#include "frontend/art_book.h"
 #include "frontend/art_catalogue.h"
 #include "frontend/canvas_fit.h"
 #include "frontend/display.h"
@@ -109,6 +110,7 @@ class ScreenSession {
     std::unique_ptr<Display> display_;
     std::unique_ptr<FontSet> fonts_;
     std::unique_ptr<Painter> painter_;
+    std::unique_ptr<ArtBook> art_; // the pictures, drawn as the game draws them
     std::unique_ptr<WorldView> view_;
     InputFeed feed_;
     CanvasFit fit_;

@@ -38,8 +38,8 @@ inline constexpr const char* kLobbySvObject = "LobbySv";
 // The eight deck slots: the record's word and the mirror's capitalised word.
 #define TT_LOBBY_SLOTS(X)                                                                                    \
     X(first, First)                                                                                          \
-    X(second, Second) X(third, Third) X(fourth, Fourth) X(fifth, Fifth) X(sixth, Sixth) X(seventh, Seventh)  \
-        X(eighth, Eighth)
+    X(second, Second)                                                                                        \
+    X(third, Third) X(fourth, Fourth) X(fifth, Fifth) X(sixth, Sixth) X(seventh, Seventh) X(eighth, Eighth)
 
 // The timed toys whose rental the lobby tracks, in the order of the expiry lists (Zeki's pair is never
 // filled: he is only ever sold for good).

@@ -5,19 +5,26 @@
 namespace tt {
 
 const std::vector<AiStep>& aiSteps(CHESS_TYPE kind, int teamDir) {
-    static const std::vector<AiStep> basic{{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    static const std::vector<AiStep> basic{{1, 0}, {-1, 0}, {0, 1},  {0, -1},
+                                           {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
     static const std::vector<AiStep> redPawn{{0, -1}, {1, -1}, {-1, -1}};
     static const std::vector<AiStep> bluePawn{{0, 1}, {1, 1}, {-1, 1}};
     static const std::vector<AiStep> bishop{{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
     static const std::vector<AiStep> rook{{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    static const std::vector<AiStep> knight{{2, 1}, {1, 2}, {-2, -1}, {-1, -2}, {-2, 1}, {-1, 2}, {2, -1}, {1, -2}};
+    static const std::vector<AiStep> knight{{2, 1},  {1, 2},  {-2, -1}, {-1, -2},
+                                            {-2, 1}, {-1, 2}, {2, -1},  {1, -2}};
     switch (kind) {
-    case CHESS_TYPE::PAWN: return teamDir == 1 ? bluePawn : redPawn;
-    case CHESS_TYPE::BISHOP: return bishop;
-    case CHESS_TYPE::ROOK: return rook;
-    case CHESS_TYPE::KNIGHT: return knight;
+    case CHESS_TYPE::PAWN:
+        return teamDir == 1 ? bluePawn : redPawn;
+    case CHESS_TYPE::BISHOP:
+        return bishop;
+    case CHESS_TYPE::ROOK:
+        return rook;
+    case CHESS_TYPE::KNIGHT:
+        return knight;
     case CHESS_TYPE::QUEEN:
-    case CHESS_TYPE::KING: return basic;
+    case CHESS_TYPE::KING:
+        return basic;
     }
     return basic;
 }
@@ -31,7 +38,8 @@ void AiGrid::reset(int cubeX, int cubeZ) {
 }
 
 bool AiPathSearch::sliding() const {
-    return mover_.kind == CHESS_TYPE::BISHOP || mover_.kind == CHESS_TYPE::ROOK || mover_.kind == CHESS_TYPE::QUEEN;
+    return mover_.kind == CHESS_TYPE::BISHOP || mover_.kind == CHESS_TYPE::ROOK ||
+           mover_.kind == CHESS_TYPE::QUEEN;
 }
 
 void AiPathSearch::search(const AiGrid& grid, Cell start, const AiMover& mover) {
@@ -89,7 +97,8 @@ bool AiPathSearch::reached(Cell target) const {
 std::vector<Cell> AiPathSearch::route(Cell target) const {
     std::vector<Cell> path;
     if (!reached(target)) return path;
-    for (int i = target.x * (cubeZ_ + 1) + target.z; i != start_; i = nodes_[i].from) path.push_back(cellOf(i));
+    for (int i = target.x * (cubeZ_ + 1) + target.z; i != start_; i = nodes_[i].from)
+        path.push_back(cellOf(i));
     std::reverse(path.begin(), path.end());
     return path;
 }
@@ -112,8 +121,9 @@ int AiPathSearch::checkRoad(const AiGrid& grid, Cell start, Cell target, const A
     return reached(target) ? 1 : 0;
 }
 
-std::vector<Cell> AiPathSearch::PathHighligh(const std::vector<Cell>& route, const std::vector<int>& stepIndex,
-                                             CHESS_TYPE kind, int moveRange) {
+std::vector<Cell> AiPathSearch::PathHighligh(const std::vector<Cell>& route,
+                                             const std::vector<int>& stepIndex, CHESS_TYPE kind,
+                                             int moveRange) {
     const bool slide = kind == CHESS_TYPE::BISHOP || kind == CHESS_TYPE::ROOK || kind == CHESS_TYPE::QUEEN;
     if (!slide || route.empty() || stepIndex.size() != route.size()) return route;
     moveRange = std::max(1, moveRange);

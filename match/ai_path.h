@@ -78,10 +78,10 @@ class AiPathSearch {
 
   private:
     struct Node {
-        int from = -1;  // index of the tile it was reached from; -2 for the start
-        int dir = -1;   // step index that reached it
-        int moves = 0;  // moves spent to stand here
-        int run = 0;    // tiles of the current straight move
+        int from = -1;           // index of the tile it was reached from; -2 for the start
+        int dir = -1;            // step index that reached it
+        int moves = 0;           // moves spent to stand here
+        int run = 0;             // tiles of the current straight move
         unsigned char state = 0; // 0 unseen, 1 open, 2 closed
     };
     Cell cellOf(int i) const { return {i / (cubeZ_ + 1), i % (cubeZ_ + 1)}; }

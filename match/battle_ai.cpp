@@ -21,7 +21,9 @@ std::string_view healerName(const eng::Object& body) {
     return {};
 }
 
-bool contains(const std::vector<Cell>& v, Cell c) { return std::find(v.begin(), v.end(), c) != v.end(); }
+bool contains(const std::vector<Cell>& v, Cell c) {
+    return std::find(v.begin(), v.end(), c) != v.end();
+}
 bool contains(const std::vector<eng::ObjectRef>& v, const eng::Object* o) {
     return std::any_of(v.begin(), v.end(), [o](const eng::ObjectRef& r) { return r.get() == o; });
 }
@@ -38,9 +40,13 @@ eng::Object* BattleAi::occupant(Cell c) const {
     return t && t->childCount() > 0 ? t->child(0) : nullptr;
 }
 
-Cell BattleAi::cellOf(const eng::Object& o) const { return {o.transform().tileX(), o.transform().tileZ()}; }
+Cell BattleAi::cellOf(const eng::Object& o) const {
+    return {o.transform().tileX(), o.transform().tileZ()};
+}
 
-int BattleAi::danger(Cell c) const { return grid_.onBoard(c) ? DamagedSite[grid_.index(c)] : 0; }
+int BattleAi::danger(Cell c) const {
+    return grid_.onBoard(c) ? DamagedSite[grid_.index(c)] : 0;
+}
 
 bool BattleAi::enterable(Cell c, const std::string& myTag) const {
     if (!grid_.onBoard(c)) return false;
@@ -99,10 +105,13 @@ void BattleAi::ring(Cell at, const std::string& myTag, std::vector<std::vector<C
     }
 }
 
-void BattleAi::checkThreatToy(const std::string& myTag, int i, int j) { ring({i, j}, myTag, ThreatCastlePot, threatSeen_); }
+void BattleAi::checkThreatToy(const std::string& myTag, int i, int j) {
+    ring({i, j}, myTag, ThreatCastlePot, threatSeen_);
+}
 
-void BattleAi::RideFind(const std::string& enemyTag, const std::string& enemyCastleTag, const std::string& enemyHouseTag,
-                        const std::string& myTag, eng::Object* enPot, const std::string& myCastleTag) {
+void BattleAi::RideFind(const std::string& enemyTag, const std::string& enemyCastleTag,
+                        const std::string& enemyHouseTag, const std::string& myTag, eng::Object* enPot,
+                        const std::string& myCastleTag) {
     if (!BattleHub) return;
     const int cx = grid_.cubeX(), cz = grid_.cubeZ();
     for (int x = 0; x <= cx; ++x)
@@ -124,11 +133,13 @@ void BattleAi::RideFind(const std::string& enemyTag, const std::string& enemyCas
                 if (auto* o = occupant(c); o && o->tag() == myCastleTag) threat = true;
             };
             if (e->c_type == CHESS_TYPE::KNIGHT) {
-                for (int j = 0; j < 8; ++j) count({x + kKnightDx[j], z + kKnightDz[j]});
+                for (int j = 0; j < 8; ++j)
+                    count({x + kKnightDx[j], z + kKnightDz[j]});
             } else {
                 for (int k = 1; k <= e->attackDistance; ++k)
                     for (int dx = -k; dx <= k; ++dx)
-                        for (int dz = -k; dz <= k; ++dz) count({x + dx, z + dz});
+                        for (int dz = -k; dz <= k; ++dz)
+                            count({x + dx, z + dz});
             }
             // The threat rings are the same whichever castle point is reached: build them once.
             if (threat) checkThreatToy(myTag, x, z);
@@ -204,7 +215,8 @@ void BattleAi::TeamMove() {
             eng::Object* body = team->child(i);
             auto* u = body->getComponent<tt::toy>();
             if (!u || body->destroyed() || contains(HealToy, body)) continue;
-            if (u->lives > 1 && !u->LookTarget && !u->lockMove && u->move && u->move->parent()) myPot.push_back(body);
+            if (u->lives > 1 && !u->LookTarget && !u->lockMove && u->move && u->move->parent())
+                myPot.push_back(body);
         }
 
     for (const auto& ref : myPot) {
@@ -213,7 +225,9 @@ void BattleAi::TeamMove() {
         eng::Object* move = u ? u->move.get() : nullptr;
         if (!move) continue;
         // Attack distances outside 1..3 fall on the nearest ring.
-        const size_t list = u->c_type == CHESS_TYPE::KNIGHT ? 3 : static_cast<size_t>(std::clamp(u->attackDistance - 1, 0, 2));
+        const size_t list = u->c_type == CHESS_TYPE::KNIGHT
+                                ? 3
+                                : static_cast<size_t>(std::clamp(u->attackDistance - 1, 0, 2));
         // A tile the unit cannot get to would be dropped unscored by the evaluation: skip its scoring.
         search_.search(grid_, cellOf(*move), {u->c_type, u->TeamDir, u->moveDistance});
         for (Cell t : RidePot[list]) {
@@ -263,13 +277,16 @@ void BattleAi::TeamMove() {
         auto* u = body->getComponent<tt::toy>();
         eng::Object* move = u ? u->move.get() : nullptr;
         if (!move) continue;
-        if (!search_.checkRoad(grid_, cellOf(*move), a.site, {u->c_type, u->TeamDir, u->moveDistance})) continue;
+        if (!search_.checkRoad(grid_, cellOf(*move), a.site, {u->c_type, u->TeamDir, u->moveDistance}))
+            continue;
         std::vector<eng::ObjectRef> stops;
-        for (Cell c : search_.stops(a.site)) stops.emplace_back(hub->tile(c));
+        for (Cell c : search_.stops(a.site))
+            stops.emplace_back(hub->tile(c));
         ex->toyPot.push_back(body);
         ex->tilePot.push_back(stops);
         ex->tilePotShow.push_back({stops});
-        myPot.erase(std::remove_if(myPot.begin(), myPot.end(), [body](auto& r) { return r.get() == body; }), myPot.end());
+        myPot.erase(std::remove_if(myPot.begin(), myPot.end(), [body](auto& r) { return r.get() == body; }),
+                    myPot.end());
         tilePot.push_back(a.site);
         grid_.setReserved(a.site, true);
     }

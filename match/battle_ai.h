@@ -70,8 +70,9 @@ class BattleAi : public eng::Component {
     // One planning pass; then the executor is started.
     void TeamMove();
     void InitSetUp();
-    void RideFind(const std::string& enemyTag, const std::string& enemyCastleTag, const std::string& enemyHouseTag,
-                  const std::string& myTag, eng::Object* enPot, const std::string& myCastleTag);
+    void RideFind(const std::string& enemyTag, const std::string& enemyCastleTag,
+                  const std::string& enemyHouseTag, const std::string& myTag, eng::Object* enPot,
+                  const std::string& myCastleTag);
     void checkThreatToy(const std::string& myTag, int i, int j);
 
     // Danger at a tile; 0 off the board.
@@ -97,9 +98,9 @@ class BattleAi : public eng::Component {
 
 // A queued placement: a recruit of the army and the tile it enters on.
 struct AiRecruit {
-    int slot = 0;       // blue deck slot (index into ToyMagazine::blueSlot)
-    std::string name;   // the toy
-    int typel = 0;      // placement class 0..3
+    int slot = 0;     // blue deck slot (index into ToyMagazine::blueSlot)
+    std::string name; // the toy
+    int typel = 0;    // placement class 0..3
     CHESS_TYPE kind = CHESS_TYPE::PAWN;
 };
 struct spawnList {
@@ -147,7 +148,8 @@ class BattleAiMove : public eng::Component {
     // the phase or re-plans when nothing can move. False when the routine is over.
     bool moveStep();
 
-    TT_OPS(BattleAiMove, eng::Component, TT_OP(startMove), TT_OP(stopMove), TT_OP(startSpawn), TT_OP(stopMoving))
+    TT_OPS(BattleAiMove, eng::Component, TT_OP(startMove), TT_OP(stopMove), TT_OP(startSpawn),
+           TT_OP(stopMoving))
 
   private:
     eng::Routine moving();

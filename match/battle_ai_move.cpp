@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "battle/battle_hub.h"
+#include "battle/count_hub.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
-#include "battle/count_hub.h"
 #include "engine/world.h"
 #include "match/battle_ai.h"
 
@@ -14,7 +14,9 @@ namespace {
 // A body closer than this to its stop (on the board plane) has arrived there.
 constexpr float kArrived = 0.1f;
 
-float flatDistance(eng::Vec3 a, eng::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float flatDistance(eng::Vec3 a, eng::Vec3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
 
 } // namespace
 
@@ -39,17 +41,21 @@ void BattleAiMove::stopMove() {
     movingIn = false;
 }
 
-void BattleAiMove::stopMoving() { stopMove(); }
+void BattleAiMove::stopMoving() {
+    stopMove();
+}
 
 void BattleAiMove::startSpawn() {
     if (sToy) stopRoutine(sToy);
     const int n = static_cast<int>(spList.size());
-    for (int i = 0; i < n; ++i) std::swap(spList[i], spList[world().random().range(i, n)]);
+    for (int i = 0; i < n; ++i)
+        std::swap(spList[i], spList[world().random().range(i, n)]);
     sToy = startRoutine(spawning());
 }
 
 bool BattleAiMove::queued(const eng::Object* tile) const {
-    return std::any_of(spList.begin(), spList.end(), [tile](const spawnList& e) { return e.site.get() == tile; });
+    return std::any_of(spList.begin(), spList.end(),
+                       [tile](const spawnList& e) { return e.site.get() == tile; });
 }
 
 void BattleAiMove::endPhase() {
@@ -75,7 +81,8 @@ bool BattleAiMove::tryMove(eng::Object& body, std::vector<eng::ObjectRef>& stops
     }
     if (!target) return false;
     const eng::Object* hips = body.findChild("Hips_jnt");
-    const bool usable = target->childCount() == 0 && u->moveEnergy < hub->energyCount && hips && hips->activeSelf();
+    const bool usable =
+        target->childCount() == 0 && u->moveEnergy < hub->energyCount && hips && hips->activeSelf();
     if (!usable) return false;
     hub->MovingToyAI(target->name(), move->name(), u->moveEnergy);
     if (move->parent() != target) {
@@ -120,7 +127,8 @@ bool BattleAiMove::moveStep() {
 }
 
 eng::Routine BattleAiMove::moving() {
-    while (moveStep()) co_await eng::wait(world().random().range(0.5f, 1.3f));
+    while (moveStep())
+        co_await eng::wait(world().random().range(0.5f, 1.3f));
 }
 
 bool BattleAiMove::spawnPhase() const {
@@ -156,7 +164,8 @@ eng::Routine BattleAiMove::spawning() {
         if (hub->termStatue == "blue" && team && team->childCount() >= kUnitCap) {
             // Enough units: the rest of the queue goes back to the army for later turns.
             if (BattleAiSpotList)
-                for (auto it = spList.rbegin(); it != spList.rend(); ++it) BattleAiSpotList->giveBack(it->toy);
+                for (auto it = spList.rbegin(); it != spList.rend(); ++it)
+                    BattleAiSpotList->giveBack(it->toy);
             spList.clear();
             sToy = {};
             if (BattleAi) BattleAi->TeamMove();

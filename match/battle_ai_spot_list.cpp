@@ -3,9 +3,9 @@
 #include "battle/battle_hub.h"
 #include "battle/battle_scene.h"
 #include "battle/chess_rules.h"
+#include "battle/count_hub.h"
 #include "battle/toy_magazine.h"
 #include "battle/toy_table.h"
-#include "battle/count_hub.h"
 #include "engine/world.h"
 #include "match/battle_ai.h"
 #include "records/toys.h"
@@ -21,13 +21,15 @@ void BattleAiSpotList::enabled() {
     const auto& deck = ToyMagazine->blueSlot;
     for (int s = 0; s < static_cast<int>(deck.size()); ++s) {
         AllToyCount += std::max(0, deck[s].sumCount);
-        for (int i = 0; i < deck[s].sumCount; ++i) blueTeamSpawn(s);
+        for (int i = 0; i < deck[s].sumCount; ++i)
+            blueTeamSpawn(s);
     }
     std::reverse(_spawnTpot.begin(), _spawnTpot.end());
 }
 
 void BattleAiSpotList::blueTeamSpawn(int targetStatue) {
-    if (!ToyMagazine || targetStatue < 0 || targetStatue >= static_cast<int>(ToyMagazine->blueSlot.size())) return;
+    if (!ToyMagazine || targetStatue < 0 || targetStatue >= static_cast<int>(ToyMagazine->blueSlot.size()))
+        return;
     const auto& slot = ToyMagazine->blueSlot[targetStatue];
     if (slot.sumCount < 1) return;
     const ToyEntry* entry = findToy(slot.name);
@@ -39,7 +41,9 @@ void BattleAiSpotList::blueTeamSpawn(int targetStatue) {
     _spawnTpot.push_back({targetStatue, slot.name, info->tl, *entry->kind});
 }
 
-void BattleAiSpotList::giveBack(const AiRecruit& r) { _spawnTpot.insert(_spawnTpot.begin(), r); }
+void BattleAiSpotList::giveBack(const AiRecruit& r) {
+    _spawnTpot.insert(_spawnTpot.begin(), r);
+}
 
 bool BattleAiSpotList::freeSpot(int x, int z) const {
     tt::BattleHub* hub = BattleHub.get();
@@ -104,7 +108,8 @@ void BattleAiSpotList::blueRebirth() {
                 eng::Object* spot = nullptr;
                 if (_spawnTpot[u].kind == CHESS_TYPE::KNIGHT) {
                     for (int j = 0; j < 8 && !spot; ++j)
-                        if (freeSpot(x + kKnightDx[j], z + kKnightDz[j])) spot = hub->tile({x + kKnightDx[j], z + kKnightDz[j]});
+                        if (freeSpot(x + kKnightDx[j], z + kKnightDz[j]))
+                            spot = hub->tile({x + kKnightDx[j], z + kKnightDz[j]});
                 } else {
                     for (int dx = -1; dx <= 1 && !spot; ++dx)
                         for (int dz = -1; dz <= 1 && !spot; ++dz)
@@ -138,7 +143,8 @@ void BattleAiSpotList::blueRebirth() {
 }
 
 void attachBattleAi(eng::Object& blueTeam, tt::BattleHub& hub) {
-    auto& ai = blueTeam.getComponent<BattleAi>() ? *blueTeam.getComponent<BattleAi>() : blueTeam.addComponent<BattleAi>();
+    auto& ai = blueTeam.getComponent<BattleAi>() ? *blueTeam.getComponent<BattleAi>()
+                                                 : blueTeam.addComponent<BattleAi>();
     auto& ex = blueTeam.getComponent<BattleAiMove>() ? *blueTeam.getComponent<BattleAiMove>()
                                                      : blueTeam.addComponent<BattleAiMove>();
     auto& spots = blueTeam.getComponent<BattleAiSpotList>() ? *blueTeam.getComponent<BattleAiSpotList>()

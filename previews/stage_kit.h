@@ -37,7 +37,7 @@ struct ActorSpec {
 };
 // An actor, inactive, standing on its tile: ToyCam, the toy's animator (hit frame "animAttack", death
 // clip ending in "deathEffect"), its picture, and its move object with the health bar.
-eng::Object& addActor(eng::World& w, eng::Object& root, const ActorSpec& spec);
+eng::Object& addActor(eng::World& w, eng::Object& root, const ActorSpec& actor);
 
 // A prop on a tile (a tomb): a picture that is hidden until the script shows it.
 eng::Object& addProp(eng::World& w, eng::Object& root, const std::string& name, const std::string& look,

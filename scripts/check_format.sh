@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Checks the C++ sources against .clang-format (clang-format from Debian).
 #
-# Until the whole tree has been formatted once, differences are reported but do not fail the check.
-# To make them fail, set TT_FORMAT_STRICT=1, or change the default on the next line to 1.
-strict=${TT_FORMAT_STRICT:-0}
+# A difference fails the check; TT_FORMAT_STRICT=0 only reports them (e.g. while a change is under way).
+strict=${TT_FORMAT_STRICT:-1}
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! command -v clang-format >/dev/null; then

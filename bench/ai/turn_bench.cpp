@@ -12,10 +12,10 @@ namespace {
 using tt::testing::AiBattle;
 using tt::testing::Slots;
 
-const Slots kRed = {{"Adam", 1, 3}, {"Poco", 1, 3}, {"Baba", 1, 3}, {"Neal", 1, 2},
+const Slots kRed = {{"Adam", 1, 3},    {"Poco", 1, 3}, {"Baba", 1, 3},   {"Neal", 1, 2},
                     {"Charlie", 1, 3}, {"Zaza", 1, 2}, {"Justin", 1, 2}, {"Murphy", 1, 2}};
-const Slots kBlue = {{"Adam", 1, 3}, {"Charlie", 1, 3}, {"Baba", 1, 3}, {"Justin", 1, 3},
-                     {"Neal", 1, 3}, {"Murphy", 1, 2}, {"James", 1, 2}, {"Rex", 1, 1}};
+const Slots kBlue = {{"Adam", 1, 3}, {"Charlie", 1, 3}, {"Baba", 1, 3},  {"Justin", 1, 3},
+                     {"Neal", 1, 3}, {"Murphy", 1, 2},  {"James", 1, 2}, {"Rex", 1, 1}};
 
 void fill(AiBattle& b, const Slots& deck, tt::Side side, int firstRow) {
     int x = 0, z = firstRow;
@@ -25,8 +25,10 @@ void fill(AiBattle& b, const Slots& deck, tt::Side side, int firstRow) {
                 if (++x > 8) x = 0, ++z;
             }
             const std::string t = tt::tileName(x, z);
-            if (side == tt::Side::Red) b.hub().redTeamSpawnAI(t, slot);
-            else b.hub().blueTeamSpawnAI(t, slot);
+            if (side == tt::Side::Red)
+                b.hub().redTeamSpawnAI(t, slot);
+            else
+                b.hub().blueTeamSpawnAI(t, slot);
         }
 }
 

@@ -89,9 +89,15 @@ class ServerProcess {
         posix_spawn_file_actions_addclose(&fa, out[0]);
         // TT_ROOMS_SERVER in the environment runs another build of the server (to compare two).
         const char* other = std::getenv("TT_ROOMS_SERVER");
-        std::vector<std::string> args = {
-            other && *other ? other : TT_ROOMS_SERVER,        "--port", "0", "--rate", "0", "--cap", "0", "--threads",
-            std::to_string(threads)};
+        std::vector<std::string> args = {other && *other ? other : TT_ROOMS_SERVER,
+                                         "--port",
+                                         "0",
+                                         "--rate",
+                                         "0",
+                                         "--cap",
+                                         "0",
+                                         "--threads",
+                                         std::to_string(threads)};
         if (busy) args.push_back("--busy-poll");
         std::vector<char*> argv;
         for (auto& a : args)

@@ -310,7 +310,7 @@ template <bool Tls> class Link : public Connection, public LinkBase<Tls> {
             const auto from = beast::get_lowest_layer(self->ws_).socket().remote_endpoint(e);
             self->peer_ = e ? "unknown" : from.address().to_string();
             self->say(idText(self->id_) + " connected" +
-                    (e ? std::string() : " from " + from.address().to_string()));
+                      (e ? std::string() : " from " + from.address().to_string()));
             self->read();
         });
     }
@@ -380,7 +380,8 @@ bool loopback(const asio::ip::address& a) {
 void NetworkServer::Impl::accept() {
     accepting = std::make_unique<netbase::AcceptLoop>(acceptor, log, [this](tcp::socket sock) {
         if (stopping) return;
-        netbase::ConnectionGate::Ticket ticket = gate.admitSocket(sock, [this](const std::string& m) { say(m); });
+        netbase::ConnectionGate::Ticket ticket =
+            gate.admitSocket(sock, [this](const std::string& m) { say(m); });
         if (!ticket) return;
         std::uint64_t id = 0;
         {

@@ -327,7 +327,8 @@ void RelayServer::Impl::accept() {
         acceptor, log,
         [this](tcp::socket sock) {
             if (stopping) return;
-            netbase::ConnectionGate::Ticket ticket = gate.admitSocket(sock, [this](const std::string& m) { say(m); });
+            netbase::ConnectionGate::Ticket ticket =
+                gate.admitSocket(sock, [this](const std::string& m) { say(m); });
             if (!ticket) return;
             ClientId id;
             {

@@ -8,8 +8,8 @@
 
 #include "battle/battle_hub.h"
 #include "battle/castle_hub.h"
-#include "battle/toy.h"
 #include "battle/count_hub.h"
+#include "battle/toy.h"
 
 #include <gtest/gtest.h>
 

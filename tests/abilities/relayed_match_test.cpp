@@ -7,8 +7,8 @@
 #include "abilities/vincent_toy.h"
 #include "battle/battle_hub.h"
 #include "battle/castle_hub.h"
-#include "battle/toy.h"
 #include "battle/count_hub.h"
+#include "battle/toy.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,8 @@ namespace {
 
 DeckSpec emptyDeck(const std::string& race) {
     DeckSpec d = defaultDeck(race);
-    for (auto& s : d.slots) std::get<2>(s) = 0;
+    for (auto& s : d.slots)
+        std::get<2>(s) = 0;
     return d;
 }
 

@@ -23,7 +23,6 @@ class CastleSkillMatch : public ::testing::TestWithParam<const char*> {
   protected:
     CastleSkillMatch() : m(defaultDeck(GetParam()), defaultDeck("HUMAN")) {}
     TwoClientMatch m;
-
 };
 
 TEST_P(CastleSkillMatch, AimVolleyAndDamageOnBothClients) {
@@ -35,7 +34,8 @@ TEST_P(CastleSkillMatch, AimVolleyAndDamageOnBothClients) {
     m.tap(Side::Blue, 4, 7);
     m.tap(Side::Blue, 5, 7);
     m.tap(Side::Red, 3, 9);
-    ASSERT_TRUE(m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 40));
+    ASSERT_TRUE(
+        m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 40));
     ASSERT_EQ(snapshot(m.red().hub()).size(), 3u);
     if (race == "ELF")
         for (auto* c : {&m.red(), &m.blue()})
@@ -69,7 +69,8 @@ TEST_P(CastleSkillMatch, AimVolleyAndDamageOnBothClients) {
     } else {
         EXPECT_LT(livesOf(m.red().hub(), Side::Blue), blueBefore) << race << " struck nobody";
     }
-    for (auto* c : {&m.red(), &m.blue()}) EXPECT_EQ(c->world().log().count(eng::LogKind::Warning, "dropped"), 0);
+    for (auto* c : {&m.red(), &m.blue()})
+        EXPECT_EQ(c->world().log().count(eng::LogKind::Warning, "dropped"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Races, CastleSkillMatch, ::testing::Values("HUMAN", "ELF", "UNDEAD", "GOBLINE"));

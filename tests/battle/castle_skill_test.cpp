@@ -22,7 +22,9 @@ struct Board {
     }
 };
 
-int countOf(const std::vector<Cell>& v, Cell c) { return static_cast<int>(std::count(v.begin(), v.end(), c)); }
+int countOf(const std::vector<Cell>& v, Cell c) {
+    return static_cast<int>(std::count(v.begin(), v.end(), c));
+}
 
 TEST(CastleSkillTargetLine, HumanWeighsTheEnemyCellFourTimesAndItsBlockOnce) {
     Board b;
@@ -54,7 +56,8 @@ TEST(CastleSkillTargetLine, HumanAdjacentEnemiesAndTheArrowCap) {
     // Own units and cells outside the zone do not count; the count stops at 14.
     b.put(2, 12, Occupant::Unit, Side::Red);
     b.put(6, 3, Occupant::Unit, Side::Blue);
-    for (int x = 0; x <= kX; x += 2) b.put(x, 11, Occupant::Unit, Side::Blue);
+    for (int x = 0; x <= kX; x += 2)
+        b.put(x, 11, Occupant::Unit, Side::Blue);
     EXPECT_EQ(targetLine(kHuman, Side::Red, {7, 13}, kX, kZ, b.fn()).bowCount, kMaxBowCount);
 }
 
@@ -64,7 +67,7 @@ TEST(CastleSkillTargetLine, OtherRacesListEachCellOnce) {
     b.put(8, 10, Occupant::House, Side::Blue);
     b.put(3, 9, Occupant::Unit, Side::Red);
     b.put(5, 9, Occupant::Castle, Side::Blue);
-    EXPECT_TRUE(targetLine(kGobline, Side::Red, {5, 13}, kX, kZ, b.fn()).cells.empty());  // edge columns only
+    EXPECT_TRUE(targetLine(kGobline, Side::Red, {5, 13}, kX, kZ, b.fn()).cells.empty()); // edge columns only
     auto undead = targetLine(kUndead, Side::Red, {3, 12}, kX, kZ, b.fn());
     EXPECT_EQ(undead.cells, (std::vector<Cell>{{0, 9}, {8, 10}}));
     EXPECT_EQ(undead.bowCount, 0);
@@ -74,7 +77,8 @@ TEST(CastleSkillTargetLine, OtherRacesListEachCellOnce) {
 
 TEST(CastleSkillAim, CapDropsTheOldestAndARepeatChangesNothing) {
     std::vector<Cell> spot;
-    for (Cell c : {Cell{1, 9}, Cell{2, 9}, Cell{3, 9}}) EXPECT_TRUE(aimCell(spot, c, 3, false).added);
+    for (Cell c : {Cell{1, 9}, Cell{2, 9}, Cell{3, 9}})
+        EXPECT_TRUE(aimCell(spot, c, 3, false).added);
     auto fourth = aimCell(spot, {4, 9}, 3, false);
     EXPECT_TRUE(fourth.added);
     EXPECT_EQ(fourth.dropped, (std::vector<Cell>{{1, 9}}));
@@ -99,11 +103,12 @@ TEST(CastleSkillAim, CastleCellIsRefusedButAFullListStillShortens) {
     std::vector<Cell> spot;
     EXPECT_FALSE(aimCell(spot, {4, 13}, kUndeadAimCap, true).added);
     EXPECT_TRUE(spot.empty());
-    for (int x = 0; x < 5; ++x) aimCell(spot, {x, 9}, kUndeadAimCap, false);
+    for (int x = 0; x < 5; ++x)
+        aimCell(spot, {x, 9}, kUndeadAimCap, false);
     auto refused = aimCell(spot, {4, 13}, kUndeadAimCap, true);
     EXPECT_FALSE(refused.added);
     EXPECT_EQ(spot.size(), 4u);
-    EXPECT_TRUE(aimCell(spot, {0, 3}, 0, false).dropped.size() == 1);  // cap 0 at a non-empty list
+    EXPECT_TRUE(aimCell(spot, {0, 3}, 0, false).dropped.size() == 1); // cap 0 at a non-empty list
 }
 
 TEST(CastleSkillAim, ElfRowsLeaveTheMiddleRowOut) {

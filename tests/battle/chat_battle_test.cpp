@@ -12,7 +12,9 @@
 namespace tt::testing {
 namespace {
 
-BattleChat& chatOf(MatchClient& c) { return *c.world().find("Canvas/Chat")->getComponent<BattleChat>(); }
+BattleChat& chatOf(MatchClient& c) {
+    return *c.world().find("Canvas/Chat")->getComponent<BattleChat>();
+}
 std::string bubbleText(MatchClient& c, const char* bubble) {
     auto* t = c.world().find("Canvas")->findChild(std::string("Chat/") + bubble + "/Image/Text");
     return t ? t->getComponent<eng::Text>()->text : "<none>";
@@ -35,13 +37,22 @@ TEST(ChatBattle, LinesAreMaskedOnBothPhonesAndMutedLinesAreDropped) {
     EXPECT_TRUE(chatOf(m.red()).ChatInput->getComponent<eng::InputField>()->text().empty());
 
     // A line that bypasses the sender's filter is masked by the receiver and shown without markup.
-    m.red().world().find("Canvas/Chat")->getComponent<rooms::RoomView>()->call(
-        "FriendsBub", rooms::Target::Others, std::string("<color=red>shit</color>") + std::string(200, 'x'));
+    m.red()
+        .world()
+        .find("Canvas/Chat")
+        ->getComponent<rooms::RoomView>()
+        ->call("FriendsBub", rooms::Target::Others,
+               std::string("<color=red>shit</color>") + std::string(200, 'x'));
     m.frames(3);
     const std::string shown = bubbleText(m.blue(), "FriendBubble");
     EXPECT_EQ(shown.find("shit"), std::string::npos);
     EXPECT_EQ(shown.find('<'), std::string::npos);
-    EXPECT_FALSE(m.blue().world().find("Canvas")->findChild("Chat/FriendBubble/Image/Text")->getComponent<eng::Text>()->richText);
+    EXPECT_FALSE(m.blue()
+                     .world()
+                     .find("Canvas")
+                     ->findChild("Chat/FriendBubble/Image/Text")
+                     ->getComponent<eng::Text>()
+                     ->richText);
     EXPECT_LE(shown.size(), BattleChat::kMaxLineUnits * 3);
 
     // Muted: nothing more arrives; the record keeps the choice.
@@ -52,7 +63,7 @@ TEST(ChatBattle, LinesAreMaskedOnBothPhonesAndMutedLinesAreDropped) {
     m.frames(3);
     EXPECT_NE(bubbleText(m.blue(), "FriendBubble"), "hello");
     chatOf(m.blue()).ChatX();
-    EXPECT_NE(bubbleText(m.blue(), "FriendBubble"), "hello");  // earlier lines do not come back
+    EXPECT_NE(bubbleText(m.blue(), "FriendBubble"), "hello"); // earlier lines do not come back
 
     // An empty field sends nothing and leaves the panel open.
     say(m.red(), "");
@@ -61,12 +72,15 @@ TEST(ChatBattle, LinesAreMaskedOnBothPhonesAndMutedLinesAreDropped) {
 
 TEST(ChatBattle, WithoutAFilterAReceivedLineIsStillPlainAndBounded) {
     TwoClientMatch m;
-    chatFilterHooks(m.blue().world()) = {};  // this phone has no word filter
-    m.red().world().find("Canvas/Chat")->getComponent<rooms::RoomView>()->call(
-        "FriendsBub", rooms::Target::Others, std::string("<b>shit</b>\n") + std::string(200, 'x'));
+    chatFilterHooks(m.blue().world()) = {}; // this phone has no word filter
+    m.red()
+        .world()
+        .find("Canvas/Chat")
+        ->getComponent<rooms::RoomView>()
+        ->call("FriendsBub", rooms::Target::Others, std::string("<b>shit</b>\n") + std::string(200, 'x'));
     m.frames(3);
     const std::string shown = bubbleText(m.blue(), "FriendBubble");
-    EXPECT_EQ(shown.substr(0, 19), "\u2039b\u203Ashit\u2039/b\u203A");  // unmasked, but no markup
+    EXPECT_EQ(shown.substr(0, 19), "\u2039b\u203Ashit\u2039/b\u203A"); // unmasked, but no markup
     EXPECT_EQ(shown.find('\n'), std::string::npos);
     // Each bracket takes three bytes but one UTF-16 unit.
     EXPECT_EQ(shown.size(), 19 + (BattleChat::kMaxLineUnits - 11));

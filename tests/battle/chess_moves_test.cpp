@@ -32,13 +32,15 @@ Prices offersOf(const MoverStats& u, Cell from, int energy, Board board) {
 
 Prices row(int z, int x0, int x1, int price) {
     Prices p;
-    for (int x = x0; x <= x1; ++x) p[{x, z}] = price;
+    for (int x = x0; x <= x1; ++x)
+        p[{x, z}] = price;
     return p;
 }
 
 Prices merge(std::initializer_list<Prices> parts) {
     Prices all;
-    for (const Prices& p : parts) all.insert(p.begin(), p.end());
+    for (const Prices& p : parts)
+        all.insert(p.begin(), p.end());
     return all;
 }
 
@@ -72,7 +74,8 @@ Prices kingRings() {
 
 Prices knightAll(int me) {
     Prices p;
-    for (int i = 0; i < 8; ++i) p[{4 + kKnightDx[i], 7 + kKnightDz[i]}] = me;
+    for (int i = 0; i < 8; ++i)
+        p[{4 + kKnightDx[i], 7 + kKnightDz[i]}] = me;
     return p;
 }
 
@@ -85,9 +88,17 @@ std::set<std::pair<int, int>> ringAround(int x, int z) {
 }
 
 const MoveCase kCases[] = {
-    {"RedPawnTwoSteps", {CHESS_TYPE::PAWN, -1, 3, 1}, {4, 10}, 7, {},
+    {"RedPawnTwoSteps",
+     {CHESS_TYPE::PAWN, -1, 3, 1},
+     {4, 10},
+     7,
+     {},
      merge({row(9, 3, 5, 3), row(8, 2, 6, 6)})},
-    {"RedPawnOutflanksBlocker", {CHESS_TYPE::PAWN, -1, 3, 1}, {4, 10}, 7, {{4, 9}},
+    {"RedPawnOutflanksBlocker",
+     {CHESS_TYPE::PAWN, -1, 3, 1},
+     {4, 10},
+     7,
+     {{4, 9}},
      merge({{{{3, 9}, 3}, {{5, 9}, 3}}, row(8, 2, 6, 6)})},
     {"PawnOnItsLastRowGetsNothing", {CHESS_TYPE::PAWN, -1, 3, 1}, {4, 0}, 24, {}, {}},
     {"BluePawnAdvancesUp", {CHESS_TYPE::PAWN, 1, 4, 1}, {0, 3}, 4, {}, row(4, 0, 1, 4)},
@@ -96,33 +107,79 @@ const MoveCase kCases[] = {
     {"EnergyBelowPriceGivesNothing", {CHESS_TYPE::PAWN, -1, 6, 1}, {4, 10}, 5, {}, {}},
     {"KingSpreadsInBothAxes", {CHESS_TYPE::KING, 1, 2, 1}, {4, 7}, 4, {}, kingRings()},
     {"KingInCorner", {CHESS_TYPE::KING, 1, 2, 1}, {0, 0}, 2, {}, {{{1, 0}, 2}, {{0, 1}, 2}, {{1, 1}, 2}}},
-    {"KnightJumpsOverAWallButNeverChains", {CHESS_TYPE::KNIGHT, -1, 3, 1}, {4, 7}, 100, ringAround(4, 7),
+    {"KnightJumpsOverAWallButNeverChains",
+     {CHESS_TYPE::KNIGHT, -1, 3, 1},
+     {4, 7},
+     100,
+     ringAround(4, 7),
      knightAll(3)},
-    {"KnightSkipsOccupiedLanding", {CHESS_TYPE::KNIGHT, -1, 3, 1}, {4, 7}, 3, {{3, 5}},
+    {"KnightSkipsOccupiedLanding",
+     {CHESS_TYPE::KNIGHT, -1, 3, 1},
+     {4, 7},
+     3,
+     {{3, 5}},
      [] {
          Prices p = knightAll(3);
          p.erase({3, 5});
          return p;
      }()},
-    {"KnightInCornerKeepsOnBoardJumps", {CHESS_TYPE::KNIGHT, 1, 2, 1}, {0, 0}, 9, {}, {{{1, 2}, 2}, {{2, 1}, 2}}},
+    {"KnightInCornerKeepsOnBoardJumps",
+     {CHESS_TYPE::KNIGHT, 1, 2, 1},
+     {0, 0},
+     9,
+     {},
+     {{{1, 2}, 2}, {{2, 1}, 2}}},
     {"KnightWithoutEnergy", {CHESS_TYPE::KNIGHT, 1, 4, 1}, {4, 7}, 3, {}, {}},
-    {"RookPricesByDistanceBands", {CHESS_TYPE::ROOK, -1, 2, 3}, {0, 14}, 6, {},
-     merge({{{{1, 14}, 2}, {{2, 14}, 2}, {{3, 14}, 2}, {{4, 14}, 4}, {{5, 14}, 4}, {{6, 14}, 4}, {{7, 14}, 6},
+    {"RookPricesByDistanceBands",
+     {CHESS_TYPE::ROOK, -1, 2, 3},
+     {0, 14},
+     6,
+     {},
+     merge({{{{1, 14}, 2},
+             {{2, 14}, 2},
+             {{3, 14}, 2},
+             {{4, 14}, 4},
+             {{5, 14}, 4},
+             {{6, 14}, 4},
+             {{7, 14}, 6},
              {{8, 14}, 6}},
-            {{{0, 13}, 2}, {{0, 12}, 2}, {{0, 11}, 2}, {{0, 10}, 4}, {{0, 9}, 4}, {{0, 8}, 4}, {{0, 7}, 6},
-             {{0, 6}, 6}, {{0, 5}, 6}}})},
-    {"RookRayStopsBeforeFirstOccupiedTile", {CHESS_TYPE::ROOK, 1, 1, 15}, {4, 0}, 1, {{4, 3}, {2, 0}},
+            {{{0, 13}, 2},
+             {{0, 12}, 2},
+             {{0, 11}, 2},
+             {{0, 10}, 4},
+             {{0, 9}, 4},
+             {{0, 8}, 4},
+             {{0, 7}, 6},
+             {{0, 6}, 6},
+             {{0, 5}, 6}}})},
+    {"RookRayStopsBeforeFirstOccupiedTile",
+     {CHESS_TYPE::ROOK, 1, 1, 15},
+     {4, 0},
+     1,
+     {{4, 3}, {2, 0}},
      merge({{{{4, 1}, 1}, {{4, 2}, 1}, {{3, 0}, 1}}, row(0, 5, 8, 1)})},
-    {"BishopDiagonalsOnly", {CHESS_TYPE::BISHOP, 1, 1, 15}, {1, 1}, 1, {{3, 3}},
+    {"BishopDiagonalsOnly",
+     {CHESS_TYPE::BISHOP, 1, 1, 15},
+     {1, 1},
+     1,
+     {{3, 3}},
      {{{0, 0}, 1}, {{2, 2}, 1}, {{0, 2}, 1}, {{2, 0}, 1}}},
-    {"QueenDiagonalPastBlockedNeighbour", {CHESS_TYPE::QUEEN, -1, 1, 15}, {0, 14}, 1,
+    {"QueenDiagonalPastBlockedNeighbour",
+     {CHESS_TYPE::QUEEN, -1, 1, 15},
+     {0, 14},
+     1,
      {{1, 14}, {0, 13}},
      [] {
          Prices p;
-         for (int d = 1; d <= 8; ++d) p[{d, 14 - d}] = 1;
+         for (int d = 1; d <= 8; ++d)
+             p[{d, 14 - d}] = 1;
          return p;
      }()},
-    {"QueenDearerTilesNotOffered", {CHESS_TYPE::QUEEN, -1, 3, 1}, {8, 14}, 6, {},
+    {"QueenDearerTilesNotOffered",
+     {CHESS_TYPE::QUEEN, -1, 3, 1},
+     {8, 14},
+     6,
+     {},
      {{{7, 14}, 3}, {{6, 14}, 6}, {{8, 13}, 3}, {{8, 12}, 6}, {{7, 13}, 3}, {{6, 12}, 6}}},
     {"ZeroMoveEnergyOffersNothing", {CHESS_TYPE::PAWN, -1, 0, 1}, {4, 10}, 24, {}, {}},
     {"ZeroMoveDistanceOffersNothing", {CHESS_TYPE::ROOK, -1, 2, 0}, {4, 10}, 24, {}, {}},

@@ -53,9 +53,8 @@ class ChessNoOffer : public ::testing::TestWithParam<NoOfferCase> {};
 TEST_P(ChessNoOffer, ShowsTheNoticeAndEndsTheMovePhaseOnlyWhenNoUnitCouldPay) {
     const NoOfferCase& c = GetParam();
     UnitStage st;
-    st.world().templates().add("Load/BattleInfo/sortageEnergy", [](eng::World&, eng::Object& root) {
-        root.setActive(false);
-    });
+    st.world().templates().add("Load/BattleInfo/sortageEnergy",
+                               [](eng::World&, eng::Object& root) { root.setActive(false); });
     eng::Object* red = st.place(Side::Red, "Adam", 4, 0 + 7);
     eng::Object* other = st.place(Side::Red, "Baba", 0, 14);
     UnitStage::unitOf(red).moveEnergy = 5;
@@ -70,7 +69,8 @@ TEST_P(ChessNoOffer, ShowsTheNoticeAndEndsTheMovePhaseOnlyWhenNoUnitCouldPay) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ChessNoOffer,
                          ::testing::Values(NoOfferCase{"EveryUnitAtOrAboveTheEnergy", 4, 5, true},
-                                           NoOfferCase{"AUnitCostingExactlyTheEnergyDoesNotCount", 4, 4, true},
+                                           NoOfferCase{"AUnitCostingExactlyTheEnergyDoesNotCount", 4, 4,
+                                                       true},
                                            NoOfferCase{"OneUnitCheaperKeepsThePhase", 4, 3, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -24,8 +24,8 @@ struct HouseOnTile {
 };
 
 HouseOnTile raise(UnitStage& st, int x, int z, const char* tag, int lives) {
-    eng::Object* house = st.world().instantiate("Load/AdamHouse", {static_cast<float>(x), 0, static_cast<float>(z)},
-                                                eng::Quat::identity());
+    eng::Object* house = st.world().instantiate(
+        "Load/AdamHouse", {static_cast<float>(x), 0, static_cast<float>(z)}, eng::Quat::identity());
     eng::Object* live = house->findChild("live");
     live->setParent(st.tile(x, z), true);
     live->setAsFirstSibling();
@@ -99,7 +99,8 @@ class Fire : public ::testing::Test {
     // What a turn start does to the fire: the hub sends "endTermAct" to each child of "EndTermAct".
     void turnStart() {
         eng::Object* pot = st.hub().EndTermAct.get();
-        for (int i = 0; i < pot->childCount(); ++i) pot->child(i)->send("endTermAct");
+        for (int i = 0; i < pot->childCount(); ++i)
+            pot->child(i)->send("endTermAct");
     }
 
     UnitStage st;

@@ -32,7 +32,7 @@ TEST(HubBoard, SideWordsTagsAndCodes) {
     EXPECT_EQ(sideOfHubCode(4), Side::Red);
     EXPECT_EQ(sideOfHubCode(3), Side::Blue);
     EXPECT_EQ(hubCodeOf(Side::Blue), 3);
-    EXPECT_EQ(static_cast<int>(Side::Red), -1);  // the unit's TeamDir
+    EXPECT_EQ(static_cast<int>(Side::Red), -1); // the unit's TeamDir
 }
 
 TEST(HubBoard, CastleZonesByRaceAndSide) {
@@ -41,9 +41,9 @@ TEST(HubBoard, CastleZonesByRaceAndSide) {
         Side side;
         int start, end;
     };
-    for (auto c : {Case{kHuman, Side::Red, 7, 13}, Case{kElf, Side::Blue, 2, 8}, Case{kGobline, Side::Red, 5, 13},
-                   Case{kGobline, Side::Blue, 2, 10}, Case{kUndead, Side::Red, 3, 12},
-                   Case{kUndead, Side::Blue, 3, 12}}) {
+    for (auto c : {Case{kHuman, Side::Red, 7, 13}, Case{kElf, Side::Blue, 2, 8},
+                   Case{kGobline, Side::Red, 5, 13}, Case{kGobline, Side::Blue, 2, 10},
+                   Case{kUndead, Side::Red, 3, 12}, Case{kUndead, Side::Blue, 3, 12}}) {
         auto z = castleZone(c.race, c.side, kZ);
         ASSERT_TRUE(z.has_value()) << c.race;
         EXPECT_EQ(z->startZ, c.start) << c.race;

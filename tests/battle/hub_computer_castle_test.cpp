@@ -10,8 +10,8 @@
 #include "battle/battle_hub.h"
 #include "battle/board.h"
 #include "battle/castle_hub.h"
-#include "battle/toy.h"
 #include "battle/count_hub.h"
+#include "battle/toy.h"
 #include "tests/battle/support/hub_match.h"
 
 namespace tt::testing {

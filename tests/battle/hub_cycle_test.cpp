@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "battle/battle_hub.h"
+#include "battle/count_hub.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
-#include "battle/count_hub.h"
 #include "tests/battle/support/hub_match.h"
 
 namespace tt::testing {
@@ -38,7 +38,7 @@ TEST_F(ComputerMatch, AttackPhaseAndNextTurnTiming) {
     hub().StartGame();
     run(30.2f);
     ASSERT_EQ(hub().termStatue, "red");
-    c.world().runFor(3);  // the end-turn button is dead for the first 2 s
+    c.world().runFor(3); // the end-turn button is dead for the first 2 s
     hub().countTerm->CloseTurn();
     EXPECT_TRUE(hub().AttackTimeBool);
     const float ended = c.world().time();
@@ -59,7 +59,7 @@ TEST_F(ComputerMatch, ASideThatDidNothingGetsTenSeconds) {
     EXPECT_NEAR(hub().countTerm->timeLeft, 10, 0.1f);
     // The end-turn button counts as acting: red's next turn is full length again.
     c.world().runFor(1);
-    hub().countTerm->CloseTurn();  // 9 s left of a 10 s turn: below countTime - 2
+    hub().countTerm->CloseTurn(); // 9 s left of a 10 s turn: below countTime - 2
     ASSERT_TRUE(c.world().runUntil([&] { return hub().turn == 5; }, 80));
     EXPECT_NEAR(hub().countTerm->timeLeft, 30, 0.1f);
 }

@@ -10,9 +10,9 @@
 #include "battle/battle_dialogs.h"
 #include "battle/battle_hub.h"
 #include "battle/castle_hub.h"
+#include "battle/count_hub.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
-#include "battle/count_hub.h"
 #include "engine/ui.h"
 #include "services/backend/world_client.h"
 #include "services/rooms/room_client.h"
@@ -26,8 +26,8 @@ struct Endings : ::testing::Test {
     TwoClientMatch m;
     void startTurns() {
         m.red().hub().StartGame();
-        ASSERT_TRUE(m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; },
-                            40));
+        ASSERT_TRUE(m.until(
+            [&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 40));
     }
     void both(const std::function<void(MatchClient&)>& f) {
         f(m.red());
@@ -74,7 +74,7 @@ TEST_F(Endings, TheTurnLimitEndsTheMatchWhicheverWayTheLastMovePhaseEnds) {
     });
     m.seconds(40);
     both([](MatchClient& c) {
-        EXPECT_EQ(c.hub().turn, 2);  // no attack phase and no further turn
+        EXPECT_EQ(c.hub().turn, 2); // no attack phase and no further turn
         EXPECT_EQ(c.hub().termStatue, "blue");
         EXPECT_EQ(c.endCanvasActivations(), 1);
     });
@@ -89,12 +89,15 @@ struct RecordingService : backend::Service {
     }
     int writes() const {
         int n = 0;
-        for (auto& r : seen) n += r.op == backend::op::kTransactionWrite;
+        for (auto& r : seen)
+            n += r.op == backend::op::kTransactionWrite;
         return n;
     }
 };
 
-eng::Object* outNotice(MatchClient& c) { return c.hub().Canvas->findChild("userOutBattle(Clone)"); }
+eng::Object* outNotice(MatchClient& c) {
+    return c.hub().Canvas->findChild("userOutBattle(Clone)");
+}
 
 TEST_F(Endings, TakingTheWinAfterTheOpponentLeftWritesOneTransaction) {
     RecordingService svc;
@@ -109,11 +112,12 @@ TEST_F(Endings, TakingTheWinAfterTheOpponentLeftWritesOneTransaction) {
     EXPECT_TRUE(m.red().record().onlyOne);
     auto* win = outNotice(m.red())->findChild("Win")->getComponent<eng::Button>();
     EXPECT_TRUE(win->press());
-    EXPECT_FALSE(win->press());  // disabled while the claim is settled: one departure, one win
+    EXPECT_FALSE(win->press()); // disabled while the claim is settled: one departure, one win
     outNotice(m.red())->getComponent<userOutBattle>()->GoLobby();
     EXPECT_EQ(svc.writes(), 1);
     const std::string body = svc.seen.back().args.dump();
-    for (const char* col : {"checkBronz", "checkSilver", "thumbUp", "win", "userWindow", "userTicket", "userInfo"})
+    for (const char* col :
+         {"checkBronz", "checkSilver", "thumbUp", "win", "userWindow", "userTicket", "userInfo"})
         EXPECT_NE(body.find(col), std::string::npos) << col;
     m.red().world().step();
     EXPECT_EQ(findToyMagazine(m.red().world()), nullptr);
@@ -166,7 +170,7 @@ TEST_F(Endings, KeepingOnAloneDrivesBothSidesUntilTheLimit) {
     EXPECT_EQ(m.red().endCanvasActivations(), 1);
     EXPECT_EQ(m.red().hub().turn, 4);
     m.frames(600);
-    EXPECT_EQ(outNotice(m.red()) == nullptr ? 0 : 1, 0);  // closed, and never shown again
+    EXPECT_EQ(outNotice(m.red()) == nullptr ? 0 : 1, 0); // closed, and never shown again
 }
 
 // The opponent leaves during its own attack phase, which its client was driving: after "keep playing"
@@ -183,7 +187,8 @@ TEST(EndingsMidAttack, KeepingOnAfterTheOpponentLeftInItsAttackPhaseFinishesThat
         return false;
     };
     const Moment moments[] = {
-        {"before the first order", [](BattleHub& h) { return h.sideInTurn() == Side::Blue && h.attackPhaseStarted(); }},
+        {"before the first order",
+         [](BattleHub& h) { return h.sideInTurn() == Side::Blue && h.attackPhaseStarted(); }},
         {"during a blue attack", blueAttackOpen},
     };
     for (const Moment& at : moments) {
@@ -197,7 +202,7 @@ TEST(EndingsMidAttack, KeepingOnAfterTheOpponentLeftInItsAttackPhaseFinishesThat
                 m.client(s).hub().changeStatue(slot);
                 for (int row : s == Side::Red ? std::vector<int>{10, 11, 12} : std::vector<int>{4, 3, 2}) {
                     const size_t before = snapshot(m.red().hub()).size();
-                    m.tap(s, 3 + 2 * slot, row);  // a row further back when an obstacle stands there
+                    m.tap(s, 3 + 2 * slot, row); // a row further back when an obstacle stands there
                     m.frames(3);
                     if (snapshot(m.red().hub()).size() > before) break;
                 }
@@ -209,7 +214,8 @@ TEST(EndingsMidAttack, KeepingOnAfterTheOpponentLeftInItsAttackPhaseFinishesThat
         for (int x = 0; x <= m.red().hub().CubeX; ++x)
             for (int z = 0; z <= m.red().hub().CubeZ; ++z) {
                 eng::Object* t = m.red().tile(x, z);
-                if (!t->childCount() || (t->child(0)->tag() != "redTile" && t->child(0)->tag() != "blueTile")) continue;
+                if (!t->childCount() || (t->child(0)->tag() != "redTile" && t->child(0)->tag() != "blueTile"))
+                    continue;
                 const int s = t->child(0)->tag() == "redTile" ? 0 : 1;
                 if (z == row[s]) continue;
                 m.standAlike(x, z, column[s]++, row[s], 5000);
@@ -234,7 +240,7 @@ TEST_F(Endings, AFallenCastleEndsTheMatchOnceOnBothClients) {
     startTurns();
     both([](MatchClient& c) { c.castle(Side::Blue).attacked(c.castle(Side::Blue).lives - 1); });
     both([](MatchClient& c) { c.castle(Side::Blue).attacked(5); });
-    both([](MatchClient& c) { c.castle(Side::Red).attacked(c.castle(Side::Red).lives); });  // too late
+    both([](MatchClient& c) { c.castle(Side::Red).attacked(c.castle(Side::Red).lives); }); // too late
     m.seconds(2);
     both([](MatchClient& c) {
         EXPECT_TRUE(c.castle(Side::Blue).fallen());

@@ -6,8 +6,8 @@
 
 #include "battle/battle_dialogs.h"
 #include "battle/battle_hub.h"
-#include "battle/toy_magazine.h"
 #include "battle/count_hub.h"
+#include "battle/toy_magazine.h"
 #include "engine/ui.h"
 #include "services/backend/world_client.h"
 #include "services/rooms/room_client.h"
@@ -108,7 +108,7 @@ TEST(HubHandshake, TakingTheWinWithoutALobbyLogsAndKeepsTheNoticeUp) {
     auto* win = notice->findChild("Win")->getComponent<eng::Button>();
     ASSERT_TRUE(win->press());
     EXPECT_EQ(svc.writes, 1);
-    m.red().world().step();  // the claim's reply is applied on a later frame
+    m.red().world().step(); // the claim's reply is applied on a later frame
     EXPECT_EQ(m.red().world().log().count(eng::LogKind::Error, "Lobby"), 1);
     // The match goes on running without its record or room, the notice stays, the win is not paid twice.
     m.red().world().runFor(5);

@@ -24,11 +24,12 @@ struct RelayChecks : ::testing::Test {
     void SetUp() override {
         m.red().hub().StartGame();
         m.frames(3);
-        m.red().hub().redTeamSpawnAI("49", 0);  // not a direct match: refused
+        m.red().hub().redTeamSpawnAI("49", 0); // not a direct match: refused
         send(m.red(), "redTeamSpawn", std::string("48"), 0);
         send(m.blue(), "blueTeamSpawn", std::string("46"), 1);
         ASSERT_EQ(snapshot(m.red().hub()).size(), 2u);
-        ASSERT_TRUE(m.until([&] { return m.blue().hub().termStatue == "red" && m.red().hub().termStatue == "red"; }, 40));
+        ASSERT_TRUE(m.until(
+            [&] { return m.blue().hub().termStatue == "red" && m.red().hub().termStatue == "red"; }, 40));
         m.frames(2);
     }
 };
@@ -42,9 +43,12 @@ TEST_F(RelayChecks, ForgedOrMalformedCallsAreDroppedOnBothClients) {
         std::function<void()> run;
     };
     const Case cases[] = {
-        {"blue moves in red's turn", [&] { send(m.blue(), "MovingToy", std::string("45"), std::string("blue1"), 4); }},
-        {"a price below this board's", [&] { send(m.red(), "MovingToy", std::string("47"), std::string("red1"), -20); }},
-        {"a tile out of reach", [&] { send(m.red(), "MovingToy", std::string("41"), std::string("red1"), 4); }},
+        {"blue moves in red's turn",
+         [&] { send(m.blue(), "MovingToy", std::string("45"), std::string("blue1"), 4); }},
+        {"a price below this board's",
+         [&] { send(m.red(), "MovingToy", std::string("47"), std::string("red1"), -20); }},
+        {"a tile out of reach",
+         [&] { send(m.red(), "MovingToy", std::string("41"), std::string("red1"), 4); }},
         {"no such unit", [&] { send(m.red(), "MovingToy", std::string("47"), std::string("red9"), 4); }},
         {"a malformed tile", [&] { send(m.red(), "MovingToy", std::string("4;7"), std::string("red1"), 4); }},
         {"blue spawns in red's turn", [&] { send(m.blue(), "blueTeamSpawn", std::string("45"), 0); }},
@@ -56,7 +60,8 @@ TEST_F(RelayChecks, ForgedOrMalformedCallsAreDroppedOnBothClients) {
         {"an aim off the board", [&] { send(m.red(), "HumanArrow", 40, 3, 3); }},
         {"an aim with another arrow count", [&] { send(m.red(), "HumanArrow", 4, 6, 14); }},
         {"another race's skill", [&] { send(m.red(), "GoblinShoot"); }},
-        {"a target outside an attack phase", [&] { send(m.red(), "sendTarget", std::string("red1"), std::string("46")); }},
+        {"a target outside an attack phase",
+         [&] { send(m.red(), "sendTarget", std::string("red1"), std::string("46")); }},
         {"obstacles from blue", [&] { send(m.blue(), "SmallLockedShare", 0, 4, 9, 10); }},
     };
     int expected = before;
@@ -69,7 +74,7 @@ TEST_F(RelayChecks, ForgedOrMalformedCallsAreDroppedOnBothClients) {
         std::string why;
         EXPECT_TRUE(m.boardsEqual(&why)) << c.what << "\n" << why;
     }
-    EXPECT_EQ(dropped(m.blue()), dropped(m.red()) - 1);  // the direct spawn was refused on red only
+    EXPECT_EQ(dropped(m.blue()), dropped(m.red()) - 1); // the direct spawn was refused on red only
     EXPECT_EQ(m.red().hub().termStatue, "red");
     EXPECT_FALSE(m.red().hub().attackPhaseStarted());
 }
@@ -92,7 +97,8 @@ TEST_F(RelayChecks, TheTurnChangesOncePerTurn) {
         EXPECT_TRUE(c->hub().attackPhaseStarted());
         EXPECT_EQ(dropped(*c) - (c == &m.red() ? 1 : 0), 1) << "the repeat is dropped";
     }
-    ASSERT_TRUE(m.until([&] { return m.blue().hub().termStatue == "blue" && m.red().hub().termStatue == "blue"; }, 20));
+    ASSERT_TRUE(m.until(
+        [&] { return m.blue().hub().termStatue == "blue" && m.red().hub().termStatue == "blue"; }, 20));
     EXPECT_EQ(m.red().hub().turn, 2);
     EXPECT_EQ(m.blue().hub().turn, 2);
 }

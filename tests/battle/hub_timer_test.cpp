@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "battle/battle_hub.h"
+#include "battle/count_hub.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
-#include "battle/count_hub.h"
 #include "tests/battle/support/hub_match.h"
 
 namespace tt::testing {
@@ -32,7 +32,7 @@ TEST(HubTimer, GiveUpIsOfferedOnceTheTurnsPassTheLimit) {
     ASSERT_TRUE(c.world().runUntil([&] { return hub.turn == 3 && hub.termStatue == "red"; }, 120));
     EXPECT_FALSE(three->activeSelf());
     c.world().runFor(1);
-    hub.countTerm->CloseTurn();  // red's own turn 3 ends with turn > giveUpTurn
+    hub.countTerm->CloseTurn(); // red's own turn 3 ends with turn > giveUpTurn
     EXPECT_TRUE(three->activeSelf());
     EXPECT_FALSE(hub.countTerm->twoButton->activeSelf());
 }
@@ -52,12 +52,13 @@ TEST(HubAttackOrder, StrayHandOversDuringAnAttackDoNotAdvanceTheOrder) {
     // Stray calls before the order starts and while the first attacker is busy change nothing.
     hub.AttackTime();
     c.world().runFor(1.6f);
-    for (int i = 0; i < 5; ++i) hub.AttackTime();
+    for (int i = 0; i < 5; ++i)
+        hub.AttackTime();
     ASSERT_TRUE(c.world().runUntil([&] { return hub.termStatue == "blue"; }, 30));
     EXPECT_EQ(hub.turn, 2);
     const float left = hub.countTerm->timeLeft;
     c.world().runFor(3);
-    EXPECT_EQ(hub.turn, 2);  // no second turn start from a doubled order
+    EXPECT_EQ(hub.turn, 2); // no second turn start from a doubled order
     EXPECT_NEAR(hub.countTerm->timeLeft, left - 3, 0.1f);
     for (int i = 0; i < hub.team(Side::Red)->childCount(); ++i)
         EXPECT_TRUE(hub.team(Side::Red)->child(i)->getComponent<tt::toy>()->attackFinish);

@@ -30,7 +30,8 @@ struct Touch : ::testing::Test {
     int notices(const std::string& name) {
         int n = 0;
         auto* canvas = c.hub().Canvas.get();
-        for (int i = 0; i < canvas->childCount(); ++i) n += canvas->child(i)->name() == name + "(Clone)";
+        for (int i = 0; i < canvas->childCount(); ++i)
+            n += canvas->child(i)->name() == name + "(Clone)";
         return n;
     }
 };
@@ -38,9 +39,9 @@ struct Touch : ::testing::Test {
 TEST_F(Touch, PlacementHalvesSelectionMovesAndDetails) {
     tapTile(4, 6);
     tapTile(3, 6);
-    EXPECT_EQ(notices("RestrictArea"), 1);  // once while shown
+    EXPECT_EQ(notices("RestrictArea"), 1); // once while shown
     EXPECT_EQ(c.hub().team(Side::Red)->childCount(), 0);
-    tapTile(4, 7);  // the middle row belongs to both halves
+    tapTile(4, 7); // the middle row belongs to both halves
     ASSERT_EQ(c.hub().team(Side::Red)->childCount(), 1);
     EXPECT_EQ(c.tile(4, 7)->child(0)->name(), "red1");
     c.hub().blueTeamSpawnAI("45", 0);
@@ -54,7 +55,8 @@ TEST_F(Touch, PlacementHalvesSelectionMovesAndDetails) {
     tapTile(4, 7);
     int offered = 0;
     for (int x = 0; x <= 8; ++x)
-        for (int z = 0; z <= 14; ++z) offered += c.tile(x, z)->tag() == "pointTile";
+        for (int z = 0; z <= 14; ++z)
+            offered += c.tile(x, z)->tag() == "pointTile";
     EXPECT_GT(offered, 0);
     ASSERT_EQ(c.tile(4, 6)->tag(), "pointTile");
     const int price = c.tile(4, 6)->getComponent<TileCell>()->useEnergy;
@@ -83,7 +85,7 @@ TEST_F(Touch, HoldingTheOwnCastleWithoutTargetsWarnsOnce) {
     EXPECT_FALSE(c.hub().ArrowReady);
     c.release();
     c.world().runFor(0.2f);
-    EXPECT_EQ(c.hub().energyCount, 24);  // nothing fired, nothing paid
+    EXPECT_EQ(c.hub().energyCount, 24); // nothing fired, nothing paid
 }
 
 } // namespace

@@ -4,9 +4,9 @@
 
 #include "battle/battle_hub.h"
 #include "battle/castle_hub.h"
+#include "battle/count_hub.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
-#include "battle/count_hub.h"
 #include "engine/ui.h"
 #include "tests/battle/support/hub_match.h"
 
@@ -24,7 +24,8 @@ struct FullMatch : ::testing::Test {
 TEST_F(FullMatch, FromPlacementToAFallenCastleAndTheResultScreen) {
     m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
     // The blue castle is at its last lives: one blow ends it (the same on both clients).
-    for (auto* c : {&m.red(), &m.blue()}) c->castle(Side::Blue).lives = 1;
+    for (auto* c : {&m.red(), &m.blue()})
+        c->castle(Side::Blue).lives = 1;
     m.red().hub().StartGame();
     m.frames(3);
 
@@ -54,8 +55,8 @@ TEST_F(FullMatch, FromPlacementToAFallenCastleAndTheResultScreen) {
 
     // End of red's move phase: the rook attacks the castle; it falls on both clients.
     m.red().hub().countTerm->CloseTurn();
-    ASSERT_TRUE(m.until([&] { return m.red().castle(Side::Blue).fallen() && m.blue().castle(Side::Blue).fallen(); },
-                        20));
+    ASSERT_TRUE(m.until(
+        [&] { return m.red().castle(Side::Blue).fallen() && m.blue().castle(Side::Blue).fallen(); }, 20));
     m.seconds(3);
     for (auto* c : {&m.red(), &m.blue()}) {
         EXPECT_EQ(c->castle(Side::Blue).lives, 0);
@@ -68,7 +69,7 @@ TEST_F(FullMatch, FromPlacementToAFallenCastleAndTheResultScreen) {
     m.seconds(5);
     for (auto* c : {&m.red(), &m.blue()}) {
         EXPECT_EQ(c->endCanvasActivations(), 1);
-        EXPECT_EQ(c->hub().termStatue, "red");  // no further turn
+        EXPECT_EQ(c->hub().termStatue, "red"); // no further turn
     }
 }
 

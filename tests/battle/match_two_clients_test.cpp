@@ -4,10 +4,10 @@
 
 #include "battle/battle_hub.h"
 #include "battle/castle_hub.h"
+#include "battle/count_hub.h"
 #include "battle/tile_cell.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
-#include "battle/count_hub.h"
 #include "tests/battle/support/hub_match.h"
 
 namespace tt::testing {
@@ -28,8 +28,8 @@ struct TwoClients : ::testing::Test {
         m.until([&] { return c.hub().countTerm->timeLeft < c.hub().countTime - 2.5f; }, 5);
         c.hub().countTerm->CloseTurn();
         const std::string next(sideWord(otherSide(s)));
-        ASSERT_TRUE(m.until([&] { return m.red().hub().termStatue == next && m.blue().hub().termStatue == next; },
-                            60))
+        ASSERT_TRUE(m.until(
+            [&] { return m.red().hub().termStatue == next && m.blue().hub().termStatue == next; }, 60))
             << "no turn start after " << sideWord(s);
     }
     // Selects the unit on (x, z) of side s and moves it to the first offered tile among `wanted`.
@@ -71,7 +71,8 @@ TEST_F(TwoClients, PlacementMovesAndAttacksKeepBothBoardsEqual) {
     m.frames(3);
     EXPECT_EQ(snapshot(m.red().hub()).size(), 4u);
 
-    ASSERT_TRUE(m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 40));
+    ASSERT_TRUE(
+        m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 40));
     EXPECT_EQ(m.red().hub().turn, 1);
     EXPECT_EQ(m.blue().hub().turn, 1);
     expectSameBoards("turn 1 start");
@@ -87,9 +88,9 @@ TEST_F(TwoClients, PlacementMovesAndAttacksKeepBothBoardsEqual) {
         EXPECT_EQ(m.red().hub().energyCount, m.blue().hub().energyCount);
         endTurn(Side::Blue);
         expectSameBoards("after blue's attack phase");
-
     }
-    for (auto* c : {&m.red(), &m.blue()}) EXPECT_EQ(c->world().log().count(eng::LogKind::Warning, "dropped"), 0);
+    for (auto* c : {&m.red(), &m.blue()})
+        EXPECT_EQ(c->world().log().count(eng::LogKind::Warning, "dropped"), 0);
     EXPECT_EQ(m.red().hub().turn, m.blue().hub().turn);
     EXPECT_GE(m.red().hub().turn, 7);
     EXPECT_EQ(m.red().castle(Side::Blue).lives, m.blue().castle(Side::Blue).lives);

@@ -54,7 +54,7 @@ TEST(ObstacleLayout, SmallBlocksFillEachHalfOnFreeTiles) {
     DrawFn draw = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
     SmallLayoutRules rules;
     rules.sumCount = 3;
-    auto occupied = [](Cell c) { return c.x == 4; };  // a column already taken
+    auto occupied = [](Cell c) { return c.x == 4; }; // a column already taken
     auto blocks = drawSmallBlocks(rules, occupied, draw);
     ASSERT_EQ(blocks.size(), 6u);
     std::set<std::pair<int, int>> cells;
@@ -62,20 +62,22 @@ TEST(ObstacleLayout, SmallBlocksFillEachHalfOnFreeTiles) {
         const auto& b = blocks[i];
         EXPECT_NE(b.ranTileX, 4);
         EXPECT_TRUE(cells.insert({b.ranTileX, b.ranTile}).second);
-        if (i < 3) EXPECT_TRUE(b.ranTile >= 2 && b.ranTile <= 7);
-        else EXPECT_TRUE(b.ranTile >= 7 && b.ranTile <= 12);
+        if (i < 3)
+            EXPECT_TRUE(b.ranTile >= 2 && b.ranTile <= 7);
+        else
+            EXPECT_TRUE(b.ranTile >= 7 && b.ranTile <= 12);
         EXPECT_TRUE(b.ranScope >= 0 && b.ranScope < rules.shapes);
         EXPECT_TRUE(b.ranRot >= 0 && b.ranRot <= 359);
     }
 }
 
 TEST(ObstacleLayout, SmallBlocksStopWhenTheBoardHasNoRoom) {
-    Script s{{}, 7};  // a row of both halves
+    Script s{{}, 7}; // a row of both halves
     SmallLayoutRules rules;
     rules.maxTries = 20;
     auto full = [](Cell) { return true; };
     EXPECT_TRUE(drawSmallBlocks(rules, full, s.fn()).empty());
-    rules.maxLine = 20;  // a limit above the row's width would let a full row qualify
+    rules.maxLine = 20; // a limit above the row's width would let a full row qualify
     EXPECT_TRUE(drawSmallBlocks(rules, full, s.fn()).empty());
 }
 

@@ -35,7 +35,8 @@ TEST_P(ObstacleRelay, BothBoardsHoldTheSameObstacles) {
     if (race == "GOBLINE" || race == "ELF") {
         EXPECT_EQ(red.size(), 6u) << race;
     }
-    for (auto* c : {&m.red(), &m.blue()}) EXPECT_EQ(c->world().log().count(eng::LogKind::Warning, "dropped"), 0);
+    for (auto* c : {&m.red(), &m.blue()})
+        EXPECT_EQ(c->world().log().count(eng::LogKind::Warning, "dropped"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, ObstacleRelay, ::testing::Values("HUMAN", "ELF", "UNDEAD", "GOBLINE"));
@@ -45,9 +46,9 @@ TEST(ObstacleRelayChecks, ABlockOnATakenOrMissingTileIsRefused) {
     m.frames(5);
     const auto before = blocked(m.blue().hub());
     auto& view = *m.red().hub().relay;
-    view.call("SmallLockedShare", rooms::Target::Others, 0, 4, 14, 0);  // a castle tile
-    view.call("SmallLockedShare", rooms::Target::Others, 9, 2, 9, 0);   // no such shape
-    view.call("SmallLockedShare", rooms::Target::Others, 0, 12, 9, 0);  // off the board
+    view.call("SmallLockedShare", rooms::Target::Others, 0, 4, 14, 0); // a castle tile
+    view.call("SmallLockedShare", rooms::Target::Others, 9, 2, 9, 0);  // no such shape
+    view.call("SmallLockedShare", rooms::Target::Others, 0, 12, 9, 0); // off the board
     m.frames(3);
     EXPECT_EQ(blocked(m.blue().hub()), before);
     EXPECT_EQ(m.blue().world().log().count(eng::LogKind::Warning, "dropped"), 3);

@@ -9,9 +9,9 @@
 #include "battle/battle_hub.h"
 #include "battle/board_digest.h"
 #include "battle/castle_hub.h"
+#include "battle/count_hub.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
-#include "battle/count_hub.h"
 #include "services/rooms/local_hub.h"
 #include "tests/battle/support/hub_match.h"
 

@@ -5,8 +5,8 @@
 #include "battle/battle_hub.h"
 #include "battle/chess.h"
 #include "battle/tile_cell.h"
-#include "battle/toy_magazine.h"
 #include "battle/toy.h"
+#include "battle/toy_magazine.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,8 @@ TEST_F(TargetChoice, AllZeroScoresDrawAmongEveryCandidate) {
     attackPhase(); // Adam scores every candidate 0
     auto seen = tally(90);
     EXPECT_EQ(seen.size(), 3u);
-    for (auto& [name, n] : seen) EXPECT_GT(n, 15) << name;
+    for (auto& [name, n] : seen)
+        EXPECT_GT(n, 15) << name;
 }
 
 TEST_F(TargetChoice, EachCastlePartIsACandidateOfItsOwn) {
@@ -99,10 +100,10 @@ TEST_F(TargetChoice, NothingWorthAttackingEndsTheUnitsAttackOnce) {
 }
 
 TEST_F(TargetChoice, OwnUnitsDyingUnitsAndUnitsBehindAnotherObjectAreNoCandidates) {
-    st.place(Side::Red, "Baba", 3, 6);               // own unit
+    st.place(Side::Red, "Baba", 3, 6); // own unit
     eng::Object* dying = st.place(Side::Blue, "Baba", 4, 6);
-    UnitStage::moveOf(dying)->setTag("death");        // a dying enemy
-    st.block(5, 6);                                   // an obstacle first on the tile ...
+    UnitStage::moveOf(dying)->setTag("death"); // a dying enemy
+    st.block(5, 6);                            // an obstacle first on the tile ...
     eng::Object* behind = st.place(Side::Blue, "Baba", 5, 2);
     UnitStage::moveOf(behind)->setParent(st.tile(5, 6)); // ... and an enemy behind it
     attackPhase();
@@ -133,7 +134,8 @@ TEST_F(TargetChoice, TheSameSeedDrawsTheSameTargets) {
     auto run = [](uint64_t seed) {
         UnitStage s(seed);
         eng::Object* r = s.place(Side::Red, "Adam", 4, 7);
-        for (auto [x, z] : {std::pair{3, 6}, {4, 6}, {5, 6}, {3, 8}}) s.placeAt(Side::Blue, "Baba", x, z);
+        for (auto [x, z] : {std::pair{3, 6}, {4, 6}, {5, 6}, {3, 8}})
+            s.placeAt(Side::Blue, "Baba", x, z);
         auto* c = UnitStage::moveOf(r)->getComponent<ChessPiece>();
         auto& p = s.probe(r);
         s.phase("red", 1);
@@ -184,7 +186,8 @@ TEST_F(TargetChoice, TheComputersProbeLeavesTheLastCandidateAndItsScore) {
 }
 
 TEST_F(TargetChoice, TheAttackAreaIsMarkedOnEveryTileOnTheBoard) {
-    st.world().templates().add("Load/targetSign", [](eng::World&, eng::Object& root) { root.setActive(false); });
+    st.world().templates().add("Load/targetSign",
+                               [](eng::World&, eng::Object& root) { root.setActive(false); });
     eng::Object* corner = st.place(Side::Red, "Baba", 0, 14);
     UnitStage::moveOf(corner)->send("searchTargetMark");
     int marked = 0;

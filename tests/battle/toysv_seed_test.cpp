@@ -23,7 +23,8 @@ class SeedCharts : public ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "save");
-        saver.configure({dir / "save", dir / "save", dir / "save"}, [this](const std::string& m) { logged += m; });
+        saver.configure({dir / "save", dir / "save", dir / "save"},
+                        [this](const std::string& m) { logged += m; });
         saver.InitializeDefault();
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -32,7 +33,8 @@ class SeedCharts : public ::testing::Test {
     fs::path chartsWith(const std::string& file, const std::string& from, const std::string& to) {
         fs::path out = dir / "charts";
         fs::create_directories(out);
-        for (auto& e : fs::directory_iterator(seedChartDir())) fs::copy_file(e.path(), out / e.path().filename());
+        for (auto& e : fs::directory_iterator(seedChartDir()))
+            fs::copy_file(e.path(), out / e.path().filename());
         std::ifstream in(out / file);
         std::stringstream ss;
         ss << in.rdbuf();

@@ -89,8 +89,8 @@ TEST_F(UnitHit, TheShieldAbsorbsAnyHitForOneLife) {
         bool dies;
     };
     // lethal or not, a shield costs one life; a shield that takes the last life leaves a dead unit
-    for (Case c : {Case{50, 20, 49, false}, Case{50, 80, 49, false}, Case{2, 5, 1, false}, Case{1, 30, 0, true},
-                   Case{1, 0, 0, true}}) {
+    for (Case c : {Case{50, 20, 49, false}, Case{50, 80, 49, false}, Case{2, 5, 1, false},
+                   Case{1, 30, 0, true}, Case{1, 0, 0, true}}) {
         UnitStage fresh;
         eng::Object* r = fresh.place(Side::Red, "Adam", 3, 8);
         toy& t = UnitStage::unitOf(r);

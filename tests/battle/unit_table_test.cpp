@@ -67,7 +67,8 @@ TEST(ToyTable, SaveIdsAndMatthewsTwoSpellings) {
 TEST(ToyTable, ResourcePathsOnlyForKnownNames) {
     EXPECT_EQ(toyPackPath("Adam"), "ToyPack/Adam");
     EXPECT_EQ(toyPackPath("Zeki"), "ToyPack/Zeki");
-    for (const char* bad : {"", "adam", "Matthew", "Adam ", "../Adam", "Load/Warning/X", "ToyPack/Adam", "Adam\n"})
+    for (const char* bad :
+         {"", "adam", "Matthew", "Adam ", "../Adam", "Load/Warning/X", "ToyPack/Adam", "Adam\n"})
         EXPECT_FALSE(toyPackPath(bad).has_value()) << bad;
 }
 
@@ -75,7 +76,8 @@ TEST(ToyTable, ClipEventsFallInsideTheirClips) {
     for (const ToyEntry& t : toyTable()) {
         EXPECT_GT(t.clips.hitFrame, 0.f) << t.name;
         EXPECT_LT(t.clips.hitFrame, t.clips.attackLength) << t.name;
-        for (float f : t.clips.footsteps) EXPECT_LT(f, t.clips.runLength) << t.name;
+        for (float f : t.clips.footsteps)
+            EXPECT_LT(f, t.clips.runLength) << t.name;
         EXPECT_GT(t.clips.deathLength, 0.f) << t.name;
         EXPECT_GT(t.walkingSpeed, 0.f) << t.name;
     }

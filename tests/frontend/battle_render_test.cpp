@@ -11,8 +11,8 @@
 #include "frontend/world_view.h"
 
 #include "battle/battle_hub.h"
-#include "battle/toy.h"
 #include "battle/count_hub.h"
+#include "battle/toy.h"
 #include "engine/presentation.h"
 #include "engine/testing.h"
 #include "engine/world.h"

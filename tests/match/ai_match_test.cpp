@@ -9,10 +9,10 @@
 namespace tt::testing {
 namespace {
 
-const Slots kRed = {{"Adam", 1, 2}, {"Poco", 1, 2}, {"Baba", 1, 1}, {"Neal", 1, 1},
+const Slots kRed = {{"Adam", 1, 2},    {"Poco", 1, 2}, {"Baba", 1, 1},   {"Neal", 1, 1},
                     {"Charlie", 1, 1}, {"Zaza", 1, 1}, {"Justin", 1, 1}, {"Murphy", 1, 1}};
-const Slots kBlue = {{"Adam", 1, 3}, {"Charlie", 1, 3}, {"Baba", 1, 2}, {"Justin", 1, 2},
-                     {"Neal", 1, 2}, {"Murphy", 1, 1}, {"James", 1, 1}, {"Rex", 1, 1}};
+const Slots kBlue = {{"Adam", 1, 3}, {"Charlie", 1, 3}, {"Baba", 1, 2},  {"Justin", 1, 2},
+                     {"Neal", 1, 2}, {"Murphy", 1, 1},  {"James", 1, 1}, {"Rex", 1, 1}};
 
 struct MatchLog {
     std::vector<std::string> turns; // the board after every turn's start
@@ -30,7 +30,8 @@ MatchLog playMatch(uint64_t seed, int maxTurn) {
     b.hub().maxTurn = maxTurn;
     b.startPlacement();
     b.run(0.5f);
-    for (auto [slot, x, z] : {std::tuple{0, 3, 8}, {1, 5, 8}, {2, 4, 9}, {3, 6, 9}}) b.placeRed(slot, x, z);
+    for (auto [slot, x, z] : {std::tuple{0, 3, 8}, {1, 5, 8}, {2, 4, 9}, {3, 6, 9}})
+        b.placeRed(slot, x, z);
     if (!b.until([&] { return b.hub().termStatue == "red"; }, 40)) return log;
     log.bluePlaced = b.units(Side::Blue);
     int seenTurn = -1;
@@ -43,7 +44,8 @@ MatchLog playMatch(uint64_t seed, int maxTurn) {
             seenTurn = hub.turn;
             log.turns.push_back(std::to_string(hub.turn) + " " + hub.termStatue + ": " + b.board());
         }
-        if (hub.termStatue == "blue" && !hub.attackPhaseStarted() && hub.energyCount < BattleHub::kEnergyPerTurn)
+        if (hub.termStatue == "blue" && !hub.attackPhaseStarted() &&
+            hub.energyCount < BattleHub::kEnergyPerTurn)
             spentThisTurn = true;
         if (hub.termStatue == "red" && !hub.attackPhaseStarted() && hub.countTerm->timeRunning &&
             hub.countTerm->timeLeft < hub.countTime - 3)
@@ -53,7 +55,8 @@ MatchLog playMatch(uint64_t seed, int maxTurn) {
     if (spentThisTurn) ++log.blueMoves;
     log.ended = b.hub().EndGameBool;
     for (auto& m : eng::testkit::logMessages(b.world(), eng::LogKind::Warning))
-        if (m.find("dropped blueTeamSpawn") != std::string::npos || m.find("dropped MovingToy") != std::string::npos)
+        if (m.find("dropped blueTeamSpawn") != std::string::npos ||
+            m.find("dropped MovingToy") != std::string::npos)
             log.refusals.push_back(m);
     return log;
 }
@@ -68,7 +71,8 @@ TEST(AiMatch, FromPlacementToTheEndAndTheSameSeedPlaysTheSameMatch) {
 
     const MatchLog again = playMatch(42, 12);
     ASSERT_EQ(first.turns.size(), again.turns.size());
-    for (size_t i = 0; i < first.turns.size(); ++i) EXPECT_EQ(first.turns[i], again.turns[i]) << "turn " << i;
+    for (size_t i = 0; i < first.turns.size(); ++i)
+        EXPECT_EQ(first.turns[i], again.turns[i]) << "turn " << i;
 }
 
 TEST(AiMatch, NoComputerPartInAMatchBetweenTwoPlayers) {

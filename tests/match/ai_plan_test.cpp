@@ -15,16 +15,18 @@ class ScoreProbe : public eng::Component {
     std::map<std::string, int> scores;
     eng::Ref<tt::toy> unit;
     void checkWeight(eng::Object* en) {
-        if (auto it = scores.find(en ? en->name() : ""); it != scores.end() && unit) unit->weight = it->second;
+        if (auto it = scores.find(en ? en->name() : ""); it != scores.end() && unit)
+            unit->weight = it->second;
     }
     TT_OPS(ScoreProbe, eng::Component, TT_OP(checkWeight))
 };
 
-const Slots kRed = {{"Adam", 1, 4}, {"Baba", 1, 2}, {"Neal", 1, 2}, {"Justin", 1, 2},
+const Slots kRed = {{"Adam", 1, 4}, {"Baba", 1, 2}, {"Neal", 1, 2},    {"Justin", 1, 2},
                     {"Poco", 1, 1}, {"Zaza", 1, 1}, {"Charlie", 1, 1}, {"Murphy", 1, 1}};
-// Slots: 0 pawn, 1 rook, 2 bishop (its place score adds to the target score), 3 knight, 4 king, 5 rook healer, 6 king healer, 7 pawn.
-const Slots kBlue = {{"Adam", 1, 4}, {"Baba", 1, 3}, {"Jefferson", 1, 2}, {"Justin", 1, 2},
-                     {"Murphy", 1, 2}, {"James", 1, 2}, {"Rex", 1, 2}, {"Charlie", 1, 2}};
+// Slots: 0 pawn, 1 rook, 2 bishop (its place score adds to the target score), 3 knight, 4 king, 5 rook
+// healer, 6 king healer, 7 pawn.
+const Slots kBlue = {{"Adam", 1, 4},   {"Baba", 1, 3},  {"Jefferson", 1, 2}, {"Justin", 1, 2},
+                     {"Murphy", 1, 2}, {"James", 1, 2}, {"Rex", 1, 2},       {"Charlie", 1, 2}};
 
 struct Plan : ::testing::Test {
     AiBattle b{5};
@@ -47,7 +49,8 @@ TEST_F(Plan, StandingAttackersStayHealersAndFreeUnitsArePlannedOncePerTile) {
     auto* rook2 = b.placeBlue(1, 2, 3);
     auto* locked = b.placeBlue(1, 6, 3);
     auto* weak = b.placeBlue(4, 7, 3);
-    for (auto* o : {striker, healer, rook, rook2, locked, weak}) ASSERT_NE(o, nullptr);
+    for (auto* o : {striker, healer, rook, rook2, locked, weak})
+        ASSERT_NE(o, nullptr);
     AiBattle::unit(locked).lockMove = true;
     AiBattle::unit(weak).lives = 1;
     plan();

@@ -13,13 +13,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "battle/battle_hub.h"
 #include "abilities/toy_abilities.h"
+#include "battle/battle_hub.h"
 #include "battle/battle_scene.h"
+#include "battle/count_hub.h"
 #include "battle/stat_seed.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
-#include "battle/count_hub.h"
 #include "engine/world.h"
 #include "match/battle_ai.h"
 #include "records/saver.h"
@@ -63,7 +63,8 @@ class AiBattle {
         rec.nickEn = "computer";
         rec.ttabEn = "100";
         for (auto [deck, slots] : {std::pair{&rec.redSlot, &red}, std::pair{&rec.blueSlot, &blue}})
-            for (auto& [name, level, count] : *slots) deck->push_back({name, level, count, count});
+            for (auto& [name, level, count] : *slots)
+                deck->push_back({name, level, count, count});
         world_->loadScene("battle");
         world_->step();
         world_->step();
@@ -141,7 +142,8 @@ class AiBattle {
         }
         std::sort(units.begin(), units.end());
         std::ostringstream o;
-        for (auto& u : units) o << u << ' ';
+        for (auto& u : units)
+            o << u << ' ';
         return o.str();
     }
     int units(Side s) {

@@ -10,11 +10,11 @@
 namespace tt::testing {
 namespace {
 
-const Slots kRed = {{"Adam", 1, 4}, {"Baba", 1, 2}, {"Neal", 1, 2}, {"Justin", 1, 2},
+const Slots kRed = {{"Adam", 1, 4}, {"Baba", 1, 2}, {"Neal", 1, 2},    {"Justin", 1, 2},
                     {"Poco", 1, 1}, {"Zaza", 1, 1}, {"Charlie", 1, 1}, {"Murphy", 1, 1}};
 // Slot 0 pawns and slot 1 pawns for filling the board, slot 2 a rook, slot 3 a knight.
-const Slots kBlue = {{"Adam", 1, 8}, {"Charlie", 1, 12}, {"Baba", 1, 2}, {"Justin", 1, 2},
-                     {"Poco", 1, 0}, {"Zaza", 1, 0}, {"Walter", 1, 0}, {"Murphy", 1, 0}};
+const Slots kBlue = {{"Adam", 1, 8}, {"Charlie", 1, 12}, {"Baba", 1, 2},   {"Justin", 1, 2},
+                     {"Poco", 1, 0}, {"Zaza", 1, 0},     {"Walter", 1, 0}, {"Murphy", 1, 0}};
 
 struct Turn : ::testing::Test {
     AiBattle b{11};
@@ -148,7 +148,7 @@ TEST_F(Turn, ReinforcementsAroundEnemiesNeverShareATile) {
     standOn(r2, 4, 5);
     auto& ex = b.executor();
     ex.spList.push_back({recruit(0), "blue", b.tile(3, 4)}); // left over from an earlier turn
-    b.hub().termStatue = "red"; // queued only: placements wait for blue's phase
+    b.hub().termStatue = "red";                              // queued only: placements wait for blue's phase
     b.spots().blueRebirth();
     std::set<const eng::Object*> sites;
     for (auto& e : ex.spList) {
@@ -183,7 +183,8 @@ TEST_F(Turn, AFullDeploymentAreaEndsTheRandomTries) {
 int freeDeploymentTiles(AiBattle& b) {
     int n = 0;
     for (int z = 0; z <= BattleAiSpotList::kLastSpawnRow; ++z)
-        for (int x = 0; x <= 8; ++x) n += b.tile(x, z)->childCount() == 0;
+        for (int x = 0; x <= 8; ++x)
+            n += b.tile(x, z)->childCount() == 0;
     return n;
 }
 
@@ -210,7 +211,8 @@ TEST(AiDeploy, FirstDeploymentSizeByArmy) {
         }
         EXPECT_EQ(static_cast<int>(b.executor().spList.size()), n);
         std::set<const eng::Object*> sites;
-        for (auto& e : b.executor().spList) EXPECT_TRUE(sites.insert(e.site.get()).second);
+        for (auto& e : b.executor().spList)
+            EXPECT_TRUE(sites.insert(e.site.get()).second);
     }
 }
 

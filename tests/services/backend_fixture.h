@@ -113,7 +113,8 @@ class BackendTest : public ::testing::Test {
     };
     RawPlayer rawPlayer(const std::string& nick) {
         RawPlayer p;
-        Reply up = raw(backend::op::kCustomSignUp, "", {{"id", "raw_" + nick}, {"password", "pw_" + nick + "_secret"}});
+        Reply up = raw(backend::op::kCustomSignUp, "",
+                       {{"id", "raw_" + nick}, {"password", "pw_" + nick + "_secret"}});
         EXPECT_TRUE(up.ok()) << up.status << " " << up.message;
         p.session = up.tokens.session.reveal();
         p.gamerId = up.json.value("gamerId", std::string());

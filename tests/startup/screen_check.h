@@ -53,7 +53,8 @@ inline void screenCheck(eng::World& w, const char* what) {
             if (!(b || f) || !s->isEnabled() || !s->interactable) continue;
             // Under a modal backdrop (an open warning covering the screen) nothing is meant to be tapped.
             bool covered = false;
-            for (eng::Object* n = ui.raycast(r.center()); n && !o->isChildOf(*n) && !covered; n = n->parent()) {
+            for (eng::Object* n = ui.raycast(r.center()); n && !o->isChildOf(*n) && !covered;
+                 n = n->parent()) {
                 const eng::Rect h = eng::screenRectOf(*n);
                 auto* backdrop = n->getComponent<eng::Image>();
                 covered = backdrop && backdrop->raycastTarget && h.x <= screen.x && h.y <= screen.y &&

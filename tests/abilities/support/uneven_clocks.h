@@ -11,8 +11,8 @@
 #include "abilities/rudy_toy.h"
 #include "abilities/vincent_toy.h"
 #include "battle/battle_hub.h"
-#include "battle/toy.h"
 #include "battle/count_hub.h"
+#include "battle/toy.h"
 #include "services/rooms/local_hub.h"
 
 #include <functional>

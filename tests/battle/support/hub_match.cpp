@@ -2,21 +2,21 @@
 
 #include <algorithm>
 #include <atomic>
-#include <unistd.h>
 #include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "abilities/toy_abilities.h"
 #include "battle/battle_hub.h"
 #include "battle/battle_scene.h"
 #include "battle/castle_hub.h"
+#include "battle/count_hub.h"
 #include "battle/stat_seed.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
-#include "battle/count_hub.h"
-#include "match/waiting_op.h"
 #include "engine/input.h"
 #include "engine/render.h"
+#include "match/waiting_op.h"
 #include "records/saver.h"
 #include "services/rooms/local_hub.h"
 #include "services/rooms/room_client.h"
@@ -27,8 +27,8 @@ namespace tt::testing {
 DeckSpec defaultDeck(const std::string& race) {
     DeckSpec d;
     d.race = race;
-    d.slots = {{"Adam", 1, 2},  {"Charlie", 1, 2}, {"Poco", 1, 1},   {"Zaza", 1, 1},
-               {"Baba", 1, 1},  {"Justin", 1, 1},  {"Murphy", 1, 1}, {"Neal", 1, 1}};
+    d.slots = {{"Adam", 1, 2}, {"Charlie", 1, 2}, {"Poco", 1, 1},   {"Zaza", 1, 1},
+               {"Baba", 1, 1}, {"Justin", 1, 1},  {"Murphy", 1, 1}, {"Neal", 1, 1}};
     return d;
 }
 
@@ -51,7 +51,8 @@ std::vector<UnitView> snapshot(BattleHub& hub) {
 
 std::string describe(const std::vector<UnitView>& units) {
     std::ostringstream s;
-    for (auto& u : units) s << u.name << "@" << u.tile << ":" << u.lives << " ";
+    for (auto& u : units)
+        s << u.name << "@" << u.tile << ":" << u.lives << " ";
     return s.str();
 }
 
@@ -78,10 +79,18 @@ MatchClient::~MatchClient() {
     std::filesystem::remove_all(dir_, ec);
 }
 
-BattleHub& MatchClient::hub() { return *findBattleHub(*world_); }
-ToyMagazine& MatchClient::record() { return *findToyMagazine(*world_); }
-CastleHub& MatchClient::castle(Side s) { return *hub().castle(s); }
-eng::Object* MatchClient::tile(int x, int z) { return hub().tile({x, z}); }
+BattleHub& MatchClient::hub() {
+    return *findBattleHub(*world_);
+}
+ToyMagazine& MatchClient::record() {
+    return *findToyMagazine(*world_);
+}
+CastleHub& MatchClient::castle(Side s) {
+    return *hub().castle(s);
+}
+eng::Object* MatchClient::tile(int x, int z) {
+    return hub().tile({x, z});
+}
 
 int MatchClient::endCanvasActivations() {
     for (auto* r : world_->roots())
@@ -90,7 +99,8 @@ int MatchClient::endCanvasActivations() {
     return -1;
 }
 
-void MatchClient::enterBattle(int wPlayer, bool computer, const DeckSpec& red, const DeckSpec& blue, bool tutorial) {
+void MatchClient::enterBattle(int wPlayer, bool computer, const DeckSpec& red, const DeckSpec& blue,
+                              bool tutorial) {
     auto& rec = createToyMagazine(*world_);
     rec.wPlayer = wPlayer;
     rec.blueTeamAI = computer;
@@ -101,11 +111,11 @@ void MatchClient::enterBattle(int wPlayer, bool computer, const DeckSpec& red, c
     rec.ScastleLv = blue.castleLevel;
     rec.nickEn = "opponent";
     rec.ttabEn = "100";
-    for (auto* tag : {&rec.firstTag, &rec.secondTag, &rec.thirdTag, &rec.fourthTag, &rec.fifthTag, &rec.sixthTag,
-                      &rec.seventhTag, &rec.eighthTag})
+    for (auto* tag : {&rec.firstTag, &rec.secondTag, &rec.thirdTag, &rec.fourthTag, &rec.fifthTag,
+                      &rec.sixthTag, &rec.seventhTag, &rec.eighthTag})
         *tag = "pawn";
-    for (auto [deck, spec] : {std::pair{&rec.redSlot, &red}, std::pair{&rec.blueSlot, &blue}})
-        for (auto& [name, level, count] : spec->slots) {
+    for (auto [deck, wanted] : {std::pair{&rec.redSlot, &red}, std::pair{&rec.blueSlot, &blue}})
+        for (auto& [name, level, count] : wanted->slots) {
             Vaultmere::ToyPuppet p;
             p.name = name;
             p.level = level;
@@ -114,8 +124,8 @@ void MatchClient::enterBattle(int wPlayer, bool computer, const DeckSpec& red, c
             deck->push_back(p);
         }
     world_->loadScene("battle");
-    world_->step();  // the scene is built at the end of this frame
-    world_->step();  // and wakes up (first frame) in this one
+    world_->step(); // the scene is built at the end of this frame
+    world_->step(); // and wakes up (first frame) in this one
     for (auto* r : world_->roots())
         if (r->name() == "EndCanvas") r->addComponent<ActivationCounter>();
 }
@@ -126,8 +136,12 @@ eng::Vec2 MatchClient::screenPointOf(eng::Vec3 p) {
     return {s.x, s.y};
 }
 
-void MatchClient::press(eng::Vec3 worldPoint) { world_->input().pressPointer(screenPointOf(worldPoint)); }
-void MatchClient::release() { world_->input().releasePointer(); }
+void MatchClient::press(eng::Vec3 worldPoint) {
+    world_->input().pressPointer(screenPointOf(worldPoint));
+}
+void MatchClient::release() {
+    world_->input().releasePointer();
+}
 
 TwoClientMatch::TwoClientMatch(const DeckSpec& redDeck, const DeckSpec& blueDeck, bool handshake) {
     hub_ = std::make_unique<rooms::LocalHub>();
@@ -159,8 +173,8 @@ TwoClientMatch::~TwoClientMatch() {
 
 double TwoClientMatch::Clock::frameTime() {
     std::uniform_real_distribution<double> d(-1, 1);
-    const double base = 1.0 / spec.fps;
-    return std::max(0.001, base * (1 + spec.jitter * d(rng)));
+    const double base = 1.0 / rate.fps;
+    return std::max(0.001, base * (1 + rate.jitter * d(rng)));
 }
 
 void TwoClientMatch::clocks(const FrameClock& red, const FrameClock& blue) {
@@ -168,7 +182,7 @@ void TwoClientMatch::clocks(const FrameClock& red, const FrameClock& blue) {
     int i = 0;
     for (const FrameClock* f : {&red, &blue}) {
         Clock& c = clock_[i++];
-        c.spec = *f;
+        c.rate = *f;
         c.rng.seed(f->seed);
         c.last = wall_;
         c.next = wall_ + c.frameTime();
@@ -196,7 +210,8 @@ void TwoClientMatch::nextFrameOf(Side s) {
     }
     Clock& c = clock_[s == Side::Red ? 0 : 1];
     const long before = c.frames;
-    while (c.frames == before) advance(1.0 / 240);
+    while (c.frames == before)
+        advance(1.0 / 240);
 }
 
 void TwoClientMatch::frames(int n, float dt) {

@@ -64,7 +64,8 @@ class MatchClient {
     eng::Object* tile(int x, int z);
     int endCanvasActivations();
     // Fills the match record (wPlayer 11 or 12) and loads the scene.
-    void enterBattle(int wPlayer, bool computer, const DeckSpec& red, const DeckSpec& blue, bool tutorial = false);
+    void enterBattle(int wPlayer, bool computer, const DeckSpec& red, const DeckSpec& blue,
+                     bool tutorial = false);
     // A tap on a board tile (or anything) through the camera's ray: press this frame, release later.
     eng::Vec2 screenPointOf(eng::Vec3 world);
     void press(eng::Vec3 worldPoint);
@@ -116,7 +117,7 @@ class TwoClientMatch {
 
   private:
     struct Clock {
-        FrameClock spec;
+        FrameClock rate;
         std::mt19937_64 rng;
         double last = 0, next = 0;
         long frames = 0;

@@ -91,7 +91,9 @@ UnitStage::~UnitStage() {
     std::filesystem::remove_all(dir_, ec);
 }
 
-eng::Object* UnitStage::tile(int x, int z) { return hub_->tile(Cell{x, z}); }
+eng::Object* UnitStage::tile(int x, int z) {
+    return hub_->tile(Cell{x, z});
+}
 
 void UnitStage::phase(const std::string& termStatue, int turn) {
     hub_->termStatue = termStatue;
@@ -118,8 +120,10 @@ eng::Object* UnitStage::place(Side s, const std::string& toyName, int x, int z, 
     const std::string before = hub_->termStatue;
     const int turnBefore = hub_->turn;
     phase("all", hub_->turn);
-    if (s == Side::Red) hub_->redTeamSpawnAI(tileName(x, z), index);
-    else hub_->blueTeamSpawnAI(tileName(x, z), index);
+    if (s == Side::Red)
+        hub_->redTeamSpawnAI(tileName(x, z), index);
+    else
+        hub_->blueTeamSpawnAI(tileName(x, z), index);
     phase(before, turnBefore);
     eng::Object* t = tile(x, z);
     eng::Object* move = t && t->childCount() > 0 ? t->child(t->childCount() - 1) : nullptr;
@@ -150,7 +154,9 @@ eng::Object* UnitStage::moveOf(eng::Object* body) {
     return u ? u->move.get() : nullptr;
 }
 
-tt::toy& UnitStage::unitOf(eng::Object* body) { return *body->getComponent<tt::toy>(); }
+tt::toy& UnitStage::unitOf(eng::Object* body) {
+    return *body->getComponent<tt::toy>();
+}
 
 UnitProbe& UnitStage::probe(eng::Object* body) {
     eng::Object* m = moveOf(body);
