@@ -7,6 +7,7 @@
 #include "battle/toy_effect.h"
 #include "battle/toy_table.h"
 #include "battle/unit_abilities.h"
+#include "battle/unit_clips.h"
 #include "battle/unit_looks.h"
 #include "battle/unit_markers.h"
 #include "engine/animator.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr float kNumberSeconds = 1.0f;
 constexpr float kDeathEffectSeconds = 1.5f;
 constexpr float kRangeSeconds = 2.0f;
-constexpr float kHitClip = 0.4f;
 constexpr float kShotApex = 2.5f; // a launcher's arc top above the board
 
 // Zeki plays no part in attack phases and loads no record: his template holds his values.
@@ -81,12 +81,13 @@ void buildUnit(const ToyEntry& entry, eng::World& w, eng::Object& body) {
     look.mesh = "Character/" + name; // what a disguise copies from this unit's skin
     look.materials.resize(2);
 
-    unit.attackSound = "Sound/Toy/" + name + "Attack";
-    unit.weaponSound = "Sound/Toy/" + name + "Weapon";
-    unit.deathSound = "Sound/Toy/" + name + "Death";
-    unit.damagedSound = "Sound/Battle/Damaged";
-    unit.footSound = "Sound/Battle/Foot";
-    unit.spawnSound = "Sound/Battle/Spawn";
+    UnitSounds sounds = unitSounds(name);
+    unit.attackSound = sounds.attack;
+    unit.weaponSound = sounds.weapon;
+    unit.deathSound = sounds.death;
+    unit.damagedSound = sounds.damaged;
+    unit.footSound = sounds.foot;
+    unit.spawnSound = sounds.spawn;
     fx.skinnedMaterials = {"Tint/AttackBuff", "Tint/WalkNerf", "Tint/Poison"};
     for (std::string_view h : kHeadEffects)
         fx.HeadOnPr.emplace_back(h);
@@ -165,30 +166,7 @@ void buildShield(eng::World&, eng::Object& root) {
 } // namespace
 
 std::shared_ptr<const eng::AnimatorController> unitController(const ToyEntry& toy) {
-    auto c = std::make_shared<eng::AnimatorController>(std::string(toy.name));
-    const ClipTimes& t = toy.clips;
-    c->addState("Idle", 1, true);
-    c->addState("Run", t.runLength, true);
-    c->addState("Attack", t.attackLength);
-    c->addState("Hit", kHitClip);
-    c->addState("Death", t.deathLength);
-    c->addEvent("Attack", t.hitFrame, "animAttack");
-    for (float f : t.footsteps)
-        c->addEvent("Run", f, "footSoundEffect");
-    c->addEvent("Death", t.deathLength, "deathEffect");
-    // Death comes from any living state; an attack under way is not cut short by a hit (its hit frame
-    // ends the attack phase's turn), so "Hit" plays only from standing or running.
-    for (const char* from : {"Idle", "Run", "Attack", "Hit"})
-        c->onBool("Death", true, "Death", from);
-    for (const char* from : {"Idle", "Run", "Hit"})
-        c->onTrigger("Attack", "Attack", from);
-    for (const char* from : {"Idle", "Run"})
-        c->onTrigger("Hit", "Hit", from);
-    c->onBool("Run", true, "Run", "Idle");
-    c->onBool("Run", false, "Idle", "Run");
-    c->thenTo("Attack", "Idle");
-    c->thenTo("Hit", "Idle");
-    return c;
+    return unitAnimator(toy.name, toy.clips);
 }
 
 void registerToyPack(eng::World& w) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "battle/house.h"
+#include "battle/unit_looks.h"
 #include "battle/unit_markers.h"
 #include "engine/animator.h"
 #include "engine/object.h"
@@ -251,6 +252,7 @@ void CastleCam::ShootArrow() {
         callLater("shoot", 1);
         break;
     case CastleRace::Elf:
+        looks::play(object(), ShootSound);
         stage().record("glow off");
         restart(shooter.get());
         callLater("shoot", 1.5f);
@@ -260,6 +262,7 @@ void CastleCam::ShootArrow() {
 
 void CastleCam::shoot() {
     if (race_ == CastleRace::Elf) {
+        looks::play(object(), BulletSound);
         restart(bullet.get());
         int healed = 0;
         for (int x = 0; x < ControllerCam::kColumns; ++x)
@@ -299,6 +302,7 @@ void CastleCam::Shooted() {
     eng::Object* tpl = bullet.get();
     if (!spot || !tpl) return;
     const int x = spot->transform().tileX(), z = spot->transform().tileZ();
+    looks::play(object(), ShootSound);
     if (race_ == CastleRace::Undead) {
         // Under the stage (not loose in the scene), so a bolt still waiting goes when the popup closes.
         eng::Object* bolt =
@@ -323,6 +327,7 @@ void CastleCam::Shooted() {
         if (race_ == CastleRace::Gobline) b->ControllerCam = &stage();
     }
     shot->setActive(true);
+    looks::play(*shot, BulletSound);
     stage().record("shot " + std::to_string(x) + " " + std::to_string(z));
 }
 
@@ -509,6 +514,9 @@ void buildCastlePreview(eng::World& w, eng::Object& root, CastleRace race) {
     weapon.addComponent<eng::Animator>(c);
     s.shooter = weapon;
     s.attackPot = w.createObject("attackPot", &root);
+    s.ShootSound = "Sound/Castle/" + raceName(race) + "Shoot";
+    s.BulletSound =
+        race == CastleRace::Elf ? "Sound/Castle/ElfHeal" : "Sound/Castle/" + raceName(race) + "Bullet";
     switch (race) {
     case CastleRace::Human:
     case CastleRace::Gobline: {

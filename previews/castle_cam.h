@@ -40,6 +40,8 @@ class CastleCam : public eng::Component {
     std::vector<eng::ObjectRef> footSign;
     std::vector<eng::ObjectRef> targetLinePot;
     int CubeZ = 7;
+    // The weapon's firing sound and its shot's (each only while the effect switch is on).
+    std::string ShootSound, BulletSound;
 
     CastleRace race() const { return race_; }
     void setRace(CastleRace r) { race_ = r; }

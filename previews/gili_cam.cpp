@@ -47,10 +47,8 @@ void GiliCam::animAttack() {
         takeBlow(Gili2.get(), Enemy1.get());
     else if (key == "Enemy1Gili1")
         takeBlow(Enemy1.get(), Gili1.get());
-    else if (key == "Gili2Tomb") {
-        if (auto* a = Tomb2.get() ? Tomb2->getComponent<eng::Animator>() : nullptr) a->setBool("Die", true);
-        stage().record("smash Tomb2");
-    }
+    else if (key == "Gili2Tomb")
+        smashSecondTomb();
     switch (Turn) {
     case 1:
         Turn = 2;
@@ -89,50 +87,53 @@ void GiliCam::redTurn() {
     }
 }
 
-void GiliCam::death(eng::ObjectRef actor) {
+// ---- the tomb revival ----
+
+void TombCam::death(eng::ObjectRef actor) {
     eng::Object* a = actor.get();
     if (!a) return;
     if (a == Enemy1.get()) {
         fall(a);
         callLater("ReTurn", 5);
-    } else if (a == Gili1.get() || a == Gili2.get()) {
+    } else if (a == firstToy() || a == secondToy()) {
         fall(a);
         callLater("Tomb", 4);
     }
 }
 
-void GiliCam::puffAt(eng::Object* at) {
+void TombCam::puffAt(eng::Object* at) {
     if (!at || !world().templates().has("Load/TombPuff")) return;
     eng::Vec3 p = at->transform().position();
     if (eng::Object* puff = world().instantiate("Load/TombPuff", {p.x, 0.3f, p.z}, eng::Quat{}, &object()))
         puff->setActive(true);
 }
 
-void GiliCam::Tomb() {
-    if (!tomb1b) {
-        puffAt(Gili1.get());
-        if (Tomb1) Tomb1->setActive(true);
-        tomb1b = true;
-        stage().record("tomb Gili1");
-    } else if (!tomb2b) {
-        puffAt(Gili2.get());
-        if (Tomb2) Tomb2->setActive(true);
-        tomb2b = true;
-        stage().record("tomb Gili2");
-    }
+void TombCam::Tomb() {
+    eng::Object* toy = !tomb1b ? firstToy() : !tomb2b ? secondToy() : nullptr;
+    if (!toy) return;
+    puffAt(toy);
+    eng::ObjectRef& tomb = !tomb1b ? Tomb1 : Tomb2;
+    if (tomb) tomb->setActive(true);
+    (!tomb1b ? tomb1b : tomb2b) = true;
+    stage().record("tomb " + toy->name());
 }
 
-void GiliCam::Gili1ReDirec() {
+void TombCam::reviveFirst() {
     if (Tomb1) Tomb1->setActive(false);
-    puffAt(Gili1.get());
-    eng::Object* g = Gili1.get();
+    eng::Object* g = firstToy();
+    puffAt(g);
     if (!g) return;
     if (auto* a = g->getComponent<eng::Animator>()) a->setBool("Death", false);
     g->setActive(true);
     if (ToyCam* c = cam(g)) c->revive(kRiseShare);
 }
 
-void GiliCam::resetProps() {
+void TombCam::smashSecondTomb() {
+    if (auto* a = Tomb2.get() ? Tomb2->getComponent<eng::Animator>() : nullptr) a->setBool("Die", true);
+    stage().record("smash Tomb2");
+}
+
+void TombCam::resetProps() {
     if (Tomb1) Tomb1->setActive(false);
     if (Tomb2) {
         if (auto* a = Tomb2->getComponent<eng::Animator>()) a->setBool("Die", false);
@@ -141,9 +142,9 @@ void GiliCam::resetProps() {
     tomb1b = tomb2b = false;
 }
 
-void GiliCam::ReTurn() {
+void TombCam::ReTurn() {
     resetAll();
-    callLater("OpenFirst", 1);
+    callLater(openingStep(), 1);
 }
 
 void registerGiliPreview(eng::World& w) {

@@ -1,7 +1,8 @@
 #pragma once
-// Gili's skill preview, the tomb revival: one blue enemy fells the two red Gilis one after the other,
-// each leaving a tomb; the first Gili rises from its tomb with 70 % of its lives and strikes, the
-// enemy smashes the second tomb, and the risen Gili finishes the enemy. Then it all starts again.
+// The tomb revival of Gili's and Jerome's skill previews: one blue enemy fells the two red toys one
+// after the other, each leaving a tomb; the first rises from its tomb with 70 % of its lives and
+// strikes, the enemy smashes the second tomb, and the risen toy finishes the enemy. Then it all starts
+// again. The Gilis fight in melee (here); the Jeromes shoot (previews/jerome_cam.h).
 
 #include "engine/handle.h"
 #include "previews/preview_stage.h"
@@ -12,37 +13,55 @@ class World;
 
 namespace tt {
 
-class GiliCam : public PreviewScript {
+class TombCam : public PreviewScript {
   public:
-    eng::ObjectRef Enemy1, Gili1, Gili2;
+    eng::ObjectRef Enemy1;
     eng::ObjectRef Tomb1, Tomb2;
     bool tomb1b = false, tomb2b = false;
+
+    // The next tomb: the first toy's, then the second's, then none.
+    void Tomb();
+    void death(eng::ObjectRef actor);
+    void ReTurn();
+
+    TT_OPS(TombCam, eng::Component, TT_OP(Tomb), TT_OP(death), TT_OP(ReTurn))
+
+  protected:
+    virtual eng::Object* firstToy() const = 0;
+    virtual eng::Object* secondToy() const = 0;
+    std::vector<eng::Object*> actors() const override { return {firstToy(), secondToy(), Enemy1.get()}; }
+    void resetProps() override;
+    // The first toy rises from its tomb.
+    void reviveFirst();
+    void smashSecondTomb();
+
+  private:
+    void puffAt(eng::Object* at);
+};
+
+class GiliCam : public TombCam {
+  public:
+    eng::ObjectRef Gili1, Gili2;
 
     void OpenFirst();
     void Enemy1Attack();
     void Gili2Attack();
     void Enemy2Attack();
-    void Gili1ReDirec();
+    void Gili1ReDirec() { reviveFirst(); }
     void Gili1Attack();
     void Gili2Tomb();
     void animAttack();
-    void death(eng::ObjectRef actor);
-    void Tomb();
-    void ReTurn();
     void redTurn() override;
     void blueTurn() override { PreviewScript::blueTurn(); }
 
-    TT_OPS(GiliCam, eng::Component, TT_OP(OpenFirst), TT_OP(Enemy1Attack), TT_OP(Gili2Attack),
-           TT_OP(Enemy2Attack), TT_OP(Gili1ReDirec), TT_OP(Gili1Attack), TT_OP(Gili2Tomb), TT_OP(animAttack),
-           TT_OP(death), TT_OP(Tomb), TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+    TT_OPS(GiliCam, TombCam, TT_OP(OpenFirst), TT_OP(Enemy1Attack), TT_OP(Gili2Attack), TT_OP(Enemy2Attack),
+           TT_OP(Gili1ReDirec), TT_OP(Gili1Attack), TT_OP(Gili2Tomb), TT_OP(animAttack), TT_OP(redTurn),
+           TT_OP(blueTurn))
 
   protected:
     const char* openingStep() const override { return "OpenFirst"; }
-    std::vector<eng::Object*> actors() const override { return {Gili1.get(), Gili2.get(), Enemy1.get()}; }
-    void resetProps() override;
-
-  private:
-    void puffAt(eng::Object* at);
+    eng::Object* firstToy() const override { return Gili1.get(); }
+    eng::Object* secondToy() const override { return Gili2.get(); }
 };
 
 // The template "Load/ToyCam/Gili".

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/ranged_shot.h"
+#include "battle/unit_looks.h"
 #include "battle/unit_markers.h"
 #include "engine/animator.h"
 #include "engine/object.h"
@@ -136,6 +138,14 @@ void ToyCam::revive(float fraction) {
 void ToyCam::attacked(int dmg, eng::ObjectRef target) {
     // An actor dies once: a blow that lands after its fall changes nothing.
     if (dead_) return;
+    {
+        const bool survives = dmg < lives;
+        const std::string& clip = shield                          ? damagedSound
+                                  : survives && AttackedSoundBool ? attackedSound
+                                  : survives                      ? damagedSound
+                                                                  : deathSound;
+        looks::play(object(), clip);
+    }
     if (dmg < lives) {
         if (eng::Object* t = target.get()) faceFlat(object(), t->transform().position());
         if (shield) {
@@ -190,6 +200,7 @@ void ToyCam::healed(int heal) {
     }
     rising_ = true;
     draining_ = false;
+    note("heal " + object().name() + " " + std::to_string(lives));
 }
 
 void ToyCam::ElfHeal() {
@@ -218,6 +229,12 @@ void ToyCam::update() {
 
 void ToyCam::animAttack() {
     if (eng::Object* c = controller.get()) c->send("animAttack");
+    looks::play(object(), attackSound);
+    if (eng::Object* hips = object().findChild("Hips_jnt")) looks::play(*hips, weaponSound);
+}
+
+void ToyCam::footSoundEffect() {
+    looks::play(object(), footSound);
 }
 
 void ToyCam::deathEffect() {
@@ -468,7 +485,12 @@ void PreviewScript::blueTurn() {
     stage().banner(false, Turn);
 }
 
+void PreviewScript::playSound(const std::string& clip) {
+    looks::play(object(), clip);
+}
+
 void PreviewScript::enter(std::initializer_list<eng::Object*> who) {
+    playSound(openSound);
     for (eng::Object* a : who)
         if (a) {
             a->setActive(true);
@@ -488,6 +510,41 @@ void PreviewScript::takeBlow(eng::Object* victim, eng::Object* attacker) {
     ToyCam* v = cam(victim);
     ToyCam* a = cam(attacker);
     if (v && a) v->attacked(a->damage, eng::ObjectRef(attacker));
+}
+
+void PreviewScript::shoot(eng::Object* attacker, eng::Object* victim) {
+    eng::Object* launcher = attacker ? attacker->findChild("shooter") : nullptr;
+    auto* s = launcher ? launcher->getComponent<shooter>() : nullptr;
+    if (!s || !victim) return;
+    launcher->setActive(false);
+    s->target = victim;
+    launcher->setActive(true);
+    // The shot flies inside the stage, so the stage's camera draws it and a close takes it along.
+    if (eng::Object* arrow = s->shootJect.get()) arrow->setParent(&object(), true);
+    stage().record("arrow " + victim->name());
+}
+
+void PreviewScript::pawnWalkStep(eng::Object* who) {
+    ToyCam* c = cam(who);
+    if (!c) return;
+    ControllerCam& board = stage();
+    board.MovingToy = who;
+    board.MovingMove = c->move;
+    board.ToyCam = c;
+    board.PawnTile();
+}
+
+void PreviewScript::walkTo(eng::Object* who, eng::Object* spot) {
+    ControllerCam& board = stage();
+    board.clearFootSigns();
+    eng::Object* mv = board.MovingMove.get();
+    if (!mv || !spot) return;
+    mv->setParent(spot, true);
+    eng::Vec3 p = spot->transform().position();
+    mv->transform().setPosition(
+        {float(eng::truncToInt(p.x)), mv->transform().position().y, float(eng::truncToInt(p.z))});
+    if (who) faceFlat(*who, mv->transform().position());
+    board.startMove();
 }
 
 void PreviewScript::fall(eng::Object* actor) {

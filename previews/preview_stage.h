@@ -47,6 +47,11 @@ class ToyCam : public eng::Component {
     eng::ObjectRef controller; // receives "animAttack" and "death": the stage root
     bool shield = false;
     eng::Ref<tt::ControllerCam> ControllerCam;
+    // Its sounds, each played only while the effect switch is on. A survived hit plays
+    // `attackedSound` in place of `damagedSound` when `AttackedSoundBool` is set, a lethal one
+    // `deathSound`; the weapon sounds from the model's "Hips_jnt".
+    std::string damagedSound, attackedSound, deathSound, attackSound, weaponSound, footSound;
+    bool AttackedSoundBool = false;
 
     void enabled() override;
     void disabled() override;
@@ -62,7 +67,7 @@ class ToyCam : public eng::Component {
     float fill() const;
 
     void animAttack();
-    void footSoundEffect() {}
+    void footSoundEffect();
     void deathEffect();
 
     TT_OPS(ToyCam, eng::Component, TT_OP(reSet), TT_OP(animAttack), TT_OP(footSoundEffect),
@@ -143,6 +148,7 @@ class PreviewScript : public eng::Component {
   public:
     int Turn = 0;
     std::string AttackTarget;
+    std::string openSound = "Sound/Battle/Spawn"; // as actors enter, once per entrance
 
     // Shown: the actors' start poses are remembered (the first time) and the story starts; shown
     // again after a hide, it starts over from a clean board.
@@ -165,6 +171,15 @@ class PreviewScript : public eng::Component {
     void enter(std::initializer_list<eng::Object*> who);
     void strike(eng::Object* attacker, eng::Object* victim, const std::string& key);
     void takeBlow(eng::Object* victim, eng::Object* attacker);
+    // X shoots at Y: X's child "shooter" (the battle's ranged shot) takes Y as its target and fires;
+    // its landing sends "Hitted" to the stage root. The shot flies inside the stage.
+    void shoot(eng::Object* attacker, eng::Object* victim);
+    // A clip on the stage root's own source, only while the effect switch is on.
+    void playSound(const std::string& clip);
+    // Walk step with the pawn footprints: the stage's walking actor is `who`.
+    void pawnWalkStep(eng::Object* who);
+    // The walk itself: the footprints go, the move object stands on `spot` and the actor walks there.
+    void walkTo(eng::Object* who, eng::Object* spot);
     // "Death" on the fallen actor and its move object back under it.
     void fall(eng::Object* actor);
     void resetActor(eng::Object* actor);

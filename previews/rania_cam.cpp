@@ -1,6 +1,5 @@
 #include "previews/rania_cam.h"
 
-#include "battle/ranged_shot.h"
 #include "engine/object.h"
 #include "engine/render.h"
 #include "engine/world.h"
@@ -13,7 +12,6 @@ namespace {
 // its second arrow after one blow back.
 constexpr int kRaniaLives = 100, kRaniaDamage = 30;
 constexpr int kFirstEnemyLives = 100, kSecondEnemyLives = 50, kEnemyDamage = 40;
-constexpr float kArrowApex = 2.5f;
 } // namespace
 
 void RaniaCam::OpenEnemy() {
@@ -40,23 +38,11 @@ void RaniaCam::Enemy2Attack() {
     strike(Enemy2.get(), Rania.get(), "Enemy2Attack");
 }
 
-void RaniaCam::shootAt(eng::Object* victim) {
-    eng::Object* launcher = Rania.get() ? Rania->findChild("shooter") : nullptr;
-    auto* s = launcher ? launcher->getComponent<shooter>() : nullptr;
-    if (!s || !victim) return;
-    launcher->setActive(false);
-    s->target = victim;
-    launcher->setActive(true);
-    // The arrow flies inside the stage, so the stage's camera draws it and a close takes it along.
-    if (eng::Object* arrow = s->shootJect.get()) arrow->setParent(&object(), true);
-    stage().record("arrow " + victim->name());
-}
-
 void RaniaCam::animAttack() {
     if (AttackTarget == "RaniaFirstAttack") {
-        shootAt(Enemy1.get());
+        shoot(Rania.get(), Enemy1.get());
     } else if (AttackTarget == "RaniaSecondAttack") {
-        shootAt(Enemy2.get());
+        shoot(Rania.get(), Enemy2.get());
         if (Turn == 1) {
             Turn = 2;
             callLater("blueTurn", 1);
@@ -75,31 +61,14 @@ void RaniaCam::Hitted(eng::ObjectRef target) {
 }
 
 void RaniaCam::Enemy2MoveSpot() {
-    eng::Object* e = Enemy2.get();
-    ToyCam* c = cam(e);
-    if (!c) return;
-    ControllerCam& board = stage();
-    board.MovingToy = e;
-    board.MovingMove = c->move;
-    board.ToyCam = c;
-    board.PawnTile();
+    pawnWalkStep(Enemy2.get());
     co = 0;
-    toy = e;
+    toy = Enemy2;
     callLater("moving", 0.3f);
 }
 
 void RaniaCam::moving() {
-    ControllerCam& board = stage();
-    board.clearFootSigns();
-    eng::Object* mv = board.MovingMove.get();
-    eng::Object* spot = co < int(movingSpot.size()) ? movingSpot[co].get() : nullptr;
-    if (!mv || !spot) return;
-    mv->setParent(spot, true);
-    eng::Vec3 p = spot->transform().position();
-    mv->transform().setPosition(
-        {float(eng::truncToInt(p.x)), mv->transform().position().y, float(eng::truncToInt(p.z))});
-    if (eng::Object* t = toy.get()) faceFlat(*t, mv->transform().position());
-    board.startMove();
+    walkTo(toy.get(), co < int(movingSpot.size()) ? movingSpot[co].get() : nullptr);
 }
 
 void RaniaCam::FinishRun() {
@@ -130,14 +99,7 @@ void registerRaniaPreview(eng::World& w) {
         s.Rania = rania;
         s.Enemy1 = addActor(world, root, {"Enemy1", "Adam", 3, 5, -1, kFirstEnemyLives, kEnemyDamage});
         s.Enemy2 = addActor(world, root, {"Enemy2", "Baba", 5, 5, -1, kSecondEnemyLives, kEnemyDamage});
-        eng::Object& launcher = world.createObject("shooter", &rania, false);
-        launcher.transform().localPosition = {0, 1, 0};
-        shooter& sh = launcher.addComponent<shooter>();
-        sh.max_height = kArrowApex;
-        sh.owner = root;
-        eng::Object& arrow = world.createObject("Arrow", &rania, false);
-        arrow.addComponent<eng::Renderer>().mesh = "Board/Shot";
-        sh.shootJecter = arrow;
+        addLauncher(world, root, rania);
         // The spot Enemy2 steps to: the tile one row nearer the red side.
         eng::Object& spot = world.createObject("Enemy2Spot", &root);
         spot.transform().localPosition = {5, 0, 4};

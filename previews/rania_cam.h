@@ -44,9 +44,6 @@ class RaniaCam : public PreviewScript {
   protected:
     const char* openingStep() const override { return "OpenEnemy"; }
     std::vector<eng::Object*> actors() const override { return {Rania.get(), Enemy1.get(), Enemy2.get()}; }
-
-  private:
-    void shootAt(eng::Object* victim);
 };
 
 // The template "Load/ToyCam/Rania".

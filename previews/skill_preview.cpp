@@ -4,11 +4,22 @@
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "previews/adam_cam.h"
 #include "previews/castle_cam.h"
+#include "previews/charlie_cam.h"
+#include "previews/davod_cam.h"
+#include "previews/eve_cam.h"
 #include "previews/gili_cam.h"
+#include "previews/jerome_cam.h"
 #include "previews/melee_cams.h"
+#include "previews/murphy_cam.h"
+#include "previews/poco_cam.h"
 #include "previews/preview_stage.h"
 #include "previews/rania_cam.h"
+#include "previews/rex_cam.h"
+#include "previews/umberto_cam.h"
+#include "previews/vudoz_cam.h"
+#include "previews/waldo_cam.h"
 
 namespace tt {
 
@@ -54,15 +65,35 @@ void SkillPreview::close() {
     view_ = {};
 }
 
+namespace {
+// Every toy with a preview, in roster order, with the call that registers its template.
+struct ToyPreview {
+    const char* toy;
+    void (*add)(eng::World&);
+};
+constexpr ToyPreview kToyPreviews[] = {
+    {"Adam", registerAdamPreview},     {"Charlie", registerCharliePreview},
+    {"Eve", registerEvePreview},       {"Davod", registerDavodPreview},
+    {"Gili", registerGiliPreview},     {"Vudoz", registerVudozPreview},
+    {"Jerome", registerJeromePreview}, {"Murphy", registerMurphyPreview},
+    {"Poco", registerPocoPreview},     {"Rania", registerRaniaPreview},
+    {"Rex", registerRexPreview},       {"Umberto", registerUmbertoPreview},
+    {"Waldo", registerWaldoPreview},   {"Walter", registerMeleePreviews},
+    {"Zaza", registerMeleePreviews},
+};
+} // namespace
+
 void registerSkillPreviews(eng::World& w) {
-    registerGiliPreview(w);
-    registerMeleePreviews(w);
-    registerRaniaPreview(w);
+    for (const ToyPreview& p : kToyPreviews)
+        p.add(w);
     registerCastlePreviews(w);
 }
 
 std::vector<std::string> previewToys() {
-    return {"Gili"};
+    std::vector<std::string> out;
+    for (const ToyPreview& p : kToyPreviews)
+        out.emplace_back(p.toy);
+    return out;
 }
 
 SkillPreview openSkillPreview(eng::World& w, eng::Object& window, std::string_view toyName) {

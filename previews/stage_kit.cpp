@@ -1,7 +1,9 @@
 #include "previews/stage_kit.h"
 
+#include "battle/ranged_shot.h"
 #include "battle/toy_pack.h"
 #include "battle/toy_table.h"
+#include "battle/unit_clips.h"
 #include "battle/unit_markers.h"
 #include "engine/animator.h"
 #include "engine/audio.h"
@@ -28,28 +30,13 @@ eng::Object& child(eng::World& w, eng::Object& parent, const std::string& name, 
     return w.createObject(name, &parent, active);
 }
 
+// A plain actor (not one of the toys) moves on the clips of an ordinary unit.
+constexpr ClipTimes kPlainClips{0.8f, 0.4f, 0.6f, {0.15f, 0.45f}, 1.0f};
+constexpr float kArrowApex = 2.5f;
+
 std::shared_ptr<const eng::AnimatorController> controllerFor(const std::string& look) {
     if (const ToyEntry* e = findToy(look)) return unitController(*e);
-    // A plain actor: the same states and events as a unit.
-    auto c = std::make_shared<eng::AnimatorController>(look);
-    c->addState("Idle", 1, true);
-    c->addState("Run", 0.6f, true);
-    c->addState("Attack", 0.8f);
-    c->addState("Hit", 0.3f);
-    c->addState("Death", 1.0f);
-    c->addEvent("Attack", 0.4f, "animAttack");
-    c->addEvent("Death", 1.0f, "deathEffect");
-    for (const char* from : {"Idle", "Run", "Attack", "Hit"})
-        c->onBool("Death", true, "Death", from);
-    for (const char* from : {"Idle", "Run", "Hit"})
-        c->onTrigger("Attack", "Attack", from);
-    for (const char* from : {"Idle", "Run"})
-        c->onTrigger("Hit", "Hit", from);
-    c->onBool("Run", true, "Run", "Idle");
-    c->onBool("Run", false, "Idle", "Run");
-    c->thenTo("Attack", "Idle");
-    c->thenTo("Hit", "Idle");
-    return c;
+    return unitAnimator(look, kPlainClips);
 }
 
 } // namespace
@@ -135,6 +122,11 @@ ControllerCam& buildStage(eng::World& w, eng::Object& root) {
     return stage;
 }
 
+eng::Object* boardTile(eng::Object& root, int x, int z) {
+    if (x < 0 || z < 0 || x >= ControllerCam::kColumns || z >= ControllerCam::kRows) return nullptr;
+    return root.findChild("tilePot/" + std::to_string(x) + std::to_string(z));
+}
+
 eng::Object& addActor(eng::World& w, eng::Object& root, const ActorSpec& s) {
     eng::Object& body = child(w, root, s.name, false);
     body.transform().localPosition = {float(s.x), 0, float(s.z)};
@@ -147,7 +139,13 @@ eng::Object& addActor(eng::World& w, eng::Object& root, const ActorSpec& s) {
     cam.moveDistance = s.moveDistance;
     cam.controller = root;
     cam.ControllerCam = root.getComponent<ControllerCam>();
-    body.addComponent<eng::Animator>(controllerFor(s.look));
+    UnitSounds sounds = unitSounds(s.look);
+    cam.attackSound = sounds.attack;
+    cam.weaponSound = sounds.weapon;
+    cam.deathSound = sounds.death;
+    cam.damagedSound = sounds.damaged;
+    cam.footSound = sounds.foot;
+    body.addComponent<eng::Animator>(s.clips ? unitAnimator(s.name, *s.clips) : controllerFor(s.look));
     body.addComponent<eng::AudioSource>().playOnEnable = false;
     body.addComponent<eng::Shape>(eng::ShapeKind::Capsule, s.side == 1 ? eng::Color::rgb8(230, 90, 80)
                                                                        : eng::Color::rgb8(80, 140, 230));
@@ -189,6 +187,22 @@ eng::Object& addProp(eng::World& w, eng::Object& root, const std::string& name, 
     prop.addComponent<eng::Animator>(c);
     prop.addComponent<eng::Renderer>().mesh = look;
     return prop;
+}
+
+} // namespace tt
+
+namespace tt {
+
+eng::Object& addLauncher(eng::World& w, eng::Object& root, eng::Object& actor) {
+    eng::Object& launcher = child(w, actor, "shooter", false);
+    launcher.transform().localPosition = {0, 1, 0};
+    shooter& sh = launcher.addComponent<shooter>();
+    sh.max_height = kArrowApex;
+    sh.owner = root;
+    eng::Object& arrow = child(w, actor, "Arrow", false);
+    arrow.addComponent<eng::Renderer>().mesh = "Board/Shot";
+    sh.shootJecter = arrow;
+    return launcher;
 }
 
 } // namespace tt

@@ -3,8 +3,10 @@
 // host), the actors and the small run-time templates the stage creates (footprints, banners, the
 // tomb puff), sharing the battle's damage number and death effects.
 
+#include <optional>
 #include <string>
 
+#include "battle/toy_table.h"
 #include "engine/math.h"
 
 namespace eng {
@@ -26,6 +28,9 @@ void registerStageTemplates(eng::World& w);
 // that sees only this stage, looking down on the board from behind the red rows.
 ControllerCam& buildStage(eng::World& w, eng::Object& root);
 
+// The tile object (x, z) of a stage built by buildStage, for a walk's destination; nullptr off the board.
+eng::Object* boardTile(eng::Object& root, int x, int z);
+
 struct ActorSpec {
     std::string name; // the object name the script recognises
     std::string look; // the toy whose picture it wears
@@ -34,10 +39,19 @@ struct ActorSpec {
     int lives = 100;
     int damage = 10;
     int moveDistance = 1;
+    std::optional<ClipTimes> clips; // its own clip timings; by default those of the toy it looks like
 };
+
+// A blow that lands well inside the half second between the chained strikes of a preview, where the
+// toy's own clip would land its blow after the next strike has begun.
+inline constexpr ClipTimes kQuickStrike{0.8f, 0.3f, 0.6f, {0.15f, 0.45f}, 1.2f};
 // An actor, inactive, standing on its tile: ToyCam, the toy's animator (hit frame "animAttack", death
 // clip ending in "deathEffect"), its picture, and its move object with the health bar.
 eng::Object& addActor(eng::World& w, eng::Object& root, const ActorSpec& actor);
+
+// The actor's launcher, its child "shooter": the battle's ranged shot, landing with "Hitted" on the
+// stage root.
+eng::Object& addLauncher(eng::World& w, eng::Object& root, eng::Object& actor);
 
 // A prop on a tile (a tomb): a picture that is hidden until the script shows it.
 eng::Object& addProp(eng::World& w, eng::Object& root, const std::string& name, const std::string& look,

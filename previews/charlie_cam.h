@@ -1,0 +1,43 @@
+#pragma once
+// Charlie's skill preview, the counterattack: every enemy blow on Charlie is answered by a blow from
+// Charlie half a second after it lands, marked by a badge; the two then trade turn blows until the
+// enemy falls.
+
+#include "engine/handle.h"
+#include "previews/preview_stage.h"
+
+namespace eng {
+class World;
+}
+
+namespace tt {
+
+class CharlieCam : public PreviewScript {
+  public:
+    eng::ObjectRef Charlie, Enemy1;
+    bool charlieAttack = false; // the blow under way is Charlie's own turn blow
+
+    void spawnCharlie();
+    void spawnEnemy();
+    void EnemyAttack();
+    void CharlieReAttack();
+    void CharlieAttack();
+    void animAttack();
+    void death(eng::ObjectRef actor);
+    void ReTurn();
+    void redTurn() override { PreviewScript::redTurn(); }
+    void blueTurn() override { PreviewScript::blueTurn(); }
+
+    TT_OPS(CharlieCam, eng::Component, TT_OP(spawnCharlie), TT_OP(spawnEnemy), TT_OP(EnemyAttack),
+           TT_OP(CharlieReAttack), TT_OP(CharlieAttack), TT_OP(animAttack), TT_OP(death), TT_OP(ReTurn),
+           TT_OP(redTurn), TT_OP(blueTurn))
+
+  protected:
+    const char* openingStep() const override { return "spawnCharlie"; }
+    std::vector<eng::Object*> actors() const override { return {Charlie.get(), Enemy1.get()}; }
+};
+
+// The template "Load/ToyCam/Charlie".
+void registerCharliePreview(eng::World& w);
+
+} // namespace tt

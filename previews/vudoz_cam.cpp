@@ -1,0 +1,96 @@
+#include "previews/vudoz_cam.h"
+
+#include "engine/object.h"
+#include "engine/world.h"
+#include "previews/stage_kit.h"
+
+namespace tt {
+
+namespace {
+// The preview's own numbers: four Vudoz blows leave the enemy standing, the fifth fells it.
+constexpr int kVudozLives = 100, kVudozDamage = 30;
+constexpr int kEnemyLives = 150, kEnemyDamage = 30;
+// The walks after each finished one, in order; the eighth is followed by the first blow.
+constexpr const char* kNextWalk[] = {"Vudoz2MoveSpot",  "Vudoz3MoveSpot",  "Vudoz4MoveSpot", "Vudoz5MoveSpot",
+                                     "Vudoz1MoveSpot2", "Vudoz2MoveSpot2", "Vudoz3MoveSpot2"};
+constexpr const char* kAttacks[] = {"Vudoz1Attack", "Vudoz2Attack", "Vudoz3Attack", "Vudoz4Attack",
+                                    "Vudoz5Attack"};
+} // namespace
+
+eng::Object* VudozCam::vudoz(int n) const {
+    const eng::ObjectRef* all[] = {&Vudoz1, &Vudoz2, &Vudoz3, &Vudoz4, &Vudoz5};
+    return n >= 1 && n <= 5 ? all[n - 1]->get() : nullptr;
+}
+
+void VudozCam::OpenFirst() {
+    enter({Enemy1.get(), Vudoz1.get(), Vudoz2.get(), Vudoz3.get(), Vudoz4.get(), Vudoz5.get()});
+    Turn = 1;
+    callLater("redTurn", 1);
+    callLater("Vudoz1MoveSpot", 1.3f);
+}
+
+void VudozCam::walkStep(const eng::ObjectRef& who, int spot) {
+    pawnWalkStep(who.get());
+    co = spot;
+    toy = who;
+    callLater("moving", 0.2f);
+}
+
+void VudozCam::moving() {
+    walkTo(toy.get(), co < int(movingSpot.size()) ? movingSpot[co].get() : nullptr);
+}
+
+void VudozCam::FinishRun() {
+    const int k = MovingCount++;
+    if (k < int(std::size(kNextWalk)))
+        callLater(kNextWalk[k], 0.2f);
+    else if (k == int(std::size(kNextWalk)))
+        callLater("Vudoz1Attack", 0.2f);
+}
+
+void VudozCam::attackStep(int n) {
+    strike(vudoz(n), Enemy1.get(), "Enemy1Vudoz" + std::to_string(n));
+}
+
+void VudozCam::animAttack() {
+    for (int n = 1; n <= 5; ++n)
+        if (AttackTarget == "Enemy1Vudoz" + std::to_string(n)) {
+            takeBlow(Enemy1.get(), vudoz(n));
+            if (n < 5) callLater(kAttacks[n], 0.2f);
+            return;
+        }
+}
+
+void VudozCam::death(eng::ObjectRef actor) {
+    eng::Object* a = actor.get();
+    if (!a || a != Enemy1.get()) return;
+    fall(a);
+    callLater("ReTurn", 5);
+}
+
+void VudozCam::ReTurn() {
+    resetAll();
+    callLater("OpenFirst", 1);
+}
+
+void registerVudozPreview(eng::World& w) {
+    if (w.templates().has("Load/ToyCam/Vudoz")) return;
+    registerStageTemplates(w);
+    w.templates().add("Load/ToyCam/Vudoz", [](eng::World& world, eng::Object& root) {
+        root.setActive(false);
+        buildStage(world, root);
+        VudozCam& s = root.addComponent<VudozCam>();
+        eng::ObjectRef* vudozes[] = {&s.Vudoz1, &s.Vudoz2, &s.Vudoz3, &s.Vudoz4, &s.Vudoz5};
+        for (int i = 0; i < 5; ++i)
+            *vudozes[i] =
+                addActor(world, root,
+                         {"Vudoz" + std::to_string(i + 1), "Vudoz", 2 + i, 1, 1, kVudozLives, kVudozDamage});
+        s.Enemy1 = addActor(world, root, {"Enemy1", "Baba", 4, 4, -1, kEnemyLives, kEnemyDamage});
+        // Five steps onto the second row, then the first three close in round the enemy.
+        const int spots[8][2] = {{2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {3, 3}, {4, 3}, {5, 3}};
+        for (auto [x, z] : spots)
+            s.movingSpot.emplace_back(boardTile(root, x, z));
+    });
+}
+
+} // namespace tt
