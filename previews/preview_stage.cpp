@@ -158,14 +158,15 @@ void ToyCam::attacked(int dmg, eng::ObjectRef target) {
         lives -= dmg;
         livePer = firstLives > 0 ? float(lives) / float(firstLives) : 0.f;
         eng::Vec3 p = object().transform().position();
+        // Under the stage root, so a number still floating goes with the stage when the popup closes.
+        tt::ControllerCam* board = ControllerCam.get();
         if (world().templates().has("Load/damageBox"))
-            if (eng::Object* box =
-                    world().instantiate("Load/damageBox", {p.x, kNumberHeight, p.z}, eng::Quat{})) {
+            if (eng::Object* box = world().instantiate("Load/damageBox", {p.x, kNumberHeight, p.z},
+                                                       eng::Quat{}, board ? &board->object() : nullptr)) {
                 setText(box->findChild("damageNum"), "-" + std::to_string(dmg));
                 // It faces the stage's own camera, not the lobby's.
-                if (auto* face = box->getComponent<damageBox>(); face && ControllerCam.get())
-                    if (eng::Object* c = ControllerCam->object().findChild("PreviewCamera"))
-                        face->MainCamera = c;
+                if (auto* face = box->getComponent<damageBox>(); face && board)
+                    if (eng::Object* c = board->object().findChild("PreviewCamera")) face->MainCamera = c;
                 box->setActive(true);
             }
         draining_ = true;
@@ -472,6 +473,9 @@ void PreviewScript::enabled() {
 
 void PreviewScript::disabled() {
     cancelCalls();
+    // A shot in flight is dropped: shown again, its launcher would otherwise fire once more.
+    for (eng::Object* a : actors())
+        if (eng::Object* launcher = a ? a->findChild("shooter") : nullptr) launcher->setActive(false);
     if (auto* s = object().getComponent<ControllerCam>()) {
         s->clearFootSigns();
         s->MovingToy = {};
@@ -556,6 +560,7 @@ void PreviewScript::fall(eng::Object* actor) {
 void PreviewScript::resetActor(eng::Object* actor) {
     if (!actor) return;
     actor->setActive(false);
+    if (eng::Object* launcher = actor->findChild("shooter")) launcher->setActive(false);
     ToyCam* c = cam(actor);
     if (c) {
         c->reSet();

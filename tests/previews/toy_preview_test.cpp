@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -71,8 +72,8 @@ struct Host {
     std::vector<std::string> story() {
         std::vector<std::string> out;
         for (auto& e : journal())
-            for (const char* k :
-                 {"banner", "hit", "death", "tomb", "revive", "smash", "block", "arrow", "arrive", "reset"})
+            for (const char* k : {"banner", "hit", "death", "tomb", "revive", "smash", "block", "arrow",
+                                  "arrive", "reset", "heal", "power", "root", "notice", "convert", "arc"})
                 if (e.what.rfind(k, 0) == 0) out.push_back(e.what);
         return out;
     }
@@ -102,8 +103,9 @@ struct LoopCase {
     float firstLoopShorter; // the first loop opens sooner after the showing than later ones after a reset
 };
 
-TEST(ToyPreviews, EachStoryRepeatsStepForStepWithTheSameCountsAndTime) {
-    const LoopCase cases[] = {
+// One loop of every toy preview.
+const std::vector<LoopCase>& loopCases() {
+    static const std::vector<LoopCase> cases = {
         {"Gili", kOneLoop, 0.5f},
         {"Rania",
          {"banner red 1", "arrow Enemy1", "hit Enemy1 -30", "arrow Enemy1", "hit Enemy1 -30", "arrow Enemy2",
@@ -118,7 +120,93 @@ TEST(ToyPreviews, EachStoryRepeatsStepForStepWithTheSameCountsAndTime) {
          {"banner blue 1", "block Zaza", "banner red 2", "hit Enemy1 -30", "banner blue 3", "hit Zaza -40",
           "banner red 4", "hit Enemy1 -30", "death Enemy1", "reset"},
          0.f},
+        {"Vudoz",
+         {"banner red 1", "arrive Vudoz1", "arrive Vudoz2", "arrive Vudoz3", "arrive Vudoz4", "arrive Vudoz5",
+          "arrive Vudoz1", "arrive Vudoz2", "arrive Vudoz3", "hit Enemy1 -30", "hit Enemy1 -30",
+          "hit Enemy1 -30", "hit Enemy1 -30", "hit Enemy1 -30", "death Enemy1", "reset"},
+         0.5f},
+        {"Adam",
+         {"banner blue 1", "arrive Charlie", "hit AdamHouse -40", "banner red 2", "hit Charlie -35",
+          "banner blue 3", "hit AdamHouse -40", "death AdamHouse", "banner red 4", "hit Charlie -35",
+          "death Charlie", "reset"},
+         1.f},
+        {"Charlie",
+         {"banner red 1", "hit Charlie -30", "notice counterattack", "hit Enemy1 -30", "banner red 2",
+          "hit Enemy1 -30", "banner blue 3", "hit Charlie -30", "notice counterattack", "hit Enemy1 -30",
+          "death Enemy1", "reset"},
+         0.f},
+        {"Poco",
+         {"banner red 1",    "hit Enemy1 -60",
+          "hit Enemy1 -60",  "hit Enemy1 -60",
+          "banner blue 2",   "hit Poco1 -150",
+          "death Poco1",     "power Poco2 120",
+          "power Poco3 120", "power Poco4 120",
+          "banner red 3",    "hit Enemy1 -120",
+          "death Enemy1",    "banner blue 4",
+          "hit Poco3 -150",  "death Poco3",
+          "power Poco2 240", "power Poco4 240",
+          "hit Poco4 -150",  "death Poco4",
+          "power Poco2 480", "banner red 5",
+          "hit Enemy3 -60",  "hit Enemy2 -480",
+          "death Enemy2",    "banner blue 6",
+          "hit Poco5 -150",  "death Poco5",
+          "power Poco2 960", "banner red 7",
+          "arrive Poco2",    "hit Enemy3 -960",
+          "death Enemy3",    "reset"},
+         0.f},
+        {"Davod",
+         {"banner red 1", "arrow Enemy1", "arrow Enemy1", "hit Enemy1 -25", "arrow Enemy1", "hit Enemy1 -25",
+          "hit Enemy1 -25", "banner blue 2", "arrive Enemy1", "hit Davod2 -80", "death Davod2",
+          "banner red 3", "arrow Enemy1", "hit Enemy1 -25", "death Enemy1", "reset"},
+         0.5f},
+        {"Eve",
+         {"banner red 1",         "hit Enemy -10",        "root Enemy 1",        "notice MoveEnergyUp",
+          "hit Enemy -10",        "root Enemy 2",         "notice MoveEnergyUp", "hit Enemy -10",
+          "root Enemy 3",         "notice MoveEnergyUp",  "hit Enemy -10",       "root Enemy 4",
+          "notice MoveEnergyUp",  "hit Enemy -10",        "root Enemy 5",        "notice MoveEnergyUp",
+          "banner blue 2",        "hit Eve1 -30",         "hit Eve2 -30",        "hit Eve3 -30",
+          "hit Eve4 -30",         "hit Eve5 -30",         "banner red 3",        "arrow Enemy",
+          "arrow Enemy",          "hit Enemy -30",        "arrow Enemy",         "hit Enemy -30",
+          "arrow Enemy",          "hit Enemy -30",        "hit Enemy -30",       "banner blue 4",
+          "notice sortageEnergy", "notice sortageEnergy", "banner red 4",        "arrow Enemy",
+          "arrow Enemy",          "hit Enemy -30",        "arrow Enemy",         "hit Enemy -30",
+          "arrow Enemy",          "hit Enemy -30",        "death Enemy",         "reset"},
+         0.f},
+        {"Jerome",
+         {"banner blue 1",     "hit Jerome1 -120", "death Jerome1",  "banner red 2",
+          "arrow Enemy1",      "hit Enemy1 -40",   "banner blue 3",  "tomb Jerome1",
+          "arrive Enemy1",     "hit Jerome2 -120", "death Jerome2",  "banner red 4",
+          "revive Jerome1 70", "arrow Enemy1",     "hit Enemy1 -40", "tomb Jerome2",
+          "banner blue 5",     "smash Tomb2",      "banner red 6",   "arrow Enemy1",
+          "hit Enemy1 -40",    "death Enemy1",     "reset"},
+         0.5f},
+        {"Murphy",
+         {"banner red 1", "hit Enemy0 -60", "hit Enemy1 -60", "death Enemy1", "hit Enemy2 -60",
+          "hit Enemy3 -60", "death Enemy3", "hit Enemy4 -60", "hit Enemy5 -60", "reset"},
+         0.5f},
+        {"Rex",
+         {"banner blue 1", "hit Vudoz4 -100", "hit Vudoz1 -100", "hit Vudoz3 -100", "hit Vudoz1 -100",
+          "banner red 2", "arrive Vudoz2", "arrive Vudoz4", "hit Enemy1 -100", "hit Enemy2 -60",
+          "hit Enemy3 -60", "hit Enemy4 -60", "banner blue 3", "heal Vudoz2 300", "heal Vudoz3 300",
+          "heal Vudoz5 300", "reset"},
+         0.5f},
+        {"Umberto",
+         {"banner red 1", "hit Enemy5 -30", "arc Enemy6 Enemy5", "hit Enemy6 -30", "arc Enemy4 Enemy5",
+          "hit Enemy4 -30", "arc Enemy1 Enemy4", "hit Enemy1 -30", "arc Enemy3 Enemy1", "hit Enemy3 -30",
+          "arc Enemy2 Enemy3", "hit Enemy2 -30", "banner blue 2", "hit Umberto -20", "banner red 3",
+          "hit Enemy0 -30", "reset"},
+         0.f},
+        {"Waldo",
+         {"banner red 1", "banner blue 2", "convert Enemy1", "convert Enemy2", "convert Enemy3",
+          "hit Enemy2 -30", "banner red 3", "hit Enemy4 -30", "hit Enemy4 -30", "hit Enemy4 -30",
+          "death Enemy4", "reset"},
+         0.f},
     };
+    return cases;
+}
+
+TEST(ToyPreviews, EachStoryRepeatsStepForStepWithTheSameCountsAndTime) {
+    const std::vector<LoopCase>& cases = loopCases();
     for (const LoopCase& c : cases) {
         SCOPED_TRACE(c.toy);
         Host h(c.toy);
@@ -187,6 +275,47 @@ TEST_F(HostPopup, HiddenAndShownAgainTheStoryStartsOver) {
     std::vector<std::string> after(start + 1, s.end());
     std::vector<std::string> expected(kOneLoop.begin(), kOneLoop.end() - 1);
     EXPECT_EQ(after, expected);
+}
+
+TEST(ToyPreviews, EveryPreviewStartsOverWhenShownAgainAndClosesByATap) {
+    std::vector<std::string> covered;
+    for (const LoopCase& c : loopCases())
+        covered.emplace_back(c.toy);
+    std::vector<std::string> toys = tt::previewToys();
+    std::sort(toys.begin(), toys.end());
+    std::sort(covered.begin(), covered.end());
+    EXPECT_EQ(toys, covered) << "every toy with a preview has its story pinned";
+
+    for (const LoopCase& c : loopCases()) {
+        SCOPED_TRACE(c.toy);
+        Host h(c.toy);
+        const std::string popup = std::string("LobbyCanvas/") + c.toy;
+        // Into the story: a third of its telling lines have played.
+        const size_t into = c.loop.size() / 3;
+        ASSERT_TRUE(h.w.runUntil([&] { return h.story().size() >= into; }, 60));
+        eng::testkit::tapUi(h.w, popup + "/Hide");
+        const size_t hiddenAt = h.journal().size();
+        h.w.runFor(10);
+        EXPECT_EQ(h.journal().size(), hiddenAt) << "nothing plays while hidden";
+        EXPECT_EQ(h.w.pendingCallCount(), h.baseCalls);
+        const size_t before = h.story().size();
+        eng::testkit::tapUi(h.w, popup + "/Show");
+        // The fresh start: a reset, then the story from its first line.
+        ASSERT_TRUE(h.w.runUntil([&] { return h.story().size() >= before + 1 + into; }, 60));
+        std::vector<std::string> s = h.story();
+        std::vector<std::string> after(s.begin() + long(before), s.begin() + long(before + 1 + into));
+        std::vector<std::string> expected{"reset"};
+        expected.insert(expected.end(), c.loop.begin(), c.loop.begin() + long(into));
+        EXPECT_EQ(after, expected);
+        eng::testkit::tapUi(h.w, popup + "/Close");
+        h.w.step();
+        EXPECT_FALSE(h.preview.isOpen());
+        EXPECT_EQ(h.w.objectCount(), h.baseObjects);
+        EXPECT_EQ(h.w.pendingCallCount(), h.baseCalls);
+        h.w.runFor(10);
+        EXPECT_EQ(h.w.objectCount(), h.baseObjects);
+        EXPECT_EQ(eng::testkit::errorCount(h.w), 0);
+    }
 }
 
 TEST_F(HostPopup, ThePreviewCameraIsNeverTheLobbysMainCamera) {
