@@ -147,10 +147,10 @@ void registerAdamPreview(eng::World& w) {
         root.setActive(false);
         buildStage(world, root);
         AdamCam& s = root.addComponent<AdamCam>();
-        eng::Object& adam = addActor(world, root, {"Adam", "Adam", 4, 1, 1, kAdamLives, kAdamDamage});
+        eng::Object& adam = addActor(world, root, {"Adam", "Adam", 4, 3, 1, kAdamLives, kAdamDamage});
         s.Adam = adam;
         // The house: an actor of its own (it has lives and a bar) that stands in front of Adam.
-        eng::Object& house = addActor(world, root, {"AdamHouse", "Adam", 4, 2, 1, kHouseLives, 0});
+        eng::Object& house = addActor(world, root, {"AdamHouse", "Adam", 4, 4, 1, kHouseLives, 0});
         if (auto* capsule = house.getComponent<eng::Shape>()) capsule->kind = eng::ShapeKind::None;
         if (eng::Object* skin = house.findChild("Adam")) {
             skin->setName("House");
@@ -170,21 +170,21 @@ void registerAdamPreview(eng::World& w) {
         collapsed.addComponent<eng::Renderer>().mesh = "Board/House@Collapse";
         s.AdamHouse = house;
         eng::Object& live = world.createObject("AdamHouseLive", &root, false);
-        live.transform().localPosition = {4, 0.02f, 2};
+        live.transform().localPosition = {4, 0.02f, 4};
         live.addComponent<eng::Shape>(eng::ShapeKind::Tile, eng::Color::rgb8(255, 220, 120, 110));
         s.AdamHouseLive = live;
         eng::Object& ring = world.createObject("AdamMove", &root, false);
-        ring.transform().localPosition = {4, 0.02f, 1};
+        ring.transform().localPosition = {4, 0.02f, 3};
         ring.addComponent<eng::Shape>(eng::ShapeKind::Tile, eng::Color::rgb8(230, 90, 80, 110));
         s.AdamMove = ring;
         eng::Object& info = world.createObject("InfoFirst", &root);
-        info.transform().localPosition = {4, 1.2f, 2};
+        info.transform().localPosition = {4, 1.2f, 4};
         info.addComponent<eng::Shape>(eng::ShapeKind::Sphere, eng::Color::rgb8(255, 255, 255, 120)).size = {
             0.3f, 0.3f, 0.3f};
         s.InfoFirst = info;
-        s.Enemy = addActor(world, root, {"Charlie", "Charlie", 4, 4, -1, kEnemyLives, kEnemyDamage});
+        s.Enemy = addActor(world, root, {"Charlie", "Charlie", 4, 6, -1, kEnemyLives, kEnemyDamage});
         for (int x : {3, 4, 5})
-            s.TileMap.emplace_back(boardTile(root, x, 3));
+            s.TileMap.emplace_back(boardTile(root, x, 5));
     });
 }
 

@@ -79,8 +79,8 @@ void registerCharliePreview(eng::World& w) {
         root.setActive(false);
         buildStage(world, root);
         CharlieCam& s = root.addComponent<CharlieCam>();
-        s.Charlie = addActor(world, root, {"Charlie", "Charlie", 4, 2, 1, kCharlieLives, kCharlieDamage});
-        s.Enemy1 = addActor(world, root, {"Enemy1", "Baba", 4, 3, -1, kEnemyLives, kEnemyDamage});
+        s.Charlie = addActor(world, root, {"Charlie", "Charlie", 4, 4, 1, kCharlieLives, kCharlieDamage});
+        s.Enemy1 = addActor(world, root, {"Enemy1", "Baba", 4, 5, -1, kEnemyLives, kEnemyDamage});
     });
 }
 

@@ -103,13 +103,13 @@ void registerDavodPreview(eng::World& w) {
         eng::ObjectRef* archers[] = {&s.Davod1, &s.Davod2, &s.Davod3, &s.Davod4};
         for (int i = 0; i < 4; ++i) {
             eng::Object& d = addActor(world, root,
-                                      {"Davod" + std::to_string(i + 1), "Davod", 2 + i + (i >= 2), 1, 1,
+                                      {"Davod" + std::to_string(i + 1), "Davod", 2 + i + (i >= 2), 3, 1,
                                        kDavodLives, kDavodDamage, 1, kQuickStrike});
             addLauncher(world, root, d);
             *archers[i] = d;
         }
-        s.Enemy1 = addActor(world, root, {"Enemy1", "Baba", 4, 4, -1, kEnemyLives, kEnemyDamage});
-        s.movingSpot.emplace_back(boardTile(root, 3, 3));
+        s.Enemy1 = addActor(world, root, {"Enemy1", "Baba", 4, 6, -1, kEnemyLives, kEnemyDamage});
+        s.movingSpot.emplace_back(boardTile(root, 3, 5));
     });
 }
 

@@ -156,15 +156,15 @@ void registerEvePreview(eng::World& w) {
         EveCam& s = root.addComponent<EveCam>();
         for (int i = 0; i < 5; ++i)
             s.EvePot[i] = addActor(
-                world, root, {"Eve" + std::to_string(i + 1), "Eve", 2 + i, 2, 1, kEveLives, kEveDamage});
+                world, root, {"Eve" + std::to_string(i + 1), "Eve", 2 + i, 4, 1, kEveLives, kEveDamage});
         for (int i = 0; i < 4; ++i) {
             eng::Object& d = addActor(world, root,
-                                      {"Davod" + std::to_string(i + 1), "Davod", 2 + i + (i >= 2), 0, 1,
+                                      {"Davod" + std::to_string(i + 1), "Davod", 2 + i + (i >= 2), 2, 1,
                                        kDavodLives, kDavodDamage, 1, kQuickStrike});
             addLauncher(world, root, d);
             s.DavodPot[i] = d;
         }
-        eng::Object& enemy = addActor(world, root, {"Enemy", "Baba", 4, 4, -1, kEnemyLives, kEnemyDamage});
+        eng::Object& enemy = addActor(world, root, {"Enemy", "Baba", 4, 6, -1, kEnemyLives, kEnemyDamage});
         s.Enemy = enemy;
         eng::Object& rootFx = world.createObject("EveRoot", &enemy, false);
         rootFx.transform().localPosition = {0, 0.05f, 0};

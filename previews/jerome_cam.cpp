@@ -106,16 +106,16 @@ void registerJeromePreview(eng::World& w) {
         root.setActive(false);
         buildStage(world, root);
         JeromeCam& s = root.addComponent<JeromeCam>();
-        eng::Object& j1 = addActor(world, root, {"Jerome1", "Jerome", 3, 1, 1, kJeromeLives, kJeromeDamage});
-        eng::Object& j2 = addActor(world, root, {"Jerome2", "Jerome", 5, 1, 1, kJeromeLives, kJeromeDamage});
+        eng::Object& j1 = addActor(world, root, {"Jerome1", "Jerome", 3, 3, 1, kJeromeLives, kJeromeDamage});
+        eng::Object& j2 = addActor(world, root, {"Jerome2", "Jerome", 5, 3, 1, kJeromeLives, kJeromeDamage});
         addLauncher(world, root, j1);
         addLauncher(world, root, j2);
         s.Jerome1 = j1;
         s.Jerome2 = j2;
-        s.Enemy1 = addActor(world, root, {"Enemy1", "Baba", 4, 4, -1, kEnemyLives, kEnemyDamage});
-        s.movingSpot.emplace_back(boardTile(root, 4, 3));
-        s.Tomb1 = addProp(world, root, "Tomb1", "Board/Ruin", {3, 0, 1});
-        s.Tomb2 = addProp(world, root, "Tomb2", "Board/Ruin", {5, 0, 1});
+        s.Enemy1 = addActor(world, root, {"Enemy1", "Baba", 4, 6, -1, kEnemyLives, kEnemyDamage});
+        s.movingSpot.emplace_back(boardTile(root, 4, 5));
+        s.Tomb1 = addProp(world, root, "Tomb1", "Board/Ruin", {3, 0, 3});
+        s.Tomb2 = addProp(world, root, "Tomb2", "Board/Ruin", {5, 0, 3});
     });
 }
 

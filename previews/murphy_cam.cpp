@@ -13,7 +13,7 @@ constexpr int kMurphyLives = 200, kMurphyDamage = 60;
 constexpr int kEnemyLives[6] = {100, 60, 100, 50, 100, 100};
 constexpr int kEnemyDamage = 20;
 // The six enemies in a ring round the tile ahead of Murphy.
-constexpr int kEnemyAt[6][2] = {{3, 3}, {4, 3}, {5, 3}, {3, 4}, {4, 4}, {5, 4}};
+constexpr int kEnemyAt[6][2] = {{3, 5}, {4, 5}, {5, 5}, {3, 6}, {4, 6}, {5, 6}};
 
 void show(const eng::ObjectRef& o, bool on) {
     if (eng::Object* x = o.get()) x->setActive(on);
@@ -80,7 +80,7 @@ void registerMurphyPreview(eng::World& w) {
         buildStage(world, root);
         MurphyCam& s = root.addComponent<MurphyCam>();
         eng::Object& murphy =
-            addActor(world, root, {"Murphy", "Murphy", 4, 1, 1, kMurphyLives, kMurphyDamage});
+            addActor(world, root, {"Murphy", "Murphy", 4, 3, 1, kMurphyLives, kMurphyDamage});
         s.Murphy = murphy;
         for (int i = 0; i < 6; ++i)
             s.Enemy[i] = addActor(world, root,
@@ -98,7 +98,7 @@ void registerMurphyPreview(eng::World& w) {
             0.2f, 0.2f, 0.2f};
         s.Arrow = arrow;
         eng::Object& sign = world.createObject("TargetSign", &root, false);
-        sign.transform().localPosition = {4, 0.03f, 3.5f};
+        sign.transform().localPosition = {4, 0.03f, 5.5f};
         sign.transform().localScale = {3, 1, 2};
         sign.addComponent<eng::Shape>(eng::ShapeKind::Tile, eng::Color::rgb8(255, 80, 80, 90));
         s.TargetSign = sign;

@@ -214,7 +214,7 @@ void registerPocoPreview(eng::World& w) {
         eng::ObjectRef* pocos[] = {&s.Poco1, &s.Poco2, &s.Poco3, &s.Poco4, &s.Poco5};
         for (int i = 0; i < 5; ++i) {
             eng::Object& p = addActor(world, root,
-                                      {"Poco" + std::to_string(i + 1), "Poco", 2 + i, 1, 1, kPocoLives,
+                                      {"Poco" + std::to_string(i + 1), "Poco", 2 + i, 3, 1, kPocoLives,
                                        PocoCam::kBaseDamage, 1, kQuickStrike});
             *pocos[i] = p;
             if (i >= 1 && i <= 3) {
@@ -223,15 +223,15 @@ void registerPocoPreview(eng::World& w) {
                 side.addComponent<eng::Shape>(eng::ShapeKind::Tile, eng::Color::rgb8(255, 200, 80, 120));
             }
         }
-        s.Enemy1 = addActor(world, root, {"Enemy1", "Adam", 3, 3, -1, kEnemy1Lives, kEnemyDamage});
-        s.Enemy2 = addActor(world, root, {"Enemy2", "Baba", 5, 4, -1, kEnemy2Lives, kEnemyDamage});
-        s.Enemy3 = addActor(world, root, {"Enemy3", "Dino", 4, 4, -1, kEnemy3Lives, kEnemyDamage});
-        s.movingSpot.emplace_back(boardTile(root, 4, 2));
+        s.Enemy1 = addActor(world, root, {"Enemy1", "Adam", 3, 5, -1, kEnemy1Lives, kEnemyDamage});
+        s.Enemy2 = addActor(world, root, {"Enemy2", "Baba", 5, 6, -1, kEnemy2Lives, kEnemyDamage});
+        s.Enemy3 = addActor(world, root, {"Enemy3", "Dino", 4, 6, -1, kEnemy3Lives, kEnemyDamage});
+        s.movingSpot.emplace_back(boardTile(root, 4, 4));
         // The fall effects stand where the four Pocos that fall stand.
         const int falls[4] = {2, 4, 5, 6};
         for (int i = 0; i < 4; ++i) {
             eng::Object& fx = world.createObject("deathEffectONE" + std::to_string(i), &root, false);
-            fx.transform().localPosition = {float(falls[i]), 0.05f, 1};
+            fx.transform().localPosition = {float(falls[i]), 0.05f, 3};
             fx.addComponent<eng::ParticleSystem>();
             fx.addComponent<eng::Shape>(eng::ShapeKind::Tile, eng::Color::rgb8(255, 170, 60, 130));
             s.deathEffectONE[i] = fx;

@@ -132,12 +132,12 @@ void registerRexPreview(eng::World& w) {
         buildStage(world, root);
         RexCam& s = root.addComponent<RexCam>();
         eng::Object& rex =
-            addActor(world, root, {"Rex", "Rex", 4, 0, 1, kRexLives, kRexDamage, 1, kQuickStrike});
+            addActor(world, root, {"Rex", "Rex", 4, 2, 1, kRexLives, kRexDamage, 1, kQuickStrike});
         s.Rex = rex;
         eng::ObjectRef* vudozes[] = {&s.Vudoz1, &s.Vudoz2, &s.Vudoz3, &s.Vudoz4, &s.Vudoz5};
         for (int i = 0; i < 5; ++i) {
             eng::Object& v = addActor(world, root,
-                                      {"Vudoz" + std::to_string(i + 1), "Vudoz", 2 + i, 1, 1, kVudozLives,
+                                      {"Vudoz" + std::to_string(i + 1), "Vudoz", 2 + i, 3, 1, kVudozLives,
                                        kVudozDamage, 1, kQuickStrike});
             *vudozes[i] = v;
             if (i == 1 || i == 2 || i == 4) {
@@ -152,10 +152,10 @@ void registerRexPreview(eng::World& w) {
         const int enemyX[4] = {5, 2, 4, 6};
         for (int i = 0; i < 4; ++i)
             *enemies[i] = addActor(world, root,
-                                   {"Enemy" + std::to_string(i + 1), i % 2 ? "Adam" : "Baba", enemyX[i], 4,
+                                   {"Enemy" + std::to_string(i + 1), i % 2 ? "Adam" : "Baba", enemyX[i], 6,
                                     -1, kEnemyLives, kEnemyDamage, 1, kQuickStrike});
-        s.movingSpot.emplace_back(boardTile(root, 3, 2));
-        s.movingSpot.emplace_back(boardTile(root, 5, 2));
+        s.movingSpot.emplace_back(boardTile(root, 3, 4));
+        s.movingSpot.emplace_back(boardTile(root, 5, 4));
         eng::Object& heal = world.createObject("RexHeal", &rex, false);
         heal.transform().localPosition = {0, 0.05f, 0};
         heal.transform().localScale = {4, 1, 3};
@@ -163,7 +163,7 @@ void registerRexPreview(eng::World& w) {
         heal.addComponent<eng::Shape>(eng::ShapeKind::Tile, eng::Color::rgb8(120, 255, 140, 90));
         s.RexHeal = heal;
         eng::Object& marks = world.createObject("targetHeal", &root, false);
-        marks.transform().localPosition = {4, 0.04f, 1.5f};
+        marks.transform().localPosition = {4, 0.04f, 3.5f};
         marks.transform().localScale = {5, 1, 1};
         marks.addComponent<eng::Shape>(eng::ShapeKind::Tile, eng::Color::rgb8(120, 255, 140, 70));
         s.targetHeal = marks;

@@ -15,7 +15,7 @@ constexpr int kEnemyLives = 100, kEnemyDamage = 20;
 constexpr float kEffectHeight = 0.05f;
 constexpr float kEffectSeconds = 1.2f;
 // The seven enemies round the tile ahead of Umberto; Enemy0 stands apart, off the chain.
-constexpr int kEnemyAt[7][2] = {{4, 2}, {3, 4}, {2, 5}, {2, 4}, {4, 4}, {4, 5}, {5, 5}};
+constexpr int kEnemyAt[7][2] = {{4, 4}, {3, 6}, {2, 7}, {2, 6}, {4, 6}, {4, 7}, {5, 7}};
 // The chain: each link's enemy and the one the arc comes from (-1: the first, struck from above).
 constexpr int kChain[6][2] = {{5, -1}, {6, 5}, {4, 5}, {1, 4}, {3, 1}, {2, 3}};
 
@@ -123,7 +123,7 @@ void registerUmbertoPreview(eng::World& w) {
         root.setActive(false);
         buildStage(world, root);
         UmbertoCam& s = root.addComponent<UmbertoCam>();
-        s.Umberto = addActor(world, root, {"Umberto", "Umberto", 4, 1, 1, kUmbertoLives, kUmbertoDamage});
+        s.Umberto = addActor(world, root, {"Umberto", "Umberto", 4, 3, 1, kUmbertoLives, kUmbertoDamage});
         for (int i = 0; i < 7; ++i)
             s.Enemy[i] = addActor(world, root,
                                   {"Enemy" + std::to_string(i), i % 2 ? "Adam" : "Baba", kEnemyAt[i][0],

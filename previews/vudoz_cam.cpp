@@ -84,10 +84,10 @@ void registerVudozPreview(eng::World& w) {
         for (int i = 0; i < 5; ++i)
             *vudozes[i] =
                 addActor(world, root,
-                         {"Vudoz" + std::to_string(i + 1), "Vudoz", 2 + i, 1, 1, kVudozLives, kVudozDamage});
-        s.Enemy1 = addActor(world, root, {"Enemy1", "Baba", 4, 4, -1, kEnemyLives, kEnemyDamage});
+                         {"Vudoz" + std::to_string(i + 1), "Vudoz", 2 + i, 3, 1, kVudozLives, kVudozDamage});
+        s.Enemy1 = addActor(world, root, {"Enemy1", "Baba", 4, 6, -1, kEnemyLives, kEnemyDamage});
         // Five steps onto the second row, then the first three close in round the enemy.
-        const int spots[8][2] = {{2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {3, 3}, {4, 3}, {5, 3}};
+        const int spots[8][2] = {{2, 4}, {3, 4}, {4, 4}, {5, 4}, {6, 4}, {3, 5}, {4, 5}, {5, 5}};
         for (auto [x, z] : spots)
             s.movingSpot.emplace_back(boardTile(root, x, z));
     });

@@ -130,11 +130,11 @@ void registerWaldoPreview(eng::World& w) {
         root.setActive(false);
         buildStage(world, root);
         WaldoCam& s = root.addComponent<WaldoCam>();
-        eng::Object& waldo = addActor(world, root, {"Waldo", "Waldo", 4, 2, 1, kWaldoLives, kWaldoDamage});
+        eng::Object& waldo = addActor(world, root, {"Waldo", "Waldo", 4, 4, 1, kWaldoLives, kWaldoDamage});
         s.Waldo = waldo;
         paintBar(&waldo, looks::kRedSideColour);
         // Three pawns round Waldo change sides; the fourth stands off and strikes one of them.
-        const int at[4][2] = {{3, 3}, {4, 3}, {5, 3}, {4, 5}};
+        const int at[4][2] = {{3, 5}, {4, 5}, {5, 5}, {4, 7}};
         eng::ObjectRef* enemies[] = {&s.Enemy1, &s.Enemy2, &s.Enemy3, &s.Enemy4};
         for (int i = 0; i < 4; ++i) {
             eng::Object& e = addActor(world, root,

@@ -115,6 +115,21 @@ TEST_F(PreviewOnScreen, TheStageShowsInsideThePopupWindowOnly) {
     EXPECT_TRUE(art->missing().empty()) << "every picture from the catalogue";
 }
 
+TEST_F(PreviewOnScreen, AnotherToysPreviewOpensInTheSameWindow) {
+    preview.close();
+    w.step();
+    // Poco's fifth turn: the last Poco has come out and struck, Poco2 glows with three falls behind it.
+    preview = tt::openSkillPreview(w, *window, "Poco");
+    ASSERT_TRUE(preview.isOpen());
+    w.runFor(13.7f);
+    auto s = frame("preview-poco.png");
+    const SDL_Rect b = windowBox();
+    EXPECT_GT(tilePixels(s.get(), b.x, b.y, b.x + b.w, b.y + b.h), b.w * b.h / 5);
+    EXPECT_EQ(tilePixels(s.get(), 0, 0, kOutW, b.y - 1), 0);
+    EXPECT_EQ(tilePixels(s.get(), 0, b.y + b.h + 1, kOutW, kOutH), 0);
+    EXPECT_TRUE(art->missing().empty()) << "every picture from the catalogue";
+}
+
 TEST_F(PreviewOnScreen, OnlyTheViewElementDrawsTheStage) {
     w.runFor(1);
     const SDL_Rect b = windowBox();
