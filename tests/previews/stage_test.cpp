@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <set>
 
 namespace {
@@ -22,9 +23,11 @@ class Receiver : public eng::Component {
   public:
     int finished = 0;
     std::vector<std::string> deaths;
+    std::vector<float> hitFrames; // when "animAttack" came
     void FinishRun() { ++finished; }
     void death(eng::ObjectRef who) { deaths.push_back(who.get() ? who->name() : "?"); }
-    TT_OPS(Receiver, eng::Component, TT_OP(FinishRun), TT_OP(death))
+    void animAttack() { hitFrames.push_back(world().time()); }
+    TT_OPS(Receiver, eng::Component, TT_OP(FinishRun), TT_OP(death), TT_OP(animAttack))
 };
 
 struct Stage : ::testing::Test {
@@ -119,6 +122,34 @@ TEST_F(Stage, FootprintsOfEveryPieceKind) {
     }
 }
 
+TEST_F(Stage, AnActorsBlowLandsAtTheHitFrameOfItsClips) {
+    struct Case {
+        const char* look;
+        std::optional<tt::ClipTimes> clips;
+        float hitFrame;
+    };
+    // A toy's own clips (Gili, melee), an actor that is no toy (an ordinary unit's clips) and an
+    // actor with clips of its own.
+    const Case cases[] = {
+        {"Gili", std::nullopt, 0.45f}, {"Plain", std::nullopt, 0.4f}, {"Gili", tt::kQuickStrike, 0.3f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.look);
+        tt::ActorSpec spec{"A", c.look, 1, 1, 1, 100, 10};
+        spec.clips = c.clips;
+        eng::Object& a = tt::addActor(w, *root, spec);
+        a.setActive(true);
+        w.step();
+        rx->hitFrames.clear();
+        const float start = w.time();
+        a.getComponent<eng::Animator>()->setTrigger("Attack");
+        w.runFor(1.5f);
+        ASSERT_EQ(rx->hitFrames.size(), 1u);
+        EXPECT_NEAR(rx->hitFrames[0] - start, c.hitFrame, 0.05f);
+        w.destroy(a);
+        w.step();
+    }
+}
+
 struct HitCase {
     const char* what;
     int lives;
@@ -151,8 +182,9 @@ TEST_F(Stage, HitsShieldsAndDeaths) {
         EXPECT_EQ(rx->deaths.size(), c.dies ? 1u : 0u);
         EXPECT_FALSE(t.shield);
         eng::Object* box = nullptr;
-        for (eng::Object* r : w.roots())
-            if (r->findChild("damageNum") && r->activeSelf()) box = r;
+        // The number floats inside the stage, so it goes with the stage.
+        for (int i = 0; i < root->childCount(); ++i)
+            if (eng::Object* r = root->child(i); r->findChild("damageNum") && r->activeSelf()) box = r;
         if (*c.number) {
             ASSERT_TRUE(box);
             EXPECT_EQ(box->findChild("damageNum")->getComponent<eng::WorldText>()->text, c.number);
