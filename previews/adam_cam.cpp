@@ -14,6 +14,7 @@ namespace {
 constexpr int kAdamLives = 100, kAdamDamage = 35;
 constexpr int kHouseLives = 60;
 constexpr int kEnemyLives = 60, kEnemyDamage = 40;
+constexpr const char* kHouseSpawnSound = "Sound/Battle/HouseSpawn";
 
 void show(const eng::ObjectRef& o, bool on) {
     if (eng::Object* x = o.get()) x->setActive(on);
@@ -42,6 +43,7 @@ void AdamCam::HouseOpen() {
     showChild(AdamHouse, "openAdamHouse", true);
     show(AdamHouse, true);
     show(AdamHouseLive, true);
+    playSound(kHouseSpawnSound);
     stage().record("enter AdamHouse");
     Turn = 1;
     callLater("blueTurn", 1);
@@ -156,6 +158,11 @@ void registerAdamPreview(eng::World& w) {
             skin->setName("House");
             skin->getComponent<eng::Renderer>()->mesh = "Board/House";
         }
+        // It sounds as the battle's house does.
+        ToyCam& houseCam = *house.getComponent<ToyCam>();
+        houseCam.damagedSound = "Sound/Battle/HouseHit";
+        houseCam.deathSound = "Sound/Battle/HouseCollapse";
+        houseCam.attackSound = houseCam.weaponSound = houseCam.footSound = {};
         auto houseClips = std::make_shared<eng::AnimatorController>("AdamHouse");
         houseClips->addState("Stand", 1, true);
         houseClips->addState("Die", 0.25f);

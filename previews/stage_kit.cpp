@@ -189,10 +189,6 @@ eng::Object& addProp(eng::World& w, eng::Object& root, const std::string& name, 
     return prop;
 }
 
-} // namespace tt
-
-namespace tt {
-
 eng::Object& addLauncher(eng::World& w, eng::Object& root, eng::Object& actor) {
     eng::Object& launcher = child(w, actor, "shooter", false);
     launcher.transform().localPosition = {0, 1, 0};

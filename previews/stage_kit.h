@@ -45,6 +45,7 @@ struct ActorSpec {
 // A blow that lands well inside the half second between the chained strikes of a preview, where the
 // toy's own clip would land its blow after the next strike has begun.
 inline constexpr ClipTimes kQuickStrike{0.8f, 0.3f, 0.6f, {0.15f, 0.45f}, 1.2f};
+
 // An actor, inactive, standing on its tile: ToyCam, the toy's animator (hit frame "animAttack", death
 // clip ending in "deathEffect"), its picture, and its move object with the health bar.
 eng::Object& addActor(eng::World& w, eng::Object& root, const ActorSpec& actor);

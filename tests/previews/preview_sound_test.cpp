@@ -67,6 +67,11 @@ TEST(PreviewSounds, EachPreviewPlaysItsSoundsOnlyWithEffectsOn) {
           {"Sound/Toy/BabaDeath", 1}},
          true},
         {"Eve", false, {{"Sound/Toy/EveRoot", 5}, {"Sound/Battle/Spawn", 10}}},
+        // Adam's house sounds as the battle's: raised, struck, collapsed.
+        {"Adam",
+         false,
+         {{"Sound/Battle/HouseSpawn", 1}, {"Sound/Battle/HouseHit", 1}, {"Sound/Battle/HouseCollapse", 1}},
+         true},
         {"Waldo", false, {{"Sound/Toy/WaldoTeam", 3}, {"Sound/Toy/CharlieDeath", 1}}},
         {"Charlie", false, {{"Sound/Toy/CharlieAttack", 3}, {"Sound/Toy/BabaAttack", 2}}},
         {"Elf", true, {{"Sound/Castle/ElfShoot", 1}, {"Sound/Castle/ElfHeal", 1}}},
