@@ -39,7 +39,7 @@ struct ActorSpec {
     int lives = 100;
     int damage = 10;
     int moveDistance = 1;
-    std::optional<ClipTimes> clips; // its own clip timings; by default those of the toy it looks like
+    std::optional<ClipTimes> clips = std::nullopt; // its own clip timings; by default its toy's
 };
 
 // A blow that lands well inside the half second between the chained strikes of a preview, where the
