@@ -120,7 +120,11 @@ void RosterCard::remapRefs(const eng::CloneMap& m) {
 
 void RosterCard::enabled() {
     lobby_ = findLobbySv(world());
-    if (!timed || !lobby_) return;
+    startRentalCheck();
+}
+
+void RosterCard::startRentalCheck() {
+    if (!timed || !lobby_ || checking_ || !object().activeInHierarchy()) return;
     RentalFields f = rentalFields(*lobby_, toy);
     if (!f.end || *f.keep != 0 || eng::isNoDateTime(*f.end)) return;
     checking_ = true;
@@ -252,6 +256,9 @@ void RosterCard::CheckStart() {
         break;
     }
     if (auto* cs = object().getComponent<CharacterStatus>()) cs->level = level;
+    // The list is first enabled before the lobby service has loaded; the rental is looked at once the
+    // figures are in.
+    startRentalCheck();
 }
 
 void RosterCard::reset() {
@@ -276,10 +283,10 @@ void RosterCard::reset() {
     }
     if (auto* cs = object().getComponent<CharacterStatus>()) cs->level = level;
     // A rented toy is looked at again: a rental that has run out meanwhile goes dark once more.
-    if (timed && expired && object().activeInHierarchy()) {
+    if (timed && expired) {
         expired = false;
         disabled();
-        enabled();
+        startRentalCheck();
     }
 }
 

@@ -112,6 +112,7 @@ class RosterCard : public eng::Component {
     void showLevel(int level);
     void showMaxed();
     void darken();
+    void startRentalCheck();
     eng::Routine timeCheck();
     eng::RoutineHandle newTime_{};
     bool checking_ = false;
