@@ -330,6 +330,7 @@ void RosterCard::TimeOut() {
 
 void SortScroll::remapRefs(const eng::CloneMap& m) {
     content = m.map(content);
+    panelRoot = m.map(panelRoot);
     viewPort = m.map(viewPort);
     ToyScroll = m.map(ToyScroll);
 }
@@ -345,6 +346,14 @@ void SortScroll::lateUpdate() {
     eng::Object* c = content ? content.get() : &object();
     eng::Object* vp = viewPort ? viewPort.get() : c->parent();
     if (!vp) return;
+    // Under an open toy popup the panel takes no tap and shows no words: the popup is read alone.
+    const bool covered = toyPopupOpen(world());
+    if (eng::Object* root = panelRoot.get()) {
+        for (eng::Text* t : root->getComponentsInChildren<eng::Text>(true))
+            if (!t->object().isChildOf(*c)) t->setEnabled(!covered);
+        for (eng::Selectable* s : root->getComponentsInChildren<eng::Selectable>(true))
+            if (!s->object().isChildOf(*c)) s->interactable = !covered;
+    }
     const eng::Rect view = eng::screenRectOf(*vp);
     const eng::Rect screen = eng::screenRectOf(vp->root());
     auto inside = [](const eng::Rect& outer, const eng::Rect& r) {
@@ -355,9 +364,10 @@ void SortScroll::lateUpdate() {
         eng::Object* card = c->child(i);
         const eng::Rect r = eng::screenRectOf(*card);
         if (auto* b = card->getComponent<eng::Button>())
-            if (!isCallPending_(*card)) b->interactable = view.contains(r.center()) && inside(screen, r);
+            if (!isCallPending_(*card))
+                b->interactable = !covered && view.contains(r.center()) && inside(screen, r);
         for (eng::Text* t : card->getComponentsInChildren<eng::Text>(true))
-            t->setEnabled(inside(view, eng::screenRectOf(t->object())));
+            t->setEnabled(!covered && inside(view, eng::screenRectOf(t->object())));
     }
 }
 

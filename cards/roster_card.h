@@ -130,6 +130,7 @@ class SortScroll : public eng::Component {
     SortScroll() = default;
     SortScroll(const SortScroll&) = default;
     eng::ObjectRef content, viewPort, ToyScroll;
+    eng::ObjectRef panelRoot; // the toy panel, whose controls rest while a toy popup is open
     std::vector<RosterCapture> toyCard;
     bool EnabledStart = false;
     int columns = 4;

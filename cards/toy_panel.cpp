@@ -62,19 +62,19 @@ void buildCard(eng::World& w, eng::Object& content, const Vaultmere::ToyInfo& t)
         box(c, "ribbon", kCardSize - eng::Vec2{10, 10}, {0, 0}, eng::Color::white(), ribbonPath(grade, 'a'));
     ribbon.getComponent<eng::Image>()->raycastTarget = false;
     eng::Object& main =
-        box(c, "main", {190, 190}, {0, 30}, eng::Color::white(), "Common_Toy/SquarePic/" + toy);
+        box(c, "main", {160, 160}, {0, 32}, eng::Color::white(), "Common_Toy/SquarePic/" + toy);
     main.getComponent<eng::Image>()->raycastTarget = false;
-    eng::Object& level = figure(c, "Level", {200, 40}, {0, 143}, 28, kPaper);
+    eng::Object& level = figure(c, "Level", {200, 32}, {0, 125}, 26, kPaper);
 
-    eng::Object& countsize = place(c, "countsize", {200, 70}, {0, -105});
-    eng::Object& slider = box(countsize, "Slider", {200, 26}, {0, 14}, kPanel);
+    eng::Object& countsize = place(c, "countsize", {200, 54}, {0, -93});
+    eng::Object& slider = box(countsize, "Slider", {196, 20}, {0, 13}, kPanel);
     eng::Object& gauge = box(slider, "gauge", {0, 0}, {0, 0}, kGood);
     gauge.getComponent<eng::RectTransform>()->stretch();
     gauge.getComponent<eng::Image>()->filled = true;
     for (eng::Object* o : {&slider, &gauge})
         o->getComponent<eng::Image>()->raycastTarget = false;
-    eng::Object& count = figure(countsize, "CardCount", {200, 32}, {0, -18}, 22, kPaper);
-    eng::Object& quantity = figure(c, "Quantity", {70, 30}, {75, -148}, 22, kGold);
+    eng::Object& count = figure(countsize, "CardCount", {200, 26}, {0, -13}, 22, kPaper);
+    eng::Object& quantity = figure(c, "Quantity", {120, 24}, {0, -132}, 20, kPaper);
 
     eng::Object& arrowUp = place(c, "arrowUp", {48, 48}, {88, 128});
     eng::Object& arrow = box(arrowUp, "Arrow", {48, 48}, {0, 0}, eng::Color::white(), "Icon/LevelUp");
@@ -92,26 +92,31 @@ void buildCard(eng::World& w, eng::Object& content, const Vaultmere::ToyInfo& t)
     card.countText = ref(count);
     card.quantityText = ref(quantity);
     if (card.timed) {
-        eng::Object& timer = box(c, "countTimer", {210, 34}, {0, -58}, eng::Color::rgb8(0, 0, 0, 170));
+        eng::Object& timer = box(c, "countTimer", {200, 28}, {0, -52}, eng::Color::rgb8(0, 0, 0, 170));
         timer.getComponent<eng::Image>()->raycastTarget = false;
-        eng::Object& left = figure(timer, "Text", {206, 32}, {0, 0}, 22, kPaper);
+        eng::Object& left = figure(timer, "Text", {196, 28}, {0, 0}, 20, kPaper);
         auto& cd = timer.addComponent<RentalCountdown>();
         cd.text = ref(left);
         cd.returnObject = ref(c);
         timer.setActive(false);
-        eng::Object& leave = box(c, "leave", {210, 34}, {0, -58}, kShort);
+        eng::Object& leave = box(c, "leave", {200, 28}, {0, -52}, kShort);
         leave.getComponent<eng::Image>()->raycastTarget = false;
-        words(leave, "Text", "roster.expired", {206, 32}, {0, 0}, 22, kPaper);
+        words(leave, "Text", "roster.expired", {196, 28}, {0, 0}, 20, kPaper);
         leave.setActive(false);
         card.countTimer = ref(timer);
         card.leave = ref(leave);
+    }
+    if (t.statName.empty()) {
+        // Zeki is only ever had from his own pack, and his card fills nothing: it shows him not owned.
+        main.getComponent<eng::Image>()->sprite = card.black;
+        ribbon.getComponent<eng::Image>()->sprite = ribbonPath(grade, 'd');
+        countsize.setActive(false);
+        c.getComponent<RosterDrag>()->setEnabled(false);
     }
 }
 
 void buildPanel(eng::World& w, eng::Object& root) {
     root.addComponent<eng::RectTransform>().stretch();
-    words(root, "Title", "roster.title", {600, 80}, {0, 860}, 56, kPaper);
-    eng::Object& sorts = place(root, "Sorts", {1040, 80}, {0, 760});
     eng::Object& toyScroll = place(root, "ToyScroll", kListSize, {0, kListY});
     eng::Object& all = place(toyScroll, "All", {0, 0}, {0, 0});
     all.getComponent<eng::RectTransform>()->stretch();
@@ -135,6 +140,9 @@ void buildPanel(eng::World& w, eng::Object& root) {
         buildCard(w, content, t);
     sort.layout();
 
+    sort.panelRoot = ref(root);
+    // After the list, so that it draws over cards scrolled up past the list's window.
+    eng::Object& sorts = place(root, "Sorts", {1040, 80}, {0, 760});
     struct SortButton {
         const char* name;
         const char* key;
@@ -149,6 +157,7 @@ void buildPanel(eng::World& w, eng::Object& root) {
         {"SortGradeUp", "roster.sortGradeUp", "sortByGradUp"},
         {"SortGradeDown", "roster.sortGradeDown", "sortByGradDown"},
     };
+    words(root, "Title", "roster.title", {600, 80}, {0, 860}, 56, kPaper);
     const float pitch = 148;
     for (int i = 0; i < 7; ++i) {
         eng::Object& b =
@@ -162,12 +171,22 @@ void buildPanel(eng::World& w, eng::Object& root) {
 
 // ---- the detail popup ----------------------------------------------------------------------------
 
+// Only the backdrop, the board and the buttons of a popup catch the pointer: a tap on a picture or a
+// bar lands on the board, never on what lies under the popup.
+void picturesTakeNoTap(eng::Object& root) {
+    for (eng::Image* im : root.getComponentsInChildren<eng::Image>(true)) {
+        eng::Object& o = im->object();
+        if (&o == &root || o.name() == "Board" || o.getComponent<eng::Button>()) continue;
+        im->raycastTarget = false;
+    }
+}
+
 void backdrop(eng::Object& root) {
     auto& rt = root.addComponent<eng::RectTransform>();
     rt.stretch();
     rt.setOffsetMin({-100, -100});
     rt.setOffsetMax({100, 100});
-    root.addComponent<eng::Image>().color = eng::Color::rgb8(0, 0, 0, 160);
+    root.addComponent<eng::Image>().color = eng::Color::rgb8(0, 0, 0, 200);
 }
 
 // A row of a label and its figure, with the next-level gain in its own group.
@@ -181,7 +200,7 @@ eng::Object& statRow(eng::Object& parent, const char* label, const char* name, f
 void buildDetail(eng::World&, eng::Object& root) {
     backdrop(root);
     auto& n = root.addComponent<notiCharacter>();
-    eng::Object& board = box(root, "Board", {980, 1720}, {0, 0}, kPanel, "UI/panel");
+    eng::Object& board = box(root, "Board", {980, 1720}, {0, 0}, kPanel);
 
     eng::Object& toyBack = box(board, "toyBack", {940, 400}, {0, 630}, kInlay);
     n.toyBack = ref(toyBack);
@@ -201,20 +220,20 @@ void buildDetail(eng::World&, eng::Object& root) {
     n.Ndamage = ref(figure(*n.NGdamage, "Ndamage", {220, 56}, {0, 0}, 38, kGood));
     n.moveEnergy = ref(figure(board, "moveEnergy", {400, 50}, {220, 200}, 30, kPaper));
 
-    eng::Object& gaugeBack = box(board, "cardBack", {700, 40}, {0, 110}, kInlay);
+    eng::Object& gaugeBack = box(board, "cardBack", {700, 40}, {0, 140}, kInlay);
     eng::Object& gauge = box(gaugeBack, "card", {0, 0}, {0, 0}, kGood);
     gauge.getComponent<eng::RectTransform>()->stretch();
     gauge.getComponent<eng::Image>()->filled = true;
     n.card = ref(gauge);
-    n.CardCount = ref(figure(board, "CardCount", {300, 50}, {0, 60}, 32, kPaper));
+    n.CardCount = ref(figure(board, "CardCount", {300, 50}, {0, 90}, 32, kPaper));
 
     // The preview slot and its three views.
     const char* backs[] = {"CamShowBack", "MoveShowBack", "AttackShowBack"};
     for (int i = 0; i < 3; ++i)
-        box(root, backs[i], {300, 86}, {(i - 1) * 310.f, -30}, kGold);
+        box(root, backs[i], {300, 86}, {(i - 1) * 310.f, 10}, kGold);
     auto tab = [&](const char* name, const char* key, int i, const char* op) {
         eng::Object& b =
-            tapButton(root, name, key, {290, 76}, {(i - 1) * 310.f, -30}, kButton, [op](eng::Object& o) {
+            tapButton(root, name, key, {290, 76}, {(i - 1) * 310.f, 10}, kButton, [op](eng::Object& o) {
                 if (auto* p = o.getComponentInParent<notiCharacter>()) p->call(op);
             });
         box(b, "Image", {270, 6}, {0, -30}, kPaper).getComponent<eng::Image>()->raycastTarget = false;
@@ -237,6 +256,7 @@ void buildDetail(eng::World&, eng::Object& root) {
     tapButton(board, "Close", "roster.close", {200, 80}, {370, 805}, kShort, [](eng::Object& o) {
         if (auto* p = o.getComponentInParent<notiCharacter>()) p->Out();
     });
+    picturesTakeNoTap(root);
     root.setActive(false);
 }
 
@@ -246,7 +266,7 @@ void buildLevelUp(eng::World&, eng::Object& root) {
     backdrop(root);
     root.addComponent<eng::AudioSource>("Sound/Sfx/Button2", false);
     auto& u = root.addComponent<notiLvUpToy>();
-    eng::Object& board = box(root, "Board", {920, 1300}, {0, 0}, kPanel, "UI/panel");
+    eng::Object& board = box(root, "Board", {920, 1300}, {0, 0}, kPanel);
     eng::Object& head = box(board, "toyBack", {880, 340}, {0, 440}, kInlay);
     u.toyBack = ref(head);
     u.gradeBack = ref(box(head, "gradeBack", {260, 300}, {-280, 0}, eng::Color::white()));
@@ -284,6 +304,7 @@ void buildLevelUp(eng::World&, eng::Object& root) {
     tapButton(board, "Close", "roster.close", {200, 80}, {340, 590}, kShort, [](eng::Object& o) {
         if (auto* p = o.getComponentInParent<notiLvUpToy>()) p->Out();
     });
+    picturesTakeNoTap(root);
     root.setActive(false);
 }
 
@@ -291,7 +312,7 @@ void buildLevelUp(eng::World&, eng::Object& root) {
 
 void buildToyUp(eng::World&, eng::Object& root) {
     root.addComponent<eng::RectTransform>().stretch();
-    root.addComponent<eng::Image>().color = eng::Color::rgb8(24, 20, 40, 235);
+    root.addComponent<eng::Image>().color = eng::Color::rgb8(24, 20, 40, 250);
     auto& t = root.addComponent<ToyUp>();
     words(root, "levelString", "roster.toyUp", {700, 110}, {0, 760}, 84, kGold);
     t.levelString = ref(*root.findChild("levelString"));
@@ -308,6 +329,7 @@ void buildToyUp(eng::World&, eng::Object& root) {
     t.damage = ref(figure(root, "damage", {220, 80}, {-40, -240}, 56, kPaper));
     t.Ndamage = ref(figure(root, "Ndamage", {240, 80}, {260, -240}, 48, kGood));
     words(root, "Hint", "roster.tapToClose", {700, 60}, {0, -700}, 36, kPaper);
+    picturesTakeNoTap(root);
     root.setActive(false);
 }
 

@@ -81,6 +81,11 @@ std::string abilityCaption(eng::World& w, const std::string& toy, const std::str
     return Vaultmere::formatCaptionFor(w, "ability." + toy, {figureText});
 }
 
+bool toyPopupOpen(eng::World& w) {
+    return !w.findComponents<notiCharacter>().empty() || !w.findComponents<notiLvUpToy>().empty() ||
+           !w.findComponents<ToyUp>().empty();
+}
+
 // ---- the detail popup ----------------------------------------------------------------------------
 
 void openToyDetail(CharacterStatus& cs) {

@@ -127,6 +127,8 @@ class ToyUp : public eng::Component {
     bool counting_ = false;
 };
 
+// Whether a toy popup or the celebration is open.
+bool toyPopupOpen(eng::World& w);
 // Opens the detail popup of a card (CharacterStatus::show does this).
 void openToyDetail(CharacterStatus& card);
 // Hands the celebration its request and shows it.
