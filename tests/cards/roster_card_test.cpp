@@ -171,6 +171,8 @@ TEST_F(RosterCards, RentalEdges) {
         EXPECT_EQ(m.findChild("countTimer")->activeSelf(), c.counting);
         EXPECT_EQ(m.findChild("leave")->activeSelf(), c.expired);
         EXPECT_EQ(m.getComponent<RosterDrag>()->isEnabled(), !c.expired);
+        EXPECT_EQ(world.find("LobbyCanvas")->findChild("warning(Clone)"), nullptr)
+            << "not in the deck: no warning";
         if (c.counting) {
             EXPECT_NEAR(m.findChild("countTimer")->getComponent<RentalCountdown>()->timeLeft, 2 * 86400 + 30,
                         1);

@@ -33,6 +33,8 @@ class ToyPanelOnScreen : public betest::BackendTest, public ::testing::WithParam
         g.AdamCo = 40;
         g.GiliLevel = 4;
         g.GiliCo = 3;
+        g.BaxterLevel = 2;
+        g.BaxterCo = 4; // exactly count2
         g.ZazaLevel = 12;
         g.ZazaCo = 2;
         g.RexCo = 1;
@@ -150,6 +152,32 @@ TEST_P(ToyPanelOnScreen, TheDetailPopupShowsTheToyAndItsViews) {
     ASSERT_NE(popup("Adam"), nullptr);
     EXPECT_NE(popup("Adam")->findChild("Board/window/ToyDiagram"), nullptr);
     EXPECT_TRUE(popup("Adam")->findChild("Board/NGlevel")->activeSelf()) << "40 copies cover count3 = 6";
+}
+
+TEST_P(ToyPanelOnScreen, TheNextLevelGroupShowsOnlyWhenTheCopiesCoverIt) {
+    struct Case {
+        const char* toy;
+        bool next;
+        const char* level;
+    } cases[] = {
+        {"Adam", true, "Lv.3"},   // 40 copies, count3 = 6
+        {"Baxter", true, "Lv.2"}, // exactly enough
+        {"Gili", false, "Lv.4"},  // 3 of 8
+        {"Zaza", false, "Lv.12"}, // the top: no next level whatever the copies
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toy);
+        tap(bench.card(c.toy));
+        eng::Object* p = popup(c.toy);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(textAt(*p, "Board/toyBack/level"), c.level);
+        for (const char* g : {"Board/NGlevel", "Board/NGlive", "Board/NGdamage"})
+            EXPECT_EQ(p->findChild(g)->activeSelf(), c.next) << g;
+        EXPECT_EQ(textAt(*p, "Board/NGlive/Nlive"), "+10");
+        tap(*p->findChild("Board/Close"));
+        screen->frames(2);
+        ASSERT_EQ(popup(c.toy), nullptr);
+    }
 }
 
 TEST_P(ToyPanelOnScreen, ALevelUpFromTheCardToTheCelebration) {
