@@ -30,7 +30,7 @@ std::string ribbonPath(const std::string& grade, char kind) {
 namespace {
 
 // A card resting after a tap (CharacterStatus::show) keeps its button off until ButtonOut.
-bool isCallPending_(const eng::Object& card) {
+bool resting(const eng::Object& card) {
     auto* cs = card.getComponent<CharacterStatus>();
     return cs && cs->isCallPending("ButtonOut");
 }
@@ -364,8 +364,7 @@ void SortScroll::lateUpdate() {
         eng::Object* card = c->child(i);
         const eng::Rect r = eng::screenRectOf(*card);
         if (auto* b = card->getComponent<eng::Button>())
-            if (!isCallPending_(*card))
-                b->interactable = !covered && view.contains(r.center()) && inside(screen, r);
+            if (!resting(*card)) b->interactable = !covered && view.contains(r.center()) && inside(screen, r);
         for (eng::Text* t : card->getComponentsInChildren<eng::Text>(true))
             t->setEnabled(!covered && inside(view, eng::screenRectOf(t->object())));
     }

@@ -120,7 +120,7 @@ TEST_F(RosterCards, ARentalCountsDownThenTheToyLeavesTheDeck) {
     EXPECT_EQ(bench.text("Rex", "countTimer/Text").substr(0, 8), "00 : 01 ");
     EXPECT_EQ(bench.lobby->sendSixthSlot, "Rex");
 
-    w.runFor(91);
+    w.runFor(91, 0.1f);
     EXPECT_FALSE(shown("Rex", "countTimer"));
     EXPECT_TRUE(shown("Rex", "leave"));
     EXPECT_EQ(bench.sprite("Rex", "main"), "Common_Toy/SquarePic_black/Rex");

@@ -8,6 +8,7 @@
 #include "cards/toy_popups.h"
 #include "frontend/screen_check.h"
 #include "previews/toy_preview_slot.h"
+#include "services/backend/fault_service.h"
 #include "services/backend/world_client.h"
 #include "services/backend_fixture.h"
 
@@ -19,7 +20,8 @@ class ToyPanelOnScreen : public betest::BackendTest, public ::testing::WithParam
   protected:
     void SetUp() override {
         BackendTest::SetUp();
-        backend::Client& c = backend::attach(world, *service);
+        faults = std::make_unique<backend::FaultService>(*service);
+        backend::Client& c = backend::attach(world, *faults);
         ASSERT_TRUE(c.initialize().ok());
         backend::Reply up = c.customSignUp("id_roster", "pw_roster_secret");
         ASSERT_TRUE(up.ok()) << up.status;
@@ -77,6 +79,7 @@ class ToyPanelOnScreen : public betest::BackendTest, public ::testing::WithParam
         return *bench.panel->findChild(std::string("Sorts/") + name);
     }
 
+    std::unique_ptr<backend::FaultService> faults; // counts the writes; outlives the World's client
     eng::World world;
     toybench::Bench bench{world};
     Vaultmere::GameSd g;
@@ -202,8 +205,10 @@ TEST_P(ToyPanelOnScreen, ALevelUpFromTheCardToTheCelebration) {
     EXPECT_EQ(textAt(*up, "Board/Nlive"), "+ 30");
     expectClean("toy-level-up");
 
+    const int writesBefore = faults->calls(backend::op::kTransactionWrite);
     tap(*up->findChild("Board/LevelUp"));
     screen->frames(2);
+    EXPECT_EQ(faults->calls(backend::op::kTransactionWrite) - writesBefore, 1) << "one transaction";
     EXPECT_EQ(own(backend::client(world), "toy", "AdamLv"), 6);
     EXPECT_EQ(own(backend::client(world), "toy", "AdamCo"), 16);
     EXPECT_EQ(own(backend::client(world), "userInfo", "timeChip"), 1800);
@@ -251,6 +256,30 @@ TEST_P(ToyPanelOnScreen, ALevelUpThatCannotBePaidChangesNothing) {
     EXPECT_EQ(bench.file().AdamLevel, 3);
     EXPECT_EQ(bench.file().userT, 300);
     EXPECT_EQ(bench.text("Adam", "Level"), "Lv.3");
+}
+
+TEST_P(ToyPanelOnScreen, ALevelUpTheServerRefusesChangesNothingOnThePhone) {
+    // The server holds fewer time chips than the phone believes: the subtraction would go below 0.
+    ASSERT_TRUE(backend::client(world)
+                    .transactionWrite({backend::update("userInfo", g.userInfoIndate).set("timeChip", 100)})
+                    .ok());
+    tap(bench.card("Adam"));
+    tap(*popup("Adam")->findChild("Board/NGlevel/LevelUp"));
+    screen->frames(2);
+    eng::Object* up = popup("Adam");
+    ASSERT_NE(up, nullptr);
+    tap(*up->findChild("Board/LevelUp"));
+    screen->frames(2);
+    EXPECT_EQ(up->getComponent<tt::notiLvUpToy>()->writes, 1);
+    EXPECT_NE(world.find("LobbyCanvas")->findChild("warning(Clone)"), nullptr);
+    EXPECT_EQ(own(backend::client(world), "toy", "AdamLv"), 3);
+    EXPECT_EQ(own(backend::client(world), "toy", "AdamCo"), 40);
+    EXPECT_EQ(bench.file().AdamLevel, 3);
+    EXPECT_EQ(bench.file().AdamCo, 40);
+    EXPECT_EQ(bench.file().userT, 3000);
+    EXPECT_EQ(bench.lobby->sendFirstLV, 3);
+    EXPECT_EQ(bench.text("Adam", "Level"), "Lv.3");
+    EXPECT_EQ(world.find("LobbyCanvas")->findChild("ToyUpBg"), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ToyPanelOnScreen, ::testing::Values(Language::English, Language::Korean),
