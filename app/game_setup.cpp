@@ -11,6 +11,7 @@
 #include "match/lobby_deck.h"
 #include "match/waiting_op.h"
 #include "match/zero_scene.h"
+#include "previews/toy_preview_slot.h"
 #include "records/captions.h"
 #include "records/records.h"
 #include "records/save_notice.h"
@@ -197,6 +198,7 @@ void registerGame(eng::World& world) {
     records::registerTemplates(world);
     tt::installAbilities(world);
     tt::installChatFilter(world);
+    tt::installToyPreviewSlot(world);
     tt::registerBattleScene(world);
     tt::addBattleAiPart(world);
     addBattleScreenParts(world);
