@@ -4,9 +4,12 @@
 // the screens are written there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cards/toy_bench.h"
 #include "cards/toy_popups.h"
 #include "frontend/screen_check.h"
+#include "previews/skill_preview.h"
 #include "previews/toy_preview_slot.h"
 #include "services/backend/fault_service.h"
 #include "services/backend/world_client.h"
@@ -40,6 +43,8 @@ class ToyPanelOnScreen : public betest::BackendTest, public ::testing::WithParam
         g.ZazaLevel = 12;
         g.ZazaCo = 2;
         g.RexCo = 1;
+        g.HunterLevel = 1; // owned, with no skill preview
+        g.HunterCo = 1;
         g.RexTime = toybench::at(2 * 86400 + 3 * 3600);
         g.userT = 3000;
         g.firstSlot = "Adam";
@@ -151,9 +156,20 @@ TEST_P(ToyPanelOnScreen, TheDetailPopupShowsTheToyAndItsViews) {
     EXPECT_EQ(popup("Gili"), nullptr);
 
     // A toy without a skill preview shows its figure and moves in the slot from the start.
+    const std::vector<std::string> withPreview = tt::previewToys();
+    const char* plain = "Hunter";
+    ASSERT_EQ(std::count(withPreview.begin(), withPreview.end(), std::string(plain)), 0)
+        << "pick a toy without a preview";
+    tap(bench.card(plain));
+    ASSERT_NE(popup(plain), nullptr);
+    EXPECT_NE(popup(plain)->findChild("Board/window/ToyDiagram"), nullptr);
+    tap(*popup(plain)->findChild("Board/Close"));
+    screen->frames(2);
+
+    // One with a preview shows the preview there instead.
     tap(bench.card("Adam"));
     ASSERT_NE(popup("Adam"), nullptr);
-    EXPECT_NE(popup("Adam")->findChild("Board/window/ToyDiagram"), nullptr);
+    EXPECT_EQ(popup("Adam")->findChild("Board/window/ToyDiagram"), nullptr);
     EXPECT_TRUE(popup("Adam")->findChild("Board/NGlevel")->activeSelf()) << "40 copies cover count3 = 6";
 }
 
