@@ -42,6 +42,7 @@ const eng::Color kDim = eng::Color::rgb8(170, 180, 196);
 const eng::Color kGold = eng::Color::rgb8(255, 214, 92);
 const eng::Color kPanel = eng::Color::rgb8(46, 52, 64);
 const eng::Color kPanelLight = eng::Color::rgb8(67, 76, 94);
+const eng::Color kPanelFaint = eng::Color::rgb8(46, 52, 64, 120);
 
 void fill(eng::World& w, const std::string& path, eng::Object& root) {
     for (const auto& f : lobbyContent(w).fills[path])
@@ -98,12 +99,28 @@ eng::Button& button(eng::Object& parent, const std::string& name, eng::Vec2 size
 
 eng::Button& captionButton(eng::Object& parent, const std::string& name, const std::string& key,
                            eng::Vec2 size, eng::Vec2 offset, eng::Color color, int fontSize = 40) {
-    eng::Button& b = button(parent, name, size, offset, "UI/button", color);
+    eng::Button& b = button(parent, name, size, offset, "UI/bar", color);
     eng::Object& l = caption(b.object(), "Label", key, {size.x - 40, size.y - 20}, {0, 0}, fontSize,
                              eng::Color::rgb8(50, 36, 20));
     (void)l;
     return b;
 }
+
+// A caption on a scroll content that is drawn only while it stands inside the scroll view's viewport
+// (the content runs on far past it).
+class ViewportCaption : public eng::Component {
+  public:
+    ViewportCaption() = default;
+    ViewportCaption(const ViewportCaption&) = default;
+    eng::ObjectRef viewport;
+    void lateUpdate() override {
+        auto* text = object().getComponent<eng::Text>();
+        const eng::Object* port = viewport.get();
+        if (!text || !port) return;
+        const eng::Rect r = eng::screenRectOf(object()), v = eng::screenRectOf(*port);
+        text->setEnabled(r.y >= v.y && r.y + r.h <= v.y + v.h);
+    }
+};
 
 eng::Object& panelTitle(eng::Object& panel, const std::string& key) {
     return caption(panel, "Title", key, {900, 80}, {0, kMainHeight / 2 - 70}, 48, kGold);
@@ -120,6 +137,7 @@ void registerTemplates(eng::World& world) {
         eng::Object& scroll = placed(root, "ToyScroll", {1040, kMainHeight - 560}, {0, 170});
         eng::Object& all = stretched(scroll, "All");
         eng::Object& view = stretched(all, "Scroll View");
+        view.addComponent<eng::Image>("UI/panel").color = kPanelFaint;
         auto& sv = view.addComponent<eng::ScrollView>();
         eng::Object& port = stretched(view, "Viewport");
         eng::Object& content = placed(port, "Content", {1040, kMainHeight - 560}, {0, 0});
@@ -142,15 +160,19 @@ void registerTemplates(eng::World& world) {
         root.addComponent<eng::RectTransform>().stretch();
         panelTitle(root, "lobby.panel.shop");
         eng::Object& view = placed(root, "Scroll View", {1040, kMainHeight - 200}, {0, -60});
+        view.addComponent<eng::Image>("UI/panel").color = kPanelFaint;
         auto& sv = view.addComponent<eng::ScrollView>();
         eng::Object& port = stretched(view, "Viewport");
         eng::Object& content = placed(port, "Content", {1040, 2 * kShopTimeOffset + 400}, {0, 0});
         sv.content = content.ref();
-        const float rowTop = kShopViewportTop - 60;
-        caption(content, "MoneyOffers", "lobby.shop.money", {900, 70}, {0, rowTop - kShopMoneyOffset}, 40,
-                kGold);
-        caption(content, "TimeOffers", "lobby.shop.time", {900, 70}, {0, rowTop - kShopTimeOffset}, 40,
-                kGold);
+        const float rowTop = kShopViewportTop - 180; // below the floating jump buttons
+        const std::pair<const char*, float> rows[] = {{"lobby.shop.money", kShopMoneyOffset},
+                                                      {"lobby.shop.time", kShopTimeOffset}};
+        for (auto [key, offset] : rows) {
+            eng::Object& row = caption(content, key == rows[0].first ? "MoneyOffers" : "TimeOffers", key,
+                                       {900, 70}, {0, rowTop - offset}, 40, kGold);
+            row.addComponent<ViewportCaption>().viewport = port.ref();
+        }
         fill(w, kShopPanelTemplate, root);
     });
     // The middle side: the castle on its stand in front of the lobby camera; the race picker sits on
@@ -230,7 +252,7 @@ void buildNavBar(eng::Object& scaler, MMK_Manager& nav) {
         eng::Button& b =
             button(bar, buttons[i].name, {200, 200}, {-432.f + 216.f * i, 0}, "UI/panel", kPanel);
         b.object().getComponent<eng::Image>()->preserveAspect = false;
-        eng::Object& sel = picture(b.object(), "Selected", {180, 14}, {0, -90}, "UI/panel", kGold);
+        eng::Object& sel = picture(b.object(), "Selected", {180, 14}, {0, -90}, "UI/bar", kGold);
         sel.getComponent<eng::Image>()->preserveAspect = false;
         sel.setActive(false);
         picture(b.object(), "Icon", {96, 96}, {0, 28}, buttons[i].icon, kInk);

@@ -285,6 +285,29 @@ TEST_F(LobbyBoot, EachOverlayOpensThroughTheSwitcherAndItsClosingRunsOneResync) 
     EXPECT_EQ(count("Main:upperShopAwake"), 4) << "no overlay opened, nothing to resync";
 }
 
+TEST_F(LobbyBoot, EachMatchingRequestMakesANewScreenAndBackToLobbyRemovesIt) {
+    enter();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        switcher().request("mathcing", {});
+        ASSERT_TRUE(opened());
+        eng::Object* screen = switcher().matchingBackground.get();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->name(), "MatchingLine");
+        EXPECT_EQ(screen->parent(), world.find("BackGroundCanvas/other"));
+        EXPECT_TRUE(screen->activeInHierarchy());
+        // The room search's back button closes the screen through the switcher.
+        switcher().backToLobby();
+        world.step();
+        EXPECT_EQ(world.find("MatchingLine"), nullptr);
+        EXPECT_EQ(count("Main:upperShopAwake"), 1 + round);
+        EXPECT_TRUE(world.find("LobbyCanvas/Scaler/NavBar/BattleBtn")
+                        ->getComponent<eng::Animator>()
+                        ->getBool("Show"));
+        world.runFor(0.6f);
+    }
+}
+
 TEST_F(LobbyBoot, TheUserBarShowsTheServersBalancesAndAnnouncesWonTicketsOnce) {
     ASSERT_TRUE(
         be().transactionWrite({ticket().add("gold", 5).set("checkGold", std::int64_t{2}).add("bronz", 1),
