@@ -8,6 +8,7 @@
 #include "lobby/lobby_awake.h"
 #include "lobby/lobby_nav.h"
 #include "lobby/lobby_sv.h"
+#include "lobby/review_prompt.h"
 #include "lobby/user_bar.h"
 #include "records/captions.h"
 #include "records/sound.h"
@@ -174,6 +175,32 @@ void registerTemplates(eng::World& world) {
             row.addComponent<ViewportCaption>().viewport = port.ref();
         }
         fill(w, kShopPanelTemplate, root);
+    });
+    // The review prompt: five stars, the store page and "not now"; it closes through its animator.
+    t.add(kReviewPromptTemplate, [](eng::World&, eng::Object& root) {
+        root.addComponent<eng::RectTransform>().stretch();
+        root.addComponent<eng::Image>("UI/panel").color = eng::Color::rgb8(0, 0, 0, 170);
+        eng::Object& box = picture(root, "Box", {860, 560}, {0, 0}, "UI/panel", kPanel);
+        box.getComponent<eng::Image>()->preserveAspect = false;
+        caption(box, "Question", "lobby.review.ask", {780, 120}, {0, 170}, 38);
+        eng::Object& stars = placed(box, "Stars", {760, 130}, {0, 30});
+        for (int i = 1; i <= 5; ++i) {
+            eng::Button& star = button(stars, "Star" + std::to_string(i), {120, 120},
+                                       {-300.f + 150.f * (i - 1), 0}, "Texture/star", kDim);
+            star.onClick->add(root.ref(), "starCount", i);
+        }
+        captionButton(box, "Rate", "lobby.review.rate", {340, 110}, {-190, -180}, kGold)
+            .onClick->add(root.ref(), "comment");
+        captionButton(box, "Later", "lobby.review.later", {340, 110}, {190, -180}, kInk)
+            .onClick->add(root.ref(), "notNow");
+        auto c = std::make_shared<eng::AnimatorController>("StarChecker");
+        c->addState("Open", 0.1f);
+        c->addState("Closing", 0.2f);
+        c->addEvent("Closing", 0.2f, "Closed");
+        c->onBool("close", true, "Closing");
+        root.addComponent<eng::Animator>(c);
+        root.addComponent<LeaveComment>();
+        root.setActive(false);
     });
     // The middle side: the castle on its stand in front of the lobby camera; the race picker sits on
     // "BATTLE".

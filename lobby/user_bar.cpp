@@ -3,7 +3,9 @@
 #include "engine/animator.h"
 #include "engine/input.h"
 #include "lobby/lobby_sv.h"
+#include "lobby/review_prompt.h"
 #include "match/rating_grades.h"
+#include "records/captions.h"
 #include "services/backend/world_client.h"
 #include "startup/loading.h"
 
@@ -167,9 +169,7 @@ void user::GetUserTicket(const backend::Json& ticketRow, const backend::Json& in
             announced = true;
         }
     if (lobby->checkComment == 3) {
-        if (world().templates().has(kReviewPromptTemplate))
-            if (eng::Object* prompt = world().instantiate(kReviewPromptTemplate, world().find("LobbyCanvas")))
-                prompt->setActive(true);
+        openReviewPrompt();
     } else if (announced) {
         lobby->SetCheckComment(lobby->checkComment + 1);
     }
@@ -184,6 +184,60 @@ void user::announce(eng::ObjectRef& envelope, int count) {
     if (auto* a = e->getComponent<eng::Animator>()) a->setInteger("count", count);
     e->setActive(true);
     envelopesUntil_ = world().time() + kEnvelopeSeconds;
+}
+
+void user::openReviewPrompt() {
+    eng::Object* canvas = world().find("LobbyCanvas");
+    if (!canvas || !world().templates().has(kReviewPromptTemplate)) return;
+    eng::Object* prompt = world().instantiate(kReviewPromptTemplate, canvas);
+    if (!prompt) return;
+    if (auto* leave = prompt->getComponent<LeaveComment>()) leave->user = eng::Ref<user>(this);
+    if (auto* rt = prompt->getComponent<eng::RectTransform>()) {
+        rt->anchorMin = {0, 0};
+        rt->anchorMax = {1, 1};
+        rt->setOffsetMin({-100, -100});
+        rt->setOffsetMax({100, 100});
+    }
+    prompt->setActive(true);
+}
+
+bool user::rewardForComment() {
+    LobbySv* lobby = lobbySv.get();
+    if (!lobby || rewarding_ || lobby->checkComment == 12 || !backend::hasClient(world())) return false;
+    rewarding_ = true;
+    // Paid once per account: the money and the mark that it was paid are one conditional write.
+    backend::Reply r = backend::client(world()).updateRow(backend::update("userInfo", lobby->userInfoIndate)
+                                                              .add("money", kReviewReward)
+                                                              .set("reviewReward", std::int64_t{1})
+                                                              .onlyIf("reviewReward", std::int64_t{0}));
+    rewarding_ = false;
+    if (r.status == "409") {
+        // Paid before (another device, a reinstall): the prompt just closes from now on.
+        lobby->checkComment = 12;
+        lobby->SetCheckComment(12);
+        return false;
+    }
+    if (!r.ok()) {
+        world().log().warning("user bar: the review reward could not be written: " + r.status);
+        return false;
+    }
+    lobby->settleFromServer();
+    lobby->checkComment = 12;
+    lobby->SetCheckComment(12);
+    showTexts();
+    if (eng::Object* money = world().find("LobbyCanvas/money")) {
+        money->send("CollectMoney", 10);
+        eng::Object& thanks = world().createObject("Thanks", money);
+        auto& rt = thanks.addComponent<eng::RectTransform>();
+        rt.sizeDelta = {520, 56};
+        rt.anchoredPosition = {0, -150};
+        eng::Text& t = Vaultmere::captionLabel(thanks, "lobby.review.thanks");
+        t.fontSize = 36;
+        t.color = eng::Color::rgb8(255, 214, 92);
+        thanks.setAsLastSibling();
+        world().destroy(thanks, kEnvelopeSeconds);
+    }
+    return true;
 }
 
 void user::update() {

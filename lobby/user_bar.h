@@ -15,8 +15,10 @@
 // Each frame it advances the clock and takes rented toys whose time ran out out of the deck's slots 5
 // to 8; the back key opens the quit dialog.
 //
+// At the lobby start after three starts with new tickets it opens the review prompt (review_prompt.h).
+//
 // Seams for the screens others build: the new-grade popup (`newGradePopUp`, a template path), the
-// review prompt (`kReviewPromptTemplate`), the ticket slots (named operation "slotMachineLock" with the
+// ticket slots (named operation "slotMachineLock" with the
 // seconds left, sent to `bronzInfo`, `silverInfo`, `goldenInfo`) and the chip fly-in (named operation
 // "CollectItem" with the sprite count, sent to `timeCollecter`). Without a receiver the bar goes on.
 #pragma once
@@ -55,6 +57,7 @@ class user : public eng::Component {
     eng::ObjectRef timeCollecter;
     eng::ObjectRef gameEnd;
     std::string nowTime, oldTime;
+    float userExp = 0, LevelExp = 0; // the level gauge's experience values (set by the scene)
     bool timeStart = false;
     float timeRemain = 0;
     std::vector<std::string> toyInIt;
@@ -73,6 +76,9 @@ class user : public eng::Component {
     void EndNewGrade() { checkNewTicketData(); }
     void genyes();
     void gendno();
+    // The review reward, from the review prompt: claimed once per account on the back end; the money
+    // shown is the server's balance after the claim. Returns whether it was granted now.
+    bool rewardForComment();
     // Race flags by name ("Elf" ...), for the packs that set them by operation.
     void setElf(bool v) { Elf = v; }
 
@@ -80,7 +86,7 @@ class user : public eng::Component {
     void disabled() override;
 
     TT_OPS(user, eng::Component, TT_OP(userAwake), TT_OP(NewToy), TT_OP(EndNewGrade), TT_OP(genyes),
-           TT_OP(gendno), TT_OP_AS("Elf", setElf))
+           TT_OP(gendno), TT_OP(rewardForComment), TT_OP_AS("Elf", setElf))
 
   private:
     bool AutoLogin();
@@ -88,10 +94,12 @@ class user : public eng::Component {
     void checkNewTicketData();
     void GetUserTicket(const backend::Json& ticketRow, const backend::Json& infoRow);
     void announce(eng::ObjectRef& envelope, int count);
+    void openReviewPrompt();
     void showTexts();
     void expireTimedToys();
     ClockStart clock_;
     float envelopesUntil_ = 0; // the envelopes shown go at this time
+    bool rewarding_ = false;   // a review reward claim under way
 };
 
 } // namespace tt

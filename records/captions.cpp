@@ -106,6 +106,11 @@ constexpr CaptionEntry kCaptions[] = {
     {"lobby.quit.ask", "Leave the game?", "게임을 종료할까요?"},
     {"lobby.quit.yes", "Leave", "종료"},
     {"lobby.quit.no", "Stay", "계속"},
+    {"lobby.review.ask", "Enjoying the game? Rate it on its store page.",
+     "게임이 마음에 드시나요? 스토어에서 평가해 주세요."},
+    {"lobby.review.rate", "Rate it", "평가하기"},
+    {"lobby.review.later", "Not now", "다음에"},
+    {"lobby.review.thanks", "Thank you for feedback", "의견 감사드립니다."},
     // start-up notices
     {"startup.saveReset", "Your saved game could not be read. It was set aside and the game starts afresh.",
      "저장된 게임을 읽을 수 없어 따로 보관하고 처음부터 시작합니다."},

@@ -21,7 +21,7 @@ namespace {
 
 class LobbyScreen : public betest::BackendTest {
   protected:
-    void start(Vaultmere::Language language) {
+    void start(Vaultmere::Language language, int reviewCounter = 0) {
         world = std::make_unique<eng::World>();
         eng::World& w = *world;
         backend::Client& c = backend::attach(w, *service);
@@ -41,6 +41,7 @@ class LobbyScreen : public betest::BackendTest {
         g.BTN = 11;
         g.TTAN = 1460;
         g.Tutorial = true;
+        g.checkComment = reviewCounter;
         g.userInfoIndate =
             c.insertRow("userInfo", {{"thumbUp", std::int64_t{1460}}}).json.value("inDate", "");
         g.userTicketIndate =
@@ -132,6 +133,25 @@ TEST_F(LobbyScreen, EachPanelIsReachedByATapOnItsButtonInBothLanguages) {
         EXPECT_EQ(front::describe(screen->check({}, shot("lobby-quit"))), "");
         screen->click(*eng::testkit::objectAt(*world, "LobbyCanvas/gameEnd/Box/No"));
         EXPECT_FALSE(eng::testkit::activeAt(*world, "LobbyCanvas/gameEnd"));
+        screen.reset();
+        world.reset();
+    }
+}
+
+// The review prompt over the lobby: its stars and buttons take taps; "Not now" closes it.
+TEST_F(LobbyScreen, TheReviewPromptIsDrawnAndClosesWithNotNow) {
+    for (auto language : {Vaultmere::Language::English, Vaultmere::Language::Korean}) {
+        SCOPED_TRACE(std::string(Vaultmere::languageName(language)));
+        start(language, 3);
+        eng::Object* prompt = eng::testkit::objectAt(*world, "LobbyCanvas/StarChecker(Clone)");
+        ASSERT_NE(prompt, nullptr);
+        screen->click(*prompt->findChild("Box/Stars/Star4"));
+        EXPECT_EQ(Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData").checkComment, 4);
+        const bool ko = language == Vaultmere::Language::Korean;
+        EXPECT_EQ(front::describe(screen->check({}, ko ? "lobby-review-ko.png" : "lobby-review.png")), "");
+        screen->click(*prompt->findChild("Box/Later"));
+        screen->frames(30);
+        EXPECT_EQ(eng::testkit::objectAt(*world, "LobbyCanvas/StarChecker(Clone)"), nullptr);
         screen.reset();
         world.reset();
     }

@@ -12,6 +12,7 @@
 #include "lobby/lobby_awake.h"
 #include "lobby/lobby_scene.h"
 #include "lobby/lobby_sv.h"
+#include "lobby/review_prompt.h"
 #include "lobby/user_bar.h"
 #include "records/dont_destory.h"
 #include "records/game_data.h"
@@ -399,6 +400,52 @@ TEST_F(LobbyBoot, TheBackKeyOpensTheQuitDialogAndStayClosesIt) {
     eng::testkit::tapUi(world, "LobbyCanvas/gameEnd/Box/No");
     EXPECT_FALSE(eng::testkit::activeAt(world, "LobbyCanvas/gameEnd"));
     EXPECT_FALSE(world.device().quitRequested);
+}
+
+// The review prompt opens at the lobby start after three starts with tickets; a return to the game while
+// it is open pays the review reward once per account, however often the player comes back.
+TEST_F(LobbyBoot, TheReviewRewardIsPaidOncePerAccount) {
+    record.checkComment = 3;
+    record.userPig = 1000;
+    ASSERT_TRUE(be().updateRow(info().add("money", 1000)).ok());
+    enter();
+    eng::Object* prompt = eng::testkit::objectAt(world, "LobbyCanvas/StarChecker(Clone)");
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_TRUE(prompt->activeInHierarchy());
+    eng::testkit::tapUi(world, "LobbyCanvas/StarChecker(Clone)/Box/Stars/Star4");
+    EXPECT_EQ(file().checkComment, 4);
+    eng::testkit::tapUi(world, "LobbyCanvas/StarChecker(Clone)/Box/Rate");
+    EXPECT_EQ(world.device().openedUrls.size(), 1u);
+    // Back from the store page, and once more while the prompt closes.
+    for (int i = 0; i < 2; ++i) {
+        world.notifyPause(true);
+        world.notifyPause(false);
+    }
+    EXPECT_EQ(betest::BackendTest::num(be().readOwnRows("userInfo"), "money"), 1000 + kReviewReward);
+    EXPECT_EQ(file().userPig, 1000 + kReviewReward) << "the balance is the server's";
+    EXPECT_EQ(text("HeaderMain/moneyBar/Value"), std::to_string(1000 + kReviewReward));
+    EXPECT_EQ(file().checkComment, 12);
+    world.runFor(0.5f);
+    EXPECT_EQ(eng::testkit::objectAt(world, "LobbyCanvas/StarChecker(Clone)"), nullptr) << "closed";
+    EXPECT_FALSE(bar().rewardForComment()) << "rewarded already";
+
+    // A reinstall starts the counter over; the prompt opens again, but the reward is not paid twice.
+    record.checkComment = 3;
+    record.userPig = 0;
+    enter();
+    ASSERT_NE(eng::testkit::objectAt(world, "LobbyCanvas/StarChecker(Clone)"), nullptr);
+    world.notifyPause(true);
+    world.notifyPause(false);
+    EXPECT_EQ(betest::BackendTest::num(be().readOwnRows("userInfo"), "money"), 1000 + kReviewReward);
+    EXPECT_EQ(file().checkComment, 12);
+
+    // "Not now" starts the count again.
+    record.checkComment = 3;
+    enter();
+    eng::testkit::tapUi(world, "LobbyCanvas/StarChecker(Clone)/Box/Later");
+    EXPECT_EQ(file().checkComment, 0);
+    world.runFor(0.5f);
+    EXPECT_EQ(eng::testkit::objectAt(world, "LobbyCanvas/StarChecker(Clone)"), nullptr);
 }
 
 // A login the back end refuses at lobby start (signed in elsewhere, a blocked player, an account gone)
