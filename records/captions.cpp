@@ -87,6 +87,37 @@ constexpr CaptionEntry kCaptions[] = {
     // start-up notices
     {"startup.saveReset", "Your saved game could not be read. It was set aside and the game starts afresh.",
      "저장된 게임을 읽을 수 없어 따로 보관하고 처음부터 시작합니다."},
+    // the lobby's settings popup
+    {"settings.title", "Settings", "설정"},
+    {"settings.music", "Music", "배경음"},
+    {"settings.effects", "Sound effects", "효과음"},
+    {"settings.language", "Language", "언어"},
+    {"settings.korean", "한국어", "한국어"},
+    {"settings.english", "English", "English"},
+    {"settings.ruleBook", "Rule book", "게임 규칙"},
+    {"settings.tutorial", "Tutorial", "튜토리얼"},
+    {"settings.changePassword", "Change password", "비밀번호 변경"},
+    {"settings.logOut", "Log out", "로그아웃"},
+    {"settings.logOut.failed", "Could not log out. Please try again.",
+     "로그아웃하지 못했습니다. 다시 시도해 주세요."},
+    {"settings.password.title", "Change password", "비밀번호 변경"},
+    {"settings.password.old", "Current password", "현재 비밀번호"},
+    {"settings.password.new", "New password (8 or more)", "새 비밀번호 (8자 이상)"},
+    {"settings.password.change", "Change", "변경하기"},
+    {"settings.password.sending", "Changing ...", "변경 중...."},
+    {"settings.password.changed", "Your password was changed.", "비밀번호가 변경되었습니다."},
+    {"settings.password.wrong", "The current password is wrong.", "현재 비밀번호가 틀렸습니다."},
+    {"settings.password.short", "The new password needs 8 characters or more.",
+     "새 비밀번호는 8자 이상이어야 합니다."},
+    {"settings.password.failed", "It could not be changed. Please try again.",
+     "변경하지 못했습니다. 다시 시도해 주세요."},
+    {"settings.back", "Back", "뒤로"},
+    // the grade ladder
+    {"grade.title", "Grades", "등급"},
+    {"grade.column.thumbsUp", "From", "시작 점수"},
+    {"grade.column.reward", "Ticket rewards", "티켓 보상"},
+    {"grade.column.timeChips", "Chips", "타임칩"},
+    {"grade.new", "New grade!", "새 등급!"},
 };
 
 } // namespace
