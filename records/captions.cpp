@@ -118,6 +118,12 @@ constexpr CaptionEntry kCaptions[] = {
     {"grade.column.reward", "Ticket rewards", "티켓 보상"},
     {"grade.column.timeChips", "Chips", "타임칩"},
     {"grade.new", "New grade!", "새 등급!"},
+    // the review prompt
+    {"review.title", "Enjoying the game?", "게임이 재미있나요?"},
+    {"review.ask", "Rate it on the store for a reward.", "스토어에서 평가하고 보상을 받으세요."},
+    {"review.rate", "Rate it", "평가하기"},
+    {"review.notNow", "Not now", "다음에"},
+    {"review.thanks", "Thank you for feedback", "의견 감사드립니다."},
 };
 
 } // namespace

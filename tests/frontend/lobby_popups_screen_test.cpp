@@ -8,8 +8,10 @@
 #include "engine/testing.h"
 #include "engine/world.h"
 #include "lobby/grade_screen.h"
+#include "lobby/lobby_claims.h"
 #include "lobby/lobby_sv.h"
 #include "lobby/popup_kit.h"
+#include "lobby/review_prompt.h"
 #include "lobby/settings_popup.h"
 #include "lobby/small_popups.h"
 #include "records/captions.h"
@@ -372,6 +374,63 @@ TEST_F(LobbyPopups, TheAlertPanelShowsTheLastTextAndClosesWithOneTap) {
     tap("AlertPanel/Panel/Board/Button");
     EXPECT_FALSE(shown("AlertPanel/Panel"));
     EXPECT_NE(tt::ModalPanel::Instance(*world), nullptr) << "the panel is kept for the next alert";
+}
+
+// The review prompt: a star and the store page are remembered; coming back to the game pays the reward
+// once, with a thank-you, however often the game is paused and resumed, and a later prompt pays nothing.
+TEST_F(LobbyPopups, TheReviewPromptPaysOnceWhenThePlayerComesBack) {
+    auto money = [&] {
+        backend::Client c(*store);
+        EXPECT_TRUE(c.initialize().ok());
+        EXPECT_TRUE(c.customLogin("mina01", "correct-horse").ok());
+        // A login of its own, which signs this device out: the last look of the test.
+        auto rows = backend::replyRows(c.readOwnRows("userInfo"));
+        return rows.empty() ? -1 : backend::columnInt(rows[0], "money").value_or(-1);
+    };
+    tt::openReviewPrompt(*world, *canvas);
+    world->runFor(0.1f);
+    expectClean("review prompt", "lobby-review.png");
+    tap("StarChecker/Board/Stars/Star4");
+    EXPECT_EQ(Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData").checkComment, 4);
+    EXPECT_EQ(ui("StarChecker/Board/Stars/Star4").getComponent<eng::Image>()->color.r,
+              ui("StarChecker/Board/Stars/Star1").getComponent<eng::Image>()->color.r);
+    tap("StarChecker/Board/Comment");
+    ASSERT_EQ(world->device().openedUrls.size(), 1u);
+    EXPECT_EQ(world->device().openedUrls[0], tt::kReviewStorePage);
+
+    for (int resume = 0; resume < 2; ++resume) {
+        world->notifyPause(true);
+        world->notifyPause(false);
+        world->step();
+    }
+    EXPECT_TRUE(shown("AlertPanel/Panel"));
+    EXPECT_EQ(text("AlertPanel/Panel/Board/Alert"), caption("review.thanks", Language::English));
+    EXPECT_EQ(lobby->senduserPig, tt::kReviewReward);
+    EXPECT_EQ(Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData").checkComment,
+              tt::kReviewRewarded);
+    world->runFor(0.5f);
+    EXPECT_FALSE(canvas->findChild("StarChecker")) << "the prompt stays after the return";
+    tap("AlertPanel/Panel/Board/Button");
+
+    // Another prompt, another return: nothing more is paid.
+    tt::openReviewPrompt(*world, *canvas);
+    world->runFor(0.1f);
+    world->notifyPause(true);
+    world->notifyPause(false);
+    world->runFor(0.5f);
+    EXPECT_FALSE(shown("AlertPanel/Panel"));
+    EXPECT_EQ(lobby->senduserPig, tt::kReviewReward);
+    EXPECT_EQ(money(), tt::kReviewReward);
+
+    // "Not now" starts the count again and closes.
+    Vaultmere::setLanguage(*world, Language::Korean);
+    tt::openReviewPrompt(*world, *canvas);
+    world->runFor(0.1f);
+    expectClean("review prompt in Korean", "lobby-review-ko.png");
+    tap("StarChecker/Board/NotNow");
+    world->runFor(0.5f);
+    EXPECT_FALSE(canvas->findChild("StarChecker"));
+    EXPECT_EQ(Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData").checkComment, 0);
 }
 
 // A button with a cool-down takes no press during it and works again after it.
