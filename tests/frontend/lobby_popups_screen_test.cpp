@@ -245,6 +245,17 @@ TEST_F(LobbyPopups, ThePasswordIsChangedByTapsAndNoPasswordStaysOnScreen) {
     EXPECT_FALSE(other.customLogin("mina01", "correct-horse").ok());
     EXPECT_TRUE(other.customLogin("mina01", "battery-staple").ok());
 
+    // Of a longer list of key clicks only the first seven are ever played.
+    auto* setting = canvas->findChild("Setting")->getComponent<tt::Setting>();
+    setting->KeyBoardSound.push_back("Sound/Sfx/Key8");
+    setting->KeyBoardSound.push_back("Sound/Sfx/Key9");
+    world->audio().clear();
+    tap(std::string(kPwPage) + "OldPassword");
+    for (char key : std::string("a-long-run-of-keys-typed-one-by-one"))
+        screen->typeText(std::string(1, key));
+    EXPECT_GE(world->audio().plays(), 30);
+    EXPECT_EQ(world->audio().plays("Sound/Sfx/Key8") + world->audio().plays("Sound/Sfx/Key9"), 0);
+
     // Empty fields send nothing; with the effects off the keys are silent.
     tap(std::string(kPwPage) + "ChangeButton");
     EXPECT_EQ(text(std::string(kPwPage) + "PwStatus"),
