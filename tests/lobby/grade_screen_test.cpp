@@ -113,5 +113,38 @@ TEST_F(GradeScreen, TheLadderOpensOnThePlayersRowAtBothEnds) {
     }
 }
 
+// A drag on the list scrolls it, never past its ends, and the rows shown follow.
+TEST_F(GradeScreen, TheLadderScrollsWithADragWithinItsEnds) {
+    lobby->thumbCh(14700); // grade 75: the list opens at its top
+    eng::Object& ladder = openGradeLadder(world, *canvas);
+    world.step();
+    auto* change = ladder.getComponent<GradeChange>();
+    eng::Object& content = *change->Content.get();
+    auto y = [&] { return content.getComponent<eng::RectTransform>()->anchoredPosition.y; };
+    ASSERT_EQ(y(), 0.f);
+    const eng::Vec2 centre = eng::screenRectOf(*change->Scroll.get()).center();
+    auto drag = [&](float dy) {
+        world.input().pressPointer(centre);
+        world.step();
+        for (int i = 1; i <= 10; ++i) {
+            world.input().movePointer({centre.x, centre.y + dy * static_cast<float>(i) / 10});
+            world.step();
+        }
+        world.input().releasePointer();
+        world.step();
+    };
+    drag(600);
+    EXPECT_GT(y(), 500.f);
+    EXPECT_FALSE(change->rowOf(75)->activeSelf()) << "a row scrolled out of sight still shows";
+    drag(100000);
+    EXPECT_FLOAT_EQ(y(), change->contentYFor(1));
+    EXPECT_TRUE(change->rowOf(1)->activeInHierarchy());
+    drag(-100000);
+    EXPECT_EQ(y(), 0.f);
+    EXPECT_TRUE(change->rowOf(75)->activeInHierarchy());
+    EXPECT_NE(ladder.findDescendant("CloseButton"), nullptr);
+    EXPECT_TRUE(ladder.activeInHierarchy()) << "a drag closed the ladder";
+}
+
 } // namespace
 } // namespace tt
