@@ -1,5 +1,7 @@
 #include "app/game_setup.h"
 
+#include "cards/toy_panel.h"
+
 #include "abilities/toy_abilities.h"
 #include "battle/battle_scene.h"
 #include "battle/stat_seed.h"
@@ -189,6 +191,7 @@ void registerGame(eng::World& world) {
     tt::registerMatchScreens(world);
     startup::registerStartup(world);
     tt::registerLobby(world);
+    tt::addRosterToLobby(world);
     // The battle panel's fight button starts today's battle against the computer with the lobby's deck.
     tt::lobbyContent(world).fight = [](eng::World& w, const tt::LobbyDeck& deck) {
         if (!startComputerBattle(w, deck)) w.log().error("the battle could not start");

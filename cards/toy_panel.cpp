@@ -115,34 +115,40 @@ void buildCard(eng::World& w, eng::Object& content, const Vaultmere::ToyInfo& t)
     }
 }
 
-void buildPanel(eng::World& w, eng::Object& root) {
-    root.addComponent<eng::RectTransform>().stretch();
-    eng::Object& toyScroll = place(root, "ToyScroll", kListSize, {0, kListY});
-    eng::Object& all = place(toyScroll, "All", {0, 0}, {0, 0});
-    all.getComponent<eng::RectTransform>()->stretch();
-    eng::Object& view = box(all, "Scroll View", {0, 0}, {0, 0}, kPanel);
-    view.getComponent<eng::RectTransform>()->stretch();
-    auto& sv = view.addComponent<eng::ScrollView>();
-    view.addComponent<ScrollDrag>();
-    eng::Object& viewport = place(view, "Viewport", {0, 0}, {0, 0});
-    viewport.getComponent<eng::RectTransform>()->stretch();
-    eng::Object& content = place(viewport, "Content", {kListSize.x, kListSize.y}, {0, 0});
-    auto& crt = *content.getComponent<eng::RectTransform>();
+// Fills a list frame "ToyScroll" / "All" / "Scroll View" / "Viewport" / "Content" with the cards and
+// SortScroll, and puts the sort bar just above the list (after it, so that the bar draws over cards
+// scrolled up past the list's window).
+void fillRoster(eng::World& w, eng::Object& toyScroll) {
+    eng::Object* view = toyScroll.findChild("All/Scroll View");
+    eng::Object* viewport = view ? view->findChild("Viewport") : nullptr;
+    eng::Object* content = viewport ? viewport->findChild("Content") : nullptr;
+    eng::Object* root = toyScroll.parent();
+    if (!content || !root) {
+        w.log().error("roster: the toy panel has no list to fill");
+        return;
+    }
+    auto* sv = view->getComponent<eng::ScrollView>();
+    if (!sv) sv = &view->addComponent<eng::ScrollView>();
+    view->addComponent<ScrollDrag>();
+    const eng::Vec2 list = toyScroll.getComponent<eng::RectTransform>()->sizeDelta;
+    auto& crt = *content->getComponent<eng::RectTransform>();
     crt.anchorMin = crt.anchorMax = {0.5f, 1};
     crt.pivot = {0.5f, 1};
-    sv.content = ref(content);
-    auto& sort = content.addComponent<SortScroll>();
-    sort.content = ref(content);
-    sort.viewPort = ref(viewport);
+    crt.sizeDelta = list;
+    crt.anchoredPosition = {0, 0};
+    sv->content = ref(*content);
+    auto& sort = content->addComponent<SortScroll>();
+    sort.content = ref(*content);
+    sort.viewPort = ref(*viewport);
     sort.ToyScroll = ref(toyScroll);
     sort.cardSize = kCardSize;
     for (const Vaultmere::ToyInfo& t : Vaultmere::toys())
-        buildCard(w, content, t);
+        buildCard(w, *content, t);
     sort.layout();
 
-    sort.panelRoot = ref(root);
-    // After the list, so that it draws over cards scrolled up past the list's window.
-    eng::Object& sorts = place(root, "Sorts", {1040, 80}, {0, 760});
+    sort.panelRoot = ref(*root);
+    const eng::Vec2 listAt = toyScroll.getComponent<eng::RectTransform>()->anchoredPosition;
+    eng::Object& sorts = place(*root, "Sorts", {1040, 80}, {0, listAt.y + list.y / 2 + 50});
     struct SortButton {
         const char* name;
         const char* key;
@@ -157,16 +163,30 @@ void buildPanel(eng::World& w, eng::Object& root) {
         {"SortGradeUp", "roster.sortGradeUp", "sortByGradUp"},
         {"SortGradeDown", "roster.sortGradeDown", "sortByGradDown"},
     };
-    words(root, "Title", "roster.title", {600, 80}, {0, 860}, 56, kPaper);
     const float pitch = 148;
     for (int i = 0; i < 7; ++i) {
         eng::Object& b =
             tapButton(sorts, buttons[i].name, buttons[i].key, {142, 76}, {(i - 3) * pitch, 0}, kButton,
-                      [r = ref(content), op = std::string(buttons[i].op)](eng::Object&) {
+                      [r = ref(*content), op = std::string(buttons[i].op)](eng::Object&) {
                           if (eng::Object* o = r.get()) o->send(op);
                       });
         setFont(b, 26);
     }
+}
+
+// The panel on its own (tests and tools without the lobby): the list frame, the title and the roster.
+void buildPanel(eng::World& w, eng::Object& root) {
+    root.addComponent<eng::RectTransform>().stretch();
+    eng::Object& toyScroll = place(root, "ToyScroll", kListSize, {0, kListY});
+    eng::Object& all = place(toyScroll, "All", {0, 0}, {0, 0});
+    all.getComponent<eng::RectTransform>()->stretch();
+    eng::Object& view = box(all, "Scroll View", {0, 0}, {0, 0}, kPanel);
+    view.getComponent<eng::RectTransform>()->stretch();
+    eng::Object& viewport = place(view, "Viewport", {0, 0}, {0, 0});
+    viewport.getComponent<eng::RectTransform>()->stretch();
+    place(viewport, "Content", {kListSize.x, kListSize.y}, {0, 0});
+    words(root, "Title", "roster.title", {600, 80}, {0, 860}, 56, kPaper);
+    fillRoster(w, toyScroll);
 }
 
 // ---- the detail popup ----------------------------------------------------------------------------
@@ -360,6 +380,16 @@ void registerToyPopups(eng::World& w) {
 
 void registerToyPanel(eng::World& w) {
     w.templates().add(kToyPanelTemplate, buildPanel);
+    registerToyPopups(w);
+}
+
+void addRosterToLobby(eng::World& w) {
+    addLobbyContent(w, kToyPanelTemplate, [](eng::World& world, eng::Object& panel) {
+        if (eng::Object* list = panel.findChild("ToyScroll"))
+            fillRoster(world, *list);
+        else
+            world.log().error("roster: the lobby's toy panel has no list");
+    });
     registerToyPopups(w);
 }
 

@@ -135,13 +135,14 @@ void registerTemplates(eng::World& world) {
     t.add(kToyPanelTemplate, [](eng::World& w, eng::Object& root) {
         root.addComponent<eng::RectTransform>().stretch();
         panelTitle(root, "lobby.panel.toys");
-        eng::Object& scroll = placed(root, "ToyScroll", {1040, kMainHeight - 560}, {0, 170});
+        // Room above the list for the title and the roster's sort bar, below it for the deck panel.
+        eng::Object& scroll = placed(root, "ToyScroll", {1040, kMainHeight - 660}, {0, 120});
         eng::Object& all = stretched(scroll, "All");
         eng::Object& view = stretched(all, "Scroll View");
         view.addComponent<eng::Image>("UI/panel").color = kPanelFaint;
         auto& sv = view.addComponent<eng::ScrollView>();
         eng::Object& port = stretched(view, "Viewport");
-        eng::Object& content = placed(port, "Content", {1040, kMainHeight - 560}, {0, 0});
+        eng::Object& content = placed(port, "Content", {1040, kMainHeight - 660}, {0, 0});
         sv.content = content.ref();
         eng::Object& box =
             picture(root, "ToyBox", {1040, 400}, {0, -kMainHeight / 2 + 230}, "UI/panel", kPanel);
@@ -175,32 +176,6 @@ void registerTemplates(eng::World& world) {
             row.addComponent<ViewportCaption>().viewport = port.ref();
         }
         fill(w, kShopPanelTemplate, root);
-    });
-    // The review prompt: five stars, the store page and "not now"; it closes through its animator.
-    t.add(kReviewPromptTemplate, [](eng::World&, eng::Object& root) {
-        root.addComponent<eng::RectTransform>().stretch();
-        root.addComponent<eng::Image>("UI/panel").color = eng::Color::rgb8(0, 0, 0, 170);
-        eng::Object& box = picture(root, "Box", {860, 560}, {0, 0}, "UI/panel", kPanel);
-        box.getComponent<eng::Image>()->preserveAspect = false;
-        caption(box, "Question", "lobby.review.ask", {780, 120}, {0, 170}, 38);
-        eng::Object& stars = placed(box, "Stars", {760, 130}, {0, 30});
-        for (int i = 1; i <= 5; ++i) {
-            eng::Button& star = button(stars, "Star" + std::to_string(i), {120, 120},
-                                       {-300.f + 150.f * (i - 1), 0}, "Texture/star", kDim);
-            star.onClick->add(root.ref(), "starCount", i);
-        }
-        captionButton(box, "Rate", "lobby.review.rate", {340, 110}, {-190, -180}, kGold)
-            .onClick->add(root.ref(), "comment");
-        captionButton(box, "Later", "lobby.review.later", {340, 110}, {190, -180}, kInk)
-            .onClick->add(root.ref(), "notNow");
-        auto c = std::make_shared<eng::AnimatorController>("StarChecker");
-        c->addState("Open", 0.1f);
-        c->addState("Closing", 0.2f);
-        c->addEvent("Closing", 0.2f, "Closed");
-        c->onBool("close", true, "Closing");
-        root.addComponent<eng::Animator>(c);
-        root.addComponent<LeaveComment>();
-        root.setActive(false);
     });
     // The middle side: the castle on its stand in front of the lobby camera; the race picker sits on
     // "BATTLE".

@@ -1,42 +1,44 @@
 #include "lobby/review_prompt.h"
 
-#include "engine/animator.h"
-#include "engine/ui.h"
-#include "lobby/lobby_sv.h"
-#include "lobby/user_bar.h"
+#include "lobby/lobby_claims.h"
+#include "lobby/popup_kit.h"
+#include "lobby/small_popups.h"
+#include "records/captions.h"
 
 namespace tt {
 
+namespace {
+
+const eng::Color kStarOn = eng::Color::rgb8(255, 214, 90);
+const eng::Color kStarOff = eng::Color::rgb8(90, 96, 110);
+
+} // namespace
+
 void LeaveComment::enabled() {
-    if (!LobbySv)
-        if (::tt::LobbySv* lobby = findLobbySv(world())) LobbySv = eng::Ref<::tt::LobbySv>(lobby);
+    if (!LobbySv) LobbySv = eng::Ref<tt::LobbySv>(findLobbySv(world()));
+}
+
+void LeaveComment::saveCounter(int value) {
+    if (tt::LobbySv* lobby = LobbySv.get()) lobby->SetCheckComment(value);
 }
 
 void LeaveComment::starCount(int count) {
     counting = count;
-    for (int i = 1; i <= 5; ++i)
-        if (eng::Object* star = object().findChild("Box/Stars/Star" + std::to_string(i)))
-            if (auto* img = star->getComponent<eng::Image>())
-                img->color = i <= count ? eng::Color::rgb8(255, 214, 92) : eng::Color::rgb8(170, 180, 196);
-    if (::tt::LobbySv* lobby = LobbySv.get()) lobby->SetCheckComment(count);
+    saveCounter(count);
+    if (eng::Object* stars = object().findDescendant("Stars"))
+        for (int i = 0; i < stars->childCount(); ++i)
+            if (auto* img = stars->child(i)->getComponent<eng::Image>())
+                img->color = i < count ? kStarOn : kStarOff;
 }
 
 void LeaveComment::comment() {
     world().device().openUrl(kReviewStorePage);
-    if (::tt::LobbySv* lobby = LobbySv.get()) lobby->SetCheckComment(counting);
+    saveCounter(counting);
 }
 
 void LeaveComment::notNow() {
-    if (::tt::LobbySv* lobby = LobbySv.get()) lobby->SetCheckComment(0);
+    saveCounter(0);
     Out();
-}
-
-void LeaveComment::Out() {
-    if (auto* a = object().getComponent<eng::Animator>()) a->setBool("close", true);
-}
-
-void LeaveComment::Closed() {
-    world().destroy(object());
 }
 
 void LeaveComment::paused(bool isPaused) {
@@ -46,12 +48,55 @@ void LeaveComment::paused(bool isPaused) {
     }
     if (!bPaused) return;
     bPaused = false;
-    // One reward per prompt: a second return while it closes pays nothing (and the back end pays once).
-    if (!rewarded_) {
-        rewarded_ = true;
-        if (::tt::user* bar = user.get()) bar->rewardForComment();
+    // One payment per prompt; the back end keeps it to one per account.
+    if (rewarded_) return;
+    rewarded_ = true;
+    tt::LobbySv* lobby = LobbySv.get();
+    if (lobby && claimReviewReward(world(), *lobby) == ReviewReward::Granted) {
+        if (onPaid)
+            onPaid();
+        else if (eng::Object* canvas = object().parent())
+            showAlert(world(), *canvas, Vaultmere::captionFor(world(), "review.thanks"));
     }
     Out();
+}
+
+void LeaveComment::Out() {
+    popup::startClosing(object());
+}
+
+void LeaveComment::Closed() {
+    world().destroy(object());
+}
+
+eng::Object& openReviewPrompt(eng::World& world, eng::Object& canvas) {
+    eng::Object& root = popup::popupRoot(canvas, kReviewPrompt);
+    root.setActive(false);
+    auto& prompt = root.addComponent<LeaveComment>();
+    addPopupSounds(root);
+    const eng::Ref<LeaveComment> self(&prompt);
+    eng::Object& board = popup::panel(root, "Board", {900, 760}, {0, 0}, eng::Color::white(), "UI/panel");
+    popup::caption(board, "Title", "review.title", {800, 110}, {0, 280}, 54);
+    popup::caption(board, "Text", "review.ask", {800, 90}, {0, 170}, 38, popup::kMutedInk);
+    eng::Object& stars = popup::panel(board, "Stars", {800, 140}, {0, 40}, eng::Color::clear());
+    for (int i = 1; i <= kReviewStars; ++i) {
+        eng::Object& s = popup::iconButton(stars, "Star" + std::to_string(i), "Texture/star", {120, 120},
+                                           {static_cast<float>(i - 3) * 150.f, 0}, [self, i] {
+                                               if (LeaveComment* c = self.get()) c->starCount(i);
+                                           });
+        s.getComponent<eng::Image>()->color = kStarOff;
+    }
+    popup::button(board, "Comment", "review.rate", {380, 120}, {-200, -170}, [self] {
+        if (LeaveComment* c = self.get()) c->comment();
+    });
+    popup::button(
+        board, "NotNow", "review.notNow", {380, 120}, {200, -170},
+        [self] {
+            if (LeaveComment* c = self.get()) c->notNow();
+        },
+        popup::kBoardEdge);
+    root.setActive(true);
+    return root;
 }
 
 } // namespace tt

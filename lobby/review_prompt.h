@@ -1,31 +1,33 @@
-// The review prompt ("Load/Notification/StarChecker", built with the lobby's templates): asks the player to
-// rate the game on its store page. The user bar opens it at the lobby start after three starts with new
-// tickets (the saved review counter at 3). Any return to the game while it is open grants the review reward
-// and closes it.
+// The review prompt: asks the player to rate the game on its store page and pays the review reward when
+// the player comes back to the game. The payment is the back end's one-time claim (lobby_claims.h), so a
+// second resume, a second prompt or a reinstall pays nothing more; the prompt pays at most once itself
+// and closes after the first return.
 //
-// The reward is claimed once per account on the back end (the "userInfo" column "reviewReward" goes from
-// 0 to 1 in the same write that adds the money), so neither a second return during the closing
-// animation nor a reinstall pays it twice.
+//   tt::openReviewPrompt(world, canvas);   // the user bar, when the review counter says so
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "engine/world.h"
+#include "lobby/lobby_sv.h"
 
 namespace tt {
 
-class LobbySv;
-class user;
-
-inline constexpr int kReviewReward = 500;
+inline constexpr const char* kReviewPrompt = "StarChecker";
 inline constexpr const char* kReviewStorePage = "https://toytactics.invalid/review";
+inline constexpr int kReviewStars = 5;
+// The saved review counter after the store page was opened without a star chosen.
+inline constexpr int kReviewOpenedStore = 50;
 
 class LeaveComment : public eng::Component {
   public:
-    LeaveComment() = default;
-    LeaveComment(const LeaveComment&) = default;
-    eng::Ref<::tt::LobbySv> LobbySv;
-    int counting = 50;
-    eng::Ref<::tt::user> user;
+    eng::Ref<tt::LobbySv> LobbySv;
+    int counting = kReviewOpenedStore;
     bool bPaused = false;
+    // Runs when the reward was paid now (the host shows the new balance); without it an alert thanks the
+    // player.
+    std::function<void()> onPaid;
 
     void enabled() override;
     void paused(bool isPaused) override;
@@ -34,11 +36,16 @@ class LeaveComment : public eng::Component {
     void notNow();
     void Out();
     void Closed();
+
     TT_OPS(LeaveComment, eng::Component, TT_OP(starCount), TT_OP(comment), TT_OP(notNow), TT_OP(Out),
            TT_OP(Closed))
 
   private:
+    void saveCounter(int value);
     bool rewarded_ = false;
 };
+
+// Builds the prompt under `canvas`, drawn over the rest, and shows it.
+eng::Object& openReviewPrompt(eng::World& world, eng::Object& canvas);
 
 } // namespace tt

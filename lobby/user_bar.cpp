@@ -2,6 +2,7 @@
 
 #include "engine/animator.h"
 #include "engine/input.h"
+#include "lobby/lobby_claims.h"
 #include "lobby/lobby_sv.h"
 #include "lobby/review_prompt.h"
 #include "match/rating_grades.h"
@@ -10,11 +11,6 @@
 #include "startup/loading.h"
 
 namespace tt {
-
-bool loginNeedsStartUp(const backend::Reply& r) {
-    return r.error == "GoneResourceException" || r.error == "UndefinedUnauthorizedException" ||
-           r.error == "BadUnauthorizedException" || r.error == "BadPlayer";
-}
 
 user::user() : toyInIt{"Grace", "Bianca", "Edgar", "Waldo", "Rex", "Umberto", "Sabrina", "Murphy"} {}
 
@@ -57,14 +53,8 @@ void user::userAwake() {
 }
 
 bool user::AutoLogin() {
-    backend::Reply r = backend::client(world()).tokenLogin();
-    world().log().info("user bar: token login: " + r.status + (r.error.empty() ? "" : " " + r.error));
-    if (!loginNeedsStartUp(r)) return true;
-    // The account was closed, signed in elsewhere or blocked: the lobby cannot go on writing to it. The
-    // start-up signs in again from the beginning and tells the player why.
-    if (auto* watchdog = startup::findInternetChecker(world())) watchdog->ItInIt = false;
-    world().loadScene(startup::kLoadingScene);
-    return false;
+    // A refused login (account closed, signed in elsewhere, blocked) sends the game back to a full sign-in.
+    return lobbyTokenLogin(world()) != LobbyLogin::BackToLoading;
 }
 
 void user::FrontCheck() {
@@ -147,19 +137,16 @@ void user::GetUserTicket(const backend::Json& ticketRow, const backend::Json& in
     // The counts held are the server's (they already include the news). What is announced is claimed:
     // each check column is read and cleared in one step, so a failed or repeated showing never announces
     // or counts a ticket twice.
-    TicketNews news = lobby->ticketsFromServer(*held);
-    auto claim = [&](const char* column) {
-        backend::Reply c = backend::client(world()).claim("userTicket", lobby->userTicketIndate, column,
-                                                          backend::Value{std::int64_t{0}});
-        if (!c.ok()) {
-            world().log().warning(std::string("user bar: ") + column + " could not be claimed: " + c.status);
-            return 0;
-        }
-        return std::max(0, backend::cellInt(c.json["value"]).value_or(0));
-    };
-    news.checkGold = claim("checkGold");
-    news.checkSilver = claim("checkSilver");
-    news.checkBronz = claim("checkBronz");
+    const std::optional<TicketNews> claimed = claimNewTickets(world(), *lobby);
+    TicketNews news;
+    if (claimed) {
+        news = *claimed;
+    } else {
+        // Nothing claimed: the counts read above, with no news announced (it waits on the server).
+        TicketNews counts = *held;
+        counts.checkGold = counts.checkSilver = counts.checkBronz = 0;
+        news = lobby->ticketsFromServer(counts);
+    }
     showTexts();
     bool announced = false;
     for (auto [count, envelope] : {std::pair{news.checkGold, &goldEn}, std::pair{news.checkSilver, &silverEn},
@@ -188,42 +175,18 @@ void user::announce(eng::ObjectRef& envelope, int count) {
 
 void user::openReviewPrompt() {
     eng::Object* canvas = world().find("LobbyCanvas");
-    if (!canvas || !world().templates().has(kReviewPromptTemplate)) return;
-    eng::Object* prompt = world().instantiate(kReviewPromptTemplate, canvas);
-    if (!prompt) return;
-    if (auto* leave = prompt->getComponent<LeaveComment>()) leave->user = eng::Ref<user>(this);
-    if (auto* rt = prompt->getComponent<eng::RectTransform>()) {
-        rt->anchorMin = {0, 0};
-        rt->anchorMax = {1, 1};
-        rt->setOffsetMin({-100, -100});
-        rt->setOffsetMax({100, 100});
+    if (!canvas) return;
+    eng::Object& prompt = ::tt::openReviewPrompt(world(), *canvas);
+    if (auto* leave = prompt.getComponent<LeaveComment>()) {
+        const eng::Ref<user> self(this);
+        leave->onPaid = [self] {
+            if (user* bar = self.get()) bar->reviewPaid();
+        };
     }
-    prompt->setActive(true);
 }
 
-bool user::rewardForComment() {
-    LobbySv* lobby = lobbySv.get();
-    if (!lobby || rewarding_ || lobby->checkComment == 12 || !backend::hasClient(world())) return false;
-    rewarding_ = true;
-    // Paid once per account: the money and the mark that it was paid are one conditional write.
-    backend::Reply r = backend::client(world()).updateRow(backend::update("userInfo", lobby->userInfoIndate)
-                                                              .add("money", kReviewReward)
-                                                              .set("reviewReward", std::int64_t{1})
-                                                              .onlyIf("reviewReward", std::int64_t{0}));
-    rewarding_ = false;
-    if (r.status == "409") {
-        // Paid before (another device, a reinstall): the prompt just closes from now on.
-        lobby->checkComment = 12;
-        lobby->SetCheckComment(12);
-        return false;
-    }
-    if (!r.ok()) {
-        world().log().warning("user bar: the review reward could not be written: " + r.status);
-        return false;
-    }
-    lobby->settleFromServer();
-    lobby->checkComment = 12;
-    lobby->SetCheckComment(12);
+void user::reviewPaid() {
+    // The balance is the server's now: the header shows it, with the money flying in and a thank-you.
     showTexts();
     if (eng::Object* money = world().find("LobbyCanvas/money")) {
         money->send("CollectMoney", 10);
@@ -237,7 +200,6 @@ bool user::rewardForComment() {
         thanks.setAsLastSibling();
         world().destroy(thanks, kEnvelopeSeconds);
     }
-    return true;
 }
 
 void user::update() {

@@ -36,12 +36,10 @@ namespace tt {
 
 class LobbySv;
 
-inline constexpr const char* kReviewPromptTemplate = "Load/Notification/StarChecker";
 // How long a ticket envelope stays up.
 inline constexpr float kEnvelopeSeconds = 2.5f;
 
 // What a token login's refusal at lobby start means: the start-up's sign-in must run again.
-bool loginNeedsStartUp(const backend::Reply& r);
 
 class user : public eng::Component {
   public:
@@ -76,9 +74,6 @@ class user : public eng::Component {
     void EndNewGrade() { checkNewTicketData(); }
     void genyes();
     void gendno();
-    // The review reward, from the review prompt: claimed once per account on the back end; the money
-    // shown is the server's balance after the claim. Returns whether it was granted now.
-    bool rewardForComment();
     // Race flags by name ("Elf" ...), for the packs that set them by operation.
     void setElf(bool v) { Elf = v; }
 
@@ -86,7 +81,7 @@ class user : public eng::Component {
     void disabled() override;
 
     TT_OPS(user, eng::Component, TT_OP(userAwake), TT_OP(NewToy), TT_OP(EndNewGrade), TT_OP(genyes),
-           TT_OP(gendno), TT_OP(rewardForComment), TT_OP_AS("Elf", setElf))
+           TT_OP(gendno), TT_OP_AS("Elf", setElf))
 
   private:
     bool AutoLogin();
@@ -95,11 +90,11 @@ class user : public eng::Component {
     void GetUserTicket(const backend::Json& ticketRow, const backend::Json& infoRow);
     void announce(eng::ObjectRef& envelope, int count);
     void openReviewPrompt();
+    void reviewPaid();
     void showTexts();
     void expireTimedToys();
     ClockStart clock_;
     float envelopesUntil_ = 0; // the envelopes shown go at this time
-    bool rewarding_ = false;   // a review reward claim under way
 };
 
 } // namespace tt

@@ -9,7 +9,12 @@ void logOut(eng::World& world, AccountDone done) {
     backend::client(world).logout([&world, done = std::move(done)](const backend::Reply& r) {
         world.log().info("log-out: " + r.status);
         if (r.ok()) {
-            if (auto* watchdog = findInternetChecker(world)) watchdog->LogOut = true;
+            // The next "Loading" signs in anew (the account screen), without the warning of a login
+            // on another device that the ended session would otherwise bring.
+            if (auto* watchdog = findInternetChecker(world)) {
+                watchdog->ItInIt = false;
+                watchdog->LogOut = true;
+            }
             world.loadScene(kLoadingScene);
         }
         if (done) done(r);

@@ -2,6 +2,8 @@
 // pages to the lobby, a login with that account on an empty device, and the warnings a player meets.
 #include "road_fixture.h"
 
+#include "lobby/settings_popup.h"
+#include "records/captions.h"
 #include "services/backend/tables.h"
 #include "startup/account_ops.h"
 
@@ -243,4 +245,53 @@ TEST_F(Road, AnotherAccountOnTheSameDeviceInheritsNothing) {
     EXPECT_EQ(again.userName, "Mina");
     EXPECT_EQ(again.toyIndate, mina.toyIndate);
     EXPECT_EQ(again.gamerIndate, mina.gamerIndate);
+}
+
+// The lobby's settings popup, driven with taps: the password changed there is the one the account screen
+// takes afterwards, and a log-out leads to the account screen, at once and at the next start.
+TEST_F(Road, ThePasswordChangedInTheLobbyIsTheOneTheNextLoginTakes) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(customSignUpToTheLobby(*this, "mina01", "Mina"));
+    // What the lobby's settings button does.
+    tt::openSettingsPopup(*world, *world->find("LobbyCanvas"));
+    const std::string page = "LobbyCanvas/Setting/Board/SettingWindow/";
+    const std::string pw = "LobbyCanvas/Setting/Board/ChangingPwWindow/";
+    ASSERT_TRUE(waitFor(page + "ChangePwButton"));
+    sutest::screenCheck(*world, "settings popup");
+    tap(page + "ChangePwButton");
+    ASSERT_TRUE(waitFor(pw + "OldPassword"));
+    typeInto(pw + "OldPassword", "correct-horse");
+    typeInto(pw + "NewPassword", "battery-staple");
+    tap(pw + "ChangeButton");
+    ASSERT_TRUE(until(
+        [&] {
+            return !world->find("LobbyCanvas/Setting")->getComponent<tt::Setting>()->passwordChangeUnderWay();
+        },
+        5));
+    EXPECT_EQ(eng::testkit::textAt(*world, pw + "PwStatus"),
+              Vaultmere::captionFor(*world, "settings.password.changed"));
+    tap(pw + "BackButton");
+    tap(page + "LogOutButton");
+    ASSERT_TRUE(waitFor("Canvas/blackOut/LogIn/customLogIn"))
+        << "the log-out did not reach the account screen";
+    EXPECT_EQ(world->activeScene(), "Loading");
+    EXPECT_EQ(warningShown(), "") << "a log-out is not a login on another device";
+
+    // The old password no longer opens the account; the new one does.
+    ASSERT_NO_FATAL_FAILURE(submitCustom(*this, false, "mina01", "correct-horse"));
+    EXPECT_EQ(warningShown(), "invalidIdOrPassward(Clone)");
+    if (auto* io = world->findComponent<startup::InfoOuter>()) io->Out();
+    world->runFor(1, dt);
+    ASSERT_NO_FATAL_FAILURE(submitCustom(*this, false, "mina01", "battery-staple"));
+    EXPECT_EQ(runToNextScene(), 100.f);
+    ASSERT_EQ(world->activeScene(), "Lobby");
+
+    // Logged out again, the game started anew opens on the account screen.
+    tt::openSettingsPopup(*world, *world->find("LobbyCanvas"));
+    ASSERT_TRUE(waitFor(page + "LogOutButton"));
+    tap(page + "LogOutButton");
+    ASSERT_TRUE(waitFor("Canvas/blackOut/LogIn/customLogIn"));
+    restart();
+    ASSERT_TRUE(waitFor("Canvas/blackOut/LogIn/customLogIn")) << "the next start signed in again";
+    EXPECT_EQ(warningShown(), "");
 }

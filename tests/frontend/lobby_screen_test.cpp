@@ -143,15 +143,17 @@ TEST_F(LobbyScreen, TheReviewPromptIsDrawnAndClosesWithNotNow) {
     for (auto language : {Vaultmere::Language::English, Vaultmere::Language::Korean}) {
         SCOPED_TRACE(std::string(Vaultmere::languageName(language)));
         start(language, 3);
-        eng::Object* prompt = eng::testkit::objectAt(*world, "LobbyCanvas/StarChecker(Clone)");
+        eng::Object* prompt = eng::testkit::objectAt(*world, "LobbyCanvas/StarChecker");
         ASSERT_NE(prompt, nullptr);
-        screen->click(*prompt->findChild("Box/Stars/Star4"));
+        screen->click(*prompt->findChild("Board/Stars/Star4"));
         EXPECT_EQ(Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData").checkComment, 4);
         const bool ko = language == Vaultmere::Language::Korean;
-        EXPECT_EQ(front::describe(screen->check({}, ko ? "lobby-review-ko.png" : "lobby-review.png")), "");
-        screen->click(*prompt->findChild("Box/Later"));
+        EXPECT_EQ(
+            front::describe(screen->check({}, ko ? "lobby-start-review-ko.png" : "lobby-start-review.png")),
+            "");
+        screen->click(*prompt->findChild("Board/NotNow"));
         screen->frames(30);
-        EXPECT_EQ(eng::testkit::objectAt(*world, "LobbyCanvas/StarChecker(Clone)"), nullptr);
+        EXPECT_EQ(eng::testkit::objectAt(*world, "LobbyCanvas/StarChecker"), nullptr);
         screen.reset();
         world.reset();
     }

@@ -409,12 +409,12 @@ TEST_F(LobbyBoot, TheReviewRewardIsPaidOncePerAccount) {
     record.userPig = 1000;
     ASSERT_TRUE(be().updateRow(info().add("money", 1000)).ok());
     enter();
-    eng::Object* prompt = eng::testkit::objectAt(world, "LobbyCanvas/StarChecker(Clone)");
+    eng::Object* prompt = eng::testkit::objectAt(world, "LobbyCanvas/StarChecker");
     ASSERT_NE(prompt, nullptr);
     ASSERT_TRUE(prompt->activeInHierarchy());
-    eng::testkit::tapUi(world, "LobbyCanvas/StarChecker(Clone)/Box/Stars/Star4");
+    eng::testkit::tapUi(world, "LobbyCanvas/StarChecker/Board/Stars/Star4");
     EXPECT_EQ(file().checkComment, 4);
-    eng::testkit::tapUi(world, "LobbyCanvas/StarChecker(Clone)/Box/Rate");
+    eng::testkit::tapUi(world, "LobbyCanvas/StarChecker/Board/Comment");
     EXPECT_EQ(world.device().openedUrls.size(), 1u);
     // Back from the store page, and once more while the prompt closes.
     for (int i = 0; i < 2; ++i) {
@@ -426,14 +426,13 @@ TEST_F(LobbyBoot, TheReviewRewardIsPaidOncePerAccount) {
     EXPECT_EQ(text("HeaderMain/moneyBar/Value"), std::to_string(1000 + kReviewReward));
     EXPECT_EQ(file().checkComment, 12);
     world.runFor(0.5f);
-    EXPECT_EQ(eng::testkit::objectAt(world, "LobbyCanvas/StarChecker(Clone)"), nullptr) << "closed";
-    EXPECT_FALSE(bar().rewardForComment()) << "rewarded already";
+    EXPECT_EQ(eng::testkit::objectAt(world, "LobbyCanvas/StarChecker"), nullptr) << "closed";
 
     // A reinstall starts the counter over; the prompt opens again, but the reward is not paid twice.
     record.checkComment = 3;
     record.userPig = 0;
     enter();
-    ASSERT_NE(eng::testkit::objectAt(world, "LobbyCanvas/StarChecker(Clone)"), nullptr);
+    ASSERT_NE(eng::testkit::objectAt(world, "LobbyCanvas/StarChecker"), nullptr);
     world.notifyPause(true);
     world.notifyPause(false);
     EXPECT_EQ(betest::BackendTest::num(be().readOwnRows("userInfo"), "money"), 1000 + kReviewReward);
@@ -442,10 +441,10 @@ TEST_F(LobbyBoot, TheReviewRewardIsPaidOncePerAccount) {
     // "Not now" starts the count again.
     record.checkComment = 3;
     enter();
-    eng::testkit::tapUi(world, "LobbyCanvas/StarChecker(Clone)/Box/Later");
+    eng::testkit::tapUi(world, "LobbyCanvas/StarChecker/Board/NotNow");
     EXPECT_EQ(file().checkComment, 0);
     world.runFor(0.5f);
-    EXPECT_EQ(eng::testkit::objectAt(world, "LobbyCanvas/StarChecker(Clone)"), nullptr);
+    EXPECT_EQ(eng::testkit::objectAt(world, "LobbyCanvas/StarChecker"), nullptr);
 }
 
 // A login the back end refuses at lobby start (signed in elsewhere, a blocked player, an account gone)

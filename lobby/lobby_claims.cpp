@@ -1,0 +1,106 @@
+#include "lobby/lobby_claims.h"
+
+#include "services/backend/world_client.h"
+#include "startup/loading.h"
+
+namespace tt {
+
+namespace {
+
+// A review claim under way in this World.
+struct ReviewGuard {
+    bool busy = false;
+};
+
+} // namespace
+
+std::optional<TicketNews> claimNewTickets(eng::World& world, LobbySv& lobby) {
+    if (!backend::hasClient(world) || lobby.userTicketIndate.empty()) {
+        world.log().error("tickets: no back-end client or no ticket row; nothing claimed");
+        return std::nullopt;
+    }
+    backend::Client& be = backend::client(world);
+    const std::string row = lobby.userTicketIndate;
+    // The claims come first: the counts read afterwards then hold every ticket that was claimed.
+    auto claimOne = [&](const char* column) {
+        backend::Reply r = be.claim("userTicket", row, column, backend::Value{std::int64_t{0}});
+        if (!r.ok()) {
+            world.log().info(std::string("tickets: the claim of ") + column + " failed (" + r.status +
+                             "); it waits on the server");
+            return 0;
+        }
+        return std::max(0, backend::columnInt(r.json, "value").value_or(0));
+    };
+    TicketNews claimed;
+    claimed.checkGold = claimOne("checkGold");
+    claimed.checkSilver = claimOne("checkSilver");
+    claimed.checkBronz = claimOne("checkBronz");
+
+    backend::Reply read = be.transactionRead({{"userTicket", row, ""}});
+    const backend::Json* rows = read.ok() ? &read.json["Responses"] : nullptr;
+    std::optional<TicketNews> counts;
+    if (rows && rows->is_array() && rows->size() == 1) counts = TicketNews::fromRow((*rows)[0]);
+    if (!counts) {
+        // The claimed tickets are the server's already; until the next read shows its counts, they are
+        // added here (the next read replaces the counts whatever they are).
+        world.log().info("tickets: the counts could not be read (" + read.status + ")");
+        if (claimed.checkGold) lobby.goldEnvelope(claimed.checkGold);
+        if (claimed.checkSilver) lobby.silverEnvelope(claimed.checkSilver);
+        if (claimed.checkBronz) lobby.bronzEnvelope(claimed.checkBronz);
+        claimed.gold = lobby.sendGTN;
+        claimed.silver = lobby.sendSTN;
+        claimed.bronz = lobby.sendBTN;
+        return claimed;
+    }
+    counts->checkGold = claimed.checkGold;
+    counts->checkSilver = claimed.checkSilver;
+    counts->checkBronz = claimed.checkBronz;
+    return lobby.ticketsFromServer(*counts);
+}
+
+ReviewReward claimReviewReward(eng::World& world, LobbySv& lobby, int amount) {
+    ReviewGuard& guard = world.service<ReviewGuard>();
+    if (guard.busy) return ReviewReward::Busy;
+    if (!backend::hasClient(world) || lobby.userInfoIndate.empty()) {
+        world.log().error("review reward: no back-end client or no player row; nothing paid");
+        return ReviewReward::Failed;
+    }
+    guard.busy = true;
+    const backend::Reply r =
+        backend::client(world).transactionWrite({backend::update("userInfo", lobby.userInfoIndate)
+                                                     .onlyIf("reviewReward", backend::Value{std::int64_t{0}})
+                                                     .set("reviewReward", std::int64_t{1})
+                                                     .add("money", amount)});
+    ReviewReward result = ReviewReward::Failed;
+    if (r.ok()) {
+        // The balance as the server holds it; without that reading, the amount paid.
+        if (!lobby.settleFromServer()) lobby.moneyBuy(amount, lobby.senduserPig);
+        result = ReviewReward::Granted;
+    } else if (r.status == "409") {
+        result = ReviewReward::AlreadyPaid;
+    } else {
+        world.log().info("review reward: the payment failed (" + r.status + ")");
+    }
+    if (result != ReviewReward::Failed) {
+        lobby.checkComment = kReviewRewarded;
+        lobby.SetCheckComment(kReviewRewarded);
+    }
+    guard.busy = false;
+    return result;
+}
+
+LobbyLogin lobbyTokenLogin(eng::World& world) {
+    if (!backend::hasClient(world)) return LobbyLogin::Offline;
+    const backend::Reply r = backend::client(world).tokenLogin();
+    world.log().info("lobby token login: " + r.status + (r.error.empty() ? "" : " " + r.error));
+    if (r.ok()) return LobbyLogin::SignedIn;
+    const bool refused = r.error == "GoneResourceException" || r.error == "UndefinedUnauthorizedException" ||
+                         r.error == "BadUnauthorizedException" || r.error == "BadPlayer";
+    if (!refused) return LobbyLogin::Offline;
+    // A full sign-in: "Loading" meets the same refusal and answers it as at start-up.
+    if (auto* watchdog = startup::findInternetChecker(world)) watchdog->ItInIt = false;
+    world.loadScene(startup::kLoadingScene);
+    return LobbyLogin::BackToLoading;
+}
+
+} // namespace tt
