@@ -149,8 +149,10 @@ void ToyCam::attacked(int dmg, eng::ObjectRef target) {
         livePer = firstLives > 0 ? float(lives) / float(firstLives) : 0.f;
         eng::Vec3 p = object().transform().position();
         if (world().templates().has("Load/damageBox"))
+            // Under the stage root, so a number still floating goes with the stage when it closes.
             if (eng::Object* box =
-                    world().instantiate("Load/damageBox", {p.x, kNumberHeight, p.z}, eng::Quat{})) {
+                    world().instantiate("Load/damageBox", {p.x, kNumberHeight, p.z}, eng::Quat{},
+                                        ControllerCam.get() ? &ControllerCam->object() : nullptr)) {
                 setText(box->findChild("damageNum"), "-" + std::to_string(dmg));
                 // It faces the stage's own camera, not the lobby's.
                 if (auto* face = box->getComponent<damageBox>(); face && ControllerCam.get())
@@ -416,18 +418,20 @@ void ControllerCam::banner(bool red, int turn) {
     banners_.emplace_back(b);
 }
 
-void ControllerCam::notice(const std::string& path) {
+eng::Object* ControllerCam::notice(const std::string& path) {
     record("notice " + path.substr(path.rfind('/') + 1));
     eng::Object* w = window.get();
-    if (!w || !world().templates().has(path)) return;
+    if (!w || !world().templates().has(path)) return nullptr;
     eng::Object* b = world().instantiate(path, w);
-    if (!b) return;
+    if (!b) return nullptr;
     auto* timer = b->getComponent<RealTimeDestroy>();
     if (!timer) timer = &b->addComponent<RealTimeDestroy>();
     timer->time = kBannerSeconds;
+    if (auto* r = b->getComponent<eng::RectTransform>()) r->anchoredPosition = {0, 0};
     b->setActive(true);
     std::erase_if(banners_, [](const eng::ObjectRef& r) { return !r.get(); });
     banners_.emplace_back(b);
+    return b;
 }
 
 // ---- PreviewScript ----
@@ -450,7 +454,10 @@ void PreviewScript::enabled() {
     // that were cut off.
     if (shownBefore_) resetAll();
     shownBefore_ = true;
-    callLater(openingStep(), openingDelay());
+    if (openingDelay() > 0)
+        callLater(openingStep(), openingDelay());
+    else
+        call(openingStep());
 }
 
 void PreviewScript::disabled() {

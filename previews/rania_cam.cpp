@@ -41,15 +41,7 @@ void RaniaCam::Enemy2Attack() {
 }
 
 void RaniaCam::shootAt(eng::Object* victim) {
-    eng::Object* launcher = Rania.get() ? Rania->findChild("shooter") : nullptr;
-    auto* s = launcher ? launcher->getComponent<shooter>() : nullptr;
-    if (!s || !victim) return;
-    launcher->setActive(false);
-    s->target = victim;
-    launcher->setActive(true);
-    // The arrow flies inside the stage, so the stage's camera draws it and a close takes it along.
-    if (eng::Object* arrow = s->shootJect.get()) arrow->setParent(&object(), true);
-    stage().record("arrow " + victim->name());
+    fire(Rania.get() ? Rania->findChild("shooter") : nullptr, victim);
 }
 
 void RaniaCam::animAttack() {
@@ -75,31 +67,14 @@ void RaniaCam::Hitted(eng::ObjectRef target) {
 }
 
 void RaniaCam::Enemy2MoveSpot() {
-    eng::Object* e = Enemy2.get();
-    ToyCam* c = cam(e);
-    if (!c) return;
-    ControllerCam& board = stage();
-    board.MovingToy = e;
-    board.MovingMove = c->move;
-    board.ToyCam = c;
-    board.PawnTile();
+    walkFrom(Enemy2.get(), &ControllerCam::PawnTile);
     co = 0;
-    toy = e;
+    toy = Enemy2;
     callLater("moving", 0.3f);
 }
 
 void RaniaCam::moving() {
-    ControllerCam& board = stage();
-    board.clearFootSigns();
-    eng::Object* mv = board.MovingMove.get();
-    eng::Object* spot = co < int(movingSpot.size()) ? movingSpot[co].get() : nullptr;
-    if (!mv || !spot) return;
-    mv->setParent(spot, true);
-    eng::Vec3 p = spot->transform().position();
-    mv->transform().setPosition(
-        {float(eng::truncToInt(p.x)), mv->transform().position().y, float(eng::truncToInt(p.z))});
-    if (eng::Object* t = toy.get()) faceFlat(*t, mv->transform().position());
-    board.startMove();
+    walkTo(at(movingSpot, co));
 }
 
 void RaniaCam::FinishRun() {

@@ -4,11 +4,15 @@
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "previews/baba_dino_cams.h"
+#include "previews/bishop_cams.h"
 #include "previews/castle_cam.h"
+#include "previews/farrell_james_cams.h"
 #include "previews/gili_cam.h"
 #include "previews/melee_cams.h"
 #include "previews/preview_stage.h"
 #include "previews/rania_cam.h"
+#include "previews/rook_rider_cams.h"
 
 namespace tt {
 
@@ -59,6 +63,10 @@ void registerSkillPreviews(eng::World& w) {
     registerMeleePreviews(w);
     registerRaniaPreview(w);
     registerCastlePreviews(w);
+    registerBabaDinoPreviews(w);
+    registerFarrellJamesPreviews(w);
+    registerRookRiderPreviews(w);
+    registerBishopPreviews(w);
 }
 
 std::vector<std::string> previewToys() {

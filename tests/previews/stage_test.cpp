@@ -151,8 +151,9 @@ TEST_F(Stage, HitsShieldsAndDeaths) {
         EXPECT_EQ(rx->deaths.size(), c.dies ? 1u : 0u);
         EXPECT_FALSE(t.shield);
         eng::Object* box = nullptr;
-        for (eng::Object* r : w.roots())
-            if (r->findChild("damageNum") && r->activeSelf()) box = r;
+        // The number floats under the stage root, so it goes with the stage.
+        for (int i = 0; i < root->childCount(); ++i)
+            if (eng::Object* r = root->child(i); r->findChild("damageNum") && r->activeSelf()) box = r;
         if (*c.number) {
             ASSERT_TRUE(box);
             EXPECT_EQ(box->findChild("damageNum")->getComponent<eng::WorldText>()->text, c.number);
