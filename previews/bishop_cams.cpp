@@ -232,9 +232,9 @@ void registerBishopPreviews(eng::World& w) {
         buildStage(world, root);
         BaxterCam& s = root.addComponent<BaxterCam>();
         eng::Object& baxter =
-            addActor(world, root, {"Baxter", "Baxter", 4, 1, 1, kBaxterLives, kBaxterDamage});
+            addActor(world, root, {"Baxter", "Baxter", 4, 6, 1, kBaxterLives, kBaxterDamage});
         s.Baxter = baxter;
-        const int at[4][2] = {{4, 5}, {3, 6}, {5, 6}, {4, 7}};
+        const int at[4][2] = {{4, 2}, {3, 1}, {5, 1}, {4, 0}};
         eng::ObjectRef* enemies[4] = {&s.Enemy1, &s.Enemy2, &s.Enemy3, &s.Enemy4};
         const char* looks[4] = {"Adam", "Charlie", "Vudoz", "Davod"};
         for (int i = 0; i < 4; ++i)
@@ -250,7 +250,7 @@ void registerBishopPreviews(eng::World& w) {
         ball.addComponent<eng::Renderer>().mesh = "Board/Shot";
         sh.shootJecter = ball;
         s.shooter = launcher;
-        s.targetSign = mark(world, root, "targetSign", {4, 0.05f, 5}, eng::Color::rgb8(255, 60, 60, 150),
+        s.targetSign = mark(world, root, "targetSign", {4, 0.05f, 2}, eng::Color::rgb8(255, 60, 60, 150),
                             eng::ShapeKind::Tile, 1);
     });
     w.templates().add("Load/ToyCam/Jefferson", [](eng::World& world, eng::Object& root) {
@@ -258,23 +258,23 @@ void registerBishopPreviews(eng::World& w) {
         buildStage(world, root);
         JeffersonCam& s = root.addComponent<JeffersonCam>();
         s.Jefferson =
-            addActor(world, root, {"Jefferson", "Jefferson", 4, 1, 1, kJeffersonLives, kJeffersonDamage});
-        s.Enemy1 = addActor(world, root, {"Enemy1", "Adam", 2, 3, -1, kJeffersonEnemyLives, kEnemyDamage});
-        s.Enemy2 = addActor(world, root, {"Enemy2", "Charlie", 4, 5, -1, kJeffersonToughLives, kEnemyDamage});
-        s.Enemy3 = addActor(world, root, {"Enemy3", "Vudoz", 6, 3, -1, kJeffersonEnemyLives, kEnemyDamage});
+            addActor(world, root, {"Jefferson", "Jefferson", 4, 6, 1, kJeffersonLives, kJeffersonDamage});
+        s.Enemy1 = addActor(world, root, {"Enemy1", "Adam", 2, 4, -1, kJeffersonEnemyLives, kEnemyDamage});
+        s.Enemy2 = addActor(world, root, {"Enemy2", "Charlie", 4, 2, -1, kJeffersonToughLives, kEnemyDamage});
+        s.Enemy3 = addActor(world, root, {"Enemy3", "Vudoz", 6, 4, -1, kJeffersonEnemyLives, kEnemyDamage});
         const eng::Color spike = eng::Color::rgb8(170, 120, 255, 180);
-        s.Spike1 = mark(world, root, "Spike1", {2, 0.3f, 3}, spike, eng::ShapeKind::Capsule);
-        s.Spike2 = mark(world, root, "Spike2", {4, 0.3f, 5}, spike, eng::ShapeKind::Capsule);
-        s.Spike3 = mark(world, root, "Spike3", {6, 0.3f, 3}, spike, eng::ShapeKind::Capsule);
+        s.Spike1 = mark(world, root, "Spike1", {2, 0.3f, 4}, spike, eng::ShapeKind::Capsule);
+        s.Spike2 = mark(world, root, "Spike2", {4, 0.3f, 2}, spike, eng::ShapeKind::Capsule);
+        s.Spike3 = mark(world, root, "Spike3", {6, 0.3f, 4}, spike, eng::ShapeKind::Capsule);
     });
     w.templates().add("Load/ToyCam/Ryan", [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         RyanCam& s = root.addComponent<RyanCam>();
-        eng::Object& ryan = addActor(world, root, {"Ryan", "Ryan", 4, 2, 1, kRyanLives, kRyanDamage});
+        eng::Object& ryan = addActor(world, root, {"Ryan", "Ryan", 4, 5, 1, kRyanLives, kRyanDamage});
         s.Ryan = ryan;
         // Three in a line before him, two to one side, one alone.
-        const int at[6][2] = {{3, 3}, {2, 4}, {1, 5}, {5, 3}, {6, 4}, {4, 3}};
+        const int at[6][2] = {{3, 4}, {2, 3}, {1, 2}, {5, 4}, {6, 3}, {4, 4}};
         eng::ObjectRef* enemies[6] = {&s.Enemy1, &s.Enemy2, &s.Enemy3, &s.Enemy4, &s.Enemy5, &s.Enemy6};
         for (int i = 0; i < 6; ++i)
             *enemies[i] = addActor(world, root,
@@ -283,9 +283,9 @@ void registerBishopPreviews(eng::World& w) {
         s.RyanWind = mark(world, ryan, "RyanWind", {0, 1, 0.8f}, eng::Color::rgb8(200, 240, 255, 120),
                           eng::ShapeKind::Sphere, 1);
         const eng::Color arrow = eng::Color::rgb8(255, 220, 80, 170);
-        s.Arrow1 = mark(world, root, "Arrow1", {3, 0.05f, 3}, arrow, eng::ShapeKind::Tile, 0.8f);
-        s.Arrow2 = mark(world, root, "Arrow2", {5, 0.05f, 3}, arrow, eng::ShapeKind::Tile, 0.8f);
-        s.Arrow3 = mark(world, root, "Arrow3", {4, 0.05f, 3}, arrow, eng::ShapeKind::Tile, 0.8f);
+        s.Arrow1 = mark(world, root, "Arrow1", {3, 0.05f, 4}, arrow, eng::ShapeKind::Tile, 0.8f);
+        s.Arrow2 = mark(world, root, "Arrow2", {5, 0.05f, 4}, arrow, eng::ShapeKind::Tile, 0.8f);
+        s.Arrow3 = mark(world, root, "Arrow3", {4, 0.05f, 4}, arrow, eng::ShapeKind::Tile, 0.8f);
     });
 }
 

@@ -268,12 +268,12 @@ void registerFarrellJamesPreviews(eng::World& w) {
         buildStage(world, root);
         FarrellCam& s = root.addComponent<FarrellCam>();
         eng::Object& farrell =
-            addActor(world, root, {"Farrell", "Farrell", 4, 2, 1, kFarrellLives, kFarrellDamage});
+            addActor(world, root, {"Farrell", "Farrell", 4, 7, 1, kFarrellLives, kFarrellDamage});
         s.Farrell = farrell;
         s.Enemy1 =
-            addActor(world, root, {"Enemy1", "Adam", 3, 3, -1, kFarrellEnemy1Lives, kFarrellEnemyDamage});
+            addActor(world, root, {"Enemy1", "Adam", 3, 6, -1, kFarrellEnemy1Lives, kFarrellEnemyDamage});
         s.Enemy2 =
-            addActor(world, root, {"Enemy2", "Charlie", 5, 3, -1, kFarrellEnemy2Lives, kFarrellEnemyDamage});
+            addActor(world, root, {"Enemy2", "Charlie", 5, 6, -1, kFarrellEnemy2Lives, kFarrellEnemyDamage});
         s.Normal = farrell.getComponent<eng::Animator>()->controller();
         s.Extreme = kit::variantOf(&farrell, "FarrellExtreme");
         s.ExtremeHot = glow(*kit::attachHidden(world, kit::kExtremeHot, farrell, 1),

@@ -12,6 +12,7 @@
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "previews/preview_stage.h"
 #include "previews/skill_preview.h"
 
 #include <SDL.h>

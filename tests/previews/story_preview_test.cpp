@@ -1,15 +1,22 @@
 // The rook and bishop previews in the host popup, driven by taps: each story's ordered steps over
 // several loops, stable counts, a hide and show that starts over, a close that leaves nothing; and
 // the loops' safeguards: one turn case per hit, one replay per loop, one fall per actor.
+#include "previews/baba_dino_cams.h"
+#include "previews/farrell_james_cams.h"
 #include "previews/preview_stage.h"
+#include "previews/rook_rider_cams.h"
 #include "previews/script_frame.h"
 #include "previews/skill_preview.h"
 #include "previews/stage_kit.h"
 #include "previews/support/preview_host.h"
 
+#include "engine/audio.h"
 #include "engine/object.h"
 #include "engine/testing.h"
+#include "engine/ui.h"
 #include "engine/world.h"
+#include "records/captions.h"
+#include "records/sound.h"
 
 #include <gtest/gtest.h>
 
@@ -289,6 +296,117 @@ TEST(StoryPreviews, AHitRunsOnlyTheFirstMatchingLineOfItsTurnTable) {
     root.send("animAttack");
     EXPECT_EQ(script.Turn, 9);
     EXPECT_EQ(w.pendingCallCount(), 0);
+}
+
+TEST(StoryPreviews, ReopenedAfterACloseEachStoryStartsFromItsFirstStep) {
+    for (const LoopCase& c : stories()) {
+        SCOPED_TRACE(c.toy);
+        Host h(c.toy);
+        h.w.runFor(7);
+        eng::testkit::tapUi(h.w, std::string("LobbyCanvas/") + c.toy + "/Close");
+        h.w.step();
+        h.preview = tt::openSkillPreview(h.w, *h.window, c.toy);
+        ASSERT_TRUE(h.preview.isOpen());
+        ASSERT_TRUE(h.w.runUntil([&] { return h.resets() == 1; }, 60));
+        EXPECT_EQ(h.story(), c.loop) << "nothing carries over from the closed one";
+    }
+}
+
+// A walker, its spot off the grid and the stage: the two-part walk of every story.
+class WalkScript : public tt::SceneScript {
+  public:
+    eng::ObjectRef Walker, Spot;
+    void Start() {}
+    void Go() {
+        walkFrom(Walker.get(), &tt::ControllerCam::RookTile);
+        walkTo(Spot.get());
+    }
+    void FinishRun() { ++arrivals; }
+    int arrivals = 0;
+    TT_OPS(WalkScript, eng::Component, TT_OP(Start), TT_OP(Go), TT_OP(FinishRun))
+
+  protected:
+    const char* openingStep() const override { return "Start"; }
+    std::vector<eng::Object*> actors() const override { return {Walker.get()}; }
+};
+
+TEST(StoryPreviews, AWalkCutsItsSpotToWholeTilesAndEndsExactlyOnItsMoveObject) {
+    eng::World w;
+    tt::registerStageTemplates(w);
+    eng::Object& root = w.createObject("Stage");
+    tt::buildStage(w, root);
+    auto& script = root.addComponent<WalkScript>();
+    script.Walker = tt::addActor(w, root, {"Walker", "Rudy", 1, 1, 1, 100, 10, 3});
+    eng::Object& spot = w.createObject("Spot", &root);
+    spot.transform().localPosition = {3.7f, 0, 5.2f};
+    script.Spot = spot;
+    w.step();
+    script.Walker->setActive(true);
+    tt::ToyCam* cam = script.Walker->getComponent<tt::ToyCam>();
+    const float height = cam->move->transform().position().y;
+    root.send("Go");
+    EXPECT_TRUE(root.getComponent<tt::ControllerCam>()->footSign.empty())
+        << "the footprints go as it sets off";
+    const eng::Vec3 goal = cam->move->transform().position();
+    EXPECT_EQ(goal.x, 3);
+    EXPECT_EQ(goal.z, 5);
+    EXPECT_FLOAT_EQ(goal.y, height);
+    ASSERT_TRUE(w.runUntil([&] { return script.arrivals == 1; }, 10));
+    const eng::Vec3 at = script.Walker->transform().position();
+    EXPECT_EQ(at.x, goal.x);
+    EXPECT_EQ(at.z, goal.z);
+}
+
+TEST(StoryPreviews, RudyDashesAtEightUnitsASecondToAStopCutTowardZero) {
+    Host h("Rudy");
+    auto* rudy = h.preview.stage()->getComponent<tt::RudyCam>();
+    ASSERT_TRUE(rudy);
+    // The first stop moved off the grid: x 3.7 and z -1.2 are cut to 3 and -1, not rounded.
+    rudy->movingSpot[0]->transform().setPosition({3.7f, 0, -1.2f});
+    ASSERT_TRUE(h.w.runUntil([&] { return told(h, "dash Rudy 0"); }, 10));
+    tt::ToyCam* cam = rudy->Rudy->getComponent<tt::ToyCam>();
+    const eng::Vec3 stop = cam->move->transform().position();
+    EXPECT_EQ(stop.x, 3);
+    EXPECT_EQ(stop.z, -1);
+    EXPECT_FLOAT_EQ(stop.y, 0.02f);
+    const eng::Vec3 from = rudy->Rudy->transform().position();
+    const float setOff = h.w.time();
+    ASSERT_TRUE(h.w.runUntil([&] { return told(h, "arrive Rudy"); }, 5));
+    const float seconds = h.w.time() - setOff;
+    EXPECT_NEAR(seconds, eng::distance(from, stop) / 8, 0.05f);
+    const eng::Vec3 at = rudy->Rudy->transform().position();
+    EXPECT_EQ(at.x, stop.x);
+    EXPECT_EQ(at.z, stop.z);
+}
+
+TEST(StoryPreviews, TheSignsReadTheirCaptionInThePlayersLanguage) {
+    for (auto [language, rage] : {std::pair{Vaultmere::Language::English, "hp 50% attack x2"},
+                                  {Vaultmere::Language::Korean, "체력 50% 공격 x2"}}) {
+        Host h("Farrell");
+        Vaultmere::setLanguage(h.w, language);
+        ASSERT_TRUE(h.w.runUntil([&] { return told(h, "rage Farrell"); }, 15));
+        eng::Object* sign = h.window->findChild("AttackPlus(Clone)/CenterText");
+        ASSERT_TRUE(sign);
+        EXPECT_EQ(sign->getComponent<eng::Text>()->text, rage);
+    }
+}
+
+TEST(StoryPreviews, SoundsPlayOnlyWhileTheEffectSwitchIsOn) {
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        eng::World w;
+        eng::Object& sv = Vaultmere::buildSoundSv(w);
+        if (!on) sv.getComponent<Vaultmere::Sound>()->TurnOffSfx();
+        eng::Object& canvas = w.createObject("LobbyCanvas");
+        canvas.addComponent<eng::Canvas>();
+        eng::Object& window = w.createObject("window", &canvas);
+        window.addComponent<eng::RectTransform>().sizeDelta = {800, 600};
+        tt::SkillPreview p = tt::openSkillPreview(w, window, "Dino");
+        ASSERT_TRUE(p.isOpen());
+        w.runFor(6); // Dino, then the pawns come into view; Dino crouches with his sound
+        EXPECT_EQ(w.audio().plays("Sfx/ToyOpen"), on ? 2 : 0);
+        EXPECT_EQ(w.audio().plays("Sfx/DinoStop"), on ? 1 : 0);
+    }
 }
 
 } // namespace
