@@ -409,4 +409,19 @@ TEST(StoryPreviews, SoundsPlayOnlyWhileTheEffectSwitchIsOn) {
     }
 }
 
+TEST(StoryPreviews, ACageAlreadyOnOneEnemyStaysThereWhenAnotherHitsBaba) {
+    Host h("Baba");
+    ASSERT_TRUE(h.w.runUntil([&] { return told(h, "cage Enemy1"); }, 10));
+    auto* baba = h.preview.stage()->getComponent<tt::BabaCam>();
+    const eng::Vec3 caged = baba->BabaPrison->transform().position();
+    // Enemy2's blow lands (its hit frame) while the cage holds Enemy1.
+    baba->AttackTarget = "Baba2";
+    baba->Enemy2->setActive(true);
+    h.preview.stage()->send("animAttack");
+    EXPECT_EQ(count(h.story(), "cage Enemy2"), 0);
+    const eng::Vec3 now = baba->BabaPrison->transform().position();
+    EXPECT_EQ(now.x, caged.x);
+    EXPECT_EQ(now.z, caged.z);
+}
+
 } // namespace
