@@ -434,18 +434,20 @@ void ControllerCam::banner(bool red, int turn) {
     banners_.emplace_back(b);
 }
 
-void ControllerCam::notice(const std::string& path) {
+eng::Object* ControllerCam::notice(const std::string& path) {
     record("notice " + path.substr(path.rfind('/') + 1));
     eng::Object* w = window.get();
-    if (!w || !world().templates().has(path)) return;
+    if (!w || !world().templates().has(path)) return nullptr;
     eng::Object* b = world().instantiate(path, w);
-    if (!b) return;
+    if (!b) return nullptr;
     auto* timer = b->getComponent<RealTimeDestroy>();
     if (!timer) timer = &b->addComponent<RealTimeDestroy>();
     timer->time = kBannerSeconds;
+    if (auto* r = b->getComponent<eng::RectTransform>()) r->anchoredPosition = {0, 0};
     b->setActive(true);
     std::erase_if(banners_, [](const eng::ObjectRef& r) { return !r.get(); });
     banners_.emplace_back(b);
+    return b;
 }
 
 // ---- PreviewScript ----
@@ -468,7 +470,10 @@ void PreviewScript::enabled() {
     // that were cut off.
     if (shownBefore_) resetAll();
     shownBefore_ = true;
-    callLater(openingStep(), openingDelay());
+    if (openingDelay() > 0)
+        callLater(openingStep(), openingDelay());
+    else
+        call(openingStep());
 }
 
 void PreviewScript::disabled() {

@@ -94,7 +94,8 @@ class ControllerCam : public eng::Component {
     eng::Ref<tt::ToyCam> ToyCam;
     int CubeX = 8;
     int CubeZ = 7;
-    float speed = 0.8f;
+    static constexpr float kSpeed = 0.8f; // the walk covers twice this in a second
+    float speed = kSpeed;
     static constexpr int dx[8] = {-1, -2, -2, -1, 1, 2, 1, 2};
     static constexpr int dz[8] = {-2, -1, 1, 2, -2, -1, 2, 1};
 
@@ -120,8 +121,9 @@ class ControllerCam : public eng::Component {
     // The turn banner: "Load/RedTurn" or "Load/BlueTurn" in the window with the turn's number, gone
     // after 1.2 s. Banners still up when the stage goes are removed with it.
     void banner(bool red, int turn);
-    // A notice in the window (the banner without a number).
-    void notice(const std::string& path);
+    // A notice in the window (the banner without a number), removed with the banners; nullptr when
+    // there is no window or no such template.
+    eng::Object* notice(const std::string& path);
 
     // The tile under a world point, or nullptr.
     eng::Object* tileAt(int x, int z) const;
@@ -160,7 +162,7 @@ class PreviewScript : public eng::Component {
     virtual void blueTurn();
 
   protected:
-    // The opening step and the delay before it.
+    // The opening step and the delay before it (none: it runs as the script is shown).
     virtual const char* openingStep() const = 0;
     virtual float openingDelay() const { return 0.5f; }
     // Every actor of the preview with its side (+1 red, -1 blue).

@@ -61,14 +61,14 @@ void RaniaCam::Hitted(eng::ObjectRef target) {
 }
 
 void RaniaCam::Enemy2MoveSpot() {
-    pawnWalkStep(Enemy2.get());
+    walkFrom(Enemy2.get(), &ControllerCam::PawnTile);
     co = 0;
     toy = Enemy2;
     callLater("moving", 0.3f);
 }
 
 void RaniaCam::moving() {
-    walkTo(toy.get(), co < int(movingSpot.size()) ? movingSpot[co].get() : nullptr);
+    walkTo(at(movingSpot, co));
 }
 
 void RaniaCam::FinishRun() {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/handle.h"
-#include "previews/preview_stage.h"
+#include "previews/script_frame.h"
 
 namespace eng {
 class World;
@@ -14,7 +14,7 @@ class World;
 
 namespace tt {
 
-class RaniaCam : public PreviewScript {
+class RaniaCam : public SceneScript {
   public:
     eng::ObjectRef Rania, Enemy1, Enemy2;
     std::vector<eng::ObjectRef> movingSpot;

@@ -5,10 +5,13 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "previews/adam_cam.h"
+#include "previews/baba_dino_cams.h"
+#include "previews/bishop_cams.h"
 #include "previews/castle_cam.h"
 #include "previews/charlie_cam.h"
 #include "previews/davod_cam.h"
 #include "previews/eve_cam.h"
+#include "previews/farrell_james_cams.h"
 #include "previews/gili_cam.h"
 #include "previews/jerome_cam.h"
 #include "previews/melee_cams.h"
@@ -17,6 +20,7 @@
 #include "previews/preview_stage.h"
 #include "previews/rania_cam.h"
 #include "previews/rex_cam.h"
+#include "previews/rook_rider_cams.h"
 #include "previews/umberto_cam.h"
 #include "previews/vudoz_cam.h"
 #include "previews/waldo_cam.h"
@@ -66,20 +70,37 @@ void SkillPreview::close() {
 }
 
 namespace {
-// Every toy with a preview, in roster order, with the call that registers its template.
+// Every toy with a preview, with the call that registers its template (one call may serve several).
 struct ToyPreview {
     const char* toy;
     void (*add)(eng::World&);
 };
 constexpr ToyPreview kToyPreviews[] = {
-    {"Adam", registerAdamPreview},     {"Charlie", registerCharliePreview},
-    {"Eve", registerEvePreview},       {"Davod", registerDavodPreview},
-    {"Gili", registerGiliPreview},     {"Vudoz", registerVudozPreview},
-    {"Jerome", registerJeromePreview}, {"Murphy", registerMurphyPreview},
-    {"Poco", registerPocoPreview},     {"Rania", registerRaniaPreview},
-    {"Rex", registerRexPreview},       {"Umberto", registerUmbertoPreview},
-    {"Waldo", registerWaldoPreview},   {"Walter", registerMeleePreviews},
+    {"Adam", registerAdamPreview},
+    {"Charlie", registerCharliePreview},
+    {"Eve", registerEvePreview},
+    {"Davod", registerDavodPreview},
+    {"Gili", registerGiliPreview},
+    {"Vudoz", registerVudozPreview},
+    {"Jerome", registerJeromePreview},
+    {"Murphy", registerMurphyPreview},
+    {"Poco", registerPocoPreview},
+    {"Rania", registerRaniaPreview},
+    {"Rex", registerRexPreview},
+    {"Umberto", registerUmbertoPreview},
+    {"Waldo", registerWaldoPreview},
+    {"Walter", registerMeleePreviews},
     {"Zaza", registerMeleePreviews},
+    {"Baba", registerBabaDinoPreviews},
+    {"Dino", registerBabaDinoPreviews},
+    {"Farrell", registerFarrellJamesPreviews},
+    {"James", registerFarrellJamesPreviews},
+    {"Rudy", registerRookRiderPreviews},
+    {"Vincent", registerRookRiderPreviews},
+    {"Wallace", registerRookRiderPreviews},
+    {"Baxter", registerBishopPreviews},
+    {"Jefferson", registerBishopPreviews},
+    {"Ryan", registerBishopPreviews},
 };
 } // namespace
 

@@ -15,6 +15,10 @@ constexpr CaptionEntry kCaptions[] = {
     {"common.cancel", "Cancel", "취소"},
     {"common.close", "Close", "닫기"},
     {"common.send", "Send", "보내기"},
+    // the signs of the skill previews
+    {"preview.sign.rage", "hp 50% attack x2", "체력 50% 공격 x2"},
+    {"preview.sign.attackTwice", "attack x2", "공격 x2"},
+    {"preview.sign.moveNuff", "Move Nuff", "이동 감소"},
     // the battle's buttons and panel
     {"battle.endTurn", "End turn", "턴 종료"},
     {"battle.giveUp", "Give up", "항복"},

@@ -12,6 +12,7 @@
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "previews/preview_stage.h"
 #include "previews/skill_preview.h"
 
 #include <SDL.h>
@@ -144,6 +145,30 @@ TEST_F(PreviewOnScreen, OnlyTheViewElementDrawsTheStage) {
     w.step();
     s = frame();
     EXPECT_EQ(tilePixels(s.get(), 0, 0, kOutW, kOutH), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PreviewOnScreen, ARagingToyShowsItsSignAndItsFireInTheWindow) {
+    preview.close();
+    preview = tt::openSkillPreview(w, *window, "Farrell");
+    ASSERT_TRUE(preview.isOpen());
+    auto raged = [&] {
+        for (auto& e : preview.board()->journal())
+            if (e.what == "rage Farrell") return true;
+        return false;
+    };
+    ASSERT_TRUE(w.runUntil(raged, 15));
+    w.runFor(0.3f);
+    eng::Object* sign = window->findChild("AttackPlus(Clone)/CenterText");
+    ASSERT_NE(sign, nullptr) << "the sign stands in the popup's window";
+    EXPECT_EQ(sign->getComponent<eng::Text>()->text, "hp 50% attack x2");
+    auto s = frame("preview-farrell-rage.png");
+    const SDL_Rect b = windowBox();
+    EXPECT_GT(tilePixels(s.get(), b.x, b.y, b.x + b.w, b.y + b.h), b.w * b.h / 5);
+    EXPECT_TRUE(art->missing().empty()) << "every picture from the catalogue";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "previews/castle_cam.h"
 #include "previews/preview_stage.h"
 #include "previews/skill_preview.h"
+#include "previews/support/preview_host.h"
 
 #include "engine/object.h"
 #include "engine/testing.h"
@@ -17,15 +18,7 @@
 
 namespace {
 
-bool allFinite(const eng::Object& o) {
-    eng::Vec3 p = o.transform().position();
-    eng::Quat q = o.transform().rotation();
-    for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w})
-        if (!std::isfinite(f)) return false;
-    for (int i = 0; i < o.childCount(); ++i)
-        if (!allFinite(*o.child(i))) return false;
-    return true;
-}
+using previewtest::allFinite;
 
 struct CastlePopup {
     eng::World w;

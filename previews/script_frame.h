@@ -1,0 +1,83 @@
+#pragma once
+// What the longer preview stories share on top of PreviewScript: the sound switch and the open sound,
+// the info signs, the two-part walk (footprints, then the move object sent to its spot and the
+// stage's walk started), the turn tables of the hit dispatch, and the one replay per loop.
+//
+//   void FooCam::animAttack() {
+//       ...the hit by the step word...
+//       turnCase({{1, 2, kBlue, 1, "Enemy1Attack", 1.5f}, {2, 3, kRed, 1, "FooAttack", 1.5f}});
+//   }
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/handle.h"
+#include "previews/preview_stage.h"
+
+namespace Vaultmere {
+class Sound;
+}
+
+namespace eng {
+class World;
+}
+
+namespace tt {
+
+inline constexpr bool kRed = true, kBlue = false;
+
+// One line of a hit dispatch's turn table: in turn `turn` the story moves on to `next`, shows the
+// banner of `red` after `bannerAfter` seconds and runs `step` after `stepAfter` (none when null).
+struct TurnCase {
+    int turn;
+    int next;
+    bool red;
+    float bannerAfter;
+    const char* step;
+    float stepAfter;
+};
+
+class SceneScript : public PreviewScript {
+  public:
+    eng::Ref<Vaultmere::Sound> Sound;      // the sound switches, looked up once
+    std::string openSound = "Sfx/ToyOpen"; // played when actors come into view
+
+    void enabled() override;
+
+  protected:
+    // A clip on an actor's own audio source (or the stage root's), only while effects are on.
+    void playOn(eng::Object* who, const std::string& clip);
+    // Actors come into view with the open sound.
+    void open(std::initializer_list<eng::Object*> who);
+    // The stage's notice of a sign template in the window, reading a caption when given.
+    void sign(std::string_view path, std::string_view captionKey = {});
+    // The first line whose turn is the current one runs, and only that one: a line that raises the
+    // turn never lets a later line of the same table match in the same hit.
+    bool turnCase(std::initializer_list<TurnCase> cases);
+    // The first part of a walk: the walker becomes the stage's walker and shows its footprints (the
+    // stage's footprints of a piece kind; none when null, for a story that marks its own tiles).
+    void walkFrom(eng::Object* walker, void (ControllerCam::*footprints)() = nullptr);
+    // The second part: the footprints go, the walker's move object stands on the spot's tile (x and z
+    // cut to whole numbers, its own height kept) and the stage's walk starts toward it.
+    void walkTo(eng::Object* spot);
+    // The loop's replay, once: a blow that lands after the last event adds no second replay.
+    void replayAfter(float seconds);
+    // Fires a launcher (the battle's `shooter`) at an actor: a shot still in flight starts afresh, and
+    // the shot flies inside the stage, so the stage's camera draws it and a close takes it along.
+    void fire(eng::Object* launcher, eng::Object* victim);
+    // An actor shown or hidden; nothing for a missing one.
+    static void show(eng::Object* o, bool on);
+    static eng::Object* at(const std::vector<eng::ObjectRef>& spots, int i);
+    // The story's own line in the stage's journal.
+    void note(const std::string& what);
+    // Sets a bool or a trigger on an object's animator, when it has one.
+    static void flag(eng::Object* o, const std::string& name, bool on);
+    static void trigger(eng::Object* o, const std::string& name);
+};
+
+// The sign templates of the stories ("Load/ToyInfo/..."), once per World.
+void registerSignTemplates(eng::World& w);
+
+} // namespace tt
