@@ -661,12 +661,10 @@ void addBattleScenePart(eng::World& world, const std::string& name, BattleSceneP
 void registerBattleScene(eng::World& world) {
     registerTemplatesOnce(world);
     // The result screen is the end of every match; the game may replace the part by its name.
-    addBattleScenePart(world, "RewardHub", [](eng::World& w, eng::Object&) {
-        for (eng::Object* root : w.roots())
-            if (root->name() == "EndCanvas" && !root->destroyed()) {
-                buildRewardScreen(w, *root);
-                return;
-            }
+    addBattleScenePart(world, "RewardHub", [](eng::World& w, eng::Object& hubObject) {
+        auto* hub = hubObject.getComponent<BattleHub>();
+        if (eng::Object* end = hub && hub->countTerm ? hub->countTerm->EndCanvas.get() : nullptr)
+            buildRewardScreen(w, *end);
     });
     if (!world.scenes().has("battle")) world.scenes().add("battle", buildBattle);
 }

@@ -106,6 +106,8 @@ void RewardHub::enabled() {
 void RewardHub::show(Stage s) {
     stage_ = s;
     if (Result) Result->setActive(s != Stage::NotCounted);
+    // The result covers the whole screen: the battle's panel and banners go under it.
+    if (s != Stage::NotCounted && BattleHub && BattleHub->Canvas) BattleHub->Canvas->setActive(false);
     if (Saving) Saving->setActive(s == Stage::Writing);
     if (Warning) Warning->setActive(s == Stage::Failed);
     if (Disputed) Disputed->setActive(s == Stage::Disputed);
@@ -115,10 +117,12 @@ void RewardHub::show(Stage s) {
         const bool open =
             s == Stage::NotCounted || s == Stage::Done || s == Stage::Disputed || s == Stage::Failed;
         b->setActive(open);
-        if (auto* rt = b->getComponent<eng::RectTransform>())
+        if (auto* rt = b->getComponent<eng::RectTransform>()) {
+            rt->sizeDelta = s == Stage::Failed ? eng::Vec2{430, 140} : eng::Vec2{640, 150};
             rt->anchoredPosition = s == Stage::NotCounted ? eng::Vec2{0, 320}
-                                   : s == Stage::Failed   ? eng::Vec2{230, -790}
+                                   : s == Stage::Failed   ? eng::Vec2{235, -790}
                                                           : eng::Vec2{0, -790};
+        }
     }
 }
 
@@ -169,7 +173,6 @@ void RewardHub::startResult() {
     InitEnemyToyCount = theirs.initialUnits;
     EndEnemyToyCount = theirs.endUnits;
     result_ = judgeMatch(tally[0], tally[1], own, parseRating(ToyMagazine->ttabMn));
-    rooms::roomClient(world()).disconnect();
     stage_ = Stage::Gauges;
     callLater("checkingBronz", kGaugePause);
 }
@@ -213,6 +216,9 @@ void RewardHub::gaugeFrame() {
 
 void RewardHub::Rewarding() {
     if (stage_ != Stage::Gauges) return;
+    // The room is left only now, well after this client's digest went out, so the other client has it
+    // whatever the relay's delay.
+    rooms::roomClient(world()).disconnect();
     const int o = sideIndex(result_.ownSide);
     const Outcome own = result_.outcome[o];
     const int title = own == Outcome::Win ? 0 : own == Outcome::Lose ? 1 : 2;
@@ -377,7 +383,9 @@ void buildRewardScreen(eng::World& w, eng::Object& endCanvas) {
             img.filled = true;
             img.raycastTarget = false;
             img.setFill(0);
-            value(w, box, "count", {0, 0}, {200, 60}, 36).getComponent<eng::Text>()->text = "0%";
+            auto& count = *value(w, box, "count", {0, 0}, {200, 60}, 36).getComponent<eng::Text>();
+            count.text = "0%";
+            count.outline = true; // readable on the light silver fill too
             hub.gauge[k][s] = box;
             hub.mark[k][s] = picture(w, result, side + kinds[k], "Reward/Point",
                                      {s == 0 ? -470.f : 470.f, kKindRow[k]}, {60, 60}, false);
@@ -409,7 +417,7 @@ void buildRewardScreen(eng::World& w, eng::Object& endCanvas) {
     auto& warning = node(w, result, "Warning", {0, -640}, {900, 120}, false);
     caption(w, warning, "Text", "result.saveFailed", {0, 0}, {900, 70}, 42);
     hub.Warning = warning;
-    hub.Retry = tapTarget(w, warning, "Retry", "result.retry", {-230, -150}, {400, 140},
+    hub.Retry = tapTarget(w, warning, "Retry", "result.retry", {-235, -150}, {430, 140},
                           eng::Color::rgb8(76, 194, 106), holder, "RetryWrite");
 
     // Over everything: the way back.
