@@ -38,7 +38,6 @@ constexpr CaptionEntry kCaptions[] = {
     {"result.retry", "Try again", "다시 시도"},
     {"result.disputed", "The two boards disagree: this match is not counted.",
      "두 보드가 일치하지 않아 이 경기는 기록되지 않습니다."},
-    {"result.claimed", "Your opponent left: the win is yours.", "상대가 나갔습니다: 승리를 가져갑니다."},
     {"battle.chat", "Chat", "채팅"},
     {"battle.mute", "Mute", "음소거"},
     {"battle.chatTitle", "Chat", "채팅"},
