@@ -1,7 +1,10 @@
 #include "battle/battle_dialogs.h"
 
+#include <algorithm>
+
 #include "battle/battle_fx.h"
 #include "battle/battle_hub.h"
+#include "battle/reward_hub.h"
 #include "battle/toy_magazine.h"
 #include "battle/unit_looks.h"
 #include "engine/world.h"
@@ -16,10 +19,6 @@ bool backToLobby(eng::World& world, std::string_view who) {
     }
     world.loadScene("Lobby");
     return true;
-}
-
-void BattleOverPanel::GoLobby() {
-    backToLobby(world(), "battle");
 }
 
 void userGiveUpBattle::enabled() {
@@ -53,43 +52,31 @@ void userOutBattle::GoLobby() {
     }
     claiming_ = true;
     fx::setInteractable(winButton.get(), false);
-    auto& be = backend::client(world());
+    // The departure is settled as a win, the way the result screen settles a match won on the board.
+    int rating = 0;
+    try {
+        rating = std::max(0, std::stoi(ToyMagazine->ttabMn));
+    } catch (...) {
+        // a rating text that is not a number counts from 0
+    }
+    const MatchResult win = claimedWin(ToyMagazine->localSide(), rating);
     // Off the frame: the reply comes on a later frame, to this dialog while it still stands.
     eng::Ref<userOutBattle> self = this;
-    be.transactionWrite(
-        {
-            backend::update("userTicket", ToyMagazine->userTicketIndate)
-                .set("checkBronz", "1")
-                .set("checkSilver", "1")
-                .add("bronz", 1)
-                .add("silver", 1),
-            backend::update("userInfo", ToyMagazine->userInfoIndate).add("thumbUp", 12),
-            backend::update("userWindow", ToyMagazine->userWindowIndate)
-                .add("win", 1)
-                .add("bronz", 1)
-                .add("silver", 1),
-        },
-        [self](const backend::Reply& r) {
-            if (userOutBattle* d = self.get()) d->checkError(r.ok(), r.status);
-        });
+    writeResult(world(), win, resultRowsOf(*ToyMagazine), [self](bool ok) {
+        if (userOutBattle* d = self.get()) d->checkError(ok);
+    });
 }
 
-void userOutBattle::checkError(bool ok, const std::string& status) {
+void userOutBattle::checkError(bool ok) {
     if (ok) {
         // The button stays disabled either way: this departure's win is credited.
         if (BattleHub) BattleHub->outTo();
         backToLobby(world(), "battle");
         return;
     }
+    // The failure is in the log (writeResult); the button is offered again for a retry.
     claiming_ = false;
     fx::setInteractable(winButton.get(), true);
-    const char* text = status == "405"   ? "요청에 서버가 관리하는 필드가 들어 있음"
-                       : status == "403" ? "다른 플레이어의 공개 데이터를 수정하려 함"
-                       : status == "404" ? "존재하지 않는 테이블"
-                       : status == "412" ? "비활성화된 테이블"
-                       : status == "413" ? "한 행의 크기가 한도를 넘음"
-                                         : nullptr;
-    if (text) world().log().info(text);
 }
 
 void userOutBattle::KeepPlaying() {

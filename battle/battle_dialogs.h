@@ -49,16 +49,8 @@ class userOutBattle : public eng::Component {
     TT_OPS(userOutBattle, eng::Component, TT_OP(GoLobby), TT_OP(KeepPlaying), TT_OP(Out), TT_OP(Closed))
 
   private:
-    void checkError(bool ok, const std::string& status);
+    void checkError(bool ok);
     bool claiming_ = false; // a claim is in flight or has succeeded: one departure credits one win
-};
-
-// The way out of a finished match: a button on the end canvas that goes back to the lobby, so a player
-// is never left on a board where nothing more happens.
-class BattleOverPanel : public eng::Component {
-  public:
-    void GoLobby();
-    TT_OPS(BattleOverPanel, eng::Component, TT_OP(GoLobby))
 };
 
 class BattleSoundSfx : public eng::Component {

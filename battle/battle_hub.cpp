@@ -382,7 +382,7 @@ bool BattleHub::boardSettled() const {
 }
 
 void BattleHub::decideDrains() {
-    if (EndGameBool) return;
+    if (cycle_.ended()) return;
     for (Side s : {Side::Red, Side::Blue})
         if (auto* c = castle(s); c && c->outOfUnits()) {
             c->startDrain();
@@ -391,7 +391,7 @@ void BattleHub::decideDrains() {
 }
 
 bool BattleHub::matchOver() const {
-    if (matchEnded_) return true;
+    if (cycle_.endCause() == EndCause::TurnLimit) return true;
     for (Side s : {Side::Red, Side::Blue})
         if (auto* c = castle(s); c && c->fallen()) return true;
     return false;
@@ -461,22 +461,6 @@ void BattleHub::relayArgs(const char* name, Side as, rooms::Args args) {
         return;
     }
     relay->callArgs(name, rooms::Target::All, std::move(args));
-}
-
-TurnSnapshot BattleHub::turnSnapshot() const {
-    TurnSnapshot b;
-    b.inTurn = sideInTurn();
-    if (EndGameBool)
-        b.phase = Phase::Ended;
-    else if (termStatue.empty())
-        b.phase = Phase::Waiting;
-    else if (termStatue == "all")
-        b.phase = Phase::Placement;
-    else if (b.inTurn == Side::None)
-        b.phase = Phase::Waiting;
-    else
-        b.phase = attackPhaseStarted() ? Phase::Attacks : Phase::Moves;
-    return b;
 }
 
 bool BattleHub::allowed(const char* call, rooms::Sender from, Side named) const {
@@ -550,15 +534,14 @@ void BattleHub::GoblinShootAI() {
 // Both the start handshake and a direct caller (the tutorial, a test) may ask for the start: the
 // placement phase opens once, and only red asks the room for it.
 void BattleHub::StartGame() {
-    if (startAsked_ || !termStatue.empty()) return;
-    startAsked_ = true;
+    if (!cycle_.askStart()) return;
     relayCall("allPlace", Side::Red);
 }
 
 void BattleHub::allPlace(rooms::Sender from) {
     if (!allowed("allPlace", from)) return;
+    if (!cycle_.start()) return;
     if (countTerm) countTerm->timeLeft = static_cast<float>(placeTime);
-    termStatue = "all";
     if (DashBoardHub) DashBoardHub->ToyPlace();
     if (countTerm) countTerm->timeRunning = true;
     if (computerMatch() && blueTeam) blueTeam->send("blueBirth");
@@ -566,13 +549,13 @@ void BattleHub::allPlace(rooms::Sender from) {
 }
 
 void BattleHub::StartRedTurn() {
-    if (EndGameBool) return;
+    if (cycle_.ended()) return;
     // The placement's end is red's; after blue's attack phase the client that drove it starts red's turn.
-    relayCall("RedTurn", termStatue == "blue" ? Side::Blue : Side::Red);
+    relayCall("RedTurn", sideInTurn() == Side::Blue ? Side::Blue : Side::Red);
 }
 
 void BattleHub::StartBlueTurn() {
-    if (EndGameBool) return;
+    if (cycle_.ended()) return;
     relayCall("BlueTurn", Side::Red);
 }
 
@@ -587,6 +570,7 @@ void BattleHub::BlueTurn(rooms::Sender from) {
 }
 
 void BattleHub::beginTurn(Side s) {
+    if (!cycle_.beginTurn(s)) return (void)refuse(s == Side::Red ? "RedTurn" : "BlueTurn", "out of turn");
     if (looks::sfxOn(world()) && Energy) looks::play(*Energy, RechargeEnergy);
     const std::string race(ToyMagazine ? ToyMagazine->race(s) : std::string_view());
     if (auto zone = castleZone(race, s, CubeZ)) {
@@ -599,16 +583,14 @@ void BattleHub::beginTurn(Side s) {
     looks::setText(energyCountText.get(), std::to_string(energyCount));
     looks::setFill(energyIm.get(), 1);
     looks::setFill(energyImBack.get(), 1);
-    termStatue = std::string(sideWord(s));
     if (DashBoardHub) {
         if (s == Side::Red)
             DashBoardHub->RedTurn();
         else
             DashBoardHub->BlueTurn();
     }
-    bool& idle = s == Side::Red ? notMoveRed : notMoveBlue;
-    if (countTerm) countTerm->timeLeft = idle ? kIdleTurnSeconds : static_cast<float>(countTime);
-    idle = true;
+    if (countTerm)
+        countTerm->timeLeft = cycle_.idleLastTurn(s) ? kIdleTurnSeconds : static_cast<float>(countTime);
     if (countTerm) countTerm->timeRunning = true;
     ++turn;
     // A castle aim of the previous side never carries over: its cells, signs and the computer's aim go.
@@ -621,10 +603,8 @@ void BattleHub::beginTurn(Side s) {
     ArrowShot = false;
     arrowAiTimer = 0;
     arrowTimer = 0;
-    attackOrderStarted_ = false;
     attacker_ = {};
     refreshTile();
-    AttackTimeBool = false;
     runTurnHook("endTermAct");
     if (EndTermAct)
         for (int i = 0; i < EndTermAct->childCount(); ++i)
@@ -668,8 +648,7 @@ void BattleHub::ChangeTurn() {
     const Side s = sideInTurn();
     if (s == Side::None) return;
     if (!direct() && s != localSide()) return; // a move phase is ended by its own side's client
-    if (AttackTimeBool || attackPhaseStarted()) return;
-    AttackTimeBool = true;
+    if (cycle_.movesClosed() || !cycle_.askCloseMoves()) return;
     if (DashBoardHub) DashBoardHub->DeSelect();
     relayCall("ChangingTurn", s);
 }
@@ -677,8 +656,7 @@ void BattleHub::ChangeTurn() {
 void BattleHub::ChangingTurn(rooms::Sender from) {
     const Side s = sideInTurn();
     if (!allowed("ChangingTurn", from)) return;
-    attackPhaseTurn_ = turn;
-    AttackTimeBool = true;
+    cycle_.closeMoves();
     refreshTile();
     if (DashBoardHub) DashBoardHub->DeSelect();
     if (computerMatch() && blueTeam) blueTeam->send("stopMoving");
@@ -700,11 +678,14 @@ void BattleHub::ChangingTurn(rooms::Sender from) {
     callLater("attackPhaseStart", kAttackDelay, turn);
 }
 
-void BattleHub::endMatchAtTurnLimit() {
-    if (matchEnded_) return;
-    matchEnded_ = true;
-    EndGameBool = true;
+void BattleHub::endMatch(EndCause why) {
+    if (!cycle_.end(why)) return;
     setEnabled(false);
+}
+
+void BattleHub::endMatchAtTurnLimit() {
+    if (cycle_.ended()) return;
+    endMatch(EndCause::TurnLimit);
     if (countTerm) {
         countTerm->timeRunning = false;
         countTerm->callLater("EndGame", 0.8f);
@@ -737,7 +718,8 @@ void BattleHub::castleDecision() {
 
 void BattleHub::AiArrow() {
     auto* c = castle(Side::Blue);
-    if (termStatue == "blue" && countTerm && countTerm->timeLeft > 10 && c && c->arrowEnergy < energyCount) {
+    if (sideInTurn() == Side::Blue && countTerm && countTerm->timeLeft > 10 && c &&
+        c->arrowEnergy < energyCount) {
         ArrowAi = true;
         return;
     }
@@ -745,7 +727,7 @@ void BattleHub::AiArrow() {
 }
 
 void BattleHub::AiMove() {
-    if (termStatue == "blue" && countTerm && countTerm->timeLeft > 10 && blueTeam)
+    if (sideInTurn() == Side::Blue && countTerm && countTerm->timeLeft > 10 && blueTeam)
         blueTeam->send("blueRebirth");
 }
 
@@ -774,19 +756,18 @@ bool BattleHub::drivesAttack() const {
 void BattleHub::beginAttackOrder(int forTurn) {
     hideLines();
     if (DashBoardHub) DashBoardHub->DeSelect();
-    if (forTurn != turn || attackOrderStarted_ || !AttackTimeBool) return;
+    if (forTurn != turn || cycle_.attackOrderRunning() || !cycle_.attacking()) return;
     if (!drivesAttack()) {
         watchedOrder_ = forTurn;
         return;
     }
-    attackOrderStarted_ = true;
-    nextAttacker();
+    if (cycle_.startAttackOrder()) nextAttacker();
 }
 
 void BattleHub::AttackTime() {
     hideLines();
     if (DashBoardHub) DashBoardHub->DeSelect();
-    if (!attackOrderStarted_ || !drivesAttack()) return;
+    if (!cycle_.attackOrderRunning() || !drivesAttack()) return;
     // Only the end of the current attacker's attack moves the order on: a second call for it, or a
     // call from another unit (one that died during the attack), changes nothing.
     if (attacker_)
@@ -797,20 +778,18 @@ void BattleHub::AttackTime() {
 void BattleHub::nextAttacker() {
     const Side s = sideInTurn();
     attacker_ = {};
-    AttackTimeBool = false;
     if (auto* t = team(s))
         for (int i = 0; i < t->childCount(); ++i) {
             auto* body = t->child(i);
             auto* u = body->getComponent<tt::toy>();
             if (!u || u->attackFinish || u->lockAttack || u->lives < 2 || !u->move || body->destroyed())
                 continue;
-            AttackTimeBool = true;
             attacker_ = body;
             u->move->send("searchTarget");
             return;
         }
-    attackOrderStarted_ = false;
-    if (EndGameBool) return;
+    cycle_.finishAttackOrder();
+    if (cycle_.ended()) return;
     callLater(s == Side::Red ? "StartBlueTurn" : "StartRedTurn", kNextTurnDelay);
 }
 
@@ -911,11 +890,9 @@ void BattleHub::outTo() {
 
 void BattleHub::playAlone() {
     alone_ = true;
-    if (watchedOrder_ != turn || attackOrderStarted_ || !attackPhaseStarted() || EndGameBool) return;
+    if (watchedOrder_ != turn || cycle_.ended() || !cycle_.startAttackOrder()) return;
     // Every attack the other client ordered runs here too: the order goes on after the last one it gave,
     // or at once when that one has ended (or none was given).
-    attackOrderStarted_ = true;
-    AttackTimeBool = true;
     if (attacker_)
         if (auto* u = unitOf(attacker_.get()); u && !u->attackFinish && !attacker_->destroyed()) {
             // Its end moves the order on. A unit waiting for a follow-up order the departed client will
@@ -932,7 +909,7 @@ void BattleHub::playAlone() {
 void BattleHub::PlaceCubeNear(eng::Object& t) {
     const Side s = localSide();
     if (s == Side::None || !ToyMagazine) return;
-    if (termStatue != sideWord(s) && termStatue != "all") {
+    if (const std::string w = cycle_.word(); w != sideWord(s) && w != "all") {
         showNotice("EnemyTurn");
         return;
     }
@@ -946,7 +923,7 @@ void BattleHub::PlaceCubeNear(eng::Object& t) {
 }
 
 void BattleHub::PlaceCubeNearAi(eng::Object& t, int targetNum) {
-    if (!ToyMagazine || (termStatue != "blue" && termStatue != "all")) return;
+    if (const std::string w = cycle_.word(); !ToyMagazine || (w != "blue" && w != "all")) return;
     auto& deck = ToyMagazine->blueSlot;
     if (targetNum < 0 || targetNum >= static_cast<int>(deck.size()) || deck[targetNum].sumCount < 1) return;
     blueTeamSpawnAI(t.name(), targetNum);
@@ -1053,7 +1030,7 @@ void BattleHub::MovingToy(rooms::Sender from, const std::string& tn, const std::
     tc->toy = unit;
     tc->useEnergy = useEnergy;
     tc->touched();
-    (s == Side::Red ? notMoveRed : notMoveBlue) = false;
+    cycle_.acted(s);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1165,7 +1142,7 @@ void BattleHub::fireCall(rooms::Sender from, std::string_view race) {
         ArrowShot = ArrowReady = false;
         return (void)refuse(call, "not enough energy");
     }
-    (s == Side::Red ? notMoveRed : notMoveBlue) = false;
+    cycle_.acted(s);
     if (race == kHuman)
         c->HumanShoot();
     else if (race == kElf)

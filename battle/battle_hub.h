@@ -24,6 +24,7 @@
 #include "battle/board.h"
 #include "battle/castle_skill.h"
 #include "battle/referee.h"
+#include "battle/turn_cycle.h"
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "services/rooms/call_table.h"
@@ -83,11 +84,17 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     int countTime = 30;
     int placeTime = 30;
     int turn = 0;
-    std::string termStatue;
-    bool notMoveRed = false, notMoveBlue = false;
-    bool AttackTimeBool = false;
-    bool EndGameBool = false;
     int targetStatue = 0;
+    // The phase of the turn cycle. The hub changes it only through the machine's operations, as the
+    // relayed calls decide; the readings below are the ones the rest of the battle observes.
+    const TurnCycle& cycle() const { return cycle_; }
+    // Stages and tests that start mid-match drive the machine by its operations (see turn_cycle.h).
+    TurnCycle& cycle() { return cycle_; }
+    std::string termStatue() const { return cycle_.word(); } // "", "all", "red" or "blue"
+    bool AttackTimeBool() const { return cycle_.attacking(); }
+    bool EndGameBool() const { return cycle_.ended(); }
+    // The match is over: stops the hub's frame (what it still has to do then runs from the castles').
+    void endMatch(EndCause why);
 
     // --- energy of the side in turn ---
     int energyCount = 0;
@@ -219,13 +226,13 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     const std::string& ownDigest() const { return ownDigest_; }
 
     // --- queries for the other battle components and tests ---
-    // The turn cycle as the referee judges calls against it, derived from the phase fields.
-    TurnSnapshot turnSnapshot() const;
+    // The turn cycle as the referee judges calls against it.
+    TurnSnapshot turnSnapshot() const { return cycle_.snapshot(); }
     Side localSide() const { return sideOfHubCode(wPlayer); }
-    Side sideInTurn() const { return sideFromWord(termStatue); }
+    Side sideInTurn() const { return cycle_.inTurn(); }
     bool computerMatch() const; // blueTeamAI of the record
     bool direct() const;        // handlers run here at once: against the computer or alone
-    bool attackPhaseStarted() const { return attackPhaseTurn_ == turn && turn > 0; }
+    bool attackPhaseStarted() const { return cycle_.movesClosed(); }
     eng::Object* tile(Cell c) const;
     eng::Object* tileByName(const std::string& name) const;
     TileCell* cell(Cell c) const;
@@ -296,13 +303,10 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void aimStep(bool computer);
     void fireAim();
 
-    bool startAsked_ = false;  // StartGame ran (the handshake and a direct caller may both ask)
-    int attackPhaseTurn_ = -1; // the turn whose move phase has ended (ChangingTurn once per turn)
-    bool attackOrderStarted_ = false;
+    TurnCycle cycle_;
     eng::ObjectRef attacker_; // body of the unit sent "searchTarget" (or, watching, given the last order)
     int watchedOrder_ = -1;   // the turn whose attack order the other client gives, while it does
     bool alone_ = false;      // the opponent left and the player keeps playing
-    bool matchEnded_ = false; // the turn limit ended the match
     std::vector<std::pair<std::string, rooms::Args>> pendingObstacles_; // arrived before the map
 
     // The inbox: relayed calls in the room's order, each applied once the board has settled.

@@ -23,7 +23,7 @@ bool BattleHub::pressing() const {
 void BattleHub::update() {
     pumpInbox();
     const bool press = pressing();
-    const bool guard = AttackTimeBool || (ChatBack && ChatBack->activeSelf());
+    const bool guard = AttackTimeBool() || (ChatBack && ChatBack->activeSelf());
     if (!guard) {
         castleAimFrame(press);
         boardTouchFrame(press);
@@ -95,7 +95,7 @@ void BattleHub::castleAimFrame(bool press) {
         arrowAiTimer -= dt;
         ArrowReady = true;
         arrowTimer += dt;
-        if (arrowTimer > waitingTime && termStatue == "blue") aimStep(true);
+        if (arrowTimer > waitingTime && sideInTurn() == Side::Blue) aimStep(true);
         return;
     }
     if (ArrowShot || ArrowAi) {

@@ -14,6 +14,7 @@
 #include "battle/count_hub.h"
 #include "battle/dash_board_hub.h"
 #include "battle/obstacles.h"
+#include "battle/reward_hub.h"
 #include "battle/tile_cell.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
@@ -465,15 +466,7 @@ void buildBattle(eng::World& w) {
     blue.addComponent<eng::AudioSource>();
 
     auto& endCanvas = w.createObject("EndCanvas", nullptr, false);
-    endCanvas.addComponent<eng::Canvas>().sortingOrder = 10;
-    {
-        // Over the board, clear of the castles' banners and of the panel's controls.
-        auto& over = rectChild(w, endCanvas, "BattleOver", {0, 320}, {640, 150});
-        backing(over, eng::Color::rgb8(255, 196, 64));
-        over.addComponent<BattleOverPanel>();
-        button(over, over, "GoLobby");
-        captioned(w, over, "battle.over.lobby", 48);
-    }
+    endCanvas.addComponent<eng::Canvas>().sortingOrder = 10; // the result screen (reward_hub.h)
     auto& redCastle = buildCastle(w, Side::Red, endCanvas);
     auto& blueCastle = buildCastle(w, Side::Blue, endCanvas);
 
@@ -667,6 +660,12 @@ void addBattleScenePart(eng::World& world, const std::string& name, BattleSceneP
 
 void registerBattleScene(eng::World& world) {
     registerTemplatesOnce(world);
+    // The result screen is the end of every match; the game may replace the part by its name.
+    addBattleScenePart(world, "RewardHub", [](eng::World& w, eng::Object& hubObject) {
+        auto* hub = hubObject.getComponent<BattleHub>();
+        if (eng::Object* end = hub && hub->countTerm ? hub->countTerm->EndCanvas.get() : nullptr)
+            buildRewardScreen(w, *end);
+    });
     if (!world.scenes().has("battle")) world.scenes().add("battle", buildBattle);
 }
 

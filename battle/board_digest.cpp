@@ -17,7 +17,7 @@ namespace tt {
 
 std::string boardText(const BattleHub& hub) {
     std::ostringstream out;
-    out << "turn " << hub.turn << " phase " << hub.termStatue << " end " << hub.EndGameBool << "\n";
+    out << "turn " << hub.turn << " phase " << hub.termStatue() << " end " << hub.EndGameBool() << "\n";
     std::vector<std::string> units;
     for (Side s : {Side::Red, Side::Blue}) {
         auto* team = hub.team(s);

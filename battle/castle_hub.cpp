@@ -96,10 +96,7 @@ void CastleHub::fall() {
     livePer = 0;
     damagedCheck = startRoutine(damaged());
     showLives();
-    if (auto* h = hub()) {
-        h->EndGameBool = true;
-        h->setEnabled(false);
-    }
+    if (auto* h = hub()) h->endMatch(EndCause::Castle);
     callLater("Destruction", 1.2f);
     callLater("EndGame", 1.5f);
     if (CountHub) CountHub->setEnabled(false);
@@ -144,10 +141,7 @@ void CastleHub::startDrain() {
     // Both castles cannot fall: a drain never starts once the other castle fell or began to drain.
     if (o && (o->fallen_ || o->draining_)) return;
     draining_ = true;
-    if (auto* h = hub()) {
-        h->EndGameBool = true;
-        h->setEnabled(false);
-    }
+    if (auto* h = hub()) h->endMatch(EndCause::Castle);
 }
 
 void CastleHub::update() {
@@ -313,7 +307,7 @@ eng::Routine CastleHub::UndeadLightnng() {
         if (auto* strike =
                 world().instantiate(tmpl, target->transform().position(), tmpl.transform().rotation())) {
             if (auto* l = strike->getComponent<UndeadLightNing>()) {
-                const Side enemy = h->termStatue == "red" ? Side::Blue : Side::Red;
+                const Side enemy = h->sideInTurn() == Side::Red ? Side::Blue : Side::Red;
                 l->targetEn = target;
                 l->BattleHub = h;
                 l->damage = damage;

@@ -39,7 +39,7 @@ void CountHub::update() {
         }
         return;
     }
-    if (h && h->EndGameBool) return;
+    if (h && h->EndGameBool()) return;
     timeOut();
 }
 
@@ -52,9 +52,9 @@ void CountHub::timeOut() {
     // The turn limit is settled where every move phase ends (the hub's turn change), so the match ends
     // once whichever way the last move phase ends.
     const Side s = h->sideInTurn();
-    if (h->termStatue == "all") {
+    if (h->cycle().phase() == Phase::Placement) {
         if (h->localSide() == Side::Red || h->direct()) h->StartRedTurn();
-    } else if (s != Side::None && !h->EndGameBool && (h->direct() || s == h->localSide())) {
+    } else if (s != Side::None && !h->EndGameBool() && (h->direct() || s == h->localSide())) {
         h->ChangeTurn();
     }
     offerGiveUp();
@@ -71,11 +71,11 @@ void CountHub::offerGiveUp() {
 
 void CountHub::CloseTurn() {
     auto* h = hub();
-    if (!h || !timeRunning || !(timeLeft < h->countTime - 2) || h->EndGameBool) return;
+    if (!h || !timeRunning || !(timeLeft < h->countTime - 2) || h->EndGameBool()) return;
     const Side s = h->sideInTurn();
     if (s != Side::None && s == h->localSide()) {
         timeRunning = false;
-        (s == Side::Red ? h->notMoveRed : h->notMoveBlue) = false;
+        h->cycle().acted(s);
         h->ChangeTurn();
     }
     offerGiveUp();
@@ -83,9 +83,9 @@ void CountHub::CloseTurn() {
 
 void CountHub::CloseTurnAi() {
     auto* h = hub();
-    if (!h || !timeRunning || h->termStatue != "blue" || h->EndGameBool) return;
+    if (!h || !timeRunning || h->sideInTurn() != Side::Blue || h->EndGameBool()) return;
     timeRunning = false;
-    h->notMoveBlue = false;
+    h->cycle().acted(Side::Blue);
     h->ChangeTurn();
 }
 

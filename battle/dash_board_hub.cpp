@@ -218,33 +218,33 @@ void DashBoardHub::colourTimer(const eng::Color& c) {
 
 void DashBoardHub::RedTurn() {
     auto* h = hub();
-    if (!h || h->EndGameBool) return;
+    if (!h || h->EndGameBool()) return;
     if (auto* b = banner("Load/RedTurn")) {
         looks::setText(b->findChild("CenterText"), std::to_string(h->turn + 1));
-        if (auto* lock = b->findChild("Lock")) lock->setActive(h->notMoveRed);
+        if (auto* lock = b->findChild("Lock")) lock->setActive(h->cycle().idleLastTurn(Side::Red));
     }
     colourTimer(red);
 }
 
 void DashBoardHub::BlueTurn() {
     auto* h = hub();
-    if (!h || h->EndGameBool) return;
+    if (!h || h->EndGameBool()) return;
     if (auto* b = banner("Load/BlueTurn")) {
         looks::setText(b->findChild("CenterText"), std::to_string(h->turn + 1));
-        if (auto* lock = b->findChild("Lock")) lock->setActive(h->notMoveBlue);
+        if (auto* lock = b->findChild("Lock")) lock->setActive(h->cycle().idleLastTurn(Side::Blue));
     }
     colourTimer(blue);
 }
 
 void DashBoardHub::RedAttack() {
     auto* h = hub();
-    if (!h || h->EndGameBool) return;
+    if (!h || h->EndGameBool()) return;
     banner("Load/RedAttack");
 }
 
 void DashBoardHub::BlueAttack() {
     auto* h = hub();
-    if (!h || h->EndGameBool) return;
+    if (!h || h->EndGameBool()) return;
     banner("Load/BlueAttack");
 }
 

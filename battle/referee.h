@@ -9,22 +9,9 @@
 #include <string_view>
 
 #include "battle/board.h"
+#include "battle/turn_cycle.h"
 
 namespace tt {
-
-// The turn cycle, as the referee sees it.
-enum class Phase {
-    Waiting,   // before the battle starts
-    Placement, // both sides place at once
-    Moves,     // the side in turn moves, aims and fires
-    Attacks,   // the side in turn's units attack, one after another
-    Ended,     // a castle fell or drains, or the turn limit was reached
-};
-
-struct TurnSnapshot {
-    Phase phase = Phase::Waiting;
-    Side inTurn = Side::None; // in Moves and Attacks
-};
 
 struct Call {
     std::string_view name;

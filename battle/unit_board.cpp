@@ -48,7 +48,7 @@ Side localSide(eng::World& w) {
 
 std::string turnState(eng::World& w) {
     BattleHub* h = hub(w);
-    return h ? h->termStatue : std::string();
+    return h ? h->termStatue() : std::string();
 }
 
 bool drivesAttack(eng::World& w) {

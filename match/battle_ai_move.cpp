@@ -133,7 +133,7 @@ eng::Routine BattleAiMove::moving() {
 
 bool BattleAiMove::spawnPhase() const {
     tt::BattleHub* hub = BattleHub.get();
-    return hub && (hub->termStatue == "all" || (hub->termStatue == "blue" && !hub->attackPhaseStarted()));
+    return hub && (hub->termStatue() == "all" || (hub->termStatue() == "blue" && !hub->attackPhaseStarted()));
 }
 
 eng::Routine BattleAiMove::spawning() {
@@ -142,7 +142,7 @@ eng::Routine BattleAiMove::spawning() {
         if (!hub) co_return;
         if (spList.empty()) {
             sToy = {};
-            if (hub->termStatue == "blue" && !hub->attackPhaseStarted() && BattleAi) BattleAi->TeamMove();
+            if (hub->termStatue() == "blue" && !hub->attackPhaseStarted() && BattleAi) BattleAi->TeamMove();
             co_return;
         }
         // Placements left over when the placement ended wait for blue's next move phase.
@@ -161,7 +161,7 @@ eng::Routine BattleAiMove::spawning() {
                 if (BattleAiSpotList) BattleAiSpotList->giveBack(e.toy);
         }
         eng::Object* team = hub->blueTeam.get();
-        if (hub->termStatue == "blue" && team && team->childCount() >= kUnitCap) {
+        if (hub->termStatue() == "blue" && team && team->childCount() >= kUnitCap) {
             // Enough units: the rest of the queue goes back to the army for later turns.
             if (BattleAiSpotList)
                 for (auto it = spList.rbegin(); it != spList.rend(); ++it)

@@ -1,6 +1,7 @@
 #include "match/match_rules.h"
 
 #include "battle/board.h"
+#include "battle/match_result.h"
 #include "battle/toy_table.h"
 #include "engine/utf8.h"
 #include "match/rating_grades.h"
@@ -11,9 +12,7 @@
 namespace tt {
 
 std::string_view roomGrade(int thumbsUpRating) {
-    if (thumbsUpRating > kRoomGoldenAbove) return bandOf(Metal::Gold).roomGrade;
-    if (thumbsUpRating < kRoomBronzeBelow) return bandOf(Metal::Bronze).roomGrade;
-    return bandOf(Metal::Silver).roomGrade;
+    return tierOfRating(thumbsUpRating).roomGrade;
 }
 
 std::optional<int> parseCastleLevel(std::string_view text) {

@@ -20,8 +20,8 @@ inline constexpr int kBlueSide = kRecordBlue;
 
 // ---- room search --------------------------------------------------------------------------------------
 
-// The room property both players must share: "golden" above 7800, "bronz" below 2701, else "silver"
-// (the one table of ratings is match/rating_grades.h).
+// The room property both players must share: the rating tier's grade ("bronz" below 2700, "silver" from
+// 2700, "golden" from 7800; the table is kRatingTiers in battle/match_result.h).
 std::string_view roomGrade(int thumbsUpRating);
 
 // ---- deck exchange ------------------------------------------------------------------------------------

@@ -9,9 +9,10 @@
 //   silver  26-50       200       2500, 2700, ... 7300   "silver"
 //   gold    51-75       300       7500, 7800, ... 14700  "golden"
 //
-// The room search keeps its own cut-offs (kRoomGoldenAbove, kRoomBronzeBelow below): "golden" above
-// 7800, "bronz" below 2701, else "silver". They are not the metal starts (2500, 7500): players already
-// searching rooms rely on them, and two phones must agree on the room grade.
+// The room search does not pair by these metals but by the rating tiers of the result screen, one table
+// for both (kRatingTiers, battle/match_result.h): "bronz" below 2700, "silver" from 2700, "golden" from
+// 7800, the starts where a player's rating floor and ticket count change. They are not the metal starts
+// (2500, 7500): the ladder's badges are a finer scale of their own.
 //
 // The ladder ends at 15000. A total outside it (below 0, above 15000: ratings keep growing past the
 // ladder, and a bad row can hold anything) is clamped to grade 1 or 75, so every total has a badge and a
@@ -58,9 +59,6 @@ struct GradeRule {
 };
 
 inline constexpr GradeRule kGradeRule{};
-
-inline constexpr int kRoomGoldenAbove = 7800;
-inline constexpr int kRoomBronzeBelow = 2701;
 
 // The metal of a grade (clamped to 1..75).
 Metal metalOf(int grade);

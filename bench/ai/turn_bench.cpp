@@ -39,10 +39,10 @@ void BM_ComputerTurn(benchmark::State& state) {
         auto b = std::make_unique<AiBattle>(9);
         b->enter(kRed, kBlue);
         tt::BattleHub& hub = b->hub();
-        hub.termStatue = "all";
+        hub.cycle().advanceTo(tt::Phase::Placement);
         fill(*b, kRed, tt::Side::Red, 7);
         fill(*b, kBlue, tt::Side::Blue, 2);
-        hub.termStatue = "blue";
+        hub.cycle().advanceTo(tt::Phase::Moves, tt::Side::Blue);
         hub.turn = 2;
         hub.energyCount = tt::BattleHub::kEnergyPerTurn;
         hub.countTerm->timeRunning = true;

@@ -135,7 +135,7 @@ void battleScene(benchmark::State& state, bool full) {
         eng::World world(app::worldOptions({}, dir.string()));
         app::startSeededBattle(world);
         world.runUntil(
-            [&] { return tt::findBattleHub(world) && tt::findBattleHub(world)->termStatue == "all"; }, 6);
+            [&] { return tt::findBattleHub(world) && tt::findBattleHub(world)->termStatue() == "all"; }, 6);
         tt::BattleHub* hub = tt::findBattleHub(world);
         if (full) {
             // Every slot of both decks, on the two rows facing each other and the rows behind.
@@ -151,7 +151,7 @@ void battleScene(benchmark::State& state, bool full) {
             for (auto [tile, slot] : {std::pair{"47", 0}, {"27", 1}, {"66", 4}, {"35", 2}})
                 hub->blueTeamSpawnAI(tile, slot);
         }
-        world.runUntil([&] { return hub->termStatue == "red"; }, 40);
+        world.runUntil([&] { return hub->termStatue() == "red"; }, 40);
         eng::testkit::tapObject(world, *eng::Camera::main(world), *hub->tile({4, 8}));
         world.runFor(0.2f);
         for (auto _ : state) {

@@ -395,6 +395,11 @@ Reply Client::updateRank(const std::string& table, const std::string& column, co
                          std::int64_t value) {
     return send(op::kRankUpdate, {{"table", table}, {"column", column}, {"inDate", rowId}, {"value", value}});
 }
+void Client::updateRank(const std::string& table, const std::string& column, const std::string& rowId,
+                        std::int64_t value, Callback done) {
+    sendLater(op::kRankUpdate, {{"table", table}, {"column", column}, {"inDate", rowId}, {"value", value}},
+              std::move(done));
+}
 Reply Client::rankTop(const std::string& rankUuid, int limit, int offset) {
     return send(op::kRankTop, {{"uuid", rankUuid}, {"limit", limit}, {"offset", offset}});
 }

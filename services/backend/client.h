@@ -228,6 +228,8 @@ class Client {
     // Sets the player's rank value (and the column) of the own row `rowId`.
     Reply updateRank(const std::string& table, const std::string& column, const std::string& rowId,
                      std::int64_t value);
+    void updateRank(const std::string& table, const std::string& column, const std::string& rowId,
+                    std::int64_t value, Callback done);
     // Top rows: "rows": [{"nickname", "gamerInDate", "gamer_id", "score": {"N"}, "rank": {"N"}}].
     Reply rankTop(const std::string& rankUuid, int limit = 100, int offset = 0);
     // The player's own row and `gap` rows around it; own row carries "index" in place of "gamer_id".

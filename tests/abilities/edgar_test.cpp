@@ -73,7 +73,7 @@ struct EdgarStage {
             hub.RedTurnAI();
         else
             hub.BlueTurnAI();
-        ASSERT_EQ(hub.termStatue, sideWord(s));
+        ASSERT_EQ(hub.termStatue(), sideWord(s));
     }
     // Whether an enemy's target scan from its tile finds Edgar.
     bool foundBy(eng::Object* enemy) {
@@ -468,8 +468,8 @@ TEST_F(RelayedEdgar, BothEdgarsAreDisguisedAndRestoredAlikeOnBothClients) {
         }
     ASSERT_EQ(tt::testing::snapshot(m.red().hub()).size(), 4u)
         << tt::testing::describe(tt::testing::snapshot(m.red().hub()));
-    ASSERT_TRUE(
-        m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 60));
+    ASSERT_TRUE(m.until(
+        [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 60));
     m.standAlike(2, 11, 6, 7); // red Edgar
     m.standAlike(3, 11, 1, 7); // red Vudoz
     m.standAlike(2, 3, 1, 6);  // blue Edgar

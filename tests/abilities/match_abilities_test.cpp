@@ -52,8 +52,8 @@ TEST_P(AbilityMatch, BoardsStayIdenticalThroughAttackPhasesWithAbilitiesOnBothSi
     expectSameBoards("after placement");
     const auto placed = snapshot(m.red().hub()).size();
     EXPECT_GE(placed, 12u);
-    ASSERT_TRUE(
-        m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 40));
+    ASSERT_TRUE(m.until(
+        [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 40));
 
     // Front lines face to face: red's row 8 steps up to row 7, beside blue's row 6.
     for (int i = 0; i < 8; ++i)
@@ -63,7 +63,7 @@ TEST_P(AbilityMatch, BoardsStayIdenticalThroughAttackPhasesWithAbilitiesOnBothSi
 
     UnevenClocks clocks(m);
     // A front line this close can end the match early (a side without units); the rounds stop there.
-    auto over = [&] { return m.red().hub().EndGameBool && m.blue().hub().EndGameBool; };
+    auto over = [&] { return m.red().hub().EndGameBool() && m.blue().hub().EndGameBool(); };
     for (int round = 0; round < 4 && !over(); ++round)
         for (Side s : {Side::Red, Side::Blue}) {
             if (over()) break;

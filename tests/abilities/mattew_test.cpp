@@ -62,9 +62,9 @@ void moveTo(UnitStage& st, eng::Object* body, int x, int z) {
 
 // Ends the move phase of the side in turn through the hub; true once the other side's turn started.
 bool nextTurn(UnitStage& st) {
-    const std::string next = st.hub().termStatue == "red" ? "blue" : "red";
+    const std::string next = st.hub().termStatue() == "red" ? "blue" : "red";
     st.hub().ChangeTurn();
-    return st.world().runUntil([&] { return st.hub().termStatue == next; }, 20);
+    return st.world().runUntil([&] { return st.hub().termStatue() == next; }, 20);
 }
 
 // A target that takes hits and never attacks.
@@ -597,8 +597,8 @@ struct MatthewMatch : ::testing::Test {
         until([&] { return h.countTerm->timeLeft < h.countTime - 2.5f; }, 5);
         h.countTerm->CloseTurn();
         const std::string next(sideWord(otherSide(s)));
-        ASSERT_TRUE(
-            until([&] { return m.red().hub().termStatue == next && m.blue().hub().termStatue == next; }, 30))
+        ASSERT_TRUE(until(
+            [&] { return m.red().hub().termStatue() == next && m.blue().hub().termStatue() == next; }, 30))
             << "no turn start after " << sideWord(s);
     }
     // The afterimages of side s as each client has them: name and tile.
@@ -649,8 +649,8 @@ void MatthewMatch::play(bool uneven) {
         }
     ASSERT_EQ(tt::testing::snapshot(m.red().hub()).size(), 4u);
     m.red().hub().countTerm->timeLeft = 0.05f; // the placement's time is up
-    ASSERT_TRUE(
-        m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 10));
+    ASSERT_TRUE(m.until(
+        [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 10));
     // Red Matthew (4, 7) a knight's jump from blue Murphy (5, 5); blue Matthew (2, 5) one from red Murphy (3,
     // 7).
     stand(4, 12, 4, 7);

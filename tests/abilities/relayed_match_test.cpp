@@ -71,8 +71,8 @@ TEST_F(RelayedAbilities, BothBoardsStayTheSame) {
         }
     expectSameBoards("after placement");
     ASSERT_EQ(snapshot(m.red().hub()).size(), 12u) << describe(snapshot(m.red().hub()));
-    ASSERT_TRUE(
-        m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 60));
+    ASSERT_TRUE(m.until(
+        [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 60));
     // Front lines face to face on rows 7 (red) and 6 (blue); both Vincents nearly dead.
     for (int slot = 0; slot < 6; ++slot) {
         const bool vincent = slot == 4;

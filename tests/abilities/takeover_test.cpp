@@ -108,8 +108,8 @@ void runScene(const Scene& sc, Moment when) {
     place(m, Side::Blue, 0, 4, 1);
     place(m, Side::Red, 1, 0, 3);
     ASSERT_EQ(snapshot(m.red().hub()).size(), 4u) << describe(snapshot(m.red().hub()));
-    ASSERT_TRUE(
-        m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 60));
+    ASSERT_TRUE(m.until(
+        [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 60));
 
     std::vector<XZ> want{sc.at};
     for (auto& v : sc.victims)
@@ -169,7 +169,7 @@ void runScene(const Scene& sc, Moment when) {
                    m.red().tile(sc.victims.back().first.x, sc.victims.back().first.z)->name());
     EXPECT_EQ(probe.attacks, when == Moment::Waiting ? 2 : 1);
 
-    ASSERT_TRUE(m.until([&] { return hub.termStatue == "red" && hub.turn > blueTurn; }, 30))
+    ASSERT_TRUE(m.until([&] { return hub.termStatue() == "red" && hub.turn > blueTurn; }, 30))
         << "blue's attack phase never ended on the remaining client";
     m.seconds(3);
     EXPECT_EQ(hub.turn, blueTurn + 1);

@@ -64,7 +64,7 @@ TEST_P(ChessNoOffer, ShowsTheNoticeAndEndsTheMovePhaseOnlyWhenNoUnitCouldPay) {
     UnitStage::moveOf(red)->send("searchTile");
     EXPECT_EQ(offered(st), 0);
     EXPECT_NE(st.hub().Canvas->findChild("sortageEnergy(Clone)"), nullptr);
-    EXPECT_EQ(st.hub().AttackTimeBool, c.turnEnds);
+    EXPECT_EQ(st.hub().AttackTimeBool(), c.turnEnds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ChessNoOffer,

@@ -44,10 +44,10 @@ struct ComputerCastle {
         rebirths = &hub().blueTeam->addComponent<RebirthLog>();
         hub().StartGame();
         if (inPlacement) {
-            c.world().runUntil([&] { return hub().termStatue == "all"; }, 10);
+            c.world().runUntil([&] { return hub().termStatue() == "all"; }, 10);
             inPlacement(hub());
         }
-        c.world().runUntil([&] { return hub().termStatue == "red"; }, 40);
+        c.world().runUntil([&] { return hub().termStatue() == "red"; }, 40);
         c.world().runFor(3);
         hub().countTerm->CloseTurn();
         auto zone = castleZone(race, Side::Blue, hub().CubeZ);
@@ -63,7 +63,7 @@ struct ComputerCastle {
             }
         EXPECT_EQ(placed, redInZone);
         if (beforeBlue) beforeBlue(hub());
-        c.world().runUntil([&] { return hub().termStatue == "blue"; }, 10);
+        c.world().runUntil([&] { return hub().termStatue() == "blue"; }, 10);
         blueStart = c.world().time();
     }
     RebirthLog* rebirths = nullptr;
@@ -79,7 +79,7 @@ TEST(HubComputerCastle, AimsOnlyWithMoreThanEightRedUnitsInItsZone) {
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.race) + " with " + std::to_string(k.redInZone));
         ComputerCastle m(k.race, k.redInZone);
-        ASSERT_EQ(m.hub().termStatue, "blue");
+        ASSERT_EQ(m.hub().termStatue(), "blue");
         if (k.aims) {
             EXPECT_GE(m.hub().arrowAiTimer, 1.5f);
             EXPECT_LE(m.hub().arrowAiTimer, 3.2f);
@@ -130,7 +130,7 @@ TEST(HubComputerCastle, TheElfCastleHealsWhenItsUnitsInTheZoneMissMoreThan300Liv
         ComputerCastle m(
             "ELF", 0, 9, [&](BattleHub& h) { taken = woundBlueInElfZone(h, missing); }, placeBlueInElfZone);
         ASSERT_EQ(taken, missing) << "the computer's placement left too few units in its zone";
-        ASSERT_EQ(m.hub().termStatue, "blue");
+        ASSERT_EQ(m.hub().termStatue(), "blue");
         if (missing > 300) {
             EXPECT_EQ(m.hub().arrowAiTimer, 0.5f);
             m.c.world().runFor(1.05f);
@@ -154,7 +154,7 @@ TEST(HubComputerCastle, TheAimFiresOnceAndTheTurnStateClearsAtTheNextTurn) {
     EXPECT_FALSE(m.hub().ArrowAi);
     EXPECT_LE(m.hub().energyCount, before - m.hub().castle(Side::Blue)->arrowEnergy);
     // The next turn starts with no aim left over.
-    ASSERT_TRUE(m.c.world().runUntil([&] { return m.hub().termStatue == "red"; }, 60));
+    ASSERT_TRUE(m.c.world().runUntil([&] { return m.hub().termStatue() == "red"; }, 60));
     EXPECT_FALSE(m.hub().ArrowAi);
     EXPECT_FALSE(m.hub().ArrowReady);
     EXPECT_EQ(m.hub().arrowAiTimer, 0);

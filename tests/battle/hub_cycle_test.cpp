@@ -20,15 +20,15 @@ struct ComputerMatch : ::testing::Test {
 
 TEST_F(ComputerMatch, PlacementThenRedsTurnWithFullEnergy) {
     EXPECT_EQ(hub().wPlayer, 4);
-    EXPECT_EQ(hub().termStatue, "");
+    EXPECT_EQ(hub().termStatue(), "");
     hub().StartGame();
-    EXPECT_EQ(hub().termStatue, "all");
+    EXPECT_EQ(hub().termStatue(), "all");
     EXPECT_TRUE(hub().countTerm->timeRunning);
     EXPECT_FLOAT_EQ(hub().countTerm->timeLeft, 30);
     run(29.5f);
-    EXPECT_EQ(hub().termStatue, "all");
+    EXPECT_EQ(hub().termStatue(), "all");
     run(1);
-    EXPECT_EQ(hub().termStatue, "red");
+    EXPECT_EQ(hub().termStatue(), "red");
     EXPECT_EQ(hub().turn, 1);
     EXPECT_EQ(hub().energyCount, 24);
     EXPECT_NEAR(hub().countTerm->timeLeft, 30, 0.6f);
@@ -37,12 +37,12 @@ TEST_F(ComputerMatch, PlacementThenRedsTurnWithFullEnergy) {
 TEST_F(ComputerMatch, AttackPhaseAndNextTurnTiming) {
     hub().StartGame();
     run(30.2f);
-    ASSERT_EQ(hub().termStatue, "red");
+    ASSERT_EQ(hub().termStatue(), "red");
     c.world().runFor(3); // the end-turn button is dead for the first 2 s
     hub().countTerm->CloseTurn();
-    EXPECT_TRUE(hub().AttackTimeBool);
+    EXPECT_TRUE(hub().AttackTimeBool());
     const float ended = c.world().time();
-    ASSERT_TRUE(c.world().runUntil([&] { return hub().termStatue == "blue"; }, 10));
+    ASSERT_TRUE(c.world().runUntil([&] { return hub().termStatue() == "blue"; }, 10));
     // No red unit attacks: blue's turn starts 2 s after the attack phase began, 1.5 s after the move phase.
     EXPECT_NEAR(c.world().time() - ended, 3.5f, 0.05f);
     EXPECT_EQ(hub().turn, 2);
@@ -55,7 +55,7 @@ TEST_F(ComputerMatch, ASideThatDidNothingGetsTenSeconds) {
     ASSERT_EQ(hub().turn, 1);
     // Red lets its turn run out (placing would not count as acting either); blue's turn runs out too.
     ASSERT_TRUE(c.world().runUntil([&] { return hub().turn == 3; }, 80));
-    EXPECT_EQ(hub().termStatue, "red");
+    EXPECT_EQ(hub().termStatue(), "red");
     EXPECT_NEAR(hub().countTerm->timeLeft, 10, 0.1f);
     // The end-turn button counts as acting: red's next turn is full length again.
     c.world().runFor(1);
@@ -72,10 +72,10 @@ TEST_F(ComputerMatch, RepeatedTurnChangeIsIgnored) {
     const int started = hub().turn;
     hub().ChangeTurn();
     hub().ChangeTurn();
-    ASSERT_TRUE(c.world().runUntil([&] { return hub().termStatue == "blue"; }, 10));
+    ASSERT_TRUE(c.world().runUntil([&] { return hub().termStatue() == "blue"; }, 10));
     EXPECT_EQ(hub().turn, started + 1);
     c.world().runFor(5);
-    EXPECT_EQ(hub().termStatue, "blue");
+    EXPECT_EQ(hub().termStatue(), "blue");
 }
 
 } // namespace

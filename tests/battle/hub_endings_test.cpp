@@ -27,7 +27,7 @@ struct Endings : ::testing::Test {
     void startTurns() {
         m.red().hub().StartGame();
         ASSERT_TRUE(m.until(
-            [&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 40));
+            [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 40));
     }
     void both(const std::function<void(MatchClient&)>& f) {
         f(m.red());
@@ -49,7 +49,7 @@ TEST_F(Endings, GivingUpDrainsTheOwnCastleOnBothClientsOnce) {
         EXPECT_TRUE(c.castle(Side::Blue).fallen());
         EXPECT_FALSE(c.castle(Side::Red).fallen());
         EXPECT_EQ(c.castle(Side::Blue).lives, 0);
-        EXPECT_TRUE(c.hub().EndGameBool);
+        EXPECT_TRUE(c.hub().EndGameBool());
         EXPECT_EQ(c.endCanvasActivations(), 1);
         auto* banner = c.hub().Canvas->findChild("GiveUp(Clone)");
         ASSERT_NE(banner, nullptr);
@@ -64,18 +64,18 @@ TEST_F(Endings, TheTurnLimitEndsTheMatchWhicheverWayTheLastMovePhaseEnds) {
     both([](MatchClient& c) { c.hub().maxTurn = 2; });
     startTurns();
     // Turn 1 ends by its time-out, turn 2 (the limit) by the end-turn button.
-    ASSERT_TRUE(m.until([&] { return m.blue().hub().termStatue == "blue"; }, 40));
+    ASSERT_TRUE(m.until([&] { return m.blue().hub().termStatue() == "blue"; }, 40));
     m.seconds(3);
     m.blue().hub().countTerm->CloseTurn();
     m.seconds(1);
     both([](MatchClient& c) {
-        EXPECT_TRUE(c.hub().EndGameBool);
+        EXPECT_TRUE(c.hub().EndGameBool());
         EXPECT_EQ(c.endCanvasActivations(), 1);
     });
     m.seconds(40);
     both([](MatchClient& c) {
         EXPECT_EQ(c.hub().turn, 2); // no attack phase and no further turn
-        EXPECT_EQ(c.hub().termStatue, "blue");
+        EXPECT_EQ(c.hub().termStatue(), "blue");
         EXPECT_EQ(c.endCanvasActivations(), 1);
     });
 }
@@ -165,7 +165,7 @@ TEST_F(Endings, KeepingOnAloneDrivesBothSidesUntilTheLimit) {
     ASSERT_NE(outNotice(m.red()), nullptr);
     outNotice(m.red())->getComponent<userOutBattle>()->KeepPlaying();
     // Red's move phase ends at once; blue's turns run out by themselves on this client.
-    ASSERT_TRUE(m.until([&] { return m.red().hub().EndGameBool; }, 120));
+    ASSERT_TRUE(m.until([&] { return m.red().hub().EndGameBool(); }, 120));
     m.seconds(2);
     EXPECT_EQ(m.red().endCanvasActivations(), 1);
     EXPECT_EQ(m.red().hub().turn, 4);
@@ -209,7 +209,7 @@ TEST(EndingsMidAttack, KeepingOnAfterTheOpponentLeftInItsAttackPhaseFinishesThat
             }
         ASSERT_EQ(snapshot(m.red().hub()).size(), 4u) << describe(snapshot(m.red().hub()));
         ASSERT_TRUE(m.until(
-            [&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 60));
+            [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 60));
         int row[2] = {7, 6}, column[2] = {3, 3};
         for (int x = 0; x <= m.red().hub().CubeX; ++x)
             for (int z = 0; z <= m.red().hub().CubeZ; ++z) {
@@ -231,7 +231,7 @@ TEST(EndingsMidAttack, KeepingOnAfterTheOpponentLeftInItsAttackPhaseFinishesThat
         ASSERT_NE(outNotice(m.red()), nullptr);
         outNotice(m.red())->getComponent<userOutBattle>()->KeepPlaying();
         auto& red = m.red().hub();
-        EXPECT_TRUE(m.until([&] { return red.termStatue == "red" && red.turn > blueTurn; }, 30))
+        EXPECT_TRUE(m.until([&] { return red.termStatue() == "red" && red.turn > blueTurn; }, 30))
             << "blue's attack phase never ended on the remaining client";
     }
 }
@@ -247,7 +247,7 @@ TEST_F(Endings, AFallenCastleEndsTheMatchOnceOnBothClients) {
         EXPECT_FALSE(c.castle(Side::Red).fallen());
         EXPECT_GT(c.castle(Side::Red).lives, 0);
         EXPECT_EQ(c.endCanvasActivations(), 1);
-        EXPECT_TRUE(c.hub().EndGameBool);
+        EXPECT_TRUE(c.hub().EndGameBool());
         EXPECT_FALSE(c.hub().isEnabled());
     });
 }

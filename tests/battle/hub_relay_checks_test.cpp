@@ -29,7 +29,7 @@ struct RelayChecks : ::testing::Test {
         send(m.blue(), "blueTeamSpawn", std::string("46"), 1);
         ASSERT_EQ(snapshot(m.red().hub()).size(), 2u);
         ASSERT_TRUE(m.until(
-            [&] { return m.blue().hub().termStatue == "red" && m.red().hub().termStatue == "red"; }, 40));
+            [&] { return m.blue().hub().termStatue() == "red" && m.red().hub().termStatue() == "red"; }, 40));
         m.frames(2);
     }
 };
@@ -75,7 +75,7 @@ TEST_F(RelayChecks, ForgedOrMalformedCallsAreDroppedOnBothClients) {
         EXPECT_TRUE(m.boardsEqual(&why)) << c.what << "\n" << why;
     }
     EXPECT_EQ(dropped(m.blue()), dropped(m.red()) - 1); // the direct spawn was refused on red only
-    EXPECT_EQ(m.red().hub().termStatue, "red");
+    EXPECT_EQ(m.red().hub().termStatue(), "red");
     EXPECT_FALSE(m.red().hub().attackPhaseStarted());
 }
 
@@ -86,7 +86,7 @@ TEST_F(RelayChecks, AnHonestMovePaysThePriceThisBoardGives) {
     for (auto* c : {&m.red(), &m.blue()}) {
         EXPECT_EQ(c->hub().energyCount, 24 - u->moveEnergy);
         EXPECT_EQ(c->tile(4, 7)->childCount(), 1);
-        EXPECT_FALSE(c->hub().notMoveRed);
+        EXPECT_FALSE(c->hub().cycle().idle(Side::Red));
     }
 }
 
@@ -98,7 +98,7 @@ TEST_F(RelayChecks, TheTurnChangesOncePerTurn) {
         EXPECT_EQ(dropped(*c) - (c == &m.red() ? 1 : 0), 1) << "the repeat is dropped";
     }
     ASSERT_TRUE(m.until(
-        [&] { return m.blue().hub().termStatue == "blue" && m.red().hub().termStatue == "blue"; }, 20));
+        [&] { return m.blue().hub().termStatue() == "blue" && m.red().hub().termStatue() == "blue"; }, 20));
     EXPECT_EQ(m.red().hub().turn, 2);
     EXPECT_EQ(m.blue().hub().turn, 2);
 }

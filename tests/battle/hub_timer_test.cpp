@@ -29,7 +29,7 @@ TEST(HubTimer, GiveUpIsOfferedOnceTheTurnsPassTheLimit) {
     hub.giveUpTurn = 2;
     hub.StartGame();
     auto* three = hub.countTerm->threeButton.get();
-    ASSERT_TRUE(c.world().runUntil([&] { return hub.turn == 3 && hub.termStatue == "red"; }, 120));
+    ASSERT_TRUE(c.world().runUntil([&] { return hub.turn == 3 && hub.termStatue() == "red"; }, 120));
     EXPECT_FALSE(three->activeSelf());
     c.world().runFor(1);
     hub.countTerm->CloseTurn(); // red's own turn 3 ends with turn > giveUpTurn
@@ -46,7 +46,7 @@ TEST(HubAttackOrder, StrayHandOversDuringAnAttackDoNotAdvanceTheOrder) {
     hub.redTeamSpawnAI("48", 1);
     hub.redTeamSpawnAI("28", 1);
     hub.blueTeamSpawnAI("47", 0);
-    ASSERT_TRUE(c.world().runUntil([&] { return hub.termStatue == "red"; }, 40));
+    ASSERT_TRUE(c.world().runUntil([&] { return hub.termStatue() == "red"; }, 40));
     c.world().runFor(3);
     hub.countTerm->CloseTurn();
     // Stray calls before the order starts and while the first attacker is busy change nothing.
@@ -54,7 +54,7 @@ TEST(HubAttackOrder, StrayHandOversDuringAnAttackDoNotAdvanceTheOrder) {
     c.world().runFor(1.6f);
     for (int i = 0; i < 5; ++i)
         hub.AttackTime();
-    ASSERT_TRUE(c.world().runUntil([&] { return hub.termStatue == "blue"; }, 30));
+    ASSERT_TRUE(c.world().runUntil([&] { return hub.termStatue() == "blue"; }, 30));
     EXPECT_EQ(hub.turn, 2);
     const float left = hub.countTerm->timeLeft;
     c.world().runFor(3);

@@ -51,7 +51,7 @@ TEST_F(Touch, PlacementHalvesSelectionMovesAndDetails) {
     tapTile(4, 7);
     EXPECT_NE(c.tile(4, 8)->tag(), "pointTile");
 
-    ASSERT_TRUE(c.world().runUntil([&] { return c.hub().termStatue == "red"; }, 40));
+    ASSERT_TRUE(c.world().runUntil([&] { return c.hub().termStatue() == "red"; }, 40));
     tapTile(4, 7);
     int offered = 0;
     for (int x = 0; x <= 8; ++x)
@@ -77,7 +77,7 @@ TEST_F(Touch, PlacementHalvesSelectionMovesAndDetails) {
 }
 
 TEST_F(Touch, HoldingTheOwnCastleWithoutTargetsWarnsOnce) {
-    ASSERT_TRUE(c.world().runUntil([&] { return c.hub().termStatue == "red"; }, 40));
+    ASSERT_TRUE(c.world().runUntil([&] { return c.hub().termStatue() == "red"; }, 40));
     auto* point = c.tile(4, 14)->child(0);
     c.press(point->transform().position() + eng::Vec3{0, 0.9f, 0});
     c.world().runFor(1);

@@ -37,7 +37,7 @@ TEST_F(FullMatch, FromPlacementToAFallenCastleAndTheResultScreen) {
     m.tap(Side::Red, 4, 7);
     m.tap(Side::Blue, 0, 5);
     expectSameBoards("placement");
-    ASSERT_TRUE(m.until([&] { return m.blue().hub().termStatue == "red"; }, 40));
+    ASSERT_TRUE(m.until([&] { return m.blue().hub().termStatue() == "red"; }, 40));
     expectSameBoards("turn 1");
 
     // The rook slides toward the blue castle in two paid moves.
@@ -61,7 +61,7 @@ TEST_F(FullMatch, FromPlacementToAFallenCastleAndTheResultScreen) {
     for (auto* c : {&m.red(), &m.blue()}) {
         EXPECT_EQ(c->castle(Side::Blue).lives, 0);
         EXPECT_FALSE(c->castle(Side::Red).fallen());
-        EXPECT_TRUE(c->hub().EndGameBool);
+        EXPECT_TRUE(c->hub().EndGameBool());
         EXPECT_EQ(c->endCanvasActivations(), 1);
         EXPECT_TRUE(c->world().find("EndCanvas") != nullptr);
     }
@@ -69,7 +69,7 @@ TEST_F(FullMatch, FromPlacementToAFallenCastleAndTheResultScreen) {
     m.seconds(5);
     for (auto* c : {&m.red(), &m.blue()}) {
         EXPECT_EQ(c->endCanvasActivations(), 1);
-        EXPECT_EQ(c->hub().termStatue, "red"); // no further turn
+        EXPECT_EQ(c->hub().termStatue(), "red"); // no further turn
     }
 }
 

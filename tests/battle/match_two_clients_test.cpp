@@ -29,7 +29,7 @@ struct TwoClients : ::testing::Test {
         c.hub().countTerm->CloseTurn();
         const std::string next(sideWord(otherSide(s)));
         ASSERT_TRUE(m.until(
-            [&] { return m.red().hub().termStatue == next && m.blue().hub().termStatue == next; }, 60))
+            [&] { return m.red().hub().termStatue() == next && m.blue().hub().termStatue() == next; }, 60))
             << "no turn start after " << sideWord(s);
     }
     // Selects the unit on (x, z) of side s and moves it to the first offered tile among `wanted`.
@@ -52,8 +52,8 @@ TEST_F(TwoClients, PlacementMovesAndAttacksKeepBothBoardsEqual) {
     waitForZoom();
     m.red().hub().StartGame();
     m.frames(3);
-    ASSERT_EQ(m.red().hub().termStatue, "all");
-    ASSERT_EQ(m.blue().hub().termStatue, "all");
+    ASSERT_EQ(m.red().hub().termStatue(), "all");
+    ASSERT_EQ(m.blue().hub().termStatue(), "all");
 
     // Placement: both sides at once, each on its own half.
     m.tap(Side::Red, 4, 8);
@@ -71,8 +71,8 @@ TEST_F(TwoClients, PlacementMovesAndAttacksKeepBothBoardsEqual) {
     m.frames(3);
     EXPECT_EQ(snapshot(m.red().hub()).size(), 4u);
 
-    ASSERT_TRUE(
-        m.until([&] { return m.red().hub().termStatue == "red" && m.blue().hub().termStatue == "red"; }, 40));
+    ASSERT_TRUE(m.until(
+        [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 40));
     EXPECT_EQ(m.red().hub().turn, 1);
     EXPECT_EQ(m.blue().hub().turn, 1);
     expectSameBoards("turn 1 start");

@@ -95,7 +95,7 @@ class Clocked : public ::testing::TestWithParam<ClockCase> {
         ASSERT_TRUE(m->until([&] { return bothIn("red"); }, 40));
     }
     bool bothIn(const char* phase) {
-        return m->red().hub().termStatue == phase && m->blue().hub().termStatue == phase;
+        return m->red().hub().termStatue() == phase && m->blue().hub().termStatue() == phase;
     }
     void expectSame(const char* when) {
         const std::string a = boardText(m->red().hub()), b = boardText(m->blue().hub());

@@ -32,7 +32,7 @@ class TargetChoice : public ::testing::Test {
     void attackPhase() {
         st.phase("red", 1);
         st.hub().ChangeTurn();
-        ASSERT_TRUE(st.hub().AttackTimeBool);
+        ASSERT_TRUE(st.hub().AttackTimeBool());
         calls0 = st.attackTimes().calls;
     }
     // One target choice; the chosen object, or nullptr when the unit found nothing.
@@ -155,7 +155,7 @@ TEST_F(TargetChoice, OnlyTheClientChoosingTheSidesAttacksDraws) {
     st.place(Side::Blue, "Baba", 3, 6);
     attackPhase();
     st.record().blueTeamAI = false; // a match between two players, seen from red's client ...
-    st.hub().termStatue = "blue";   // ... while blue attacks
+    st.hub().cycle().advanceTo(Phase::Attacks, Side::Blue); // ... while blue attacks
     eng::Object* blueUnit = st.world().find("BlueTeam")->child(0);
     auto* blueChess = UnitStage::moveOf(blueUnit)->getComponent<ChessPiece>();
     UnitStage::unitOf(blueUnit).attackFinish = false;

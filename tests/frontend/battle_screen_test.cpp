@@ -44,7 +44,7 @@ class BattleScreen : public ::testing::Test {
         ASSERT_TRUE(app::startSeededBattle(*world, language, error)) << error;
         screen = std::make_unique<front::ScreenSession>(*world);
         ASSERT_TRUE(screen->ok()) << screen->error();
-        ASSERT_TRUE(world->runUntil([&] { return hub() && hub()->termStatue == "all"; }, 6));
+        ASSERT_TRUE(world->runUntil([&] { return hub() && hub()->termStatue() == "all"; }, 6));
     }
     void TearDown() override {
         screen.reset();
@@ -93,7 +93,7 @@ class BattleScreen : public ::testing::Test {
         world->runFor(0.5f);
     }
     void untilRedTurn() {
-        ASSERT_TRUE(world->runUntil([&] { return hub()->termStatue == "red"; }, 40));
+        ASSERT_TRUE(world->runUntil([&] { return hub()->termStatue() == "red"; }, 40));
     }
 
     std::filesystem::path dir;
@@ -169,7 +169,7 @@ TEST_F(BattleScreen, MoveAttackAndCastleShotPassTheCheckAndATappedUnitIsRingedWi
 
     world->runFor(2.5f);
     screen->click(ui("TwoButton/EndTurn"));
-    ASSERT_TRUE(world->runUntil([&] { return hub()->AttackTimeBool; }, 3));
+    ASSERT_TRUE(world->runUntil([&] { return hub()->AttackTimeBool(); }, 3));
     world->runFor(1.8f);
     expectClean("attack", "battle-attack.png");
 }
@@ -182,7 +182,8 @@ TEST_F(BattleScreen, TheGiveUpDialogShowsBothButtonsAndGivesUpWithRealClicks) {
     world->runFor(2.5f);
     screen->click(ui("TwoButton/EndTurn"));
     ASSERT_TRUE(world->runUntil([&] { return ui("ThreeButton").activeSelf(); }, 2));
-    ASSERT_TRUE(world->runUntil([&] { return hub()->termStatue == "red" && !hub()->AttackTimeBool; }, 60));
+    ASSERT_TRUE(
+        world->runUntil([&] { return hub()->termStatue() == "red" && !hub()->AttackTimeBool(); }, 60));
 
     auto dialog = [&] { return world->find("Canvas")->findChild("giveUpBattle(Clone)"); };
     screen->click(ui("ThreeButton/GiveUp"));

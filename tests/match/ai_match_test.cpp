@@ -32,28 +32,28 @@ MatchLog playMatch(uint64_t seed, int maxTurn) {
     b.run(0.5f);
     for (auto [slot, x, z] : {std::tuple{0, 3, 8}, {1, 5, 8}, {2, 4, 9}, {3, 6, 9}})
         b.placeRed(slot, x, z);
-    if (!b.until([&] { return b.hub().termStatue == "red"; }, 40)) return log;
+    if (!b.until([&] { return b.hub().termStatue() == "red"; }, 40)) return log;
     log.bluePlaced = b.units(Side::Blue);
     int seenTurn = -1;
     bool spentThisTurn = false;
-    for (float t = 0; t < 1500 && !b.hub().EndGameBool; t += 1.f / 30) {
+    for (float t = 0; t < 1500 && !b.hub().EndGameBool(); t += 1.f / 30) {
         BattleHub& hub = b.hub();
         if (hub.turn != seenTurn) {
             if (spentThisTurn) ++log.blueMoves;
             spentThisTurn = false;
             seenTurn = hub.turn;
-            log.turns.push_back(std::to_string(hub.turn) + " " + hub.termStatue + ": " + b.board());
+            log.turns.push_back(std::to_string(hub.turn) + " " + hub.termStatue() + ": " + b.board());
         }
-        if (hub.termStatue == "blue" && !hub.attackPhaseStarted() &&
+        if (hub.termStatue() == "blue" && !hub.attackPhaseStarted() &&
             hub.energyCount < BattleHub::kEnergyPerTurn)
             spentThisTurn = true;
-        if (hub.termStatue == "red" && !hub.attackPhaseStarted() && hub.countTerm->timeRunning &&
+        if (hub.termStatue() == "red" && !hub.attackPhaseStarted() && hub.countTerm->timeRunning &&
             hub.countTerm->timeLeft < hub.countTime - 3)
             hub.countTerm->CloseTurn();
         b.world().step(1.f / 30);
     }
     if (spentThisTurn) ++log.blueMoves;
-    log.ended = b.hub().EndGameBool;
+    log.ended = b.hub().EndGameBool();
     for (auto& m : eng::testkit::logMessages(b.world(), eng::LogKind::Warning))
         if (m.find("dropped blueTeamSpawn") != std::string::npos ||
             m.find("dropped MovingToy") != std::string::npos)

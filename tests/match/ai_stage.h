@@ -95,12 +95,11 @@ class AiBattle {
     static tt::toy& unit(eng::Object* body) { return *body->getComponent<tt::toy>(); }
     // Blue's move phase of turn 2 with a full energy bar; the turn timer runs when `timer` is set.
     void bluePhase(bool timer) {
-        hub().termStatue = "blue";
+        hub().cycle().advanceTo(Phase::Moves, Side::Blue);
         hub().turn = 2;
         hub().energyCount = BattleHub::kEnergyPerTurn;
         hub().countTerm->timeLeft = 30;
         hub().countTerm->timeRunning = timer;
-        hub().AttackTimeBool = false;
     }
     // Units placed by hand: the placement phase without the computer's own first deployment, on a
     // board cleared of the map's obstacles (the castles stay).
@@ -112,7 +111,7 @@ class AiBattle {
                     if (c->tag() != "redCastle" && c->tag() != "blueCastle") world_->destroy(*c);
                 }
         world_->step();
-        hub().termStatue = "all";
+        hub().cycle().advanceTo(Phase::Placement);
     }
     // The planned destination (last stop) of a unit body, or "" when it is not planned.
     std::string plannedFor(const eng::Object* body) {

@@ -57,14 +57,14 @@ TEST_F(Turn, AMoveNeedsMoreEnergyThanItsPrice) {
     EXPECT_EQ(tileOf(rook), "42") << "moved with just its price left";
     EXPECT_TRUE(b.hub().attackPhaseStarted()) << "no planned unit can pay: the phase ends";
 
-    b.hub().termStatue = "red";
+    b.hub().cycle().advanceTo(Phase::Moves, Side::Red);
     b.bluePhase(true);
     b.hub().turn = 4;
     b.hub().energyCount = price + 1;
     b.planner().TeamMove();
     EXPECT_NE(tileOf(rook), "42");
     EXPECT_EQ(b.hub().energyCount, 1);
-    EXPECT_FALSE(b.hub().notMoveBlue);
+    EXPECT_FALSE(b.hub().cycle().idle(Side::Blue));
 }
 
 TEST_F(Turn, AUnitInItsTombIsNotMovedAndReplansAreBounded) {
@@ -81,7 +81,7 @@ TEST_F(Turn, AUnitInItsTombIsNotMovedAndReplansAreBounded) {
     EXPECT_TRUE(b.hub().attackPhaseStarted());
 
     // Started often enough to re-plan: the re-plans stop at the bound and the phase ends.
-    b.hub().termStatue = "red";
+    b.hub().cycle().advanceTo(Phase::Moves, Side::Red);
     b.bluePhase(true);
     b.hub().turn = 4;
     b.executor().checkCount = BattleAiMove::kReplanAfterStarts;
@@ -148,7 +148,7 @@ TEST_F(Turn, ReinforcementsAroundEnemiesNeverShareATile) {
     standOn(r2, 4, 5);
     auto& ex = b.executor();
     ex.spList.push_back({recruit(0), "blue", b.tile(3, 4)}); // left over from an earlier turn
-    b.hub().termStatue = "red";                              // queued only: placements wait for blue's phase
+    b.hub().cycle().advanceTo(Phase::Moves, Side::Red);      // queued only: placements wait for blue's phase
     b.spots().blueRebirth();
     std::set<const eng::Object*> sites;
     for (auto& e : ex.spList) {
@@ -159,7 +159,7 @@ TEST_F(Turn, ReinforcementsAroundEnemiesNeverShareATile) {
 }
 
 TEST_F(Turn, WithNoEnemyNearTwoReinforcementsComeOnFreeTiles) {
-    b.hub().termStatue = "red";
+    b.hub().cycle().advanceTo(Phase::Moves, Side::Red);
     b.spots().blueRebirth();
     auto& ex = b.executor();
     ASSERT_EQ(ex.spList.size(), 2u);
@@ -174,7 +174,7 @@ TEST_F(Turn, AFullDeploymentAreaEndsTheRandomTries) {
     for (int x = 0; x <= 8; ++x)
         for (int z = 0; z <= 7; ++z)
             if (b.tile(x, z)->childCount() == 0) b.world().createObject("block", b.tile(x, z));
-    b.hub().termStatue = "red";
+    b.hub().cycle().advanceTo(Phase::Moves, Side::Red);
     b.spots().blueRebirth();
     EXPECT_TRUE(b.executor().spList.empty());
     EXPECT_FALSE(b.spots()._spawnTpot.empty());
@@ -197,7 +197,7 @@ TEST(AiDeploy, FirstDeploymentSizeByArmy) {
         b.placementByHand();
         const int spots = freeDeploymentTiles(b);
         ASSERT_GE(spots, 40);
-        b.hub().termStatue = "red"; // queued only
+        b.hub().cycle().advanceTo(Phase::Moves, Side::Red); // queued only
         b.spots().blueBirth();
         const int n = b.spots().spawnNum;
         if (army == 7) {

@@ -11,8 +11,8 @@ TEST(RoomGrade, BoundariesOfTheThreeGrades) {
     struct Case {
         int rating;
         const char* grade;
-    } cases[] = {{0, "bronz"},     {2700, "bronz"},  {2701, "silver"}, {5000, "silver"},
-                 {7800, "silver"}, {7801, "golden"}, {-5, "bronz"},    {1'000'000, "golden"}};
+    } cases[] = {{0, "bronz"},     {2699, "bronz"},  {2700, "silver"}, {5000, "silver"},
+                 {7799, "silver"}, {7800, "golden"}, {-5, "bronz"},    {1'000'000, "golden"}};
     for (const auto& c : cases)
         EXPECT_EQ(roomGrade(c.rating), c.grade) << c.rating;
 }

@@ -14,7 +14,7 @@ TEST(RatingGrades, GradeAndMetalOfEveryBoundary) {
     struct Case {
         long long total;
         int grade;
-        const char* room; // the room word of the grade's metal (the room search keeps its own cut-offs)
+        const char* room; // the room word of the grade's metal (the room search uses the rating tiers)
     } cases[] = {
         {0, 1, "bronz"},       {99, 1, "bronz"},           {100, 2, "bronz"},
         {2499, 25, "bronz"},   {2500, 26, "silver"},       {2699, 26, "silver"},

@@ -126,8 +126,10 @@ struct UnevenClocks {
         until([&] { return c.hub().countTerm->timeLeft < c.hub().countTime - 2.5f; }, 5);
         c.hub().countTerm->CloseTurn();
         const std::string next(sideWord(otherSide(s)));
-        auto started = [&] { return m.red().hub().termStatue == next && m.blue().hub().termStatue == next; };
-        until([&] { return started() || (m.red().hub().EndGameBool && m.blue().hub().EndGameBool); }, 60);
+        auto started = [&] {
+            return m.red().hub().termStatue() == next && m.blue().hub().termStatue() == next;
+        };
+        until([&] { return started() || (m.red().hub().EndGameBool() && m.blue().hub().EndGameBool()); }, 60);
         return started();
     }
 

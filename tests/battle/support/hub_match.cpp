@@ -255,7 +255,7 @@ bool TwoClientMatch::endTurn(Side s) {
     until([&] { return c.hub().countTerm->timeLeft < c.hub().countTime - 2.5f; }, 5);
     c.hub().countTerm->CloseTurn();
     const std::string next(sideWord(otherSide(s)));
-    return until([&] { return red_->hub().termStatue == next && blue_->hub().termStatue == next; }, 60);
+    return until([&] { return red_->hub().termStatue() == next && blue_->hub().termStatue() == next; }, 60);
 }
 
 void TwoClientMatch::standAlike(int x, int z, int tx, int tz, int lives) {

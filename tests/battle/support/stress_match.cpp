@@ -146,7 +146,7 @@ struct Script {
         m.until(
             [&] {
                 return ended() || both([&](MatchClient& k) {
-                           return k.hub().termStatue == next && k.hub().turn > turnNo;
+                           return k.hub().termStatue() == next && k.hub().turn > turnNo;
                        });
             },
             90);
@@ -173,7 +173,7 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
     Script sc{m, rng, r};
     m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
     m.red().hub().StartGame();
-    m.until([&] { return sc.both([](MatchClient& c) { return c.hub().termStatue == "all"; }); }, 3);
+    m.until([&] { return sc.both([](MatchClient& c) { return c.hub().termStatue() == "all"; }); }, 3);
     sc.place(Side::Red);
     sc.place(Side::Blue);
     int lastCompared = -1;
@@ -182,7 +182,7 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
                 [&] {
                     return sc.ended() || sc.both([&](MatchClient& c) {
                         return c.hub().turn > lastCompared && c.hub().sideInTurn() != Side::None &&
-                               c.hub().termStatue != "all";
+                               c.hub().termStatue() != "all";
                     }) && m.red().hub().turn == m.blue().hub().turn;
                 },
                 120)) {
@@ -208,9 +208,9 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
         std::ostringstream o;
         o << "the match did not end once on both clients:";
         for (auto* c : {&m.red(), &m.blue()})
-            o << " [turn " << c->hub().turn << " " << c->hub().termStatue << " over " << c->hub().matchOver()
-              << " end " << c->hub().EndGameBool << " canvas " << c->endCanvasActivations() << " held "
-              << c->hub().heldCalls() << "]";
+            o << " [turn " << c->hub().turn << " " << c->hub().termStatue() << " over "
+              << c->hub().matchOver() << " end " << c->hub().EndGameBool() << " canvas "
+              << c->endCanvasActivations() << " held " << c->hub().heldCalls() << "]";
         r.detail = o.str();
     }
     sc.compare("the end");

@@ -95,8 +95,15 @@ eng::Object* UnitStage::tile(int x, int z) {
     return hub_->tile(Cell{x, z});
 }
 
-void UnitStage::phase(const std::string& termStatue, int turn) {
-    hub_->termStatue = termStatue;
+void UnitStage::phase(const std::string& word, int turn) {
+    // Onwards through the cycle's own steps; a phase already behind the stage starts a fresh cycle.
+    const Phase p = word.empty() ? Phase::Waiting : word == "all" ? Phase::Placement : Phase::Moves;
+    const Side s = p == Phase::Moves ? sideFromWord(word) : Side::None;
+    if (!hub_->cycle().advanceTo(p, s)) {
+        TurnCycle fresh;
+        fresh.advanceTo(p, s);
+        hub_->cycle() = fresh;
+    }
     hub_->turn = turn;
 }
 
@@ -117,14 +124,16 @@ eng::Object* UnitStage::place(Side s, const std::string& toyName, int x, int z, 
     } else {
         deck[static_cast<size_t>(index)] = slot;
     }
-    const std::string before = hub_->termStatue;
-    const int turnBefore = hub_->turn;
-    phase("all", hub_->turn);
+    // Placed as in the placement, whatever the phase; the stage's cycle goes on as it was.
+    const TurnCycle before = hub_->cycle();
+    TurnCycle placement;
+    placement.advanceTo(Phase::Placement);
+    hub_->cycle() = placement;
     if (s == Side::Red)
         hub_->redTeamSpawnAI(tileName(x, z), index);
     else
         hub_->blueTeamSpawnAI(tileName(x, z), index);
-    phase(before, turnBefore);
+    hub_->cycle() = before;
     eng::Object* t = tile(x, z);
     eng::Object* move = t && t->childCount() > 0 ? t->child(t->childCount() - 1) : nullptr;
     if (!move) return nullptr;

@@ -78,7 +78,7 @@ class UnitStage {
     eng::Object* block(int x, int z);
 
     // Sets the phase: "all", or a side's move phase of turn `turn`.
-    void phase(const std::string& termStatue, int turn = 1);
+    void phase(const std::string& word, int turn = 1);
     void run(float seconds) { world_->runFor(seconds); }
 
   private:
