@@ -19,6 +19,8 @@ namespace front {
 namespace {
 
 constexpr float kFrame = 1.f / 60;
+// A picture at least this opaque hides what lies beneath it.
+constexpr float kOpaque = 0.9f;
 
 // The active objects on the active screen canvases, parents before children.
 void onScreenCanvases(eng::Object& o, bool underScreenCanvas, std::vector<eng::Object*>& out) {
@@ -273,10 +275,26 @@ std::vector<std::string> ScreenSession::check(const ScreenCheckOptions& opt,
         }
     }
 
-    // Texts: each fits its box, and no two run into each other.
+    // Texts: each fits its box, and no two run into each other. A text that a nearly opaque picture
+    // drawn after it covers (a dialog's board, a full-screen page over the scene) is out of sight and
+    // runs into nothing.
     std::vector<TextBox> boxes;
     const float scale = fit_.scale;
-    for (eng::Object* o : ui) {
+    auto outOfSight = [&](std::size_t index) {
+        const eng::Object* text = ui[index];
+        const eng::Vec2 centre = eng::screenRectOf(*text).center();
+        for (std::size_t j = index + 1; j < ui.size(); ++j) {
+            const eng::Object* over = ui[j];
+            auto* img = over->getComponent<eng::Image>();
+            if (!img || !img->isEnabled() || img->color.a < kOpaque || isAncestor(text, over)) continue;
+            const eng::Rect r = eng::screenRectOf(*over);
+            if (centre.x >= r.x && centre.x <= r.x + r.w && centre.y >= r.y && centre.y <= r.y + r.h)
+                return true;
+        }
+        return false;
+    };
+    for (std::size_t index = 0; index < ui.size(); ++index) {
+        eng::Object* o = ui[index];
         std::string shown;
         int size = 0;
         eng::Text::Align align = eng::Text::Align::Center;
@@ -298,11 +316,16 @@ std::vector<std::string> ScreenSession::check(const ScreenCheckOptions& opt,
         }
         if (shown.empty() || shown.find_first_not_of(" \t\n") == std::string::npos) continue;
         const eng::Rect r = eng::screenRectOf(*o);
+        const std::string name = objectPath(*o);
+        // A text whose box leaves the canvas is cut off on a phone whatever it says.
+        if (r.x < -0.5f || r.y < -0.5f || r.x + r.w > sw + 0.5f || r.y + r.h > sh + 0.5f) {
+            problems.push_back("text " + name + " " + inQuotes(shown) + " lies outside the canvas");
+            continue;
+        }
         const float bw = (r.w - 2 * pad) * scale, bh = r.h * scale;
         const int px = std::max(4, int(std::lround(size * scale)));
         TTF_Font* font = fonts_->at(px);
         if (!font) continue;
-        const std::string name = objectPath(*o);
         // A word wider than the box is broken inside the word, or runs out of it.
         {
             std::istringstream words(shown);
@@ -331,7 +354,8 @@ std::vector<std::string> ScreenSession::check(const ScreenCheckOptions& opt,
         const float ty = by + (bh - th) / 2;
         // The ink sits inside the line box: a few pixels of it above and below are empty.
         const float inset = th * 0.12f;
-        boxes.push_back({o, {tx, ty + inset, std::min(tw, bw), th - 2 * inset}, shown});
+        if (!outOfSight(index))
+            boxes.push_back({o, {tx, ty + inset, std::min(tw, bw), th - 2 * inset}, shown});
     }
     for (std::size_t i = 0; i < boxes.size(); ++i)
         for (std::size_t j = i + 1; j < boxes.size(); ++j) {
