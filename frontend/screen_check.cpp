@@ -317,11 +317,6 @@ std::vector<std::string> ScreenSession::check(const ScreenCheckOptions& opt,
         if (shown.empty() || shown.find_first_not_of(" \t\n") == std::string::npos) continue;
         const eng::Rect r = eng::screenRectOf(*o);
         const std::string name = objectPath(*o);
-        // A text whose box leaves the canvas is cut off on a phone whatever it says.
-        if (r.x < -0.5f || r.y < -0.5f || r.x + r.w > sw + 0.5f || r.y + r.h > sh + 0.5f) {
-            problems.push_back("text " + name + " " + inQuotes(shown) + " lies outside the canvas");
-            continue;
-        }
         const float bw = (r.w - 2 * pad) * scale, bh = r.h * scale;
         const int px = std::max(4, int(std::lround(size * scale)));
         TTF_Font* font = fonts_->at(px);
@@ -354,6 +349,16 @@ std::vector<std::string> ScreenSession::check(const ScreenCheckOptions& opt,
         const float ty = by + (bh - th) / 2;
         // The ink sits inside the line box: a few pixels of it above and below are empty.
         const float inset = th * 0.12f;
+        // Ink past the canvas's edge is cut off on a phone, whatever the box it sits in.
+        const float left = fit_.toWindowX(0), right = fit_.toWindowX(sw);
+        const float top = fit_.toWindowY(0), bottom = fit_.toWindowY(sh);
+        const float inkW = std::min(tw, bw);
+        if (tx < left - opt.textSlack || tx + inkW > right + opt.textSlack ||
+            ty + inset < std::min(top, bottom) - opt.textSlack ||
+            ty + th - inset > std::max(top, bottom) + opt.textSlack) {
+            problems.push_back("text " + name + " " + inQuotes(shown) + " lies outside the canvas");
+            continue;
+        }
         if (!outOfSight(index))
             boxes.push_back({o, {tx, ty + inset, std::min(tw, bw), th - 2 * inset}, shown});
     }

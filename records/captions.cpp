@@ -230,6 +230,7 @@ std::string formatCaptionFor(eng::World& world, std::string_view key,
 }
 
 void CaptionLabel::refresh() {
+    if (key.empty()) return; // not given its caption yet
     // A key the table lacks shows nothing; the error makes the gap visible in tests and logs.
     if (!hasCaption(key)) world().log().error("no caption \"" + key + "\" for " + object().name());
     const std::string shown = captionFor(world(), key);
