@@ -26,7 +26,6 @@
 #include "services/backend/sqlite_service.h"
 #include "services/backend/world_client.h"
 #include "social/filter_chat.h"
-#include "startup/captions.h"
 #include "startup/loading.h"
 
 #include <iostream>

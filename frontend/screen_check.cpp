@@ -19,6 +19,8 @@ namespace front {
 namespace {
 
 constexpr float kFrame = 1.f / 60;
+// A picture at least this opaque hides what lies beneath it.
+constexpr float kOpaque = 0.9f;
 
 // The active objects on the active screen canvases, parents before children.
 void onScreenCanvases(eng::Object& o, bool underScreenCanvas, std::vector<eng::Object*>& out) {
@@ -288,10 +290,26 @@ std::vector<std::string> ScreenSession::check(const ScreenCheckOptions& opt,
         }
     }
 
-    // Texts: each fits its box, and no two run into each other.
+    // Texts: each fits its box, and no two run into each other. A text that a nearly opaque picture
+    // drawn after it covers (a dialog's board, a full-screen page over the scene) is out of sight and
+    // runs into nothing.
     std::vector<TextBox> boxes;
     const float scale = fit_.scale;
-    for (eng::Object* o : ui) {
+    auto outOfSight = [&](std::size_t index) {
+        const eng::Object* text = ui[index];
+        const eng::Vec2 centre = eng::screenRectOf(*text).center();
+        for (std::size_t j = index + 1; j < ui.size(); ++j) {
+            const eng::Object* over = ui[j];
+            auto* img = over->getComponent<eng::Image>();
+            if (!img || !img->isEnabled() || img->color.a < kOpaque || isAncestor(text, over)) continue;
+            const eng::Rect r = eng::screenRectOf(*over);
+            if (centre.x >= r.x && centre.x <= r.x + r.w && centre.y >= r.y && centre.y <= r.y + r.h)
+                return true;
+        }
+        return false;
+    };
+    for (std::size_t index = 0; index < ui.size(); ++index) {
+        eng::Object* o = ui[index];
         std::string shown;
         int size = 0;
         eng::Text::Align align = eng::Text::Align::Center;
@@ -313,11 +331,11 @@ std::vector<std::string> ScreenSession::check(const ScreenCheckOptions& opt,
         }
         if (shown.empty() || shown.find_first_not_of(" \t\n") == std::string::npos) continue;
         const eng::Rect r = eng::screenRectOf(*o);
+        const std::string name = objectPath(*o);
         const float bw = (r.w - 2 * pad) * scale, bh = r.h * scale;
         const int px = std::max(4, int(std::lround(size * scale)));
         TTF_Font* font = fonts_->at(px);
         if (!font) continue;
-        const std::string name = objectPath(*o);
         // A word wider than the box is broken inside the word, or runs out of it.
         {
             std::istringstream words(shown);
@@ -346,7 +364,18 @@ std::vector<std::string> ScreenSession::check(const ScreenCheckOptions& opt,
         const float ty = by + (bh - th) / 2;
         // The ink sits inside the line box: a few pixels of it above and below are empty.
         const float inset = th * 0.12f;
-        boxes.push_back({o, {tx, ty + inset, std::min(tw, bw), th - 2 * inset}, shown});
+        // Ink past the canvas's edge is cut off on a phone, whatever the box it sits in.
+        const float left = fit_.toWindowX(0), right = fit_.toWindowX(sw);
+        const float top = fit_.toWindowY(0), bottom = fit_.toWindowY(sh);
+        const float inkW = std::min(tw, bw);
+        if (tx < left - opt.textSlack || tx + inkW > right + opt.textSlack ||
+            ty + inset < std::min(top, bottom) - opt.textSlack ||
+            ty + th - inset > std::max(top, bottom) + opt.textSlack) {
+            problems.push_back("text " + name + " " + inQuotes(shown) + " lies outside the canvas");
+            continue;
+        }
+        if (!outOfSight(index))
+            boxes.push_back({o, {tx, ty + inset, std::min(tw, bw), th - 2 * inset}, shown});
     }
     for (std::size_t i = 0; i < boxes.size(); ++i)
         for (std::size_t j = i + 1; j < boxes.size(); ++j) {

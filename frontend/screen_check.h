@@ -5,8 +5,8 @@
 // - an active button, field, toggle or slider lies outside the canvas, or is not what a tap at its own
 //   centre reaches (something else drawn over it takes the tap; being behind an open dialog, whose
 //   backdrop carries controls of its own, is not a fault),
-// - an active text does not fit its rectangle (too many lines, or a word wider than the box), or two
-//   active texts run into each other,
+// - an active text lies outside the canvas, does not fit its rectangle (too many lines, or a word wider
+//   than the box), or runs into another active text,
 // - an image or a model names a picture that has no art (asked through a predicate, so the check can be
 //   wired to the art catalogue).
 //

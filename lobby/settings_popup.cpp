@@ -5,7 +5,6 @@
 #include "records/captions.h"
 #include "records/languge.h"
 #include "startup/account_ops.h"
-#include "startup/captions.h"
 #include "startup/loading.h"
 
 namespace tt {
@@ -211,8 +210,7 @@ void refreshLabels(eng::World& world) {
         if (l->isActiveAndEnabled()) l->enabled();
     for (auto* l : world.findComponents<Vaultmere::LangugeToyName>())
         if (l->isActiveAndEnabled()) l->enabled();
-    for (auto* l : world.findComponents<startup::CaptionLabel>())
-        if (l->isActiveAndEnabled()) l->refresh();
+    Vaultmere::refreshCaptions(world);
 }
 
 // ------------------------------------------------------------------------------------------ the popup

@@ -307,6 +307,78 @@ constexpr CaptionEntry kCaptions[] = {
     {"review.rate", "Rate it", "평가하기"},
     {"review.notNow", "Not now", "다음에"},
     {"review.thanks", "Thank you for feedback", "의견 감사드립니다."},
+    // the "Loading" scene; its status lines keep the wording players know
+    {"loading.title", "Toy Tactics", "토이 택틱스"},
+    {"loading.status.receivingUser", "Receiving User Information.", "유저 정보를 받아오고 있습니다."},
+    {"loading.status.analyzingUser", "Analyzing User Information.", "유저 정보를 분석하고 있습니다."},
+    {"loading.status.receivingShop", "Receiving Shop Information.", "상점 정보를 받아오고 있습니다."},
+    {"loading.status.receivingPuzzle", "Receiving Puzzle Information.", "퍼즐 정보를 받아오고 있습니다."},
+    {"loading.status.receivingToy", "Receiving Toy Information.", "장난감 정보를 받아오고 있습니다."},
+    {"loading.status.toLobby", "Moving To The Lobby.", "로비로 이동 중입니다."},
+    {"loading.maintenance", "The server is under maintenance. Please come back a little later.",
+     "서버 점검 중입니다. 잠시 후 다시 접속해 주세요."},
+    {"loading.update", "A new version is out.", "새 버전이 나왔습니다."},
+    {"loading.update.go", "Update", "업데이트"},
+    {"loading.update.nope", "Not Now", "다음에"},
+    // the account screen
+    {"account.title", "Account", "계정"},
+    {"account.servicesSignUp", "Sign Up With Game Services", "게임 서비스로 가입"},
+    {"account.servicesLogIn", "Log In With Game Services", "게임 서비스로 로그인"},
+    {"account.nickname.title", "Choose A Nickname", "닉네임을 정해 주세요"},
+    {"account.nickname.placeholder", "Nickname (up to 10)", "닉네임 (10자까지)"},
+    {"account.nickname.saving", "Saving nickname ....", "닉네임 저장중...."},
+    {"account.email.title", "Enter Your E-mail", "이메일을 입력해 주세요"},
+    {"account.email.placeholder", "E-mail address", "이메일 주소"},
+    {"account.email.saving", "Saving Email ....", "이메일 저장중...."},
+    {"account.email.saved", "Saving Success Email", "이메일 저장성공"},
+    {"account.email.failed", "Saving Failed Email ....", "이메일 저장실패...."},
+    {"account.customSignUp", "Sign Up With ID", "아이디로 가입"},
+    {"account.customLogIn", "Log In With ID", "아이디로 로그인"},
+    {"account.id.placeholder", "ID", "아이디"},
+    {"account.password.placeholder", "Password (8 or more)", "비밀번호 (8자 이상)"},
+    {"account.password.short", "The password needs 8 characters or more.",
+     "비밀번호는 8자 이상이어야 합니다."},
+    {"account.signing", "Checking ....", "확인중...."},
+    {"account.empty", "It's empty", "비어 있습니다"},
+    {"account.back", "Back", "뒤로"},
+    {"account.forgotId", "Forgot ID", "아이디 찾기"},
+    {"account.forgotPassword", "Forgot Password", "비밀번호 찾기"},
+    {"account.findId.title", "Find Your ID", "아이디 찾기"},
+    {"account.findId.sent", "If an account uses this address, its ID is on the way there.",
+     "이 주소로 가입한 계정이 있으면 아이디를 보냈습니다."},
+    {"account.findPassword.title", "Reset Your Password", "비밀번호 재설정"},
+    {"account.resetCode.title", "Enter The Code From The Mail", "메일로 받은 코드를 입력하세요"},
+    {"account.resetCode.sent", "If the ID and address match an account, a code is on the way.",
+     "아이디와 주소가 맞는 계정이 있으면 코드를 보냈습니다."},
+    {"account.resetCode.placeholder", "Code", "코드"},
+    {"account.newPassword.placeholder", "New password (8 or more)", "새 비밀번호 (8자 이상)"},
+    {"account.resetCode.wrong", "That code is wrong or has expired.", "코드가 틀렸거나 만료되었습니다."},
+    {"account.passwordChanged", "Password changed. Log in with it.",
+     "비밀번호를 바꿨습니다. 로그인해 주세요."},
+    // warning boards of the start-up
+    {"warning.retry", "Retry", "다시 시도"},
+    {"warning.anotherDivice", "Your account was signed in on another device.",
+     "다른 기기에서 로그인되었습니다."},
+    {"warning.blockedUser", "This account is blocked.", "이용이 제한된 계정입니다."},
+    {"warning.alreadyExists", "That one is already taken.", "이미 사용 중입니다."},
+    {"warning.nicknameTooLong", "A nickname has at most 10 characters.", "닉네임은 10자까지 쓸 수 있습니다."},
+    {"warning.nicknameSpaceWorning", "A nickname cannot be blank.", "닉네임은 비워 둘 수 없습니다."},
+    {"warning.InvalidEmail", "That is not a valid e-mail address.", "이메일 주소가 올바르지 않습니다."},
+    {"warning.unsignedId", "No account is signed up with it.", "가입된 계정이 없습니다."},
+    {"warning.invalidIdOrPassward", "Wrong ID or password.", "아이디 또는 비밀번호가 틀렸습니다."},
+    {"warning.Limited5Times", "Too many tries. Please wait a little.", "잠시 후 다시 시도해 주세요."},
+    {"warning.signInFailed", "Signing in failed. Please try again.",
+     "로그인하지 못했습니다. 다시 시도해 주세요."},
+    {"warning.requestFailed", "The request could not be sent. Please try again.",
+     "요청을 보내지 못했습니다. 다시 시도해 주세요."},
+    {"warning.readFailed", "Your player data could not be received.", "유저 정보를 받지 못했습니다."},
+    {"warning.copyFailed", "Your player data could not be read. Nothing saved was changed.",
+     "유저 정보를 읽을 수 없습니다. 저장된 정보는 그대로입니다."},
+    {"warning.chartFailed", "The game data could not be received.", "게임 정보를 받지 못했습니다."},
+    {"warning.InternetCheck", "Please check your internet connection.", "인터넷 연결을 확인해 주세요."},
+    // the stand-in lobby
+    {"lobby.title", "Lobby", "로비"},
+    {"lobby.battle", "Battle The Computer", "컴퓨터와 대전"},
 };
 
 } // namespace
@@ -377,15 +449,37 @@ std::string formatCaptionFor(eng::World& world, std::string_view key,
     return formatCaption(caption(key, languageOf(world)), values);
 }
 
+void CaptionLabel::refresh() {
+    if (key.empty()) return; // not given its caption yet
+    // A key the table lacks shows nothing; the error makes the gap visible in tests and logs.
+    if (!hasCaption(key)) world().log().error("no caption \"" + key + "\" for " + object().name());
+    const std::string shown = captionFor(world(), key);
+    if (auto* t = object().getComponent<eng::Text>()) {
+        t->text = shown;
+        t->richText = false; // our own wording, shown as it stands
+    } else if (auto* f = object().getComponent<eng::InputField>()) {
+        f->placeholder = shown;
+    }
+}
+
+void refreshCaptions(eng::World& world) {
+    for (CaptionLabel* label : world.findComponents<CaptionLabel>(true))
+        label->refresh();
+}
+
 eng::Text& captionLabel(eng::Object& object, std::string_view key) {
     auto* text = object.getComponent<eng::Text>();
     if (!text) text = &object.addComponent<eng::Text>();
-    text->text = captionFor(object.world(), key);
-    auto* label = object.getComponent<LangugeStatue>();
-    if (!label) label = &object.addComponent<LangugeStatue>();
-    label->targetLanguge = {std::string(caption(key, Language::English)),
-                            std::string(caption(key, Language::Korean))};
+    captionKey(object, key);
     return *text;
+}
+
+CaptionLabel& captionKey(eng::Object& object, std::string_view key) {
+    auto* label = object.getComponent<CaptionLabel>();
+    if (!label) label = &object.addComponent<CaptionLabel>();
+    label->key = std::string(key);
+    label->refresh();
+    return *label;
 }
 
 } // namespace Vaultmere

@@ -46,8 +46,24 @@ std::string formatCaption(std::string_view pattern, std::initializer_list<std::s
 std::string formatCaptionFor(eng::World& world, std::string_view key,
                              std::initializer_list<std::string_view> values);
 
-// Gives the object a Text showing the caption now, and a LangugeStatue holding both wordings so the
-// label follows a language change the next time it is enabled. Returns the Text.
+// Shows the caption `key` on its object's Text (or, on an input field, as its placeholder) in the
+// World's language, again each time the object is enabled, so showing a page after a language change
+// rewords it. Texts it sets are never read as markup.
+class CaptionLabel : public eng::Component {
+  public:
+    std::string key;
+    void enabled() override { refresh(); }
+    void refresh();
+};
+
+// Rewords every caption label of the World now (after the language was settled).
+void refreshCaptions(eng::World& world);
+
+// Gives the object a Text showing the caption now and a CaptionLabel that keeps it in the language in
+// force. Returns the Text.
 eng::Text& captionLabel(eng::Object& object, std::string_view key);
+// Sets (or changes) the caption of an object's CaptionLabel, a Text's or a field's placeholder, and shows
+// it now.
+CaptionLabel& captionKey(eng::Object& object, std::string_view key);
 
 } // namespace Vaultmere

@@ -1,5 +1,6 @@
 #include "startup/account_ops.h"
 
+#include "records/sound.h"
 #include "services/backend/world_client.h"
 #include "startup/loading.h"
 
@@ -9,13 +10,14 @@ void logOut(eng::World& world, AccountDone done) {
     backend::client(world).logout([&world, done = std::move(done)](const backend::Reply& r) {
         world.log().info("log-out: " + r.status);
         if (r.ok()) {
-            // The next "Loading" signs in anew (the account screen), without the warning of a login
-            // on another device that the ended session would otherwise bring.
+            // The client has dropped the session and the device's token. "Loading" must sign in from the
+            // start: with the lobby still marked as reached it would run its bar straight back there.
             if (auto* watchdog = findInternetChecker(world)) {
                 watchdog->ItInIt = false;
                 watchdog->LogOut = true;
             }
             world.loadScene(kLoadingScene);
+            Vaultmere::playSceneChangeSound(world);
         }
         if (done) done(r);
     });

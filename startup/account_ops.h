@@ -13,10 +13,11 @@ namespace startup {
 using AccountDone = std::function<void(const backend::Reply&)>;
 
 // Ends the back end's session and the token kept on the device, marks the log-out on the connection
-// watchdog (the next start's token login then shows no "another device" warning) and reloads "Loading",
-// which opens on the account screen. The local record stays on the device: it is reset only when another
-// account signs in (adoptRecord), so logging in again with the same account keeps it. A failed log-out
-// stays where it is and reports the failure.
+// watchdog (the lobby no longer counts as reached, and the next token login shows no "another device"
+// warning) and reloads "Loading", which signs in from the start and, with no token left, opens on the
+// account screen; a later start of the game does the same. The local record stays on the device: it is reset
+// only when another account signs in (adoptRecord), so logging in again with the same account keeps it. A
+// failed log-out stays where it is and reports the failure.
 void logOut(eng::World& world, AccountDone done = {});
 
 // Changes the signed-in player's password. A new password shorter than kMinPassword is refused here with

@@ -138,4 +138,28 @@ std::string importToys(Vaultmere::Saver& saver, const Json& dynamicRows, const J
     return {};
 }
 
+std::string chartGrades(const Json& staticRows, const std::array<std::string, 8>& slots,
+                        std::array<std::string, 8>& tags) {
+    const Vaultmere::ChartTable chart = chartTableOf(staticRows, "the static toy chart");
+    std::array<std::string, 8> out;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const Vaultmere::ToyInfo* toy = Vaultmere::findToy(slots[i]);
+        if (!toy || toy->statIndex < 0) return "\"" + slots[i] + "\" has no chart row";
+        const auto row = static_cast<std::size_t>(toy->statIndex);
+        if (row >= chart.rows.size()) return chart.name + ": no row for " + slots[i];
+        const auto& cells = chart.rows[row];
+        // A chart that names its toys must name this one here: a chart out of order grades nobody.
+        if (auto named = cells.find("toy");
+            named != cells.end() && named->second != toy->statName && named->second != toy->name)
+            return chart.name + ": row " + std::to_string(row) + " is \"" + named->second + "\", not " +
+                   slots[i];
+        auto grade = cells.find("grade");
+        if (grade == cells.end() || !Vaultmere::isGradeWord(grade->second))
+            return chart.name + ": no grade word for " + slots[i];
+        out[i] = grade->second;
+    }
+    tags = out;
+    return {};
+}
+
 } // namespace startup

@@ -2,6 +2,7 @@
 // Small exact cores over the save store, no World.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -47,5 +48,11 @@ std::string importCastle(Vaultmere::Saver& saver, const nlohmann::json& rows, co
 std::string importToys(Vaultmere::Saver& saver, const nlohmann::json& dynamicRows,
                        const nlohmann::json& staticRows, const std::string& dynamicId,
                        const std::string& staticId);
+
+// The grade word of each toy named in `slots`, as the static toy chart grades it (column "grade" of the
+// toy's row): the deck tags a new account gets, on the server's profile row and in the local record
+// alike. Empty text on success, else why the chart cannot say (then `tags` is left as it was).
+std::string chartGrades(const nlohmann::json& staticRows, const std::array<std::string, 8>& slots,
+                        std::array<std::string, 8>& tags);
 
 } // namespace startup

@@ -7,12 +7,12 @@
 #include "engine/utf8.h"
 #include "match/lobby_deck.h"
 #include "match/zero_m.h"
+#include "records/captions.h"
 #include "records/languge.h"
 #include "records/saver.h"
 #include "records/sound.h"
 #include "services/backend/tables.h"
 #include "services/backend/world_client.h"
-#include "startup/captions.h"
 #include "startup/game_services.h"
 
 namespace startup {
@@ -36,6 +36,10 @@ template <class C, class F> backend::Callback guard(C* self, F f) {
         if (C* c = ref.get()) f(*c, r);
     };
 }
+
+// The deck slots' words, as the record's and the profile row's column names begin.
+constexpr const char* kSlotWords[] = {"first", "second", "third",   "fourth",
+                                      "fifth", "sixth",  "seventh", "eighth"};
 
 std::string firstRowId(const Reply& r) {
     auto rows = backend::replyRows(r);
@@ -179,8 +183,7 @@ void LoadingSv::created() {
     }
     if (auto* holder = Vaultmere::findLanguge(world())) holder->language = language;
     // The scene's captions were shown before the language was settled.
-    for (CaptionLabel* label : world().findComponents<CaptionLabel>(true))
-        label->refresh();
+    Vaultmere::refreshCaptions(world());
     game.Tutorial = true;
     if (!(game == loaded)) saveGame();
 }
@@ -220,11 +223,7 @@ void LoddingSlider::show() {
     static constexpr const char* kKeys[] = {"loading.status.receivingUser", "loading.status.analyzingUser",
                                             "loading.status.receivingShop", "loading.status.receivingPuzzle",
                                             "loading.status.receivingToy",  "loading.status.toLobby"};
-    if (auto* o = LoadingText.get())
-        if (auto* label = o->getComponent<CaptionLabel>()) {
-            label->key = kKeys[static_cast<int>(st)];
-            label->refresh();
-        }
+    if (auto* o = LoadingText.get()) Vaultmere::captionKey(*o, kKeys[static_cast<int>(st)]);
 }
 
 const LoadingExit& lastLoadingExit(eng::World& world) {
@@ -419,13 +418,12 @@ void FrontInfo::AutoLogin() {
 void FrontInfo::onLogin(const Reply& r) {
     world().log().info("token login: " + r.status + (r.error.empty() ? "" : " " + r.error));
     auto* watchdog = findInternetChecker(world());
+    // The log-out mark concerns the first token login after it only.
+    const bool afterLogOut = watchdog && std::exchange(watchdog->LogOut, false);
     if (r.error == "GoneResourceException" || r.error == "UndefinedUnauthorizedException")
         return showAccount();
     if (r.error == "BadUnauthorizedException") {
-        if (watchdog && watchdog->LogOut)
-            watchdog->LogOut = false;
-        else
-            warn("anotherDivice");
+        if (!afterLogOut) warn("anotherDivice");
         return showAccount();
     }
     if (r.error == "BadPlayer") return warn("blockedUser");
@@ -607,11 +605,15 @@ void BlackOut::showPage(const std::string& p) {
     // An account whose nickname was made in an earlier run finishes with that nickname.
     if (nick.empty())
         if (auto* s = world().findComponent<LoadingSv>()) nick = s->game.userName;
+    if (auto* o = page("LogIn")) o->setActive(p.empty());
+    if (auto* o = page("SignIn")) o->setActive(!p.empty());
     if (p.empty()) return;
-    if (auto* o = page("LogIn")) o->setActive(false);
-    if (auto* o = page("SignIn")) o->setActive(true);
-    for (const char* name : {"firstButton", "nickName", "DtSignEmail"})
+    for (const char* name : {"firstButton", "nickName", "DtSignEmail", "findId", "findPassword", "resetCode"})
         if (auto* o = page((std::string("SignIn/") + name).c_str())) o->setActive(p == name);
+}
+
+void BlackOut::BackToFirst() {
+    showPage("");
 }
 
 void BlackOut::warn(const std::string& board) {
@@ -691,11 +693,20 @@ eng::InputField* fieldAt(eng::Object* o) {
 }
 void setInfo(eng::Object* info, const char* key, bool shown) {
     if (!info) return;
-    if (auto* l = info->getComponent<CaptionLabel>()) {
-        l->key = key;
-        l->refresh();
-    }
+    Vaultmere::captionKey(*info, key);
     info->setActive(shown);
+}
+// Reads a password field and empties it at once: a password is sent once and kept nowhere.
+std::string takePassword(eng::InputField& field) {
+    std::string password = field.text();
+    field.setText("");
+    return password;
+}
+// A field the player left empty says so in its placeholder; true when it was empty.
+bool saysEmpty(eng::InputField& field) {
+    if (!field.text().empty()) return false;
+    field.placeholder = Vaultmere::captionFor(field.world(), "account.empty");
+    return true;
 }
 void setInteractable(eng::Object* o, bool on) {
     if (o)
@@ -709,10 +720,7 @@ void BlackOut::CreateNickname() {
     eng::InputField* field = fieldAt(page("SignIn/nickName/NicknameInput"));
     if (!field) return;
     const std::string name = field->text();
-    if (name.empty()) {
-        field->placeholder = caption("account.empty", currentLanguage(world()));
-        return;
-    }
+    if (saysEmpty(*field)) return;
     if (utf16Length(name) > 10) return warn("nicknameTooLong");
     setInfo(info, "account.nickname.saving", true);
     setInteractable(page("SignIn/nickName/NickNameButton"), false);
@@ -742,10 +750,7 @@ void BlackOut::CreateNickname() {
 void BlackOut::customPage(bool signUp) {
     customSignUp = signUp;
     if (auto* t = page("SignIn/firstButton/Title"))
-        if (auto* l = t->getComponent<CaptionLabel>()) {
-            l->key = signUp ? "account.customSignUp" : "account.customLogIn";
-            l->refresh();
-        }
+        Vaultmere::captionKey(*t, signUp ? "account.customSignUp" : "account.customLogIn");
     setInfo(page("SignIn/firstButton/CustomInfo"), "account.password.short", false);
     showPage("firstButton");
 }
@@ -756,13 +761,8 @@ void BlackOut::CustomSubmit() {
     eng::InputField* pwField = fieldAt(page("SignIn/firstButton/passwordInput"));
     if (!idField || !pwField || !inFlight_.empty()) return;
     const std::string id = idField->text();
-    // The password leaves the field at once: it is sent once and kept nowhere.
-    std::string password = pwField->text();
-    pwField->setText("");
-    if (id.empty()) {
-        idField->placeholder = caption("account.empty", currentLanguage(world()));
-        return;
-    }
+    std::string password = takePassword(*pwField);
+    if (saysEmpty(*idField)) return;
     if (password.size() < kMinPassword) return setInfo(info, "account.password.short", true);
     setInfo(info, "account.signing", true);
     setInteractable(page("SignIn/firstButton/customOk"), false);
@@ -793,6 +793,89 @@ void BlackOut::CustomSubmit() {
     else
         be.customLogin(id, password, std::move(done));
     std::fill(password.begin(), password.end(), '\0');
+}
+
+// The recovery requests answer "200" whether or not an account matched; the pages say that a mail went
+// out if one did, and only the rate limit or a failed request reads differently.
+void BlackOut::FindId() {
+    eng::InputField* field = fieldAt(page("SignIn/findId/input_emailFindId"));
+    if (!field || recovering_) return;
+    if (!plausibleEmail(field->text())) return warn("InvalidEmail");
+    recovering_ = true;
+    setInteractable(page("SignIn/findId/FindIdButton"), false);
+    backend::client(world()).findCustomId(field->text(), guard(this, [](BlackOut& b, const Reply& r) {
+                                              b.recovering_ = false;
+                                              b.world().log().info("ID recovery: " + r.status);
+                                              setInteractable(b.page("SignIn/findId/FindIdButton"), true);
+                                              if (r.ok()) {
+                                                  setInfo(b.page("SignIn/findId/placeHolderId"),
+                                                          "account.findId.sent", true);
+                                                  b.cancelCalls("SetFholder");
+                                                  b.callLater("SetFholder", kSentLineSeconds);
+                                                  return;
+                                              }
+                                              b.warn(r.status == "429" ? "Limited5Times" : "requestFailed");
+                                          }));
+}
+
+void BlackOut::FindPassword() {
+    eng::InputField* idField = fieldAt(page("SignIn/findPassword/input_idFindPassword"));
+    eng::InputField* mailField = fieldAt(page("SignIn/findPassword/input_emailFindPassword"));
+    if (!idField || !mailField || recovering_) return;
+    if (!plausibleEmail(mailField->text())) return warn("InvalidEmail");
+    if (saysEmpty(*idField)) return;
+    recovering_ = true;
+    const std::string id = idField->text();
+    setInteractable(page("SignIn/findPassword/FindPasswordButton"), false);
+    backend::client(world()).resetPassword(
+        id, mailField->text(), guard(this, [id](BlackOut& b, const Reply& r) {
+            b.recovering_ = false;
+            b.world().log().info("password reset request: " + r.status);
+            setInteractable(b.page("SignIn/findPassword/FindPasswordButton"), true);
+            if (!r.ok()) return b.warn(r.status == "429" ? "Limited5Times" : "requestFailed");
+            // The code page follows whether or not a code went out: what the player sees says nothing
+            // about the account.
+            b.resetId_ = id;
+            b.showPage("resetCode");
+            setInfo(b.page("SignIn/resetCode/placeHolderPassword"), "account.resetCode.sent", true);
+            setInfo(b.page("SignIn/resetCode/ResetInfo"), "account.resetCode.wrong", false);
+            b.cancelCalls("SetFholder");
+            b.callLater("SetFholder", kSentLineSeconds);
+        }));
+}
+
+void BlackOut::ConfirmReset() {
+    eng::InputField* codeField = fieldAt(page("SignIn/resetCode/input_resetCode"));
+    eng::InputField* pwField = fieldAt(page("SignIn/resetCode/input_newPassword"));
+    eng::Object* info = page("SignIn/resetCode/ResetInfo");
+    if (!codeField || !pwField) return;
+    const std::string code = codeField->text();
+    std::string password = takePassword(*pwField);
+    if (saysEmpty(*codeField)) return;
+    if (password.size() < kMinPassword) return setInfo(info, "account.password.short", true);
+    Reply r = backend::client(world()).confirmPasswordReset(resetId_, code, password);
+    std::fill(password.begin(), password.end(), '\0');
+    world().log().info("password reset: " + r.status);
+    if (r.ok()) {
+        codeField->setText("");
+        setInfo(info, "account.resetCode.wrong", false);
+        // On to the ID login with the ID filled in; the page says the password was changed.
+        customPage(false);
+        if (auto* idField = fieldAt(page("SignIn/firstButton/idInput"))) idField->setText(resetId_);
+        setInfo(page("SignIn/firstButton/CustomInfo"), "account.passwordChanged", true);
+        return;
+    }
+    if (r.status == "429") return warn("Limited5Times");
+    if (r.status == "400" && r.message.find("code") != std::string::npos)
+        return setInfo(info, "account.resetCode.wrong", true);
+    if (r.status == "400" && r.message.find("password") != std::string::npos)
+        return setInfo(info, "account.password.short", true);
+    warn("requestFailed");
+}
+
+void BlackOut::SetFholder() {
+    if (auto* o = page("SignIn/findId/placeHolderId")) o->setActive(false);
+    if (auto* o = page("SignIn/resetCode/placeHolderPassword")) o->setActive(false);
 }
 
 void BlackOut::SubMitEmail() {
@@ -837,10 +920,37 @@ void BlackOut::update() {
     }
 }
 
+void BlackOut::insertFailed(const std::string& why) {
+    // The rows already made stay; a second submission finds them (one row per table and player).
+    world().log().info("the new account could not be completed: " + why);
+    inserting_ = false;
+    setInfo(page("SignIn/DtSignEmail/EmailInfo"), "account.email.failed", true);
+    setInteractable(page("SignIn/DtSignEmail/EmailButton"), true);
+}
+
 void BlackOut::InsertNewUser() {
     if (inserting_) return;
     inserting_ = true;
     inserted = 0;
+    // The starter deck's grade words come from the toy chart the server serves, so the public profile
+    // row and the local record carry the same ones.
+    auto& be = backend::client(world());
+    Reply ids = be.transactionRead({be.chartNumRead()});
+    const Json responses = ids.ok() ? ids.json.value("Responses", Json::array()) : Json::array();
+    const std::string staticChart =
+        responses.empty() ? std::string() : backend::columnText(responses.front(), "ToyCharacterStatic");
+    if (staticChart.empty()) return insertFailed("the chart ids could not be read: " + ids.status);
+    be.chartContents(staticChart, guard(this, [](BlackOut& b, const Reply& r) {
+                         if (!r.ok()) return b.insertFailed("the toy chart could not be read: " + r.status);
+                         const tt::LobbyDeck deck = tt::starterLobbyDeck(b.nick);
+                         const std::string why =
+                             chartGrades(r.json.value("rows", Json::array()), deck.slots, b.deckTags_);
+                         if (!why.empty()) return b.insertFailed(why);
+                         b.insertRows();
+                     }));
+}
+
+void BlackOut::insertRows() {
     auto& be = backend::client(world());
     struct Insert {
         std::string_view table;
@@ -853,19 +963,15 @@ void BlackOut::InsertNewUser() {
                               {backend::kUserWindow, &BlackOut::NuserWindowIndate}};
     for (const Insert& in : inserts) {
         std::vector<backend::Column> columns;
-        if (in.table == backend::kUserWindow) columns.push_back({"Nick", nick});
+        if (in.table == backend::kUserWindow) {
+            columns.push_back({"Nick", nick});
+            for (std::size_t i = 0; i < deckTags_.size(); ++i)
+                columns.push_back({std::string(kSlotWords[i]) + "Tag", deckTags_[i]});
+        }
         const bool rank = in.table == backend::kUserInfo;
         be.insertRow(std::string(in.table), columns,
                      guard(this, [id = in.id, rank](BlackOut& b, const Reply& r) {
-                         if (!r.ok()) {
-                             // The rows already made stay; a second submission finds them (one row per table
-                             // and player).
-                             b.world().log().info("a new account row could not be made: " + r.status);
-                             b.inserting_ = false;
-                             setInfo(b.page("SignIn/DtSignEmail/EmailInfo"), "account.email.failed", true);
-                             setInteractable(b.page("SignIn/DtSignEmail/EmailButton"), true);
-                             return;
-                         }
+                         if (!r.ok()) return b.insertFailed("a new account row: " + r.status);
                          b.*id = backend::columnText(r.json, "inDate");
                          if (rank)
                              backend::client(b.world()).updateRank(std::string(backend::kUserInfo), "thumbUp",
@@ -893,14 +999,13 @@ void BlackOut::finishAccount() {
     const tt::LobbyDeck deck = tt::starterLobbyDeck(nick);
     g.ground = deck.sendGround;
     g.castle = deck.sendCastle;
-    static constexpr const char* kSlots[] = {"first", "second", "third",   "fourth",
-                                             "fifth", "sixth",  "seventh", "eighth"};
-    for (int i = 0; i < 8; ++i) {
-        const std::string slot = kSlots[i];
-        Vaultmere::setText(g, slot + "Slot", deck.slots[static_cast<std::size_t>(i)]);
-        Vaultmere::setText(g, slot + "Tag", deck.tags[static_cast<std::size_t>(i)]);
-        Vaultmere::setInt(g, slot + "LV", deck.LV[static_cast<std::size_t>(i)]);
-        Vaultmere::setInt(g, slot + "CO", deck.CO[static_cast<std::size_t>(i)]);
+    for (std::size_t i = 0; i < 8; ++i) {
+        const std::string slot = kSlotWords[i];
+        Vaultmere::setText(g, slot + "Slot", deck.slots[i]);
+        // The grade words the profile row was given, from the toy chart.
+        Vaultmere::setText(g, slot + "Tag", deckTags_[i]);
+        Vaultmere::setInt(g, slot + "LV", deck.LV[i]);
+        Vaultmere::setInt(g, slot + "CO", deck.CO[i]);
     }
     g.Tutorial = false;
     s->saveGame();

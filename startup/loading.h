@@ -14,6 +14,7 @@
 // left finds nothing and is dropped. Login replies and tokens are never logged, only their status.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -186,9 +187,13 @@ class FrontInfo : public eng::Component {
     LoddingSlider& slider();
 };
 
-// The account screen's start-up part: a game-services sign-up or login, the nickname page and the e-mail
+// The account screen: a game-services or ID/password sign-up or login, the nickname page and the e-mail
 // page, then the new account's five rows and its starter record; it hands the sign-in back to FrontInfo.
-// Its pages are the children "LogIn" and "SignIn" ("firstButton", "nickName", "DtSignEmail").
+// The recovery pages mail a forgotten ID, or a one-time code with which the code page sets a new
+// password; their answers read the same whether or not an account matched, so they tell nobody which
+// addresses or IDs are signed up.
+// Its pages are the children "LogIn" and "SignIn" ("firstButton", "nickName", "DtSignEmail", "findId",
+// "findPassword", "resetCode").
 class BlackOut : public eng::Component {
   public:
     std::string CsuStatue;
@@ -208,20 +213,38 @@ class BlackOut : public eng::Component {
     void CustomLogInPage() { customPage(false); }
     void CustomSubmit();
     bool customSignUp = false;
-    // Shows the screen on a page: "" the first page, else "firstButton", "nickName" or "DtSignEmail".
+    // The recovery pages: open them, send the ID mail or the reset code, set the new password with the
+    // code; Back returns to the first page. SetFholder hides the "mail sent" lines.
+    void FindIdPage() { showPage("findId"); }
+    void FindPasswordPage() { showPage("findPassword"); }
+    void FindId();
+    void FindPassword();
+    void ConfirmReset();
+    void BackToFirst();
+    void SetFholder();
+    // How long a "mail sent" line stays.
+    static constexpr float kSentLineSeconds = 4;
+    // Shows the screen on a page: "" the first page, else one of the "SignIn" pages.
     void showPage(const std::string& page);
     TT_OPS(BlackOut, eng::Component, TT_OP(ServicesSignUp), TT_OP(ServicesLogIn), TT_OP(CreateNickname),
-           TT_OP(SubMitEmail), TT_OP(CustomSignUpPage), TT_OP(CustomLogInPage), TT_OP(CustomSubmit))
+           TT_OP(SubMitEmail), TT_OP(CustomSignUpPage), TT_OP(CustomLogInPage), TT_OP(CustomSubmit),
+           TT_OP(FindIdPage), TT_OP(FindPasswordPage), TT_OP(FindId), TT_OP(FindPassword),
+           TT_OP(ConfirmReset), TT_OP(BackToFirst), TT_OP(SetFholder))
 
   private:
     void authorise(bool signUp);
     void customPage(bool signUp);
     void InsertNewUser();
+    void insertRows();
+    void insertFailed(const std::string& why);
     void finishAccount();
     void warn(const std::string& board);
     eng::Object* page(const char* path) const;
     bool inserting_ = false;
-    std::string inFlight_; // a login or sign-up under way
+    std::string inFlight_;                // a login or sign-up under way
+    std::string resetId_;                 // the ID whose reset code the code page is for
+    bool recovering_ = false;             // a recovery request under way
+    std::array<std::string, 8> deckTags_; // the starter deck's grade words, from the toy chart
 };
 
 // The local player record belongs to one gamer id: when `gamerId` (the signed-in account's) differs from

@@ -1,8 +1,7 @@
 // The "Loading" scene and the start-up's templates, built in code. Layout on the 1080 x 1920 portrait
-// canvas; every caption from startup/captions.cpp, every image by name.
+// canvas; every caption from the caption table (records/captions.cpp), every image by name.
 #include "records/dont_destory.h"
 #include "records/sound.h"
-#include "startup/captions.h"
 #include "startup/loading.h"
 #include "startup/screen_kit.h"
 
@@ -31,54 +30,105 @@ void buildUpdatePanel(eng::Object& canvas, eng::Object& loading) {
     p.setActive(false);
 }
 
+// The account screen's pages share one board, placed between the scene's title and its bar (whose texts
+// stay clear of the pages'); each page is laid out top to bottom on it.
+constexpr eng::Vec2 kAccountBoard{900, 800};
+constexpr eng::Vec2 kAccountBoardAt{0, -30};
+constexpr eng::Vec2 kWideButton{760, 110};
+constexpr eng::Vec2 kHalfButton{400, 110};
+constexpr eng::Vec2 kLineSize{800, 80};
+
+eng::Object& accountPage(eng::Object& signIn, const char* name, const char* titleKey) {
+    eng::Object& p = kit::panel(signIn, name, kAccountBoard, {0, 0}, kPanel, "");
+    kit::label(p, "Title", titleKey, {800, 100}, {0, 330}, 50, kInk);
+    p.setActive(false);
+    return p;
+}
+
+eng::Object& passwordField(eng::Object& page, const char* name, const char* key, eng::Vec2 offset) {
+    eng::Object& f = kit::field(page, name, key, kFieldSize, offset);
+    f.getComponent<eng::InputField>()->contentType = eng::InputField::Content::Password;
+    return f;
+}
+
+eng::Object& emailField(eng::Object& page, const char* name, eng::Vec2 offset) {
+    eng::Object& f = kit::field(page, name, "account.email.placeholder", kFieldSize, offset);
+    f.getComponent<eng::InputField>()->contentType = eng::InputField::Content::Email;
+    return f;
+}
+
+void backButton(eng::Object& page, eng::Object& screen) {
+    kit::button(page, "Back", "account.back", kHalfButton, {0, -320}, kButton, screen, "BackToFirst");
+}
+
 void buildAccountScreen(eng::Object& canvas) {
     eng::Object& screen = kit::panel(canvas, "blackOut", {0, 0}, {0, 0}, eng::Color::rgb8(12, 14, 20, 235),
                                      "Loading/AccountBackdrop");
     screen.getComponent<eng::RectTransform>()->stretch();
-    auto& black = screen.addComponent<BlackOut>();
-    (void)black;
+    screen.addComponent<BlackOut>();
     kit::label(screen, "Title", "account.title", {900, 140}, {0, 700}, 72, eng::Color::white());
 
-    eng::Object& logIn = kit::panel(screen, "LogIn", {900, 700}, {0, 0}, kPanel, "Loading/AccountBoard");
-    kit::button(logIn, "servicesSignUp", "account.servicesSignUp", {760, 130}, {0, 240}, kButton, screen,
+    eng::Object& logIn =
+        kit::panel(screen, "LogIn", kAccountBoard, kAccountBoardAt, kPanel, "Loading/AccountBoard");
+    kit::button(logIn, "servicesSignUp", "account.servicesSignUp", kWideButton, {0, 310}, kButton, screen,
                 "ServicesSignUp");
-    kit::button(logIn, "servicesLogIn", "account.servicesLogIn", {760, 130}, {0, 80}, kButton, screen,
+    kit::button(logIn, "servicesLogIn", "account.servicesLogIn", kWideButton, {0, 180}, kButton, screen,
                 "ServicesLogIn");
-    kit::button(logIn, "customSignUp", "account.customSignUp", {760, 130}, {0, -80}, kButton, screen,
+    kit::button(logIn, "customSignUp", "account.customSignUp", kWideButton, {0, 50}, kButton, screen,
                 "CustomSignUpPage");
-    kit::button(logIn, "customLogIn", "account.customLogIn", {760, 130}, {0, -240}, kButton, screen,
+    kit::button(logIn, "customLogIn", "account.customLogIn", kWideButton, {0, -80}, kButton, screen,
                 "CustomLogInPage");
+    kit::button(logIn, "findId", "account.forgotId", kHalfButton, {-215, -260}, kButton, screen,
+                "FindIdPage");
+    kit::button(logIn, "findPassword", "account.forgotPassword", kHalfButton, {215, -260}, kButton, screen,
+                "FindPasswordPage");
 
-    eng::Object& signIn = kit::panel(screen, "SignIn", {900, 700}, {0, 0}, kPanel, "Loading/AccountBoard");
+    eng::Object& signIn =
+        kit::panel(screen, "SignIn", kAccountBoard, kAccountBoardAt, kPanel, "Loading/AccountBoard");
     // The ID/password page, for a sign-up or a login (BlackOut sets its title).
-    eng::Object& idPage = kit::panel(signIn, "firstButton", {900, 700}, {0, 0}, kPanel, "");
-    kit::label(idPage, "Title", "account.customSignUp", {800, 120}, {0, 260}, 56, kInk);
-    kit::field(idPage, "idInput", "account.id.placeholder", kFieldSize, {0, 120});
-    auto& pw = kit::field(idPage, "passwordInput", "account.password.placeholder", kFieldSize, {0, -20});
-    pw.getComponent<eng::InputField>()->contentType = eng::InputField::Content::Password;
-    kit::button(idPage, "customOk", "account.ok", kButtonSize, {0, -170}, kButton, screen, "CustomSubmit");
-    kit::label(idPage, "CustomInfo", "account.password.short", {800, 80}, {0, -300}, 40, kInk)
+    eng::Object& idPage = accountPage(signIn, "firstButton", "account.customSignUp");
+    kit::field(idPage, "idInput", "account.id.placeholder", kFieldSize, {0, 200});
+    passwordField(idPage, "passwordInput", "account.password.placeholder", {0, 70});
+    kit::button(idPage, "customOk", "common.ok", kButtonSize, {0, -65}, kButton, screen, "CustomSubmit");
+    kit::label(idPage, "CustomInfo", "account.password.short", kLineSize, {0, -190}, 40, kInk)
         .setActive(false);
-    idPage.setActive(false);
+    backButton(idPage, screen);
 
-    eng::Object& nickPage = kit::panel(signIn, "nickName", {900, 700}, {0, 0}, kPanel, "");
-    kit::label(nickPage, "Title", "account.nickname.title", {800, 120}, {0, 230}, 56, kInk);
-    kit::field(nickPage, "NicknameInput", "account.nickname.placeholder", kFieldSize, {0, 60});
-    kit::button(nickPage, "NickNameButton", "account.ok", kButtonSize, {0, -120}, kButton, screen,
+    eng::Object& nickPage = accountPage(signIn, "nickName", "account.nickname.title");
+    kit::field(nickPage, "NicknameInput", "account.nickname.placeholder", kFieldSize, {0, 200});
+    kit::button(nickPage, "NickNameButton", "common.ok", kButtonSize, {0, 50}, kButton, screen,
                 "CreateNickname");
-    kit::label(nickPage, "NickNameInfo", "account.nickname.saving", {800, 80}, {0, -260}, 40, kInk)
+    kit::label(nickPage, "NickNameInfo", "account.nickname.saving", kLineSize, {0, -80}, 40, kInk)
         .setActive(false);
-    nickPage.setActive(false);
 
-    eng::Object& mailPage = kit::panel(signIn, "DtSignEmail", {900, 700}, {0, 0}, kPanel, "");
-    kit::label(mailPage, "Title", "account.email.title", {800, 120}, {0, 230}, 56, kInk);
-    auto& mail = kit::field(mailPage, "input_email", "account.email.placeholder", kFieldSize, {0, 60});
-    mail.getComponent<eng::InputField>()->contentType = eng::InputField::Content::Email;
-    kit::button(mailPage, "EmailButton", "account.ok", kButtonSize, {0, -120}, kButton, screen,
-                "SubMitEmail");
-    kit::label(mailPage, "EmailInfo", "account.email.saving", {800, 80}, {0, -260}, 40, kInk)
+    eng::Object& mailPage = accountPage(signIn, "DtSignEmail", "account.email.title");
+    emailField(mailPage, "input_email", {0, 200});
+    kit::button(mailPage, "EmailButton", "common.ok", kButtonSize, {0, 50}, kButton, screen, "SubMitEmail");
+    kit::label(mailPage, "EmailInfo", "account.email.saving", kLineSize, {0, -80}, 40, kInk).setActive(false);
+
+    // Recovery: the ID by e-mail; a reset code by ID and e-mail, then the code with a new password.
+    eng::Object& findId = accountPage(signIn, "findId", "account.findId.title");
+    emailField(findId, "input_emailFindId", {0, 200});
+    kit::button(findId, "FindIdButton", "common.ok", kButtonSize, {0, 50}, kButton, screen, "FindId");
+    kit::label(findId, "placeHolderId", "account.findId.sent", {800, 130}, {0, -120}, 40, kInk)
         .setActive(false);
-    mailPage.setActive(false);
+    backButton(findId, screen);
+
+    eng::Object& findPassword = accountPage(signIn, "findPassword", "account.findPassword.title");
+    kit::field(findPassword, "input_idFindPassword", "account.id.placeholder", kFieldSize, {0, 200});
+    emailField(findPassword, "input_emailFindPassword", {0, 70});
+    kit::button(findPassword, "FindPasswordButton", "common.ok", kButtonSize, {0, -65}, kButton, screen,
+                "FindPassword");
+    backButton(findPassword, screen);
+
+    eng::Object& code = accountPage(signIn, "resetCode", "account.resetCode.title");
+    kit::label(code, "placeHolderPassword", "account.resetCode.sent", {800, 90}, {0, 240}, 34, kInk)
+        .setActive(false);
+    kit::field(code, "input_resetCode", "account.resetCode.placeholder", kFieldSize, {0, 125});
+    passwordField(code, "input_newPassword", "account.newPassword.placeholder", {0, -5});
+    kit::button(code, "ResetButton", "common.ok", {620, 110}, {0, -130}, kButton, screen, "ConfirmReset");
+    kit::label(code, "ResetInfo", "account.resetCode.wrong", {800, 70}, {0, -225}, 36, kInk).setActive(false);
+    backButton(code, screen);
 
     signIn.setActive(false);
     screen.setActive(false);
@@ -146,12 +196,12 @@ void addBoard(eng::World& w, const std::string& name, bool retry) {
                               [](eng::Object& b) {
                                   if (auto* io = b.getComponentInParent<InfoOuter>()) io->Retry();
                               });
-            kit::actionButton(root, "Close", "warning.close", {360, 120}, {200, -200}, kButton,
+            kit::actionButton(root, "Close", "common.close", {360, 120}, {200, -200}, kButton,
                               [](eng::Object& b) {
                                   if (auto* io = b.getComponentInParent<InfoOuter>()) io->Out();
                               });
         } else {
-            kit::actionButton(root, "Close", "warning.close", {460, 120}, {0, -200}, kButton,
+            kit::actionButton(root, "Close", "common.close", {460, 120}, {0, -200}, kButton,
                               [](eng::Object& b) {
                                   if (auto* io = b.getComponentInParent<InfoOuter>()) io->Out();
                               });
@@ -183,7 +233,7 @@ void registerStartup(eng::World& world, LoadingSettings settings) {
     });
     for (const char* name :
          {"anotherDivice", "blockedUser", "alreadyExists", "nicknameTooLong", "nicknameSpaceWorning",
-          "InvalidEmail", "unsignedId", "invalidIdOrPassward", "Limited5Times"})
+          "InvalidEmail", "unsignedId", "invalidIdOrPassward", "Limited5Times", "requestFailed"})
         addBoard(world, name, false);
     for (const char* name : {"signInFailed", "readFailed", "copyFailed", "chartFailed"})
         addBoard(world, name, true);

@@ -1,6 +1,6 @@
 #include "startup/screen_kit.h"
 
-#include "startup/captions.h"
+#include "records/captions.h"
 
 namespace startup::kit {
 
@@ -26,10 +26,9 @@ eng::Object& panel(eng::Object& parent, const std::string& name, eng::Vec2 size,
 eng::Object& label(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
                    eng::Vec2 offset, int fontSize, eng::Color color) {
     eng::Object& o = placed(parent, name, size, offset);
-    auto& t = o.addComponent<eng::Text>();
+    eng::Text& t = Vaultmere::captionLabel(o, key);
     t.fontSize = fontSize;
     t.color = color;
-    o.addComponent<CaptionLabel>(key);
     return o;
 }
 
@@ -75,7 +74,7 @@ eng::Object& field(eng::Object& parent, const std::string& name, const std::stri
                    eng::Vec2 size, eng::Vec2 offset) {
     eng::Object& f = panel(parent, name, size, offset, eng::Color::white(), "Loading/Field");
     f.addComponent<eng::InputField>();
-    f.addComponent<CaptionLabel>(placeholderKey);
+    Vaultmere::captionKey(f, placeholderKey);
     return f;
 }
 

@@ -20,7 +20,7 @@ TEST_F(Road, TheLobbyShowsTheNewPlayerAndItsFightButtonStartsABattle) {
     ASSERT_NO_FATAL_FAILURE(toTheLobby(*this));
     EXPECT_EQ(eng::testkit::textAt(*world, "LobbyCanvas/Scaler/HeaderMain/Nickname"), "Mina");
     EXPECT_TRUE(shown("LobbyCanvas/Scaler/Main/Sub3/Scaler/GoFight"));
-    sutest::screenCheck(*world, "lobby");
+    check("lobby");
     tap("LobbyCanvas/Scaler/NavBar/ToyBtn");
     EXPECT_TRUE(shown("LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyBox"));
     tap("LobbyCanvas/Scaler/NavBar/BattleBtn");

@@ -1,6 +1,8 @@
 // The game as the executable starts it (app::startGame) on an empty data folder and a fresh embedded
 // store, with a scripted game-services provider and a FaultService between the client and the store.
-// A World is one start of the game; `restart()` starts it again on the same folder and store.
+// A World is one start of the game; `restart()` starts it again on the same folder and store. The
+// screen is drawn off screen (front::ScreenSession) and driven as a player drives it: taps at what is
+// drawn and text typed on the keyboard.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,13 +18,13 @@
 #include "app/game_setup.h"
 #include "engine/testing.h"
 #include "engine/world.h"
+#include "frontend/screen_check.h"
 #include "records/saver.h"
 #include "services/backend/client.h"
 #include "services/backend/fault_service.h"
 #include "services/backend/sqlite_service.h"
 #include "startup/game_services.h"
 #include "startup/loading.h"
-#include "startup/screen_check.h"
 
 namespace roadtest {
 
@@ -62,7 +64,7 @@ class Road : public ::testing::Test {
         spoiler = std::make_unique<SpoilingService>(*faults);
     }
     void TearDown() override {
-        world.reset();
+        stop();
         network.reset();
         spoiler.reset();
         faults.reset();
@@ -74,14 +76,20 @@ class Road : public ::testing::Test {
     // One start of the game. The scripted provider keeps its identity between starts, as a device does;
     // with `desktop` the game's own desktop provider signs in.
     void start() {
-        world.reset();
+        stop();
         front::Options opts;
         opts.seed = 3;
         world = std::make_unique<eng::World>(app::worldOptions(opts, data.string()));
+        screen = std::make_unique<front::ScreenSession>(*world);
         services = std::make_unique<startup::ScriptedGameServices>(*world);
         services->alreadySignedIn = signedInBefore;
         if (!desktop) startup::useGameServices(*world, services.get());
         app::startGame(*world, *spoiler);
+    }
+    // The game stops (the process ends).
+    void stop() {
+        screen.reset();
+        world.reset();
     }
     void restart() {
         signedInBefore = services && services->alreadySignedIn;
@@ -103,10 +111,36 @@ class Road : public ::testing::Test {
     bool waitFor(const std::string& path, float seconds = 20) {
         return until([&] { return shown(path); }, seconds);
     }
-    void tap(const std::string& path) { eng::testkit::tapUi(*world, path, dt); }
+    // A tap at the centre of the element as it is drawn.
+    void tap(const std::string& path) {
+        eng::Object* o = eng::testkit::objectAt(*world, path);
+        ASSERT_TRUE(o) << "nothing at " << path;
+        ASSERT_TRUE(o->activeInHierarchy()) << path << " is not shown";
+        screen->click(*o);
+    }
+    // Taps the field, clears what it holds with Backspace, types the text on the keyboard and presses
+    // Enter (the phone keyboard's Done).
     void typeInto(const std::string& path, const std::string& text) {
         tap(path);
-        sutest::typeOnKeyboard(*world, text);
+        auto* field = eng::testkit::objectAt(*world, path)->getComponent<eng::InputField>();
+        ASSERT_TRUE(field) << path << " is no field";
+        for (int i = 0; i < 200 && !field->text().empty(); ++i)
+            screen->key(SDLK_BACKSPACE);
+        screen->typeText(text);
+        screen->key(SDLK_RETURN);
+    }
+    // The screen check of what is shown now; each problem fails the test. With TT_SCREENSHOT_DIR set and
+    // a file name given, the frame is written there too.
+    void check(const std::string& what, std::string_view screenshot = {}) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(screen && screen->ok()) << (screen ? screen->error() : "no screen");
+        EXPECT_EQ(front::describe(screen->check({}, screenshot)), "");
+    }
+    std::string text(const std::string& path) {
+        eng::Object* o = eng::testkit::objectAt(*world, path);
+        if (!o) return "?nothing at " + path;
+        if (auto* f = o->getComponent<eng::InputField>()) return f->text();
+        return eng::testkit::textAt(*world, path);
     }
     startup::LoddingSlider* bar() { return world->findComponent<startup::LoddingSlider>(); }
     std::string warningShown() {
@@ -118,14 +152,14 @@ class Road : public ::testing::Test {
     // A new player's road from the account screen: game-services sign-up, nickname, e-mail.
     void signUpNewPlayer(const std::string& nick = "Mina") {
         ASSERT_TRUE(waitFor("Canvas/blackOut/LogIn/servicesSignUp")) << "no account screen";
-        sutest::screenCheck(*world, "account screen");
+        check("account screen");
         tap("Canvas/blackOut/LogIn/servicesSignUp");
         ASSERT_TRUE(waitFor("Canvas/blackOut/SignIn/nickName/NicknameInput")) << "no nickname page";
-        sutest::screenCheck(*world, "nickname page");
+        check("nickname page");
         typeInto("Canvas/blackOut/SignIn/nickName/NicknameInput", nick);
         tap("Canvas/blackOut/SignIn/nickName/NickNameButton");
         ASSERT_TRUE(waitFor("Canvas/blackOut/SignIn/DtSignEmail/input_email")) << "no e-mail page";
-        sutest::screenCheck(*world, "e-mail page");
+        check("e-mail page");
         typeInto("Canvas/blackOut/SignIn/DtSignEmail/input_email", nick + "@example.com");
         tap("Canvas/blackOut/SignIn/DtSignEmail/EmailButton");
     }
@@ -177,6 +211,7 @@ class Road : public ::testing::Test {
     std::unique_ptr<SpoilingService> spoiler;
     std::unique_ptr<backend::Service> network; // a back end over the network, when a test uses one
     std::unique_ptr<eng::World> world;
+    std::unique_ptr<front::ScreenSession> screen;
     std::unique_ptr<startup::ScriptedGameServices> services;
 };
 

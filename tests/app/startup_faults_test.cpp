@@ -3,7 +3,7 @@
 // one fault injected and names the screen that must show.
 #include "road_fixture.h"
 
-#include "startup/captions.h"
+#include "records/captions.h"
 
 using namespace roadtest;
 using backend::Reply;
@@ -86,7 +86,7 @@ TEST_F(Road, EachFaultShowsItsScreen) {
         EXPECT_EQ(warningShown(), e.warning.empty() ? "" : e.warning + "(Clone)");
         EXPECT_EQ(faults->calls(op::kTokenLogin) > 0, c.loginTried);
         if (!e.account) EXPECT_EQ(bar()->bar.budget(), 20) << "the bar waits at the first share";
-        sutest::screenCheck(*world, c.what);
+        check(c.what);
     }
 }
 
@@ -114,16 +114,45 @@ TEST_F(Road, APhoneInKoreanGetsKoreanCaptionsAndKeepsTheChoice) {
     world->device().systemLanguage = "Korean";
     ASSERT_TRUE(waitFor("Canvas/blackOut/LogIn/servicesSignUp"));
     EXPECT_EQ(eng::testkit::textAt(*world, "Canvas/Status"),
-              startup::caption("loading.status.receivingUser", "Korean"));
+              Vaultmere::caption("loading.status.receivingUser", Vaultmere::Language::Korean));
     EXPECT_EQ(eng::testkit::textAt(*world, "Canvas/blackOut/LogIn/servicesSignUp/Label"),
-              startup::caption("account.servicesSignUp", "Korean"));
-    sutest::screenCheck(*world, "Korean account screen");
+              Vaultmere::caption("account.servicesSignUp", Vaultmere::Language::Korean));
+    check("Korean account screen");
     EXPECT_EQ(Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData").language, "Korean");
     // A stored choice stands whatever the phone says.
     restart();
     world->device().systemLanguage = "English";
     world->runFor(1, dt);
-    EXPECT_EQ(eng::testkit::textAt(*world, "Canvas/Title"), startup::caption("loading.title", "Korean"));
+    EXPECT_EQ(eng::testkit::textAt(*world, "Canvas/Title"),
+              Vaultmere::caption("loading.title", Vaultmere::Language::Korean));
+}
+
+// Every caption the start-up's pages and warning boards name is in the caption table, and each of them
+// fits its box in both languages (the screen check of each board).
+TEST_F(Road, EveryStartupCaptionIsInTheTable) {
+    for (const char* language : {"English", "Korean"}) {
+        SCOPED_TRACE(language);
+        stop();
+        fs::remove(data / "gameData.json"); // the saved language would stand
+        start();
+        world->device().systemLanguage = language;
+        ASSERT_TRUE(waitFor("Canvas/blackOut/LogIn"));
+        for (const char* board :
+             {"anotherDivice", "blockedUser", "alreadyExists", "nicknameTooLong", "nicknameSpaceWorning",
+              "InvalidEmail", "unsignedId", "invalidIdOrPassward", "Limited5Times", "requestFailed",
+              "signInFailed", "readFailed", "copyFailed", "chartFailed"}) {
+            SCOPED_TRACE(board);
+            ASSERT_TRUE(startup::showWarning(*world, std::string(startup::kLoadingBoards) + board));
+            world->step(dt);
+            check(board);
+            for (const auto* label : world->findComponents<Vaultmere::CaptionLabel>(true))
+                EXPECT_TRUE(Vaultmere::hasCaption(label->key))
+                    << label->object().path() << ": " << label->key;
+            tap("Canvas/warning(Clone)/panel/" + std::string(board) + "(Clone)/Close");
+            world->step(dt);
+        }
+        EXPECT_EQ(eng::testkit::errorCount(*world), 0);
+    }
 }
 
 TEST_F(Road, NotNowOnTheOptionalUpdateSignsInAndAResumeNoLongerQuits) {
@@ -155,12 +184,14 @@ TEST_F(Road, AResumeWithTheUpdatePanelUpQuitsAndTheUpdateButtonOpensTheStore) {
 }
 
 TEST_F(Road, AFailedChartOnAFirstStartStopsWithARetryAndALaterStartKeepsTheOldRecords) {
-    faults->fail(op::kChart, "503", "", "chart store down", 2);
     start();
     ASSERT_NO_FATAL_FAILURE(signUpNewPlayer());
+    // The new account reads the toy chart's grades first; the store goes down after that.
+    ASSERT_TRUE(world->runUntil([&] { return faults->calls(op::kChart) == 1; }, 5, dt));
+    faults->fail(op::kChart, "503", "", "chart store down", 2);
     ASSERT_TRUE(world->runUntil([&] { return !warningShown().empty(); }, 20, dt));
     EXPECT_EQ(warningShown(), "chartFailed(Clone)");
-    sutest::screenCheck(*world, "chart warning");
+    check("chart warning");
     world->runFor(3, dt);
     EXPECT_EQ(world->activeScene(), "Loading") << "no stat records: the game cannot go on";
     EXPECT_TRUE(Vaultmere::Saver::of(*world).Load<Vaultmere::ChartSd>("ChartData").ShopInfo.empty());

@@ -23,6 +23,7 @@ TEST_F(Road, ANewPlayerReachesTheLobbyOverTheNetworkBackEnd) {
     realTime = true;
 
     world = std::make_unique<eng::World>(app::worldOptions({}, data.string()));
+    screen = std::make_unique<front::ScreenSession>(*world);
     services = std::make_unique<startup::ScriptedGameServices>(*world);
     startup::useGameServices(*world, services.get());
     app::startGame(*world, *network);
@@ -32,7 +33,7 @@ TEST_F(Road, ANewPlayerReachesTheLobbyOverTheNetworkBackEnd) {
     auto chart = Vaultmere::Saver::of(*world).Load<Vaultmere::ChartSd>("ChartData");
     EXPECT_EQ(chart.ToyCharacterStatic, "toy-static-v1");
     EXPECT_GT(Vaultmere::Saver::of(*world).Load<Vaultmere::CastleSd>("CastleData").HcLi1, 0);
-    world.reset(); // before the server goes
+    stop(); // before the server goes
     network.reset();
 }
 

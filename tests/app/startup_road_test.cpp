@@ -74,7 +74,7 @@ void firstStartToTheLobby(Road& t) {
     t.start();
     t.world->step(t.dt);
     ASSERT_EQ(t.world->activeScene(), "Loading");
-    sutest::screenCheck(*t.world, "Loading");
+    t.check("Loading");
     ASSERT_NO_FATAL_FAILURE(t.signUpNewPlayer());
     EXPECT_EQ(t.runToNextScene(), 100.f);
     ASSERT_EQ(t.world->activeScene(), "Lobby");
@@ -82,7 +82,7 @@ void firstStartToTheLobby(Road& t) {
 
 TEST_F(Road, ANewPlayerReachesTheLobbyWithTheChartsImported) {
     ASSERT_NO_FATAL_FAILURE(firstStartToTheLobby(*this));
-    sutest::screenCheck(*world, "Lobby");
+    check("Lobby");
     expectRecordsEqualTheCharts(*this);
 
     auto& saver = Vaultmere::Saver::of(*world);
@@ -100,7 +100,9 @@ TEST_F(Road, ANewPlayerReachesTheLobbyWithTheChartsImported) {
     EXPECT_EQ(chart.ToyCharacterDynamic, "toy-dynamic-v1");
     EXPECT_EQ(chart.ToyCharacterStatic, "toy-static-v1");
     EXPECT_EQ(chart.BronzTicket, "draw-bronz-v1");
-    EXPECT_EQ(faults->calls(backend::op::kChart), 4);
+    // The four charts, and the static toy chart once before them: the new account's deck takes its
+    // grade words from it.
+    EXPECT_EQ(faults->calls(backend::op::kChart), 5);
 
     // The lobby opens on the battle panel, whose fight button starts today's battle.
     tap("LobbyCanvas/Scaler/Main/Sub3/Scaler/GoFight");
@@ -144,11 +146,12 @@ TEST_F(Road, HalfSecondFramesReachTheLobbyAtExactlyOneHundred) {
 TEST_F(Road, LaterStartsSkipUnchangedChartsAndRestoreALostOrDamagedCastleRecord) {
     ASSERT_NO_FATAL_FAILURE(firstStartToTheLobby(*this));
     const std::string castle = fileText("CastleData");
+    const int charts = faults->calls(backend::op::kChart);
 
     restart();
     EXPECT_EQ(runToNextScene(), 100.f);
     EXPECT_EQ(world->activeScene(), "Lobby");
-    EXPECT_EQ(faults->calls(backend::op::kChart), 4) << "unchanged charts were downloaded again";
+    EXPECT_EQ(faults->calls(backend::op::kChart), charts) << "unchanged charts were downloaded again";
     EXPECT_FALSE(shown("Canvas/blackOut")); // signed in with the kept token
 
     struct Case {
@@ -178,7 +181,7 @@ TEST_F(Road, LaterStartsSkipUnchangedChartsAndRestoreALostOrDamagedCastleRecord)
 TEST_F(Road, AnExistingAccountLogsInOnAnEmptyDeviceWithoutNewPages) {
     ASSERT_NO_FATAL_FAILURE(firstStartToTheLobby(*this));
     const std::string rows = Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData").toyIndate;
-    world.reset();
+    stop();
     for (const char* f : {"gameData.json", "ChartData.json", "settings.json"})
         fs::remove(data / f);
     restart();
@@ -202,7 +205,7 @@ TEST_F(Road, AFailedRowCopyLeavesThePlayerRecordByteIdentical) {
     restart();
     ASSERT_TRUE(world->runUntil([&] { return !warningShown().empty(); }, 20, dt));
     EXPECT_EQ(warningShown(), "copyFailed(Clone)");
-    sutest::screenCheck(*world, "copy warning");
+    check("copy warning");
     world->runFor(3, dt);
     EXPECT_EQ(world->activeScene(), "Loading");
     EXPECT_EQ(fileText("gameData"), game);

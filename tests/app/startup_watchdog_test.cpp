@@ -3,7 +3,7 @@
 // lobby); a resume outside the lobby and "Loading" leaves a match.
 #include "road_fixture.h"
 
-#include "startup/captions.h"
+#include "records/captions.h"
 
 using namespace roadtest;
 namespace op = backend::op;
@@ -29,7 +29,7 @@ TEST_F(Road, AnOutageShowsOneWarningAndItsEndReturnsThroughLoadingWithoutASignIn
         warnings += world->find("LobbyCanvas")->child(i)->name() == "InternetCheck(Clone)";
     EXPECT_EQ(warnings, 1);
     EXPECT_EQ(eng::testkit::textAt(*world, "LobbyCanvas/InternetCheck(Clone)/panel/Text"),
-              startup::caption("warning.InternetCheck", "English"));
+              Vaultmere::caption("warning.InternetCheck", Vaultmere::Language::English));
     EXPECT_EQ(world->activeScene(), "Lobby"); // nothing else happens while offline
 
     world->device().reachability = eng::Reachability::ViaLocalArea;

@@ -1,7 +1,8 @@
 // The screen check on small made-up screens: a sound one passes, and each kind of fault a player would
-// see (a blank frame, a control off the canvas or under something else, a text that does not fit or runs
-// into another, a picture without art) is reported, naming the element. The session's input reaches
-// the World as a player's would: a click focuses a field, typed text and Enter submit it.
+// see (a blank frame, a control off the canvas or under something else, a text off the canvas, one that
+// does not fit or one that runs into another, a picture without art) is reported, naming the element.
+// The session's input reaches the World as a player's would: a click focuses a field, typed text and
+// Enter submit it.
 #include "frontend/screen_check.h"
 
 #include "engine/input.h"
@@ -116,6 +117,11 @@ TEST(ScreenCheck, EachFaultIsReportedWithTheElement) {
              c.findChild("Ok/Caption")->getComponent<eng::Text>()->text = "ChatButton";
          },
          "is wider than its box", "Canvas/Ok/Caption"},
+        {"a title above the top edge",
+         [](eng::World&, eng::Object& c) {
+             c.findChild("Title")->getComponent<eng::RectTransform>()->anchoredPosition = {0, 960};
+         },
+         "outside the canvas", "Canvas/Title"},
         {"two labels on top of each other",
          [](eng::World& w, eng::Object& c) {
              element(w, c, "Subtitle", {0, 350}, {800, 80}).addComponent<eng::Text>("Another line").fontSize =

@@ -1,35 +1,29 @@
-// The "Loading" screen and a warning frame on it, drawn off screen as the executable draws them: both
-// images show more than a flat backdrop. With TT_SCREENSHOT_DIR set they are also written there as
-// PNGs (the README's screenshots come from here).
+// The "Loading" screen, a warning frame on it and each page of the account screen, drawn off screen as
+// the executable draws them and looked over by the screen check, in English and in Korean. The pages are
+// reached and filled in as a player does it: taps at what is drawn and text typed on the keyboard (the
+// passwords masked). With TT_SCREENSHOT_DIR set the frames are also written there as PNGs (the README's
+// screenshots of the start-up come from here).
 #include "app/game_setup.h"
-#include "frontend/canvas_fit.h"
-#include "frontend/display.h"
-#include "frontend/fonts.h"
-#include "frontend/painter.h"
-#include "frontend/world_view.h"
+#include "frontend/screen_check.h"
 
 #include "engine/testing.h"
 #include "engine/world.h"
 #include "services/backend/fault_service.h"
 #include "services/backend/sqlite_service.h"
 #include "startup/game_services.h"
-#include "startup/screen_check.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sodium.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <set>
 
 namespace {
 
-class StartupOnScreen : public ::testing::Test {
+class StartupOnScreen : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(sdl.ok()) << sdl.error();
-        dir = std::filesystem::temp_directory_path() / ("tt_front_startup_" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() /
+              ("tt_front_startup_" + std::to_string(::getpid()) + "_" + GetParam());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         backend::SqliteOptions o;
@@ -42,20 +36,15 @@ class StartupOnScreen : public ::testing::Test {
         front::Options opts;
         opts.seed = 7;
         world = std::make_unique<eng::World>(app::worldOptions(opts, dir.string()));
+        // The phone's language: "Loading" speaks it on a first start.
+        world->device().systemLanguage = GetParam();
         services = std::make_unique<startup::ScriptedGameServices>(*world);
         startup::useGameServices(*world, services.get());
-        std::string e;
-        display = front::Display::openOffscreen(720, 1280, e);
-        ASSERT_TRUE(display) << e;
-        fonts = std::make_unique<front::FontSet>(front::findFont("", front::defaultFontCandidates(), e));
-        painter = std::make_unique<front::Painter>(display->renderer(), fonts.get());
-        painter->fillDirectly(display->offscreenSurface());
-        painter->setFit(front::fitCanvas(app::kScreenWidth, app::kScreenHeight, 720, 1280));
-        view = std::make_unique<front::WorldView>(*painter);
+        screen = std::make_unique<front::ScreenSession>(*world);
+        ASSERT_TRUE(screen->ok()) << screen->error();
     }
     void TearDown() override {
-        view.reset();
-        painter.reset();
+        screen.reset();
         world.reset();
         services.reset();
         faults.reset();
@@ -64,37 +53,35 @@ class StartupOnScreen : public ::testing::Test {
         std::filesystem::remove_all(dir, ec);
     }
 
-    front::SurfacePtr frame(const char* name) {
-        view->draw(*world);
-        auto s = display->capture();
-        if (const char* out = std::getenv("TT_SCREENSHOT_DIR"); out && *out) {
-            std::string err;
-            EXPECT_TRUE(front::writePng(s.get(), std::string(out) + "/" + name, err)) << err;
-        }
-        return s;
+    // The screen check of the frame, written as `name` (with "-ko" for Korean) when screenshots are asked
+    // for.
+    void check(const std::string& name) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(GetParam()) == "Korean" ? name + "-ko.png" : name + ".png";
+        EXPECT_EQ(front::describe(screen->check({}, file)), "");
     }
-    static int colours(SDL_Surface* s) {
-        std::set<std::uint32_t> seen;
-        for (int y = 0; y < s->h; y += 6)
-            for (int x = 0; x < s->w; x += 6)
-                seen.insert(*reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(s->pixels) +
-                                                                    y * s->pitch + x * 4));
-        return static_cast<int>(seen.size());
+    bool shown(const std::string& path) {
+        return world->runUntil([&] { return eng::testkit::activeAt(*world, path); }, 5);
+    }
+    void tap(const std::string& path) {
+        ASSERT_TRUE(shown(path)) << path << " is not shown";
+        screen->click(*eng::testkit::objectAt(*world, path));
+    }
+    void type(const std::string& path, const std::string& text) {
+        tap(path);
+        screen->typeText(text);
+        screen->key(SDLK_RETURN);
     }
 
-    front::SdlSession sdl{false};
     std::filesystem::path dir;
     std::unique_ptr<backend::SqliteService> store;
     std::unique_ptr<backend::FaultService> faults;
     std::unique_ptr<eng::World> world;
     std::unique_ptr<startup::ScriptedGameServices> services;
-    std::unique_ptr<front::Display> display;
-    std::unique_ptr<front::FontSet> fonts;
-    std::unique_ptr<front::Painter> painter;
-    std::unique_ptr<front::WorldView> view;
+    std::unique_ptr<front::ScreenSession> screen;
 };
 
-TEST_F(StartupOnScreen, LoadingAndItsWarningFrameAreDrawn) {
+TEST_P(StartupOnScreen, LoadingAndItsWarningFrame) {
     // The sign-in dialog is open: the bar runs to its first share and waits.
     services->holdSignIn = true;
     faults->fail(backend::op::kTokenLogin, "401", "BadUnauthorizedException", "",
@@ -102,45 +89,56 @@ TEST_F(StartupOnScreen, LoadingAndItsWarningFrameAreDrawn) {
     app::startGame(*world, *faults);
     world->runFor(1.2f);
     ASSERT_EQ(world->activeScene(), "Loading");
-    auto loading = frame("loading.png");
-    EXPECT_GT(colours(loading.get()), 6);
+    check("loading");
 
     // Signed in; the token login says the account was signed in on another device.
     services->release();
-    world->runFor(1);
-    ASSERT_TRUE(eng::testkit::activeAt(*world, "Canvas/warning(Clone)/panel/anotherDivice(Clone)"));
-    auto warning = frame("loading-warning.png");
-    EXPECT_GT(colours(warning.get()), 6);
+    ASSERT_TRUE(shown("Canvas/warning(Clone)/panel/anotherDivice(Clone)"));
+    check("loading-warning");
 }
 
-// Each page of the account screen, drawn as a player fills it in with taps and the keyboard (the
-// password masked).
-TEST_F(StartupOnScreen, TheAccountPagesAreDrawn) {
+TEST_P(StartupOnScreen, TheAccountPages) {
     faults->fail(backend::op::kTokenLogin, "401", "GoneResourceException", "",
                  backend::FaultService::kAlways);
     app::startGame(*world, *faults);
-    ASSERT_TRUE(world->runUntil([&] { return eng::testkit::activeAt(*world, "Canvas/blackOut/LogIn"); }, 5));
-    const float dt = 1.f / 60;
-    auto tap = [&](const std::string& path) { eng::testkit::tapUi(*world, path, dt); };
-    auto shown = [&](const std::string& path) {
-        return world->runUntil([&] { return eng::testkit::activeAt(*world, path); }, 5);
-    };
-    EXPECT_GT(colours(frame("account.png").get()), 6);
+    ASSERT_TRUE(shown("Canvas/blackOut/LogIn"));
+    check("account");
+
+    // The recovery pages first: the ID by e-mail, then the password reset and its code page.
+    const std::string signIn = "Canvas/blackOut/SignIn/";
+    tap("Canvas/blackOut/LogIn/findId");
+    type(signIn + "findId/input_emailFindId", "mina@example.com");
+    tap(signIn + "findId/FindIdButton");
+    ASSERT_TRUE(shown(signIn + "findId/placeHolderId"));
+    check("account-find-id");
+    tap(signIn + "findId/Back");
+    tap("Canvas/blackOut/LogIn/findPassword");
+    type(signIn + "findPassword/input_idFindPassword", "mina01");
+    type(signIn + "findPassword/input_emailFindPassword", "mina@example.com");
+    check("account-find-password");
+    tap(signIn + "findPassword/FindPasswordButton");
+    ASSERT_TRUE(shown(signIn + "resetCode/input_resetCode"));
+    type(signIn + "resetCode/input_resetCode", "5f3a9c2e71d0");
+    type(signIn + "resetCode/input_newPassword", "lighthouse-22");
+    check("account-reset-code");
+    tap(signIn + "resetCode/Back");
+
+    // A new player: ID and password, nickname, e-mail.
     tap("Canvas/blackOut/LogIn/customSignUp");
-    ASSERT_TRUE(shown("Canvas/blackOut/SignIn/firstButton/idInput"));
-    EXPECT_GT(colours(frame("account-id.png").get()), 6);
-    tap("Canvas/blackOut/SignIn/firstButton/idInput");
-    sutest::typeOnKeyboard(*world, "mina01");
-    tap("Canvas/blackOut/SignIn/firstButton/passwordInput");
-    sutest::typeOnKeyboard(*world, "correct-horse");
-    tap("Canvas/blackOut/SignIn/firstButton/customOk");
-    ASSERT_TRUE(shown("Canvas/blackOut/SignIn/nickName/NicknameInput"));
-    EXPECT_GT(colours(frame("account-nickname.png").get()), 6);
-    tap("Canvas/blackOut/SignIn/nickName/NicknameInput");
-    sutest::typeOnKeyboard(*world, "Mina");
-    tap("Canvas/blackOut/SignIn/nickName/NickNameButton");
-    ASSERT_TRUE(shown("Canvas/blackOut/SignIn/DtSignEmail/input_email"));
-    EXPECT_GT(colours(frame("account-email.png").get()), 6);
+    type(signIn + "firstButton/idInput", "mina01");
+    type(signIn + "firstButton/passwordInput", "correct-horse");
+    check("account-id");
+    tap(signIn + "firstButton/customOk");
+    ASSERT_TRUE(shown(signIn + "nickName/NicknameInput"));
+    check("account-nickname");
+    type(signIn + "nickName/NicknameInput", "Mina");
+    tap(signIn + "nickName/NickNameButton");
+    ASSERT_TRUE(shown(signIn + "DtSignEmail/input_email"));
+    type(signIn + "DtSignEmail/input_email", "mina@example.com");
+    check("account-email");
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, StartupOnScreen, ::testing::Values("English", "Korean"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace

@@ -3,6 +3,7 @@
 // change the next time it is shown.
 #include <gtest/gtest.h>
 
+#include "engine/testing.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "records/captions.h"
@@ -72,4 +73,28 @@ TEST(Captions, ALabelFollowsALanguageChangeWhenShownAgain) {
     o.setActive(false);
     o.setActive(true);
     EXPECT_EQ(t.text, "취소");
+}
+
+// A caption on an input field is its placeholder; a label's caption can change; a key the table lacks
+// shows nothing and says so in the log.
+TEST(Captions, AFieldTakesItsCaptionAsPlaceholderAndAMissingKeyIsLogged) {
+    eng::World w;
+    setLanguage(w, Language::English);
+    eng::Object& field = w.createObject("Field");
+    auto& input = field.addComponent<eng::InputField>();
+    captionKey(field, "account.email.placeholder");
+    EXPECT_EQ(input.placeholder, "E-mail address");
+    setLanguage(w, Language::Korean);
+    refreshCaptions(w);
+    EXPECT_EQ(input.placeholder, "이메일 주소");
+
+    eng::Object& label = w.createObject("Label");
+    eng::Text& t = captionLabel(label, "common.ok");
+    captionKey(label, "common.close");
+    EXPECT_EQ(t.text, "닫기");
+    EXPECT_FALSE(t.richText) << "a caption is never read as markup";
+    EXPECT_EQ(eng::testkit::errorCount(w), 0);
+    captionKey(label, "account.noSuchCaption");
+    EXPECT_EQ(t.text, "");
+    EXPECT_EQ(eng::testkit::errorCount(w), 1);
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace startup;
 using backend::cellN;
 using backend::cellS;
@@ -138,3 +140,51 @@ TEST_F(Import, RecordHealthSeesMissingDamagedAndNeverFilledRecords) {
 }
 
 } // namespace
+
+// The grade word of each deck toy is read from its own row of the static chart, whatever the spelling
+// of its name; a chart that cannot grade every toy grades none.
+TEST(ChartGrades, EachToyTakesTheGradeOfItsOwnRow) {
+    const std::array<std::string, 8> deck = {"Adam",    "Eve",    "Vudoz",   "Davod",
+                                             "Esteban", "Justin", "Farrell", "Mattew"};
+    auto chart = [](auto&& spoil) {
+        const char* grades[] = {"pawn", "rook", "bishop", "knight", "queen", "king", "joker"};
+        Json rows = Json::array();
+        for (int k = 0; k < 38; ++k)
+            rows.push_back(
+                {{"toy", cellS(Vaultmere::toyByStatIndex(k)->statName)}, {"grade", cellS(grades[k % 7])}});
+        spoil(rows);
+        return rows;
+    };
+    std::array<std::string, 8> tags;
+    ASSERT_EQ(chartGrades(chart([](Json&) {}), deck, tags), "");
+    const char* grades[] = {"pawn", "rook", "bishop", "knight", "queen", "king", "joker"};
+    for (std::size_t i = 0; i < deck.size(); ++i)
+        EXPECT_EQ(tags[i], grades[Vaultmere::findToy(deck[i])->statIndex % 7]) << deck[i];
+
+    const int farrell = Vaultmere::findToy("Farrell")->statIndex;
+    struct Case {
+        const char* what;
+        std::function<void(Json&)> spoil;
+        std::array<std::string, 8> deck;
+    } cases[] = {
+        {"a grade that is no grade word", [farrell](Json& r) { r[farrell]["grade"] = cellS("wizard"); },
+         deck},
+        {"a row without a grade", [farrell](Json& r) { r[farrell].erase("grade"); }, deck},
+        {"rows out of order", [](Json& r) { std::swap(r[0], r[1]); }, deck},
+        {"too few rows",
+         [](Json& r) {
+             while (r.size() > 15)
+                 r.erase(r.size() - 1);
+         },
+         deck},
+        {"a toy with no chart row",
+         [](Json&) {},
+         {"Adam", "Eve", "Vudoz", "Davod", "Esteban", "Justin", "Farrell", "Zeki"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::array<std::string, 8> kept = {"x", "x", "x", "x", "x", "x", "x", "x"};
+        EXPECT_NE(chartGrades(chart(c.spoil), c.deck, kept), "");
+        EXPECT_EQ(kept[0], "x") << "some tags were written";
+    }
+}
