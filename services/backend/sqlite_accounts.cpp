@@ -230,14 +230,14 @@ void SqliteService::Impl::recordRecoveryTry(const std::string& key) {
 
 std::int64_t SqliteService::Impl::queueMail(const std::string& to, const std::string& subject,
                                             const std::string& body) {
-    db.prepare("INSERT INTO outbox(to_addr, subject, body, created) VALUES(?, ?, ?, ?)")
-        .bind(1, to)
-        .bind(2, subject)
-        .bind(3, body)
-        .bind(4, iso(nowMs()))
-        .run();
+    auto st =
+        db.prepare("INSERT INTO outbox(to_addr, subject, body, created) VALUES(?, ?, ?, ?) RETURNING id");
+    st.bind(1, to).bind(2, subject).bind(3, body).bind(4, iso(nowMs()));
+    if (!st.step()) throw sql::Error("no mail id from the store");
+    const std::int64_t id = st.integer(0);
+    st.run();
     log("mail queued in the outbox for " + maskEmail(to) + ": " + subject);
-    return sqlite3_last_insert_rowid(db.raw());
+    return id;
 }
 
 // A reset code lives in the store only while it can still be used: an expired one goes, with the mail
@@ -371,7 +371,8 @@ Reply SqliteService::Impl::checkNickname(const Caller& c, const Json& a, bool cr
 
 Reply SqliteService::Impl::userInfo(const Caller& c) {
     auto st = db.prepare(
-        "SELECT nickname, email, custom_id, federation IS NOT NULL FROM accounts WHERE gamer_id=?");
+        "SELECT nickname, email, custom_id, CASE WHEN federation IS NULL THEN 0 ELSE 1 END FROM accounts "
+        "WHERE gamer_id=?");
     st.bind(1, c.gamerId);
     if (!st.step()) refuse("404", "gamer not found");
     Json row = {{"inDate", c.gamerId},

@@ -1,8 +1,6 @@
 // Two servers on one database file, as two server processes share it: each its own connection, its
 // own lock and its own start-up. Calculations must not lose each other's writes, holdings must not go
 // below 0 between a read and a write, ids must not collide and one-per-player tables must stay so.
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <set>
 #include <thread>
@@ -19,6 +17,7 @@ class SharedStoreTest : public BackendTest {
   protected:
     void SetUp() override {
         BackendTest::SetUp();
+        if (IsSkipped()) return;
         backend::SqliteOptions o = options();
         o.serverName = "second";
         second = std::make_unique<backend::SqliteService>(o);
@@ -53,7 +52,7 @@ class SharedStoreTest : public BackendTest {
 // 2 x 500 additions of 1, and a subtraction race over what the row can afford: every addition counts,
 // exactly the affordable subtractions succeed and every other one is told "400", never a "503" or a
 // silent loss.
-TEST_F(SharedStoreTest, CalculationsFromBothServersAllCount) {
+TEST_P(SharedStoreTest, CalculationsFromBothServersAllCount) {
     RawPlayer p = rawPlayer("ivy");
     std::atomic<int> failures{0};
     onBoth(500, [&](backend::Service& s, int, int) {
@@ -90,7 +89,7 @@ TEST_F(SharedStoreTest, CalculationsFromBothServersAllCount) {
 
 // Accounts and rows created on both servers at once (the clock stands still, so ids cannot come from
 // the time alone): every one succeeds and no id is handed out twice.
-TEST_F(SharedStoreTest, IdsFromBothServersNeverCollide) {
+TEST_P(SharedStoreTest, IdsFromBothServersNeverCollide) {
     std::mutex mu;
     std::vector<std::string> gamerIds, rowIds;
     std::atomic<int> failures{0};
@@ -121,7 +120,7 @@ TEST_F(SharedStoreTest, IdsFromBothServersNeverCollide) {
 
 // Both servers take a new player's first insert of a one-per-player table at the same moment: both
 // answer the same single row.
-TEST_F(SharedStoreTest, SimultaneousFirstInsertsLeaveOneRow) {
+TEST_P(SharedStoreTest, SimultaneousFirstInsertsLeaveOneRow) {
     for (int round = 0; round < 10; ++round) {
         Reply up = raw(backend::op::kCustomSignUp, "",
                        {{"id", "first_" + std::to_string(round)}, {"password", "long_enough_secret"}});
@@ -145,7 +144,7 @@ TEST_F(SharedStoreTest, SimultaneousFirstInsertsLeaveOneRow) {
 
 // Claims and conditional updates racing from both servers: a claimed value goes to exactly one
 // caller, and of many "level 1 -> 2" tries exactly one applies.
-TEST_F(SharedStoreTest, ClaimsAndConditionsHoldAcrossServers) {
+TEST_P(SharedStoreTest, ClaimsAndConditionsHoldAcrossServers) {
     RawPlayer p = rawPlayer("jay");
     ASSERT_TRUE(raw(backend::op::kUpdateRow, p.session,
                     {{"table", "userInfo"}, {"inDate", p.userInfo}, {"ops", addOp("timeChip", 9)}})
@@ -175,7 +174,7 @@ TEST_F(SharedStoreTest, ClaimsAndConditionsHoldAcrossServers) {
 }
 
 // A server's start-up clears the chat presence its own last run left, not the other server's.
-TEST_F(SharedStoreTest, StartUpClearsOnlyItsOwnChatMembers) {
+TEST_P(SharedStoreTest, StartUpClearsOnlyItsOwnChatMembers) {
     RawPlayer a = rawPlayer("kim");
     RawPlayer b = rawPlayer("lou");
     ASSERT_TRUE(raw(backend::op::kChatJoin, a.session, {{"uuid", "channel-1"}}).ok());
@@ -195,14 +194,10 @@ TEST_F(SharedStoreTest, StartUpClearsOnlyItsOwnChatMembers) {
     second = std::make_unique<backend::SqliteService>(o);
     EXPECT_EQ(joined(), 2);
     // A member left by a store from before servers had names is nobody's: the next start clears it.
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(service->databasePath().string().c_str(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, "UPDATE chat_members SET server=''", nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
-    }
+    otherConnection()->exec("UPDATE chat_members SET server=''");
     EXPECT_EQ(joined(), 2);
     reopen();
     EXPECT_EQ(joined(), 0);
 }
+
+TT_ON_BOTH_STORES(SharedStoreTest);

@@ -4,23 +4,12 @@
 
 #include <fstream>
 
-#include "services/backend/sql.h"
+#include "services/backend/sqlite_driver.h"
 #include "services/backend_fixture.h"
 
 using namespace betest;
 
 namespace {
-
-// A second connection to the store's database, as another process would hold it.
-class OtherConnection {
-  public:
-    explicit OtherConnection(const fs::path& file) { sqlite3_open(file.string().c_str(), &db_); }
-    ~OtherConnection() { sqlite3_close(db_); }
-    int exec(const char* sqlText) { return sqlite3_exec(db_, sqlText, nullptr, nullptr, nullptr); }
-
-  private:
-    sqlite3* db_ = nullptr;
-};
 
 void writeFile(const fs::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::trunc);
@@ -37,7 +26,7 @@ std::string readFile(const fs::path& p) {
 // Every failure inside the store is an answer that says what kind it was, in process as over the wire:
 // "busy, try again" for a database locked past the wait, a damaged-store fault (logged) for stored data
 // that does not read, "400" without the JSON library's internals for an argument of the wrong type.
-TEST_F(BackendTest, FaultsInsideTheStoreAnswerWhatKindTheyAre) {
+TEST_P(BackendTest, FaultsInsideTheStoreAnswerWhatKindTheyAre) {
     service.reset();
     backend::SqliteOptions o = options();
     o.busyTimeoutMs = 20;
@@ -50,21 +39,21 @@ TEST_F(BackendTest, FaultsInsideTheStoreAnswerWhatKindTheyAre) {
                     {"ops", {{{"column", "money"}, {"op", "add"}, {"value", 1}}}}});
     };
     {
-        OtherConnection other(service->databasePath());
-        ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+        // Another writer holds the row (on SQLite, the whole database) past the wait.
+        auto other = otherConnection();
+        other->begin(true);
+        other->prepare("SELECT money FROM \"t_userInfo\" WHERE inDate=?" + other->forUpdate())
+            .bind(1, p.userInfo)
+            .run();
         Reply busy = addMoney();
         EXPECT_EQ(busy.status, "503") << busy.message;
         EXPECT_EQ(busy.error, "ServerBusyException");
-        other.exec("ROLLBACK");
+        other->rollback();
     }
     EXPECT_TRUE(addMoney().ok());
     EXPECT_EQ(backend::columnInt(ownRow(p.session, "userInfo"), "money"), 1);
 
-    {
-        OtherConnection other(service->databasePath());
-        ASSERT_EQ(other.exec("UPDATE charts SET row_json='{\"cut off' WHERE chart_id='shop-v1' AND idx=0"),
-                  SQLITE_OK);
-    }
+    otherConnection()->exec("UPDATE charts SET row_json='{\"cut off' WHERE chart_id='shop-v1' AND idx=0");
     serverLog.clear();
     Reply damaged = raw(backend::op::kChart, p.session, {{"chartId", "shop-v1"}});
     EXPECT_EQ(damaged.status, "500");
@@ -79,7 +68,7 @@ TEST_F(BackendTest, FaultsInsideTheStoreAnswerWhatKindTheyAre) {
 
 // A seed file with a number no setting can hold stops the service with the file and the key named
 // (converting 1e300 to an integer blindly is undefined).
-TEST_F(BackendTest, SeedNumbersOutOfRangeStopTheServiceWithAClearError) {
+TEST_P(BackendTest, SeedNumbersOutOfRangeStopTheServiceWithAClearError) {
     service.reset();
     const fs::path seeds = dir / "seeds";
     fs::copy(TT_DATA_DIR "/backend", seeds, fs::copy_options::recursive);
@@ -133,7 +122,7 @@ TEST(SqlCache, KeepsABoundedNumberOfStatementsAndHeldOnesStayValid) {
     const fs::path file =
         fs::temp_directory_path() / ("tt_sql_cache_" + std::to_string(::getpid()) + ".sqlite");
     {
-        backend::sql::Db db(file);
+        backend::sql::SqliteDb db(file);
         db.exec("CREATE TABLE t(x INTEGER)");
         db.exec("INSERT INTO t VALUES(41)");
         auto held = db.prepare("SELECT x + ? FROM t");
@@ -143,7 +132,7 @@ TEST(SqlCache, KeepsABoundedNumberOfStatementsAndHeldOnesStayValid) {
             ASSERT_TRUE(s.step());
             EXPECT_EQ(s.integer(0), 41 + i);
         }
-        EXPECT_LE(db.cachedStatements(), backend::sql::Db::kCachedStatements);
+        EXPECT_LE(db.cachedStatements(), backend::sql::SqliteDb::kCachedStatements);
         ASSERT_TRUE(held.step());
         EXPECT_EQ(held.integer(0), 42);
     }
@@ -152,7 +141,8 @@ TEST(SqlCache, KeepsABoundedNumberOfStatementsAndHeldOnesStayValid) {
 
 // Updates of ever different sets of columns (each a statement of its own) leave the store's memory
 // where it was, give or take its page cache.
-TEST_F(BackendTest, UpdatesOfEverDifferentColumnsDoNotGrowTheStore) {
+TEST_P(BackendTest, UpdatesOfEverDifferentColumnsDoNotGrowTheStore) {
+    if (onPostgres()) GTEST_SKIP() << "SQLite's statement cache: the PostgreSQL driver keeps no statements";
     RawPlayer p = rawPlayer("gus");
     const std::string toy = raw(backend::op::kInsertRow, p.session, {{"table", "toy"}}).json["inDate"];
     const char* toys[] = {"Adam",  "Baba",    "Baxter", "Bianca",  "Charlie", "Dino",
@@ -172,3 +162,5 @@ TEST_F(BackendTest, UpdatesOfEverDifferentColumnsDoNotGrowTheStore) {
         update(mask);
     EXPECT_LT(sqlite3_memory_used() - settled, 8 * 1024 * 1024);
 }
+
+TT_ON_BOTH_STORES(BackendTest);
