@@ -442,6 +442,9 @@ Reply SqliteService::Impl::chatPoll(const Caller& c, const Json& a) {
         mx.step();
         return Reply::okWith({{"cursor", mx.integer(0)}, {"events", Json::array()}});
     }
+    // One snapshot for the events and the newest id: read apart, an event committed between the two
+    // would be skipped by the cursor and never delivered.
+    sql::Transaction view(db, false);
     auto cur = db.prepare("SELECT channel, since FROM chat_members WHERE gamer_id=?");
     cur.bind(1, c.gamerId);
     std::string channel;
@@ -467,6 +470,10 @@ Reply SqliteService::Impl::chatPoll(const Caller& c, const Json& a) {
     auto mx = db.prepare("SELECT COALESCE(MAX(id), 0) FROM chat_events");
     mx.step();
     if (events.size() < 200) cursor = std::max(cursor, mx.integer(0));
+    mx.reset();
+    st.reset();
+    cur.reset();
+    view.commit();
     return Reply::okWith({{"cursor", cursor}, {"events", events}});
 }
 

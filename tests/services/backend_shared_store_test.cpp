@@ -200,4 +200,103 @@ TEST_P(SharedStoreTest, StartUpClearsOnlyItsOwnChatMembers) {
     EXPECT_EQ(joined(), 0);
 }
 
+// Two players chat on two servers while a third polls on one of them all along: every line arrives
+// once, each sender's in the order sent, and a poll never jumps past a line another server has yet to
+// commit (it would never be delivered).
+TEST_P(SharedStoreTest, ChatAcrossServersArrivesOnceAndInOrder) {
+    RawPlayer a = rawPlayer("ada");
+    RawPlayer b = rawPlayer("bea");
+    RawPlayer c = rawPlayer("cyd");
+    for (const auto* p : {&a, &b, &c})
+        ASSERT_TRUE(raw(backend::op::kChatJoin, p->session, {{"uuid", "channel-1"}}).ok());
+    std::int64_t cursor = raw(backend::op::kChatPoll, c.session, {}).json["cursor"];
+    constexpr int kLines = 60;
+    std::atomic<int> sending{2}, refused{0};
+    std::vector<std::string> heard;
+    auto poll = [&] {
+        Reply r = second->call(Request{backend::op::kChatPoll, c.session, {{"cursor", cursor}}});
+        ASSERT_TRUE(r.ok()) << r.status;
+        cursor = r.json["cursor"];
+        for (const auto& e : r.json["events"])
+            if (e["kind"] == "chat") heard.push_back(e["text"]);
+    };
+    std::thread listener([&] {
+        while (sending > 0)
+            poll();
+    });
+    std::vector<std::thread> senders;
+    for (int s = 0; s < 2; ++s)
+        senders.emplace_back([&, s] {
+            const RawPlayer& who = s == 0 ? a : b;
+            for (int i = 0; i < kLines; ++i) {
+                Reply r = server(s).call(Request{backend::op::kChatSend,
+                                                 who.session,
+                                                 {{"text", std::string(1, "ab"[s]) + std::to_string(i)}}});
+                if (!r.ok()) ++refused;
+            }
+            --sending;
+        });
+    for (auto& t : senders)
+        t.join();
+    listener.join();
+    poll();
+    EXPECT_EQ(refused.load(), 0);
+    ASSERT_EQ(heard.size(), 2u * kLines);
+    int next[2] = {0, 0};
+    for (const auto& line : heard) {
+        const int s = line[0] == 'a' ? 0 : 1;
+        EXPECT_EQ(line.substr(1), std::to_string(next[s]++)) << line;
+    }
+}
+
+// A membership belongs to the server and connection that made it: the player's old connection on
+// the first server closing does not drop the membership it made again on the second.
+TEST_P(SharedStoreTest, AClosedConnectionDropsOnlyTheMembershipItMade) {
+    RawPlayer p = rawPlayer("eli");
+    RawPlayer looker = rawPlayer("fay");
+    auto join = [&](backend::Service& s, std::uint64_t connection) {
+        Request q{backend::op::kChatJoin, p.session, {{"uuid", "channel-2"}}};
+        q.connection = connection;
+        return s.call(q);
+    };
+    auto gone = [&](backend::Service& s, std::uint64_t connection) {
+        Request q{backend::op::kChatLeave, p.session, {{"connectionGone", true}}};
+        q.connection = connection;
+        return s.call(q);
+    };
+    auto joined = [&] {
+        Reply r = raw(backend::op::kChatChannels, looker.session, {});
+        return r.json["rows"].at(1).value("joinedUserCount", -1);
+    };
+    ASSERT_TRUE(join(*service, 7).ok());
+    ASSERT_TRUE(join(*second, 7).ok()); // the same number on another server is another connection
+    EXPECT_TRUE(gone(*service, 7).json.value("kept", false));
+    EXPECT_EQ(joined(), 1);
+    EXPECT_TRUE(gone(*second, 8).json.value("kept", false)); // another connection of that server
+    EXPECT_EQ(joined(), 1);
+    EXPECT_EQ(gone(*second, 7).json.value("channel", std::string()), "channel-2");
+    EXPECT_EQ(joined(), 0);
+}
+
+// A coupon for the first player only, redeemed by many players on both servers at once: exactly one
+// gets it.
+TEST_P(SharedStoreTest, AOneUseCouponGoesToExactlyOnePlayer) {
+    std::vector<RawPlayer> players;
+    for (int i = 0; i < 8; ++i)
+        players.push_back(rawPlayer("cp" + std::to_string(i)));
+    std::atomic<int> got{0}, taken{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] {
+            Reply r = server(i % 2).call(
+                Request{backend::op::kRedeemCoupon, players[i].session, {{"code", "TOYTIMECHIPS000001"}}});
+            if (r.ok()) ++got;
+            if (r.status == "409") ++taken;
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(got.load(), 1);
+    EXPECT_EQ(taken.load(), 7);
+}
+
 TT_ON_BOTH_STORES(SharedStoreTest);
