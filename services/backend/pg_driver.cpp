@@ -82,11 +82,10 @@ class PgCursor : public Cursor {
         values.reserve(params_.size());
         for (const auto& p : params_)
             values.push_back(p ? p->c_str() : nullptr);
-        // Parameter types are left to the server, which takes them from where each one stands (a
-        // column, a comparison), as SQLite takes any value anywhere.
+        const std::string& name = db_.prepared(sql_);
         result_ = checked(db_.raw(),
-                          PQexecParams(db_.raw(), sql_.c_str(), static_cast<int>(values.size()), nullptr,
-                                       values.data(), nullptr, nullptr, 0),
+                          PQexecPrepared(db_.raw(), name.c_str(), static_cast<int>(values.size()),
+                                         values.data(), nullptr, nullptr, 0),
                           "statement");
         std::int64_t n = 0;
         const char* tuples = PQcmdTuples(result_.get());
@@ -116,6 +115,10 @@ PgDb::PgDb(const std::string& conninfo, int lockTimeoutMs)
 PgDb::~PgDb() = default;
 
 void PgDb::connect() {
+    // Statements prepared on a lost connection went with it.
+    cache_.clear();
+    lru_.clear();
+    stale_.clear();
     conn_.reset(PQconnectdb(conninfo_.c_str()));
     if (!conn_) throw Error("postgres: out of memory", Fault::Busy);
     if (PQstatus(conn_.get()) != CONNECTION_OK) {
@@ -140,6 +143,33 @@ void PgDb::reconnectIfLost() {
     connect();
 }
 
+const std::string& PgDb::prepared(const std::string& sqlText) {
+    if (auto it = cache_.find(sqlText); it != cache_.end()) {
+        lru_.splice(lru_.begin(), lru_, it->second);
+        return it->second->second;
+    }
+    // Parameter types are left to the server, which takes them from where each one stands (a column,
+    // a comparison), as SQLite takes any value anywhere.
+    std::string name = "tt" + std::to_string(++nextName_);
+    checked(conn_.get(), PQprepare(conn_.get(), name.c_str(), sqlText.c_str(), 0, nullptr), "prepare");
+    lru_.emplace_front(sqlText, std::move(name));
+    cache_.emplace(lru_.front().first, lru_.begin());
+    while (lru_.size() > kCachedStatements) {
+        cache_.erase(lru_.back().first);
+        stale_.push_back(std::move(lru_.back().second));
+        lru_.pop_back();
+    }
+    if (!inTransaction_) dropStale();
+    return lru_.front().second;
+}
+
+// DEALLOCATE fails inside a failed transaction, so it waits for the next moment outside one.
+void PgDb::dropStale() {
+    for (const auto& name : stale_)
+        Result(PQexec(conn_.get(), ("DEALLOCATE " + name).c_str()));
+    stale_.clear();
+}
+
 void PgDb::exec(const std::string& sqlText) {
     reconnectIfLost();
     checked(conn_.get(), PQexec(conn_.get(), sqlText.c_str()), "exec");
@@ -153,6 +183,8 @@ Stmt PgDb::prepare(const std::string& sqlText) {
 void PgDb::begin(bool write) {
     // Writers see what others committed before each statement and lock what they change; a reader
     // sees one snapshot throughout.
+    reconnectIfLost();
+    dropStale();
     exec(write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     inTransaction_ = true;
 }

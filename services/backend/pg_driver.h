@@ -2,8 +2,11 @@
 // parameters apart from the text (never spliced into it), results read as text.
 #pragma once
 
+#include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "services/backend/sql.h"
 
@@ -38,6 +41,11 @@ class PgDb : public Connection {
     // For the driver's statements.
     pg_conn* raw() const { return conn_.get(); }
     void setChanges(std::int64_t n) { changes_ = n; }
+    // The server-side name of the statement prepared from `sqlText` ($N marks), preparing it on the
+    // first use. The most recent kCachedStatements stay prepared.
+    const std::string& prepared(const std::string& sqlText);
+    std::size_t cachedStatements() const { return cache_.size(); }
+    static constexpr std::size_t kCachedStatements = 256;
 
   private:
     struct Close {
@@ -45,12 +53,18 @@ class PgDb : public Connection {
     };
     void connect();
     void reconnectIfLost();
+    void dropStale();
 
     std::string conninfo_;
     int lockTimeoutMs_;
     std::unique_ptr<pg_conn, Close> conn_;
     bool inTransaction_ = false;
     std::int64_t changes_ = 0;
+    using Lru = std::list<std::pair<std::string, std::string>>; // text, name; most recent first
+    Lru lru_;
+    std::unordered_map<std::string_view, Lru::iterator> cache_;
+    std::vector<std::string> stale_; // names let go of, deallocated outside a transaction
+    std::uint64_t nextName_ = 0;
 };
 
 } // namespace backend::sql

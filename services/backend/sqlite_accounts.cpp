@@ -32,6 +32,17 @@ void checkCredentials(const std::string& id, const std::string& pw) {
     checkNewPassword(pw);
 }
 
+// Runs `write`; a uniqueness rule it breaks (another server wrote the same value just now) answers
+// "409" with `message`, as the check before it would have.
+template <class F> auto orRefuse(F&& write, const char* message, const char* error) {
+    try {
+        return write();
+    } catch (const sql::Error& e) {
+        if (e.fault == sql::Fault::Constraint) refuse("409", message, error);
+        throw;
+    }
+}
+
 bool plausibleEmail(const std::string& e) {
     const auto at = e.find('@');
     return e.size() >= 3 && e.size() <= 254 && at != std::string::npos && at > 0 && at + 1 < e.size() &&
@@ -162,7 +173,9 @@ Reply SqliteService::Impl::customSignUp(const Json& a) {
     const std::string hash = hashPassword(pw); // without the lock: the ID may be taken meanwhile
     sql::Transaction tx(db);
     if (taken()) refuse("409", "duplicated customId", "DuplicatedParameterException");
-    const std::string gamerId = createAccount(id, hash, {});
+    // Another server may have taken the ID since the check: its unique index says so.
+    const std::string gamerId = orRefuse([&] { return createAccount(id, hash, {}); }, "duplicated customId",
+                                         "DuplicatedParameterException");
     Reply r = issueTokens(gamerId, "201", true);
     tx.commit();
     return r;
@@ -358,7 +371,15 @@ Reply SqliteService::Impl::checkNickname(const Caller& c, const Json& a, bool cr
     st.bind(1, nick);
     if (st.step() && st.text(0) != c.gamerId) refuse("409", "duplicated nickname");
     if (create) {
-        db.prepare("UPDATE accounts SET nickname=? WHERE gamer_id=?").bind(1, nick).bind(2, c.gamerId).run();
+        orRefuse(
+            [&] {
+                db.prepare("UPDATE accounts SET nickname=? WHERE gamer_id=?")
+                    .bind(1, nick)
+                    .bind(2, c.gamerId)
+                    .run();
+                return 0;
+            },
+            "duplicated nickname", "");
         // A member of a chat channel is found by its nickname there: keep it current, or whispers
         // to the released name would find this player.
         db.prepare("UPDATE chat_members SET nickname=? WHERE gamer_id=?")

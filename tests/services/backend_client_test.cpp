@@ -32,7 +32,7 @@ class ChartFetcher : public eng::Component {
 
 } // namespace
 
-TEST_P(BackendTest, AsyncCompletionsArriveOnALaterFrameOfTheWorld) {
+TEST_P(StoreTest, AsyncCompletionsArriveOnALaterFrameOfTheWorld) {
     eng::World world;
     EXPECT_FALSE(backend::hasClient(world));
     EXPECT_THROW(backend::client(world), std::logic_error);
@@ -78,7 +78,7 @@ TEST_P(BackendTest, AsyncCompletionsArriveOnALaterFrameOfTheWorld) {
     EXPECT_TRUE(world.device().settings().has("backend.token"));
 }
 
-TEST_P(BackendTest, TwoWorldsShareOneBackEnd) {
+TEST_P(StoreTest, TwoWorldsShareOneBackEnd) {
     eng::World red, blue;
     Client& a = backend::attach(red, *service);
     Client& b = backend::attach(blue, *service);
@@ -106,7 +106,7 @@ TEST_P(BackendTest, TwoWorldsShareOneBackEnd) {
     EXPECT_TRUE(done);
 }
 
-TEST_P(BackendTest, FaultDoubleInjectsAnyStatusPerCall) {
+TEST_P(StoreTest, FaultDoubleInjectsAnyStatusPerCall) {
     backend::FaultService faults(*service);
     Player p = makePlayer("fay", &faults);
     Client& c = *p.client;
@@ -162,4 +162,4 @@ TEST_P(BackendTest, FaultDoubleInjectsAnyStatusPerCall) {
         EXPECT_EQ(line.find("row too big"), std::string::npos);
 }
 
-TT_ON_BOTH_STORES(BackendTest);
+TT_ON_BOTH_STORES(StoreTest);

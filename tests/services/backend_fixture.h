@@ -68,21 +68,27 @@ class PgSchema {
         }
     }
     // The connection string of a store in this schema.
-    std::string conninfo() const { return testPostgres() + " options='-csearch_path=" + name_ + "'"; }
+    // Its connections carry the schema's name as their application name, for a test to find them.
+    std::string conninfo() const {
+        return testPostgres() + " application_name=" + name_ + " options='-csearch_path=" + name_ + "'";
+    }
+    const std::string& name() const { return name_; }
 
   private:
     std::string name_;
     std::unique_ptr<backend::sql::PgDb> admin_;
 };
 
-// Starts the test once per store.
+// Starts the tests of a StoreTest fixture once per store.
 #define TT_ON_BOTH_STORES(Fixture)                                                                           \
     INSTANTIATE_TEST_SUITE_P(Stores, Fixture, ::testing::Values(Store::Sqlite, Store::Postgres), storeName)
 
-class BackendTest : public ::testing::TestWithParam<Store> {
+// On SQLite; StoreTest below runs its tests on both stores.
+class BackendTest : public ::testing::Test {
   protected:
+    virtual Store store() const { return Store::Sqlite; }
     void SetUp() override {
-        if (GetParam() == Store::Postgres) {
+        if (store() == Store::Postgres) {
             if (testPostgres().empty())
                 GTEST_SKIP() << "PostgreSQL case skipped: TT_TEST_PG names no server (scripts/test.sh starts "
                                 "one and sets it)";
@@ -99,7 +105,7 @@ class BackendTest : public ::testing::TestWithParam<Store> {
         std::error_code ec;
         if (!dir.empty()) fs::remove_all(dir, ec);
     }
-    bool onPostgres() const { return GetParam() == Store::Postgres; }
+    bool onPostgres() const { return store() == Store::Postgres; }
 
     backend::SqliteOptions options() {
         backend::SqliteOptions o;
@@ -233,6 +239,12 @@ class BackendTest : public ::testing::TestWithParam<Store> {
     std::chrono::system_clock::time_point now = startTime();
     std::unique_ptr<backend::SqliteService> service;
     std::vector<std::string> serverLog, clientLog;
+};
+
+// The back end's own tests: each runs once per store (TEST_P, then TT_ON_BOTH_STORES).
+class StoreTest : public BackendTest, public ::testing::WithParamInterface<Store> {
+  protected:
+    Store store() const override { return GetParam(); }
 };
 
 } // namespace betest

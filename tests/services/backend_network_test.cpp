@@ -141,10 +141,10 @@ class GatedService : public backend::Service {
     int held_ = 0;
 };
 
-class BackendNetwork : public BackendTest {
+class BackendNetwork : public StoreTest {
   protected:
     void SetUp() override {
-        BackendTest::SetUp();
+        StoreTest::SetUp();
         if (IsSkipped()) return;
         startServer();
     }
@@ -152,7 +152,7 @@ class BackendNetwork : public BackendTest {
         nets.clear();
         if (server) server->stop();
         server.reset();
-        BackendTest::TearDown();
+        StoreTest::TearDown();
     }
 
     void startServer(backend::NetworkServerSettings s = {}, backend::Service* over = nullptr) {

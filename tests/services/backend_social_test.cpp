@@ -47,7 +47,7 @@ std::string firstChannel(Client& c) {
 
 } // namespace
 
-TEST_P(BackendTest, RankOrdersByThumbsUpWithOwnPlace) {
+TEST_P(StoreTest, RankOrdersByThumbsUpWithOwnPlace) {
     std::vector<Player> ps;
     const std::vector<std::pair<std::string, int>> scores = {
         {"wes", 120}, {"xia", 300}, {"yan", 120}, {"zoe", 50}};
@@ -89,7 +89,7 @@ TEST_P(BackendTest, RankOrdersByThumbsUpWithOwnPlace) {
     EXPECT_EQ(c.updateRank("userInfo", "money", late.userInfo, 1).status, "404");
 }
 
-TEST_P(BackendTest, ChatChannelsCarryLinesBetweenClients) {
+TEST_P(StoreTest, ChatChannelsCarryLinesBetweenClients) {
     Player a = makePlayer("amy");
     Player b = makePlayer("ben");
     Heard ha, hb;
@@ -150,7 +150,7 @@ TEST_P(BackendTest, ChatChannelsCarryLinesBetweenClients) {
     EXPECT_EQ(a.client->chat().channelList(ChannelType::Public).json["rows"][0]["joinedUserCount"], 1);
 }
 
-TEST_P(BackendTest, ChatBlockingFilterAndRepeatMute) {
+TEST_P(StoreTest, ChatBlockingFilterAndRepeatMute) {
     Player a = makePlayer("dan");
     Player b = makePlayer("eva");
     Heard ha;
@@ -218,7 +218,7 @@ std::vector<std::string> texts(const Reply& poll) {
 // What a member sees of chat starts where it joined: a poll from the very first event shows nothing
 // said before. Whispers belong to the gamer they were sent to, not to whoever holds that nickname
 // later. Old events are not kept, and the filter's replacement text is bounded.
-TEST_P(BackendTest, ChatShowsOnlyWhatCameAfterTheJoinAndWhispersFollowTheGamer) {
+TEST_P(StoreTest, ChatShowsOnlyWhatCameAfterTheJoinAndWhispersFollowTheGamer) {
     RawPlayer a = rawPlayer("dora");
     RawPlayer b = rawPlayer("emil");
     ASSERT_TRUE(raw(backend::op::kChatJoin, a.session, {{"uuid", "channel-1"}}).ok());
@@ -260,4 +260,4 @@ TEST_P(BackendTest, ChatShowsOnlyWhatCameAfterTheJoinAndWhispersFollowTheGamer) 
     EXPECT_EQ(kept, "much later");
 }
 
-TT_ON_BOTH_STORES(BackendTest);
+TT_ON_BOTH_STORES(StoreTest);

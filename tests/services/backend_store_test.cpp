@@ -26,7 +26,7 @@ std::string readFile(const fs::path& p) {
 // Every failure inside the store is an answer that says what kind it was, in process as over the wire:
 // "busy, try again" for a database locked past the wait, a damaged-store fault (logged) for stored data
 // that does not read, "400" without the JSON library's internals for an argument of the wrong type.
-TEST_P(BackendTest, FaultsInsideTheStoreAnswerWhatKindTheyAre) {
+TEST_P(StoreTest, FaultsInsideTheStoreAnswerWhatKindTheyAre) {
     service.reset();
     backend::SqliteOptions o = options();
     o.busyTimeoutMs = 20;
@@ -68,7 +68,7 @@ TEST_P(BackendTest, FaultsInsideTheStoreAnswerWhatKindTheyAre) {
 
 // A seed file with a number no setting can hold stops the service with the file and the key named
 // (converting 1e300 to an integer blindly is undefined).
-TEST_P(BackendTest, SeedNumbersOutOfRangeStopTheServiceWithAClearError) {
+TEST_P(StoreTest, SeedNumbersOutOfRangeStopTheServiceWithAClearError) {
     service.reset();
     const fs::path seeds = dir / "seeds";
     fs::copy(TT_DATA_DIR "/backend", seeds, fs::copy_options::recursive);
@@ -139,9 +139,45 @@ TEST(SqlCache, KeepsABoundedNumberOfStatementsAndHeldOnesStayValid) {
     fs::remove(file);
 }
 
+// Statements are written with "?" and "?N" marks; PostgreSQL numbers them "$N". Marks inside quoted
+// texts and names are not parameters and stay as they are.
+TEST(SqlMarks, NumbersParametersOutsideQuotes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT a FROM t WHERE b=? AND c=?", "SELECT a FROM t WHERE b=$1 AND c=$2"},
+        {"VALUES(?1) ON CONFLICT DO UPDATE SET v=CASE WHEN v > ?1 THEN v ELSE ?1 END",
+         "VALUES($1) ON CONFLICT DO UPDATE SET v=CASE WHEN v > $1 THEN v ELSE $1 END"},
+        {"SELECT ?2, ?", "SELECT $2, $3"},
+        {"SELECT 'what?' || ? FROM \"odd?name\"", "SELECT 'what?' || $1 FROM \"odd?name\""},
+        {"SELECT 'it''s?', ?", "SELECT 'it''s?', $1"},
+        {"SELECT ?10", "SELECT $10"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(backend::sql::numberedMarks(in), out) << in;
+}
+
+// A PostgreSQL server that drops the store's connection (a restart, a network fault): the call under
+// way answers that the store cannot be reached, and the next call connects again.
+TEST_P(StoreTest, ALostDatabaseConnectionIsOpenedAgain) {
+    if (!onPostgres()) GTEST_SKIP() << "a SQLite database is a file: there is no connection to lose";
+    RawPlayer p = rawPlayer("hal");
+    auto dropped = otherConnection();
+    auto kill = dropped->prepare("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
+                                 "application_name=? AND pid<>pg_backend_pid()");
+    kill.bind(1, pg->name());
+    ASSERT_TRUE(kill.step());
+    EXPECT_EQ(kill.integer(0), 1);
+    kill.reset();
+    Reply lost = raw(backend::op::kReadOwnRows, p.session, {{"table", "userInfo"}});
+    EXPECT_EQ(lost.status, "500");
+    EXPECT_EQ(lost.error, "StoreUnavailableException");
+    Reply again = raw(backend::op::kReadOwnRows, p.session, {{"table", "userInfo"}});
+    EXPECT_TRUE(again.ok()) << again.status << " " << again.message;
+    EXPECT_EQ(backend::replyRows(again).size(), 1u);
+}
+
 // Updates of ever different sets of columns (each a statement of its own) leave the store's memory
 // where it was, give or take its page cache.
-TEST_P(BackendTest, UpdatesOfEverDifferentColumnsDoNotGrowTheStore) {
+TEST_P(StoreTest, UpdatesOfEverDifferentColumnsDoNotGrowTheStore) {
     if (onPostgres()) GTEST_SKIP() << "SQLite's statement cache: the PostgreSQL driver keeps no statements";
     RawPlayer p = rawPlayer("gus");
     const std::string toy = raw(backend::op::kInsertRow, p.session, {{"table", "toy"}}).json["inDate"];
@@ -163,4 +199,4 @@ TEST_P(BackendTest, UpdatesOfEverDifferentColumnsDoNotGrowTheStore) {
     EXPECT_LT(sqlite3_memory_used() - settled, 8 * 1024 * 1024);
 }
 
-TT_ON_BOTH_STORES(BackendTest);
+TT_ON_BOTH_STORES(StoreTest);

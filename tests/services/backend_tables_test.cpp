@@ -58,7 +58,7 @@ std::map<std::string, std::string> expectedNewRow(const std::string& table, cons
 
 } // namespace
 
-TEST_P(BackendTest, NewAccountRowsHoldExactlyTheInitialColumns) {
+TEST_P(StoreTest, NewAccountRowsHoldExactlyTheInitialColumns) {
     Player p = makePlayer("alice");
     for (const std::string table : {"userInfo", "userTicket", "toy", "toyCastle", "userWindow"}) {
         SCOPED_TRACE(table);
@@ -89,7 +89,7 @@ TEST_P(BackendTest, NewAccountRowsHoldExactlyTheInitialColumns) {
     EXPECT_EQ(expectedNewRow("toy", "").size(), 39u * 2 + 16);
 }
 
-TEST_P(BackendTest, SecondInsertOfAPlayerTableAnswersTheExistingRow) {
+TEST_P(StoreTest, SecondInsertOfAPlayerTableAnswersTheExistingRow) {
     Player p = makePlayer("bob");
     Reply again = p.client->insertRow("userInfo", {{"money", std::int64_t{500}}});
     ASSERT_TRUE(again.ok());
@@ -98,7 +98,7 @@ TEST_P(BackendTest, SecondInsertOfAPlayerTableAnswersTheExistingRow) {
     EXPECT_EQ(own(*p.client, "userInfo", "money"), 0);
 }
 
-TEST_P(BackendTest, TransactionMixesSetsAndCalculations) {
+TEST_P(StoreTest, TransactionMixesSetsAndCalculations) {
     Player p = makePlayer("carol");
     Client& c = *p.client;
     Reply r = c.transactionWrite(
@@ -120,7 +120,7 @@ TEST_P(BackendTest, TransactionMixesSetsAndCalculations) {
                     .ok());
 }
 
-TEST_P(BackendTest, FailingThirdUpdateRollsBackTheWholeTransaction) {
+TEST_P(StoreTest, FailingThirdUpdateRollsBackTheWholeTransaction) {
     Player p = makePlayer("dave");
     Client& c = *p.client;
     ASSERT_TRUE(c.updateRow(update("userInfo", p.userInfo).add("money", 1000).add("timeChip", 50)).ok());
@@ -148,7 +148,7 @@ TEST_P(BackendTest, FailingThirdUpdateRollsBackTheWholeTransaction) {
     }
 }
 
-TEST_P(BackendTest, HoldingsNeverGoBelowZero) {
+TEST_P(StoreTest, HoldingsNeverGoBelowZero) {
     Player p = makePlayer("erin");
     Client& c = *p.client;
     ASSERT_TRUE(c.updateRow(update("userInfo", p.userInfo).add("money", 300)).ok());
@@ -170,7 +170,7 @@ TEST_P(BackendTest, HoldingsNeverGoBelowZero) {
     EXPECT_EQ(c.updateRow(update("userInfo", p.userInfo).add("exp", 3000000000LL)).status, "400");
 }
 
-TEST_P(BackendTest, PlayersReachOnlyTheirOwnRows) {
+TEST_P(StoreTest, PlayersReachOnlyTheirOwnRows) {
     Player a = makePlayer("frank");
     Player b = makePlayer("grace");
     // Writes to another player's private or public row.
@@ -215,7 +215,7 @@ TEST_P(BackendTest, PlayersReachOnlyTheirOwnRows) {
     EXPECT_EQ(num(a.client->readOwnRows("guildPublic"), "mine"), 7);
 }
 
-TEST_P(BackendTest, MalformedRequestsGetTheirStatusAndChangeNothing) {
+TEST_P(StoreTest, MalformedRequestsGetTheirStatusAndChangeNothing) {
     Player p = makePlayer("heidi");
     Client& c = *p.client;
     struct Case {
@@ -256,7 +256,7 @@ TEST_P(BackendTest, MalformedRequestsGetTheirStatusAndChangeNothing) {
     EXPECT_TRUE(c.updateRow(update("userTicket", p.userTicket).add("gold", 1)).ok());
 }
 
-TEST_P(BackendTest, TransactionReadAnswersInReadOrder) {
+TEST_P(StoreTest, TransactionReadAnswersInReadOrder) {
     Player p = makePlayer("ivan");
     Client& c = *p.client;
     ASSERT_TRUE(c.updateRow(update("userInfo", p.userInfo).add("money", 77)).ok());
@@ -278,7 +278,7 @@ TEST_P(BackendTest, TransactionReadAnswersInReadOrder) {
     EXPECT_EQ(c.transactionRead({}).status, "400");
 }
 
-TEST_P(BackendTest, StoreSurvivesAReopenWithEverythingIntact) {
+TEST_P(StoreTest, StoreSurvivesAReopenWithEverythingIntact) {
     std::string userInfo, gamerId;
     {
         Player p = makePlayer("judy");
@@ -314,7 +314,7 @@ TEST_P(BackendTest, StoreSurvivesAReopenWithEverythingIntact) {
 
 // Values come as bare numbers and texts or as typed cells ({"N": ...} / {"S": ...}); every write that
 // takes a value stores what the cell says.
-TEST_P(BackendTest, TypedValueCellsReachTheirColumns) {
+TEST_P(StoreTest, TypedValueCellsReachTheirColumns) {
     RawPlayer p = rawPlayer("kate");
     using backend::Json;
     ASSERT_TRUE(raw(backend::op::kInsertRow, p.session,
@@ -356,7 +356,7 @@ TEST_P(BackendTest, TypedValueCellsReachTheirColumns) {
 
 // Numbers a column cannot hold are refused with "400", never wrapped or rounded into something else:
 // 2^64 - 1 read as a signed number would be -1, a 23-digit integer or 1e300 arrives as floating point.
-TEST_P(BackendTest, NumbersOutOfRangeAreRefusedAndChangeNothing) {
+TEST_P(StoreTest, NumbersOutOfRangeAreRefusedAndChangeNothing) {
     RawPlayer p = rawPlayer("liam");
     using backend::Json;
     const Json huge = Json::parse("18446744073709551615");
@@ -406,7 +406,7 @@ TEST_P(BackendTest, NumbersOutOfRangeAreRefusedAndChangeNothing) {
 // An update by key column touches only the caller's rows of a public table, and "nothing of yours
 // matched" is one answer whether another player holds the value or nobody does: the call tells nothing
 // about other players' values.
-TEST_P(BackendTest, UpdateByKeyAnswersAlikeWhetherOrNotOthersHoldTheValue) {
+TEST_P(StoreTest, UpdateByKeyAnswersAlikeWhetherOrNotOthersHoldTheValue) {
     RawPlayer a = rawPlayer("mona");
     RawPlayer b = rawPlayer("nils");
     using backend::Json;
@@ -443,7 +443,7 @@ TEST_P(BackendTest, UpdateByKeyAnswersAlikeWhetherOrNotOthersHoldTheValue) {
 
 // A player's storage is bounded: one island row, and all of a player's rows together hold at most
 // 1 MB, however they are filled (each row alone may hold up to 400 KB).
-TEST_P(BackendTest, EachPlayerStoresOneIslandAndAMegabyteInAll) {
+TEST_P(StoreTest, EachPlayerStoresOneIslandAndAMegabyteInAll) {
     RawPlayer p = rawPlayer("olaf");
     using backend::Json;
     auto island = [&](const std::string& name) {
@@ -484,4 +484,4 @@ TEST_P(BackendTest, EachPlayerStoresOneIslandAndAMegabyteInAll) {
                     .ok());
 }
 
-TT_ON_BOTH_STORES(BackendTest);
+TT_ON_BOTH_STORES(StoreTest);
