@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <thread>
 
 #include "services/backend/sqlite_driver.h"
 #include "services/backend_fixture.h"
@@ -167,6 +168,14 @@ TEST_P(StoreTest, ALostDatabaseConnectionIsOpenedAgain) {
     ASSERT_TRUE(kill.step());
     EXPECT_EQ(kill.integer(0), 1);
     kill.reset();
+    // Gone from the server's list once its process has ended.
+    for (int i = 0; i < 500; ++i) {
+        auto left = dropped->prepare("SELECT COUNT(*) FROM pg_stat_activity WHERE application_name=? AND "
+                                     "pid<>pg_backend_pid()");
+        left.bind(1, pg->name());
+        if (left.step() && left.integer(0) == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     Reply lost = raw(backend::op::kReadOwnRows, p.session, {{"table", "userInfo"}});
     EXPECT_EQ(lost.status, "500");
     EXPECT_EQ(lost.error, "StoreUnavailableException");
