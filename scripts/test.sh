@@ -7,6 +7,45 @@ bash scripts/checks.sh
 build=${TT_BUILD_DIR:-build/test}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTT_SANITIZE=ON -DTT_SHARED_LIBS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
+# The back-end tests run on PostgreSQL too: a throwaway server on loopback, in a folder of its own,
+# stopped and removed when this script ends. initdb refuses to run as root, so root runs it as the
+# postgres user. No server, no test run: the PostgreSQL cases are never skipped here.
+pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+if [ -z "$pg_bin" ] || [ ! -x "$pg_bin/initdb" ]; then
+  echo "test.sh: PostgreSQL's initdb is missing (scripts/deps.sh installs the postgresql package)" >&2
+  exit 1
+fi
+pg_dir=$(mktemp -d "${TMPDIR:-/tmp}/tt_pg.XXXXXX")
+as_pg() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+[ "$(id -u)" -eq 0 ] && chown postgres: "$pg_dir"
+stop_pg() {
+  as_pg "$pg_bin/pg_ctl" -D "$pg_dir/data" -m immediate stop >/dev/null 2>&1 || true
+  rm -rf "$pg_dir"
+}
+trap stop_pg EXIT
+pg_password=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+(umask 077 && echo "$pg_password" >"$pg_dir/pw")
+[ "$(id -u)" -eq 0 ] && chown postgres: "$pg_dir/pw"
+as_pg "$pg_bin/initdb" -D "$pg_dir/data" -U tt --pwfile="$pg_dir/pw" -A scram-sha-256 -E UTF8 --locale=C \
+  >"$pg_dir/initdb.log" 2>&1 || { cat "$pg_dir/initdb.log" >&2; echo "test.sh: initdb failed" >&2; exit 1; }
+rm -f "$pg_dir/pw"
+pg_port=""
+for _ in 1 2 3 4 5; do
+  port=$((20000 + RANDOM % 40000))
+  # Durability is of no use to a server that goes at the end of the run.
+  if as_pg "$pg_bin/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/server.log" -w -t 30 start -o \
+    "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$pg_dir -c max_connections=300 \
+     -c fsync=off -c synchronous_commit=off -c full_page_writes=off" >/dev/null; then
+    pg_port=$port
+    break
+  fi
+done
+if [ -z "$pg_port" ]; then
+  cat "$pg_dir/server.log" >&2 || true
+  echo "test.sh: the PostgreSQL test server did not start" >&2
+  exit 1
+fi
+export TT_TEST_PG="host=127.0.0.1 port=$pg_port user=tt password=$pg_password dbname=postgres"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

@@ -58,10 +58,6 @@ struct NetworkServer::Impl {
     mutable std::mutex lock;
     std::uint64_t nextId = 1;
     std::unordered_map<std::uint64_t, std::weak_ptr<Connection>> live;
-    // Which connection made each session's chat membership (its last join): only that one drops it
-    // when it goes, so a client that came back on a new connection keeps the membership it made there.
-    std::unordered_map<std::string, std::uint64_t> chatOwner;
-
     Impl(Service& s, NetworkServerSettings st, NetworkServerLog l)
         : service(s), settings(std::move(st)), log(std::move(l)) {}
 
@@ -191,40 +187,30 @@ class Connection {
         }
     }
 
-    // Worker thread (one at a time per connection): notes the chat membership this client makes.
+    // Worker thread (one at a time per connection): notes the session this client joined chat with.
+    // Whose membership it is lives in the store (the server and connection that made it), which all
+    // servers sharing the database see.
     void track(const Request& q, const Reply& r) {
         if (!r.ok()) return;
-        if (q.op == op::kChatJoin) {
-            std::lock_guard g(server_->lock);
-            server_->chatOwner[q.session] = id_;
+        if (q.op == op::kChatJoin)
             chatSession_ = q.session;
-        } else if ((q.op == op::kChatLeave || q.op == op::kLogout) && q.session == chatSession_) {
-            std::lock_guard g(server_->lock);
-            if (auto it = server_->chatOwner.find(chatSession_);
-                it != server_->chatOwner.end() && it->second == id_)
-                server_->chatOwner.erase(it);
+        else if ((q.op == op::kChatLeave || q.op == op::kLogout) && q.session == chatSession_)
             chatSession_.clear();
-        }
     }
 
     void leaveChat() {
         if (chatSession_.empty()) return;
-        std::optional<std::uint64_t> owner;
-        {
-            std::lock_guard g(server_->lock);
-            auto it = server_->chatOwner.find(chatSession_);
-            if (it != server_->chatOwner.end()) owner = it->second;
-            if (owner == id_) server_->chatOwner.erase(it);
-        }
-        if (owner != id_) {
-            // The player joined again on a newer connection: that membership is not this one's to drop.
-            server_->say(idText(id_) + ": chat membership kept" +
-                         (owner ? " (made again by " + idText(*owner) + ")" : std::string()));
-            return;
-        }
-        Reply r = server_->call(id_, Request{op::kChatLeave, chatSession_, Json::object()});
-        if (r.ok()) server_->say(idText(id_) + ": left its chat channel");
+        Request q{op::kChatLeave, chatSession_, Json{{"connectionGone", true}}};
+        q.peerAddress = peer_;
+        q.connection = id_;
+        Reply r = server_->call(id_, q);
         chatSession_.clear();
+        if (!r.ok()) return;
+        if (r.json.value("kept", false))
+            // The player joined again on a newer connection (here or on another server).
+            server_->say(idText(id_) + ": chat membership kept (made again elsewhere)");
+        else if (!r.json.value("channel", std::string()).empty())
+            server_->say(idText(id_) + ": left its chat channel");
     }
 
     std::mutex lock_;

@@ -1,17 +1,18 @@
-// Thin RAII helpers over SQLite: a connection with a statement cache, bound parameters only.
+// The back end's seam to its database: a small driver interface (statements with bound parameters,
+// transactions, row locks) that the store's rules are written against once. Two drivers implement it:
+// SQLite (sqlite_driver.h, the embedded default) and PostgreSQL (pg_driver.h).
+//
+// Statements are written in the SQL both databases share. Parameters are marked "?" (the next one) or
+// "?N" (the N-th, for a value used twice); no value ever becomes part of a statement's text. The few
+// places the two dialects differ are words a driver supplies (idColumn, bytesOf, forUpdate).
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <list>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-
-#include <sqlite3.h>
+#include <vector>
 
 #include "services/backend/reply.h"
 
@@ -24,7 +25,7 @@ enum class Fault {
     TooBig,     // a value or statement over the database's limits
     Constraint, // a write that would break a uniqueness or other rule of the data
     Damaged,    // the database file is not a database or is corrupt
-    Io,         // the file could not be read or written
+    Io,         // the file could not be read or written, or the database server cannot be reached
     Other,
 };
 
@@ -36,84 +37,110 @@ struct Error : std::runtime_error {
 // Quotes an identifier. Callers pass only names taken from the schema; quoting keeps even those inert.
 std::string ident(std::string_view name);
 
-// A prepared statement; shared with the connection's cache, so one the cache lets go of stays valid
-// while a Stmt still holds it.
-using StmtHandle = std::shared_ptr<sqlite3_stmt>;
+// A driver's prepared statement: parameters bound by number (from 1), rows read by column (from 0).
+class Cursor {
+  public:
+    virtual ~Cursor() = default;
+    virtual void bind(int i, std::int64_t v) = 0;
+    virtual void bind(int i, std::string_view v) = 0;
+    virtual void bindNull(int i) = 0;
+    virtual bool step() = 0; // runs the statement on the first call; true while a row is available
+    virtual std::int64_t integer(int col) const = 0;
+    virtual std::string text(int col) const = 0;
+    virtual bool isNull(int col) const = 0;
+    virtual void reset() = 0; // ready to run again, bindings cleared
+};
 
+// A statement as the store uses it: binds chain, and it lets go of its rows when it goes.
 class Stmt {
   public:
-    Stmt(sqlite3* db, StmtHandle s) : db_(db), h_(std::move(s)), s_(h_.get()) {}
-    // Reset when it goes: a statement left on a row would hold a read snapshot open, so the connection
-    // would go on seeing the database as it was and the WAL could never be checkpointed.
-    ~Stmt() {
-        if (s_) sqlite3_reset(s_);
+    explicit Stmt(std::unique_ptr<Cursor> c) : c_(std::move(c)) {}
+    Stmt& bind(int i, std::int64_t v) {
+        c_->bind(i, v);
+        return *this;
     }
-    Stmt(Stmt&& o) noexcept : db_(o.db_), h_(std::move(o.h_)), s_(o.s_) { o.s_ = nullptr; }
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
-    Stmt& operator=(Stmt&&) = delete;
-    Stmt& bind(int i, std::int64_t v);
-    Stmt& bind(int i, std::string_view v);
+    Stmt& bind(int i, std::string_view v) {
+        c_->bind(i, v);
+        return *this;
+    }
     Stmt& bind(int i, const std::string& v) { return bind(i, std::string_view(v)); }
     Stmt& bind(int i, const char* v) { return bind(i, std::string_view(v)); }
     Stmt& bind(int i, const Value& v);
-    Stmt& bindNull(int i);
-    bool step(); // true while a row is available
+    Stmt& bindNull(int i) {
+        c_->bindNull(i);
+        return *this;
+    }
+    bool step() { return c_->step(); }
     void run() {
         while (step()) {
         }
     }
-    std::int64_t integer(int col) const { return sqlite3_column_int64(s_, col); }
-    std::string text(int col) const;
-    bool isNull(int col) const { return sqlite3_column_type(s_, col) == SQLITE_NULL; }
-    int type(int col) const { return sqlite3_column_type(s_, col); }
-    int columns() const { return sqlite3_column_count(s_); }
-    const char* name(int col) const { return sqlite3_column_name(s_, col); }
-    void reset();
+    std::int64_t integer(int col) const { return c_->integer(col); }
+    std::string text(int col) const { return c_->text(col); }
+    bool isNull(int col) const { return c_->isNull(col); }
+    void reset() { c_->reset(); }
 
   private:
-    sqlite3* db_;
-    StmtHandle h_;
-    sqlite3_stmt* s_;
+    std::unique_ptr<Cursor> c_;
 };
 
-class Db {
+// One connection to the database. Not shared between threads (the store serialises its calls).
+class Connection {
   public:
-    // `busyTimeoutMs`: how long a statement waits for another connection's lock before answering Busy.
-    explicit Db(const std::filesystem::path& file, int busyTimeoutMs = 5000);
-    ~Db();
-    Db(const Db&) = delete;
-    Db& operator=(const Db&) = delete;
+    virtual ~Connection() = default;
 
-    void exec(const std::string& sqlText);
-    // A cached prepared statement, reset and with its bindings cleared. The cache keeps the most
-    // recently used kCachedStatements: statements built from a request's set of columns come in
-    // more shapes than is worth keeping.
-    Stmt prepare(const std::string& sqlText);
-    std::int64_t changes() const { return sqlite3_changes64(db_); }
-    sqlite3* raw() const { return db_; }
-    std::size_t cachedStatements() const { return cache_.size(); }
+    // Statements without parameters (schema changes), possibly several separated by ';'.
+    virtual void exec(const std::string& sqlText) = 0;
+    virtual Stmt prepare(const std::string& sqlText) = 0;
+    // Rows changed by the last INSERT, UPDATE or DELETE run.
+    virtual std::int64_t changes() const = 0;
 
-    static constexpr std::size_t kCachedStatements = 256;
+    // A write transaction excludes other writers of what it touches until it ends (SQLite: the whole
+    // database; PostgreSQL: the rows it writes or locks). A read transaction sees one snapshot.
+    virtual void begin(bool write) = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    // An exclusive lock on a name, held until the transaction ends, among every connection to the
+    // database: for work that rows cannot lock (schema set-up, the order of chat events).
+    virtual void lockName(std::string_view name) = 0;
 
-  private:
-    using Lru = std::list<std::pair<std::string, StmtHandle>>;
-    sqlite3* db_ = nullptr;
-    Lru lru_; // most recent first
-    std::unordered_map<std::string_view, Lru::iterator> cache_;
+    // The columns a table has now (empty when it does not exist).
+    virtual std::vector<std::string> columnsOf(const std::string& table) = 0;
+
+    // Dialect words. A table's own key, numbered by the database (`neverReused`: an id once handed out
+    // is never handed out again, even after its row went).
+    virtual std::string idColumn(bool neverReused) const = 0;
+    // The length in bytes of a text expression.
+    virtual std::string bytesOf(const std::string& expr) const = 0;
+    // Appended to a SELECT of one table: locks the rows read until the transaction ends.
+    virtual std::string forUpdate() const = 0;
 };
 
-// BEGIN .. COMMIT (IMMEDIATE for writers, so two writers never deadlock on an upgrade); rolls back
-// unless commit() was reached.
+// BEGIN .. COMMIT; rolls back unless commit() was reached.
 class Transaction {
   public:
-    explicit Transaction(Db& db, bool write = true);
-    ~Transaction();
-    void commit();
+    explicit Transaction(Connection& db, bool write = true) : db_(db) { db_.begin(write); }
+    ~Transaction() {
+        if (!done_) {
+            try {
+                db_.rollback();
+            } catch (const Error&) {
+            }
+        }
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit() {
+        db_.commit();
+        done_ = true;
+    }
 
   private:
-    Db& db_;
+    Connection& db_;
     bool done_ = false;
 };
+
+// A statement's "?" and "?N" marks as "$N" (PostgreSQL's), skipping quoted texts and names.
+std::string numberedMarks(std::string_view sqlText);
 
 } // namespace backend::sql

@@ -32,6 +32,17 @@ void checkCredentials(const std::string& id, const std::string& pw) {
     checkNewPassword(pw);
 }
 
+// Runs `write`; a uniqueness rule it breaks (another server wrote the same value just now) answers
+// "409" with `message`, as the check before it would have.
+template <class F> auto orRefuse(F&& write, const char* message, const char* error) {
+    try {
+        return write();
+    } catch (const sql::Error& e) {
+        if (e.fault == sql::Fault::Constraint) refuse("409", message, error);
+        throw;
+    }
+}
+
 bool plausibleEmail(const std::string& e) {
     const auto at = e.find('@');
     return e.size() >= 3 && e.size() <= 254 && at != std::string::npos && at > 0 && at + 1 < e.size() &&
@@ -162,7 +173,9 @@ Reply SqliteService::Impl::customSignUp(const Json& a) {
     const std::string hash = hashPassword(pw); // without the lock: the ID may be taken meanwhile
     sql::Transaction tx(db);
     if (taken()) refuse("409", "duplicated customId", "DuplicatedParameterException");
-    const std::string gamerId = createAccount(id, hash, {});
+    // Another server may have taken the ID since the check: its unique index says so.
+    const std::string gamerId = orRefuse([&] { return createAccount(id, hash, {}); }, "duplicated customId",
+                                         "DuplicatedParameterException");
     Reply r = issueTokens(gamerId, "201", true);
     tx.commit();
     return r;
@@ -230,14 +243,14 @@ void SqliteService::Impl::recordRecoveryTry(const std::string& key) {
 
 std::int64_t SqliteService::Impl::queueMail(const std::string& to, const std::string& subject,
                                             const std::string& body) {
-    db.prepare("INSERT INTO outbox(to_addr, subject, body, created) VALUES(?, ?, ?, ?)")
-        .bind(1, to)
-        .bind(2, subject)
-        .bind(3, body)
-        .bind(4, iso(nowMs()))
-        .run();
+    auto st =
+        db.prepare("INSERT INTO outbox(to_addr, subject, body, created) VALUES(?, ?, ?, ?) RETURNING id");
+    st.bind(1, to).bind(2, subject).bind(3, body).bind(4, iso(nowMs()));
+    if (!st.step()) throw sql::Error("no mail id from the store");
+    const std::int64_t id = st.integer(0);
+    st.run();
     log("mail queued in the outbox for " + maskEmail(to) + ": " + subject);
-    return sqlite3_last_insert_rowid(db.raw());
+    return id;
 }
 
 // A reset code lives in the store only while it can still be used: an expired one goes, with the mail
@@ -358,7 +371,15 @@ Reply SqliteService::Impl::checkNickname(const Caller& c, const Json& a, bool cr
     st.bind(1, nick);
     if (st.step() && st.text(0) != c.gamerId) refuse("409", "duplicated nickname");
     if (create) {
-        db.prepare("UPDATE accounts SET nickname=? WHERE gamer_id=?").bind(1, nick).bind(2, c.gamerId).run();
+        orRefuse(
+            [&] {
+                db.prepare("UPDATE accounts SET nickname=? WHERE gamer_id=?")
+                    .bind(1, nick)
+                    .bind(2, c.gamerId)
+                    .run();
+                return 0;
+            },
+            "duplicated nickname", "");
         // A member of a chat channel is found by its nickname there: keep it current, or whispers
         // to the released name would find this player.
         db.prepare("UPDATE chat_members SET nickname=? WHERE gamer_id=?")
@@ -371,7 +392,8 @@ Reply SqliteService::Impl::checkNickname(const Caller& c, const Json& a, bool cr
 
 Reply SqliteService::Impl::userInfo(const Caller& c) {
     auto st = db.prepare(
-        "SELECT nickname, email, custom_id, federation IS NOT NULL FROM accounts WHERE gamer_id=?");
+        "SELECT nickname, email, custom_id, CASE WHEN federation IS NULL THEN 0 ELSE 1 END FROM accounts "
+        "WHERE gamer_id=?");
     st.bind(1, c.gamerId);
     if (!st.step()) refuse("404", "gamer not found");
     Json row = {{"inDate", c.gamerId},

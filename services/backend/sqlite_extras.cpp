@@ -85,13 +85,22 @@ Reply SqliteService::Impl::couponList() {
 
 Reply SqliteService::Impl::redeemCoupon(const Caller& c, const Json& a) {
     const std::string code = argText(a, "code");
-    auto st = db.prepare("SELECT k.uuid, c.expires, c.uses FROM coupon_codes k JOIN coupons c ON "
-                         "c.uuid=k.uuid WHERE k.code=?");
-    st.bind(1, code);
+    // The check and the redemption are one transaction, with the coupon's row locked: two servers
+    // redeeming one code at once cannot both find it unused.
+    sql::Transaction tx(db);
+    std::string uuid, uses;
+    {
+        auto st = db.prepare("SELECT uuid FROM coupon_codes WHERE code=?");
+        st.bind(1, code);
+        if (!st.step()) refuse("404", "coupon not found");
+        uuid = st.text(0);
+    }
+    auto st = db.prepare("SELECT expires, uses FROM coupons WHERE uuid=?" + db.forUpdate());
+    st.bind(1, uuid);
     if (!st.step()) refuse("404", "coupon not found");
-    const std::string uuid = st.text(0);
-    const std::string uses = st.text(2);
-    if (st.integer(1) < nowMs()) refuse("410", "expired coupon");
+    uses = st.text(1);
+    if (st.integer(0) < nowMs()) refuse("410", "expired coupon");
+    st.reset();
     auto used = db.prepare(uses == "once" ? "SELECT 1 FROM coupon_redemptions WHERE code=?"
                                           : "SELECT 1 FROM coupon_redemptions WHERE uuid=? AND gamer_id=?");
     if (uses == "once")
@@ -105,6 +114,7 @@ Reply SqliteService::Impl::redeemCoupon(const Caller& c, const Json& a) {
         .bind(3, c.gamerId)
         .bind(4, iso(nowMs()))
         .run();
+    tx.commit();
     return Reply::okWith({{"uuid", uuid}});
 }
 
@@ -237,49 +247,69 @@ std::int64_t SqliteService::Impl::chatEvent(const std::string& channel, const st
                                             const Caller& sender, const std::string& receiver,
                                             const std::string& receiverId, const std::string& text) {
     const std::int64_t now = nowMs();
+    // Events are numbered and committed one at a time across every server: a poll that has read event
+    // n can never find an event below n committed after it (it would never be delivered). Callers
+    // hold a write transaction, which keeps the lock until the event is committed.
+    db.lockName("chat events");
     // Old lines are of use to nobody: the table holds the last hour.
     db.prepare("DELETE FROM chat_events WHERE at<?").bind(1, now - kChatKeepMs).run();
-    db.prepare("INSERT INTO chat_events(channel, kind, sender, receiver, text, at, sender_id, receiver_id) "
-               "VALUES(?, ?, ?, ?, ?, ?, ?, ?)")
-        .bind(1, channel)
+    auto st = db.prepare("INSERT INTO chat_events(channel, kind, sender, receiver, text, at, sender_id, "
+                         "receiver_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
+    st.bind(1, channel)
         .bind(2, kind)
         .bind(3, sender.nickname)
         .bind(4, receiver)
         .bind(5, text)
         .bind(6, now)
         .bind(7, sender.gamerId)
-        .bind(8, receiverId)
-        .run();
-    return sqlite3_last_insert_rowid(db.raw());
+        .bind(8, receiverId);
+    if (!st.step()) throw sql::Error("no event id from the store");
+    const std::int64_t id = st.integer(0);
+    st.run();
+    return id;
 }
 
-Reply SqliteService::Impl::chatJoin(const Caller& c, const Json& a) {
+// A membership belongs to the server and the connection that made it (`connection` 0: an in-process
+// caller): when that connection goes, its server drops the membership only if it is still that
+// connection's, so a player who came back on another connection or another server keeps the one made
+// there.
+Reply SqliteService::Impl::chatJoin(const Caller& c, const Json& a, std::uint64_t connection) {
     if (c.nickname.empty()) refuse("400", "no nickname");
     const std::string uuid = argText(a, "uuid");
-    auto ch = db.prepare(
-        "SELECT max_users, (SELECT COUNT(*) FROM chat_members m WHERE m.channel=c.uuid AND m.gamer_id<>?) "
-        "FROM chat_channels c WHERE uuid=?");
-    ch.bind(1, c.gamerId).bind(2, uuid);
-    if (!ch.step()) refuse("404", "channel not found");
-    if (ch.integer(1) >= ch.integer(0)) refuse("409", "channel full");
     sql::Transaction tx(db);
-    auto cur = db.prepare("SELECT channel FROM chat_members WHERE gamer_id=?");
+    // The channel's row is locked while its seats are counted and one is taken.
+    std::int64_t seats = 0;
+    {
+        auto ch = db.prepare("SELECT max_users FROM chat_channels WHERE uuid=?" + db.forUpdate());
+        ch.bind(1, uuid);
+        if (!ch.step()) refuse("404", "channel not found");
+        seats = ch.integer(0);
+    }
+    {
+        auto n = db.prepare("SELECT COUNT(*) FROM chat_members WHERE channel=? AND gamer_id<>?");
+        n.bind(1, uuid).bind(2, c.gamerId);
+        n.step();
+        if (n.integer(0) >= seats) refuse("409", "channel full");
+    }
+    auto cur = db.prepare("SELECT channel FROM chat_members WHERE gamer_id=?" + db.forUpdate());
     cur.bind(1, c.gamerId);
     if (cur.step()) {
         const std::string old = cur.text(0);
+        cur.reset();
         db.prepare("DELETE FROM chat_members WHERE gamer_id=?").bind(1, c.gamerId).run();
         chatEvent(old, "leave", c, "", "", "");
     }
     // The member sees the channel from its own join on: nothing said before it came.
     const std::int64_t id = chatEvent(uuid, "join", c, "", "", "");
-    db.prepare("INSERT INTO chat_members(channel, gamer_id, nickname, joined, since, server) "
-               "VALUES(?, ?, ?, ?, ?, ?)")
+    db.prepare("INSERT INTO chat_members(channel, gamer_id, nickname, joined, since, server, connection) "
+               "VALUES(?, ?, ?, ?, ?, ?, ?)")
         .bind(1, uuid)
         .bind(2, c.gamerId)
         .bind(3, c.nickname)
         .bind(4, nowMs())
         .bind(5, id)
         .bind(6, opt.serverName)
+        .bind(7, static_cast<std::int64_t>(connection))
         .run();
     Json members = Json::array();
     auto m = db.prepare("SELECT nickname FROM chat_members WHERE channel=? ORDER BY joined, gamer_id");
@@ -290,12 +320,19 @@ Reply SqliteService::Impl::chatJoin(const Caller& c, const Json& a) {
     return Reply::okWith({{"cursor", id - 1}, {"participants", members}, {"channel", uuid}});
 }
 
-Reply SqliteService::Impl::chatLeave(const Caller& c) {
-    auto cur = db.prepare("SELECT channel FROM chat_members WHERE gamer_id=?");
+// `connectionGone`: the leave of a connection that closed, which only drops a membership that
+// connection made on this server. Answers the channel left ("" when none was).
+Reply SqliteService::Impl::chatLeave(const Caller& c, const Json& a, std::uint64_t connection) {
+    const bool gone = a.value("connectionGone", false);
+    sql::Transaction tx(db);
+    auto cur =
+        db.prepare("SELECT channel, server, connection FROM chat_members WHERE gamer_id=?" + db.forUpdate());
     cur.bind(1, c.gamerId);
     if (!cur.step()) return Reply::okWith({{"channel", ""}});
     const std::string old = cur.text(0);
-    sql::Transaction tx(db);
+    if (gone && (cur.text(1) != opt.serverName || cur.integer(2) != static_cast<std::int64_t>(connection)))
+        return Reply::okWith({{"channel", ""}, {"kept", true}});
+    cur.reset();
     db.prepare("DELETE FROM chat_members WHERE gamer_id=?").bind(1, c.gamerId).run();
     chatEvent(old, "leave", c, "", "", "");
     tx.commit();
@@ -305,6 +342,7 @@ Reply SqliteService::Impl::chatLeave(const Caller& c) {
 Reply SqliteService::Impl::chatSend(const Caller& c, const Json& a) {
     const std::string text = argText(a, "text");
     if (text.empty() || text.size() > kMaxChatBytes) refuse("400", "bad parameter: message length");
+    sql::Transaction tx(db);
     auto cur = db.prepare("SELECT channel FROM chat_members WHERE gamer_id=?");
     cur.bind(1, c.gamerId);
     if (!cur.step()) refuse("400", "not in a channel");
@@ -312,7 +350,8 @@ Reply SqliteService::Impl::chatSend(const Caller& c, const Json& a) {
     const std::int64_t now = nowMs();
     // Repeating one line too often mutes the sender for a while (the "plastering" notice).
     auto rep =
-        db.prepare("SELECT last_text, repeats, first_at, muted_until FROM chat_repeats WHERE gamer_id=?");
+        db.prepare("SELECT last_text, repeats, first_at, muted_until FROM chat_repeats WHERE gamer_id=?" +
+                   db.forUpdate());
     rep.bind(1, c.gamerId);
     std::string last;
     std::int64_t repeats = 0, firstAt = now, mutedUntil = 0;
@@ -345,11 +384,13 @@ Reply SqliteService::Impl::chatSend(const Caller& c, const Json& a) {
         .bind(5, mute ? now + chat.muteMs : 0)
         .run();
     if (mute) {
+        tx.commit();
         Reply r = Reply::fail("403", "chat ban: repeated lines");
         r.json = {{"category", 12}};
         return r;
     }
     chatEvent(channel, "chat", c, "", "", text);
+    tx.commit();
     return Reply::okWith(Json::object());
 }
 
@@ -363,7 +404,10 @@ Reply SqliteService::Impl::chatWhisper(const Caller& c, const Json& a) {
     m.bind(1, to);
     if (!m.step()) refuse("404", "user not in chat");
     const std::string toId = m.text(0);
+    m.reset();
+    sql::Transaction tx(db);
     chatEvent("", "whisper", c, to, toId, text);
+    tx.commit();
     return Reply::okWith(Json::object());
 }
 
@@ -398,6 +442,9 @@ Reply SqliteService::Impl::chatPoll(const Caller& c, const Json& a) {
         mx.step();
         return Reply::okWith({{"cursor", mx.integer(0)}, {"events", Json::array()}});
     }
+    // One snapshot for the events and the newest id: read apart, an event committed between the two
+    // would be skipped by the cursor and never delivered.
+    sql::Transaction view(db, false);
     auto cur = db.prepare("SELECT channel, since FROM chat_members WHERE gamer_id=?");
     cur.bind(1, c.gamerId);
     std::string channel;
@@ -423,6 +470,10 @@ Reply SqliteService::Impl::chatPoll(const Caller& c, const Json& a) {
     auto mx = db.prepare("SELECT COALESCE(MAX(id), 0) FROM chat_events");
     mx.step();
     if (events.size() < 200) cursor = std::max(cursor, mx.integer(0));
+    mx.reset();
+    st.reset();
+    cur.reset();
+    view.commit();
     return Reply::okWith({{"cursor", cursor}, {"events", events}});
 }
 

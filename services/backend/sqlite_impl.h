@@ -68,8 +68,9 @@ struct SqliteService::Impl {
     explicit Impl(SqliteOptions o);
 
     SqliteOptions opt;
-    std::filesystem::path dbFile;
-    sql::Db db;
+    std::filesystem::path dbFile; // empty on PostgreSQL
+    std::unique_ptr<sql::Connection> conn;
+    sql::Connection& db;
     Schema schema;
     std::mutex mu;
     // The lock of the call being served (set by call() each time it takes `mu`), so that a call can
@@ -200,8 +201,8 @@ struct SqliteService::Impl {
     Reply rankOwn(const Caller& c, const Json& a);
     Reply chatStatus();
     Reply chatChannels(const Json& a);
-    Reply chatJoin(const Caller& c, const Json& a);
-    Reply chatLeave(const Caller& c);
+    Reply chatJoin(const Caller& c, const Json& a, std::uint64_t connection);
+    Reply chatLeave(const Caller& c, const Json& a, std::uint64_t connection);
     Reply chatSend(const Caller& c, const Json& a);
     Reply chatWhisper(const Caller& c, const Json& a);
     Reply chatPoll(const Caller& c, const Json& a);

@@ -85,7 +85,7 @@ void SqliteService::Impl::prepareTableSql() {
         std::string texts;
         for (const auto& c : t.columns) {
             fixed += c.name.size() + (c.number ? 11 : 0);
-            if (!c.number) texts += " + length(CAST(" + sql::ident(c.name) + " AS BLOB))";
+            if (!c.number) texts += " + " + db.bytesOf(sql::ident(c.name));
         }
         ts.usage = "SELECT COUNT(*), COALESCE(SUM(" + std::to_string(fixed) + texts + "), 0) FROM " +
                    sql::ident(t.sqlName()) + " WHERE owner=?";
@@ -205,9 +205,10 @@ std::string SqliteService::Impl::insertWithOwner(const TableDef& t, const std::s
 Reply SqliteService::Impl::insertRow(const Caller& c, const Json& a) {
     const TableDef& t = tableOf(a);
     if (t.operatorOnly) refuse("403", "forbidden: table written by the operator only");
-    sql::Transaction tx(db);
     // One row per player: a repeated insert (a retried sign-up) gets the row that exists. The unique
-    // index on the owner has the last word when another server inserted it just now.
+    // index on the owner has the last word when another server inserted it just now: the failed
+    // transaction is rolled back (a failed statement ends a PostgreSQL transaction) and the row the
+    // other server committed is read.
     const auto existing = [&]() -> std::optional<std::string> {
         auto st = db.prepare("SELECT inDate FROM " + sql::ident(t.sqlName()) +
                              " WHERE owner=? ORDER BY rid LIMIT 1");
@@ -215,18 +216,19 @@ Reply SqliteService::Impl::insertRow(const Caller& c, const Json& a) {
         if (st.step()) return st.text(0);
         return std::nullopt;
     };
-    if (t.onePerOwner)
-        if (auto id = existing()) return Reply::okWith({{"inDate", *id}});
-    std::string id;
     try {
-        id = insertWithOwner(t, c.gamerId, a.contains("columns") ? a["columns"] : Json::array());
+        sql::Transaction tx(db);
+        if (t.onePerOwner)
+            if (auto id = existing()) return Reply::okWith({{"inDate", *id}});
+        const std::string id =
+            insertWithOwner(t, c.gamerId, a.contains("columns") ? a["columns"] : Json::array());
+        tx.commit();
+        return Reply::okWith({{"inDate", id}});
     } catch (const sql::Error& e) {
         if (!t.onePerOwner || e.fault != sql::Fault::Constraint) throw;
-        if (auto other = existing()) return Reply::okWith({{"inDate", *other}});
-        throw;
     }
-    tx.commit();
-    return Reply::okWith({{"inDate", id}});
+    if (auto other = existing()) return Reply::okWith({{"inDate", *other}});
+    throw sql::Error("a one-per-player row was refused and none is stored", sql::Fault::Constraint);
 }
 
 // The update is one guarded statement: calculations are done by the database on the stored value
@@ -392,8 +394,9 @@ Reply SqliteService::Impl::claimColumn(const Caller& c, const Json& a) {
     if (t.operatorOnly) refuse("403", "forbidden: table written by the operator only");
     checkHolding(col, reset);
     sql::Transaction tx(db);
+    // Locked until the reset is committed: a second claim waits here and then reads the reset value.
     auto st = db.prepare("SELECT owner, " + sql::ident(col.name) + " FROM " + sql::ident(t.sqlName()) +
-                         " WHERE inDate=?");
+                         " WHERE inDate=?" + db.forUpdate());
     st.bind(1, rowId);
     if (!st.step()) refuse("404", "row not found");
     if (st.text(0) != c.gamerId)

@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "engine/date_time.h"
+#include "services/backend/pg_driver.h"
+#include "services/backend/sqlite_driver.h"
 #include "services/backend/sqlite_impl.h"
 
 namespace backend {
@@ -20,6 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path prepareFolder(const SqliteOptions& o) {
+    if (!o.postgres.empty()) return {};
     if (o.folder.empty()) throw std::invalid_argument("backend: the database folder setting is empty");
     fs::create_directories(o.folder);
     return o.folder / "backend.sqlite";
@@ -111,6 +114,11 @@ Json typedRow(const Json& plain, const std::vector<std::string>& skip = {}) {
     return row;
 }
 
+std::unique_ptr<sql::Connection> openStore(const SqliteOptions& o, const fs::path& file) {
+    if (!o.postgres.empty()) return std::make_unique<sql::PgDb>(o.postgres, o.busyTimeoutMs);
+    return std::make_unique<sql::SqliteDb>(file, o.busyTimeoutMs);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -181,7 +189,7 @@ Value argValue(const Json& cell) {
 // ---------------------------------------------------------------------------------------------
 
 SqliteService::Impl::Impl(SqliteOptions o)
-    : opt(std::move(o)), dbFile(prepareFolder(opt)), db(dbFile, opt.busyTimeoutMs),
+    : opt(std::move(o)), dbFile(prepareFolder(opt)), conn(openStore(opt, dbFile)), db(*conn),
       hashSlots(std::clamp(opt.hashThreads, 1, 64)) {
     if (sodium_init() < 0) throw std::runtime_error("backend: libsodium cannot start");
     if (opt.seed != 0) {
@@ -193,12 +201,11 @@ SqliteService::Impl::Impl(SqliteOptions o)
     }
     if (opt.pwhashOps == 0) opt.pwhashOps = crypto_pwhash_OPSLIMIT_INTERACTIVE;
     if (opt.pwhashMem == 0) opt.pwhashMem = crypto_pwhash_MEMLIMIT_INTERACTIVE;
-    // Deleted rows (used reset codes, old sessions) leave no readable trace in the file.
-    db.exec("PRAGMA secure_delete=ON");
     // Servers starting side by side on one database: each builds and upgrades the tables, and seeds,
     // in a write transaction of its own, so the second finds the first's work done.
     {
         sql::Transaction tx(db);
+        db.lockName("schema");
         createTables();
         tx.commit();
     }
@@ -226,8 +233,9 @@ std::string SqliteService::Impl::iso(std::int64_t ms) {
 // The last id handed out lives in the database and moves on in one statement, so that servers
 // sharing the file never hand out one id twice (each takes the next millisecond after the other's).
 std::string SqliteService::Impl::newId() {
-    auto st = db.prepare("INSERT INTO meta(key, value) VALUES('lastIdMs', ?1) ON CONFLICT(key) DO UPDATE SET "
-                         "value=max(CAST(value AS INTEGER) + 1, ?1) RETURNING value");
+    auto st =
+        db.prepare("INSERT INTO meta(key, value) VALUES('lastIdMs', ?1) ON CONFLICT(key) DO UPDATE SET "
+                   "value=CASE WHEN meta.value + 1 > ?1 THEN meta.value + 1 ELSE ?1 END RETURNING value");
     st.bind(1, nowMs());
     if (!st.step()) throw sql::Error("no id from the store");
     const std::int64_t ms = st.integer(0);
@@ -243,93 +251,92 @@ void SqliteService::Impl::log(const std::string& line) const {
 }
 
 void SqliteService::Impl::createTables() {
+    const std::string events = db.idColumn(true);
     db.exec(R"(
-    CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value);
+    CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value BIGINT);
     CREATE TABLE IF NOT EXISTS accounts(
       gamer_id TEXT PRIMARY KEY, custom_id TEXT UNIQUE, pw_hash TEXT, federation TEXT UNIQUE,
-      nickname TEXT UNIQUE, email TEXT, blocked INTEGER NOT NULL DEFAULT 0, created TEXT NOT NULL,
-      locked_until INTEGER NOT NULL DEFAULT 0);
+      nickname TEXT UNIQUE, email TEXT, blocked BIGINT NOT NULL DEFAULT 0, created TEXT NOT NULL,
+      locked_until BIGINT NOT NULL DEFAULT 0);
     CREATE INDEX IF NOT EXISTS accounts_email ON accounts(email);
     CREATE TABLE IF NOT EXISTS refresh_tokens(
-      hash TEXT PRIMARY KEY, gamer_id TEXT NOT NULL, created INTEGER NOT NULL, revoked INTEGER NOT NULL DEFAULT 0);
+      hash TEXT PRIMARY KEY, gamer_id TEXT NOT NULL, created BIGINT NOT NULL, revoked BIGINT NOT NULL DEFAULT 0);
     CREATE TABLE IF NOT EXISTS sessions(
-      hash TEXT PRIMARY KEY, gamer_id TEXT NOT NULL, refresh_hash TEXT NOT NULL, created INTEGER NOT NULL);
-    CREATE TABLE IF NOT EXISTS login_failures(custom_id TEXT NOT NULL, at INTEGER NOT NULL);
-    CREATE TABLE IF NOT EXISTS recovery_tries(key TEXT NOT NULL, at INTEGER NOT NULL);
-    CREATE TABLE IF NOT EXISTS reset_codes(gamer_id TEXT PRIMARY KEY, code_hash TEXT NOT NULL, expires INTEGER NOT NULL,
-      mail_id INTEGER NOT NULL DEFAULT 0);
-    CREATE TABLE IF NOT EXISTS outbox(id INTEGER PRIMARY KEY AUTOINCREMENT, to_addr TEXT NOT NULL,
+      hash TEXT PRIMARY KEY, gamer_id TEXT NOT NULL, refresh_hash TEXT NOT NULL, created BIGINT NOT NULL);
+    CREATE TABLE IF NOT EXISTS login_failures(custom_id TEXT NOT NULL, at BIGINT NOT NULL);
+    CREATE TABLE IF NOT EXISTS recovery_tries(key TEXT NOT NULL, at BIGINT NOT NULL);
+    CREATE TABLE IF NOT EXISTS reset_codes(gamer_id TEXT PRIMARY KEY, code_hash TEXT NOT NULL, expires BIGINT NOT NULL,
+      mail_id BIGINT NOT NULL DEFAULT 0);
+    CREATE TABLE IF NOT EXISTS outbox(id )" +
+            events + R"(, to_addr TEXT NOT NULL,
       subject TEXT NOT NULL, body TEXT NOT NULL, created TEXT NOT NULL);
-    CREATE TABLE IF NOT EXISTS table_state(name TEXT PRIMARY KEY, active INTEGER NOT NULL);
-    CREATE TABLE IF NOT EXISTS charts(chart_id TEXT NOT NULL, idx INTEGER NOT NULL, row_json TEXT NOT NULL,
+    CREATE TABLE IF NOT EXISTS table_state(name TEXT PRIMARY KEY, active BIGINT NOT NULL);
+    CREATE TABLE IF NOT EXISTS charts(chart_id TEXT NOT NULL, idx BIGINT NOT NULL, row_json TEXT NOT NULL,
       PRIMARY KEY(chart_id, idx));
-    CREATE TABLE IF NOT EXISTS draws(draw_id TEXT NOT NULL, idx INTEGER NOT NULL, weight INTEGER NOT NULL,
+    CREATE TABLE IF NOT EXISTS draws(draw_id TEXT NOT NULL, idx BIGINT NOT NULL, weight BIGINT NOT NULL,
       row_json TEXT NOT NULL, PRIMARY KEY(draw_id, idx));
-    CREATE TABLE IF NOT EXISTS coupons(uuid TEXT PRIMARY KEY, expires INTEGER NOT NULL, uses TEXT NOT NULL);
+    CREATE TABLE IF NOT EXISTS coupons(uuid TEXT PRIMARY KEY, expires BIGINT NOT NULL, uses TEXT NOT NULL);
     CREATE TABLE IF NOT EXISTS coupon_codes(code TEXT PRIMARY KEY, uuid TEXT NOT NULL);
     CREATE TABLE IF NOT EXISTS coupon_redemptions(uuid TEXT NOT NULL, code TEXT NOT NULL, gamer_id TEXT NOT NULL,
       at TEXT NOT NULL);
     CREATE TABLE IF NOT EXISTS rank_entries(gamer_id TEXT PRIMARY KEY, rank_uuid TEXT NOT NULL,
-      row_id TEXT NOT NULL, entered INTEGER NOT NULL);
-    CREATE TABLE IF NOT EXISTS chat_channels(uuid TEXT PRIMARY KEY, alias TEXT NOT NULL, max_users INTEGER NOT NULL,
-      ord INTEGER NOT NULL);
+      row_id TEXT NOT NULL, entered BIGINT NOT NULL);
+    CREATE TABLE IF NOT EXISTS chat_channels(uuid TEXT PRIMARY KEY, alias TEXT NOT NULL, max_users BIGINT NOT NULL,
+      ord BIGINT NOT NULL);
     CREATE TABLE IF NOT EXISTS chat_members(channel TEXT NOT NULL, gamer_id TEXT NOT NULL, nickname TEXT NOT NULL,
-      joined INTEGER NOT NULL, since INTEGER NOT NULL DEFAULT 0, server TEXT NOT NULL DEFAULT '',
-      PRIMARY KEY(gamer_id));
-    CREATE TABLE IF NOT EXISTS chat_events(id INTEGER PRIMARY KEY AUTOINCREMENT, channel TEXT NOT NULL,
-      kind TEXT NOT NULL, sender TEXT NOT NULL, receiver TEXT NOT NULL, text TEXT NOT NULL, at INTEGER NOT NULL,
+      joined BIGINT NOT NULL, since BIGINT NOT NULL DEFAULT 0, server TEXT NOT NULL DEFAULT '',
+      connection BIGINT NOT NULL DEFAULT 0, PRIMARY KEY(gamer_id));
+    CREATE TABLE IF NOT EXISTS chat_events(id )" +
+            events + R"(, channel TEXT NOT NULL,
+      kind TEXT NOT NULL, sender TEXT NOT NULL, receiver TEXT NOT NULL, text TEXT NOT NULL, at BIGINT NOT NULL,
       sender_id TEXT NOT NULL DEFAULT '', receiver_id TEXT NOT NULL DEFAULT '');
     CREATE TABLE IF NOT EXISTS chat_repeats(gamer_id TEXT PRIMARY KEY, last_text TEXT NOT NULL,
-      repeats INTEGER NOT NULL, first_at INTEGER NOT NULL, muted_until INTEGER NOT NULL);
+      repeats BIGINT NOT NULL, first_at BIGINT NOT NULL, muted_until BIGINT NOT NULL);
   )");
+    const auto has = [&](const std::string& table, const std::string& column) {
+        const auto cols = db.columnsOf(table);
+        return std::find(cols.begin(), cols.end(), column) != cols.end();
+    };
     // Reset codes of an older database were hashed without their account and point at no mail: they
     // could not be checked any more, so they go (a code lives half an hour anyway).
-    {
-        auto info = db.prepare("SELECT 1 FROM pragma_table_info('reset_codes') WHERE name='mail_id'");
-        if (!info.step()) {
-            db.exec("DELETE FROM reset_codes");
-            db.exec("ALTER TABLE reset_codes ADD COLUMN mail_id INTEGER NOT NULL DEFAULT 0");
-        }
+    if (!has("reset_codes", "mail_id")) {
+        db.exec("DELETE FROM reset_codes");
+        db.exec("ALTER TABLE reset_codes ADD COLUMN mail_id BIGINT NOT NULL DEFAULT 0");
     }
-    // Chat: the event id a member's view starts at, and whispers filed by gamer id.
-    {
-        auto info = db.prepare("SELECT 1 FROM pragma_table_info('chat_members') WHERE name='since'");
-        if (!info.step()) db.exec("ALTER TABLE chat_members ADD COLUMN since INTEGER NOT NULL DEFAULT 0");
-        info.reset();
-        auto server = db.prepare("SELECT 1 FROM pragma_table_info('chat_members') WHERE name='server'");
-        if (!server.step()) db.exec("ALTER TABLE chat_members ADD COLUMN server TEXT NOT NULL DEFAULT ''");
-        auto ev = db.prepare("SELECT 1 FROM pragma_table_info('chat_events') WHERE name='receiver_id'");
-        if (!ev.step()) {
-            db.exec("DELETE FROM chat_events WHERE kind='whisper'"); // filed by nickname: unsafe to keep
-            db.exec("ALTER TABLE chat_events ADD COLUMN sender_id TEXT NOT NULL DEFAULT ''");
-            db.exec("ALTER TABLE chat_events ADD COLUMN receiver_id TEXT NOT NULL DEFAULT ''");
-        }
-        db.exec("CREATE INDEX IF NOT EXISTS chat_events_at ON chat_events(at)");
+    // Chat: the event id a member's view starts at, whispers filed by gamer id, and the server and
+    // connection a membership belongs to.
+    if (!has("chat_members", "since"))
+        db.exec("ALTER TABLE chat_members ADD COLUMN since BIGINT NOT NULL DEFAULT 0");
+    if (!has("chat_members", "server"))
+        db.exec("ALTER TABLE chat_members ADD COLUMN server TEXT NOT NULL DEFAULT ''");
+    if (!has("chat_members", "connection"))
+        db.exec("ALTER TABLE chat_members ADD COLUMN connection BIGINT NOT NULL DEFAULT 0");
+    if (!has("chat_events", "receiver_id")) {
+        db.exec("DELETE FROM chat_events WHERE kind='whisper'"); // filed by nickname: unsafe to keep
+        db.exec("ALTER TABLE chat_events ADD COLUMN sender_id TEXT NOT NULL DEFAULT ''");
+        db.exec("ALTER TABLE chat_events ADD COLUMN receiver_id TEXT NOT NULL DEFAULT ''");
     }
+    db.exec("CREATE INDEX IF NOT EXISTS chat_events_at ON chat_events(at)");
     // The game's tables: typed columns, one SQL table each. A column added to the schema later is
     // added to an existing database on open.
     for (const auto& t : schema.tables()) {
-        std::string ddl = "CREATE TABLE IF NOT EXISTS " + sql::ident(t.sqlName()) +
-                          "(rid INTEGER PRIMARY KEY, inDate TEXT UNIQUE NOT NULL, owner TEXT NOT NULL, "
-                          "updatedAt TEXT NOT NULL";
+        std::string ddl = "CREATE TABLE IF NOT EXISTS " + sql::ident(t.sqlName()) + "(rid " +
+                          db.idColumn(false) +
+                          ", inDate TEXT UNIQUE NOT NULL, owner TEXT NOT NULL, updatedAt TEXT NOT NULL";
         for (const auto& c : t.columns)
-            ddl += ", " + sql::ident(c.name) + (c.number ? " INTEGER NOT NULL" : " TEXT NOT NULL");
+            ddl += ", " + sql::ident(c.name) + (c.number ? " BIGINT NOT NULL" : " TEXT NOT NULL");
         ddl += ")";
         db.exec(ddl);
         db.exec("CREATE INDEX IF NOT EXISTS " + sql::ident(t.sqlName() + "_owner") + " ON " +
                 sql::ident(t.sqlName()) + "(owner)");
-        std::vector<std::string> have;
-        auto info = db.prepare("SELECT name FROM pragma_table_info(?)");
-        info.bind(1, t.sqlName());
-        while (info.step())
-            have.push_back(info.text(0));
+        const std::vector<std::string> have = db.columnsOf(t.sqlName());
         for (const auto& c : t.columns) {
             if (std::find(have.begin(), have.end(), c.name) != have.end()) continue;
             std::string def = c.number
                                   ? std::to_string(std::get<std::int64_t>(c.initial))
                                   : "'" + std::get<std::string>(c.initial) + "'"; // schema constants only
             db.exec("ALTER TABLE " + sql::ident(t.sqlName()) + " ADD COLUMN " + sql::ident(c.name) +
-                    (c.number ? " INTEGER NOT NULL DEFAULT " : " TEXT NOT NULL DEFAULT ") + def);
+                    (c.number ? " BIGINT NOT NULL DEFAULT " : " TEXT NOT NULL DEFAULT ") + def);
         }
     }
     // One row per player, kept by the database itself whoever inserts it.
@@ -349,6 +356,7 @@ void SqliteService::Impl::seed() {
     chartNumRowId = chartNum.at("rowId").get<std::string>();
     operatorGamerId = chartNum.at("ownerGamerId").get<std::string>();
     sql::Transaction tx(db);
+    db.lockName("schema");
     auto op = db.prepare("SELECT 1 FROM accounts WHERE gamer_id=?");
     op.bind(1, operatorGamerId);
     if (!op.step()) {
@@ -622,8 +630,8 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
     if (o == op::kRankTop) return rankTop(a);
     if (o == op::kRankOwn) return rankOwn(c, a);
     if (o == op::kChatChannels) return chatChannels(a);
-    if (o == op::kChatJoin) return chatJoin(c, a);
-    if (o == op::kChatLeave) return chatLeave(c);
+    if (o == op::kChatJoin) return chatJoin(c, a, r.connection);
+    if (o == op::kChatLeave) return chatLeave(c, a, r.connection);
     if (o == op::kChatSend) return chatSend(c, a);
     if (o == op::kChatWhisper) return chatWhisper(c, a);
     if (o == op::kChatPoll) return chatPoll(c, a);

@@ -1,6 +1,8 @@
-// The embedded back-end service: a SQLite database in a folder of its own, opened in WAL mode, with
-// the seed data (charts, draw tables, coupons, chat channels) loaded from data/backend/ on first open.
-// One instance per process, shared by every World's client (pass it to backend::attach).
+// The back-end service: its rules over the store's SQL driver seam (sql.h). The store is a SQLite
+// database in a folder of its own (the embedded default, opened in WAL mode) or a PostgreSQL database
+// (`postgres`), which several servers may share. The seed data (charts, draw tables, coupons, chat
+// channels) is loaded from data/backend/ on open. One instance per process, shared by every World's
+// client (pass it to backend::attach).
 #pragma once
 
 #include <chrono>
@@ -17,6 +19,9 @@ namespace backend {
 
 struct SqliteOptions {
     std::filesystem::path folder; // the database folder (created when missing)
+    // A PostgreSQL connection string (libpq's "key=value" form or a URI): when set, the store lives in
+    // that database (in the connection's current schema) and `folder` is not used. Never logged.
+    std::string postgres;
     std::filesystem::path seedDir = eng::seedDataDir() / "backend"; // seed data files
     std::uint64_t seed = 0;                                         // draws: 0 = seeded from the OS
     std::function<std::chrono::system_clock::time_point()> clock;   // server time; null = system clock
@@ -60,7 +65,7 @@ class SqliteService : public Service {
     }
 
     // Operator tools (not reachable through call()).
-    std::filesystem::path databasePath() const;
+    std::filesystem::path databasePath() const;                       // the SQLite file; empty on PostgreSQL
     Json outbox() const;                                              // queued mails, oldest first
     void setTableActive(const std::string& table, bool active);       // "412" while inactive
     void setPlayerBlocked(const std::string& nickname, bool blocked); // "BadPlayer"

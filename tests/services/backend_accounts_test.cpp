@@ -10,11 +10,6 @@ using backend::FederationKind;
 
 namespace {
 
-std::string fileBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Runs an asynchronous call to its completion and hands back the reply.
 template <class F> Reply await(Client& c, F&& start) {
     Reply got;
@@ -31,7 +26,7 @@ template <class F> Reply await(Client& c, F&& start) {
 
 } // namespace
 
-TEST_F(BackendTest, CallsBeforeSignInAnswerUnauthorized) {
+TEST_P(StoreTest, CallsBeforeSignInAnswerUnauthorized) {
     auto c = newClient();
     EXPECT_TRUE(c->initialize().ok());
     EXPECT_EQ(c->serverStatus().json["serverStatus"], "0");
@@ -47,7 +42,7 @@ TEST_F(BackendTest, CallsBeforeSignInAnswerUnauthorized) {
     EXPECT_EQ(c->serverStatus().json["serverStatus"], "2");
 }
 
-TEST_F(BackendTest, TokenLoginUsesTheStoredTokenAndSeesOtherDevices) {
+TEST_P(StoreTest, TokenLoginUsesTheStoredTokenAndSeesOtherDevices) {
     auto phone = newClient();
     // Nothing stored yet.
     Reply none = await(*phone, [&](auto cb) { phone->tokenLogin(cb); });
@@ -90,7 +85,7 @@ TEST_F(BackendTest, TokenLoginUsesTheStoredTokenAndSeesOtherDevices) {
     EXPECT_EQ(again->tokenLogin().error, "GoneResourceException");
 }
 
-TEST_F(BackendTest, FederationSignInCreatesOnceAndBlockedPlayersAreRefused) {
+TEST_P(StoreTest, FederationSignInCreatesOnceAndBlockedPlayersAreRefused) {
     auto c = newClient();
     Reply member =
         await(*c, [&](auto cb) { c->checkFederationMember("gs-token-1", FederationKind::GameServices, cb); });
@@ -115,7 +110,7 @@ TEST_F(BackendTest, FederationSignInCreatesOnceAndBlockedPlayersAreRefused) {
     EXPECT_EQ(c->readOwnRows("userInfo").error, "BadPlayer");
 }
 
-TEST_F(BackendTest, SignUpAndNicknameRules) {
+TEST_P(StoreTest, SignUpAndNicknameRules) {
     auto a = newClient();
     ASSERT_TRUE(a->customSignUp("mia", "pass1234").ok());
     EXPECT_EQ(newClient()->customSignUp("mia", "other123").error, "DuplicatedParameterException");
@@ -155,7 +150,7 @@ TEST_F(BackendTest, SignUpAndNicknameRules) {
     EXPECT_TRUE(a->updateEmail("mia@example.com").ok());
 }
 
-TEST_F(BackendTest, RepeatedFailedLoginsLockTheAccountWithUnauthorized) {
+TEST_P(StoreTest, RepeatedFailedLoginsLockTheAccountWithUnauthorized) {
     ASSERT_TRUE(newClient()->customSignUp("olga", "right-pass").ok());
     auto c = newClient();
     for (int i = 0; i < 5; ++i)
@@ -170,7 +165,7 @@ TEST_F(BackendTest, RepeatedFailedLoginsLockTheAccountWithUnauthorized) {
     EXPECT_EQ(c->customLogin("nobody", "x").status, "401");
 }
 
-TEST_F(BackendTest, RecoveryMailsGoToTheOutboxAndAreRateLimited) {
+TEST_P(StoreTest, RecoveryMailsGoToTheOutboxAndAreRateLimited) {
     auto c = newClient();
     ASSERT_TRUE(c->customSignUp("pia", "first-pass").ok());
     ASSERT_TRUE(c->updateEmail("pia@example.com").ok());
@@ -213,7 +208,7 @@ TEST_F(BackendTest, RecoveryMailsGoToTheOutboxAndAreRateLimited) {
 }
 
 // A new password of under 8 characters is refused wherever one is set; the old one stays.
-TEST_F(BackendTest, NewPasswordsNeedEightCharacters) {
+TEST_P(StoreTest, NewPasswordsNeedEightCharacters) {
     auto c = newClient();
     EXPECT_EQ(c->customSignUp("tess", "seven77").status, "400");
     EXPECT_EQ(c->customLogin("tess", "seven77").status, "401");
@@ -233,7 +228,7 @@ TEST_F(BackendTest, NewPasswordsNeedEightCharacters) {
     EXPECT_TRUE(anon->customLogin("tess", "nine-9999").ok());
 }
 
-TEST_F(BackendTest, PasswordsAndTokensAreNeverStoredOrShownInTheClear) {
+TEST_P(StoreTest, PasswordsAndTokensAreNeverStoredOrShownInTheClear) {
     const std::string password = "Very-Secret-Password-42";
     auto c = newClient();
     Reply up = c->customSignUp("quinn", password);
@@ -251,10 +246,7 @@ TEST_F(BackendTest, PasswordsAndTokensAreNeverStoredOrShownInTheClear) {
     ASSERT_TRUE(changed.ok());
     EXPECT_TRUE(c->customLogin("quinn", password + "!").ok());
     EXPECT_EQ(c->readOwnRows("nope").status, "404"); // writes a status line to the client log
-    reopen();                                        // checkpoint the WAL into the database file
-    std::string bytes;
-    for (const auto& e : fs::directory_iterator(dir / "db"))
-        bytes += fileBytes(e.path());
+    const std::string bytes = storedBytes();
     EXPECT_EQ(bytes.find(password), std::string::npos);
     EXPECT_EQ(bytes.find(refresh), std::string::npos);
     EXPECT_EQ(bytes.find(session), std::string::npos);
@@ -268,7 +260,7 @@ TEST_F(BackendTest, PasswordsAndTokensAreNeverStoredOrShownInTheClear) {
 // A login says nothing about which IDs exist or are locked: an unknown ID, a wrong password and a
 // locked account (with the right password or not) get one answer, and each costs one password
 // verification, so they take as long as each other.
-TEST_F(BackendTest, LoginAnswersAlikeForUnknownWrongAndLockedAccounts) {
+TEST_P(StoreTest, LoginAnswersAlikeForUnknownWrongAndLockedAccounts) {
     ASSERT_TRUE(raw(backend::op::kCustomSignUp, "", {{"id", "rita"}, {"password", "right-pass"}}).ok());
     ASSERT_TRUE(raw(backend::op::kCustomSignUp, "", {{"id", "sven"}, {"password", "right-pass"}}).ok());
     for (int i = 0; i < 5; ++i) // locks "sven"
@@ -299,7 +291,7 @@ TEST_F(BackendTest, LoginAnswersAlikeForUnknownWrongAndLockedAccounts) {
 
 // A reset code lives only while it can be used: the code is kept hashed, and once it is used, replaced
 // or expired neither it nor the queued mail that carries it is left in the store.
-TEST_F(BackendTest, ResetCodesLeaveNoTraceOnceUsedReplacedOrExpired) {
+TEST_P(StoreTest, ResetCodesLeaveNoTraceOnceUsedReplacedOrExpired) {
     auto c = newClient();
     ASSERT_TRUE(c->customSignUp("tove", "first-pass").ok());
     ASSERT_TRUE(c->updateEmail("tove@example.com").ok());
@@ -310,13 +302,7 @@ TEST_F(BackendTest, ResetCodesLeaveNoTraceOnceUsedReplacedOrExpired) {
         const std::string body = service->outbox().back()["body"];
         return body.substr(body.rfind(' ') + 1);
     };
-    auto dbBytes = [&] {
-        reopen(); // checkpoints the WAL into the database file
-        std::string bytes;
-        for (const auto& e : fs::directory_iterator(dir / "db"))
-            bytes += fileBytes(e.path());
-        return bytes;
-    };
+    auto dbBytes = [&] { return storedBytes(); };
     const std::string replaced = requestCode();
     const std::string used = requestCode();
     EXPECT_EQ(service->outbox().size(), 1u); // the first code's mail went with it
@@ -342,7 +328,7 @@ TEST_F(BackendTest, ResetCodesLeaveNoTraceOnceUsedReplacedOrExpired) {
 
 // Sign-ups, logins and recovery from the network are limited per connection and per address, before
 // any password is hashed; the window then passes. In-process calls (the game's own store) are not.
-TEST_F(BackendTest, CredentialCallsAreLimitedPerConnectionAndPerAddress) {
+TEST_P(StoreTest, CredentialCallsAreLimitedPerConnectionAndPerAddress) {
     ASSERT_TRUE(raw(backend::op::kCustomSignUp, "", {{"id", "uma"}, {"password", "right-pass"}}).ok());
     auto login = [&](const std::string& address, std::uint64_t connection) {
         return raw(backend::op::kCustomLogin, "", {{"id", "nobody"}, {"password", "x"}}, address, connection);
@@ -374,3 +360,5 @@ TEST_F(BackendTest, CredentialCallsAreLimitedPerConnectionAndPerAddress) {
     now += std::chrono::seconds(61);
     EXPECT_EQ(login("10.0.0.1", 1).status, "401");
 }
+
+TT_ON_BOTH_STORES(StoreTest);

@@ -26,7 +26,7 @@ std::vector<backend::Json> chartRows(Client& c, const std::string& id) {
 
 } // namespace
 
-TEST_F(BackendTest, ChartsHaveTheirLayoutsAndAreCoherent) {
+TEST_P(StoreTest, ChartsHaveTheirLayoutsAndAreCoherent) {
     Player p = makePlayer("rita");
     Client& c = *p.client;
     auto ids = chartIds(c);
@@ -85,7 +85,7 @@ TEST_F(BackendTest, ChartsHaveTheirLayoutsAndAreCoherent) {
     EXPECT_EQ(c.chartContents("no-such-chart").status, "404");
 }
 
-TEST_F(BackendTest, DrawsAreDeterministicUnderASeedAndFollowTheWeights) {
+TEST_P(StoreTest, DrawsAreDeterministicUnderASeedAndFollowTheWeights) {
     Player p = makePlayer("sam");
     auto ids = chartIds(*p.client);
     for (const char* col :
@@ -144,7 +144,7 @@ TEST_F(BackendTest, DrawsAreDeterministicUnderASeedAndFollowTheWeights) {
     }
 }
 
-TEST_F(BackendTest, CouponsRedeemByTheirUseRule) {
+TEST_P(StoreTest, CouponsRedeemByTheirUseRule) {
     Player a = makePlayer("tess");
     Player b = makePlayer("umar");
     Reply list = a.client->couponList();
@@ -167,9 +167,11 @@ TEST_F(BackendTest, CouponsRedeemByTheirUseRule) {
     EXPECT_EQ(a.client->redeemCoupon("NOSUCHCOUPON000000").status, "404");
 }
 
-TEST_F(BackendTest, ServerTimeFollowsTheServiceClock) {
+TEST_P(StoreTest, ServerTimeFollowsTheServiceClock) {
     Player p = makePlayer("vera");
     EXPECT_EQ(p.client->serverTime().json["utcTime"], "2026-06-01T12:00:00.000Z");
     now += std::chrono::milliseconds(90061001);
     EXPECT_EQ(p.client->serverTime().json["utcTime"], "2026-06-02T13:01:01.001Z");
 }
+
+TT_ON_BOTH_STORES(StoreTest);

@@ -32,7 +32,7 @@ class ChartFetcher : public eng::Component {
 
 } // namespace
 
-TEST_F(BackendTest, AsyncCompletionsArriveOnALaterFrameOfTheWorld) {
+TEST_P(StoreTest, AsyncCompletionsArriveOnALaterFrameOfTheWorld) {
     eng::World world;
     EXPECT_FALSE(backend::hasClient(world));
     EXPECT_THROW(backend::client(world), std::logic_error);
@@ -78,7 +78,7 @@ TEST_F(BackendTest, AsyncCompletionsArriveOnALaterFrameOfTheWorld) {
     EXPECT_TRUE(world.device().settings().has("backend.token"));
 }
 
-TEST_F(BackendTest, TwoWorldsShareOneBackEnd) {
+TEST_P(StoreTest, TwoWorldsShareOneBackEnd) {
     eng::World red, blue;
     Client& a = backend::attach(red, *service);
     Client& b = backend::attach(blue, *service);
@@ -106,7 +106,7 @@ TEST_F(BackendTest, TwoWorldsShareOneBackEnd) {
     EXPECT_TRUE(done);
 }
 
-TEST_F(BackendTest, FaultDoubleInjectsAnyStatusPerCall) {
+TEST_P(StoreTest, FaultDoubleInjectsAnyStatusPerCall) {
     backend::FaultService faults(*service);
     Player p = makePlayer("fay", &faults);
     Client& c = *p.client;
@@ -161,3 +161,5 @@ TEST_F(BackendTest, FaultDoubleInjectsAnyStatusPerCall) {
     for (const auto& line : clientLog)
         EXPECT_EQ(line.find("row too big"), std::string::npos);
 }
+
+TT_ON_BOTH_STORES(StoreTest);

@@ -17,7 +17,7 @@ void setInfo(Client& c, const std::string& row, std::int64_t level, std::int64_t
 
 // The condition is checked against what is stored when the write happens: a matching one applies the
 // whole update, a stale one answers "409" and changes nothing, in a transaction not even the other rows.
-TEST_F(BackendTest, ConditionalUpdatesApplyOnlyWhileTheColumnHoldsTheValue) {
+TEST_P(StoreTest, ConditionalUpdatesApplyOnlyWhileTheColumnHoldsTheValue) {
     Player p = makePlayer("cora");
     Client& c = *p.client;
     setInfo(c, p.userInfo, 3, 100);
@@ -76,7 +76,7 @@ TEST_F(BackendTest, ConditionalUpdatesApplyOnlyWhileTheColumnHoldsTheValue) {
 // The checks before the condition keep their answers: another's row is "403" whatever the condition
 // says (so a condition tells nothing about another player's row), a missing row "404", a bad
 // condition column "400" / "405"; and a condition that holds does not excuse a holding below 0.
-TEST_F(BackendTest, ConditionalUpdatesKeepTheirOtherChecks) {
+TEST_P(StoreTest, ConditionalUpdatesKeepTheirOtherChecks) {
     Player a = makePlayer("dana");
     Player b = makePlayer("eric");
     struct Case {
@@ -119,7 +119,7 @@ TEST_F(BackendTest, ConditionalUpdatesKeepTheirOtherChecks) {
 
 // A claim hands out what the column held and leaves it reset, so a reward is collected once: a second
 // claim gets the reset value. Holdings cannot be reset below 0; the row must be the caller's.
-TEST_F(BackendTest, ClaimsReadAndResetInOneStep) {
+TEST_P(StoreTest, ClaimsReadAndResetInOneStep) {
     Player a = makePlayer("fay");
     Player b = makePlayer("gus");
     Client& c = *a.client;
@@ -159,3 +159,5 @@ TEST_F(BackendTest, ClaimsReadAndResetInOneStep) {
         EXPECT_EQ(k.reply.status, k.status) << k.name << ": " << k.reply.message;
     EXPECT_EQ(own(c, "userTicket", "gold"), 1);
 }
+
+TT_ON_BOTH_STORES(StoreTest);

@@ -1,18 +1,25 @@
-// A fresh embedded back end in a temporary folder, with a fixed clock and cheap password hashing, and
-// helpers that make signed-in players with their five rows.
+// A fresh back-end store, with a fixed clock and cheap password hashing, and helpers that make
+// signed-in players with their five rows. Every test runs on both stores: SQLite in a temporary
+// folder, and PostgreSQL in a schema of its own on the server named by TT_TEST_PG (a libpq
+// "key=value" connection string; scripts/test.sh starts a throwaway server and sets it). Without
+// TT_TEST_PG the PostgreSQL cases are skipped, saying so.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sodium.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "services/backend/client.h"
+#include "services/backend/pg_driver.h"
+#include "services/backend/sqlite_driver.h"
 #include "services/backend/sqlite_service.h"
 #include "services/backend/tables.h"
 
@@ -33,9 +40,60 @@ struct Player {
     std::string userInfo, userTicket, toy, toyCastle, userWindow; // row ids
 };
 
+enum class Store { Sqlite, Postgres };
+
+inline std::string storeName(const ::testing::TestParamInfo<Store>& info) {
+    return info.param == Store::Sqlite ? "SQLite" : "PostgreSQL";
+}
+
+// The PostgreSQL server of the tests; empty when none is given.
+inline std::string testPostgres() {
+    const char* s = std::getenv("TT_TEST_PG");
+    return s ? s : "";
+}
+
+// A schema of its own on the test server for one test, dropped with everything in it when it goes.
+class PgSchema {
+  public:
+    PgSchema() {
+        std::random_device rd;
+        name_ = "tt_" + std::to_string(rd()) + "_" + std::to_string(rd());
+        admin_ = std::make_unique<backend::sql::PgDb>(testPostgres());
+        admin_->exec("CREATE SCHEMA " + backend::sql::ident(name_));
+    }
+    ~PgSchema() {
+        try {
+            admin_->exec("DROP SCHEMA " + backend::sql::ident(name_) + " CASCADE");
+        } catch (const backend::sql::Error&) {
+        }
+    }
+    // The connection string of a store in this schema.
+    // Its connections carry the schema's name as their application name, for a test to find them.
+    std::string conninfo() const {
+        return testPostgres() + " application_name=" + name_ + " options='-csearch_path=" + name_ + "'";
+    }
+    const std::string& name() const { return name_; }
+
+  private:
+    std::string name_;
+    std::unique_ptr<backend::sql::PgDb> admin_;
+};
+
+// Starts the tests of a StoreTest fixture once per store.
+#define TT_ON_BOTH_STORES(Fixture)                                                                           \
+    INSTANTIATE_TEST_SUITE_P(Stores, Fixture, ::testing::Values(Store::Sqlite, Store::Postgres), storeName)
+
+// On SQLite; StoreTest below runs its tests on both stores.
 class BackendTest : public ::testing::Test {
   protected:
+    virtual Store store() const { return Store::Sqlite; }
     void SetUp() override {
+        if (store() == Store::Postgres) {
+            if (testPostgres().empty())
+                GTEST_SKIP() << "PostgreSQL case skipped: TT_TEST_PG names no server (scripts/test.sh starts "
+                                "one and sets it)";
+            pg = std::make_unique<PgSchema>();
+        }
         std::random_device rd;
         dir = fs::temp_directory_path() / ("tt_backend_" + std::to_string(rd()) + std::to_string(rd()));
         fs::create_directories(dir);
@@ -43,13 +101,16 @@ class BackendTest : public ::testing::Test {
     }
     void TearDown() override {
         service.reset();
+        pg.reset();
         std::error_code ec;
-        fs::remove_all(dir, ec);
+        if (!dir.empty()) fs::remove_all(dir, ec);
     }
+    bool onPostgres() const { return store() == Store::Postgres; }
 
     backend::SqliteOptions options() {
         backend::SqliteOptions o;
         o.folder = dir / "db";
+        if (pg) o.postgres = pg->conninfo();
         o.seed = 42;
         o.clock = [this] { return now; };
         o.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;
@@ -61,6 +122,37 @@ class BackendTest : public ::testing::Test {
     void reopen() {
         service.reset();
         open();
+    }
+    // Another connection to the store's database, as another process would hold it.
+    std::unique_ptr<backend::sql::Connection> otherConnection() {
+        if (pg) return std::make_unique<backend::sql::PgDb>(pg->conninfo());
+        return std::make_unique<backend::sql::SqliteDb>(service->databasePath());
+    }
+
+    // Everything the store holds as stored: on SQLite the database files (after a reopen, which
+    // checkpoints the WAL into them); on PostgreSQL every row of every table of the store's schema.
+    std::string storedBytes() {
+        reopen();
+        std::string out;
+        if (!pg) {
+            for (const auto& e : fs::directory_iterator(dir / "db")) {
+                std::ifstream in(e.path(), std::ios::binary);
+                out.append(std::istreambuf_iterator<char>(in), {});
+            }
+            return out;
+        }
+        auto db = otherConnection();
+        std::vector<std::string> tables;
+        auto st = db->prepare(
+            "SELECT table_name FROM information_schema.tables WHERE table_schema=current_schema()");
+        while (st.step())
+            tables.push_back(st.text(0));
+        for (const auto& t : tables) {
+            auto rows = db->prepare("SELECT CAST(x AS TEXT) FROM " + backend::sql::ident(t) + " x");
+            while (rows.step())
+                out += rows.text(0) + "\n";
+        }
+        return out;
     }
 
     std::unique_ptr<Client> newClient(backend::Service* s = nullptr) {
@@ -142,10 +234,17 @@ class BackendTest : public ::testing::Test {
         return num(c.readOwnRows(table), column);
     }
 
+    std::unique_ptr<PgSchema> pg;
     fs::path dir;
     std::chrono::system_clock::time_point now = startTime();
     std::unique_ptr<backend::SqliteService> service;
     std::vector<std::string> serverLog, clientLog;
+};
+
+// The back end's own tests: each runs once per store (TEST_P, then TT_ON_BOTH_STORES).
+class StoreTest : public BackendTest, public ::testing::WithParamInterface<Store> {
+  protected:
+    Store store() const override { return GetParam(); }
 };
 
 } // namespace betest

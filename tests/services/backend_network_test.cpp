@@ -141,17 +141,18 @@ class GatedService : public backend::Service {
     int held_ = 0;
 };
 
-class BackendNetwork : public BackendTest {
+class BackendNetwork : public StoreTest {
   protected:
     void SetUp() override {
-        BackendTest::SetUp();
+        StoreTest::SetUp();
+        if (IsSkipped()) return;
         startServer();
     }
     void TearDown() override {
         nets.clear();
         if (server) server->stop();
         server.reset();
-        BackendTest::TearDown();
+        StoreTest::TearDown();
     }
 
     void startServer(backend::NetworkServerSettings s = {}, backend::Service* over = nullptr) {
@@ -211,7 +212,7 @@ class BackendNetwork : public BackendTest {
 
 } // namespace
 
-TEST_F(BackendNetwork, AccountsRowsAndChartsWorkThroughTheWire) {
+TEST_P(BackendNetwork, AccountsRowsAndChartsWorkThroughTheWire) {
     Player p = remotePlayer("nia");
     Client& c = *p.client;
     EXPECT_TRUE(c.signedIn());
@@ -255,7 +256,7 @@ TEST_F(BackendNetwork, AccountsRowsAndChartsWorkThroughTheWire) {
     }
 }
 
-TEST_F(BackendNetwork, AsyncCallsCompleteOnALaterFrameOfTheWorld) {
+TEST_P(BackendNetwork, AsyncCallsCompleteOnALaterFrameOfTheWorld) {
     eng::World world;
     Client& c = backend::attach(world, net());
     auto stepUntil = [&](const std::function<bool()>& cond) {
@@ -298,7 +299,7 @@ TEST_F(BackendNetwork, AsyncCallsCompleteOnALaterFrameOfTheWorld) {
     EXPECT_EQ(c.pendingCompletions(), 0u);
 }
 
-TEST_F(BackendNetwork, AnAsyncCallToAHangingServerLeavesTheFrameFreeAndFailsWhenItGoes) {
+TEST_P(BackendNetwork, AnAsyncCallToAHangingServerLeavesTheFrameFreeAndFailsWhenItGoes) {
     SilentServer silent;
     eng::World world;
     auto s = settingsFor(silent.port());
@@ -323,7 +324,7 @@ TEST_F(BackendNetwork, AnAsyncCallToAHangingServerLeavesTheFrameFreeAndFailsWhen
 }
 
 // Each case: how the client fails to get an answer, and what the failed reply says.
-TEST_F(BackendNetwork, NoServerOrNoReplyAnswersAClearFailure) {
+TEST_P(BackendNetwork, NoServerOrNoReplyAnswersAClearFailure) {
     struct Case {
         const char* name;
         std::function<std::uint16_t()> endpoint; // the port to point at
@@ -368,7 +369,7 @@ TEST_F(BackendNetwork, NoServerOrNoReplyAnswersAClearFailure) {
     }
 }
 
-TEST_F(BackendNetwork, AConnectionLostUnderwayFailsItsCallsAndTheNextCallConnectsAgain) {
+TEST_P(BackendNetwork, AConnectionLostUnderwayFailsItsCallsAndTheNextCallConnectsAgain) {
     Player p = remotePlayer("ola");
     NetworkService& n = *nets.back();
     ASSERT_TRUE(n.connected());
@@ -386,7 +387,7 @@ TEST_F(BackendNetwork, AConnectionLostUnderwayFailsItsCallsAndTheNextCallConnect
 }
 
 // Sessions are the service's to check, whichever connection brings them.
-TEST_F(BackendNetwork, SessionsAreCheckedByTheServiceWhateverConnectionCarriesThem) {
+TEST_P(BackendNetwork, SessionsAreCheckedByTheServiceWhateverConnectionCarriesThem) {
     Player pat = remotePlayer("pat");
     Player quin = remotePlayer("quin");
     NetworkService& n1 = net();
@@ -451,7 +452,7 @@ TEST_F(BackendNetwork, SessionsAreCheckedByTheServiceWhateverConnectionCarriesTh
 
 // Each case: a frame no game client sends. Unanswerable ones close that connection with a logged
 // reason; answerable ones get a failed reply. Either way the server and the other clients go on.
-TEST_F(BackendNetwork, BadFramesCloseOrAnswerOnlyTheirOwnConnection) {
+TEST_P(BackendNetwork, BadFramesCloseOrAnswerOnlyTheirOwnConnection) {
     Player ray = remotePlayer("ray");
     Reply signup = newClient(&net())->customSignUp("id_raw", "pw_raw_secret");
     ASSERT_TRUE(signup.ok());
@@ -515,7 +516,7 @@ TEST_F(BackendNetwork, BadFramesCloseOrAnswerOnlyTheirOwnConnection) {
     EXPECT_EQ(num(ray.client->readOwnRows("userInfo"), "money"), 0);
 }
 
-TEST_F(BackendNetwork, ARequestOverTheCapIsRefusedBeforeItIsSent) {
+TEST_P(BackendNetwork, ARequestOverTheCapIsRefusedBeforeItIsSent) {
     Player sam = remotePlayer("sam");
     NetworkService& n = *nets.back();
     Reply big = sam.client->insertRow("userWindow", {{"Nick", std::string(backend::kMaxRequestBytes, 'y')}});
@@ -525,7 +526,7 @@ TEST_F(BackendNetwork, ARequestOverTheCapIsRefusedBeforeItIsSent) {
     EXPECT_FALSE(logged("closing client"));
 }
 
-TEST_F(BackendNetwork, AClientThatGoesAwayLeavesItsChatChannel) {
+TEST_P(BackendNetwork, AClientThatGoesAwayLeavesItsChatChannel) {
     Player tia = remotePlayer("tia");
     Player uma = remotePlayer("uma");
     std::vector<std::string> heard, left;
@@ -561,7 +562,7 @@ TEST_F(BackendNetwork, AClientThatGoesAwayLeavesItsChatChannel) {
     EXPECT_EQ(left, (std::vector<std::string>{"tia"}));
 }
 
-TEST_F(BackendNetwork, AMembershipMadeAgainOnANewConnectionOutlivesTheOldOne) {
+TEST_P(BackendNetwork, AMembershipMadeAgainOnANewConnectionOutlivesTheOldOne) {
     Player vic = remotePlayer("vic");
     const std::string ch = vic.client->chat().channelList(ChannelType::Public).json["rows"][0]["uuid"];
     NetworkService& old = net();
@@ -591,7 +592,7 @@ TEST_F(BackendNetwork, AMembershipMadeAgainOnANewConnectionOutlivesTheOldOne) {
     }));
 }
 
-TEST_F(BackendNetwork, ASilentClientIsClosedWhileAnIdleGameClientStays) {
+TEST_P(BackendNetwork, ASilentClientIsClosedWhileAnIdleGameClientStays) {
     server->stop();
     backend::NetworkServerSettings s;
     s.idleTimeout = 300ms;
@@ -608,7 +609,7 @@ TEST_F(BackendNetwork, ASilentClientIsClosedWhileAnIdleGameClientStays) {
     EXPECT_TRUE(n.call(Request{backend::op::kServerStatus, "", {}}).ok());
 }
 
-TEST_F(BackendNetwork, ASlowCallHoldsUpOnlyItsOwnClientWhichMayNotPileUpCalls) {
+TEST_P(BackendNetwork, ASlowCallHoldsUpOnlyItsOwnClientWhichMayNotPileUpCalls) {
     server->stop();
     GatedService gated(*service);
     backend::NetworkServerSettings s;
@@ -631,7 +632,7 @@ TEST_F(BackendNetwork, ASlowCallHoldsUpOnlyItsOwnClientWhichMayNotPileUpCalls) {
     server->stop(); // before the gate goes
 }
 
-TEST_F(BackendNetwork, ConnectionsFromOneAddressAreCappedAndAFreedPlaceIsTakenAgain) {
+TEST_P(BackendNetwork, ConnectionsFromOneAddressAreCappedAndAFreedPlaceIsTakenAgain) {
     server->stop();
     backend::NetworkServerSettings s;
     s.maxPerAddress = 2;
@@ -649,7 +650,7 @@ TEST_F(BackendNetwork, ConnectionsFromOneAddressAreCappedAndAFreedPlaceIsTakenAg
 
 // Password hashing runs on threads of its own: however many sign-ups and logins are under way, every
 // other call finds a free worker; a client's own calls still answer in the order they came.
-TEST_F(BackendNetwork, SignUpsAndLoginsWaitAmongThemselvesAndHoldUpNoOtherCall) {
+TEST_P(BackendNetwork, SignUpsAndLoginsWaitAmongThemselvesAndHoldUpNoOtherCall) {
     server->stop();
     GatedService gated(*service, backend::op::kCustomSignUp);
     backend::NetworkServerSettings s;
@@ -673,7 +674,7 @@ TEST_F(BackendNetwork, SignUpsAndLoginsWaitAmongThemselvesAndHoldUpNoOtherCall) 
 
 // The server tells the store which connection and address a call came by, so credential calls are
 // limited per connection: the eleventh login in a minute on one connection answers "429".
-TEST_F(BackendNetwork, CredentialCallsOverOneConnectionAreLimited) {
+TEST_P(BackendNetwork, CredentialCallsOverOneConnectionAreLimited) {
     NetworkService& n = net();
     for (int i = 0; i < 10; ++i)
         ASSERT_EQ(
@@ -688,7 +689,7 @@ TEST_F(BackendNetwork, CredentialCallsOverOneConnectionAreLimited) {
         "401");
 }
 
-TEST_F(BackendNetwork, OffLoopbackOnlyWithTlsAndTlsCarriesTheCalls) {
+TEST_P(BackendNetwork, OffLoopbackOnlyWithTlsAndTlsCarriesTheCalls) {
     const fs::path cert = dir / "cert.pem", key = dir / "key.pem";
     writeSelfSignedCert(cert, key);
 
@@ -745,3 +746,5 @@ TEST_F(BackendNetwork, OffLoopbackOnlyWithTlsAndTlsCarriesTheCalls) {
         EXPECT_TRUE(backend::isNoConnection(r)) << r.status << " " << r.message;
     }
 }
+
+TT_ON_BOTH_STORES(BackendNetwork);

@@ -1,9 +1,12 @@
 // Two servers on one database file, as two server processes share it: each its own connection, its
 // own lock and its own start-up. Calculations must not lose each other's writes, holdings must not go
 // below 0 between a read and a write, ids must not collide and one-per-player tables must stay so.
-#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -15,17 +18,18 @@ using backend::Request;
 
 namespace {
 
-class SharedStoreTest : public BackendTest {
+class SharedStoreTest : public StoreTest {
   protected:
     void SetUp() override {
-        BackendTest::SetUp();
+        StoreTest::SetUp();
+        if (IsSkipped()) return;
         backend::SqliteOptions o = options();
         o.serverName = "second";
         second = std::make_unique<backend::SqliteService>(o);
     }
     void TearDown() override {
         second.reset();
-        BackendTest::TearDown();
+        StoreTest::TearDown();
     }
     backend::Service& server(int i) { return i == 0 ? static_cast<backend::Service&>(*service) : *second; }
 
@@ -44,6 +48,18 @@ class SharedStoreTest : public BackendTest {
     static Json addOp(const std::string& column, std::int64_t v) {
         return Json::array({{{"column", column}, {"op", "add"}, {"value", v}}});
     }
+    // The answers of a subtraction race: paid, refused for want of money ("400"), anything else.
+    struct Tally {
+        std::atomic<int> paid{0}, refused{0}, other{0};
+        void count(const Reply& r) { ++(r.ok() ? paid : r.status == "400" ? refused : other); }
+    };
+
+    // Adds `v` to a column of the player's userInfo row through server `s`.
+    static Reply addTo(backend::Service& s, const RawPlayer& p, const std::string& column, std::int64_t v) {
+        return s.call(Request{backend::op::kUpdateRow,
+                              p.session,
+                              {{"table", "userInfo"}, {"inDate", p.userInfo}, {"ops", addOp(column, v)}}});
+    }
 
     std::unique_ptr<backend::SqliteService> second;
 };
@@ -53,14 +69,11 @@ class SharedStoreTest : public BackendTest {
 // 2 x 500 additions of 1, and a subtraction race over what the row can afford: every addition counts,
 // exactly the affordable subtractions succeed and every other one is told "400", never a "503" or a
 // silent loss.
-TEST_F(SharedStoreTest, CalculationsFromBothServersAllCount) {
+TEST_P(SharedStoreTest, CalculationsFromBothServersAllCount) {
     RawPlayer p = rawPlayer("ivy");
     std::atomic<int> failures{0};
     onBoth(500, [&](backend::Service& s, int, int) {
-        Reply r = s.call(Request{backend::op::kUpdateRow,
-                                 p.session,
-                                 {{"table", "userInfo"}, {"inDate", p.userInfo}, {"ops", addOp("exp", 1)}}});
-        if (!r.ok()) ++failures;
+        if (!addTo(s, p, "exp", 1).ok()) ++failures;
     });
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(backend::columnInt(ownRow(p.session, "userInfo"), "exp"), 1000);
@@ -69,28 +82,17 @@ TEST_F(SharedStoreTest, CalculationsFromBothServersAllCount) {
     ASSERT_TRUE(raw(backend::op::kUpdateRow, p.session,
                     {{"table", "userInfo"}, {"inDate", p.userInfo}, {"ops", addOp("money", 100)}})
                     .ok());
-    std::atomic<int> paid{0}, refused{0}, other{0};
-    onBoth(20, [&](backend::Service& s, int, int) {
-        Reply r =
-            s.call(Request{backend::op::kUpdateRow,
-                           p.session,
-                           {{"table", "userInfo"}, {"inDate", p.userInfo}, {"ops", addOp("money", -7)}}});
-        if (r.ok())
-            ++paid;
-        else if (r.status == "400")
-            ++refused;
-        else
-            ++other;
-    });
-    EXPECT_EQ(paid.load(), 14);
-    EXPECT_EQ(refused.load(), 26);
-    EXPECT_EQ(other.load(), 0);
+    Tally t;
+    onBoth(20, [&](backend::Service& s, int, int) { t.count(addTo(s, p, "money", -7)); });
+    EXPECT_EQ(t.paid.load(), 14);
+    EXPECT_EQ(t.refused.load(), 26);
+    EXPECT_EQ(t.other.load(), 0);
     EXPECT_EQ(backend::columnInt(ownRow(p.session, "userInfo"), "money"), 2);
 }
 
 // Accounts and rows created on both servers at once (the clock stands still, so ids cannot come from
 // the time alone): every one succeeds and no id is handed out twice.
-TEST_F(SharedStoreTest, IdsFromBothServersNeverCollide) {
+TEST_P(SharedStoreTest, IdsFromBothServersNeverCollide) {
     std::mutex mu;
     std::vector<std::string> gamerIds, rowIds;
     std::atomic<int> failures{0};
@@ -121,7 +123,7 @@ TEST_F(SharedStoreTest, IdsFromBothServersNeverCollide) {
 
 // Both servers take a new player's first insert of a one-per-player table at the same moment: both
 // answer the same single row.
-TEST_F(SharedStoreTest, SimultaneousFirstInsertsLeaveOneRow) {
+TEST_P(SharedStoreTest, SimultaneousFirstInsertsLeaveOneRow) {
     for (int round = 0; round < 10; ++round) {
         Reply up = raw(backend::op::kCustomSignUp, "",
                        {{"id", "first_" + std::to_string(round)}, {"password", "long_enough_secret"}});
@@ -145,7 +147,7 @@ TEST_F(SharedStoreTest, SimultaneousFirstInsertsLeaveOneRow) {
 
 // Claims and conditional updates racing from both servers: a claimed value goes to exactly one
 // caller, and of many "level 1 -> 2" tries exactly one applies.
-TEST_F(SharedStoreTest, ClaimsAndConditionsHoldAcrossServers) {
+TEST_P(SharedStoreTest, ClaimsAndConditionsHoldAcrossServers) {
     RawPlayer p = rawPlayer("jay");
     ASSERT_TRUE(raw(backend::op::kUpdateRow, p.session,
                     {{"table", "userInfo"}, {"inDate", p.userInfo}, {"ops", addOp("timeChip", 9)}})
@@ -175,7 +177,7 @@ TEST_F(SharedStoreTest, ClaimsAndConditionsHoldAcrossServers) {
 }
 
 // A server's start-up clears the chat presence its own last run left, not the other server's.
-TEST_F(SharedStoreTest, StartUpClearsOnlyItsOwnChatMembers) {
+TEST_P(SharedStoreTest, StartUpClearsOnlyItsOwnChatMembers) {
     RawPlayer a = rawPlayer("kim");
     RawPlayer b = rawPlayer("lou");
     ASSERT_TRUE(raw(backend::op::kChatJoin, a.session, {{"uuid", "channel-1"}}).ok());
@@ -195,14 +197,266 @@ TEST_F(SharedStoreTest, StartUpClearsOnlyItsOwnChatMembers) {
     second = std::make_unique<backend::SqliteService>(o);
     EXPECT_EQ(joined(), 2);
     // A member left by a store from before servers had names is nobody's: the next start clears it.
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(service->databasePath().string().c_str(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, "UPDATE chat_members SET server=''", nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
-    }
+    otherConnection()->exec("UPDATE chat_members SET server=''");
     EXPECT_EQ(joined(), 2);
     reopen();
     EXPECT_EQ(joined(), 0);
 }
+
+// Two players chat on two servers while a third polls on one of them all along: every line arrives
+// once, each sender's in the order sent, and a poll never jumps past a line another server has yet to
+// commit (it would never be delivered).
+TEST_P(SharedStoreTest, ChatAcrossServersArrivesOnceAndInOrder) {
+    RawPlayer a = rawPlayer("ada");
+    RawPlayer b = rawPlayer("bea");
+    RawPlayer c = rawPlayer("cyd");
+    for (const auto* p : {&a, &b, &c})
+        ASSERT_TRUE(raw(backend::op::kChatJoin, p->session, {{"uuid", "channel-1"}}).ok());
+    std::int64_t cursor = raw(backend::op::kChatPoll, c.session, {}).json["cursor"];
+    constexpr int kLines = 60;
+    std::atomic<int> sending{2}, refused{0};
+    std::vector<std::string> heard;
+    auto poll = [&] {
+        Reply r = second->call(Request{backend::op::kChatPoll, c.session, {{"cursor", cursor}}});
+        ASSERT_TRUE(r.ok()) << r.status;
+        cursor = r.json["cursor"];
+        for (const auto& e : r.json["events"])
+            if (e["kind"] == "chat") heard.push_back(e["text"]);
+    };
+    std::thread listener([&] {
+        while (sending > 0)
+            poll();
+    });
+    std::vector<std::thread> senders;
+    for (int s = 0; s < 2; ++s)
+        senders.emplace_back([&, s] {
+            const RawPlayer& who = s == 0 ? a : b;
+            for (int i = 0; i < kLines; ++i) {
+                Reply r = server(s).call(Request{backend::op::kChatSend,
+                                                 who.session,
+                                                 {{"text", std::string(1, "ab"[s]) + std::to_string(i)}}});
+                if (!r.ok()) ++refused;
+            }
+            --sending;
+        });
+    for (auto& t : senders)
+        t.join();
+    listener.join();
+    poll();
+    EXPECT_EQ(refused.load(), 0);
+    ASSERT_EQ(heard.size(), 2u * kLines);
+    int next[2] = {0, 0};
+    for (const auto& line : heard) {
+        const int s = line[0] == 'a' ? 0 : 1;
+        EXPECT_EQ(line.substr(1), std::to_string(next[s]++)) << line;
+    }
+}
+
+// A membership belongs to the server and connection that made it: the player's old connection on
+// the first server closing does not drop the membership it made again on the second.
+TEST_P(SharedStoreTest, AClosedConnectionDropsOnlyTheMembershipItMade) {
+    RawPlayer p = rawPlayer("eli");
+    RawPlayer looker = rawPlayer("fay");
+    auto join = [&](backend::Service& s, std::uint64_t connection) {
+        Request q{backend::op::kChatJoin, p.session, {{"uuid", "channel-2"}}};
+        q.connection = connection;
+        return s.call(q);
+    };
+    auto gone = [&](backend::Service& s, std::uint64_t connection) {
+        Request q{backend::op::kChatLeave, p.session, {{"connectionGone", true}}};
+        q.connection = connection;
+        return s.call(q);
+    };
+    auto joined = [&] {
+        Reply r = raw(backend::op::kChatChannels, looker.session, {});
+        return r.json["rows"].at(1).value("joinedUserCount", -1);
+    };
+    ASSERT_TRUE(join(*service, 7).ok());
+    ASSERT_TRUE(join(*second, 7).ok()); // the same number on another server is another connection
+    EXPECT_TRUE(gone(*service, 7).json.value("kept", false));
+    EXPECT_EQ(joined(), 1);
+    EXPECT_TRUE(gone(*second, 8).json.value("kept", false)); // another connection of that server
+    EXPECT_EQ(joined(), 1);
+    EXPECT_EQ(gone(*second, 7).json.value("channel", std::string()), "channel-2");
+    EXPECT_EQ(joined(), 0);
+}
+
+// A coupon for the first player only, redeemed by many players on both servers at once: exactly one
+// gets it.
+TEST_P(SharedStoreTest, AOneUseCouponGoesToExactlyOnePlayer) {
+    std::vector<RawPlayer> players;
+    for (int i = 0; i < 8; ++i)
+        players.push_back(rawPlayer("cp" + std::to_string(i)));
+    std::atomic<int> got{0}, taken{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] {
+            Reply r = server(i % 2).call(
+                Request{backend::op::kRedeemCoupon, players[i].session, {{"code", "TOYTIMECHIPS000001"}}});
+            if (r.ok()) ++got;
+            if (r.status == "409") ++taken;
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(got.load(), 1);
+    EXPECT_EQ(taken.load(), 7);
+}
+
+// Runs `body` in a process of its own (a server process beside this one) and answers its exit code:
+// the body's return value, 99 when it threw, -1 when the child did not end normally.
+template <class F> std::function<int()> inChild(F body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int rc = 99;
+        try {
+            rc = body();
+        } catch (...) {
+        }
+        std::_Exit(rc); // no destructors: the parent's connections are the parent's
+    }
+    return [pid] {
+        int status = 0;
+        if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    };
+}
+
+// Two server processes on one store, each with its own connection and start-up: 2 x 500 additions
+// of 1 end exact, of 2 x 20 subtractions exactly the affordable ones succeed and the rest answer
+// "400", and 10,000 accounts made on both at once have 10,000 different ids.
+TEST_P(SharedStoreTest, TwoServerProcessesShareOneStore) {
+    RawPlayer p = rawPlayer("max");
+    second.reset(); // the other server is the child's
+    ASSERT_TRUE(raw(backend::op::kUpdateRow, p.session,
+                    {{"table", "userInfo"}, {"inDate", p.userInfo}, {"ops", addOp("money", 100)}})
+                    .ok());
+    constexpr int kAccounts = 5000;
+    const fs::path childIds = dir / "child_ids";
+    // Each process: 500 additions, 20 subtractions of 7, then its share of the accounts (their ids
+    // go to `ids`). Answers the failures, the subtractions paid and those refused.
+    auto work = [&](backend::Service& s, const std::string& side, std::vector<std::string>& ids) {
+        int failures = 0;
+        for (int i = 0; i < 500; ++i)
+            if (!addTo(s, p, "exp", 1).ok()) ++failures;
+        Tally t;
+        for (int i = 0; i < 20; ++i)
+            t.count(addTo(s, p, "money", -7));
+        failures += t.other;
+        for (int i = 0; i < kAccounts; ++i) {
+            Reply r =
+                s.call(Request{backend::op::kFederationAuthorize, "", {{"token", side + std::to_string(i)}}});
+            if (!r.ok()) {
+                ++failures;
+                continue;
+            }
+            ids.push_back(r.json.value("gamerId", std::string()));
+        }
+        return std::tuple{failures, t.paid.load(), t.refused.load()};
+    };
+    auto child = inChild([&] {
+        backend::SqliteOptions o = options();
+        o.serverName = "child";
+        backend::SqliteService s(o);
+        std::vector<std::string> ids;
+        const auto [failures, paid, refused] = work(s, "child", ids);
+        std::ofstream out(childIds);
+        for (const auto& id : ids)
+            out << id << '\n';
+        out << "paid " << paid << " refused " << refused << '\n';
+        return failures == 0 && out ? 0 : 1;
+    });
+    std::vector<std::string> ids;
+    const auto [failures, paid, refused] = work(*service, "parent", ids);
+    ASSERT_EQ(child(), 0);
+    EXPECT_EQ(failures, 0);
+    std::ifstream in(childIds);
+    std::string line;
+    int childPaid = -1, childRefused = -1;
+    while (std::getline(in, line)) {
+        if (line.rfind("paid ", 0) == 0)
+            std::sscanf(line.c_str(), "paid %d refused %d", &childPaid, &childRefused);
+        else
+            ids.push_back(line);
+    }
+    EXPECT_EQ(paid + childPaid, 14);
+    EXPECT_EQ(refused + childRefused, 26);
+    const backend::Json row = ownRow(p.session, "userInfo");
+    EXPECT_EQ(backend::columnInt(row, "exp"), 1000);
+    EXPECT_EQ(backend::columnInt(row, "money"), 2);
+    ASSERT_EQ(ids.size(), 2u * kAccounts);
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 2u * kAccounts);
+}
+
+// Servers starting side by side on a new store: each builds the tables and seeds them, one after the
+// other, and every one comes up on a store that works.
+TEST_P(SharedStoreTest, ServersStartingTogetherOnANewStoreAllComeUp) {
+    std::unique_ptr<PgSchema> fresh;
+    backend::SqliteOptions o = options();
+    o.folder = dir / "fresh";
+    if (onPostgres()) {
+        fresh = std::make_unique<PgSchema>();
+        o.postgres = fresh->conninfo();
+    }
+    std::vector<std::unique_ptr<backend::SqliteService>> servers(4);
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < servers.size(); ++i)
+        threads.emplace_back([&, i] {
+            backend::SqliteOptions mine = o;
+            mine.serverName = "s" + std::to_string(i);
+            try {
+                servers[i] = std::make_unique<backend::SqliteService>(mine);
+            } catch (const std::exception& e) {
+                ++failed;
+                ADD_FAILURE() << e.what();
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    ASSERT_EQ(failed.load(), 0);
+    for (auto& s : servers) {
+        Reply up = s->call(Request{backend::op::kCustomSignUp,
+                                   "",
+                                   {{"id", "id_" + std::to_string(reinterpret_cast<std::uintptr_t>(s.get()))},
+                                    {"password", "long_enough_secret"}}});
+        ASSERT_TRUE(up.ok()) << up.status << " " << up.message;
+        Reply chart =
+            s->call(Request{backend::op::kChart, up.tokens.session.reveal(), {{"chartId", "shop-v1"}}});
+        EXPECT_TRUE(chart.ok()) << chart.status;
+    }
+    servers.clear();
+}
+
+// One ID signed up on both servers at once, and one nickname taken: each goes to one caller, the
+// other is told it is taken.
+TEST_P(SharedStoreTest, OneIdOrNicknameTakenOnBothServersGoesToOne) {
+    // The statuses of `requestOn(s)` sent to both servers at once, in sorted order.
+    auto atOnce = [&](const std::function<Request(int)>& requestOn) {
+        std::vector<std::string> status(2);
+        std::vector<std::thread> threads;
+        for (int s = 0; s < 2; ++s)
+            threads.emplace_back([&, s] { status[s] = server(s).call(requestOn(s)).status; });
+        for (auto& t : threads)
+            t.join();
+        std::sort(status.begin(), status.end());
+        return status;
+    };
+    const std::vector<std::string> signedUp{"201", "409"}, named{"204", "409"};
+    for (int round = 0; round < 5; ++round) {
+        const std::string id = "same_" + std::to_string(round);
+        EXPECT_EQ(atOnce([&](int) {
+                      return Request{
+                          backend::op::kCustomSignUp, "", {{"id", id}, {"password", "long_enough_secret"}}};
+                  }),
+                  signedUp)
+            << round;
+    }
+    RawPlayer a = rawPlayer("gil"), b = rawPlayer("hub");
+    EXPECT_EQ(
+        atOnce([&](int s) {
+            return Request{backend::op::kCreateNickname, (s == 0 ? a : b).session, {{"nickname", "prize"}}};
+        }),
+        named);
+}
+
+TT_ON_BOTH_STORES(SharedStoreTest);

@@ -1,5 +1,4 @@
 // Rank and chat: two or more clients on one back end see one ranking and one chat.
-#include <sqlite3.h>
 
 #include "services/backend_fixture.h"
 
@@ -48,7 +47,7 @@ std::string firstChannel(Client& c) {
 
 } // namespace
 
-TEST_F(BackendTest, RankOrdersByThumbsUpWithOwnPlace) {
+TEST_P(StoreTest, RankOrdersByThumbsUpWithOwnPlace) {
     std::vector<Player> ps;
     const std::vector<std::pair<std::string, int>> scores = {
         {"wes", 120}, {"xia", 300}, {"yan", 120}, {"zoe", 50}};
@@ -90,7 +89,7 @@ TEST_F(BackendTest, RankOrdersByThumbsUpWithOwnPlace) {
     EXPECT_EQ(c.updateRank("userInfo", "money", late.userInfo, 1).status, "404");
 }
 
-TEST_F(BackendTest, ChatChannelsCarryLinesBetweenClients) {
+TEST_P(StoreTest, ChatChannelsCarryLinesBetweenClients) {
     Player a = makePlayer("amy");
     Player b = makePlayer("ben");
     Heard ha, hb;
@@ -151,7 +150,7 @@ TEST_F(BackendTest, ChatChannelsCarryLinesBetweenClients) {
     EXPECT_EQ(a.client->chat().channelList(ChannelType::Public).json["rows"][0]["joinedUserCount"], 1);
 }
 
-TEST_F(BackendTest, ChatBlockingFilterAndRepeatMute) {
+TEST_P(StoreTest, ChatBlockingFilterAndRepeatMute) {
     Player a = makePlayer("dan");
     Player b = makePlayer("eva");
     Heard ha;
@@ -219,7 +218,7 @@ std::vector<std::string> texts(const Reply& poll) {
 // What a member sees of chat starts where it joined: a poll from the very first event shows nothing
 // said before. Whispers belong to the gamer they were sent to, not to whoever holds that nickname
 // later. Old events are not kept, and the filter's replacement text is bounded.
-TEST_F(BackendTest, ChatShowsOnlyWhatCameAfterTheJoinAndWhispersFollowTheGamer) {
+TEST_P(StoreTest, ChatShowsOnlyWhatCameAfterTheJoinAndWhispersFollowTheGamer) {
     RawPlayer a = rawPlayer("dora");
     RawPlayer b = rawPlayer("emil");
     ASSERT_TRUE(raw(backend::op::kChatJoin, a.session, {{"uuid", "channel-1"}}).ok());
@@ -253,15 +252,12 @@ TEST_F(BackendTest, ChatShowsOnlyWhatCameAfterTheJoinAndWhispersFollowTheGamer) 
     // Two hours on, one more line: the old ones are gone from the store.
     now += std::chrono::hours(2);
     ASSERT_TRUE(raw(backend::op::kChatSend, a.session, {{"text", "much later"}}).ok());
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(service->databasePath().string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT group_concat(text, '|') FROM chat_events WHERE text<>''", -1,
-                                 &st, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "much later");
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    std::string kept;
+    auto db = otherConnection();
+    auto st = db->prepare("SELECT text FROM chat_events WHERE text<>'' ORDER BY id");
+    while (st.step())
+        kept += (kept.empty() ? "" : "|") + st.text(0);
+    EXPECT_EQ(kept, "much later");
 }
+
+TT_ON_BOTH_STORES(StoreTest);

@@ -3,24 +3,14 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <thread>
 
-#include "services/backend/sql.h"
+#include "services/backend/sqlite_driver.h"
 #include "services/backend_fixture.h"
 
 using namespace betest;
 
 namespace {
-
-// A second connection to the store's database, as another process would hold it.
-class OtherConnection {
-  public:
-    explicit OtherConnection(const fs::path& file) { sqlite3_open(file.string().c_str(), &db_); }
-    ~OtherConnection() { sqlite3_close(db_); }
-    int exec(const char* sqlText) { return sqlite3_exec(db_, sqlText, nullptr, nullptr, nullptr); }
-
-  private:
-    sqlite3* db_ = nullptr;
-};
 
 void writeFile(const fs::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::trunc);
@@ -37,7 +27,7 @@ std::string readFile(const fs::path& p) {
 // Every failure inside the store is an answer that says what kind it was, in process as over the wire:
 // "busy, try again" for a database locked past the wait, a damaged-store fault (logged) for stored data
 // that does not read, "400" without the JSON library's internals for an argument of the wrong type.
-TEST_F(BackendTest, FaultsInsideTheStoreAnswerWhatKindTheyAre) {
+TEST_P(StoreTest, FaultsInsideTheStoreAnswerWhatKindTheyAre) {
     service.reset();
     backend::SqliteOptions o = options();
     o.busyTimeoutMs = 20;
@@ -50,21 +40,21 @@ TEST_F(BackendTest, FaultsInsideTheStoreAnswerWhatKindTheyAre) {
                     {"ops", {{{"column", "money"}, {"op", "add"}, {"value", 1}}}}});
     };
     {
-        OtherConnection other(service->databasePath());
-        ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+        // Another writer holds the row (on SQLite, the whole database) past the wait.
+        auto other = otherConnection();
+        other->begin(true);
+        other->prepare("SELECT money FROM \"t_userInfo\" WHERE inDate=?" + other->forUpdate())
+            .bind(1, p.userInfo)
+            .run();
         Reply busy = addMoney();
         EXPECT_EQ(busy.status, "503") << busy.message;
         EXPECT_EQ(busy.error, "ServerBusyException");
-        other.exec("ROLLBACK");
+        other->rollback();
     }
     EXPECT_TRUE(addMoney().ok());
     EXPECT_EQ(backend::columnInt(ownRow(p.session, "userInfo"), "money"), 1);
 
-    {
-        OtherConnection other(service->databasePath());
-        ASSERT_EQ(other.exec("UPDATE charts SET row_json='{\"cut off' WHERE chart_id='shop-v1' AND idx=0"),
-                  SQLITE_OK);
-    }
+    otherConnection()->exec("UPDATE charts SET row_json='{\"cut off' WHERE chart_id='shop-v1' AND idx=0");
     serverLog.clear();
     Reply damaged = raw(backend::op::kChart, p.session, {{"chartId", "shop-v1"}});
     EXPECT_EQ(damaged.status, "500");
@@ -79,7 +69,7 @@ TEST_F(BackendTest, FaultsInsideTheStoreAnswerWhatKindTheyAre) {
 
 // A seed file with a number no setting can hold stops the service with the file and the key named
 // (converting 1e300 to an integer blindly is undefined).
-TEST_F(BackendTest, SeedNumbersOutOfRangeStopTheServiceWithAClearError) {
+TEST_P(StoreTest, SeedNumbersOutOfRangeStopTheServiceWithAClearError) {
     service.reset();
     const fs::path seeds = dir / "seeds";
     fs::copy(TT_DATA_DIR "/backend", seeds, fs::copy_options::recursive);
@@ -133,7 +123,7 @@ TEST(SqlCache, KeepsABoundedNumberOfStatementsAndHeldOnesStayValid) {
     const fs::path file =
         fs::temp_directory_path() / ("tt_sql_cache_" + std::to_string(::getpid()) + ".sqlite");
     {
-        backend::sql::Db db(file);
+        backend::sql::SqliteDb db(file);
         db.exec("CREATE TABLE t(x INTEGER)");
         db.exec("INSERT INTO t VALUES(41)");
         auto held = db.prepare("SELECT x + ? FROM t");
@@ -143,16 +133,61 @@ TEST(SqlCache, KeepsABoundedNumberOfStatementsAndHeldOnesStayValid) {
             ASSERT_TRUE(s.step());
             EXPECT_EQ(s.integer(0), 41 + i);
         }
-        EXPECT_LE(db.cachedStatements(), backend::sql::Db::kCachedStatements);
+        EXPECT_LE(db.cachedStatements(), backend::sql::SqliteDb::kCachedStatements);
         ASSERT_TRUE(held.step());
         EXPECT_EQ(held.integer(0), 42);
     }
     fs::remove(file);
 }
 
+// Statements are written with "?" and "?N" marks; PostgreSQL numbers them "$N". Marks inside quoted
+// texts and names are not parameters and stay as they are.
+TEST(SqlMarks, NumbersParametersOutsideQuotes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT a FROM t WHERE b=? AND c=?", "SELECT a FROM t WHERE b=$1 AND c=$2"},
+        {"VALUES(?1) ON CONFLICT DO UPDATE SET v=CASE WHEN v > ?1 THEN v ELSE ?1 END",
+         "VALUES($1) ON CONFLICT DO UPDATE SET v=CASE WHEN v > $1 THEN v ELSE $1 END"},
+        {"SELECT ?2, ?", "SELECT $2, $3"},
+        {"SELECT 'what?' || ? FROM \"odd?name\"", "SELECT 'what?' || $1 FROM \"odd?name\""},
+        {"SELECT 'it''s?', ?", "SELECT 'it''s?', $1"},
+        {"SELECT ?10", "SELECT $10"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(backend::sql::numberedMarks(in), out) << in;
+}
+
+// A PostgreSQL server that drops the store's connection (a restart, a network fault): the call under
+// way answers that the store cannot be reached, and the next call connects again.
+TEST_P(StoreTest, ALostDatabaseConnectionIsOpenedAgain) {
+    if (!onPostgres()) GTEST_SKIP() << "a SQLite database is a file: there is no connection to lose";
+    RawPlayer p = rawPlayer("hal");
+    auto dropped = otherConnection();
+    auto kill = dropped->prepare("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
+                                 "application_name=? AND pid<>pg_backend_pid()");
+    kill.bind(1, pg->name());
+    ASSERT_TRUE(kill.step());
+    EXPECT_EQ(kill.integer(0), 1);
+    kill.reset();
+    // Gone from the server's list once its process has ended.
+    for (int i = 0; i < 500; ++i) {
+        auto left = dropped->prepare("SELECT COUNT(*) FROM pg_stat_activity WHERE application_name=? AND "
+                                     "pid<>pg_backend_pid()");
+        left.bind(1, pg->name());
+        if (left.step() && left.integer(0) == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Reply lost = raw(backend::op::kReadOwnRows, p.session, {{"table", "userInfo"}});
+    EXPECT_EQ(lost.status, "500");
+    EXPECT_EQ(lost.error, "StoreUnavailableException");
+    Reply again = raw(backend::op::kReadOwnRows, p.session, {{"table", "userInfo"}});
+    EXPECT_TRUE(again.ok()) << again.status << " " << again.message;
+    EXPECT_EQ(backend::replyRows(again).size(), 1u);
+}
+
 // Updates of ever different sets of columns (each a statement of its own) leave the store's memory
 // where it was, give or take its page cache.
-TEST_F(BackendTest, UpdatesOfEverDifferentColumnsDoNotGrowTheStore) {
+TEST_P(StoreTest, UpdatesOfEverDifferentColumnsDoNotGrowTheStore) {
+    if (onPostgres()) GTEST_SKIP() << "SQLite's statement cache: the PostgreSQL driver keeps no statements";
     RawPlayer p = rawPlayer("gus");
     const std::string toy = raw(backend::op::kInsertRow, p.session, {{"table", "toy"}}).json["inDate"];
     const char* toys[] = {"Adam",  "Baba",    "Baxter", "Bianca",  "Charlie", "Dino",
@@ -172,3 +207,5 @@ TEST_F(BackendTest, UpdatesOfEverDifferentColumnsDoNotGrowTheStore) {
         update(mask);
     EXPECT_LT(sqlite3_memory_used() - settled, 8 * 1024 * 1024);
 }
+
+TT_ON_BOTH_STORES(StoreTest);

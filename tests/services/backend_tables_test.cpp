@@ -60,7 +60,7 @@ std::map<std::string, std::string> expectedNewRow(const std::string& table, cons
 
 } // namespace
 
-TEST_F(BackendTest, NewAccountRowsHoldExactlyTheInitialColumns) {
+TEST_P(StoreTest, NewAccountRowsHoldExactlyTheInitialColumns) {
     Player p = makePlayer("alice");
     for (const std::string table : {"userInfo", "userTicket", "toy", "toyCastle", "userWindow"}) {
         SCOPED_TRACE(table);
@@ -91,7 +91,7 @@ TEST_F(BackendTest, NewAccountRowsHoldExactlyTheInitialColumns) {
     EXPECT_EQ(expectedNewRow("toy", "").size(), 39u * 2 + 16);
 }
 
-TEST_F(BackendTest, SecondInsertOfAPlayerTableAnswersTheExistingRow) {
+TEST_P(StoreTest, SecondInsertOfAPlayerTableAnswersTheExistingRow) {
     Player p = makePlayer("bob");
     Reply again = p.client->insertRow("userInfo", {{"money", std::int64_t{500}}});
     ASSERT_TRUE(again.ok());
@@ -100,7 +100,7 @@ TEST_F(BackendTest, SecondInsertOfAPlayerTableAnswersTheExistingRow) {
     EXPECT_EQ(own(*p.client, "userInfo", "money"), 0);
 }
 
-TEST_F(BackendTest, TransactionMixesSetsAndCalculations) {
+TEST_P(StoreTest, TransactionMixesSetsAndCalculations) {
     Player p = makePlayer("carol");
     Client& c = *p.client;
     Reply r = c.transactionWrite(
@@ -122,7 +122,7 @@ TEST_F(BackendTest, TransactionMixesSetsAndCalculations) {
                     .ok());
 }
 
-TEST_F(BackendTest, FailingThirdUpdateRollsBackTheWholeTransaction) {
+TEST_P(StoreTest, FailingThirdUpdateRollsBackTheWholeTransaction) {
     Player p = makePlayer("dave");
     Client& c = *p.client;
     ASSERT_TRUE(c.updateRow(update("userInfo", p.userInfo).add("money", 1000).add("timeChip", 50)).ok());
@@ -150,7 +150,7 @@ TEST_F(BackendTest, FailingThirdUpdateRollsBackTheWholeTransaction) {
     }
 }
 
-TEST_F(BackendTest, HoldingsNeverGoBelowZero) {
+TEST_P(StoreTest, HoldingsNeverGoBelowZero) {
     Player p = makePlayer("erin");
     Client& c = *p.client;
     ASSERT_TRUE(c.updateRow(update("userInfo", p.userInfo).add("money", 300)).ok());
@@ -172,7 +172,7 @@ TEST_F(BackendTest, HoldingsNeverGoBelowZero) {
     EXPECT_EQ(c.updateRow(update("userInfo", p.userInfo).add("exp", 3000000000LL)).status, "400");
 }
 
-TEST_F(BackendTest, PlayersReachOnlyTheirOwnRows) {
+TEST_P(StoreTest, PlayersReachOnlyTheirOwnRows) {
     Player a = makePlayer("frank");
     Player b = makePlayer("grace");
     // Writes to another player's private or public row.
@@ -217,7 +217,7 @@ TEST_F(BackendTest, PlayersReachOnlyTheirOwnRows) {
     EXPECT_EQ(num(a.client->readOwnRows("guildPublic"), "mine"), 7);
 }
 
-TEST_F(BackendTest, MalformedRequestsGetTheirStatusAndChangeNothing) {
+TEST_P(StoreTest, MalformedRequestsGetTheirStatusAndChangeNothing) {
     Player p = makePlayer("heidi");
     Client& c = *p.client;
     struct Case {
@@ -258,7 +258,7 @@ TEST_F(BackendTest, MalformedRequestsGetTheirStatusAndChangeNothing) {
     EXPECT_TRUE(c.updateRow(update("userTicket", p.userTicket).add("gold", 1)).ok());
 }
 
-TEST_F(BackendTest, TransactionReadAnswersInReadOrder) {
+TEST_P(StoreTest, TransactionReadAnswersInReadOrder) {
     Player p = makePlayer("ivan");
     Client& c = *p.client;
     ASSERT_TRUE(c.updateRow(update("userInfo", p.userInfo).add("money", 77)).ok());
@@ -280,7 +280,7 @@ TEST_F(BackendTest, TransactionReadAnswersInReadOrder) {
     EXPECT_EQ(c.transactionRead({}).status, "400");
 }
 
-TEST_F(BackendTest, StoreSurvivesAReopenWithEverythingIntact) {
+TEST_P(StoreTest, StoreSurvivesAReopenWithEverythingIntact) {
     std::string userInfo, gamerId;
     {
         Player p = makePlayer("judy");
@@ -316,7 +316,7 @@ TEST_F(BackendTest, StoreSurvivesAReopenWithEverythingIntact) {
 
 // Values come as bare numbers and texts or as typed cells ({"N": ...} / {"S": ...}); every write that
 // takes a value stores what the cell says.
-TEST_F(BackendTest, TypedValueCellsReachTheirColumns) {
+TEST_P(StoreTest, TypedValueCellsReachTheirColumns) {
     RawPlayer p = rawPlayer("kate");
     using backend::Json;
     ASSERT_TRUE(raw(backend::op::kInsertRow, p.session,
@@ -358,7 +358,7 @@ TEST_F(BackendTest, TypedValueCellsReachTheirColumns) {
 
 // Numbers a column cannot hold are refused with "400", never wrapped or rounded into something else:
 // 2^64 - 1 read as a signed number would be -1, a 23-digit integer or 1e300 arrives as floating point.
-TEST_F(BackendTest, NumbersOutOfRangeAreRefusedAndChangeNothing) {
+TEST_P(StoreTest, NumbersOutOfRangeAreRefusedAndChangeNothing) {
     RawPlayer p = rawPlayer("liam");
     using backend::Json;
     const Json huge = Json::parse("18446744073709551615");
@@ -408,7 +408,7 @@ TEST_F(BackendTest, NumbersOutOfRangeAreRefusedAndChangeNothing) {
 // An update by key column touches only the caller's rows of a public table, and "nothing of yours
 // matched" is one answer whether another player holds the value or nobody does: the call tells nothing
 // about other players' values.
-TEST_F(BackendTest, UpdateByKeyAnswersAlikeWhetherOrNotOthersHoldTheValue) {
+TEST_P(StoreTest, UpdateByKeyAnswersAlikeWhetherOrNotOthersHoldTheValue) {
     RawPlayer a = rawPlayer("mona");
     RawPlayer b = rawPlayer("nils");
     using backend::Json;
@@ -445,7 +445,7 @@ TEST_F(BackendTest, UpdateByKeyAnswersAlikeWhetherOrNotOthersHoldTheValue) {
 
 // A player's storage is bounded: one island row, and all of a player's rows together hold at most
 // 1 MB, however they are filled (each row alone may hold up to 400 KB).
-TEST_F(BackendTest, EachPlayerStoresOneIslandAndAMegabyteInAll) {
+TEST_P(StoreTest, EachPlayerStoresOneIslandAndAMegabyteInAll) {
     RawPlayer p = rawPlayer("olaf");
     using backend::Json;
     auto island = [&](const std::string& name) {
@@ -485,3 +485,5 @@ TEST_F(BackendTest, EachPlayerStoresOneIslandAndAMegabyteInAll) {
                      {"ops", {{{"column", "guild"}, {"op", "set"}, {"value", big}}}}})
                     .ok());
 }
+
+TT_ON_BOTH_STORES(StoreTest);

@@ -1,8 +1,10 @@
-// toytactics-backend: serves the SQLite back-end store to game clients over WebSocket.
+// toytactics-backend: serves the back-end store to game clients over WebSocket.
 //
 // It listens on loopback unless --address says otherwise, and off loopback only with TLS (--tls-cert and
-// --tls-key). The database lives in --folder (default "./backend", created when missing), its log in
-// the folder's logs/ (and on stdout; errors on stderr). Prints "listening on <address>:<port>" once
+// --tls-key). The store is a SQLite database in --folder (default "./backend", created when missing) or,
+// with --store postgres, the PostgreSQL database --pg names (several servers may share one, each with
+// its own --name). The log lives in the folder's logs/ (and on stdout; errors on stderr); the
+// connection string is never logged. Prints "listening on <address>:<port>" once
 // ready; stops on SIGINT or SIGTERM. See --help.
 
 #include <chrono>
@@ -25,6 +27,8 @@ int main(int argc, char** argv) {
     eng::LogOptions logOptions;
     std::string seedData;
     std::string serverName = "main";
+    std::string store = "sqlite";
+    std::string pg;
     long idleMs = s.idleTimeout.count();
 
     CLI::App app("Serves the back-end store to game clients over WebSocket.", "toytactics-backend");
@@ -32,6 +36,17 @@ int main(int argc, char** argv) {
     app.add_option("--folder", folder, "database folder, created when missing (default ./backend)")
         ->type_name("DIR")
         ->check(eng::cli::nonEmpty("a folder"));
+    app.add_option("--store", store,
+                   "where the store lives: sqlite (in --folder, the default) or postgres (--pg)")
+        ->type_name("KIND")
+        ->check(CLI::IsMember({"sqlite", "postgres"}));
+    auto* pgOption =
+        app.add_option(
+               "--pg", pg,
+               "PostgreSQL connection string (libpq form, e.g. \"host=db dbname=toytactics user=tt\"); "
+               "keep a password in PGPASSWORD or ~/.pgpass rather than here")
+            ->type_name("CONNINFO")
+            ->check(eng::cli::nonEmpty("a connection string"));
     app.add_option("--name", serverName,
                    "this server's name among servers sharing the database; each needs its own "
                    "(default main)")
@@ -64,6 +79,12 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}));
     eng::cli::addLogOptions(app, logOptions, "FOLDER/logs/toytactics-backend.log");
     eng::cli::addSeedDataOption(app, seedData);
+    app.callback([&] {
+        if (store == "postgres" && pgOption->count() == 0)
+            throw CLI::ValidationError("--store postgres", "needs --pg CONNINFO");
+        if (store == "sqlite" && pgOption->count() > 0)
+            throw CLI::ValidationError("--pg", "is for --store postgres");
+    });
     if (auto code = eng::cli::parse(app, argc, argv, std::cout, std::cerr)) return *code;
     s.idleTimeout = std::chrono::milliseconds(idleMs);
     eng::cli::useSeedData(seedData);
@@ -79,6 +100,7 @@ int main(int argc, char** argv) {
     try {
         backend::SqliteOptions o;
         o.folder = folder;
+        if (store == "postgres") o.postgres = pg;
         o.serverName = serverName;
         o.log = [&log](const std::string& line) { log.write(eng::LogLevel::Info, "store: " + line); };
         backend::SqliteService store(std::move(o));

@@ -1,0 +1,224 @@
+#include "services/backend/pg_driver.h"
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <optional>
+
+namespace backend::sql {
+
+namespace {
+
+struct ClearResult {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ClearResult>;
+
+Fault faultOf(std::string_view state) {
+    if (state.size() != 5) return Fault::Io; // no answer from the server at all
+    const std::string_view cls = state.substr(0, 2);
+    if (cls == "23") return Fault::Constraint;
+    if (state == "40001" || state == "40P01" || state == "55P03" || state == "57014" || state == "53200" ||
+        state == "53300")
+        return Fault::Busy;
+    if (state == "53100") return Fault::Full;
+    if (cls == "54") return Fault::TooBig;
+    if (state == "XX001" || state == "XX002") return Fault::Damaged;
+    if (cls == "08" || cls == "57" || cls == "58") return Fault::Io;
+    return Fault::Other;
+}
+
+// Throws unless the result is a success. Only the server's primary message and code are quoted.
+Result checked(PGconn* conn, PGresult* raw, const char* what) {
+    Result r(raw);
+    const ExecStatusType s = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK) return r;
+    std::string state, message;
+    if (r) {
+        if (const char* f = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE)) state = f;
+        if (const char* f = PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY)) message = f;
+    }
+    if (message.empty()) message = PQstatus(conn) == CONNECTION_BAD ? "connection lost" : "no result";
+    throw Error(std::string("postgres ") + what + ": " + message + (state.empty() ? "" : " (" + state + ")"),
+                faultOf(state));
+}
+
+class PgCursor : public Cursor {
+  public:
+    PgCursor(PgDb& db, std::string sqlText) : db_(db), sql_(numberedMarks(sqlText)) {}
+
+    void bind(int i, std::int64_t v) override { slot(i) = std::to_string(v); }
+    void bind(int i, std::string_view v) override { slot(i) = std::string(v); }
+    void bindNull(int i) override { slot(i).reset(); }
+    bool step() override {
+        if (!result_) run();
+        return ++row_ < PQntuples(result_.get());
+    }
+    std::int64_t integer(int col) const override {
+        const char* p = PQgetvalue(result_.get(), row_, col);
+        std::int64_t n = 0;
+        const std::size_t len = static_cast<std::size_t>(PQgetlength(result_.get(), row_, col));
+        std::from_chars(p, p + len, n); // NULL reads as 0, as SQLite's does
+        return n;
+    }
+    std::string text(int col) const override {
+        return std::string(PQgetvalue(result_.get(), row_, col),
+                           static_cast<std::size_t>(PQgetlength(result_.get(), row_, col)));
+    }
+    bool isNull(int col) const override { return PQgetisnull(result_.get(), row_, col) != 0; }
+    void reset() override {
+        result_.reset();
+        params_.clear();
+        row_ = -1;
+    }
+
+  private:
+    std::optional<std::string>& slot(int i) {
+        if (static_cast<std::size_t>(i) > params_.size()) params_.resize(static_cast<std::size_t>(i));
+        return params_[static_cast<std::size_t>(i) - 1];
+    }
+    void run() {
+        std::vector<const char*> values;
+        values.reserve(params_.size());
+        for (const auto& p : params_)
+            values.push_back(p ? p->c_str() : nullptr);
+        const std::string& name = db_.prepared(sql_);
+        result_ = checked(db_.raw(),
+                          PQexecPrepared(db_.raw(), name.c_str(), static_cast<int>(values.size()),
+                                         values.data(), nullptr, nullptr, 0),
+                          "statement");
+        std::int64_t n = 0;
+        const char* tuples = PQcmdTuples(result_.get());
+        std::from_chars(tuples, tuples + std::char_traits<char>::length(tuples), n);
+        db_.setChanges(n);
+        row_ = -1;
+    }
+
+    PgDb& db_;
+    std::string sql_;
+    std::vector<std::optional<std::string>> params_;
+    Result result_;
+    int row_ = -1;
+};
+
+} // namespace
+
+void PgDb::Close::operator()(pg_conn* c) const {
+    PQfinish(c);
+}
+
+PgDb::PgDb(const std::string& conninfo, int lockTimeoutMs)
+    : conninfo_(conninfo), lockTimeoutMs_(lockTimeoutMs) {
+    connect();
+}
+
+PgDb::~PgDb() = default;
+
+void PgDb::connect() {
+    // Statements prepared on a lost connection went with it.
+    cache_.clear();
+    lru_.clear();
+    stale_.clear();
+    conn_.reset(PQconnectdb(conninfo_.c_str()));
+    if (!conn_) throw Error("postgres: out of memory", Fault::Busy);
+    if (PQstatus(conn_.get()) != CONNECTION_OK) {
+        // libpq's own message names the host and the user, never the password.
+        std::string msg = PQerrorMessage(conn_.get());
+        while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' '))
+            msg.pop_back();
+        conn_.reset();
+        throw Error("postgres: cannot connect: " + msg, Fault::Io);
+    }
+    // The server's notices ("already exists, skipping") are of no use to anyone here.
+    PQsetNoticeProcessor(
+        conn_.get(), [](void*, const char*) {}, nullptr);
+    PQsetClientEncoding(conn_.get(), "UTF8");
+    exec("SET lock_timeout = " + std::to_string(lockTimeoutMs_));
+}
+
+// A connection the server dropped (a restart, a network fault) is opened again before the next
+// transaction or statement outside one; inside one the work is lost anyway and answers Io.
+void PgDb::reconnectIfLost() {
+    if (inTransaction_ || (conn_ && PQstatus(conn_.get()) == CONNECTION_OK)) return;
+    connect();
+}
+
+const std::string& PgDb::prepared(const std::string& sqlText) {
+    if (auto it = cache_.find(sqlText); it != cache_.end()) {
+        lru_.splice(lru_.begin(), lru_, it->second);
+        return it->second->second;
+    }
+    // Parameter types are left to the server, which takes them from where each one stands (a column,
+    // a comparison), as SQLite takes any value anywhere.
+    std::string name = "tt" + std::to_string(++nextName_);
+    checked(conn_.get(), PQprepare(conn_.get(), name.c_str(), sqlText.c_str(), 0, nullptr), "prepare");
+    lru_.emplace_front(sqlText, std::move(name));
+    cache_.emplace(lru_.front().first, lru_.begin());
+    while (lru_.size() > kCachedStatements) {
+        cache_.erase(lru_.back().first);
+        stale_.push_back(std::move(lru_.back().second));
+        lru_.pop_back();
+    }
+    if (!inTransaction_) dropStale();
+    return lru_.front().second;
+}
+
+// DEALLOCATE fails inside a failed transaction, so it waits for the next moment outside one.
+void PgDb::dropStale() {
+    for (const auto& name : stale_)
+        Result(PQexec(conn_.get(), ("DEALLOCATE " + name).c_str()));
+    stale_.clear();
+}
+
+void PgDb::exec(const std::string& sqlText) {
+    reconnectIfLost();
+    checked(conn_.get(), PQexec(conn_.get(), sqlText.c_str()), "exec");
+}
+
+Stmt PgDb::prepare(const std::string& sqlText) {
+    reconnectIfLost();
+    return Stmt(std::make_unique<PgCursor>(*this, sqlText));
+}
+
+void PgDb::begin(bool write) {
+    // Writers see what others committed before each statement and lock what they change; a reader
+    // sees one snapshot throughout.
+    reconnectIfLost();
+    dropStale();
+    exec(write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    inTransaction_ = true;
+}
+
+void PgDb::commit() {
+    Result r = checked(conn_.get(), PQexec(conn_.get(), "COMMIT"), "commit");
+    inTransaction_ = false;
+    // A transaction that failed part-way answers COMMIT with a rollback: it did not happen.
+    if (std::string_view(PQcmdStatus(r.get())) == "ROLLBACK")
+        throw Error("postgres commit: the transaction was rolled back", Fault::Busy);
+}
+
+void PgDb::rollback() {
+    inTransaction_ = false;
+    if (PQstatus(conn_.get()) != CONNECTION_OK) return;
+    checked(conn_.get(), PQexec(conn_.get(), "ROLLBACK"), "rollback");
+}
+
+void PgDb::lockName(std::string_view name) {
+    // Per schema, so stores in different schemas of one database do not wait for each other.
+    auto st = prepare("SELECT pg_advisory_xact_lock(hashtext(current_schema() || ':' || ?))");
+    st.bind(1, name);
+    st.run();
+}
+
+std::vector<std::string> PgDb::columnsOf(const std::string& table) {
+    std::vector<std::string> out;
+    auto st =
+        prepare("SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() "
+                "AND table_name = ? ORDER BY ordinal_position");
+    st.bind(1, table);
+    while (st.step())
+        out.push_back(st.text(0));
+    return out;
+}
+
+} // namespace backend::sql

@@ -1,0 +1,136 @@
+#include "services/backend/sqlite_driver.h"
+
+namespace backend::sql {
+
+namespace {
+
+Fault faultOf(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+        return Fault::Busy;
+    case SQLITE_FULL:
+        return Fault::Full;
+    case SQLITE_TOOBIG:
+        return Fault::TooBig;
+    case SQLITE_CONSTRAINT:
+        return Fault::Constraint;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return Fault::Damaged;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return Fault::Io;
+    default:
+        return Fault::Other;
+    }
+}
+
+class SqliteCursor : public Cursor {
+  public:
+    SqliteCursor(sqlite3* db, SqliteHandle s) : db_(db), h_(std::move(s)), s_(h_.get()) {}
+    // Reset when it goes: a statement left on a row would hold a read snapshot open, so the connection
+    // would go on seeing the database as it was and the WAL could never be checkpointed.
+    ~SqliteCursor() override { sqlite3_reset(s_); }
+
+    void bind(int i, std::int64_t v) override { sqlite3_bind_int64(s_, i, v); }
+    void bind(int i, std::string_view v) override {
+        sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }
+    void bindNull(int i) override { sqlite3_bind_null(s_, i); }
+    bool step() override {
+        const int rc = sqlite3_step(s_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw Error(std::string("sqlite step: ") + sqlite3_errmsg(db_), faultOf(rc));
+    }
+    std::int64_t integer(int col) const override { return sqlite3_column_int64(s_, col); }
+    std::string text(int col) const override {
+        const auto* p = sqlite3_column_text(s_, col);
+        return p ? std::string(reinterpret_cast<const char*>(p),
+                               static_cast<std::size_t>(sqlite3_column_bytes(s_, col)))
+                 : std::string{};
+    }
+    bool isNull(int col) const override { return sqlite3_column_type(s_, col) == SQLITE_NULL; }
+    void reset() override {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
+
+  private:
+    sqlite3* db_;
+    SqliteHandle h_;
+    sqlite3_stmt* s_;
+};
+
+} // namespace
+
+SqliteDb::SqliteDb(const std::filesystem::path& file, int busyTimeoutMs) {
+    const int rc =
+        sqlite3_open_v2(file.string().c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw Error("cannot open " + file.string() + ": " + msg, faultOf(rc));
+    }
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=NORMAL");
+    exec("PRAGMA foreign_keys=ON");
+    // Deleted rows (used reset codes, old sessions) leave no readable trace in the file.
+    exec("PRAGMA secure_delete=ON");
+}
+
+SqliteDb::~SqliteDb() {
+    cache_.clear();
+    lru_.clear();
+    // close_v2: a statement still held somewhere keeps the connection until it is finalized.
+    sqlite3_close_v2(db_);
+}
+
+void SqliteDb::exec(const std::string& sqlText) {
+    char* err = nullptr;
+    if (const int rc = sqlite3_exec(db_, sqlText.c_str(), nullptr, nullptr, &err); rc != SQLITE_OK) {
+        std::string msg = err ? err : "error";
+        sqlite3_free(err);
+        throw Error("sqlite: " + msg, faultOf(rc));
+    }
+}
+
+Stmt SqliteDb::prepare(const std::string& sqlText) {
+    if (auto it = cache_.find(sqlText); it != cache_.end()) {
+        lru_.splice(lru_.begin(), lru_, it->second);
+        auto c = std::make_unique<SqliteCursor>(db_, it->second->second);
+        c->reset();
+        return Stmt(std::move(c));
+    }
+    sqlite3_stmt* raw = nullptr;
+    if (const int rc = sqlite3_prepare_v2(db_, sqlText.c_str(), -1, &raw, nullptr); rc != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        throw Error(std::string("sqlite prepare: ") + sqlite3_errmsg(db_), faultOf(rc));
+    }
+    SqliteHandle h(raw, [](sqlite3_stmt* s) { sqlite3_finalize(s); });
+    lru_.emplace_front(sqlText, h);
+    cache_.emplace(lru_.front().first, lru_.begin());
+    while (lru_.size() > kCachedStatements) {
+        cache_.erase(lru_.back().first);
+        lru_.pop_back();
+    }
+    return Stmt(std::make_unique<SqliteCursor>(db_, std::move(h)));
+}
+
+std::vector<std::string> SqliteDb::columnsOf(const std::string& table) {
+    std::vector<std::string> out;
+    auto st = prepare("SELECT name FROM pragma_table_info(?)");
+    st.bind(1, table);
+    while (st.step())
+        out.push_back(st.text(0));
+    return out;
+}
+
+} // namespace backend::sql

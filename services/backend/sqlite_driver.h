@@ -1,0 +1,60 @@
+// The SQLite driver of the store: a database file opened in WAL mode, with a cache of prepared
+// statements.
+#pragma once
+
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include <sqlite3.h>
+
+#include "services/backend/sql.h"
+
+namespace backend::sql {
+
+// A prepared statement; shared with the connection's cache, so one the cache lets go of stays valid
+// while a statement still holds it.
+using SqliteHandle = std::shared_ptr<sqlite3_stmt>;
+
+class SqliteDb : public Connection {
+  public:
+    // `busyTimeoutMs`: how long a statement waits for another connection's lock before answering Busy.
+    explicit SqliteDb(const std::filesystem::path& file, int busyTimeoutMs = 5000);
+    ~SqliteDb() override;
+    SqliteDb(const SqliteDb&) = delete;
+    SqliteDb& operator=(const SqliteDb&) = delete;
+
+    void exec(const std::string& sqlText) override;
+    // A cached prepared statement, reset and with its bindings cleared. The cache keeps the most
+    // recently used kCachedStatements: statements built from a request's set of columns come in
+    // more shapes than is worth keeping.
+    Stmt prepare(const std::string& sqlText) override;
+    std::int64_t changes() const override { return sqlite3_changes64(db_); }
+    // IMMEDIATE for writers, so two writers never deadlock on an upgrade.
+    void begin(bool write) override { exec(write ? "BEGIN IMMEDIATE" : "BEGIN"); }
+    void commit() override { exec("COMMIT"); }
+    void rollback() override { exec("ROLLBACK"); }
+    // A write transaction holds the whole database already.
+    void lockName(std::string_view) override {}
+    std::vector<std::string> columnsOf(const std::string& table) override;
+    std::string idColumn(bool neverReused) const override {
+        return neverReused ? "INTEGER PRIMARY KEY AUTOINCREMENT" : "INTEGER PRIMARY KEY";
+    }
+    std::string bytesOf(const std::string& expr) const override {
+        return "length(CAST(" + expr + " AS BLOB))";
+    }
+    std::string forUpdate() const override { return {}; }
+
+    std::size_t cachedStatements() const { return cache_.size(); }
+    static constexpr std::size_t kCachedStatements = 256;
+
+  private:
+    using Lru = std::list<std::pair<std::string, SqliteHandle>>;
+    sqlite3* db_ = nullptr;
+    Lru lru_; // most recent first
+    std::unordered_map<std::string_view, Lru::iterator> cache_;
+};
+
+} // namespace backend::sql
