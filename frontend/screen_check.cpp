@@ -222,6 +222,21 @@ void ScreenSession::key(SDL_Keycode k) {
     frames(1);
 }
 
+namespace {
+// Whether `hit` lies on an open dialog drawn over `control`: one of hit's ancestors (not one of the
+// control's) is a backdrop, a picture that takes the pointer without being a control, under `at`.
+bool behindDialog(eng::Object& hit, eng::Object& control, eng::Vec2 at) {
+    for (eng::Object* a = hit.parent(); a; a = a->parent()) {
+        if (isAncestor(a, &control)) return false;
+        auto* img = a->getComponent<eng::Image>();
+        if (!img || !img->raycastTarget || a->getComponent<eng::PointerHandler>()) continue;
+        const eng::Rect r = eng::screenRectOf(*a);
+        if (at.x >= r.x && at.x <= r.x + r.w && at.y >= r.y && at.y <= r.y + r.h) return true;
+    }
+    return false;
+}
+} // namespace
+
 std::vector<std::string> ScreenSession::check(const ScreenCheckOptions& opt,
                                               std::string_view screenshotName) {
     std::vector<std::string> problems;
@@ -285,6 +300,8 @@ std::vector<std::string> ScreenSession::check(const ScreenCheckOptions& opt,
             if (hit && hit->activeInHierarchy() && !hit->getComponent<eng::PointerHandler>() &&
                 !isAncestor(hit, o) && hasControls(*hit))
                 continue;
+            // Or one of the dialog's own controls happens to stand over it.
+            if (hit && behindDialog(*hit, *o, r.center())) continue;
             problems.push_back("control " + name + " is covered at its centre by " +
                                (hit ? objectPath(*hit) : std::string("nothing that takes the tap")));
         }

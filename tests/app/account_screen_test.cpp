@@ -352,251 +352,250 @@ TEST_F(Road, ThePasswordChangedInTheLobbyIsTheOneTheNextLoginTakes) {
     restart();
     ASSERT_TRUE(waitFor("Canvas/blackOut/LogIn/customLogIn")) << "the next start signed in again";
     EXPECT_EQ(warningShown(), "");
-    namespace {
+}
 
-    constexpr const char* kFindId = "Canvas/blackOut/SignIn/findId/";
-    constexpr const char* kFindPassword = "Canvas/blackOut/SignIn/findPassword/";
-    constexpr const char* kCode = "Canvas/blackOut/SignIn/resetCode/";
+namespace {
 
-    std::string at(const char* page, const char* name) {
-        return std::string(page) + name;
-    }
+constexpr const char* kFindId = "Canvas/blackOut/SignIn/findId/";
+constexpr const char* kFindPassword = "Canvas/blackOut/SignIn/findPassword/";
+constexpr const char* kCode = "Canvas/blackOut/SignIn/resetCode/";
 
-    // The mails the store has sent to an address, oldest first.
-    std::vector<std::string> mailsTo(backend::SqliteService& store, const std::string& address) {
-        std::vector<std::string> out;
-        for (const auto& m : store.outbox())
-            if (m["to"] == address) out.push_back(m["body"]);
-        return out;
-    }
+std::string at(const char* page, const char* name) {
+    return std::string(page) + name;
+}
 
-    // The one-time code of a reset mail (its last word).
-    std::string codeIn(const std::string& mail) {
-        return mail.substr(mail.find_last_of(' ') + 1);
-    }
+// The mails the store has sent to an address, oldest first.
+std::vector<std::string> mailsTo(backend::SqliteService& store, const std::string& address) {
+    std::vector<std::string> out;
+    for (const auto& m : store.outbox())
+        if (m["to"] == address) out.push_back(m["body"]);
+    return out;
+}
 
-    // A device that has forgotten everything: no record, no token.
-    void freshDevice(Road& t) {
-        t.stop();
-        for (const char* f : {"gameData.json", "ChartData.json", "settings.json"})
-            fs::remove(t.data / f);
-        t.restart();
-    }
+// The one-time code of a reset mail (its last word).
+std::string codeIn(const std::string& mail) {
+    return mail.substr(mail.find_last_of(' ') + 1);
+}
 
-    // From the first page: the password reset asked for `id` and `address`; on the code page after it.
-    void requestResetCode(Road& t, const std::string& id, const std::string& address) {
-        ASSERT_TRUE(t.waitFor("Canvas/blackOut/LogIn/findPassword")) << "no account screen";
-        t.tap("Canvas/blackOut/LogIn/findPassword");
-        ASSERT_TRUE(t.waitFor(at(kFindPassword, "input_idFindPassword")));
-        t.typeInto(at(kFindPassword, "input_idFindPassword"), id);
-        t.typeInto(at(kFindPassword, "input_emailFindPassword"), address);
-        t.tap(at(kFindPassword, "FindPasswordButton"));
-        ASSERT_TRUE(t.waitFor(at(kCode, "input_resetCode"), 5)) << "warning: " << t.warningShown();
-    }
+// A device that has forgotten everything: no record, no token.
+void freshDevice(Road& t) {
+    t.stop();
+    for (const char* f : {"gameData.json", "ChartData.json", "settings.json"})
+        fs::remove(t.data / f);
+    t.restart();
+}
 
-    void enterCode(Road& t, const std::string& code, const std::string& password) {
-        t.typeInto(at(kCode, "input_resetCode"), code);
-        t.typeInto(at(kCode, "input_newPassword"), password);
-        t.tap(at(kCode, "ResetButton"));
-        t.world->step(t.dt);
-    }
+// From the first page: the password reset asked for `id` and `address`; on the code page after it.
+void requestResetCode(Road& t, const std::string& id, const std::string& address) {
+    ASSERT_TRUE(t.waitFor("Canvas/blackOut/LogIn/findPassword")) << "no account screen";
+    t.tap("Canvas/blackOut/LogIn/findPassword");
+    ASSERT_TRUE(t.waitFor(at(kFindPassword, "input_idFindPassword")));
+    t.typeInto(at(kFindPassword, "input_idFindPassword"), id);
+    t.typeInto(at(kFindPassword, "input_emailFindPassword"), address);
+    t.tap(at(kFindPassword, "FindPasswordButton"));
+    ASSERT_TRUE(t.waitFor(at(kCode, "input_resetCode"), 5)) << "warning: " << t.warningShown();
+}
 
-    } // namespace
+void enterCode(Road& t, const std::string& code, const std::string& password) {
+    t.typeInto(at(kCode, "input_resetCode"), code);
+    t.typeInto(at(kCode, "input_newPassword"), password);
+    t.tap(at(kCode, "ResetButton"));
+    t.world->step(t.dt);
+}
 
-    // A player who forgot the password asks for a code by ID and e-mail, reads it in the mail, sets a new
-    // password with it on the code page and logs in with that: the old password no longer works, the code
-    // works once, and the account's rows are those it had.
-    TEST_F(Road, APasswordResetRoundTripThroughTheScreensAndTheMail) {
-        start();
-        ASSERT_NO_FATAL_FAILURE(customSignUpToTheLobby(*this, "mina01", "Mina"));
-        const auto before = Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData");
-        freshDevice(*this);
+} // namespace
 
-        ASSERT_NO_FATAL_FAILURE(requestResetCode(*this, "mina01", "Mina@example.com"));
-        check("code page");
-        EXPECT_TRUE(shown(at(kCode, "placeHolderPassword")));
-        const auto mails = mailsTo(*store, "Mina@example.com");
-        ASSERT_EQ(mails.size(), 1u);
-        const std::string code = codeIn(mails.back());
+// A player who forgot the password asks for a code by ID and e-mail, reads it in the mail, sets a new
+// password with it on the code page and logs in with that: the old password no longer works, the code
+// works once, and the account's rows are those it had.
+TEST_F(Road, APasswordResetRoundTripThroughTheScreensAndTheMail) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(customSignUpToTheLobby(*this, "mina01", "Mina"));
+    const auto before = Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData");
+    freshDevice(*this);
 
-        // A wrong code and a short password are each refused on the page; the password field is emptied.
-        struct Refusal {
-            const char* what;
-            std::string code, password;
-            const char* line;
-        } refusals[] = {
-            {"a wrong code", "not-the-code", "lighthouse-22", "account.resetCode.wrong"},
-            {"a short password", code, "short7", "account.password.short"},
-        };
-        for (const Refusal& r : refusals) {
-            SCOPED_TRACE(r.what);
-            enterCode(*this, r.code, r.password);
-            EXPECT_TRUE(shown(at(kCode, "ResetInfo")));
-            EXPECT_EQ(text(at(kCode, "ResetInfo")), Vaultmere::captionFor(*world, r.line));
-            EXPECT_EQ(text(at(kCode, "input_newPassword")), "");
-            EXPECT_EQ(warningShown(), "");
-        }
-        enterCode(*this, code, "lighthouse-22");
-        ASSERT_TRUE(waitFor(std::string(kPage) + "idInput", 2)) << "warning: " << warningShown();
-        EXPECT_EQ(text(std::string(kPage) + "idInput"), "mina01");
-        EXPECT_EQ(text(std::string(kPage) + "CustomInfo"),
-                  Vaultmere::captionFor(*world, "account.passwordChanged"));
+    ASSERT_NO_FATAL_FAILURE(requestResetCode(*this, "mina01", "Mina@example.com"));
+    check("code page");
+    EXPECT_TRUE(shown(at(kCode, "placeHolderPassword")));
+    const auto mails = mailsTo(*store, "Mina@example.com");
+    ASSERT_EQ(mails.size(), 1u);
+    const std::string code = codeIn(mails.back());
+
+    // A wrong code and a short password are each refused on the page; the password field is emptied.
+    struct Refusal {
+        const char* what;
+        std::string code, password;
+        const char* line;
+    } refusals[] = {
+        {"a wrong code", "not-the-code", "lighthouse-22", "account.resetCode.wrong"},
+        {"a short password", code, "short7", "account.password.short"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        enterCode(*this, r.code, r.password);
+        EXPECT_TRUE(shown(at(kCode, "ResetInfo")));
+        EXPECT_EQ(text(at(kCode, "ResetInfo")), Vaultmere::captionFor(*world, r.line));
         EXPECT_EQ(text(at(kCode, "input_newPassword")), "");
-        check("ID login after a reset");
-
-        typeInto(std::string(kPage) + "passwordInput", "lighthouse-22");
-        tap(std::string(kPage) + "customOk");
-        EXPECT_EQ(runToNextScene(), 100.f);
-        ASSERT_EQ(world->activeScene(), "Lobby");
-        const auto after = Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData");
-        EXPECT_EQ(after.toyIndate, before.toyIndate);
-        EXPECT_EQ(after.gamerIndate, before.gamerIndate);
-
-        backend::Client c(*store);
-        ASSERT_TRUE(c.initialize().ok());
-        EXPECT_EQ(c.customLogin("mina01", "correct-horse").status, "401") << "the old password still works";
-        EXPECT_EQ(c.confirmPasswordReset("mina01", code, "another-one-33").status, "400")
-            << "the code works twice";
-        for (const std::string& m : eng::testkit::logMessages(*world, eng::LogKind::Log))
-            EXPECT_EQ(m.find("lighthouse-22"), std::string::npos) << m;
+        EXPECT_EQ(warningShown(), "");
     }
+    enterCode(*this, code, "lighthouse-22");
+    ASSERT_TRUE(waitFor(std::string(kPage) + "idInput", 2)) << "warning: " << warningShown();
+    EXPECT_EQ(text(std::string(kPage) + "idInput"), "mina01");
+    EXPECT_EQ(text(std::string(kPage) + "CustomInfo"),
+              Vaultmere::captionFor(*world, "account.passwordChanged"));
+    EXPECT_EQ(text(at(kCode, "input_newPassword")), "");
+    check("ID login after a reset");
 
-    // What the recovery pages show does not depend on whether an account matched: a known and an unknown
-    // address (or ID) get the same line and the same next page, and only the known one gets a mail. The
-    // "mail sent" line goes after a while; too many tries get the rate-limit warning.
-    TEST_F(Road, RecoveryRepliesAreTheSameForKnownAndUnknownAccounts) {
-        start();
-        ASSERT_NO_FATAL_FAILURE(customSignUpToTheLobby(*this, "mina01", "Mina"));
-        freshDevice(*this);
-        ASSERT_TRUE(waitFor("Canvas/blackOut/LogIn/findId"));
-        tap("Canvas/blackOut/LogIn/findId");
-        ASSERT_TRUE(waitFor(at(kFindId, "input_emailFindId")));
-        check("find-ID page");
+    typeInto(std::string(kPage) + "passwordInput", "lighthouse-22");
+    tap(std::string(kPage) + "customOk");
+    EXPECT_EQ(runToNextScene(), 100.f);
+    ASSERT_EQ(world->activeScene(), "Lobby");
+    const auto after = Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData");
+    EXPECT_EQ(after.toyIndate, before.toyIndate);
+    EXPECT_EQ(after.gamerIndate, before.gamerIndate);
 
-        std::string seen[2];
-        const char* addresses[] = {"Mina@example.com", "nobody@example.com"};
-        for (int i = 0; i < 2; ++i) {
-            SCOPED_TRACE(addresses[i]);
-            typeInto(at(kFindId, "input_emailFindId"), addresses[i]);
-            tap(at(kFindId, "FindIdButton"));
-            ASSERT_TRUE(waitFor(at(kFindId, "placeHolderId"), 2));
-            EXPECT_EQ(warningShown(), "");
-            seen[i] = text(at(kFindId, "placeHolderId"));
-            if (i == 0) check("find-ID page, mail sent");
-            world->runFor(startup::BlackOut::kSentLineSeconds + 0.5f, dt);
-            EXPECT_FALSE(shown(at(kFindId, "placeHolderId"))) << "the line stays";
-        }
-        EXPECT_EQ(seen[0], seen[1]);
-        ASSERT_EQ(mailsTo(*store, "Mina@example.com").size(), 1u);
-        EXPECT_NE(mailsTo(*store, "Mina@example.com")[0].find("mina01"), std::string::npos);
-        EXPECT_TRUE(mailsTo(*store, "nobody@example.com").empty());
+    backend::Client c(*store);
+    ASSERT_TRUE(c.initialize().ok());
+    EXPECT_EQ(c.customLogin("mina01", "correct-horse").status, "401") << "the old password still works";
+    EXPECT_EQ(c.confirmPasswordReset("mina01", code, "another-one-33").status, "400")
+        << "the code works twice";
+    for (const std::string& m : eng::testkit::logMessages(*world, eng::LogKind::Log))
+        EXPECT_EQ(m.find("lighthouse-22"), std::string::npos) << m;
+}
 
-        // The reset: a known pair, an unknown ID, a known ID with another address.
-        tap(at(kFindId, "Back"));
-        const std::pair<const char*, const char*> resets[] = {{"mina01", "Mina@example.com"},
-                                                              {"nobody01", "Mina@example.com"},
-                                                              {"mina01", "other@example.com"}};
-        std::vector<std::string> lines;
-        for (const auto& [id, address] : resets) {
-            SCOPED_TRACE(std::string(id) + " " + address);
-            ASSERT_NO_FATAL_FAILURE(requestResetCode(*this, id, address));
-            EXPECT_EQ(warningShown(), "");
-            lines.push_back(text(at(kCode, "placeHolderPassword")));
-            tap(at(kCode, "Back"));
-        }
-        EXPECT_EQ(lines[0], lines[1]);
-        EXPECT_EQ(lines[0], lines[2]);
-        EXPECT_EQ(mailsTo(*store, "Mina@example.com").size(), 2u) << "one ID mail and one code";
-        EXPECT_TRUE(mailsTo(*store, "other@example.com").empty());
+// What the recovery pages show does not depend on whether an account matched: a known and an unknown
+// address (or ID) get the same line and the same next page, and only the known one gets a mail. The
+// "mail sent" line goes after a while; too many tries get the rate-limit warning.
+TEST_F(Road, RecoveryRepliesAreTheSameForKnownAndUnknownAccounts) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(customSignUpToTheLobby(*this, "mina01", "Mina"));
+    freshDevice(*this);
+    ASSERT_TRUE(waitFor("Canvas/blackOut/LogIn/findId"));
+    tap("Canvas/blackOut/LogIn/findId");
+    ASSERT_TRUE(waitFor(at(kFindId, "input_emailFindId")));
+    check("find-ID page");
 
-        // The same address asked for again and again: the service's limit shows its warning.
-        tap("Canvas/blackOut/LogIn/findId");
-        ASSERT_TRUE(waitFor(at(kFindId, "input_emailFindId")));
-        for (int i = 0; i < 5 && warningShown().empty(); ++i) {
-            typeInto(at(kFindId, "input_emailFindId"), "nobody@example.com");
-            tap(at(kFindId, "FindIdButton"));
-            world->runFor(0.2f, dt);
-        }
-        EXPECT_EQ(warningShown(), "Limited5Times(Clone)");
-        // An address the page cannot take is refused before anything is sent.
-        tap("Canvas/warning(Clone)/panel/Limited5Times(Clone)/Close");
-        const int asked = faults->calls(backend::op::kFindCustomId);
-        typeInto(at(kFindId, "input_emailFindId"), "mina-at-example");
+    std::string seen[2];
+    const char* addresses[] = {"Mina@example.com", "nobody@example.com"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(addresses[i]);
+        typeInto(at(kFindId, "input_emailFindId"), addresses[i]);
         tap(at(kFindId, "FindIdButton"));
-        world->step(dt);
-        EXPECT_EQ(warningShown(), "InvalidEmail(Clone)");
-        EXPECT_EQ(faults->calls(backend::op::kFindCustomId), asked);
+        ASSERT_TRUE(waitFor(at(kFindId, "placeHolderId"), 2));
+        EXPECT_EQ(warningShown(), "");
+        seen[i] = text(at(kFindId, "placeHolderId"));
+        if (i == 0) check("find-ID page, mail sent");
+        world->runFor(startup::BlackOut::kSentLineSeconds + 0.5f, dt);
+        EXPECT_FALSE(shown(at(kFindId, "placeHolderId"))) << "the line stays";
     }
+    EXPECT_EQ(seen[0], seen[1]);
+    ASSERT_EQ(mailsTo(*store, "Mina@example.com").size(), 1u);
+    EXPECT_NE(mailsTo(*store, "Mina@example.com")[0].find("mina01"), std::string::npos);
+    EXPECT_TRUE(mailsTo(*store, "nobody@example.com").empty());
 
-    // A nickname another player has: the nickname page warns, its button works again, and nothing of the
-    // account is made; another nickname then goes on to the e-mail page.
-    TEST_F(Road, ADuplicateNicknameIsRefusedAndNothingIsCreated) {
-        {
-            backend::Client c(*store);
-            ASSERT_TRUE(c.initialize().ok());
-            ASSERT_TRUE(c.customSignUp("first01", "first-password").ok());
-            ASSERT_TRUE(c.createNickname("Mina").ok());
-        }
-        start();
-        ASSERT_NO_FATAL_FAILURE(submitCustom(*this, true, "mina02", "correct-horse"));
-        const std::string nickPage = "Canvas/blackOut/SignIn/nickName/";
-        ASSERT_TRUE(waitFor(nickPage + "NicknameInput"));
-        typeInto(nickPage + "NicknameInput", "Mina");
-        tap(nickPage + "NickNameButton");
-        EXPECT_TRUE(until([&] { return warningShown() == "alreadyExists(Clone)"; }, 5)) << warningShown();
-        check("duplicate nickname");
-        tap("Canvas/warning(Clone)/panel/alreadyExists(Clone)/Close");
-        EXPECT_TRUE(shown(nickPage + "NicknameInput"));
-        EXPECT_FALSE(shown(nickPage + "NickNameInfo"));
-        EXPECT_TRUE(eng::testkit::objectAt(*world, nickPage + "NickNameButton")
-                        ->getComponent<eng::Button>()
-                        ->interactable);
+    // The reset: a known pair, an unknown ID, a known ID with another address.
+    tap(at(kFindId, "Back"));
+    const std::pair<const char*, const char*> resets[] = {
+        {"mina01", "Mina@example.com"}, {"nobody01", "Mina@example.com"}, {"mina01", "other@example.com"}};
+    std::vector<std::string> lines;
+    for (const auto& [id, address] : resets) {
+        SCOPED_TRACE(std::string(id) + " " + address);
+        ASSERT_NO_FATAL_FAILURE(requestResetCode(*this, id, address));
+        EXPECT_EQ(warningShown(), "");
+        lines.push_back(text(at(kCode, "placeHolderPassword")));
+        tap(at(kCode, "Back"));
+    }
+    EXPECT_EQ(lines[0], lines[1]);
+    EXPECT_EQ(lines[0], lines[2]);
+    EXPECT_EQ(mailsTo(*store, "Mina@example.com").size(), 2u) << "one ID mail and one code";
+    EXPECT_TRUE(mailsTo(*store, "other@example.com").empty());
 
-        // Nothing was asked for beyond the test: no nickname made, no row inserted.
-        EXPECT_EQ(faults->calls(backend::op::kCreateNickname), 0);
-        EXPECT_EQ(faults->calls(backend::op::kInsertRow), 0);
+    // The same address asked for again and again: the service's limit shows its warning.
+    tap("Canvas/blackOut/LogIn/findId");
+    ASSERT_TRUE(waitFor(at(kFindId, "input_emailFindId")));
+    for (int i = 0; i < 5 && warningShown().empty(); ++i) {
+        typeInto(at(kFindId, "input_emailFindId"), "nobody@example.com");
+        tap(at(kFindId, "FindIdButton"));
+        world->runFor(0.2f, dt);
+    }
+    EXPECT_EQ(warningShown(), "Limited5Times(Clone)");
+    // An address the page cannot take is refused before anything is sent.
+    tap("Canvas/warning(Clone)/panel/Limited5Times(Clone)/Close");
+    const int asked = faults->calls(backend::op::kFindCustomId);
+    typeInto(at(kFindId, "input_emailFindId"), "mina-at-example");
+    tap(at(kFindId, "FindIdButton"));
+    world->step(dt);
+    EXPECT_EQ(warningShown(), "InvalidEmail(Clone)");
+    EXPECT_EQ(faults->calls(backend::op::kFindCustomId), asked);
+}
 
-        typeInto(nickPage + "NicknameInput", "Mina2");
-        tap(nickPage + "NickNameButton");
-        EXPECT_TRUE(waitFor("Canvas/blackOut/SignIn/DtSignEmail/input_email", 5)) << warningShown();
-        stop();
-        // The account has the second nickname and, with no e-mail given yet, no rows; the first player keeps
-        // "Mina".
+// A nickname another player has: the nickname page warns, its button works again, and nothing of the
+// account is made; another nickname then goes on to the e-mail page.
+TEST_F(Road, ADuplicateNicknameIsRefusedAndNothingIsCreated) {
+    {
         backend::Client c(*store);
         ASSERT_TRUE(c.initialize().ok());
-        ASSERT_TRUE(c.customLogin("mina02", "correct-horse").ok());
-        EXPECT_EQ(backend::columnText(c.userInfo().json["row"], "nickname"), "Mina2");
-        for (std::string_view table :
-             {backend::kUserInfo, backend::kUserTicket, backend::kToy, backend::kToyCastle})
-            EXPECT_TRUE(backend::replyRows(c.readOwnRows(std::string(table))).empty()) << table;
-        auto owner = backend::replyRows(c.gamerIdByNickname("Mina"));
-        ASSERT_EQ(owner.size(), 1u);
-        EXPECT_NE(backend::columnText(owner[0], "inDate"),
-                  backend::columnText(c.userInfo().json["row"], "inDate"));
+        ASSERT_TRUE(c.customSignUp("first01", "first-password").ok());
+        ASSERT_TRUE(c.createNickname("Mina").ok());
     }
+    start();
+    ASSERT_NO_FATAL_FAILURE(submitCustom(*this, true, "mina02", "correct-horse"));
+    const std::string nickPage = "Canvas/blackOut/SignIn/nickName/";
+    ASSERT_TRUE(waitFor(nickPage + "NicknameInput"));
+    typeInto(nickPage + "NicknameInput", "Mina");
+    tap(nickPage + "NickNameButton");
+    EXPECT_TRUE(until([&] { return warningShown() == "alreadyExists(Clone)"; }, 5)) << warningShown();
+    check("duplicate nickname");
+    tap("Canvas/warning(Clone)/panel/alreadyExists(Clone)/Close");
+    EXPECT_TRUE(shown(nickPage + "NicknameInput"));
+    EXPECT_FALSE(shown(nickPage + "NickNameInfo"));
+    EXPECT_TRUE(eng::testkit::objectAt(*world, nickPage + "NickNameButton")
+                    ->getComponent<eng::Button>()
+                    ->interactable);
 
-    // A new account's deck carries the grade words the toy chart gives its toys, in the local record and on
-    // the public profile row alike.
-    TEST_F(Road, TheStarterDeckTagsComeFromTheToyChartInBothStores) {
-        start();
-        ASSERT_NO_FATAL_FAILURE(customSignUpToTheLobby(*this, "mina01", "Mina"));
-        const auto game = Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData");
-        const backend::Json chart = chartRows("toy-static-v1");
-        backend::Client c(*store);
-        ASSERT_TRUE(c.initialize().ok());
-        ASSERT_TRUE(c.customLogin("mina01", "correct-horse").ok());
-        auto window =
-            backend::replyRows(c.readPublicRows(std::string(backend::kUserWindow), game.gamerIndate));
-        ASSERT_EQ(window.size(), 1u);
-        for (const char* slot :
-             {"first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth"}) {
-            SCOPED_TRACE(slot);
-            const std::string toy = Vaultmere::getText(game, std::string(slot) + "Slot").valueOr("");
-            const auto* info = Vaultmere::findToy(toy);
-            ASSERT_TRUE(info && info->statIndex >= 0) << toy;
-            const std::string grade =
-                backend::columnText(chart[static_cast<std::size_t>(info->statIndex)], "grade");
-            EXPECT_EQ(Vaultmere::getText(game, std::string(slot) + "Tag").valueOr(""), grade);
-            EXPECT_EQ(backend::columnText(window[0], std::string(slot) + "Tag"), grade);
-        }
+    // Nothing was asked for beyond the test: no nickname made, no row inserted.
+    EXPECT_EQ(faults->calls(backend::op::kCreateNickname), 0);
+    EXPECT_EQ(faults->calls(backend::op::kInsertRow), 0);
+
+    typeInto(nickPage + "NicknameInput", "Mina2");
+    tap(nickPage + "NickNameButton");
+    EXPECT_TRUE(waitFor("Canvas/blackOut/SignIn/DtSignEmail/input_email", 5)) << warningShown();
+    stop();
+    // The account has the second nickname and, with no e-mail given yet, no rows; the first player keeps
+    // "Mina".
+    backend::Client c(*store);
+    ASSERT_TRUE(c.initialize().ok());
+    ASSERT_TRUE(c.customLogin("mina02", "correct-horse").ok());
+    EXPECT_EQ(backend::columnText(c.userInfo().json["row"], "nickname"), "Mina2");
+    for (std::string_view table :
+         {backend::kUserInfo, backend::kUserTicket, backend::kToy, backend::kToyCastle})
+        EXPECT_TRUE(backend::replyRows(c.readOwnRows(std::string(table))).empty()) << table;
+    auto owner = backend::replyRows(c.gamerIdByNickname("Mina"));
+    ASSERT_EQ(owner.size(), 1u);
+    EXPECT_NE(backend::columnText(owner[0], "inDate"),
+              backend::columnText(c.userInfo().json["row"], "inDate"));
+}
+
+// A new account's deck carries the grade words the toy chart gives its toys, in the local record and on
+// the public profile row alike.
+TEST_F(Road, TheStarterDeckTagsComeFromTheToyChartInBothStores) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(customSignUpToTheLobby(*this, "mina01", "Mina"));
+    const auto game = Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData");
+    const backend::Json chart = chartRows("toy-static-v1");
+    backend::Client c(*store);
+    ASSERT_TRUE(c.initialize().ok());
+    ASSERT_TRUE(c.customLogin("mina01", "correct-horse").ok());
+    auto window = backend::replyRows(c.readPublicRows(std::string(backend::kUserWindow), game.gamerIndate));
+    ASSERT_EQ(window.size(), 1u);
+    for (const char* slot : {"first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth"}) {
+        SCOPED_TRACE(slot);
+        const std::string toy = Vaultmere::getText(game, std::string(slot) + "Slot").valueOr("");
+        const auto* info = Vaultmere::findToy(toy);
+        ASSERT_TRUE(info && info->statIndex >= 0) << toy;
+        const std::string grade =
+            backend::columnText(chart[static_cast<std::size_t>(info->statIndex)], "grade");
+        EXPECT_EQ(Vaultmere::getText(game, std::string(slot) + "Tag").valueOr(""), grade);
+        EXPECT_EQ(backend::columnText(window[0], std::string(slot) + "Tag"), grade);
     }
+}

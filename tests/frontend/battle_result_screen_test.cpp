@@ -5,6 +5,7 @@
 // written there (docs/screenshots/ comes from here).
 #include "app/game_setup.h"
 #include "frontend/screen_check.h"
+#include "lobby/lobby_scene.h"
 
 #include "battle/battle_hub.h"
 #include "battle/reward_hub.h"
@@ -47,7 +48,7 @@ class ResultScreen : public betest::BackendTest {
         screen = std::make_unique<front::ScreenSession>(*world);
         ASSERT_TRUE(screen->ok()) << screen->error();
         ASSERT_TRUE(world->runUntil([&] { return hub() && hub()->termStatue() == "all"; }, 6));
-        app::registerLobbyStandIn(*world);
+        tt::registerLobby(*world);
     }
     void TearDown() override {
         screen.reset();

@@ -10,6 +10,7 @@
 #include "engine/world.h"
 #include "lobby/event_controller.h"
 #include "lobby/lobby_awake.h"
+#include "lobby/lobby_claims.h"
 #include "lobby/lobby_scene.h"
 #include "lobby/lobby_sv.h"
 #include "lobby/review_prompt.h"

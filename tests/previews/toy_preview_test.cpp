@@ -278,7 +278,10 @@ TEST_F(HostPopup, HiddenAndShownAgainTheStoryStartsOver) {
 }
 
 TEST(ToyPreviews, EveryPreviewStartsOverWhenShownAgainAndClosesByATap) {
-    std::vector<std::string> covered;
+    // The stories of the scripted previews (the rooks and the first bishops) are pinned in
+    // story_preview_test.cpp.
+    std::vector<std::string> covered = {"Baba",    "Dino",    "Farrell", "James",     "Rudy",
+                                        "Vincent", "Wallace", "Baxter",  "Jefferson", "Ryan"};
     for (const LoopCase& c : loopCases())
         covered.emplace_back(c.toy);
     std::vector<std::string> toys = tt::previewToys();
