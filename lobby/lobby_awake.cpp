@@ -1,5 +1,7 @@
 #include "lobby/lobby_awake.h"
 
+#include "lobby/settings_popup.h"
+
 #include "lobby/event_controller.h"
 #include "lobby/go_fight.h"
 #include "lobby/lobby_scene.h"
@@ -113,6 +115,12 @@ void LobbyAwake::boot() {
         badge->setActive(false);
         badge->setActive(true);
     }
+}
+
+void LobbyAwake::openSettings() {
+    // One settings popup at a time.
+    if (object().findChild(kSettingPopup)) return;
+    openSettingsPopup(world(), object());
 }
 
 void LobbyAwake::resync() {

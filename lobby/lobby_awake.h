@@ -32,6 +32,10 @@ class LobbyAwake : public eng::Component {
 
     void created() override;
     void enabled() override;
+    // The header's settings button.
+    void openSettings();
+
+    TT_OPS(LobbyAwake, eng::Component, TT_OP(openSettings))
 
   private:
     void boot();

@@ -5,6 +5,7 @@
 #include "engine/ui.h"
 #include "lobby/event_controller.h"
 #include "lobby/go_fight.h"
+#include "lobby/grade_screen.h"
 #include "lobby/lobby_awake.h"
 #include "lobby/lobby_nav.h"
 #include "lobby/lobby_sv.h"
@@ -214,7 +215,6 @@ Header buildHeader(eng::Object& scaler, eng::Object& nav) {
     h.level = &value(header, "Level", {80, 50}, {55, rowA}, 36, kGold, eng::Text::Align::Left);
     h.clock = &value(header, "Clock", {300, 40}, {255, rowA}, 26, kDim);
     eng::Button& settings = button(header, "Settings", {110, 110}, {470, rowA}, "Icon/Settings", kInk);
-    // The settings popup opens from here once it is added to the lobby.
     settings.onClick->add(scaler.parent()->ref(), "openSettings");
     // Row two: money and time chips, each with its jump to the shop's offers, and the rating.
     eng::Object& money =
@@ -415,7 +415,8 @@ void buildScene(eng::World& w) {
     entry.silverInfo = bar.silverInfo;
     entry.goldenInfo = bar.goldenInfo;
     entry.MMK_Manager = eng::Ref<MMK_Manager>(&nav);
-    entry.gradeChecker = h.badge->ref();
+    // The grade badge on its spot; a tap on it opens the grade ladder.
+    entry.gradeChecker = placeGradeBadge(w, *h.badge).ref();
     // What the other lobby screens add to the scene (the ticket slots, the badge, the settings popup, the
     // chat monitor, which they hand to the entry's fields).
     fill(w, kLobbySceneContent, canvas);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/world.h"
+#include "lobby/lobby_scene.h" // the tutorial's template and object names
 #include "lobby/lobby_sv.h"
 #include "records/sound.h"
 
@@ -21,8 +22,6 @@ namespace tt {
 
 inline constexpr const char* kSettingPopup = "Setting";
 inline constexpr const char* kRuleBookTemplate = "Load/Notification/Tutorial";
-inline constexpr const char* kTutorialTemplate = "Load/Tutorial/TutorialBox";
-inline constexpr const char* kTutorialObject = "TutorialBox(Clone)";
 // The key clicks of the password fields: one of the first seven, at random.
 inline constexpr int kKeyClicks = 7;
 

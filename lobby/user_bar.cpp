@@ -2,6 +2,7 @@
 
 #include "engine/animator.h"
 #include "engine/input.h"
+#include "lobby/grade_screen.h"
 #include "lobby/lobby_claims.h"
 #include "lobby/lobby_sv.h"
 #include "lobby/review_prompt.h"
@@ -125,15 +126,15 @@ void user::GetUserTicket(const backend::Json& ticketRow, const backend::Json& in
     const int serverGrade = gradeOfRating(*thumbUp);
     lobby->thumbCh(*thumbUp);
     setText(ttaBong, std::to_string(*thumbUp));
-    if (localGrade != serverGrade && !newGradePopUp.empty() && world().templates().has(newGradePopUp)) {
-        // The new grade first; its popup calls EndNewGrade when it closes, and the tickets follow then.
-        eng::Object* canvas = world().find("LobbyCanvas");
-        if (eng::Object* popup = world().instantiate(newGradePopUp, canvas)) {
-            newGradePopUpShown = popup->ref();
-            popup->setActive(true);
+    if (localGrade != serverGrade && newGradeLadder)
+        if (eng::Object* canvas = world().find("LobbyCanvas")) {
+            // The new grade first; the ladder calls EndNewGrade when it closes, and the tickets follow.
+            const eng::Ref<user> self(this);
+            newGradePopUpShown = openGradeLadder(world(), *canvas, [self] {
+                                     if (user* bar = self.get()) bar->EndNewGrade();
+                                 }).ref();
             return;
         }
-    }
     // The counts held are the server's (they already include the news). What is announced is claimed:
     // each check column is read and cleared in one step, so a failed or repeated showing never announces
     // or counts a ticket twice.

@@ -17,8 +17,8 @@
 //
 // At the lobby start after three starts with new tickets it opens the review prompt (review_prompt.h).
 //
-// Seams for the screens others build: the new-grade popup (`newGradePopUp`, a template path), the
-// ticket slots (named operation "slotMachineLock" with the
+// A new grade opens the grade ladder in its new-grade mode; the tickets are announced when it closes.
+// Seams for the screens others build: the ticket slots (named operation "slotMachineLock" with the
 // seconds left, sent to `bronzInfo`, `silverInfo`, `goldenInfo`) and the chip fly-in (named operation
 // "CollectItem" with the sprite count, sent to `timeCollecter`). Without a receiver the bar goes on.
 #pragma once
@@ -62,8 +62,8 @@ class user : public eng::Component {
     std::vector<std::string> toyNT;
     std::vector<float> toyTimeRem;
     eng::ObjectRef bronzInfo, silverInfo, goldenInfo;
-    // Template path of the new-grade popup; empty: no popup, the tickets are announced at once.
-    std::string newGradePopUp;
+    // Whether a new grade shows the grade ladder before the tickets are announced.
+    bool newGradeLadder = true;
     eng::ObjectRef newGradePopUpShown;
 
     // Where the lobby clock started (server or phone), for the countdowns.

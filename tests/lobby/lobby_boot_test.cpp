@@ -121,7 +121,8 @@ class LobbyBoot : public betest::BackendTest {
         });
         addLobbyContent(world, kLobbySceneContent, [](eng::World&, eng::Object& canvas) {
             canvas.findChild("Scaler/Main")->addComponent<Probe>();
-            canvas.findChild("Scaler/HeaderMain/GradeBadge")->addComponent<Probe>();
+            // The badge itself, on its spot in the header.
+            canvas.findChild("Scaler/HeaderMain/GradeBadge/GradeBadge")->addComponent<Probe>();
             for (const char* slot : {"bronzInfo", "silverInfo", "goldenInfo"})
                 canvas.findChild(std::string("Scaler/Main/Sub3/Scaler/") + slot)->addComponent<Probe>();
         });
