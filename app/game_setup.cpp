@@ -24,6 +24,7 @@
 #include "services/backend/sqlite_service.h"
 #include "services/backend/world_client.h"
 #include "social/filter_chat.h"
+#include "social/social_panel.h"
 #include "startup/captions.h"
 #include "startup/loading.h"
 
@@ -189,6 +190,7 @@ void registerGame(eng::World& world) {
     tt::registerMatchScreens(world);
     startup::registerStartup(world);
     tt::registerLobby(world);
+    social::installSocialPanel(world);
     // The battle panel's fight button starts today's battle against the computer with the lobby's deck.
     tt::lobbyContent(world).fight = [](eng::World& w, const tt::LobbyDeck& deck) {
         if (!startComputerBattle(w, deck)) w.log().error("the battle could not start");
