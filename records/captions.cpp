@@ -127,6 +127,8 @@ constexpr CaptionEntry kCaptions[] = {
     {"rank.noData", "no data", "no data"},
     {"rank.no", "no", "no"},
     {"rank.mine", "My place", "내 순위"},
+    {"rank.prev", "Previous", "이전"},
+    {"rank.next", "Next", "다음"},
     {"island.found", "Found an island", "섬 만들기"},
     {"island.nameHint", "Island name", "섬 이름"},
     {"island.tribe.HUMAN", "Human", "인간"},

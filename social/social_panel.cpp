@@ -1,5 +1,8 @@
 #include "social/social_panel.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "engine/input.h"
 #include "engine/ui.h"
 #include "engine/utf8.h"
@@ -27,6 +30,30 @@ const eng::Color kWhisperColor = eng::Color::rgb8(190, 150, 255);
 const eng::Color kRankColors[4] = {eng::Color::rgb8(197, 116, 116), eng::Color::rgb8(255, 143, 143),
                                    eng::Color::rgb8(144, 214, 242), eng::Color::rgb8(94, 141, 206)};
 
+// A caption from the game's table, following the language.
+eng::Object& caption(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
+                     eng::Vec2 at, int font, eng::Color color) {
+    eng::Object& o = kit::text(parent, name, "", size, at, font, color);
+    Vaultmere::captionLabel(o, key);
+    return o;
+}
+
+eng::Object& tapButton(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
+                       eng::Vec2 at, eng::Color color, std::function<void()> action) {
+    eng::Object& b = kit::panel(parent, name, size, at, color, "UI/button");
+    b.addComponent<eng::Button>().onClick->addListener(std::move(action));
+    eng::Object& l = caption(b, "Label", key, size, {0, 0}, 36, kInk);
+    l.getComponent<eng::RectTransform>()->stretch();
+    return b;
+}
+
+eng::Object& inputField(eng::Object& parent, const std::string& name, const std::string& hintKey,
+                        eng::Vec2 size, eng::Vec2 at) {
+    eng::Object& f = kit::panel(parent, name, size, at, eng::Color::white(), "UI/panel");
+    f.addComponent<eng::InputField>().placeholder = Vaultmere::captionFor(parent.world(), hintKey);
+    return f;
+}
+
 void setText(const eng::ObjectRef& o, const std::string& value, std::optional<eng::Color> color = {}) {
     if (eng::Object* obj = o.get())
         if (auto* t = obj->getComponent<eng::Text>()) {
@@ -45,8 +72,8 @@ void buildChatPage(eng::Object& page, SocialPanel& p) {
     kit::panel(page, "Cover", {1040, 100}, {0, 400}, kPaper, "UI/panel");
     p.alias = line(page, "Alias", {560, 80}, {-200, 400}, 38).ref();
     p.count = kit::text(page, "Count", "", {160, 80}, {180, 400}, 38, kInk).ref();
-    eng::Object& leave = kit::actionButton(page, "LeaveBtn", "chat.leave", {240, 90}, {390, 400}, kTab,
-                                           [&p](eng::Object&) { p.leaveOrJoin(); });
+    eng::Object& leave =
+        tapButton(page, "LeaveBtn", "chat.leave", {240, 90}, {390, 400}, kTab, [&p]() { p.leaveOrJoin(); });
     p.leaveLabel = leave.findChild("Label")->ref();
     kit::panel(page, "PublicList", {1040, 660}, {0, 0}, kPaper, "UI/panel");
     for (int i = 0; i < kShownPublicLines; ++i) {
@@ -58,44 +85,48 @@ void buildChatPage(eng::Object& page, SocialPanel& p) {
     for (int i = 0; i < kShownWhisperLines; ++i)
         p.whisperTexts[i] =
             line(page, "Whisper" + std::to_string(i), {1000, 66}, {0, -390 - i * 70.f}, 28).ref();
-    p.input = kit::field(page, "Input", "chat.hint", {780, 100}, {-120, -630}).ref();
-    kit::actionButton(page, "SendBtn", "chat.send", {240, 100}, {400, -630}, kTab,
-                      [&p](eng::Object&) { p.sendTyped(); });
+    p.input = inputField(page, "Input", "chat.hint", {780, 100}, {-120, -630}).ref();
+    tapButton(page, "SendBtn", "chat.send", {240, 100}, {400, -630}, kTab, [&p]() { p.sendTyped(); });
 }
 
 void buildRankPage(eng::Object& page, SocialPanel& p) {
-    kit::label(page, "RankTitle", "rank.title", {900, 70}, {0, 420}, 40, kTab);
+    caption(page, "RankTitle", "rank.title", {900, 70}, {0, 420}, 40, kTab);
     kit::panel(page, "myrank", {1040, 110}, {0, 320}, kPaper, "UI/panel");
-    kit::label(page, "MineLabel", "rank.mine", {240, 80}, {-380, 320}, 34, kTab);
+    caption(page, "MineLabel", "rank.mine", {240, 80}, {-380, 320}, 34, kTab);
     p.myName = line(page, "name", {380, 80}, {-40, 320}, 34).ref();
     p.myScore = kit::text(page, "ThumbsUp", "", {180, 80}, {250, 320}, 34, kInk).ref();
     p.myPlace = kit::text(page, "Rank", "", {180, 80}, {430, 320}, 34, kInk).ref();
     for (int i = 0; i < kShownRankRows; ++i) {
-        const float y = 200 - i * 88.f;
-        kit::panel(page, "ranker" + std::to_string(i), {1040, 80}, {0, y}, kRankColors[i % 2], "UI/bar");
+        const float y = 200 - i * 80.f;
+        p.rankRows[i] =
+            kit::panel(page, "ranker" + std::to_string(i), {1040, 72}, {0, y}, kRankColors[i % 2], "UI/bar")
+                .ref();
         p.rankPlaces[i] =
             kit::text(page, "Rank" + std::to_string(i), "", {180, 70}, {-420, y}, 32, kPaper).ref();
-        p.rankNames[i] = line(page, "name" + std::to_string(i), {520, 70}, {-40, y}, 32).ref();
+        eng::Object& name = line(page, "name" + std::to_string(i), {520, 70}, {-40, y}, 32);
+        name.getComponent<eng::Text>()->color = kPaper;
+        p.rankNames[i] = name.ref();
         p.rankScores[i] =
             kit::text(page, "ThumbsUp" + std::to_string(i), "", {220, 70}, {380, y}, 32, kPaper).ref();
     }
+    tapButton(page, "Prev", "rank.prev", {300, 90}, {-200, -630}, kTab, [&p]() { p.pageRanking(-1); });
+    tapButton(page, "Next", "rank.next", {300, 90}, {200, -630}, kTab, [&p]() { p.pageRanking(1); });
 }
 
 void buildIslandPage(eng::Object& page, SocialPanel& p) {
     eng::Object& found = kit::panel(page, "InIt", {1040, 900}, {0, 0}, kPaper, "UI/panel");
     p.foundPage = found.ref();
-    kit::label(found, "FoundTitle", "island.found", {900, 80}, {0, 370}, 44, kTab);
+    caption(found, "FoundTitle", "island.found", {900, 80}, {0, 370}, 44, kTab);
     for (std::size_t i = 0; i < kTribes.size(); ++i) {
         const std::string tribe = kTribes[i];
         const float x = -390 + static_cast<float>(i) * 260;
         kit::panel(found, "Model" + tribe, {200, 200}, {x, 170}, eng::Color::rgb8(255, 255, 255),
                    "Castle/" + tribe);
-        kit::actionButton(found, tribe, "island.tribe." + tribe, {240, 90}, {x, 20}, kTab,
-                          [&p, tribe](eng::Object&) { p.chooseTribe(tribe); });
+        tapButton(found, tribe, "island.tribe." + tribe, {240, 90}, {x, 20}, kTab,
+                  [&p, tribe]() { p.chooseTribe(tribe); });
     }
-    p.nameField = kit::field(found, "Name", "island.nameHint", {700, 100}, {0, -150}).ref();
-    kit::actionButton(found, "FoundBtn", "island.found", {400, 100}, {0, -300}, kTab,
-                      [&p](eng::Object&) { p.foundIsland(); });
+    p.nameField = inputField(found, "Name", "island.nameHint", {700, 100}, {0, -150}).ref();
+    tapButton(found, "FoundBtn", "island.found", {400, 100}, {0, -300}, kTab, [&p]() { p.foundIsland(); });
 
     eng::Object& main = kit::panel(page, "Main", {1040, 900}, {0, 0}, kPaper, "UI/panel");
     p.islandPage = main.ref();
@@ -106,12 +137,11 @@ void buildIslandPage(eng::Object& page, SocialPanel& p) {
     for (std::size_t i = 0; i < kResourceNames.size(); ++i) {
         const float y = -20 - static_cast<float>(i) * 100;
         const std::string res = kResourceNames[i];
-        kit::label(main, res, "island." + res, {240, 80}, {-370, y}, 36, kInk);
+        caption(main, res, "island." + res, {240, 80}, {-370, y}, 36, kInk);
         p.stocks[i] = kit::text(main, res + "Stock", "", {260, 80}, {-60, y}, 36, kInk).ref();
         p.made[i] = kit::text(main, res + "Made", "", {180, 80}, {170, y}, 36, kOwnColor).ref();
     }
-    kit::actionButton(main, "CollectBtn", "island.collect", {220, 90}, {390, -20}, kTab,
-                      [&p](eng::Object&) { p.collectMine(); });
+    tapButton(main, "CollectBtn", "island.collect", {220, 90}, {390, -20}, kTab, [&p]() { p.collectMine(); });
     main.setActive(false);
 }
 
@@ -242,15 +272,23 @@ void SocialPanel::drawRanking() {
         setText(myScore, "");
         setText(myPlace, "");
     }
-    const auto lines = rankLines(board, kShownRankRows);
+    const auto lines = rankLines(board);
     for (int i = 0; i < kShownRankRows; ++i) {
-        const RankLine& l = lines[i];
+        const int at = rankPage_ * kShownRankRows + i;
+        const RankLine& l = lines[static_cast<std::size_t>(at)];
+        // The top hundred in the red pair of colours, the places after it in the blue pair.
+        if (eng::Object* row = rankRows[i].get())
+            row->getComponent<eng::Image>()->color = kRankColors[(at < kRankTopCount ? 0 : 2) + at % 2];
         const std::string place = Vaultmere::formatCaptionFor(w, "rank.place", {std::to_string(l.place)});
         setText(rankPlaces[i], place);
         setText(rankNames[i], l.row ? l.row->nickname : Vaultmere::captionFor(w, "rank.noData"));
         setText(rankScores[i],
                 l.row ? std::to_string(l.row->score) : Vaultmere::captionFor(w, "rank.noData"));
     }
+}
+
+void SocialPanel::pageRanking(int delta) {
+    rankPage_ = std::clamp(rankPage_ + delta, 0, kRankPlaces / kShownRankRows - 1);
 }
 
 void SocialPanel::drawIsland() {
@@ -285,9 +323,8 @@ void installSocialPanel(eng::World& world) {
         auto& panel = monitor.addComponent<SocialPanel>();
         const char* tabs[] = {"chat.tab.chat", "chat.tab.rank", "chat.tab.island"};
         for (int i = 0; i < 3; ++i) {
-            kit::actionButton(*social, std::string("Tab") + std::to_string(i), tabs[i], {320, 90},
-                              {-340 + i * 340.f, kTabsY}, kTab,
-                              [&panel, i](eng::Object&) { panel.showPage(i); });
+            tapButton(*social, std::string("Tab") + std::to_string(i), tabs[i], {320, 90},
+                      {-340 + i * 340.f, kTabsY}, kTab, [&panel, i]() { panel.showPage(i); });
             eng::Object& page = w.createObject(std::string("Page") + std::to_string(i), social);
             page.addComponent<eng::RectTransform>().stretch();
             panel.pages[i] = page.ref();

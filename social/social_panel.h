@@ -26,6 +26,7 @@ class SocialPanel : public eng::Component {
     void sendTyped();
     void leaveOrJoin();
     void openRanking();
+    void pageRanking(int delta); // ten places a page
     void chooseTribe(const std::string& tribe) { tribe_ = tribe; }
     void foundIsland();
     void collectMine();
@@ -39,6 +40,7 @@ class SocialPanel : public eng::Component {
     eng::ObjectRef publicNames[kShownPublicLines], publicTexts[kShownPublicLines];
     eng::ObjectRef whisperTexts[kShownWhisperLines];
     eng::ObjectRef myName, myScore, myPlace;
+    eng::ObjectRef rankRows[kShownRankRows];
     eng::ObjectRef rankNames[kShownRankRows], rankScores[kShownRankRows], rankPlaces[kShownRankRows];
     eng::ObjectRef foundPage, islandPage, islandName, islandModel, nameField;
     eng::ObjectRef stocks[4], made[4];
@@ -53,6 +55,7 @@ class SocialPanel : public eng::Component {
     std::unique_ptr<Island> island_;
     std::optional<RankBoard> rank_;
     std::string tribe_;
+    int rankPage_ = 0;
     std::optional<std::int64_t> islandClock_; // server time when the island page was shown
     float islandShownAt_ = 0;
 };

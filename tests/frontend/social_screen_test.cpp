@@ -111,9 +111,19 @@ TEST_F(SocialScreen, ChatWithAnotherPlayerInBothLanguages) {
         screen->frames(2);
         EXPECT_EQ(text("Page0/Text3"), "");
 
-        // The back key leaves the channel on the chat page; the join button comes back in.
-        screen->click(social("Page0/LeaveBtn"));
+        // The back key leaves the channel on the chat page only (the lobby's quit dialog opens as
+        // well and is closed); the join button comes back in.
+        eng::Object& stay = *eng::testkit::objectAt(*world, "LobbyCanvas/gameEnd/Box/No");
+        screen->click(social("Tab1"));
+        screen->key(SDLK_ESCAPE);
         screen->frames(2);
+        screen->click(stay);
+        screen->click(social("Tab0"));
+        screen->frames(2);
+        EXPECT_NE(text("Page0/Alias"), Vaultmere::caption("chat.noChannel", language));
+        screen->key(SDLK_ESCAPE);
+        screen->frames(2);
+        screen->click(stay);
         EXPECT_EQ(text("Page0/Alias"), Vaultmere::caption("chat.noChannel", language));
         EXPECT_EQ(text("Page0/Text0"), "");
         screen->click(social("Page0/LeaveBtn"));
@@ -141,6 +151,20 @@ TEST_F(SocialScreen, RankingAndIslandInBothLanguages) {
         EXPECT_EQ(text("Page1/ThumbsUp"), "75");
         EXPECT_EQ(text("Page1/name" + std::to_string(ko ? 2 : 1)), "no data");
         EXPECT_EQ(text("Page1/Rank9"), "10 th");
+        // Paging to the last places: all empty, in the blue pair; back to the first page.
+        for (int i = 0; i < 25; ++i)
+            screen->click(social("Page1/Next"));
+        screen->frames(1);
+        EXPECT_EQ(text("Page1/Rank0"), "191 th");
+        EXPECT_EQ(text("Page1/Rank9"), "200 th");
+        EXPECT_EQ(text("Page1/name9"), "no data");
+        EXPECT_EQ(social("Page1/ranker0").getComponent<eng::Image>()->color, eng::Color::rgb8(144, 214, 242));
+        EXPECT_EQ(social("Page1/ranker1").getComponent<eng::Image>()->color, eng::Color::rgb8(94, 141, 206));
+        for (int i = 0; i < 19; ++i)
+            screen->click(social("Page1/Prev"));
+        screen->frames(1);
+        EXPECT_EQ(text("Page1/Rank0"), "1 th");
+        EXPECT_EQ(social("Page1/ranker0").getComponent<eng::Image>()->color, eng::Color::rgb8(197, 116, 116));
         EXPECT_EQ(front::describe(screen->check({}, ko ? "social-rank-ko.png" : "social-rank.png")), "");
 
         screen->click(social("Tab2"));
