@@ -100,6 +100,17 @@ TEST_F(SocialScreen, ChatWithAnotherPlayerInBothLanguages) {
         EXPECT_EQ(text("Page0/Text2"), "<color=red>red?</color>"); // markup shows literally
         EXPECT_EQ(front::describe(screen->check({}, ko ? "social-chat-ko.png" : "social-chat.png")), "");
 
+        // A line over the length stays in the field and nothing is sent.
+        type("Page0/Input", std::string(113, 'a'));
+        screen->click(social("Page0/SendBtn"));
+        screen->frames(2);
+        EXPECT_EQ(social("Page0/Input").getComponent<eng::InputField>()->text(), std::string(113, 'a'));
+        EXPECT_EQ(text("Page0/Text3"), "");
+        screen->click(social("Page0/Input"));
+        for (int i = 0; i < 113; ++i)
+            screen->key(SDLK_BACKSPACE);
+        EXPECT_EQ(social("Page0/Input").getComponent<eng::InputField>()->text(), "");
+
         // Blocked by a typed command: ben's next line does not show.
         type("Page0/Input", "/b ben");
         screen->click(social("Page0/SendBtn"));
