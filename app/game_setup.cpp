@@ -26,6 +26,7 @@
 #include "services/backend/sqlite_service.h"
 #include "services/backend/world_client.h"
 #include "social/filter_chat.h"
+#include "social/social_panel.h"
 #include "startup/loading.h"
 
 #include <iostream>
@@ -191,6 +192,7 @@ void registerGame(eng::World& world) {
     startup::registerStartup(world);
     tt::registerLobby(world);
     tt::addRosterToLobby(world);
+    social::installSocialPanel(world);
     // The battle panel's fight button starts today's battle against the computer with the lobby's deck.
     tt::lobbyContent(world).fight = [](eng::World& w, const tt::LobbyDeck& deck) {
         if (!startComputerBattle(w, deck)) w.log().error("the battle could not start");

@@ -339,6 +339,14 @@ Reply SqliteService::Impl::chatLeave(const Caller& c, const Json& a, std::uint64
     return Reply::okWith({{"channel", old}});
 }
 
+bool SqliteService::Impl::overChatRate(const Caller& c, std::int64_t now) {
+    auto st = db.prepare(
+        "SELECT COUNT(*) FROM chat_events WHERE sender_id=? AND kind IN ('chat','whisper') AND at>?");
+    st.bind(1, c.gamerId).bind(2, now - chat.rateWindowMs);
+    st.step();
+    return st.integer(0) >= chat.rateLimit;
+}
+
 Reply SqliteService::Impl::chatSend(const Caller& c, const Json& a) {
     const std::string text = argText(a, "text");
     if (text.empty() || text.size() > kMaxChatBytes) refuse("400", "bad parameter: message length");
@@ -389,6 +397,7 @@ Reply SqliteService::Impl::chatSend(const Caller& c, const Json& a) {
         r.json = {{"category", 12}};
         return r;
     }
+    if (overChatRate(c, now)) refuse("429", "too many lines");
     chatEvent(channel, "chat", c, "", "", text);
     tx.commit();
     return Reply::okWith(Json::object());
@@ -399,6 +408,7 @@ Reply SqliteService::Impl::chatWhisper(const Caller& c, const Json& a) {
     const std::string text = argText(a, "text");
     if (text.empty() || text.size() > kMaxChatBytes) refuse("400", "bad parameter: message length");
     if (to.empty() || to == c.nickname) refuse("400", "bad nickname");
+    if (overChatRate(c, nowMs())) refuse("429", "too many lines");
     // Filed by the receiver's gamer id: a nickname can change hands, a whisper must not follow it.
     auto m = db.prepare("SELECT gamer_id FROM chat_members WHERE nickname=?");
     m.bind(1, to);

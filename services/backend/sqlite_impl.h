@@ -44,6 +44,9 @@ struct ChatConfig {
     int repeatLimit = 3;
     std::int64_t repeatWindowMs = 10000;
     std::int64_t muteMs = 30000;
+    // Lines (public and whispers) one player may send in a window, whatever they say.
+    int rateLimit = 5;
+    std::int64_t rateWindowMs = 10000;
     std::vector<std::string> filterWords;
 };
 
@@ -203,6 +206,7 @@ struct SqliteService::Impl {
     Reply chatChannels(const Json& a);
     Reply chatJoin(const Caller& c, const Json& a, std::uint64_t connection);
     Reply chatLeave(const Caller& c, const Json& a, std::uint64_t connection);
+    bool overChatRate(const Caller& c, std::int64_t now); // the sender is over its lines per window
     Reply chatSend(const Caller& c, const Json& a);
     Reply chatWhisper(const Caller& c, const Json& a);
     Reply chatPoll(const Caller& c, const Json& a);

@@ -1,0 +1,69 @@
+// The lobby chat over the back end's chat client: checks that the service is open, joins the first
+// public channel with a free seat, turns the client's events into the public and whisper lists, and
+// carries out what the player types (lines, whispers, block and unblock). The screen calls poll() once
+// per frame; every event is handled there. Lines from other players are shown as plain, mended text
+// and never act on anything.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/world.h"
+#include "services/backend/client.h"
+#include "social/chat_rules.h"
+
+namespace social {
+
+struct ChannelNode {
+    std::string uuid, host, alias;
+    std::uint16_t port = 0;
+    int members = 0, seats = 0;
+    bool full() const { return members >= seats; }
+};
+
+class ChatSession {
+  public:
+    ChatSession(eng::World& world, backend::Client& client);
+    ~ChatSession();
+    ChatSession(const ChatSession&) = delete;
+    ChatSession& operator=(const ChatSession&) = delete;
+
+    // Status check, listing and (once per session, unless left) the automatic join.
+    void start();
+    void refreshChannels();
+    bool joinChannel(std::size_t index); // false for a full or unknown channel
+    void leave();
+    void poll();
+    // A line from the public field (`whisperTo` empty) or the whisper panel.
+    void submit(const std::string& line, const std::string& whisperTo = {});
+
+    bool open() const { return open_; }
+    bool joined() const { return client_.chat().joined(); }
+    const std::vector<ChannelNode>& channels() const { return channels_; }
+    const std::string& alias() const { return alias_; }
+    int members() const { return static_cast<int>(participants_.size()); }
+    int seats() const { return seats_; }
+    const std::vector<std::string>& participants() const { return participants_; }
+    const std::string& ownNickname() const { return own_; }
+
+    ChatList publicLines, whisperLines;
+
+  private:
+    void install();
+    void infoLine(ChatList& list, const std::string& text);
+    std::string caption(const char* key, std::string_view value = {});
+    void block(const std::string& nickname);
+    void unblock(const std::string& nickname);
+
+    eng::World& world_;
+    backend::Client& client_;
+    bool open_ = false;
+    bool autoJoined_ = false;
+    std::vector<ChannelNode> channels_;
+    std::string alias_, own_;
+    int seats_ = 0;
+    std::vector<std::string> participants_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace social

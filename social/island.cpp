@@ -1,0 +1,226 @@
+#include "social/island.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "engine/utf8.h"
+#include "records/saver.h"
+
+namespace social {
+
+namespace {
+constexpr const char* kGuildTable = "guildPublic";
+constexpr const char* kGuildSave = "GuildData";
+
+struct Slot {
+    int& level;
+    int& stock;
+    std::string& time;
+};
+Slot slot(Vaultmere::GuildSd& g, Resource r) {
+    switch (r) {
+    case Resource::Mine:
+        return {g.mineLv, g.mine, g.mineTime};
+    case Resource::Grain:
+        return {g.grainLv, g.grain, g.grainTime};
+    case Resource::House:
+        return {g.houseLv, g.house, g.houseTime};
+    case Resource::Gas:
+        break;
+    }
+    return {g.gasLv, g.gas, g.gasTime};
+}
+Slot slot(const Vaultmere::GuildSd& g, Resource r) {
+    return slot(const_cast<Vaultmere::GuildSd&>(g), r);
+}
+
+// Days since 1970-01-01 of a civil date (no time zone involved).
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+} // namespace
+
+int resourceCapacity(const ResourceTuning& t, int level) {
+    const float grown = static_cast<float>(t.store * t.growth) * 0.2f * static_cast<float>(level - 1);
+    return t.store + static_cast<int>(std::trunc(grown));
+}
+
+int resourceProduced(const ResourceTuning& t, int level, double minutes) {
+    if (!(minutes > 0) || t.periodMinutes <= 0) return 0;
+    const int n = t.pop * static_cast<int>(
+                              std::trunc(static_cast<float>(minutes) / static_cast<float>(t.periodMinutes)));
+    const float count =
+        static_cast<float>(n * t.growth) * 0.2f * static_cast<float>(level) + static_cast<float>(n);
+    return static_cast<int>(std::trunc(count));
+}
+
+std::optional<std::int64_t> parseUtc(std::string_view s) {
+    int y, mo, d, h, mi, sec, ms = 0, used = 0;
+    const std::string text(s);
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &sec, &used) != 6)
+        return std::nullopt;
+    std::size_t i = static_cast<std::size_t>(used);
+    if (i < text.size() && text[i] == '.') {
+        int digits = 0;
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
+            if (digits < 3) ms = ms * 10 + (text[i] - '0');
+        for (; digits < 3; ++digits)
+            ms *= 10;
+    }
+    if (i + 1 != text.size() || text[i] != 'Z') return std::nullopt;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 60) return std::nullopt;
+    const std::int64_t days = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
+    return ((days * 24 + h) * 60 + mi) * 60000 + sec * 1000 + ms;
+}
+
+std::string formatUtc(std::int64_t ms) {
+    std::time_t secs = static_cast<std::time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
+    std::tm tm{};
+    gmtime_r(&secs, &tm);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                  static_cast<int>(((ms % 1000) + 1000) % 1000));
+    return buf;
+}
+
+bool validIslandName(std::string_view name) {
+    if (name.empty() || !eng::utf8::isValid(name) || eng::utf8::length(name) > kMaxIslandName) return false;
+    return std::none_of(name.begin(), name.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+bool validTribe(std::string_view tribe) {
+    return std::find(kTribes.begin(), kTribes.end(), tribe) != kTribes.end();
+}
+
+Island::Island(eng::World& world, backend::Client& client) : world_(world), client_(client) {}
+
+void Island::save() {
+    Vaultmere::Saver::of(world_).Save(record_, kGuildSave);
+}
+
+void Island::load() {
+    record_ = Vaultmere::Saver::of(world_).Load<Vaultmere::GuildSd>(kGuildSave);
+    if (record_.islandInit && !record_.islandIndate.empty()) sync();
+}
+
+bool Island::sync() {
+    backend::Reply r = client_.readOwnRows(kGuildTable);
+    if (!r.ok()) return false;
+    for (const auto& row : backend::replyRows(r)) {
+        if (backend::columnText(row, "inDate") != record_.islandIndate) continue;
+        auto text = [&](const char* c, std::string& into) {
+            if (row.contains(c)) into = backend::columnText(row, c);
+        };
+        auto num = [&](const char* c, int& into) {
+            if (auto v = backend::columnInt(row, c)) into = *v;
+        };
+        text("islandName", record_.islandName);
+        text("islandTribe", record_.islandTribe);
+        text("guildName", record_.guildName);
+        text("guildMark", record_.guildMark);
+        text("guildOnStatue", record_.guildOnStatue);
+        text("mySite", record_.mySite);
+        text("gradeOfGuildM", record_.gradeOfGuildM);
+        num("islandAttack", record_.islandAttack);
+        num("islandDefence", record_.islandDefence);
+        num("islandScore", record_.islandScore);
+        num("castleLv", record_.castleLv);
+        num("toyCount", record_.toyCount);
+        for (std::size_t i = 0; i < kResourceNames.size(); ++i) {
+            Slot s = slot(record_, static_cast<Resource>(i));
+            const std::string name = kResourceNames[i];
+            num(name.c_str(), s.stock);
+            num((name + "Lv").c_str(), s.level);
+            text((name + "Time").c_str(), s.time);
+        }
+        save();
+        return true;
+    }
+    return false;
+}
+
+std::optional<std::int64_t> Island::serverNow() {
+    backend::Reply t = client_.serverTime();
+    if (!t.ok() || !t.json.is_object()) return std::nullopt;
+    return parseUtc(t.json.value("utcTime", std::string()));
+}
+
+bool Island::found(const std::string& name, const std::string& tribe, std::function<void(bool)> done) {
+    if (busy_ || record_.islandInit || !validIslandName(name) || !validTribe(tribe)) return false;
+    const auto now = serverNow();
+    if (!now) return false;
+    const std::string at = formatUtc(*now);
+    std::vector<backend::Column> cols = {{"islandName", name}, {"islandTribe", tribe}, {"mySite", name}};
+    for (const char* res : kResourceNames)
+        cols.push_back({std::string(res) + "Time", at});
+    busy_ = true;
+    client_.insertRow(kGuildTable, std::move(cols), [this, name, tribe, at, done](const backend::Reply& r) {
+        busy_ = false;
+        const std::string id = r.ok() && r.json.is_object() ? r.json.value("inDate", std::string()) : "";
+        if (!id.empty()) {
+            record_ = Vaultmere::GuildSd{};
+            record_.islandIndate = id;
+            record_.islandInit = true;
+            record_.islandName = name;
+            record_.islandTribe = tribe;
+            record_.guildName = record_.guildMark = record_.guildOnStatue = record_.gradeOfGuildM = "none";
+            record_.mySite = name;
+            record_.castleLv = 1;
+            for (std::size_t i = 0; i < kResourceNames.size(); ++i) {
+                Slot s = slot(record_, static_cast<Resource>(i));
+                s.level = 1;
+                s.time = at;
+            }
+            save();
+            sync(); // a row that was there already (another phone founded it) wins over ours
+        }
+        if (done) done(!id.empty());
+    });
+    return true;
+}
+
+int Island::stock(Resource r) const {
+    return slot(record_, r).stock;
+}
+
+int Island::capacity(Resource r) const {
+    return resourceCapacity(kResourceTuning[static_cast<int>(r)], std::max(1, slot(record_, r).level));
+}
+
+int Island::produced(Resource r, std::int64_t nowMs) const {
+    const Slot s = slot(record_, r);
+    const auto start = parseUtc(s.time);
+    if (!start) return 0;
+    return resourceProduced(kResourceTuning[static_cast<int>(r)], std::max(1, s.level),
+                            static_cast<double>(nowMs - *start) / 60000.0);
+}
+
+bool Island::collectMine(std::int64_t nowMs) {
+    if (!founded() || busy_) return false;
+    const int made = produced(Resource::Mine, nowMs);
+    if (made <= 0) return false;
+    const int total = std::min(stock(Resource::Mine) + made, capacity(Resource::Mine));
+    const std::string at = formatUtc(nowMs);
+    backend::RowUpdate u = backend::update(kGuildTable, record_.islandIndate);
+    u.set("mine", static_cast<std::int64_t>(total)).set("mineTime", at).onlyIf("mineTime", record_.mineTime);
+    backend::Reply r = client_.updateRow(u);
+    if (!r.ok()) {
+        if (r.status == "409") sync(); // collected elsewhere: take the server's harvest
+        return false;
+    }
+    record_.mine = total;
+    record_.mineTime = at;
+    save();
+    return true;
+}
+
+} // namespace social

@@ -1,0 +1,84 @@
+// The guild island: founding it once in the back end's "guildPublic" table, its four resources'
+// storage and production over time, and collecting the mine. The local save "GuildData" mirrors the
+// island's row; the row is addressed by the id the back end gave it at founding, never by its name.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/world.h"
+#include "records/records.h"
+#include "services/backend/client.h"
+
+namespace social {
+
+enum class Resource { Mine = 0, Grain = 1, House = 2, Gas = 3 };
+inline constexpr std::array<const char*, 4> kResourceNames = {"mine", "grain", "house", "gas"};
+
+// Balance of one resource: storage at level 1, units per period, period length in minutes and growth
+// per level. Mine is the slow precious one, gas the fast cheap one.
+struct ResourceTuning {
+    int store, pop, periodMinutes, growth;
+};
+inline constexpr std::array<ResourceTuning, 4> kResourceTuning = {
+    ResourceTuning{12, 1, 5, 1}, ResourceTuning{12, 1, 3, 2}, ResourceTuning{12, 1, 12, 1},
+    ResourceTuning{12, 1, 1, 2}};
+
+inline constexpr std::array<const char*, 4> kTribes = {"HUMAN", "ELF", "UNDEAD", "GOBLINE"};
+inline constexpr std::size_t kMaxIslandName = 10; // characters
+
+// Storage capacity at a level (level 1 holds `store`; each level adds a fifth of store × growth).
+int resourceCapacity(const ResourceTuning& t, int level);
+// Units produced `minutes` after the production start (0 before the first full period or for a start
+// in the future).
+int resourceProduced(const ResourceTuning& t, int level, double minutes);
+
+// The back end's time text "YYYY-MM-DDTHH:MM:SS[.mmm]Z" as milliseconds since 1970 (UTC, whatever the
+// device's zone or locale); nullopt when it does not read.
+std::optional<std::int64_t> parseUtc(std::string_view text);
+std::string formatUtc(std::int64_t ms);
+
+bool validIslandName(std::string_view name);
+bool validTribe(std::string_view tribe);
+
+// The island's record service over the back end and the local save.
+class Island {
+  public:
+    Island(eng::World& world, backend::Client& client);
+
+    const Vaultmere::GuildSd& record() const { return record_; }
+    bool founded() const { return record_.islandInit; }
+    bool busy() const { return busy_; }
+
+    // Loads the local save and, for a founded island, copies the server's row over it.
+    void load();
+    // Founds the island: refused (false) with a bad name or tribe, an island that exists or a
+    // founding under way. `done` runs when the back end answered (true: founded).
+    bool found(const std::string& name, const std::string& tribe, std::function<void(bool)> done = {});
+
+    // What a resource holds now: stock, capacity and what has been produced since its start.
+    int stock(Resource r) const;
+    int capacity(Resource r) const;
+    int produced(Resource r, std::int64_t nowMs) const;
+    // Collects the mine: stock + produced (up to capacity) and a new production start, both in one
+    // conditional update of the row, so a second tap of the same harvest credits nothing. True when the
+    // server took it.
+    bool collectMine(std::int64_t nowMs);
+    // The server's clock, in milliseconds (nullopt when it cannot be read).
+    std::optional<std::int64_t> serverNow();
+
+  private:
+    void save();
+    bool sync();
+
+    eng::World& world_;
+    backend::Client& client_;
+    Vaultmere::GuildSd record_;
+    bool busy_ = false;
+};
+
+} // namespace social
