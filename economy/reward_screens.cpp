@@ -495,10 +495,10 @@ void fillSlots(eng::World& w, eng::Object& canvas) {
         words(header, "Text", "ticket.slot.ready", {260, 50}, {0, 0}, 30, kPaper);
         header.setActive(false);
         eng::Object& cover = box(*slot, "Close", {300, 300}, {0, 0}, kDim, "UI/panel");
-        words(cover, "Label", "ticket.slot.locked", {280, 50}, {0, 90}, 30, kPaper);
-        eng::Object& time = figure(cover, "pTime", {280, 60}, {0, 20}, 40, kPaper);
-        box(cover, "Coin", {44, 44}, {-60, -60}, kGold, "Currency/Gold");
-        eng::Object& price = figure(cover, "moneyText", {140, 50}, {30, -60}, 34, kGold);
+        words(cover, "Label", "ticket.slot.locked", {280, 44}, {0, 120}, 30, kPaper);
+        eng::Object& time = figure(cover, "pTime", {280, 56}, {0, 66}, 40, kPaper);
+        box(cover, "Coin", {44, 44}, {-60, 10}, kGold, "Currency/Gold");
+        eng::Object& price = figure(cover, "moneyText", {140, 48}, {30, 10}, 34, kGold);
         cover.setActive(false);
         auto& info = slot->addComponent<TicketInfo>();
         info.kind = k.kind;

@@ -9,6 +9,7 @@
 #include "records/timer_sv.h"
 #include "services/backend/fault_service.h"
 #include "services/backend_fixture.h"
+#include "startup/row_copy.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ class TicketGrant : public betest::BackendTest {
         backend::Reply up = c.customSignUp("id_opener", "pw_opener_secret");
         EXPECT_TRUE(up.ok()) << up.status;
         EXPECT_TRUE(c.storeTokens(up).ok());
+        EXPECT_TRUE(c.createNickname("opener").ok());
         tt::RewardRows rows;
         rows.userInfo = c.insertRow("userInfo", {}).json.value("inDate", "");
         rows.userTicket = c.insertRow("userTicket", {{"gold", std::int64_t{gold}}}).json.value("inDate", "");
@@ -243,6 +245,33 @@ TEST_F(TicketGrant, OfTwoDevicesOpeningTheSameTicketsOnlyOneIsGranted) {
     const Held after = held(*a, rows, {});
     EXPECT_EQ(after.gold, 0) << "one ticket, one grant";
     EXPECT_EQ(after.chips, second.grant.timeChips);
+}
+
+TEST_F(TicketGrant, AGameKilledBetweenTheWriteAndTheRevealStartsWithTheServersCounts) {
+    auto c = device(*service);
+    const tt::RewardRows rows = player(*c, 4);
+    tt::TicketOpening op = tt::openTickets(*c, rows, TicketKind::Gold, 2, "draw-gold-v1");
+    ASSERT_EQ(op.outcome, OpeningOutcome::Granted);
+    // The record never took the grant; the next start-up copies the server's rows over it.
+    Vaultmere::GameSd stale;
+    stale.GTN = 4;
+    stale.userNewTimeChip = 999; // left pending by an earlier run: never credited on top of the server's
+    backend::Reply r = c->transactionRead({{"userInfo", rows.userInfo, ""},
+                                           {"userTicket", rows.userTicket, ""},
+                                           {"toy", rows.toy, ""},
+                                           {"toyCastle", rows.toyCastle, ""},
+                                           c->chartNumRead()});
+    ASSERT_TRUE(r.ok());
+    startup::RowCopy copy = startup::copyServerRows(r.json["Responses"], stale, {});
+    ASSERT_TRUE(copy.ok) << copy.error;
+    const Held server = held(*c, rows, op.grant.items);
+    EXPECT_EQ(copy.game.GTN, 2);
+    EXPECT_EQ(copy.game.userT, server.chips);
+    EXPECT_EQ(copy.game.userNewTimeChip, 0);
+    for (const auto& item : op.grant.items)
+        EXPECT_EQ(Vaultmere::getInt(copy.game, Vaultmere::TimerSv::findGrant(item.name)->field).value,
+                  server.columns.at(item.name))
+            << item.name;
 }
 
 TEST_F(TicketGrant, AGrantOfAnItemTheRecordDoesNotKnowIsSkippedLocally) {
