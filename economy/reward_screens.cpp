@@ -437,6 +437,46 @@ void RewardMachine::finish() {
         object().setActive(false);
 }
 
+// ---- the time chips' fly-in ------------------------------------------------------------------------------
+
+void CollectingEffectController::CollectItem(int quantity) {
+    const int n = std::clamp(quantity, 0, kMaxFlyingChips);
+    for (int i = 0; i < n; ++i) {
+        // Spread over the middle of the screen, each a little later than the one before.
+        const eng::Vec2 from{-240.f + 480.f * static_cast<float>(i % 5) / 4.f,
+                             -820.f - 60.f * static_cast<float>(i / 5)};
+        eng::Object& chip = box(object(), "chip", {56, 56}, from, kPaper, "Currency/TimeChip");
+        chip.getComponent<eng::Image>()->raycastTarget = false;
+        chip.setActive(false);
+        chips_.push_back({chip.ref(), kChipEmission * static_cast<float>(i), 0, from});
+    }
+}
+
+void CollectingEffectController::update() {
+    const float dt = world().deltaTime();
+    for (auto it = chips_.begin(); it != chips_.end();) {
+        eng::Object* o = it->object.get();
+        if (!o) {
+            it = chips_.erase(it);
+            continue;
+        }
+        if (it->wait > 0) {
+            it->wait -= dt;
+            ++it;
+            continue;
+        }
+        o->setActive(true);
+        it->t = std::min(1.f, it->t + dt / kChipFlight);
+        o->getComponent<eng::RectTransform>()->anchoredPosition = it->from * (1.f - it->t);
+        if (it->t >= 1.f) {
+            world().destroy(*o);
+            it = chips_.erase(it);
+            continue;
+        }
+        ++it;
+    }
+}
+
 // ---- building ------------------------------------------------------------------------------------------
 
 namespace {
@@ -512,6 +552,7 @@ void fillSlots(eng::World& w, eng::Object& canvas) {
         info.countText = eng::Ref<eng::Text>(count.getComponent<eng::Text>());
         slot->addComponent<eng::Button>().onClick->add(slot->ref(), "show");
     }
+    if (eng::Object* time = canvas.findChild("time")) time->addComponent<CollectingEffectController>();
     (void)w;
 }
 

@@ -137,6 +137,30 @@ class RewardMachine : public LobbyOverlay {
     float grabLeft_ = 0;
 };
 
+// The time chips' fly-in on "LobbyCanvas" / "time": after the front check has credited won chips (and
+// the counter already shows the true balance), chip pictures rise from the middle of the screen into
+// the counter. It changes no holding and no text.
+inline constexpr int kMaxFlyingChips = 20;
+inline constexpr float kChipEmission = 0.05f, kChipFlight = 0.5f;
+class CollectingEffectController : public eng::Component {
+  public:
+    CollectingEffectController() = default;
+    CollectingEffectController(const CollectingEffectController&) = default;
+    void CollectItem(int quantity);
+    void CollectTime(int quantity) { CollectItem(quantity); }
+    int flying() const { return static_cast<int>(chips_.size()); }
+    void update() override;
+    TT_OPS(CollectingEffectController, eng::Component, TT_OP(CollectItem), TT_OP(CollectTime))
+
+  private:
+    struct Chip {
+        eng::ObjectRef object;
+        float wait = 0, t = 0;
+        eng::Vec2 from;
+    };
+    std::vector<Chip> chips_;
+};
+
 void registerRewards(eng::World& world);
 
 } // namespace tt

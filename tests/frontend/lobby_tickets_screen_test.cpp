@@ -164,6 +164,13 @@ TEST_F(TicketScreens, AnOpeningIsTappedThroughTheClawMachineInBothLanguages) {
         ASSERT_TRUE(world->runUntil([&] { return m.EnableReact; }, 5.f));
         screen->click(at("BackGroundCanvas/other/RewardMachine/TapArea"));
         ASSERT_TRUE(world->runUntil([&] { return eng::testkit::activeAt(*world, "LobbyCanvas"); }, 5.f));
+        // The won chips fly into the counter, which already shows the balance they make.
+        auto* fx = at("LobbyCanvas/time").getComponent<tt::CollectingEffectController>();
+        ASSERT_NE(fx, nullptr);
+        EXPECT_GT(fx->flying(), 0);
+        EXPECT_EQ(eng::testkit::textAt(*world, "LobbyCanvas/Scaler/HeaderMain/TimeChip/Value"),
+                  std::to_string(lobby().gameSd.userT));
+        ASSERT_TRUE(world->runUntil([&] { return fx->flying() == 0; }, 3.f));
         screen->frames(30);
 
         // Server and record agree on every granted column; the gold slot now rests for 5 hours.
