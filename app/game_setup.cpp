@@ -6,6 +6,7 @@
 #include "battle/battle_scene.h"
 #include "battle/stat_seed.h"
 #include "battle/toy_magazine.h"
+#include "economy/reward_screens.h"
 #include "engine/presentation.h"
 #include "engine/ui.h"
 #include "lobby/lobby_scene.h"
@@ -193,6 +194,7 @@ void registerGame(eng::World& world) {
     tt::registerLobby(world);
     tt::addRosterToLobby(world);
     social::installSocialPanel(world);
+    tt::registerRewards(world);
     // The battle panel's fight button starts today's battle against the computer with the lobby's deck.
     tt::lobbyContent(world).fight = [](eng::World& w, const tt::LobbyDeck& deck) {
         if (!startComputerBattle(w, deck)) w.log().error("the battle could not start");

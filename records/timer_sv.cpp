@@ -44,6 +44,12 @@ bool TimerSv::grantIn(eng::World& world, std::string_view id, int count) {
         world.log().error("TimerSv: \"" + std::string(id) + "\" is not an item id; nothing granted");
         return false;
     }
+    if (count < 0) {
+        // A grant never takes anything away: a negative count from a chart or a peer is refused.
+        world.log().error("TimerSv: a grant of " + std::to_string(count) + " \"" + std::string(id) +
+                          "\" refused");
+        return false;
+    }
     editGameData(world, [&](GameSd& record) {
         Int current = getInt(record, g->field).valueOr(0);
         setInt(record, g->field, addClamped(current, count));
@@ -56,11 +62,22 @@ bool TimerSv::ticketGrant(std::string_view ticketField, const std::string& name,
         world().log().error("TimerSv: \"" + name + "\" is not an item id; no ticket spent");
         return false;
     }
+    if (count < 0 || time < 0) {
+        world().log().error("TimerSv: a ticket grant with a negative amount refused; no ticket spent");
+        return false;
+    }
+    bool held = false;
     editGameData(world(), [&](GameSd& record) {
+        held = getInt(record, ticketField).valueOr(0) >= 1;
+        if (!held) return; // no ticket to spend: nothing is granted
         setInt(record, ticketField, addClamped(getInt(record, ticketField).valueOr(0), -1));
         record.userT = addClamped(record.userT, time);
         gameSd = record;
     });
+    if (!held) {
+        world().log().error("TimerSv: no " + std::string(ticketField) + " ticket held; nothing granted");
+        return false;
+    }
     return grantIn(world(), name, count);
 }
 

@@ -48,7 +48,9 @@ class TimerSv : public eng::Component {
     bool inToy(int Co, const std::string& name) { return grantIn(world(), name, Co); }
     bool inCastle(int Co, const std::string& name) { return grantIn(world(), name, Co); }
 
-    // One ticket of that colour spent, `time` time chips added (one save), then `count` of `name` granted.
+    // One ticket of that colour spent, `time` time chips added (one save), then `count` of `name` granted;
+    // nothing at all without a ticket of that colour or with a negative amount. The ticket openings do
+    // not come through here: they spend their tickets on the server and take the whole grant at once.
     bool gold(const std::string& name, int count, int time) { return ticketGrant("GTN", name, count, time); }
     bool silver(const std::string& name, int count, int time) {
         return ticketGrant("STN", name, count, time);
@@ -57,8 +59,8 @@ class TimerSv : public eng::Component {
         return ticketGrant("BTN", name, count, time);
     }
 
-    // The grant by item id, on a fresh copy of "gameData". No range check: 0 still saves, a negative count
-    // lowers the field (the sum is held to the 32-bit range).
+    // The grant by item id, on a fresh copy of "gameData". 0 still saves; a negative count is refused
+    // (false, logged, nothing saved); the sum is held to the 32-bit range.
     static bool grantIn(eng::World& world, std::string_view id, int count);
     static const GrantEntry* findGrant(std::string_view id);
     static std::span<const GrantEntry> grants();

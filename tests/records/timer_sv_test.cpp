@@ -28,7 +28,7 @@ TEST_F(TimerSvTest, GrantsLandInTheFieldOfTheirId) {
     };
     const Case cases[] = {{"Mattew", 3, "MattewCo"},   {"ucastle1", 2, "uCastle1"},
                           {"gcastle5", 1, "gCastle5"}, {"Adam", 4, "AdamCo"},
-                          {"Zeki", 1, "ZekiCo"},       {"hcastle9", -2, "hCastle9"},
+                          {"Zeki", 1, "ZekiCo"},       {"hcastle9", 2, "hCastle9"},
                           {"ecastle3", 0, "eCastle3"}, {"Davod", 7, "DavodCo"}};
     for (const auto& c : cases) {
         // inToy and inCastle do not check the family of the id.
@@ -49,12 +49,12 @@ TEST_F(TimerSvTest, IdsOutsideTheTableGrantNothingAndTouchNoFile) {
     EXPECT_EQ(world.log().count(eng::LogKind::Error, "is not an item id"), 26);
 }
 
-TEST_F(TimerSvTest, ZeroStillSavesAndNegativeGoesBelowZero) {
+TEST_F(TimerSvTest, ZeroStillSavesAndNegativeIsRefused) {
     EXPECT_TRUE(sv.inToy(0, "Rex"));
     EXPECT_TRUE(saver.fileText("gameData"));
     EXPECT_EQ(stored().RexCo, 0);
-    EXPECT_TRUE(sv.inToy(-5, "Rex"));
-    EXPECT_EQ(stored().RexCo, -5);
+    EXPECT_FALSE(sv.inToy(-5, "Rex"));
+    EXPECT_EQ(stored().RexCo, 0);
     GameSd g;
     g.RexCo = INT_MAX;
     saver.Save(g, "gameData");
@@ -97,4 +97,12 @@ TEST_F(TimerSvTest, TicketGrantSpendsOneTicketAddsTimeChipsAndGrants) {
     EXPECT_FALSE(sv.bronze("Nobody", 1, 5));
     EXPECT_EQ(stored().BTN, 1);
     EXPECT_EQ(stored().userT, 30);
+    // Negative amounts, or no ticket of the colour held, spend and grant nothing.
+    EXPECT_FALSE(sv.bronze("Adam", -1, 5));
+    EXPECT_FALSE(sv.bronze("Adam", 1, -5));
+    EXPECT_FALSE(sv.silver("Adam", 1, 5));
+    EXPECT_EQ(stored().BTN, 1);
+    EXPECT_EQ(stored().STN, 0);
+    EXPECT_EQ(stored().userT, 30);
+    EXPECT_EQ(stored().AdamCo, 2);
 }

@@ -1,0 +1,566 @@
+#include "economy/reward_screens.h"
+
+#include <algorithm>
+
+#include "cards/panel_kit.h"
+#include "economy/ticket_grant.h"
+#include "lobby/lobby_scene.h"
+#include "lobby/lobby_sv.h"
+#include "lobby/lobby_time.h"
+#include "lobby/user_bar.h"
+#include "records/captions.h"
+#include "services/backend/world_client.h"
+
+namespace tt {
+
+using namespace cardkit;
+
+namespace {
+
+// The ticket colours of the slots, windows and machines, gold, silver, bronze.
+const eng::Color kTicketTint[3] = {eng::Color::rgb8(242, 193, 78), eng::Color::rgb8(197, 204, 214),
+                                   eng::Color::rgb8(196, 132, 82)};
+const eng::Color kMachineBack[3] = {eng::Color::rgb8(92, 62, 24), eng::Color::rgb8(52, 60, 74),
+                                    eng::Color::rgb8(70, 44, 30)};
+const eng::Color kDim = eng::Color::rgb8(0, 0, 0, 170);
+
+std::size_t index(TicketKind k) {
+    return static_cast<std::size_t>(k);
+}
+
+void setText(const eng::Ref<eng::Text>& t, const std::string& value) {
+    if (eng::Text* text = t.get()) text->text = value;
+}
+
+void setText(eng::Object* o, const std::string& value) {
+    if (!o) return;
+    if (auto* t = o->getComponent<eng::Text>()) t->text = value;
+}
+
+eng::Object* lobbyCanvas(eng::World& w) {
+    return w.find("LobbyCanvas");
+}
+
+// A full-screen window on the lobby canvas: a dim backdrop that takes the taps behind it, and a box.
+eng::Object& windowFrame(eng::Object& canvas, const std::string& name, eng::Vec2 boxSize) {
+    eng::Object& win = canvas.world().createObject(name, &canvas);
+    win.addComponent<eng::RectTransform>().stretch();
+    win.addComponent<eng::Image>("UI/panel").color = kDim;
+    box(win, "Box", boxSize, {0, 0}, kPanel, "UI/panel");
+    return win;
+}
+
+void ticketPicture(eng::Object& parent, TicketKind k, eng::Vec2 size, eng::Vec2 offset) {
+    box(parent, "Ticket", size, offset, kTicketTint[index(k)], "Currency/TicketPlain")
+        .getComponent<eng::Image>()
+        ->preserveAspect = true;
+}
+
+} // namespace
+
+// ---- the slot --------------------------------------------------------------------------------------
+
+LobbySv* TicketInfo::lobby() {
+    return findLobbySv(world());
+}
+
+bool TicketInfo::locked() const {
+    const eng::Object* c = Close.get();
+    return c && c->activeSelf();
+}
+
+int TicketInfo::money() const {
+    return skipPrice(remindTime, gainTime, FirstMoney);
+}
+
+void TicketInfo::refreshHeader() {
+    const LobbySv* l = const_cast<TicketInfo*>(this)->lobby();
+    const int held = l ? heldTickets(l->gameSd, kind) : 0;
+    if (eng::Object* h = Header.get()) h->setActive(slotState(locked(), held) == SlotState::Ready);
+    setText(countText, "x" + std::to_string(std::max(held, 0)));
+}
+
+void TicketInfo::checkTicket() {
+    // The lock is left to the front check that follows; only the tickets held count here.
+    const LobbySv* l = lobby();
+    const int held = l ? heldTickets(l->gameSd, kind) : 0;
+    if (eng::Object* h = Header.get()) h->setActive(held >= 1);
+    setText(countText, "x" + std::to_string(std::max(held, 0)));
+}
+
+void TicketInfo::slotMachineLock(int seconds) {
+    remindTime = static_cast<float>(seconds);
+    if (eng::Object* c = Close.get()) c->setActive(true);
+    if (eng::Object* h = Header.get()) h->setActive(false);
+    showTexts();
+}
+
+void TicketInfo::slotMachineUnLock() {
+    remindTime = 0;
+    if (eng::Object* c = Close.get()) c->setActive(false);
+    refreshHeader();
+}
+
+void TicketInfo::showTexts() {
+    setText(pTime, lockText(remindTime));
+    setText(moneyText, std::to_string(money()));
+}
+
+void TicketInfo::enabled() {
+    // While the battle panel was hidden the countdown stood still: catch up from the lobby clock once
+    // it runs (its text has moved on from the server's reading).
+    LobbySv* l = lobby();
+    eng::Object* canvas = lobbyCanvas(world());
+    const user* bar = canvas ? canvas->getComponentInChildren<user>(true) : nullptr;
+    if (locked() && l && bar && bar->nowTime != bar->oldTime)
+        if (std::optional<eng::DateTime> now = eng::parseDateTime(bar->nowTime)) {
+            const long long left = lockSecondsLeft(slotLockEnd(l->gameSd, kind), *now);
+            if (left > 0) remindTime = static_cast<float>(left);
+        }
+    refreshHeader();
+}
+
+void TicketInfo::update() {
+    if (!locked()) return;
+    remindTime -= world().deltaTime();
+    if (remindTime <= 0) {
+        slotMachineUnLock();
+        return;
+    }
+    showTexts();
+}
+
+void TicketInfo::show() {
+    LobbySv* l = lobby();
+    eng::Object* canvas = lobbyCanvas(world());
+    if (!l || !canvas) return;
+    l->reCheckingTicket();
+    if (status.get()) return; // one window per slot at a time
+    const std::size_t i = index(kind);
+    if (locked()) {
+        // The price of this moment: the window does not follow the countdown.
+        eng::Object& win = windowFrame(*canvas, TicketName, {820, 760});
+        eng::Object& b = *win.findChild("Box");
+        words(b, "Title", "ticket.unlock.title", {760, 80}, {0, 290}, 48, kPaper);
+        ticketPicture(b, kind, {240, 170}, {0, 150});
+        words(b, "Ask", "ticket.unlock.ask", {760, 70}, {0, 20}, 36, kPaper);
+        box(b, "Coin", {64, 64}, {-90, -70}, kGold, "Currency/Gold");
+        eng::Object& price = figure(b, "moneyText", {220, 80}, {40, -70}, 52, kGold);
+        auto& w = win.addComponent<SlotOpen>();
+        w.money = money();
+        w.kind = kind;
+        w.TicketInfo = eng::Ref<::tt::TicketInfo>(this);
+        setText(&price, std::to_string(w.money));
+        tapButton(b, "Open", "ticket.unlock.pay", {320, 120}, {-180, -260}, kGood,
+                  [](eng::Object& o) { o.getComponentInParent<SlotOpen>()->OpenClick(); });
+        tapButton(b, "Cancel", "ticket.close", {320, 120}, {180, -260}, kInlay,
+                  [](eng::Object& o) { o.getComponentInParent<SlotOpen>()->Out(); });
+        status = win.ref();
+        return;
+    }
+    const int held = heldTickets(l->gameSd, kind);
+    if (held < 1) {
+        eng::Object& win = windowFrame(*canvas, "noTicket", {820, 520});
+        eng::Object& b = *win.findChild("Box");
+        words(b, "Text", "ticket.none", {760, 200}, {0, 80}, 42, kPaper);
+        tapButton(b, "Close", "ticket.close", {320, 120}, {0, -170}, kInlay,
+                  [](eng::Object& o) { o.world().destroy(*o.parent()->parent()); });
+        status = win.ref();
+        return;
+    }
+    auto* ec = world().find(kEventControllerObject)
+                   ? world().find(kEventControllerObject)->getComponent<EventController>()
+                   : nullptr;
+    if (ec) ec->createMachine();
+    eng::Object& win = windowFrame(*canvas, ticketKind(kind).window, {860, 820});
+    eng::Object& b = *win.findChild("Box");
+    auto& w = win.addComponent<TicketOpen>();
+    w.kind = kind;
+    w.ticketUpper = held;
+    if (ec) {
+        w.EventController = eng::Ref<EventController>(ec);
+        if (eng::Object* m = ec->grabMachineBackground.get())
+            w.RewardMachine = eng::Ref<RewardMachine>(m->getComponent<RewardMachine>());
+    }
+    words(b, "Title", ticketKind(kind).caption, {780, 80}, {0, 320}, 50, kTicketTint[i]);
+    ticketPicture(b, kind, {280, 200}, {0, 170});
+    words(b, "Ask", "ticket.open.ask", {780, 60}, {0, 30}, 34, kPaper);
+    tapButton(b, "Less", "ticket.less", {120, 120}, {-220, -80}, kInlay,
+              [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->LeftClick(); });
+    w.ticketNum = eng::Ref<eng::Text>(
+        figure(b, "ticketNum", {200, 110}, {0, -80}, 64, kPaper).getComponent<eng::Text>());
+    tapButton(b, "More", "ticket.more", {120, 120}, {220, -80}, kInlay,
+              [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->RightClick(); });
+    tapButton(b, "Open", "ticket.open", {340, 120}, {-190, -300}, kGood,
+              [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->OpenClick(); });
+    tapButton(b, "Cancel", "ticket.close", {340, 120}, {190, -300}, kInlay,
+              [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->Out(); });
+    eng::Object& strip = box(b, "endSide", {800, 90}, {0, -190}, kShort, "UI/panel");
+    figure(strip, "Text", {780, 80}, {0, 0}, 34, kPaper);
+    strip.setActive(false);
+    w.endSide = strip.ref();
+    setText(w.ticketNum, "1");
+    status = win.ref();
+}
+
+// ---- the slot unlock window ----------------------------------------------------------------------------
+
+void SlotOpen::OpenClick() {
+    LobbySv* l = findLobbySv(world());
+    if (busy_ || !l || !backend::hasClient(world())) return;
+    if (l->senduserPig < money) return; // exactly the price is enough
+    busy_ = true;
+    // Charged once: the write only applies while the server still holds the balance this window saw,
+    // and the server never lets money fall below 0.
+    backend::Reply r = backend::client(world()).transactionWrite(
+        {std::move(backend::update("userInfo", l->userInfoIndate)
+                       .add("money", -money)
+                       .onlyIf("money", std::int64_t{l->senduserPig}))});
+    if (!r.ok()) {
+        world().log().warning("slot unlock refused: " + r.status + " " + r.message);
+        busy_ = false;
+        return;
+    }
+    const int price = money;
+    l->write([&](Vaultmere::GameSd& g) {
+        slotLockEnd(g, kind).clear();
+        g.userPig = std::max(0, g.userPig - price);
+    });
+    if (::tt::TicketInfo* slot = TicketInfo.get()) slot->slotMachineUnLock();
+    Out();
+}
+
+void SlotOpen::Out() {
+    world().destroy(object());
+}
+
+// ---- the ticket opening window ---------------------------------------------------------------------------
+
+void TicketOpen::refuse(const char* key) {
+    if (eng::Object* s = endSide.get()) {
+        setText(s->findChild("Text"), Vaultmere::captionFor(world(), key));
+        s->setActive(true);
+    }
+    refusalLeft_ = kRefusalSeconds;
+}
+
+void TicketOpen::update() {
+    if (refusalLeft_ <= 0) return;
+    refusalLeft_ -= world().deltaTime();
+    if (refusalLeft_ <= 0)
+        if (eng::Object* s = endSide.get()) s->setActive(false);
+}
+
+void TicketOpen::RightClick() {
+    if (ticketCount >= kMaxTicketsPerOpening) return refuse("ticket.open.max");
+    if (ticketCount >= ticketUpper) return refuse("ticket.open.short");
+    ++ticketCount;
+    setText(ticketNum, std::to_string(ticketCount));
+}
+
+void TicketOpen::LeftClick() {
+    if (ticketCount <= 1) return;
+    --ticketCount;
+    setText(ticketNum, std::to_string(ticketCount));
+}
+
+void TicketOpen::Out() {
+    world().destroy(object());
+}
+
+void TicketOpen::OpenClick() {
+    LobbySv* l = findLobbySv(world());
+    if (once || !l || !backend::hasClient(world())) return;
+    once = true;
+    const RewardRows rows{l->toyIndate, l->toyCastleIndate, l->userInfoIndate, l->userTicketIndate};
+    const std::string& chart = kind == TicketKind::Gold     ? l->GoldTicket_St
+                               : kind == TicketKind::Silver ? l->SilverTicket_St
+                                                            : l->BronzTicket_St;
+    TicketOpening op = openTickets(backend::client(world()), rows, kind, ticketCount, chart);
+    for (const std::string& s : op.skipped)
+        world().log().warning("ticket draw: " + s);
+    switch (op.outcome) {
+    case OpeningOutcome::Granted:
+        break;
+    case OpeningOutcome::EmptyDraw:
+        once = false;
+        return refuse("ticket.open.empty");
+    case OpeningOutcome::NotEnough:
+        once = false;
+        return refuse("ticket.open.short");
+    default:
+        // Nothing was granted and nothing changes here; the player may press again.
+        world().log().warning("ticket opening refused: " + op.status + " " + op.message);
+        once = false;
+        return refuse("ticket.open.failed");
+    }
+    bool saved = l->write([&](Vaultmere::GameSd& g) {
+        for (const std::string& name : applyGrant(g, op.grant))
+            world().log().warning("ticket grant: \"" + name + "\" is not kept on this phone");
+    });
+    if (!saved)
+        world().log().error("ticket grant: the record could not be saved; the next start-up copies it");
+    ::tt::RewardMachine* machine = RewardMachine.get();
+    ::tt::EventController* ec = EventController.get();
+    if (machine && ec) {
+        machine->kind = kind;
+        machine->rewardList = op.reveal;
+        ec->request("grabberMachine", {op.grant.openedAt});
+    }
+    Out();
+}
+
+// ---- the claw machine ------------------------------------------------------------------------------------
+
+eng::Object* RewardMachine::part(const char* path) {
+    return object().findChild(path);
+}
+
+void RewardMachine::takeRequest(::tt::EventController& switcher, const std::vector<std::string>& needData) {
+    EventController = eng::Ref<::tt::EventController>(&switcher);
+    nowTime = needData.empty() ? std::string() : needData[0];
+}
+
+void RewardMachine::enabled() {
+    if (auto* img = object().getComponent<eng::Image>()) img->color = kMachineBack[index(kind)];
+    if (eng::Object* m = part("Machine"))
+        if (auto* img = m->getComponent<eng::Image>()) img->color = kTicketTint[index(kind)];
+    CountOpen = timeUpNum = timeMaxNum = 0;
+    ticketCount = static_cast<int>(rewardList.size());
+    setText(part("timeText"), "0");
+    setText(part("tCount"), std::to_string(ticketCount));
+    hideItem();
+    if (rewardList.empty()) {
+        // Nothing to reveal: hand straight back rather than show an empty machine.
+        finish();
+        return;
+    }
+    startGrab();
+}
+
+void RewardMachine::startGrab() {
+    grabLeft_ = kGrabSeconds;
+    if (eng::Object* egg = part("Machine/Egg")) egg->setActive(true);
+}
+
+void RewardMachine::hideItem() {
+    EnableReact = false;
+    for (const char* p : {"Item", "Machine/Egg"})
+        if (eng::Object* o = part(p)) o->setActive(false);
+}
+
+void RewardMachine::brickEgg() {
+    if (CountOpen >= static_cast<int>(rewardList.size())) return;
+    const Vaultmere::RandomList& r = rewardList[static_cast<std::size_t>(CountOpen)];
+    if (eng::Object* egg = part("Machine/Egg")) egg->setActive(false);
+    eng::Object* item = part("Item");
+    if (!item) return;
+    const bool piece = r.grade == "castle";
+    std::string picture = "Currency/TicketPlain", caption;
+    if (piece) {
+        static const char* races[] = {"Human", "Elf", "Undead", "Goblin"};
+        const std::size_t ri = std::string_view("heug").find(r.name[0]);
+        picture = std::string("Texture/Sub2/puzzle/") + races[ri] + "Piece/" + r.name.substr(7);
+        caption = Vaultmere::formatCaptionFor(
+            world(), "reward.piece",
+            {Vaultmere::captionFor(world(), std::string("race.") + races[ri]), r.name.substr(7)});
+    } else {
+        picture = "Common_Toy/SquarePic/" + r.name;
+        caption = Vaultmere::captionFor(world(), "toy." + r.name);
+    }
+    if (auto* img = item->findChild("Picture")->getComponent<eng::Image>()) img->sprite = picture;
+    setText(item->findChild("name"), caption);
+    setText(item->findChild("countNum"), "x" + std::to_string(r.count));
+    eng::Object* ribbon = item->findChild("ribbon");
+    ribbon->setActive(r.time > 0);
+    setText(ribbon->findChild("Text"), "+" + std::to_string(r.time) + "h");
+    eng::Object* copies = item->findChild("countingToy");
+    copies->setActive(!piece);
+    if (!piece) {
+        // The record already holds the whole opening: the copies this row counts up to are what it
+        // holds less the later rows of the same toy.
+        const LobbySv* l = findLobbySv(world());
+        int after = l ? l->mirrorInt("send" + r.name + "Co").value_or(0) : 0;
+        for (std::size_t j = static_cast<std::size_t>(CountOpen) + 1; j < rewardList.size(); ++j)
+            if (rewardList[j].name == r.name) after -= rewardList[j].count;
+        gotcoNum = after;
+        upperNum = l ? l->mirrorInt("send" + r.name + "Ra").value_or(0) : 0;
+        getcoNum = r.count;
+        if (::tt::EventController* ec = EventController.get())
+            if (::tt::user* bar = ec->user.get()) bar->NewToy(r.name);
+    }
+    item->setActive(true);
+    --ticketCount;
+    setText(part("tCount"), std::to_string(ticketCount));
+    timeMaxNum += r.timeChip;
+    ++CountOpen;
+    EnableReact = true;
+}
+
+void RewardMachine::update() {
+    if (grabLeft_ > 0) {
+        grabLeft_ -= world().deltaTime();
+        if (grabLeft_ <= 0) brickEgg();
+    }
+    if (timeUpNum != timeMaxNum) {
+        // The shown chips climb toward the sum revealed so far, a few per frame.
+        timeUpNum = std::min(timeMaxNum, timeUpNum + std::max(1, (timeMaxNum - timeUpNum) / 20));
+        setText(part("timeText"), std::to_string(timeUpNum));
+    }
+    if (EnableReact && getcoNum > 0) {
+        --getcoNum;
+        const int shown = gotcoNum - getcoNum;
+        setText(part("Item/countingToy/countconum"),
+                upperNum > 0 ? std::to_string(shown) + " / " + std::to_string(upperNum)
+                             : std::to_string(shown));
+        if (eng::Object* bar = part("Item/countingToy/coslider"))
+            bar->getComponent<eng::Image>()->setFill(gaugeFill(shown, upperNum));
+    }
+}
+
+void RewardMachine::tap() {
+    if (!EnableReact) return; // during a grab
+    hideItem();
+    if (ticketCount >= 1) {
+        startGrab();
+        return;
+    }
+    finish();
+}
+
+void RewardMachine::finish() {
+    rewardList.clear();
+    grabLeft_ = 0;
+    if (::tt::EventController* ec = EventController.get())
+        ec->gMachineFinish();
+    else
+        object().setActive(false);
+}
+
+// ---- the time chips' fly-in ------------------------------------------------------------------------------
+
+void CollectingEffectController::CollectItem(int quantity) {
+    const int n = std::clamp(quantity, 0, kMaxFlyingChips);
+    for (int i = 0; i < n; ++i) {
+        // Spread over the middle of the screen, each a little later than the one before.
+        const eng::Vec2 from{-240.f + 480.f * static_cast<float>(i % 5) / 4.f,
+                             -820.f - 60.f * static_cast<float>(i / 5)};
+        eng::Object& chip = box(object(), "chip", {56, 56}, from, kPaper, "Currency/TimeChip");
+        chip.getComponent<eng::Image>()->raycastTarget = false;
+        chip.setActive(false);
+        chips_.push_back({chip.ref(), kChipEmission * static_cast<float>(i), 0, from});
+    }
+}
+
+void CollectingEffectController::update() {
+    const float dt = world().deltaTime();
+    for (auto it = chips_.begin(); it != chips_.end();) {
+        eng::Object* o = it->object.get();
+        if (!o) {
+            it = chips_.erase(it);
+            continue;
+        }
+        if (it->wait > 0) {
+            it->wait -= dt;
+            ++it;
+            continue;
+        }
+        o->setActive(true);
+        it->t = std::min(1.f, it->t + dt / kChipFlight);
+        o->getComponent<eng::RectTransform>()->anchoredPosition = it->from * (1.f - it->t);
+        if (it->t >= 1.f) {
+            world().destroy(*o);
+            it = chips_.erase(it);
+            continue;
+        }
+        ++it;
+    }
+}
+
+// ---- building ------------------------------------------------------------------------------------------
+
+namespace {
+
+void buildMachine(eng::World&, eng::Object& root) {
+    root.addComponent<eng::RectTransform>().stretch();
+    root.addComponent<eng::Image>("UI/panel").color = kMachineBack[0];
+    eng::Object& machine = box(root, "Machine", {760, 980}, {0, 180}, kTicketTint[0], "Rewards/ClawMachine");
+    machine.getComponent<eng::Image>()->preserveAspect = true;
+    box(machine, "Egg", {200, 200}, {0, -120}, kPaper, "Rewards/Egg").setActive(false);
+    eng::Object& counter = box(root, "Counter", {300, 110}, {-330, 860}, kInlay, "UI/panel");
+    words(counter, "Label", "reward.left", {180, 90}, {-50, 0}, 32, kPaper);
+    figure(root, "tCount", {100, 90}, {-220, 860}, 48, kGold);
+    eng::Object& chips = box(root, "Chips", {300, 110}, {330, 860}, kInlay, "UI/panel");
+    box(chips, "Icon", {70, 70}, {-100, 0}, kPaper, "Currency/TimeChip");
+    figure(root, "timeText", {180, 90}, {370, 860}, 44, kGold);
+
+    eng::Object& item = box(root, "Item", {900, 900}, {0, -200}, kPanel, "UI/panel");
+    box(item, "Picture", {380, 380}, {0, 170}, kPaper, "Currency/TicketPlain")
+        .getComponent<eng::Image>()
+        ->preserveAspect = true;
+    figure(item, "name", {800, 90}, {0, -80}, 52, kPaper);
+    figure(item, "countNum", {300, 80}, {0, -170}, 48, kGold);
+    eng::Object& ribbon = box(item, "ribbon", {240, 80}, {300, 320}, kShort, "UI/panel");
+    figure(ribbon, "Text", {220, 70}, {0, 0}, 38, kPaper);
+    eng::Object& copies = place(item, "countingToy", {700, 120}, {0, -280});
+    eng::Object& bar = box(copies, "coslider", {600, 40}, {0, 20}, kGood, "UI/bar");
+    bar.getComponent<eng::Image>()->filled = true;
+    figure(copies, "countconum", {600, 60}, {0, -40}, 38, kPaper);
+    words(item, "Hint", "reward.tap", {800, 60}, {0, -400}, 34, kPaper);
+    item.setActive(false);
+
+    // The whole overlay takes the tap that takes an item, read with the frame's input.
+    eng::Object& tapArea = place(root, "TapArea", {0, 0}, {0, 0});
+    tapArea.getComponent<eng::RectTransform>()->stretch();
+    tapArea.addComponent<eng::Image>("UI/panel").color = eng::Color::rgb8(0, 0, 0, 0);
+    auto& machineCmp = root.addComponent<RewardMachine>();
+    (void)machineCmp;
+    tapArea.addComponent<eng::Button>().onClick->addListener([ref = root.ref()] {
+        if (eng::Object* o = ref.get()) o->getComponent<RewardMachine>()->tap();
+    });
+    root.setActive(false);
+}
+
+// Dresses the three slot anchors of the battle panel.
+void fillSlots(eng::World& w, eng::Object& canvas) {
+    for (const TicketKindNames& k : ticketKinds()) {
+        eng::Object* slot = canvas.findChild(std::string("Scaler/Main/Sub3/Scaler/") + k.slotObject);
+        if (!slot) continue;
+        const std::size_t i = index(k.kind);
+        slot->addComponent<eng::Image>("UI/panel").color = kInlay;
+        ticketPicture(*slot, k.kind, {220, 160}, {0, 40});
+        words(*slot, "Name", k.caption, {280, 50}, {0, -70}, 30, kTicketTint[i]);
+        eng::Object& count = figure(*slot, "Count", {120, 50}, {90, 110}, 32, kPaper);
+        eng::Object& header = box(*slot, "Header", {280, 60}, {0, -120}, kGood, "UI/panel");
+        words(header, "Text", "ticket.slot.ready", {260, 50}, {0, 0}, 30, kPaper);
+        header.setActive(false);
+        eng::Object& cover = box(*slot, "Close", {300, 300}, {0, 0}, kDim, "UI/panel");
+        words(cover, "Label", "ticket.slot.locked", {280, 44}, {0, 120}, 30, kPaper);
+        eng::Object& time = figure(cover, "pTime", {280, 56}, {0, 66}, 40, kPaper);
+        box(cover, "Coin", {44, 44}, {-60, 10}, kGold, "Currency/Gold");
+        eng::Object& price = figure(cover, "moneyText", {140, 48}, {30, 10}, 34, kGold);
+        cover.setActive(false);
+        auto& info = slot->addComponent<TicketInfo>();
+        info.kind = k.kind;
+        info.TicketName = k.slot;
+        info.gainTime = kSlotGainSeconds[i];
+        info.FirstMoney = kSlotFirstMoney[i];
+        info.Close = cover.ref();
+        info.Header = header.ref();
+        info.pTime = eng::Ref<eng::Text>(time.getComponent<eng::Text>());
+        info.moneyText = eng::Ref<eng::Text>(price.getComponent<eng::Text>());
+        info.countText = eng::Ref<eng::Text>(count.getComponent<eng::Text>());
+        slot->addComponent<eng::Button>().onClick->add(slot->ref(), "show");
+    }
+    if (eng::Object* time = canvas.findChild("time")) time->addComponent<CollectingEffectController>();
+    (void)w;
+}
+
+} // namespace
+
+void registerRewards(eng::World& world) {
+    world.templates().add(kRewardMachineTemplate, buildMachine);
+    addLobbyContent(world, kLobbySceneContent, fillSlots);
+}
+
+} // namespace tt

@@ -1,0 +1,215 @@
+// The ticket slots, the opening window and the claw machine as the player drives them: real taps on
+// what is drawn, in English and Korean, with the screen check on each and screenshots (docs/). After an
+// opening the server and the record hold the same counts; a failed opening changes nothing and a
+// second press goes through; a locked slot opens for money.
+#include "frontend/screen_check.h"
+
+#include "economy/reward_screens.h"
+#include "engine/testing.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+#include "lobby/lobby_scene.h"
+#include "lobby/lobby_sv.h"
+#include "records/captions.h"
+#include "records/records.h"
+#include "records/saver.h"
+#include "services/backend/fault_service.h"
+#include "services/backend/world_client.h"
+#include "services/backend_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TicketScreens : public betest::BackendTest {
+  protected:
+    void start(Vaultmere::Language language) {
+        faults = std::make_unique<backend::FaultService>(*service);
+        world = std::make_unique<eng::World>();
+        eng::World& w = *world;
+        backend::Client& c = backend::attach(w, *faults);
+        ASSERT_TRUE(c.initialize().ok());
+        const std::string id = "id_tickets_" + std::to_string(++players);
+        backend::Reply up = c.customSignUp(id, "pw_tickets_secret");
+        ASSERT_TRUE(up.ok()) << up.status;
+        ASSERT_TRUE(c.storeTokens(up).ok());
+        Vaultmere::GameSd g;
+        g.userName = language == Vaultmere::Language::Korean ? "미나" : "Mina";
+        g.userLv = 7;
+        g.userPig = 1000;
+        g.userT = 340;
+        g.GTN = 3;
+        g.BTN = 1;
+        // A new account's copies, as the server's new toy row holds them.
+        g.AdamCo = g.BabaCo = g.EstebanCo = g.EveCo = g.FarrellCo = g.DavodCo = g.VudozCo = g.JustinCo = 1;
+        g.Tutorial = true;
+        // The bronze slot rests for another half hour of the server's clock.
+        g.BronzOpenDate = "2026-06-01 12:30:00";
+        auto row = [&](const char* table, std::vector<backend::Column> cols) {
+            return c.insertRow(table, std::move(cols)).json.value("inDate", "");
+        };
+        g.userInfoIndate = row("userInfo", {{"money", std::int64_t{1000}}, {"timeChip", std::int64_t{340}}});
+        g.userTicketIndate = row("userTicket", {{"gold", std::int64_t{3}}, {"bronz", std::int64_t{1}}});
+        g.toyIndate = row("toy", {});
+        g.toyCastleIndate = row("toyCastle", {});
+        ASSERT_TRUE(Vaultmere::Saver::of(w).Save(g, "gameData"));
+        Vaultmere::ChartSd charts;
+        charts.GoldTicket = "draw-gold-v1";
+        charts.SilverTicket = "draw-silver-v1";
+        charts.BronzTicket = "draw-bronz-v1";
+        ASSERT_TRUE(Vaultmere::Saver::of(w).Save(charts, "ChartData"));
+        Vaultmere::setLanguage(w, language);
+        tt::registerLobby(w);
+        tt::registerRewards(w);
+        w.loadScene(tt::kLobbyScene);
+        w.step(1.f / 60);
+        screen = std::make_unique<front::ScreenSession>(w);
+        ASSERT_TRUE(screen->ok()) << screen->error();
+        screen->frames(20);
+    }
+    void TearDown() override {
+        screen.reset();
+        world.reset();
+        faults.reset();
+        BackendTest::TearDown();
+    }
+    eng::Object& at(const std::string& path) {
+        eng::Object* o = eng::testkit::objectAt(*world, path);
+        EXPECT_NE(o, nullptr) << path;
+        return *o;
+    }
+    std::string slot(const char* name) { return std::string("LobbyCanvas/Scaler/Main/Sub3/Scaler/") + name; }
+    tt::LobbySv& lobby() { return *tt::findLobbySv(*world); }
+    backend::Json serverRow(const char* table, const std::string& id) {
+        backend::Reply r = backend::client(*world).transactionRead({{table, id, ""}});
+        EXPECT_TRUE(r.ok());
+        return r.json["Responses"][0];
+    }
+    tt::RewardMachine& machine() {
+        return *at("BackGroundCanvas/other/RewardMachine").getComponent<tt::RewardMachine>();
+    }
+
+    int players = 0;
+    std::unique_ptr<backend::FaultService> faults;
+    std::unique_ptr<eng::World> world;
+    std::unique_ptr<front::ScreenSession> screen;
+};
+
+TEST_F(TicketScreens, AnOpeningIsTappedThroughTheClawMachineInBothLanguages) {
+    struct Case {
+        Vaultmere::Language language;
+        const char* suffix;
+    } cases[] = {{Vaultmere::Language::English, ""}, {Vaultmere::Language::Korean, "-ko"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(Vaultmere::languageName(k.language)));
+        start(k.language);
+        auto shot = [&](const std::string& name) { return name + k.suffix + ".png"; };
+        // Gold ready, silver empty, bronze resting with its countdown and price.
+        EXPECT_TRUE(eng::testkit::activeAt(*world, slot("goldenInfo/Header")));
+        EXPECT_FALSE(eng::testkit::activeAt(*world, slot("silverInfo/Header")));
+        EXPECT_TRUE(eng::testkit::activeAt(*world, slot("bronzInfo/Close")));
+        EXPECT_EQ(eng::testkit::textAt(*world, slot("bronzInfo/Close/pTime")), "29m");
+        EXPECT_EQ(front::describe(screen->check({}, shot("ticket-slots"))), "");
+
+        // A tap on the empty slot says so.
+        screen->click(at(slot("silverInfo")));
+        ASSERT_TRUE(eng::testkit::activeAt(*world, "LobbyCanvas/noTicket"));
+        EXPECT_EQ(eng::testkit::textAt(*world, "LobbyCanvas/noTicket/Box/Text"),
+                  Vaultmere::caption("ticket.none", k.language));
+        screen->click(at("LobbyCanvas/noTicket/Box/Close"));
+        screen->frames(2);
+        EXPECT_EQ(eng::testkit::objectAt(*world, "LobbyCanvas/noTicket"), nullptr);
+
+        // The gold window: three held, so "+" stops at three with the shortage line.
+        screen->click(at(slot("goldenInfo")));
+        const std::string win = "LobbyCanvas/GoldenTicket/Box/";
+        ASSERT_NE(eng::testkit::objectAt(*world, "LobbyCanvas/GoldenTicket"), nullptr);
+        screen->click(at(win + "More"));
+        screen->click(at(win + "More"));
+        screen->click(at(win + "More"));
+        EXPECT_EQ(eng::testkit::textAt(*world, win + "ticketNum"), "3");
+        EXPECT_EQ(eng::testkit::textAt(*world, win + "endSide/Text"),
+                  Vaultmere::caption("ticket.open.short", k.language));
+        EXPECT_EQ(front::describe(screen->check({}, shot("ticket-opening"))), "");
+        screen->click(at(win + "Less"));
+        EXPECT_EQ(eng::testkit::textAt(*world, win + "ticketNum"), "2");
+
+        // A refused write: nothing changes, the window stays, and the second press goes through.
+        faults->fail(backend::op::kTransactionWrite, "413", "", "row too big");
+        const Vaultmere::GameSd before = lobby().gameSd;
+        screen->click(at(win + "Open"));
+        EXPECT_EQ(lobby().gameSd.GTN, 3);
+        EXPECT_EQ(lobby().gameSd.AdamCo, before.AdamCo);
+        EXPECT_EQ(lobby().gameSd.userNewTimeChip, before.userNewTimeChip);
+        EXPECT_EQ(lobby().gameSd.GoldenOpenDate, "");
+        EXPECT_EQ(backend::columnInt(serverRow("userTicket", lobby().userTicketIndate), "gold"), 3);
+        screen->frames(40);
+        screen->click(at(win + "Open"));
+        EXPECT_EQ(eng::testkit::objectAt(*world, "LobbyCanvas/GoldenTicket"), nullptr);
+        EXPECT_EQ(lobby().gameSd.GTN, 1);
+        EXPECT_EQ(backend::columnInt(serverRow("userTicket", lobby().userTicketIndate), "gold"), 1);
+
+        // The front background covers the lobby and opens the machine; each grab ends in an item.
+        ASSERT_TRUE(world->runUntil([&] { return machine().EnableReact; }, 5.f));
+        tt::RewardMachine& m = machine();
+        ASSERT_EQ(m.rewardList.size(), 2u);
+        EXPECT_FALSE(eng::testkit::activeAt(*world, "LobbyCanvas"));
+        screen->frames(30);
+        EXPECT_EQ(front::describe(screen->check({}, shot("claw-machine"))), "");
+        const std::vector<Vaultmere::RandomList> rows = m.rewardList;
+        screen->click(at("BackGroundCanvas/other/RewardMachine/TapArea"));
+        EXPECT_FALSE(m.EnableReact) << "the next grab runs";
+        screen->click(at("BackGroundCanvas/other/RewardMachine/TapArea"));
+        EXPECT_FALSE(m.EnableReact) << "a tap during a grab does nothing";
+        ASSERT_TRUE(world->runUntil([&] { return m.EnableReact; }, 5.f));
+        screen->click(at("BackGroundCanvas/other/RewardMachine/TapArea"));
+        ASSERT_TRUE(world->runUntil([&] { return eng::testkit::activeAt(*world, "LobbyCanvas"); }, 5.f));
+        // The won chips fly into the counter, which already shows the balance they make.
+        auto* fx = at("LobbyCanvas/time").getComponent<tt::CollectingEffectController>();
+        ASSERT_NE(fx, nullptr);
+        EXPECT_GT(fx->flying(), 0);
+        EXPECT_EQ(eng::testkit::textAt(*world, "LobbyCanvas/Scaler/HeaderMain/TimeChip/Value"),
+                  std::to_string(lobby().gameSd.userT));
+        ASSERT_TRUE(world->runUntil([&] { return fx->flying() == 0; }, 3.f));
+        screen->frames(30);
+
+        // Server and record agree on every granted column; the gold slot now rests for 5 hours.
+        const backend::Json toy = serverRow("toy", lobby().toyIndate);
+        const backend::Json castle = serverRow("toyCastle", lobby().toyCastleIndate);
+        for (const auto& r : rows) {
+            const bool piece = r.grade == "castle";
+            const std::string col = piece ? r.name : r.name + "Co";
+            const std::string field =
+                piece ? std::string(1, r.name[0]) + "Castle" + r.name.substr(7) : r.name + "Co";
+            EXPECT_EQ(backend::columnInt(piece ? castle : toy, col).value_or(-1),
+                      Vaultmere::getInt(lobby().gameSd, field).value)
+                << r.name;
+        }
+        const backend::Json info = serverRow("userInfo", lobby().userInfoIndate);
+        EXPECT_EQ(backend::columnInt(info, "timeChip").value_or(-1), lobby().gameSd.userT)
+            << "the front check credited the pending chips";
+        EXPECT_EQ(lobby().gameSd.userNewTimeChip, 0);
+        EXPECT_EQ(lobby().gameSd.GoldenOpenDate, "2026-06-01 17:00:00");
+        EXPECT_TRUE(eng::testkit::activeAt(*world, slot("goldenInfo/Close")));
+
+        // The resting bronze slot opens for the price of the moment of the tap.
+        screen->click(at(slot("bronzInfo")));
+        const std::string pay = "LobbyCanvas/bronzTicket/Box/";
+        ASSERT_NE(eng::testkit::objectAt(*world, "LobbyCanvas/bronzTicket"), nullptr);
+        const int price = std::stoi(eng::testkit::textAt(*world, pay + "moneyText"));
+        EXPECT_GT(price, 0);
+        EXPECT_LE(price, tt::kSlotFirstMoney[2]);
+        EXPECT_EQ(front::describe(screen->check({}, shot("ticket-slot-unlock"))), "");
+        screen->click(at(pay + "Open"));
+        EXPECT_EQ(eng::testkit::objectAt(*world, "LobbyCanvas/bronzTicket"), nullptr);
+        EXPECT_FALSE(eng::testkit::activeAt(*world, slot("bronzInfo/Close")));
+        EXPECT_EQ(lobby().gameSd.userPig, 1000 - price);
+        EXPECT_EQ(backend::columnInt(serverRow("userInfo", lobby().userInfoIndate), "money"), 1000 - price);
+        EXPECT_EQ(lobby().gameSd.BronzOpenDate, "");
+        EXPECT_TRUE(eng::testkit::activeAt(*world, slot("bronzInfo/Header")));
+        screen.reset();
+        world.reset();
+    }
+}
+
+} // namespace
