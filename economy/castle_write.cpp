@@ -50,7 +50,7 @@ CastleOutcome writeCastleLevel(backend::Client& client, LobbySv& lobby, const Ca
     backend::RowUpdate castle = backend::update("toyCastle", lobby.toyCastleIndate);
     for (int i = 0; i < 9; ++i)
         castle.add(pieceColumn(q.race, i), -q.piecesEach);
-    castle.set(level, q.to()).onlyIf(level, static_cast<std::int64_t>(q.from));
+    castle.set(level, static_cast<std::int64_t>(q.to())).onlyIf(level, static_cast<std::int64_t>(q.from));
     backend::Reply r = client.transactionWrite({
         castle,
         backend::update("userInfo", lobby.userInfoIndate).add("timeChip", -q.timeChips),
