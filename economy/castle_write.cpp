@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cards/toy_level_up.h"
 #include "engine/log.h"
 #include "lobby/lobby_sv.h"
 #include "records/field.h"
@@ -10,14 +11,6 @@
 namespace tt {
 
 namespace {
-
-std::optional<backend::Json> ownRow(backend::Client& c, const std::string& table) {
-    backend::Reply r = c.readOwnRows(table);
-    if (!r.ok()) return std::nullopt;
-    auto rows = backend::replyRows(r);
-    if (rows.empty()) return std::nullopt;
-    return rows.front();
-}
 
 std::string pieceColumn(Race race, int i) {
     return std::string(1, raceNames(race).piece) + "castle" + std::to_string(i + 1);

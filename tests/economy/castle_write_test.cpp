@@ -9,30 +9,12 @@
 #include "records/saver.h"
 #include "services/backend/world_client.h"
 #include "services/backend_fixture.h"
+#include "services/losing_service.h"
 
 namespace tt {
 namespace {
 
-// Passes every call on; the chosen number of transaction writes are carried out and their replies lost.
-class LosingService : public backend::Service {
-  public:
-    explicit LosingService(backend::Service& inner) : inner_(inner) {}
-    int lose = 0, writes = 0;
-    backend::Reply call(const backend::Request& q) override {
-        backend::Reply r = inner_.call(q);
-        if (q.op == backend::op::kTransactionWrite) {
-            ++writes;
-            if (lose > 0) {
-                --lose;
-                return backend::Reply::fail("504", "no answer");
-            }
-        }
-        return r;
-    }
-
-  private:
-    backend::Service& inner_;
-};
+using betest::LosingService;
 
 class CastleWrite : public betest::BackendTest {
   public:
@@ -71,7 +53,8 @@ class CastleWrite : public betest::BackendTest {
         chart.EneTi0 = 2500;
     }
     void TearDown() override {
-        world.destroy(lobby->object());
+        if (lobby) world.destroy(lobby->object());
+        lobby = nullptr;
         world.step();
         BackendTest::TearDown();
     }
