@@ -16,6 +16,7 @@
 #include "records/saver.h"
 #include "services/backend/world_client.h"
 #include "services/backend_fixture.h"
+#include "services/losing_service.h"
 #include "startup/loading.h"
 
 namespace {
@@ -24,10 +25,10 @@ class CastleScreen : public betest::BackendTest {
   protected:
     // Human at level 3 with four of each piece, Elf locked with one of each, 5000 time chips; the same
     // on the server and the phone.
-    void start(Vaultmere::Language language) {
+    void start(Vaultmere::Language language, backend::Service* through = nullptr) {
         world = std::make_unique<eng::World>();
         eng::World& w = *world;
-        backend::Client& c = backend::attach(w, *service);
+        backend::Client& c = backend::attach(w, through ? *through : *service);
         ASSERT_TRUE(c.initialize().ok());
         const std::string id = "id_castle_" + std::to_string(++players);
         backend::Reply up = c.customSignUp(id, "pw_castle_secret");
@@ -182,6 +183,31 @@ TEST_F(CastleScreen, AnUnlockTheServerRefusesChangesNothingHereAndWarns) {
     EXPECT_EQ(server("userInfo", "timeChip"), 5000);
     EXPECT_FALSE(world->findComponents<startup::InfoOuter>().empty()) << "the refusal is shown";
     EXPECT_EQ(world->find("CastleUnlockAsk"), nullptr);
+}
+
+TEST_F(CastleScreen, AnUpgradeWhoseReplyIsLostIsTappedAgainAndSpendsOnce) {
+    betest::LosingService losing(*service);
+    start(Vaultmere::Language::English, &losing);
+    tap(at("Scaler/NavBar/CastleBtn"));
+    tap(panel("Info"));
+    losing.lose = 1;
+    tap(at("HumanCastleInfo(Clone)/Shade/window/UpButton"));
+    // No answer: nothing here changed, the player is told and the popup stays for another try.
+    EXPECT_EQ(lobby().sendHumanLv, 3);
+    EXPECT_EQ(lobby().senduserT, 5000);
+    ASSERT_NE(world->find("HumanCastleInfo(Clone)"), nullptr);
+    auto warnings = world->findComponents<startup::InfoOuter>();
+    ASSERT_FALSE(warnings.empty());
+    tap(*warnings.front()->object().findChild("panel/castleFailed(Clone)/Close"));
+    screen->frames(60);
+    tap(at("HumanCastleInfo(Clone)/Shade/window/UpButton"));
+    EXPECT_EQ(losing.writes, 2);
+    EXPECT_EQ(server("toyCastle", "Human"), 4);
+    EXPECT_EQ(server("toyCastle", "hcastle1"), 1) << "three of each piece, spent once";
+    EXPECT_EQ(server("userInfo", "timeChip"), 4100);
+    EXPECT_EQ(lobby().sendHumanLv, 4);
+    EXPECT_EQ(lobby().sendhCastle1, 1);
+    EXPECT_EQ(lobby().senduserT, 4100);
 }
 
 } // namespace
