@@ -6,6 +6,7 @@
 #include "battle/battle_scene.h"
 #include "battle/stat_seed.h"
 #include "battle/toy_magazine.h"
+#include "economy/castle_panel.h"
 #include "economy/reward_screens.h"
 #include "engine/presentation.h"
 #include "engine/ui.h"
@@ -15,6 +16,7 @@
 #include "match/lobby_deck.h"
 #include "match/waiting_op.h"
 #include "match/zero_scene.h"
+#include "previews/castle_preview_slot.h"
 #include "previews/toy_preview_slot.h"
 #include "records/captions.h"
 #include "records/records.h"
@@ -186,6 +188,7 @@ void registerGame(eng::World& world) {
     tt::installAbilities(world);
     tt::installChatFilter(world);
     tt::installToyPreviewSlot(world);
+    tt::installCastlePreviewSlot(world);
     tt::registerBattleScene(world);
     tt::addBattleAiPart(world);
     addBattleScreenParts(world);
@@ -195,6 +198,7 @@ void registerGame(eng::World& world) {
     tt::addRosterToLobby(world);
     social::installSocialPanel(world);
     tt::registerRewards(world);
+    tt::registerCastlePanel(world);
     // The battle panel's fight button starts today's battle against the computer with the lobby's deck.
     tt::lobbyContent(world).fight = [](eng::World& w, const tt::LobbyDeck& deck) {
         if (!startComputerBattle(w, deck)) w.log().error("the battle could not start");

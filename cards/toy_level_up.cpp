@@ -7,9 +7,6 @@
 
 namespace tt {
 
-namespace {
-
-// The player's own row of a table (one per player), or nullopt.
 std::optional<backend::Json> ownRow(backend::Client& c, const std::string& table) {
     backend::Reply r = c.readOwnRows(table);
     if (!r.ok()) return std::nullopt;
@@ -17,8 +14,6 @@ std::optional<backend::Json> ownRow(backend::Client& c, const std::string& table
     if (rows.empty()) return std::nullopt;
     return rows.front();
 }
-
-} // namespace
 
 LevelUpOutcome writeLevelUp(backend::Client& client, LobbySv& lobby, const std::string& toy,
                             const LevelUpQuote& q) {

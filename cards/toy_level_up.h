@@ -14,9 +14,11 @@
 //   LevelUpOutcome o = writeLevelUp(backend::client(world), lobby, "Adam", *quoteLevelUp(lists, 3, 6));
 //   if (o.kind == LevelUpOutcome::Kind::Done) ...celebrate...
 
+#include <optional>
 #include <string>
 
 #include "cards/roster_rules.h"
+#include "services/backend/reply.h"
 
 namespace backend {
 class Client;
@@ -36,6 +38,9 @@ struct LevelUpOutcome {
     std::string status;                       // the back end's status code of the write
     int level = 0, copies = 0, timeChips = 0; // what the record holds afterwards (Done only)
 };
+
+// The player's own row of a table (one per player), or nullopt when the read fails or finds none.
+std::optional<backend::Json> ownRow(backend::Client& client, const std::string& table);
 
 LevelUpOutcome writeLevelUp(backend::Client& client, LobbySv& lobby, const std::string& toy,
                             const LevelUpQuote& quote);

@@ -9,30 +9,12 @@
 #include "services/backend/fault_service.h"
 #include "services/backend/world_client.h"
 #include "services/backend_fixture.h"
+#include "services/losing_service.h"
 
 namespace tt {
 namespace {
 
-// Passes every call on; the chosen number of transaction writes are carried out and their replies lost.
-class LosingService : public backend::Service {
-  public:
-    explicit LosingService(backend::Service& inner) : inner_(inner) {}
-    int lose = 0, writes = 0;
-    backend::Reply call(const backend::Request& q) override {
-        backend::Reply r = inner_.call(q);
-        if (q.op == backend::op::kTransactionWrite) {
-            ++writes;
-            if (lose > 0) {
-                --lose;
-                return backend::Reply::fail("504", "no answer");
-            }
-        }
-        return r;
-    }
-
-  private:
-    backend::Service& inner_;
-};
+using betest::LosingService;
 
 class ToyLevelUp : public betest::BackendTest {
   protected:

@@ -1,0 +1,500 @@
+#include "economy/castle_panel.h"
+
+#include <charconv>
+
+#include "cards/panel_kit.h"
+#include "economy/castle_hooks.h"
+#include "economy/castle_write.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/ui.h"
+#include "lobby/lobby_scene.h"
+#include "lobby/lobby_sv.h"
+#include "records/captions.h"
+#include "records/saver.h"
+#include "services/backend/world_client.h"
+#include "startup/loading.h"
+
+namespace tt {
+
+using namespace cardkit;
+
+CastleHooks& castleHooks(eng::World& w) {
+    return w.service<CastleHooks>();
+}
+
+namespace {
+
+constexpr const char* kLobbyCanvas = "LobbyCanvas";
+constexpr const char* kUnlockAskName = "CastleUnlockAsk";
+// The piece slots' grid on the panel: three by three, below the castle.
+constexpr float kSlotW = 230, kSlotH = 150, kSlotGap = 16, kBoardTop = -150;
+
+// Each race's colour on its board and in its celebration.
+eng::Color raceColor(Race r) {
+    switch (r) {
+    case Race::Human:
+        return eng::Color::rgb8(74, 155, 232);
+    case Race::Elf:
+        return eng::Color::rgb8(63, 154, 72);
+    case Race::Undead:
+        return eng::Color::rgb8(124, 92, 176);
+    case Race::Gobline:
+        return eng::Color::rgb8(214, 128, 52);
+    }
+    return kInlay;
+}
+
+std::string castleSprite(Race r) {
+    return std::string("Castle/") + raceNames(r).lobbyWord;
+}
+
+std::string popupName(Race r) {
+    return std::string(raceNames(r).column) + "CastleInfo(Clone)";
+}
+
+std::string cap(eng::World& w, const char* key, std::initializer_list<std::string_view> v = {}) {
+    return Vaultmere::formatCaption(Vaultmere::captionFor(w, key), v);
+}
+
+void setText(eng::Object* o, const std::string& s) {
+    if (o)
+        if (auto* t = o->getComponent<eng::Text>()) t->text = s;
+}
+
+void warn(eng::World& w, const char* board) {
+    startup::showWarning(w, board, w.find(kLobbyCanvas) ? kLobbyCanvas : "Canvas");
+}
+
+eng::Object* popupParent(eng::World& w) {
+    if (eng::Object* c = w.find(kLobbyCanvas)) return c;
+    for (eng::Canvas* c : w.findComponents<eng::Canvas>(true))
+        return &c->object();
+    return nullptr;
+}
+
+Vaultmere::CastleSd castleRecord(eng::World& w) {
+    Vaultmere::Saver& s = Vaultmere::Saver::of(w);
+    s.InitializeDefault();
+    return s.Load<Vaultmere::CastleSd>("CastleData");
+}
+
+// A popup's shade over the whole screen and its window on it. The panel beneath is hidden while the
+// popup is open and shown (and so refreshed) again when it closes.
+eng::Object& modalWindow(eng::Object& root, ChangeCastle& browser, eng::Vec2 size) {
+    eng::Object& shade = box(root, "Shade", {1080, 1920}, {0, 0}, eng::Color::rgb8(0, 0, 0, 150));
+    eng::Object& win = box(shade, "window", size, {0, 0}, kPanel, "UI/panel");
+    win.getComponent<eng::Image>()->preserveAspect = false;
+    browser.object().setActive(false);
+    return win;
+}
+
+void backToPanel(eng::Ref<ChangeCastle>& browser) {
+    if (ChangeCastle* b = browser.get()) b->object().setActive(true);
+}
+
+// ---- the info popup ------------------------------------------------------------------------------------
+
+// One race's castle info popup: the stats now and after the next level, the price, the weapon preview
+// and the up button while an upgrade is offered.
+class CastleInfo : public eng::Component {
+  public:
+    Race race = Race::Human;
+    std::optional<CastleQuote> quote;
+    std::function<void()> closePreview;
+    eng::Ref<ChangeCastle> browser;
+
+    void goToUP() {
+        eng::World& w = world();
+        LobbySv* lobby = findLobbySv(w);
+        if (!lobby || !quote || busy_) return;
+        if (!canPay(lobby->senduserT, quote->timeChips)) {
+            warn(w, kCastleLackOfTimeChipBoard);
+            return;
+        }
+        busy_ = true; // the write is synchronous; a second tap while it runs sends nothing
+        CastleOutcome o = writeCastleLevel(backend::client(w), *lobby, *quote);
+        busy_ = false;
+        if (o.kind == CastleOutcome::Kind::Refused) {
+            warn(w, kCastleRefusedBoard);
+            Out();
+            return;
+        }
+        if (o.kind == CastleOutcome::Kind::Failed) {
+            warn(w, kCastleFailedBoard); // the write is safe to repeat: the popup stays for another try
+            return;
+        }
+        celebrate(*quote);
+        Out();
+    }
+
+    void Out() {
+        if (closePreview) closePreview();
+        closePreview = {};
+        backToPanel(browser);
+        world().destroy(object());
+    }
+
+  private:
+    void celebrate(const CastleQuote& q) {
+        eng::World& w = world();
+        std::vector<std::string> data = {
+            raceNames(q.race).lobbyWord,  std::to_string(q.from),
+            std::to_string(q.now.life),   std::to_string(q.next.life - q.now.life),
+            std::to_string(q.now.attack), std::to_string(q.next.attack - q.now.attack)};
+        if (eng::Object* ec = w.find(kEventControllerObject))
+            if (auto* sw = ec->getComponent<EventController>()) {
+                sw->request("castle", std::move(data));
+                return;
+            }
+        // No overlay switcher (a panel on its own): the celebration on the canvas.
+        eng::Object* parent = popupParent(w);
+        eng::Object* up = parent ? parent->findChild("CastleUp") : nullptr;
+        if (!up && (up = w.instantiate(kCastleUpTemplate, parent))) up->setName("CastleUp");
+        if (!up) return;
+        up->setActive(false);
+        if (auto* c = up->getComponent<CastleUp>()) c->take(data);
+        up->setAsLastSibling();
+        up->setActive(true);
+    }
+    bool busy_ = false;
+};
+
+void statRow(eng::Object& parent, const std::string& name, const char* key, const std::string& value,
+             const std::string& gain, float y) {
+    words(parent, name + "Label", key, {330, 60}, {-260, y}, 34, kPaper);
+    setText(&figure(parent, name, {220, 60}, {60, y}, 38, kPaper), value);
+    if (!gain.empty()) setText(&figure(parent, name + "Gain", {200, 60}, {280, y}, 34, kGood), gain);
+}
+
+void openInfo(ChangeCastle& browser, Race race) {
+    eng::World& w = browser.world();
+    LobbySv* lobby = findLobbySv(w);
+    eng::Object* parent = popupParent(w);
+    if (!lobby || !parent || castlePopupOpen(w)) return; // popups never stack
+    const int level = castleLevel(*lobby, race);
+    const Vaultmere::CastleSd rec = castleRecord(w);
+    const CastleStats now = castleStats(rec, race, level), next = castleStats(rec, race, level + 1);
+    auto quote = quoteUpgrade(race, level, heldPieces(*lobby, race), rec);
+
+    eng::Object& root = w.createObject(popupName(race), parent);
+    root.addComponent<eng::RectTransform>().stretch();
+    eng::Object& win = modalWindow(root, browser, {980, 1200});
+    auto& info = root.addComponent<CastleInfo>();
+    info.race = race;
+    info.quote = quote;
+    info.browser = eng::Ref<ChangeCastle>(&browser);
+    words(win, "Race", raceNames(race).captionKey, {700, 80}, {0, 570}, 52, kGold);
+    setText(&figure(win, "castleLevel", {400, 70}, {0, 490}, 44, kPaper),
+            cap(w, "castle.level", {std::to_string(level)}));
+    // The weapon preview where the game has one; otherwise the castle's figure.
+    eng::Object& slot = box(win, "PreviewSlot", {860, 480}, {0, 190}, kInlay);
+    slot.getComponent<eng::Image>()->raycastTarget = false;
+    if (auto& hooks = castleHooks(w); hooks.openPreview) info.closePreview = hooks.openPreview(slot, race);
+    if (!info.closePreview) box(slot, "Figure", {420, 420}, {0, 0}, eng::Color::white(), castleSprite(race));
+    const auto plus = [&](int a, int b) {
+        return quote ? cap(w, "castle.gain", {std::to_string(b - a)}) : "";
+    };
+    statRow(win, "KingLive", "castle.life", std::to_string(now.life), plus(now.life, next.life), -110);
+    statRow(win, "arrowAttack", "castle.attack", std::to_string(now.attack), plus(now.attack, next.attack),
+            -190);
+    statRow(win, "arrowEnergy", "castle.energy", std::to_string(now.energy), "", -270);
+    if (quote) {
+        statRow(win, "needTime", "castle.price", std::to_string(quote->timeChips), "", -350);
+        tapButton(win, "UpButton", "castle.up", {380, 120}, {-210, -520}, kGood, [](eng::Object& b) {
+            if (auto* c = b.getComponentInParent<CastleInfo>()) c->goToUP();
+        });
+    }
+    tapButton(win, "Close", "castle.close", {380, 120}, {quote ? 210.f : 0.f, -520}, kButton,
+              [](eng::Object& b) {
+                  if (auto* c = b.getComponentInParent<CastleInfo>()) c->Out();
+              });
+}
+
+// ---- the unlock question -------------------------------------------------------------------------------
+
+class CastleUnlockAsk : public eng::Component {
+  public:
+    CastleQuote quote;
+    eng::Ref<ChangeCastle> browser;
+
+    void OpenNew() {
+        eng::World& w = world();
+        LobbySv* lobby = findLobbySv(w);
+        if (!lobby) return;
+        if (!canPay(lobby->senduserT, quote.timeChips)) {
+            warn(w, kCastleLackOfTimeChipBoard);
+            Out();
+            return;
+        }
+        CastleOutcome o = writeCastleLevel(backend::client(w), *lobby, quote);
+        if (o.kind == CastleOutcome::Kind::Failed) {
+            warn(w, kCastleFailedBoard); // safe to confirm again: the level is set only from 0
+            return;
+        }
+        if (o.kind == CastleOutcome::Kind::Refused) warn(w, kCastleRefusedBoard);
+        Out();
+    }
+    void Out() {
+        backToPanel(browser);
+        world().destroy(object());
+    }
+};
+
+void openUnlock(ChangeCastle& browser, const CastleQuote& q) {
+    eng::World& w = browser.world();
+    eng::Object* parent = popupParent(w);
+    if (!parent || castlePopupOpen(w)) return;
+    eng::Object& root = w.createObject(kUnlockAskName, parent);
+    root.addComponent<eng::RectTransform>().stretch();
+    eng::Object& win = modalWindow(root, browser, {900, 620});
+    auto& ask = root.addComponent<CastleUnlockAsk>();
+    ask.quote = q;
+    ask.browser = eng::Ref<ChangeCastle>(&browser);
+    setText(&figure(win, "Question", {800, 220}, {0, 120}, 40, kPaper),
+            cap(w, "castle.unlockAsk",
+                {Vaultmere::captionFor(w, raceNames(q.race).captionKey), std::to_string(q.timeChips)}));
+    tapButton(win, "button", "castle.unlock", {360, 120}, {-200, -180}, kGood, [](eng::Object& b) {
+        if (auto* c = b.getComponentInParent<CastleUnlockAsk>()) c->OpenNew();
+    });
+    tapButton(win, "Exit", "castle.cancel", {360, 120}, {200, -180}, kButton, [](eng::Object& b) {
+        if (auto* c = b.getComponentInParent<CastleUnlockAsk>()) c->Out();
+    });
+}
+
+// ---- the panel -----------------------------------------------------------------------------------------
+
+void buildPanel(eng::World&, eng::Object& root) {
+    root.addComponent<ChangeCastle>();
+    setText(&figure(root, "RaceName", {600, 70}, {0, 520}, 46, kPaper), "");
+    eng::Object& pic =
+        box(root, "Castle", {320, 320}, {0, 310}, eng::Color::white(), castleSprite(Race::Human));
+    pic.getComponent<eng::Image>()->raycastTarget = false;
+    tapButton(root, "Left", "castle.left", {140, 140}, {-400, 310}, kButton, [](eng::Object& b) {
+        if (auto* c = b.getComponentInParent<ChangeCastle>()) c->LeftClick();
+    });
+    tapButton(root, "Right", "castle.right", {140, 140}, {400, 310}, kButton, [](eng::Object& b) {
+        if (auto* c = b.getComponentInParent<ChangeCastle>()) c->RightClick();
+    });
+    setText(&figure(root, "Level", {300, 70}, {0, 110}, 44, kGold), "");
+    tapButton(root, "Lock", "castle.locked", {420, 100}, {0, 110}, kShort, [](eng::Object& b) {
+        if (auto* c = b.getComponentInParent<ChangeCastle>()) c->askOpen();
+    });
+    tapButton(root, "Info", "castle.info", {360, 100}, {0, 0}, kButton, [](eng::Object& b) {
+        if (auto* c = b.getComponentInParent<ChangeCastle>()) c->showNoti();
+    });
+    eng::Object& board = place(root, "Puzzle", {3 * kSlotW + 2 * kSlotGap, 3 * kSlotH + 2 * kSlotGap},
+                               {0, kBoardTop - kSlotH - kSlotGap});
+    for (int i = 0; i < 9; ++i) {
+        const float x = (i % 3 - 1) * (kSlotW + kSlotGap), y = (1 - i / 3) * (kSlotH + kSlotGap);
+        eng::Object& slot = box(board, "Slot" + std::to_string(i + 1), {kSlotW, kSlotH}, {x, y}, kInlay);
+        box(slot, "piece", {90, 90}, {-50, 0}, eng::Color::white(), "Icon/Castle");
+        figure(slot, "pieceT", {120, 60}, {55, 0}, 36, kPaper);
+    }
+}
+
+void addBoard(eng::World& w, const char* path, const char* key) {
+    if (w.templates().has(path)) return; // the lobby's own boards win
+    w.templates().add(path, [key = std::string(key)](eng::World&, eng::Object& root) {
+        root.addComponent<eng::RectTransform>().stretch();
+        words(root, "Text", key, {800, 300}, {0, 100}, 48, kInk);
+        tapButton(root, "Close", "castle.close", {360, 120}, {0, -200}, kButton, [](eng::Object& b) {
+            if (auto* io = b.getComponentInParent<startup::InfoOuter>()) io->Out();
+        });
+    });
+}
+
+void buildCelebration(eng::World&, eng::Object& root) {
+    root.addComponent<eng::RectTransform>().stretch();
+    box(root, "Back", {1080, 1920}, {0, 0}, kPanel);
+    words(root, "Title", "castle.levelUp", {900, 100}, {0, 700}, 72, kGold);
+    box(root, "Model", {560, 560}, {0, 280}, eng::Color::white(), castleSprite(Race::Human));
+    figure(root, "levelN", {500, 90}, {0, -60}, 60, kPaper);
+    words(root, "LivesLabel", "castle.life", {300, 70}, {-300, -220}, 40, kPaper);
+    figure(root, "live", {260, 70}, {20, -220}, 48, kPaper);
+    figure(root, "Nlive", {220, 70}, {280, -220}, 40, kGood);
+    words(root, "DamageLabel", "castle.attack", {300, 70}, {-300, -320}, 40, kPaper);
+    figure(root, "dam", {260, 70}, {20, -320}, 48, kPaper);
+    figure(root, "Ndamage", {220, 70}, {280, -320}, 40, kGood);
+    words(root, "Hint", "castle.tapToClose", {800, 70}, {0, -700}, 36, kPaper);
+    root.addComponent<CastleUp>();
+}
+
+int parseInt(const std::string& s) {
+    int v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
+}
+
+} // namespace
+
+bool castlePopupOpen(eng::World& w) {
+    eng::Object* parent = popupParent(w);
+    if (!parent) return false;
+    if (parent->findChild(kUnlockAskName)) return true;
+    for (int r = 0; r < kRaceCount; ++r)
+        if (parent->findChild(popupName(static_cast<Race>(r)))) return true;
+    return false;
+}
+
+// ---- ChangeCastle --------------------------------------------------------------------------------------
+
+void ChangeCastle::enabled() {
+    // The first showing starts from the race the player fights with; later ones keep the race browsed.
+    if (!shownOnce_)
+        if (LobbySv* lobby = findLobbySv(world()))
+            if (auto r = raceOfLobbyWord(lobby->sendGround)) {
+                CheckNum = *r;
+                shownOnce_ = true;
+            }
+    refresh();
+}
+
+void ChangeCastle::refresh() {
+    eng::World& w = world();
+    LobbySv* lobby = findLobbySv(w);
+    if (!lobby) return;
+    const RaceNames& n = raceNames(CheckNum);
+    const int lv = castleLevel(*lobby, CheckNum);
+    const PuzzleBoard b = puzzleBoard(CheckNum, lv, heldPieces(*lobby, CheckNum));
+    eng::Object& root = object();
+    setText(root.findChild("RaceName"), Vaultmere::captionFor(w, n.captionKey));
+    if (eng::Object* pic = root.findChild("Castle"))
+        if (auto* im = pic->getComponent<eng::Image>()) {
+            im->sprite = castleSprite(CheckNum);
+            im->color = b.locked ? eng::Color::rgb8(110, 110, 120) : eng::Color::white();
+        }
+    if (eng::Object* l = root.findChild("Level")) {
+        l->setActive(!b.locked);
+        setText(l, b.top ? cap(w, "castle.max") : cap(w, "castle.level", {std::to_string(lv)}));
+    }
+    if (eng::Object* lock = root.findChild("Lock")) lock->setActive(b.locked);
+    for (int i = 0; i < 9; ++i)
+        if (eng::Object* slot = root.findChild("Puzzle/Slot" + std::to_string(i + 1))) {
+            if (auto* im = slot->getComponent<eng::Image>())
+                im->color = b.shown[i] ? raceColor(CheckNum) : kInlay;
+            if (eng::Object* p = slot->findChild("piece")) p->setActive(b.shown[i]);
+            setText(slot->findChild("pieceT"), b.pieceText[i]);
+        }
+    // The deck's castle level text follows its race's level, for the next battle's castle.
+    if (!b.locked && lobby->sendGround == n.lobbyWord && lobby->sendCastle != std::to_string(lv))
+        lobby->castle(std::to_string(lv));
+}
+
+void ChangeCastle::RightClick() {
+    CheckNum = nextRace(CheckNum);
+    refresh();
+}
+
+void ChangeCastle::LeftClick() {
+    CheckNum = previousRace(CheckNum);
+    refresh();
+}
+
+void ChangeCastle::showNoti() {
+    LobbySv* lobby = findLobbySv(world());
+    if (!lobby) return;
+    if (castleLevel(*lobby, CheckNum) < 1) {
+        warn(world(), kCastlePuzzleLockBoard);
+        return;
+    }
+    openInfo(*this, CheckNum);
+}
+
+void ChangeCastle::askOpen() {
+    LobbySv* lobby = findLobbySv(world());
+    if (!lobby) return;
+    auto q = quoteUnlock(CheckNum, castleLevel(*lobby, CheckNum), heldPieces(*lobby, CheckNum),
+                         castleRecord(world()));
+    if (!q) {
+        warn(world(), kCastlePuzzleCollectBoard);
+        return;
+    }
+    openUnlock(*this, *q);
+}
+
+// ---- CastleUp ------------------------------------------------------------------------------------------
+
+void CastleUp::takeRequest(EventController& sw, const std::vector<std::string>& d) {
+    switcher = eng::Ref<EventController>(&sw);
+    take(d);
+    // Made and shown by the switcher before this request: shown again, so the showing starts anew.
+    if (object().activeSelf()) object().setActive(false);
+}
+
+void CastleUp::take(const std::vector<std::string>& d) {
+    if (d.size() < 6) {
+        world().log().error("CastleUp: a request with " + std::to_string(d.size()) + " texts, six wanted");
+        return;
+    }
+    name = d[0];
+    levelNum = parseInt(d[1]);
+    liveNum = static_cast<float>(parseInt(d[2]));
+    NliveNum = static_cast<float>(parseInt(d[3]));
+    damageNum = static_cast<float>(parseInt(d[4]));
+    NdamageNum = static_cast<float>(parseInt(d[5]));
+}
+
+void CastleUp::enabled() {
+    eng::World& w = world();
+    eng::Object& root = object();
+    outTime = 30;
+    auto race = raceOfLobbyWord(name);
+    if (eng::Object* m = root.findChild("Model"))
+        if (auto* im = m->getComponent<eng::Image>(); im && race) im->sprite = castleSprite(*race);
+    if (eng::Object* back = root.findChild("Back"))
+        if (auto* im = back->getComponent<eng::Image>(); im && race) im->color = raceColor(*race);
+    // The deck's castle takes the new level from the upgrade itself, not from its own text + 1.
+    if (LobbySv* lobby = findLobbySv(w); lobby && race && lobby->sendGround == raceNames(*race).lobbyWord)
+        lobby->castle(std::to_string(levelNum + 1));
+    setText(root.findChild("levelN"), cap(w, "castle.level", {std::to_string(levelNum + 1)}));
+    setText(root.findChild("live"), std::to_string(static_cast<int>(liveNum)));
+    setText(root.findChild("Nlive"), cap(w, "castle.gain", {std::to_string(static_cast<int>(NliveNum))}));
+    setText(root.findChild("dam"), std::to_string(static_cast<int>(damageNum)));
+    setText(root.findChild("Ndamage"), cap(w, "castle.gain", {std::to_string(static_cast<int>(NdamageNum))}));
+    lastLive = static_cast<int>(liveNum) + static_cast<int>(NliveNum);
+    lastDamage = static_cast<int>(damageNum) + static_cast<int>(NdamageNum);
+}
+
+void CastleUp::update() {
+    eng::World& w = world();
+    const float dt = w.deltaTime();
+    outTime -= dt;
+    eng::Object& root = object();
+    auto count = [&](float& value, float& gain, int last, const char* shown, const char* shownGain) {
+        if (gain >= 0) {
+            value += dt * countSpeed;
+            gain -= dt * countSpeed;
+            setText(root.findChild(shown), std::to_string(static_cast<int>(value)));
+            setText(root.findChild(shownGain),
+                    gain >= 0 ? cap(w, "castle.gain", {std::to_string(static_cast<int>(gain))}) : "");
+            return true;
+        }
+        setText(root.findChild(shown), std::to_string(last));
+        setText(root.findChild(shownGain), "");
+        return false;
+    };
+    const bool lives = count(liveNum, NliveNum, lastLive, "live", "Nlive");
+    const bool hits = count(damageNum, NdamageNum, lastDamage, "dam", "Ndamage");
+    if (w.input().pointerHeld() || outTime < 0) {
+        if (lives || hits) {
+            countSpeed += 2; // a held finger (or the time-out) speeds the counting up
+        } else if (EventController* sw = switcher.get()) {
+            sw->wLevelUpFinish();
+        } else {
+            object().setActive(false);
+        }
+    }
+}
+
+void registerCastlePanel(eng::World& w) {
+    addLobbyContent(w, kCastlePanelTemplate, buildPanel);
+    if (!w.templates().has(kCastleUpTemplate)) w.templates().add(kCastleUpTemplate, buildCelebration);
+    addBoard(w, kCastlePuzzleLockBoard, "castle.puzzleLock");
+    addBoard(w, kCastlePuzzleCollectBoard, "castle.puzzleCollect");
+    addBoard(w, kCastleLackOfTimeChipBoard, "castle.lackOfTimeChip");
+    addBoard(w, kCastleRefusedBoard, "castle.refused");
+    addBoard(w, kCastleFailedBoard, "castle.failed");
+}
+
+} // namespace tt

@@ -1,0 +1,213 @@
+// The lobby's castle panel as the player drives it, drawn off screen: the puzzle board, the browser's
+// arrows, the unlock of a locked race, the info popup's upgrade and the celebration, all by taps at what
+// is drawn, in English and Korean; the screen check passes on each. With TT_SCREENSHOT_DIR set the
+// screens are written there (docs/screenshots/).
+#include <gtest/gtest.h>
+
+#include "economy/castle_panel.h"
+#include "engine/testing.h"
+#include "engine/world.h"
+#include "frontend/screen_check.h"
+#include "lobby/lobby_scene.h"
+#include "lobby/lobby_sv.h"
+#include "previews/castle_preview_slot.h"
+#include "records/captions.h"
+#include "records/field.h"
+#include "records/saver.h"
+#include "services/backend/world_client.h"
+#include "services/backend_fixture.h"
+#include "services/losing_service.h"
+#include "startup/loading.h"
+
+namespace {
+
+class CastleScreen : public betest::BackendTest {
+  protected:
+    // Human at level 3 with four of each piece, Elf locked with one of each, 5000 time chips; the same
+    // on the server and the phone.
+    void start(Vaultmere::Language language, backend::Service* through = nullptr) {
+        world = std::make_unique<eng::World>();
+        eng::World& w = *world;
+        backend::Client& c = backend::attach(w, through ? *through : *service);
+        ASSERT_TRUE(c.initialize().ok());
+        const std::string id = "id_castle_" + std::to_string(++players);
+        backend::Reply up = c.customSignUp(id, "pw_castle_secret");
+        ASSERT_TRUE(up.ok()) << up.status;
+        ASSERT_TRUE(c.storeTokens(up).ok());
+        Vaultmere::GameSd g;
+        g.userName = "Mina";
+        g.userLv = 7;
+        g.userT = 5000;
+        g.Tutorial = true;
+        g.ground = "HUMAN";
+        g.castle = "3";
+        g.HumanLv = 3;
+        std::vector<backend::Column> row = {{"Human", std::int64_t{3}}, {"Elf", std::int64_t{0}}};
+        for (int i = 1; i <= 9; ++i) {
+            const std::string n = std::to_string(i);
+            row.push_back({"hcastle" + n, std::int64_t{4}});
+            row.push_back({"ecastle" + n, std::int64_t{1}});
+            Vaultmere::setInt(g, "hCastle" + n, 4);
+            Vaultmere::setInt(g, "eCastle" + n, 1);
+        }
+        g.toyCastleIndate = c.insertRow("toyCastle", row).json.value("inDate", "");
+        g.userInfoIndate =
+            c.insertRow("userInfo", {{"timeChip", std::int64_t{5000}}}).json.value("inDate", "");
+        ASSERT_TRUE(Vaultmere::Saver::of(w).Save(g, "gameData"));
+        Vaultmere::CastleSd chart;
+        for (char r : {'H', 'E', 'U', 'G'})
+            for (int n = 1; n <= 13; ++n) {
+                const std::string s(1, r), l = std::to_string(n);
+                Vaultmere::setInt(chart, s + "cLi" + l, 1000 + 100 * n);
+                Vaultmere::setInt(chart, s + "cAa" + l, 50 + 5 * n);
+                Vaultmere::setInt(chart, s + "cAe" + l, n);
+                Vaultmere::setInt(chart, s + "neTi" + l, 300 * n);
+            }
+        chart.EneTi0 = 2500;
+        ASSERT_TRUE(Vaultmere::Saver::of(w).Save(chart, "CastleData"));
+        Vaultmere::setLanguage(w, language);
+        startup::registerStartup(w);
+        tt::registerLobby(w);
+        tt::registerCastlePanel(w);
+        tt::installCastlePreviewSlot(w);
+        w.loadScene(tt::kLobbyScene);
+        w.step(1.f / 60);
+        screen = std::make_unique<front::ScreenSession>(w);
+        ASSERT_TRUE(screen->ok()) << screen->error();
+        screen->frames(20);
+    }
+    void TearDown() override {
+        screen.reset();
+        world.reset();
+        BackendTest::TearDown();
+    }
+    eng::Object& at(const std::string& path) {
+        eng::Object* o = eng::testkit::objectAt(*world, "LobbyCanvas/" + path);
+        EXPECT_NE(o, nullptr) << path;
+        return *o;
+    }
+    eng::Object& panel(const std::string& path) { return at("Scaler/Main/Sub2/Scaler/" + path); }
+    std::string text(eng::Object& o) { return o.getComponent<eng::Text>()->text; }
+    tt::LobbySv& lobby() { return *tt::findLobbySv(*world); }
+    std::int64_t server(const char* table, const char* column) {
+        return own(backend::client(*world), table, column);
+    }
+    void tap(eng::Object& o) {
+        screen->click(o);
+        screen->frames(5);
+    }
+    std::string shot(const char* name, bool ko) { return std::string(name) + (ko ? "-ko.png" : ".png"); }
+
+    int players = 0;
+    std::unique_ptr<eng::World> world;
+    std::unique_ptr<front::ScreenSession> screen;
+};
+
+TEST_F(CastleScreen, ARaceUnlocksUpgradesCelebratesAndReachesTheDeck) {
+    for (auto language : {Vaultmere::Language::English, Vaultmere::Language::Korean}) {
+        const bool ko = language == Vaultmere::Language::Korean;
+        SCOPED_TRACE(ko ? "Korean" : "English");
+        start(language);
+        tap(at("Scaler/NavBar/CastleBtn"));
+        ASSERT_TRUE(panel("Puzzle").activeInHierarchy());
+        EXPECT_EQ(text(panel("Level")), "Lv.3");
+        EXPECT_EQ(text(panel("Puzzle/Slot9/pieceT")), "4/3");
+        EXPECT_EQ(front::describe(screen->check({}, shot("castle-board", ko))), "");
+
+        // The right arrow shows the locked Elf castle; its lock asks, and the unlock spends and raises it.
+        tap(panel("Right"));
+        EXPECT_FALSE(panel("Level").activeInHierarchy());
+        EXPECT_EQ(text(panel("Puzzle/Slot1/pieceT")), "1/1");
+        EXPECT_EQ(front::describe(screen->check({}, shot("castle-browser-locked", ko))), "");
+        tap(panel("Lock"));
+        EXPECT_EQ(front::describe(screen->check({}, shot("castle-unlock", ko))), "");
+        tap(at("CastleUnlockAsk/Shade/window/button"));
+        EXPECT_EQ(lobby().sendElfLv, 1);
+        EXPECT_EQ(lobby().sendeCastle1, 0);
+        EXPECT_EQ(lobby().senduserT, 2500) << "the Elf price, not 3000";
+        EXPECT_EQ(server("toyCastle", "Elf"), 1);
+        EXPECT_EQ(server("toyCastle", "ecastle9"), 0);
+        EXPECT_EQ(server("userInfo", "timeChip"), 2500);
+        EXPECT_EQ(text(panel("Level")), "Lv.1");
+        EXPECT_EQ(lobby().sendCastle, "3") << "browsing to another race leaves the deck's castle alone";
+
+        // Back to Human: the info popup upgrades 3 -> 4 for 900 chips and three of each piece.
+        tap(panel("Left"));
+        tap(panel("Info"));
+        ASSERT_NE(world->find("HumanCastleInfo(Clone)"), nullptr);
+        EXPECT_EQ(front::describe(screen->check({}, shot("castle-info", ko))), "");
+        tap(at("HumanCastleInfo(Clone)/Shade/window/UpButton"));
+        EXPECT_EQ(world->find("HumanCastleInfo(Clone)"), nullptr);
+        EXPECT_EQ(server("toyCastle", "Human"), 4);
+        EXPECT_EQ(server("toyCastle", "hcastle5"), 1);
+        EXPECT_EQ(server("userInfo", "timeChip"), 1600);
+        screen->frames(30); // the cover, then the celebration
+        eng::Object* up = world->find("CastleUp");
+        ASSERT_NE(up, nullptr);
+        ASSERT_TRUE(up->activeInHierarchy());
+        EXPECT_EQ(text(*up->findChild("levelN")), "Lv.4");
+        EXPECT_EQ(front::describe(screen->check({}, shot("castle-celebration", ko))), "");
+        // The deck's castle took the new level from the upgrade, for the next battle.
+        EXPECT_EQ(lobby().sendCastle, "4");
+        EXPECT_EQ(lobby().lobbyDeck().sendCastle, "4");
+        EXPECT_EQ(Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData").castle, "4");
+        // Counted up by its gains (100 life, 5 attack), a tap closes it and the lobby is back.
+        screen->frames(60 * 12);
+        EXPECT_EQ(text(*up->findChild("live")), "1400");
+        tap(panel("Puzzle")); // anywhere: the celebration covers the screen
+        screen->frames(30);
+        EXPECT_FALSE(up->activeInHierarchy());
+        EXPECT_TRUE(at("Scaler").activeInHierarchy());
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(CastleScreen, AnUnlockTheServerRefusesChangesNothingHereAndWarns) {
+    start(Vaultmere::Language::English);
+    // The server holds no third Elf piece (spent on another phone); this phone still shows one.
+    ASSERT_TRUE(
+        backend::client(*world)
+            .transactionWrite(
+                {backend::update("toyCastle", lobby().toyCastleIndate).set("ecastle3", std::int64_t{0})})
+            .ok());
+    tap(at("Scaler/NavBar/CastleBtn"));
+    tap(panel("Right"));
+    tap(panel("Lock"));
+    tap(at("CastleUnlockAsk/Shade/window/button"));
+    EXPECT_EQ(lobby().sendElfLv, 0);
+    EXPECT_EQ(lobby().sendeCastle1, 1);
+    EXPECT_EQ(lobby().senduserT, 5000);
+    EXPECT_EQ(server("toyCastle", "Elf"), 0);
+    EXPECT_EQ(server("toyCastle", "ecastle1"), 1);
+    EXPECT_EQ(server("userInfo", "timeChip"), 5000);
+    EXPECT_FALSE(world->findComponents<startup::InfoOuter>().empty()) << "the refusal is shown";
+    EXPECT_EQ(world->find("CastleUnlockAsk"), nullptr);
+}
+
+TEST_F(CastleScreen, AnUpgradeWhoseReplyIsLostIsTappedAgainAndSpendsOnce) {
+    betest::LosingService losing(*service);
+    start(Vaultmere::Language::English, &losing);
+    tap(at("Scaler/NavBar/CastleBtn"));
+    tap(panel("Info"));
+    losing.lose = 1;
+    tap(at("HumanCastleInfo(Clone)/Shade/window/UpButton"));
+    // No answer: nothing here changed, the player is told and the popup stays for another try.
+    EXPECT_EQ(lobby().sendHumanLv, 3);
+    EXPECT_EQ(lobby().senduserT, 5000);
+    ASSERT_NE(world->find("HumanCastleInfo(Clone)"), nullptr);
+    auto warnings = world->findComponents<startup::InfoOuter>();
+    ASSERT_FALSE(warnings.empty());
+    tap(*warnings.front()->object().findChild("panel/castleFailed(Clone)/Close"));
+    screen->frames(60);
+    tap(at("HumanCastleInfo(Clone)/Shade/window/UpButton"));
+    EXPECT_EQ(losing.writes, 2);
+    EXPECT_EQ(server("toyCastle", "Human"), 4);
+    EXPECT_EQ(server("toyCastle", "hcastle1"), 1) << "three of each piece, spent once";
+    EXPECT_EQ(server("userInfo", "timeChip"), 4100);
+    EXPECT_EQ(lobby().sendHumanLv, 4);
+    EXPECT_EQ(lobby().sendhCastle1, 1);
+    EXPECT_EQ(lobby().senduserT, 4100);
+}
+
+} // namespace
