@@ -340,6 +340,7 @@ Reply SqliteService::Impl::chatLeave(const Caller& c, const Json& a, std::uint64
 }
 
 bool SqliteService::Impl::overChatRate(const Caller& c, std::int64_t now) {
+    if (chat.rateLimit <= 0) return false;
     auto st = db.prepare(
         "SELECT COUNT(*) FROM chat_events WHERE sender_id=? AND kind IN ('chat','whisper') AND at>?");
     st.bind(1, c.gamerId).bind(2, now - chat.rateWindowMs);

@@ -474,6 +474,7 @@ void SqliteService::Impl::seedChat() {
     chat.repeatWindowMs = seedInt(doc, "repeatWindowSeconds", file, 1, kDay, 10) * 1000;
     chat.muteMs = seedInt(doc, "muteSeconds", file, 0, kDay, 30) * 1000;
     chat.filterWords = doc.value("filterWords", std::vector<std::string>{});
+    chat.rateLimit = opt.chatLinesPerWindow;
     int ord = 0;
     for (const auto& ch : doc.at("channels")) {
         const std::string alias = ch.at("alias").get<std::string>();

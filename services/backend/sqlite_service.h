@@ -39,6 +39,8 @@ struct SqliteOptions {
     std::chrono::milliseconds credentialWindow{60000};
     // How long a call waits for another process's lock on the database before answering "503".
     int busyTimeoutMs = 5000;
+    // Chat lines (public and whispers) one player may send in 10 s. 0 = no limit.
+    int chatLinesPerWindow = 5;
     // This server's name among the servers sharing the database: on start it clears the chat
     // presence its own last run left behind, and no other server's.
     std::string serverName = "main";

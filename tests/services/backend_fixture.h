@@ -107,6 +107,7 @@ class BackendTest : public ::testing::Test {
     }
     bool onPostgres() const { return store() == Store::Postgres; }
 
+    int chatLinesPerWindow = 5; // the servers' chat limit, as options() sets it
     backend::SqliteOptions options() {
         backend::SqliteOptions o;
         o.folder = dir / "db";
@@ -116,6 +117,7 @@ class BackendTest : public ::testing::Test {
         o.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;
         o.pwhashMem = crypto_pwhash_MEMLIMIT_MIN;
         o.log = [this](const std::string& line) { serverLog.push_back(line); };
+        o.chatLinesPerWindow = chatLinesPerWindow;
         return o;
     }
     void open() { service = std::make_unique<backend::SqliteService>(options()); }

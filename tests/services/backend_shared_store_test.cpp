@@ -207,6 +207,13 @@ TEST_P(SharedStoreTest, StartUpClearsOnlyItsOwnChatMembers) {
 // once, each sender's in the order sent, and a poll never jumps past a line another server has yet to
 // commit (it would never be delivered).
 TEST_P(SharedStoreTest, ChatAcrossServersArrivesOnceAndInOrder) {
+    // Far more lines than a player may send in a window: both servers start again without the limit.
+    chatLinesPerWindow = 0;
+    second.reset();
+    reopen();
+    backend::SqliteOptions o = options();
+    o.serverName = "second";
+    second = std::make_unique<backend::SqliteService>(o);
     RawPlayer a = rawPlayer("ada");
     RawPlayer b = rawPlayer("bea");
     RawPlayer c = rawPlayer("cyd");
