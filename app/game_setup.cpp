@@ -6,6 +6,7 @@
 #include "battle/toy_magazine.h"
 #include "engine/presentation.h"
 #include "engine/ui.h"
+#include "lobby/lobby_scene.h"
 #include "match/battle_ai.h"
 #include "match/computer_opponent.h"
 #include "match/lobby_deck.h"
@@ -25,7 +26,6 @@
 #include "social/filter_chat.h"
 #include "startup/captions.h"
 #include "startup/loading.h"
-#include "startup/screen_kit.h"
 
 #include <iostream>
 
@@ -77,12 +77,15 @@ bool startSeededBattle(eng::World& w) {
 }
 
 bool startComputerBattle(eng::World& w) {
+    return startComputerBattle(w, tt::starterLobbyDeck("Player"));
+}
+
+bool startComputerBattle(eng::World& w, const tt::LobbyDeck& me) {
     tt::installAbilities(w);
     tt::installChatFilter(w);
     tt::registerBattleScene(w);
     tt::addBattleAiPart(w);
     addBattleScreenParts(w);
-    const tt::LobbyDeck me = tt::starterLobbyDeck("Player");
     tt::ToyMagazine& rec = tt::createToyMagazine(w);
     rec.wPlayer = tt::kRecordRed;
     rec.blueTeamAI = true;
@@ -175,25 +178,6 @@ std::unique_ptr<backend::Service> makeBackend(const front::Options& opts, const 
     }
 }
 
-void registerLobbyStandIn(eng::World& world) {
-    world.scenes().add("Lobby", [](eng::World& w) {
-        Vaultmere::buildSoundSv(w, "Sound/Bgm/Lobby");
-        eng::Object& canvas = w.createObject("LobbyCanvas");
-        canvas.addComponent<eng::Canvas>();
-        canvas.addComponent<eng::RectTransform>().stretch();
-        startup::kit::panel(canvas, "Background", {0, 0}, {0, 0}, eng::Color::rgb8(34, 46, 64),
-                            "Lobby/Background")
-            .getComponent<eng::RectTransform>()
-            ->stretch();
-        startup::kit::label(canvas, "Title", "lobby.title", {1000, 200}, {0, 500}, 96, eng::Color::white());
-        startup::kit::actionButton(canvas, "BattleBtn", "lobby.battle", {700, 180}, {0, -100},
-                                   eng::Color::rgb8(255, 196, 64), [](eng::Object& b) {
-                                       if (!startComputerBattle(b.world()))
-                                           b.world().log().error("no battle");
-                                   });
-    });
-}
-
 void registerGame(eng::World& world) {
     records::registerTemplates(world);
     tt::installAbilities(world);
@@ -204,7 +188,11 @@ void registerGame(eng::World& world) {
     addBattleScreenParts(world);
     tt::registerMatchScreens(world);
     startup::registerStartup(world);
-    registerLobbyStandIn(world);
+    tt::registerLobby(world);
+    // The battle panel's fight button starts today's battle against the computer with the lobby's deck.
+    tt::lobbyContent(world).fight = [](eng::World& w, const tt::LobbyDeck& deck) {
+        if (!startComputerBattle(w, deck)) w.log().error("the battle could not start");
+    };
 }
 
 bool startGame(eng::World& world, backend::Service& service, std::string_view language, std::string& error) {

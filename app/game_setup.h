@@ -6,6 +6,7 @@
 #include "frontend/options.h"
 
 #include "engine/world.h"
+#include "match/lobby_deck.h"
 
 #include <memory>
 #include <string>
@@ -38,17 +39,15 @@ void startGame(eng::World& world, backend::Service& service);
 // Registers every scene and template of the game (no back end, no scene loaded).
 void registerGame(eng::World& world);
 
-// Today's match against the computer, with the player's starter deck; the stand-in lobby's button
-// starts it. The stat records must be filled (the start-up's chart import does that).
+// Today's match against the computer, with the lobby's deck (the lobby's fight button starts it) or the
+// player's starter deck. The stat records must be filled (the start-up's chart import does that).
+bool startComputerBattle(eng::World& world, const tt::LobbyDeck& deck);
 bool startComputerBattle(eng::World& world);
 // The same for tools and tests that start the battle without the start-up: the language is chosen as
 // at start-up and the records are first filled from the seed charts where they are not. False, with
 // the reason in `error`, when the seed charts cannot be read or written.
 bool startSeededBattle(eng::World& world, std::string_view language, std::string& error);
 bool startSeededBattle(eng::World& world);
-
-// The stand-in "Lobby": one button that starts the computer battle, until the lobby is built.
-void registerLobbyStandIn(eng::World& world);
 
 // The language the game starts in: the one asked for, else the one in the player's record ("gameData"),
 // else the system locale's (LC_ALL, LC_MESSAGES, LANG). The choice is written to the record.

@@ -62,8 +62,6 @@ constexpr CaptionEntry kCaptions[] = {
     {"warning.chartFailed", "게임 정보를 받지 못했습니다.", "The game data could not be received."},
     {"warning.InternetCheck", "인터넷 연결을 확인해 주세요.", "Please check your internet connection."},
 
-    {"lobby.title", "로비", "Lobby"},
-    {"lobby.battle", "컴퓨터와 대전", "Battle The Computer"},
 };
 
 } // namespace

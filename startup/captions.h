@@ -1,5 +1,5 @@
 // Every caption of the start-up screens (the "Loading" scene, its account pages, the warning boards,
-// the offline warning) and of the stand-in lobby, in Korean and English, in one table. Screens name a
+// the offline warning), in Korean and English, in one table. Screens name a
 // caption by key; the language holder's value picks the column ("Korean" Korean, anything else
 // English).
 #pragma once

@@ -18,8 +18,9 @@ ColumnDef text(std::string name, std::string initial = {}) {
 
 TableDef userInfo() {
     TableDef t{std::string(kUserInfo), false, true, false, {}};
-    t.columns = {num("level", 1), num("exp"), num("timeChip", 0, true), num("money", 0, true),
-                 num("thumbUp")};
+    // "reviewReward": 1 once the review reward was paid (it is paid once per account).
+    t.columns = {num("level", 1),       num("exp"),     num("timeChip", 0, true),
+                 num("money", 0, true), num("thumbUp"), num("reviewReward")};
     return t;
 }
 

@@ -102,8 +102,8 @@ TEST_F(Road, ANewPlayerReachesTheLobbyWithTheChartsImported) {
     EXPECT_EQ(chart.BronzTicket, "draw-bronz-v1");
     EXPECT_EQ(faults->calls(backend::op::kChart), 4);
 
-    // The stand-in lobby's one button starts today's battle.
-    tap("LobbyCanvas/BattleBtn");
+    // The lobby opens on the battle panel, whose fight button starts today's battle.
+    tap("LobbyCanvas/Scaler/Main/Sub3/Scaler/GoFight");
     world->step(dt);
     EXPECT_EQ(world->activeScene(), "battle");
 }

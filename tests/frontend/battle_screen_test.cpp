@@ -16,6 +16,7 @@
 #include "engine/presentation.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "lobby/lobby_scene.h"
 #include "records/captions.h"
 #include "records/save_notice.h"
 
@@ -210,7 +211,7 @@ TEST_F(BattleScreen, TheGiveUpDialogShowsBothButtonsAndGivesUpWithRealClicks) {
     EXPECT_EQ(dialog(), nullptr);
 
     // The match ends with the drain; the end offers the way back, and a tap on it reaches the lobby.
-    app::registerLobbyStandIn(*world);
+    tt::registerLobby(*world);
     ASSERT_TRUE(world->runUntil([&] { return hub()->matchOver(); }, 60));
     eng::Object* back = nullptr;
     ASSERT_TRUE(world->runUntil(

@@ -12,7 +12,9 @@ namespace {
 std::map<std::string, std::string> expectedNewRow(const std::string& table, const std::string& nick) {
     std::map<std::string, std::string> m;
     if (table == "userInfo") {
-        m = {{"level", "1"}, {"exp", "0"}, {"timeChip", "0"}, {"money", "0"}, {"thumbUp", "0"}};
+        // "reviewReward": the review reward, paid once per account (0 until it is).
+        m = {{"level", "1"}, {"exp", "0"},     {"timeChip", "0"},
+             {"money", "0"}, {"thumbUp", "0"}, {"reviewReward", "0"}};
     } else if (table == "userTicket") {
         for (const char* c : {"bronz", "silver", "gold", "checkBronz", "checkSilver", "checkGold"})
             m[c] = "0";

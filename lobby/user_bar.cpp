@@ -1,0 +1,298 @@
+#include "lobby/user_bar.h"
+
+#include "engine/animator.h"
+#include "engine/input.h"
+#include "lobby/lobby_sv.h"
+#include "lobby/review_prompt.h"
+#include "match/rating_grades.h"
+#include "records/captions.h"
+#include "services/backend/world_client.h"
+#include "startup/loading.h"
+
+namespace tt {
+
+bool loginNeedsStartUp(const backend::Reply& r) {
+    return r.error == "GoneResourceException" || r.error == "UndefinedUnauthorizedException" ||
+           r.error == "BadUnauthorizedException" || r.error == "BadPlayer";
+}
+
+user::user() : toyInIt{"Grace", "Bianca", "Edgar", "Waldo", "Rex", "Umberto", "Sabrina", "Murphy"} {}
+
+namespace {
+void setText(const eng::Ref<eng::Text>& t, const std::string& value) {
+    if (eng::Text* text = t.get()) text->text = value;
+}
+} // namespace
+
+void user::showTexts() {
+    const LobbySv* lobby = lobbySv.get();
+    if (!lobby) return;
+    setText(userName, lobby->senduserName);
+    setText(userLevel, std::to_string(lobby->senduserLv));
+    setText(timeChip, std::to_string(lobby->senduserT));
+    setText(userMoney, std::to_string(lobby->senduserPig));
+    setText(ttaBong, std::to_string(lobby->sendTTAN));
+    setText(goldenTicket, std::to_string(lobby->sendGTN));
+    setText(SilverTicket, std::to_string(lobby->sendSTN));
+    setText(BronzeTicket, std::to_string(lobby->sendBTN));
+}
+
+void user::userAwake() {
+    world().timeScale = 1;
+    toyNT = toyInIt;
+    showTexts();
+    if (!backend::hasClient(world())) {
+        world().log().warning("user bar: no back-end client");
+        FrontCheck();
+        return;
+    }
+    backend::Client& be = backend::client(world());
+    if (!be.isInitialized()) {
+        backend::Reply r = be.initialize();
+        world().log().info("user bar: back end initialised: " + r.status);
+    }
+    if (!AutoLogin()) return;
+    FrontCheck();
+    checkNewTicketData();
+}
+
+bool user::AutoLogin() {
+    backend::Reply r = backend::client(world()).tokenLogin();
+    world().log().info("user bar: token login: " + r.status + (r.error.empty() ? "" : " " + r.error));
+    if (!loginNeedsStartUp(r)) return true;
+    // The account was closed, signed in elsewhere or blocked: the lobby cannot go on writing to it. The
+    // start-up signs in again from the beginning and tells the player why.
+    if (auto* watchdog = startup::findInternetChecker(world())) watchdog->ItInIt = false;
+    world().loadScene(startup::kLoadingScene);
+    return false;
+}
+
+void user::FrontCheck() {
+    LobbySv* lobby = lobbySv.get();
+    if (!lobby) return;
+    // Time chips won from tickets since the last showing.
+    if (lobby->senduserNewTimeChip > 0) {
+        const int credited = lobby->updateTimechip(lobby->senduserNewTimeChip);
+        showTexts();
+        if (eng::Object* fx = timeCollecter.get(); fx && credited > 0) {
+            fx->setActive(true);
+            fx->send("CollectItem", 11);
+        }
+    }
+    // The lobby clock.
+    if (backend::hasClient(world()))
+        clock_ = startClock(backend::client(world()));
+    else
+        clock_ = ClockStart{deviceNow(), false, 0};
+    nowTime = oldTime = clockText(clock_, 0);
+    timeRemain = 0;
+    timeStart = true;
+    setText(clock, nowTime);
+    // Seconds each rented toy has left (0: not rented; an unreadable date is not a rental).
+    const eng::DateTime now = clock_.time;
+    for (std::size_t k = 0; k < lobby->toyTimer.size(); ++k) {
+        const Rental rent = rentalOf(lobby->toyTimer[k], 0, now);
+        const float left = rent.rented ? static_cast<float>(rent.secondsLeft) : 0.f;
+        if (k < toyTimeRem.size())
+            toyTimeRem[k] = left;
+        else
+            toyTimeRem.push_back(left);
+    }
+    // Ticket slots still locked, bronze, silver, gold.
+    const std::pair<const std::string*, eng::ObjectRef*> slots[] = {{&lobby->BronzOpenDate, &bronzInfo},
+                                                                    {&lobby->SilverOpenDate, &silverInfo},
+                                                                    {&lobby->GoldenOpenDate, &goldenInfo}};
+    for (auto [date, slot] : slots) {
+        if (date->empty()) continue;
+        const Rental lock = rentalOf(*date, 0, now);
+        if (lock.rented && lock.secondsLeft > 0)
+            if (eng::Object* o = slot->get()) o->send("slotMachineLock", static_cast<int>(lock.secondsLeft));
+    }
+}
+
+void user::checkNewTicketData() {
+    LobbySv* lobby = lobbySv.get();
+    if (!lobby || !backend::hasClient(world())) return;
+    backend::Reply r = backend::client(world()).transactionRead(
+        {{"userTicket", lobby->userTicketIndate, ""}, {"userInfo", lobby->userInfoIndate, ""}});
+    const backend::Json* rows = r.ok() && r.json.contains("Responses") ? &r.json["Responses"] : nullptr;
+    if (!rows || !rows->is_array() || rows->size() < 2) {
+        world().log().warning("user bar: the ticket and rating rows could not be read: " + r.status);
+        return;
+    }
+    GetUserTicket((*rows)[0], (*rows)[1]);
+}
+
+void user::GetUserTicket(const backend::Json& ticketRow, const backend::Json& infoRow) {
+    LobbySv* lobby = lobbySv.get();
+    const std::optional<int> thumbUp = backend::columnInt(infoRow, "thumbUp");
+    const std::optional<TicketNews> held = TicketNews::fromRow(ticketRow);
+    if (!thumbUp || !held) {
+        world().log().warning("user bar: the ticket or rating row is not readable");
+        return;
+    }
+    const int localGrade = gradeOfRating(lobby->sendTTAN);
+    const int serverGrade = gradeOfRating(*thumbUp);
+    lobby->thumbCh(*thumbUp);
+    setText(ttaBong, std::to_string(*thumbUp));
+    if (localGrade != serverGrade && !newGradePopUp.empty() && world().templates().has(newGradePopUp)) {
+        // The new grade first; its popup calls EndNewGrade when it closes, and the tickets follow then.
+        eng::Object* canvas = world().find("LobbyCanvas");
+        if (eng::Object* popup = world().instantiate(newGradePopUp, canvas)) {
+            newGradePopUpShown = popup->ref();
+            popup->setActive(true);
+            return;
+        }
+    }
+    // The counts held are the server's (they already include the news). What is announced is claimed:
+    // each check column is read and cleared in one step, so a failed or repeated showing never announces
+    // or counts a ticket twice.
+    TicketNews news = lobby->ticketsFromServer(*held);
+    auto claim = [&](const char* column) {
+        backend::Reply c = backend::client(world()).claim("userTicket", lobby->userTicketIndate, column,
+                                                          backend::Value{std::int64_t{0}});
+        if (!c.ok()) {
+            world().log().warning(std::string("user bar: ") + column + " could not be claimed: " + c.status);
+            return 0;
+        }
+        return std::max(0, backend::cellInt(c.json["value"]).value_or(0));
+    };
+    news.checkGold = claim("checkGold");
+    news.checkSilver = claim("checkSilver");
+    news.checkBronz = claim("checkBronz");
+    showTexts();
+    bool announced = false;
+    for (auto [count, envelope] : {std::pair{news.checkGold, &goldEn}, std::pair{news.checkSilver, &silverEn},
+                                   std::pair{news.checkBronz, &bronzEn}})
+        if (count > 0) {
+            announce(*envelope, count);
+            announced = true;
+        }
+    if (lobby->checkComment == 3) {
+        openReviewPrompt();
+    } else if (announced) {
+        lobby->SetCheckComment(lobby->checkComment + 1);
+    }
+}
+
+void user::announce(eng::ObjectRef& envelope, int count) {
+    eng::Object* e = envelope.get();
+    if (!e) return;
+    if (eng::Object* sub3 = object().findChild("Sub3")) e->setParent(sub3, false);
+    if (eng::Object* label = e->findChild("Count"))
+        if (auto* t = label->getComponent<eng::Text>()) t->text = "+" + std::to_string(count);
+    if (auto* a = e->getComponent<eng::Animator>()) a->setInteger("count", count);
+    e->setActive(true);
+    envelopesUntil_ = world().time() + kEnvelopeSeconds;
+}
+
+void user::openReviewPrompt() {
+    eng::Object* canvas = world().find("LobbyCanvas");
+    if (!canvas || !world().templates().has(kReviewPromptTemplate)) return;
+    eng::Object* prompt = world().instantiate(kReviewPromptTemplate, canvas);
+    if (!prompt) return;
+    if (auto* leave = prompt->getComponent<LeaveComment>()) leave->user = eng::Ref<user>(this);
+    if (auto* rt = prompt->getComponent<eng::RectTransform>()) {
+        rt->anchorMin = {0, 0};
+        rt->anchorMax = {1, 1};
+        rt->setOffsetMin({-100, -100});
+        rt->setOffsetMax({100, 100});
+    }
+    prompt->setActive(true);
+}
+
+bool user::rewardForComment() {
+    LobbySv* lobby = lobbySv.get();
+    if (!lobby || rewarding_ || lobby->checkComment == 12 || !backend::hasClient(world())) return false;
+    rewarding_ = true;
+    // Paid once per account: the money and the mark that it was paid are one conditional write.
+    backend::Reply r = backend::client(world()).updateRow(backend::update("userInfo", lobby->userInfoIndate)
+                                                              .add("money", kReviewReward)
+                                                              .set("reviewReward", std::int64_t{1})
+                                                              .onlyIf("reviewReward", std::int64_t{0}));
+    rewarding_ = false;
+    if (r.status == "409") {
+        // Paid before (another device, a reinstall): the prompt just closes from now on.
+        lobby->checkComment = 12;
+        lobby->SetCheckComment(12);
+        return false;
+    }
+    if (!r.ok()) {
+        world().log().warning("user bar: the review reward could not be written: " + r.status);
+        return false;
+    }
+    lobby->settleFromServer();
+    lobby->checkComment = 12;
+    lobby->SetCheckComment(12);
+    showTexts();
+    if (eng::Object* money = world().find("LobbyCanvas/money")) {
+        money->send("CollectMoney", 10);
+        eng::Object& thanks = world().createObject("Thanks", money);
+        auto& rt = thanks.addComponent<eng::RectTransform>();
+        rt.sizeDelta = {520, 56};
+        rt.anchoredPosition = {0, -150};
+        eng::Text& t = Vaultmere::captionLabel(thanks, "lobby.review.thanks");
+        t.fontSize = 36;
+        t.color = eng::Color::rgb8(255, 214, 92);
+        thanks.setAsLastSibling();
+        world().destroy(thanks, kEnvelopeSeconds);
+    }
+    return true;
+}
+
+void user::update() {
+    if (timeStart) {
+        timeRemain += world().deltaTime();
+        nowTime = clockText(clock_, timeRemain);
+        setText(clock, nowTime);
+    }
+    expireTimedToys();
+    if (envelopesUntil_ > 0 && world().time() >= envelopesUntil_) {
+        envelopesUntil_ = 0;
+        for (const eng::ObjectRef* e : {&goldEn, &silverEn, &bronzEn})
+            if (eng::Object* o = e->get()) o->setActive(false);
+    }
+    if (world().input().keyDown(eng::Key::Back))
+        if (eng::Object* dialog = gameEnd.get()) dialog->setActive(true);
+}
+
+void user::expireTimedToys() {
+    LobbySv* lobby = lobbySv.get();
+    if (!lobby || !timeStart) return;
+    for (std::size_t k = 0; k < toyTimeRem.size(); ++k) {
+        if (k >= lobby->toyEvl.size() || k >= toyNT.size()) break;
+        if (toyTimeRem[k] - timeRemain > 0 || lobby->toyEvl[k] != 0) continue;
+        const std::string toy = toyNT[k];
+        if (lobby->sendFifthSlot == toy)
+            lobby->fifthSlot("");
+        else if (lobby->sendSixthSlot == toy)
+            lobby->sixthSlot("");
+        else if (lobby->sendSeventhSlot == toy)
+            lobby->seventhSlot("");
+        else if (lobby->sendEighthSlot == toy)
+            lobby->eighthSlot("");
+        toyTimeRem.erase(toyTimeRem.begin() + static_cast<long>(k));
+        toyNT.erase(toyNT.begin() + static_cast<long>(k));
+        lobby->toyEvl.erase(lobby->toyEvl.begin() + static_cast<long>(k));
+        // The entry that moved into place k is looked at in the next frame.
+    }
+}
+
+void user::disabled() {
+    if (LobbySv* lobby = lobbySv.get()) {
+        lobby->toyTimer.clear();
+        lobby->toyEvl.clear();
+    }
+    toyTimeRem.clear();
+    timeStart = false;
+}
+
+void user::genyes() {
+    world().device().quit();
+}
+
+void user::gendno() {
+    if (eng::Object* dialog = gameEnd.get()) dialog->setActive(false);
+}
+
+} // namespace tt

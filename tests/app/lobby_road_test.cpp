@@ -1,0 +1,45 @@
+// The lobby on the game's road: a new player reaches it from "Loading", fights from its battle panel
+// and, when the back end refuses the login at a later showing of the lobby, is led back through the
+// start-up's sign-in and its warning.
+#include "road_fixture.h"
+
+using namespace roadtest;
+namespace op = backend::op;
+
+namespace {
+
+void toTheLobby(Road& t) {
+    t.start();
+    ASSERT_NO_FATAL_FAILURE(t.signUpNewPlayer());
+    ASSERT_EQ(t.runToNextScene(), 100.f);
+    ASSERT_EQ(t.world->activeScene(), "Lobby");
+    t.world->step(t.dt);
+}
+
+TEST_F(Road, TheLobbyShowsTheNewPlayerAndItsFightButtonStartsABattle) {
+    ASSERT_NO_FATAL_FAILURE(toTheLobby(*this));
+    EXPECT_EQ(eng::testkit::textAt(*world, "LobbyCanvas/Scaler/HeaderMain/Nickname"), "Mina");
+    EXPECT_TRUE(shown("LobbyCanvas/Scaler/Main/Sub3/Scaler/GoFight"));
+    sutest::screenCheck(*world, "lobby");
+    tap("LobbyCanvas/Scaler/NavBar/ToyBtn");
+    EXPECT_TRUE(shown("LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyBox"));
+    tap("LobbyCanvas/Scaler/NavBar/BattleBtn");
+    tap("LobbyCanvas/Scaler/Main/Sub3/Scaler/GoFight");
+    world->step(dt);
+    ASSERT_EQ(world->activeScene(), "battle");
+    EXPECT_NE(world->find("ToyMagazine(Clone)"), nullptr);
+}
+
+TEST_F(Road, ALoginRefusedAtALaterShowingOfTheLobbyLeadsBackThroughTheSignIn) {
+    ASSERT_NO_FATAL_FAILURE(toTheLobby(*this));
+    // Signed in on another device meanwhile: the lobby's check and the start-up's login are refused.
+    faults->fail(op::kTokenLogin, "401", "BadUnauthorizedException", "", 2);
+    eng::Object* canvas = world->find("LobbyCanvas");
+    canvas->setActive(false);
+    canvas->setActive(true);
+    ASSERT_TRUE(world->runUntil([&] { return world->activeScene() == "Loading"; }, 2, dt));
+    ASSERT_TRUE(world->runUntil([&] { return !warningShown().empty(); }, 20, dt));
+    EXPECT_EQ(warningShown(), "anotherDivice(Clone)");
+}
+
+} // namespace
