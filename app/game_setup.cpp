@@ -4,6 +4,7 @@
 #include "battle/battle_scene.h"
 #include "battle/stat_seed.h"
 #include "battle/toy_magazine.h"
+#include "economy/shop_panel.h"
 #include "engine/presentation.h"
 #include "engine/ui.h"
 #include "lobby/lobby_scene.h"
@@ -189,6 +190,7 @@ void registerGame(eng::World& world) {
     tt::registerMatchScreens(world);
     startup::registerStartup(world);
     tt::registerLobby(world);
+    tt::registerShop(world);
     // The battle panel's fight button starts today's battle against the computer with the lobby's deck.
     tt::lobbyContent(world).fight = [](eng::World& w, const tt::LobbyDeck& deck) {
         if (!startComputerBattle(w, deck)) w.log().error("the battle could not start");

@@ -94,9 +94,11 @@ TEST(ShopOffers, CurrencyShareOverManyDraws) {
     std::mt19937 rng(12345);
     int money = 0;
     auto card = [](int) -> std::optional<DrawnItem> { return DrawnItem{"Rex", "100", "20", "3"}; };
-    for (int i = 0; i < 2000; ++i)
-        for (const Offer& o : *drawOffers(card, rng))
+    for (int i = 0; i < 2000; ++i) {
+        const auto offers = drawOffers(card, rng);
+        for (const Offer& o : *offers)
             money += o.Clasify == "money";
+    }
     EXPECT_NEAR(money / 12000.0, 0.51, 0.02);
 }
 
