@@ -4,6 +4,7 @@
 #include <random>
 
 #include "cards/panel_kit.h"
+#include "economy/coupon_window.h"
 #include "economy/shop_purchase.h"
 #include "lobby/lobby_nav.h"
 #include "lobby/lobby_scene.h"
@@ -352,6 +353,7 @@ void ShopBuyWindow::Out() {
 
 void registerShop(eng::World& world) {
     addLobbyContent(world, kShopPanelTemplate, buildDesk);
+    registerCouponWindow(world);
     addLobbyContent(world, kLobbySceneContent, [](eng::World&, eng::Object& canvas) {
         if (eng::Object* main = canvas.findChild("Scaler/Main"))
             if (!main->getComponent<upperShop>()) main->addComponent<upperShop>();

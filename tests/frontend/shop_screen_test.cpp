@@ -4,6 +4,7 @@
 // open. In English and Korean; with TT_SCREENSHOT_DIR set the screens are written there.
 #include "frontend/screen_check.h"
 
+#include "economy/coupon_window.h"
 #include "economy/shop_panel.h"
 #include "engine/testing.h"
 #include "engine/ui.h"
@@ -22,7 +23,7 @@ namespace {
 
 class ShopScreen : public betest::BackendTest, public ::testing::WithParamInterface<Vaultmere::Language> {
   protected:
-    void start(int serverMoney, int deviceMoney) {
+    void start(int serverMoney, int deviceMoney, bool toShop = true) {
         world = std::make_unique<eng::World>();
         eng::World& w = *world;
         backend::Client& c = backend::attach(w, *service);
@@ -60,6 +61,7 @@ class ShopScreen : public betest::BackendTest, public ::testing::WithParamInterf
         screen = std::make_unique<front::ScreenSession>(w);
         ASSERT_TRUE(screen->ok()) << screen->error();
         screen->frames(10);
+        if (!toShop) return;
         screen->click(ui("Scaler/NavBar/ShopBtn"));
         screen->frames(20);
     }
@@ -146,6 +148,43 @@ TEST_P(ShopScreen, AnOfferRedrawnWhileItsWindowIsOpenIsRefused) {
     screen->click(*window()->findChild("Box/Close"));
     screen->frames(2);
     EXPECT_EQ(window(), nullptr);
+}
+
+TEST_P(ShopScreen, CouponTypedAndRedeemedOnce) {
+    // The coupon window opens from the settings, over the battle panel.
+    start(0, 0, false);
+    backend::Client& be = backend::client(*world);
+    auto money = [&] { return num(be.readOwnRows("userInfo"), "money"); };
+    auto open = [&]() -> eng::Object& {
+        eng::Object* w = world->instantiate(tt::kCouponTemplate, world->find("LobbyCanvas"));
+        EXPECT_NE(w, nullptr);
+        screen->frames(2);
+        return *w;
+    };
+    auto type = [&](eng::Object& w, const std::string& code) {
+        screen->click(*w.findChild("Box/CouponNum"));
+        screen->typeText(code);
+        screen->click(*w.findChild("Box/Confirm"));
+        screen->frames(2);
+    };
+    eng::Object& first = open();
+    const eng::ObjectRef firstRef = first.ref();
+    type(first, "SHORT");
+    EXPECT_TRUE(first.findChild("Box/Message")->activeSelf());
+    EXPECT_EQ(money(), 0);
+    EXPECT_EQ(front::describe(screen->check({}, shot("shop-coupon-invalid"))), "");
+    type(first, "TOYMONEYGIFT000001");
+    EXPECT_EQ(money(), 1000);
+    EXPECT_EQ(lobby().senduserPig, 1000);
+    EXPECT_EQ(firstRef.get(), nullptr); // granted: the window closed
+
+    // The same code again: refused, nothing more on either side.
+    eng::Object& second = open();
+    type(second, "TOYMONEYGIFT000001");
+    EXPECT_TRUE(second.findChild("Box/Message")->activeSelf());
+    EXPECT_EQ(money(), 1000);
+    EXPECT_EQ(lobby().senduserPig, 1000);
+    EXPECT_EQ(front::describe(screen->check({}, shot("shop-coupon-used"))), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShopScreen,
