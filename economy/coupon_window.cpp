@@ -1,6 +1,7 @@
 #include "economy/coupon_window.h"
 
 #include "cards/panel_kit.h"
+#include "economy/shop_panel.h"
 #include "lobby/lobby_sv.h"
 #include "records/captions.h"
 #include "services/backend/world_client.h"
@@ -38,10 +39,7 @@ void CouponChecker::enabled() {
 }
 
 void CouponChecker::say(const char* captionKey) {
-    eng::Object* m = object().findChild("Box/Message");
-    if (!m) return;
-    Vaultmere::captionLabel(*m, captionKey);
-    m->setActive(true);
+    showWindowMessage(object(), captionKey);
 }
 
 void CouponChecker::Get() {

@@ -298,11 +298,15 @@ void upperShop::openOffer(int pnum) {
 
 // ---- the purchase window ------------------------------------------------------------------------------
 
-void ShopBuyWindow::say(const char* captionKey) {
-    eng::Object* m = object().findChild("Box/Message");
+void showWindowMessage(eng::Object& window, const char* captionKey) {
+    eng::Object* m = window.findChild("Box/Message");
     if (!m) return;
     Vaultmere::captionLabel(*m, captionKey);
     m->setActive(true);
+}
+
+void ShopBuyWindow::say(const char* captionKey) {
+    showWindowMessage(object(), captionKey);
 }
 
 void ShopBuyWindow::purchase() {

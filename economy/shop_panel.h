@@ -67,6 +67,9 @@ class ShopBuyWindow : public eng::Component {
     void say(const char* captionKey);
 };
 
+// Shows the caption `captionKey` on the window's "Box" / "Message" line (the shop's windows' warnings).
+void showWindowMessage(eng::Object& window, const char* captionKey);
+
 // Adds the sale desk to the shop page and `upperShop` to the lobby.
 void registerShop(eng::World& world);
 
