@@ -8,6 +8,7 @@
 #include "battle/toy_magazine.h"
 #include "economy/castle_panel.h"
 #include "economy/reward_screens.h"
+#include "economy/shop_panel.h"
 #include "engine/presentation.h"
 #include "engine/ui.h"
 #include "lobby/lobby_scene.h"
@@ -199,6 +200,7 @@ void registerGame(eng::World& world) {
     social::installSocialPanel(world);
     tt::registerRewards(world);
     tt::registerCastlePanel(world);
+    tt::registerShop(world);
     // The battle panel's fight button starts today's battle against the computer with the lobby's deck.
     tt::lobbyContent(world).fight = [](eng::World& w, const tt::LobbyDeck& deck) {
         if (!startComputerBattle(w, deck)) w.log().error("the battle could not start");

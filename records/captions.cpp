@@ -483,6 +483,25 @@ constexpr CaptionEntry kCaptions[] = {
     // the stand-in lobby
     {"lobby.title", "Lobby", "로비"},
     {"lobby.battle", "Battle The Computer", "컴퓨터와 대전"},
+    // the shop: offers, bundles, tickets, store packs, coupons
+    {"shop.title", "Shop", "상점"},
+    {"shop.offers", "Today's offers", "오늘의 상품"},
+    {"shop.nextChange", "New offers in {}", "{} 후 새 상품"},
+    {"shop.buy", "Buy", "구매"},
+    {"shop.soldOut", "Sold out", "품절"},
+    {"shop.lackOfMoney", "Not enough money.", "돈이 부족합니다."},
+    {"shop.lackOfTimeChip", "Not enough time chips.", "타임칩이 부족합니다."},
+    {"shop.failed", "The purchase failed. Nothing was spent.", "구매에 실패했습니다. 차감되지 않았습니다."},
+    {"shop.offerChanged", "This offer has changed.", "상품이 바뀌었습니다."},
+    {"shop.notOffered", "Purchases are not offered here.", "이 기기에서는 구매할 수 없습니다."},
+    {"coupon.title", "Coupon", "쿠폰"},
+    {"coupon.hint", "Please write the coupon number.", "쿠폰번호를 적어주세요."},
+    {"coupon.empty", "Please write the coupon number.", "쿠폰 번호를 적어주세요."},
+    {"coupon.invalid", "Invalid coupon number.", "올바르지 않은 쿠폰번호입니다."},
+    {"coupon.expired", "This coupon has expired.", "기간이 만료된 쿠폰입니다."},
+    {"coupon.used", "This coupon has already been used.", "이미 사용한 쿠폰 번호입니다."},
+    {"coupon.unstable", "The server is unstable.", "서버가 불안정합니다."},
+    {"coupon.granted", "Coupon redeemed.", "쿠폰이 사용되었습니다."},
 };
 
 } // namespace

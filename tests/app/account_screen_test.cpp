@@ -290,7 +290,8 @@ TEST_F(Road, AnotherAccountOnTheSameDeviceInheritsNothing) {
                                 {&noah.userWindowIndate, &mina.userWindowIndate}})
         EXPECT_NE(*mine, *theirs);
     EXPECT_FALSE(noah.firstTimeGift);
-    EXPECT_EQ(noah.shopChangedDate, "");
+    // The shop draws Noah's own offers at his first lobby: a date of his, never Mina's.
+    EXPECT_NE(noah.shopChangedDate, mina.shopChangedDate);
     EXPECT_EQ(Vaultmere::getInt(noah, "userNewTimeChip").valueOr(-1), 0);
     EXPECT_EQ(noah.firstSlot, "Adam");
     EXPECT_EQ(noah.language, mina.language);

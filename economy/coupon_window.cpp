@@ -1,0 +1,80 @@
+#include "economy/coupon_window.h"
+
+#include "cards/panel_kit.h"
+#include "economy/shop_panel.h"
+#include "lobby/lobby_sv.h"
+#include "records/captions.h"
+#include "services/backend/world_client.h"
+
+namespace tt {
+
+namespace {
+
+using namespace cardkit;
+
+void build(eng::World&, eng::Object& root) {
+    root.addComponent<eng::RectTransform>().stretch();
+    root.addComponent<eng::Image>("UI/panel").color = eng::Color::rgb8(0, 0, 0, 170);
+    eng::Object& panel = box(root, "Box", {860, 640}, {0, 0}, kPanel, "UI/panel");
+    words(panel, "Title", "coupon.title", {700, 70}, {0, 250}, 44, kGold);
+    eng::Object& code = box(panel, "CouponNum", {760, 140}, {0, 0}, kPaper, "UI/panel");
+    code.addComponent<eng::InputField>().placeholder = Vaultmere::captionFor(root.world(), "coupon.hint");
+    words(panel, "Message", "coupon.hint", {760, 60}, {0, 150}, 30, kShort).setActive(false);
+    tapButton(panel, "Confirm", "common.ok", {340, 120}, {-190, -230}, kGood, [](eng::Object& b) {
+        if (auto* c = b.getComponentInParent<CouponChecker>()) c->Get();
+    });
+    tapButton(panel, "Close", "common.close", {340, 120}, {190, -230}, kButton, [](eng::Object& b) {
+        if (auto* c = b.getComponentInParent<CouponChecker>()) c->Out();
+    });
+    root.addComponent<CouponChecker>();
+}
+
+} // namespace
+
+void CouponChecker::enabled() {
+    if (!CpList.empty()) return;
+    std::string failed;
+    CpList = shop::loadCoupons(backend::client(world()), &failed);
+    if (!failed.empty()) say(shop::couponFailureCaption(failed));
+}
+
+void CouponChecker::say(const char* captionKey) {
+    showWindowMessage(object(), captionKey);
+}
+
+void CouponChecker::Get() {
+    if (busy) return;
+    eng::Object* fieldObject = object().findChild("Box/CouponNum");
+    auto* field = fieldObject ? fieldObject->getComponent<eng::InputField>() : nullptr;
+    eng::Object* lobbyObject = world().find(kLobbySvObject);
+    LobbySv* lobby = lobbyObject ? lobbyObject->getComponent<LobbySv>() : nullptr;
+    if (!field || !lobby) return;
+    busy = true;
+    const shop::CouponResult r =
+        shop::redeemCoupon(backend::client(world()), field->text(), CpList, lobby->userInfoIndate,
+                           lobby->toyIndate, lobby->toyCastleIndate);
+    busy = false;
+    if (!r.granted) {
+        field->setText("");
+        say(r.caption ? r.caption : "coupon.used");
+        return;
+    }
+    // Written on the back end: the device follows.
+    if (r.package == shop::Package::Starter) {
+        lobby->Spack(r.money, r.timeChip, 20, 20, 20, 10);
+    } else {
+        if (r.money > 0) lobby->moneyBuy(r.money, lobby->senduserPig);
+        if (r.timeChip > 0) lobby->timechipBuy(r.timeChip, 0, lobby->senduserPig, lobby->senduserT);
+    }
+    Out();
+}
+
+void CouponChecker::Out() {
+    world().destroy(object());
+}
+
+void registerCouponWindow(eng::World& world) {
+    world.templates().add(kCouponTemplate, build);
+}
+
+} // namespace tt

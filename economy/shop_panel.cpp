@@ -1,0 +1,367 @@
+#include "economy/shop_panel.h"
+
+#include <array>
+#include <random>
+
+#include "cards/panel_kit.h"
+#include "economy/coupon_window.h"
+#include "economy/shop_purchase.h"
+#include "lobby/lobby_nav.h"
+#include "lobby/lobby_scene.h"
+#include "lobby/lobby_sv.h"
+#include "lobby/lobby_time.h"
+#include "lobby/user_bar.h"
+#include "records/captions.h"
+#include "records/records.h"
+#include "records/saver.h"
+#include "records/timer_sv.h"
+#include "services/backend/client.h"
+#include "services/backend/world_client.h"
+
+namespace tt {
+
+namespace {
+
+using namespace cardkit;
+
+constexpr std::array<const char*, shop::kOfferCount> kTiles = {"FirstToy",    "SecondToy",    "ThirdToy",
+                                                               "FirstPuzzle", "SecondPuzzle", "ThirdPuzzle"};
+// The desk sits at the top of the shop content, between the top of the view and the money row that
+// the header's plus jumps to (which stands kShopMoneyOffset below the view's first row).
+constexpr float kDeskHeight = 860;
+// Raised so that the gap between the two rows of tiles lies at the centre of the scroll view: the
+// view's own drag must still be reachable there.
+constexpr float kDeskRaise = 80;
+constexpr eng::Vec2 kTileSize{300, 330};
+
+struct OfferFields {
+    std::string* stuff;
+    std::string* classify;
+    int* cost;
+    int* co;
+    bool* sold;
+};
+OfferFields fieldsOf(Vaultmere::ShopSd& s, int i) {
+    switch (i) {
+    case 0:
+        return {&s.ToyStuff0, &s.Toyclassify0, &s.ToyCost0, &s.ToyCo0, &s.blackOut0};
+    case 1:
+        return {&s.ToyStuff1, &s.Toyclassify1, &s.ToyCost1, &s.ToyCo1, &s.blackOut1};
+    case 2:
+        return {&s.ToyStuff2, &s.Toyclassify2, &s.ToyCost2, &s.ToyCo2, &s.blackOut2};
+    case 3:
+        return {&s.PuzzleStuff0, &s.Puzzleclassify0, &s.PuzzleCost0, &s.PuzzleCo0, &s.blackOut3};
+    case 4:
+        return {&s.PuzzleStuff1, &s.Puzzleclassify1, &s.PuzzleCost1, &s.PuzzleCo1, &s.blackOut4};
+    default:
+        return {&s.PuzzleStuff2, &s.Puzzleclassify2, &s.PuzzleCost2, &s.PuzzleCo2, &s.blackOut5};
+    }
+}
+
+// A castle piece's picture: its race's castle ("ecastle3" is the elf castle's third piece).
+std::string pictureOf(const shop::Offer& o, int index) {
+    if (index < 3) return "Common_Toy/SquarePic/" + o.Stuff;
+    switch (o.Stuff.empty() ? 'h' : o.Stuff[0]) {
+    case 'e':
+        return "Castle/ELF";
+    case 'g':
+        return "Castle/GOBLINE";
+    case 'u':
+        return "Castle/UNDEAD";
+    default:
+        return "Castle/HUMAN";
+    }
+}
+
+std::string currencyIcon(const shop::Offer& o) {
+    return o.Clasify == "timeChip" ? "Currency/TimeChip" : "Currency/Gold";
+}
+
+void setText(eng::Object* o, const std::string& t) {
+    if (!o) return;
+    if (auto* text = o->getComponent<eng::Text>()) text->text = t;
+}
+void setImage(eng::Object* o, const std::string& sprite) {
+    if (!o) return;
+    if (auto* img = o->getComponent<eng::Image>()) img->sprite = sprite;
+}
+
+// The lobby mirror's rental end of a timed toy ("" for any other toy).
+std::string rentalEndOf(const LobbySv& lobby, const std::string& toy) {
+#define TT_SHOP_RENTAL(T)                                                                                    \
+    if (toy == #T) return lobby.send##T##Time;
+    TT_LOBBY_TIMED(TT_SHOP_RENTAL)
+#undef TT_SHOP_RENTAL
+    return {};
+}
+
+LobbySv* lobbyOf(eng::World& w) {
+    eng::Object* o = w.find(kLobbySvObject);
+    return o ? o->getComponent<LobbySv>() : nullptr;
+}
+
+void buildDesk(eng::World&, eng::Object& root) {
+    eng::Object* content = root.findChild("Scroll View/Viewport/Content");
+    if (!content) return;
+    eng::Object* money = content->findChild("MoneyOffers");
+    auto* rt = money ? money->getComponent<eng::RectTransform>() : nullptr;
+    const float firstRow = rt ? rt->anchoredPosition.y + kShopMoneyOffset : 0.f;
+    eng::Object& desk =
+        place(*content, kSaleDeskPath, {1000, kDeskHeight}, {0, firstRow - kDeskHeight / 2 + kDeskRaise});
+    box(desk, "BackPanel", {1000, 860}, {0, 0}, kInlay, "UI/panel");
+    eng::Object& top = place(desk, "Top", {960, 90}, {0, 370});
+    words(top, "Title", "shop.offers", {520, 70}, {-200, 0}, 38, kGold);
+    figure(top, "SlotTime", {300, 70}, {300, 0}, 36, kPaper);
+    for (int i = 0; i < shop::kOfferCount; ++i) {
+        const float x = -320.f + 320.f * static_cast<float>(i % 3), y = i < 3 ? 150.f : -220.f;
+        eng::Object& tile = place(desk, std::string(kTiles[i]) + "_Product", kTileSize, {x, y});
+        box(tile, "Back", kTileSize, {0, 0}, kPanel, "UI/panel");
+        box(tile, "Picture", {180, 180}, {0, 50}, eng::Color::rgb8(255, 255, 255), "UI/panel");
+        figure(tile, "Count", {120, 50}, {80, -30}, 30, kPaper);
+        box(tile, "CurrencyIcon", {50, 50}, {-80, -110}, eng::Color::rgb8(255, 255, 255), "Currency/Gold");
+        figure(tile, "Price", {180, 56}, {30, -110}, 32, kGold);
+        const int pnum = i + 1;
+        eng::Object& buy = tapButton(tile, "Open", "shop.buy", {280, 310}, {0, 0},
+                                     eng::Color::rgb8(0, 0, 0, 0), [pnum](eng::Object& b) {
+                                         if (eng::Object* m = b.world().find("LobbyCanvas/Scaler/Main"))
+                                             if (auto* s = m->getComponent<upperShop>()) s->openOffer(pnum);
+                                     });
+        // The whole tile is the button; its caption stays hidden behind the picture.
+        if (eng::Object* l = buy.findChild("Text")) l->setActive(false);
+        eng::Object& sold = box(tile, std::string(kTiles[i]) + "_SoldOut", kTileSize, {0, 0},
+                                eng::Color::rgb8(0, 0, 0, 170), "UI/panel");
+        words(sold, "Text", "shop.soldOut", {260, 70}, {0, 0}, 40, kShort);
+        sold.setActive(false);
+    }
+}
+
+} // namespace
+
+// ---- upperShop --------------------------------------------------------------------------------------
+
+void upperShop::wireUpperShop(eng::Object* shopContent) {
+    if (shopContent) content = shopContent->ref();
+}
+
+eng::DateTime upperShop::now() const {
+    if (auto* bar = object().getComponent<user>())
+        if (auto t = eng::parseDateTime(bar->nowTime)) return *t;
+    return deviceNow();
+}
+
+bool upperShop::refresh(eng::DateTime at) {
+    LobbySv* lobby = lobbyOf(world());
+    if (!lobby) return false;
+    const std::array<const std::string*, shop::kOfferCount> tables = {
+        &lobby->characterShopFirst_St, &lobby->characterShopSecond_St, &lobby->characterShopThird_St,
+        &lobby->puzzleShopFirst_St,    &lobby->puzzleShopSecond_St,    &lobby->puzzleShopThird_St};
+    backend::Client& be = backend::client(world());
+    auto draw = [&](int table) -> std::optional<shop::DrawnItem> {
+        backend::Reply r = be.drawProbability(*tables[table], 1);
+        if (!r.ok()) return std::nullopt;
+        const auto& els = r.json.value("elements", backend::Json::array());
+        if (els.empty()) return std::nullopt;
+        const auto& e = els[0];
+        auto col = [&](const char* c) { return e.contains(c) ? backend::cellText(e[c]) : std::string(); };
+        return shop::DrawnItem{col("name"), col("cost"), col("timeChip"), col("count")};
+    };
+    std::random_device rd;
+    std::mt19937 rng(rd());
+    auto offers = shop::drawOffers(draw, rng);
+    if (!offers) return false; // the old offers stay, and the change stays due
+    auto& saver = Vaultmere::Saver::of(world());
+    Vaultmere::ShopSd sd = saver.Load<Vaultmere::ShopSd>("ShopData");
+    for (int i = 0; i < shop::kOfferCount; ++i) {
+        OfferFields f = fieldsOf(sd, i);
+        *f.stuff = (*offers)[i].Stuff;
+        *f.classify = (*offers)[i].Clasify;
+        *f.cost = (*offers)[i].Cost;
+        *f.co = (*offers)[i].Co;
+        *f.sold = false;
+    }
+    if (!saver.Save(sd, "ShopData")) return false;
+    lobby->shopUpdateDate(eng::formatDateTime(at));
+    return true;
+}
+
+void upperShop::upperShopAwake() {
+    const eng::DateTime t = now();
+    LobbySv* lobby = lobbyOf(world());
+    std::optional<eng::DateTime> changed = lobby ? eng::parseDateTime(lobby->shopChangedDate) : std::nullopt;
+    if (!changed || shop::nextChangeAfter(*changed) <= t) {
+        if (refresh(t)) changed = t;
+    }
+    timeLeft = changed ? static_cast<float>((shop::nextChangeAfter(*changed) - t).count()) : 0.f;
+    changeShop();
+    checkedShop = true;
+}
+
+void upperShop::changeShop() {
+    Vaultmere::ShopSd sd = Vaultmere::Saver::of(world()).Load<Vaultmere::ShopSd>("ShopData");
+    shopList.clear();
+    for (int i = 0; i < shop::kOfferCount; ++i) {
+        OfferFields f = fieldsOf(sd, i);
+        shopList.push_back({*f.stuff, *f.classify, *f.cost, *f.co});
+        sold_[static_cast<std::size_t>(i)] = *f.sold;
+    }
+    eng::Object* desk = content.get() ? content.get()->findChild(kSaleDeskPath) : nullptr;
+    if (!desk) return;
+    for (int i = 0; i < shop::kOfferCount; ++i) {
+        eng::Object* tile = desk->findChild(std::string(kTiles[i]) + "_Product");
+        if (!tile) continue;
+        const shop::Offer& o = shopList[static_cast<std::size_t>(i)];
+        const bool has = !o.Stuff.empty();
+        setImage(tile->findChild("Picture"), has ? pictureOf(o, i) : "UI/panel");
+        setImage(tile->findChild("CurrencyIcon"), currencyIcon(o));
+        setText(tile->findChild("Price"), has ? std::to_string(o.Cost) : "");
+        setText(tile->findChild("Count"), has ? "x " + std::to_string(o.Co) : "");
+        const bool closed = sold_[static_cast<std::size_t>(i)] || !has;
+        if (eng::Object* cover = tile->findChild(std::string(kTiles[i]) + "_SoldOut"))
+            cover->setActive(closed);
+        if (eng::Object* open = tile->findChild("Open"))
+            if (auto* b = open->getComponent<eng::Button>()) b->interactable = !closed;
+    }
+    showCountdown();
+}
+
+void upperShop::showCountdown() {
+    if (eng::Object* c = content.get())
+        setText(c->findChild(std::string(kSaleDeskPath) + "/Top/SlotTime"), shop::countdownText(timeLeft));
+}
+
+void upperShop::fixedStep() {
+    if (!checkedShop) return;
+    timeLeft -= world().fixedDeltaTime();
+    if (timeLeft < 0) {
+        // Due: try again, at most once a minute while the draws keep failing.
+        if (!refresh(now())) {
+            timeLeft = 60;
+        } else {
+            upperShopAwake();
+            return;
+        }
+    }
+    showCountdown();
+}
+
+bool upperShop::soldOut(int pnum) const {
+    return pnum < 1 || pnum > shop::kOfferCount || sold_[static_cast<std::size_t>(pnum - 1)];
+}
+
+void upperShop::blackOut(int pnum) {
+    if (pnum < 1 || pnum > shop::kOfferCount) return;
+    auto& saver = Vaultmere::Saver::of(world());
+    Vaultmere::ShopSd sd = saver.Load<Vaultmere::ShopSd>("ShopData");
+    *fieldsOf(sd, pnum - 1).sold = true;
+    saver.Save(sd, "ShopData");
+    changeShop();
+}
+
+void upperShop::openOffer(int pnum) {
+    if (soldOut(pnum) || shopList.size() != shop::kOfferCount ||
+        world().find(std::string("LobbyCanvas/") + kShopBuyObject))
+        return;
+    const shop::Offer& o = shopList[static_cast<std::size_t>(pnum - 1)];
+    if (o.Stuff.empty()) return;
+    eng::Object* canvas = world().find("LobbyCanvas");
+    if (!canvas) return;
+    // The window's own backdrop takes every tap outside its box.
+    eng::Object& win = world().createObject(kShopBuyObject, canvas);
+    win.addComponent<eng::RectTransform>().stretch();
+    win.addComponent<eng::Image>("UI/panel").color = eng::Color::rgb8(0, 0, 0, 170);
+    eng::Object& panel = box(win, "Box", {820, 900}, {0, 0}, kPanel, "UI/panel");
+    box(panel, "Picture", {300, 300}, {0, 220}, eng::Color::rgb8(255, 255, 255), pictureOf(o, pnum - 1))
+        .getComponent<eng::Image>()
+        ->raycastTarget = false;
+    figure(panel, "Count", {300, 60}, {0, 30}, 40, kPaper);
+    box(panel, "CurrencyIcon", {60, 60}, {-120, -60}, eng::Color::rgb8(255, 255, 255), currencyIcon(o))
+        .getComponent<eng::Image>()
+        ->raycastTarget = false;
+    figure(panel, "Price", {260, 60}, {40, -60}, 40, kGold);
+    words(panel, "Message", "shop.failed", {760, 70}, {0, -160}, 30, kShort).setActive(false);
+    setText(panel.findChild("Count"), "x " + std::to_string(o.Co));
+    setText(panel.findChild("Price"), std::to_string(o.Cost));
+    // The window stands alone: the desk beneath it is hidden until it closes.
+    if (eng::Object* desk = content.get() ? content.get()->findChild(kSaleDeskPath) : nullptr)
+        desk->setActive(false);
+    auto& w = win.addComponent<ShopBuyWindow>();
+    w.pnum = pnum;
+    w.shown = o;
+    w.shopOwner = object().ref();
+    tapButton(panel, "Buy", "shop.buy", {340, 120}, {-190, -320}, kGood, [](eng::Object& b) {
+        if (auto* bw = b.getComponentInParent<ShopBuyWindow>()) bw->purchase();
+    });
+    tapButton(panel, "Close", "common.close", {340, 120}, {190, -320}, kButton, [](eng::Object& b) {
+        if (auto* bw = b.getComponentInParent<ShopBuyWindow>()) bw->Out();
+    });
+}
+
+// ---- the purchase window ------------------------------------------------------------------------------
+
+void showWindowMessage(eng::Object& window, const char* captionKey) {
+    eng::Object* m = window.findChild("Box/Message");
+    if (!m) return;
+    Vaultmere::captionLabel(*m, captionKey);
+    m->setActive(true);
+}
+
+void ShopBuyWindow::say(const char* captionKey) {
+    showWindowMessage(object(), captionKey);
+}
+
+void ShopBuyWindow::purchase() {
+    if (busy) return;
+    LobbySv* lobby = lobbyOf(world());
+    upperShop* s = shopOwner.get() ? shopOwner.get()->getComponent<upperShop>() : nullptr;
+    if (!lobby || !s || s->soldOut(pnum)) return;
+    const bool chips = shown.Clasify == "timeChip";
+    // The device's balance only spares a request that must fail; the server tests the real one.
+    if (!shop::affords(chips ? lobby->senduserT : lobby->senduserPig, shown.Cost)) {
+        say(chips ? "shop.lackOfTimeChip" : "shop.lackOfMoney");
+        return;
+    }
+    busy = true;
+    eng::Object* buy = object().findChild("Box/Buy");
+    if (auto* b = buy ? buy->getComponent<eng::Button>() : nullptr) b->interactable = false;
+    const shop::Offer current = s->shopList.size() > static_cast<std::size_t>(pnum - 1)
+                                    ? s->shopList[static_cast<std::size_t>(pnum - 1)]
+                                    : shop::Offer{};
+    std::string rental;
+    if (pnum <= 3 && shop::isTimedToy(shown.Stuff)) rental = rentalEndOf(*lobby, shown.Stuff);
+    const shop::PlayerRows rows{lobby->userInfoIndate, lobby->userTicketIndate, lobby->toyIndate,
+                                lobby->toyCastleIndate};
+    shop::Outcome out =
+        shop::buyOffer(backend::client(world()), rows, pnum, shown, current, rental, deviceNow());
+    busy = false;
+    if (auto* b = buy ? buy->getComponent<eng::Button>() : nullptr) b->interactable = true;
+    if (!out.ok()) {
+        say(out.reply.status == "409"   ? "shop.offerChanged"
+            : out.reply.status == "400" ? (chips ? "shop.lackOfTimeChip" : "shop.lackOfMoney")
+                                        : "shop.failed");
+        return;
+    }
+    // Written: now the device follows.
+    Vaultmere::TimerSv::grantIn(world(), shown.Stuff, shown.Co);
+    if (chips)
+        lobby->spandTimeChip(lobby->senduserT, shown.Cost);
+    else
+        lobby->spandMoney(lobby->senduserPig, shown.Cost);
+    if (!out.newRentalEnd.empty()) lobby->saveToyTime(shown.Stuff, out.newRentalEnd);
+    s->blackOut(pnum);
+    Out();
+}
+
+void ShopBuyWindow::Out() {
+    world().destroy(object());
+}
+
+void registerShop(eng::World& world) {
+    addLobbyContent(world, kShopPanelTemplate, buildDesk);
+    registerCouponWindow(world);
+    addLobbyContent(world, kLobbySceneContent, [](eng::World&, eng::Object& canvas) {
+        if (eng::Object* main = canvas.findChild("Scaler/Main"))
+            if (!main->getComponent<upperShop>()) main->addComponent<upperShop>();
+    });
+}
+
+} // namespace tt

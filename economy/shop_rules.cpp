@@ -1,0 +1,142 @@
+#include "economy/shop_rules.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+
+namespace tt::shop {
+
+namespace {
+
+std::optional<int> positive(std::string_view text) {
+    int v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v <= 0) return std::nullopt;
+    return v;
+}
+
+std::string twoDigits(long long v) {
+    std::string s = std::to_string(v);
+    return s.size() == 1 ? "0" + s : s;
+}
+
+} // namespace
+
+eng::DateTime nextChangeAfter(eng::DateTime changedAt) {
+    using namespace std::chrono;
+    const sys_days day = floor<days>(changedAt);
+    return eng::DateTime(day + days(1)) + hours(12);
+}
+
+std::string countdownText(double secondsLeft) {
+    if (!(secondsLeft > 0)) return "00:00:00";
+    const long long total = static_cast<long long>(std::floor(secondsLeft));
+    return twoDigits(total / 3600) + ":" + twoDigits(total % 3600 / 60) + ":" + twoDigits(total % 60);
+}
+
+std::optional<Offer> offerFrom(const DrawnItem& item, int roll) {
+    if (item.name.empty()) return std::nullopt;
+    const bool money = roll < kMoneyShareOf100;
+    auto cost = positive(money ? item.cost : item.timeChip);
+    auto count = positive(item.count);
+    if (!cost || !count) return std::nullopt;
+    return Offer{item.name, money ? "money" : "timeChip", *cost, *count};
+}
+
+std::optional<std::vector<Offer>> drawOffers(const DrawOne& draw, std::mt19937& rng, int triesPerTable) {
+    std::uniform_int_distribution<int> roll(0, 99);
+    std::vector<Offer> out;
+    for (int table = 0; table < kOfferCount; ++table) {
+        std::optional<Offer> got;
+        for (int t = 0; t < triesPerTable && !got; ++t)
+            if (auto item = draw(table)) got = offerFrom(*item, roll(rng));
+        if (!got) return std::nullopt;
+        out.push_back(*got);
+    }
+    return out;
+}
+
+bool affords(std::int64_t balance, std::int64_t price) {
+    return price >= 0 && balance >= price;
+}
+
+eng::DateTime extendedRental(std::string_view currentEnd, eng::DateTime now) {
+    using namespace std::chrono;
+    std::optional<eng::DateTime> end =
+        eng::isNoDateTime(currentEnd) ? std::nullopt : eng::parseDateTime(currentEnd);
+    const eng::DateTime from = (end && *end >= now) ? *end : now;
+    return from + hours(3);
+}
+
+bool isTimedToy(std::string_view toy) {
+    static constexpr std::array<std::string_view, 8> kTimed = {"Grace", "Bianca",  "Edgar",   "Waldo",
+                                                               "Rex",   "Umberto", "Sabrina", "Murphy"};
+    return std::find(kTimed.begin(), kTimed.end(), toy) != kTimed.end();
+}
+
+Rgb gradeColour(std::string_view grade) {
+    struct Row {
+        std::string_view word;
+        Rgb c;
+    };
+    static constexpr std::array<Row, 7> kRows = {{{"pawn", {89, 178, 68}},
+                                                  {"rook", {104, 44, 25}},
+                                                  {"bishop", {249, 101, 0}},
+                                                  {"knight", {71, 108, 176}},
+                                                  {"queen", {106, 15, 186}},
+                                                  {"king", {221, 221, 34}},
+                                                  {"joker", {228, 195, 2}}}};
+    for (const Row& r : kRows)
+        if (r.word == grade) return r.c;
+    return {};
+}
+
+int bundleFlyIn(std::string_view product) {
+    if (product == "TimeAtm") return 50;
+    if (product == "TimeBag") return 20;
+    if (product == "TimeChip") return 10;
+    return 0;
+}
+
+int moneyFlyIn(std::int64_t amount) {
+    return amount > 0 ? static_cast<int>(amount / 10) : 0;
+}
+
+const std::vector<Grant>& packageGrants(Package p) {
+    static const std::vector<Grant> kStarter = {{"toy", "DavodCo", 20},
+                                                {"toy", "VudozCo", 20},
+                                                {"toy", "JustinCo", 20},
+                                                {"toy", "WaldoCo", 10},
+                                                {"toy", "sendWaldoEvl", 1},
+                                                {"userInfo", "money", kPackageMoney},
+                                                {"userInfo", "timeChip", kPackageTimeChips}};
+    static const std::vector<Grant> kElf = [] {
+        std::vector<Grant> g;
+        for (int i = 1; i <= 9; ++i)
+            g.push_back({"toyCastle", "ecastle" + std::to_string(i), 2});
+        g.push_back({"userInfo", "money", kPackageMoney});
+        g.push_back({"userInfo", "timeChip", kPackageTimeChips});
+        return g;
+    }();
+    return p == Package::Starter ? kStarter : kElf;
+}
+
+CouponCheck checkCouponCode(std::string_view code) {
+    if (code.empty()) return CouponCheck::Empty;
+    return code.size() == kCouponLength ? CouponCheck::Ok : CouponCheck::WrongLength;
+}
+
+const char* couponFailureCaption(std::string_view status) {
+    if (status == "410") return "coupon.expired";
+    if (status == "404" || status == "409") return "coupon.used";
+    return "coupon.unstable";
+}
+
+std::optional<Package> couponPackage(std::string_view packName) {
+    if (packName == "StarterPack") return Package::Starter;
+    return std::nullopt;
+}
+
+} // namespace tt::shop
