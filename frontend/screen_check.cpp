@@ -162,6 +162,21 @@ void ScreenSession::press(eng::Vec2 screenPoint) {
     frames(1);
 }
 
+void ScreenSession::moveTo(eng::Vec2 screenPoint, int steps) {
+    const SDL_Point from = held_, to = toWindow(screenPoint);
+    steps = std::max(1, steps);
+    for (int i = 1; i <= steps; ++i) {
+        held_ = {from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = held_.x;
+        e.motion.y = held_.y;
+        e.motion.state = SDL_BUTTON_LMASK;
+        send(e);
+        frames(1);
+    }
+}
+
 void ScreenSession::release() {
     SDL_Event e{};
     e.type = SDL_MOUSEBUTTONUP;

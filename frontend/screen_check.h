@@ -87,6 +87,8 @@ class ScreenSession {
     void click(eng::Vec2 screenPoint);
     // A press held down (frames run while it is held) and its release, for holds and drags.
     void press(eng::Vec2 screenPoint);
+    // Moves a held press to a point in `steps` even moves, a frame after each (a drag, a scroll).
+    void moveTo(eng::Vec2 screenPoint, int steps = 8);
     void release();
     // A tap at the centre of an element as it is drawn (its rectangle on the canvas).
     void click(const eng::Object& element);

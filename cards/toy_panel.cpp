@@ -1,0 +1,374 @@
+#include "cards/toy_panel.h"
+
+#include "cards/panel_kit.h"
+#include "cards/roster_card.h"
+#include "cards/toy_popups.h"
+#include "records/captions.h"
+#include "records/saver.h"
+#include "records/toys.h"
+#include "startup/loading.h"
+
+namespace tt {
+
+using namespace cardkit;
+
+namespace {
+
+// Sizes on the 1080 x 1920 lobby canvas. The list leaves room above for the title and the sort bar and
+// below for the lobby's navigation bar.
+constexpr eng::Vec2 kCardSize{230, 330};
+constexpr eng::Vec2 kListSize{1040, 1440};
+constexpr float kListY = -40;
+
+eng::ObjectRef ref(eng::Object& o) {
+    return eng::ObjectRef(&o);
+}
+
+void setFont(eng::Object& button, int size) {
+    if (eng::Object* t = button.findChild("Text"))
+        if (auto* tx = t->getComponent<eng::Text>()) tx->fontSize = size;
+}
+
+// The grade a card is tagged with: the toy's chart grade; Zeki, who has no chart row, is the joker.
+std::string gradeOf(eng::World& w, const Vaultmere::ToyInfo& t) {
+    if (t.statName.empty()) return "joker";
+    std::string vs = Vaultmere::loadToyStats(Vaultmere::Saver::of(w), t.name).vs;
+    return isGradeWord(vs) ? vs : "pawn";
+}
+
+bool isTimed(std::string_view toy) {
+    for (std::size_t i = 0; i + 1 < Vaultmere::kTimedToys.size(); ++i) // Zeki is only ever kept for good
+        if (Vaultmere::kTimedToys[i] == toy) return true;
+    return false;
+}
+
+void buildCard(eng::World& w, eng::Object& content, const Vaultmere::ToyInfo& t) {
+    const std::string toy(t.name), grade = gradeOf(w, t);
+    eng::Object& c = box(content, toy, kCardSize, {0, 0}, kInlay, "UI/panel");
+    c.setTag(grade);
+    c.addComponent<eng::Button>().onClick->addListener([r = ref(c)] {
+        if (eng::Object* o = r.get()) o->send("show");
+    });
+    auto& cs = c.addComponent<CharacterStatus>();
+    cs.CharacterName = toy;
+    cs.notification = kToyInfoTemplate;
+    auto& card = c.addComponent<RosterCard>();
+    card.toy = toy;
+    card.timed = isTimed(toy);
+    card.black = "Common_Toy/SquarePic_black/" + toy;
+    c.addComponent<RosterDrag>();
+
+    eng::Object& ribbon =
+        box(c, "ribbon", kCardSize - eng::Vec2{10, 10}, {0, 0}, eng::Color::white(), ribbonPath(grade, 'a'));
+    ribbon.getComponent<eng::Image>()->raycastTarget = false;
+    eng::Object& main =
+        box(c, "main", {160, 160}, {0, 32}, eng::Color::white(), "Common_Toy/SquarePic/" + toy);
+    main.getComponent<eng::Image>()->raycastTarget = false;
+    eng::Object& level = figure(c, "Level", {200, 32}, {0, 125}, 26, kPaper);
+
+    eng::Object& countsize = place(c, "countsize", {200, 54}, {0, -93});
+    eng::Object& slider = box(countsize, "Slider", {196, 20}, {0, 13}, kPanel);
+    eng::Object& gauge = box(slider, "gauge", {0, 0}, {0, 0}, kGood);
+    gauge.getComponent<eng::RectTransform>()->stretch();
+    gauge.getComponent<eng::Image>()->filled = true;
+    for (eng::Object* o : {&slider, &gauge})
+        o->getComponent<eng::Image>()->raycastTarget = false;
+    eng::Object& count = figure(countsize, "CardCount", {200, 26}, {0, -13}, 22, kPaper);
+    eng::Object& quantity = figure(c, "Quantity", {120, 24}, {0, -132}, 20, kPaper);
+
+    eng::Object& arrowUp = place(c, "arrowUp", {48, 48}, {88, 128});
+    eng::Object& arrow = box(arrowUp, "Arrow", {48, 48}, {0, 0}, eng::Color::white(), "Icon/LevelUp");
+    arrow.getComponent<eng::Image>()->raycastTarget = false;
+    arrow.addComponent<ArrowBob>().setEnabled(false);
+    arrowUp.setActive(false);
+
+    card.main = ref(main);
+    card.ribbon = ref(ribbon);
+    card.countBox = ref(countsize);
+    card.enableLv = ref(arrowUp);
+    card.Arrow = ref(arrow);
+    card.ExpSlider = ref(slider);
+    card.levelText = ref(level);
+    card.countText = ref(count);
+    card.quantityText = ref(quantity);
+    if (card.timed) {
+        eng::Object& timer = box(c, "countTimer", {200, 28}, {0, -52}, eng::Color::rgb8(0, 0, 0, 170));
+        timer.getComponent<eng::Image>()->raycastTarget = false;
+        eng::Object& left = figure(timer, "Text", {196, 28}, {0, 0}, 20, kPaper);
+        auto& cd = timer.addComponent<RentalCountdown>();
+        cd.text = ref(left);
+        cd.returnObject = ref(c);
+        timer.setActive(false);
+        eng::Object& leave = box(c, "leave", {200, 28}, {0, -52}, kShort);
+        leave.getComponent<eng::Image>()->raycastTarget = false;
+        words(leave, "Text", "roster.expired", {196, 28}, {0, 0}, 20, kPaper);
+        leave.setActive(false);
+        card.countTimer = ref(timer);
+        card.leave = ref(leave);
+    }
+    if (t.statName.empty()) {
+        // Zeki is only ever had from his own pack, and his card fills nothing: it shows him not owned.
+        main.getComponent<eng::Image>()->sprite = card.black;
+        ribbon.getComponent<eng::Image>()->sprite = ribbonPath(grade, 'd');
+        countsize.setActive(false);
+        c.getComponent<RosterDrag>()->setEnabled(false);
+    }
+}
+
+void buildPanel(eng::World& w, eng::Object& root) {
+    root.addComponent<eng::RectTransform>().stretch();
+    eng::Object& toyScroll = place(root, "ToyScroll", kListSize, {0, kListY});
+    eng::Object& all = place(toyScroll, "All", {0, 0}, {0, 0});
+    all.getComponent<eng::RectTransform>()->stretch();
+    eng::Object& view = box(all, "Scroll View", {0, 0}, {0, 0}, kPanel);
+    view.getComponent<eng::RectTransform>()->stretch();
+    auto& sv = view.addComponent<eng::ScrollView>();
+    view.addComponent<ScrollDrag>();
+    eng::Object& viewport = place(view, "Viewport", {0, 0}, {0, 0});
+    viewport.getComponent<eng::RectTransform>()->stretch();
+    eng::Object& content = place(viewport, "Content", {kListSize.x, kListSize.y}, {0, 0});
+    auto& crt = *content.getComponent<eng::RectTransform>();
+    crt.anchorMin = crt.anchorMax = {0.5f, 1};
+    crt.pivot = {0.5f, 1};
+    sv.content = ref(content);
+    auto& sort = content.addComponent<SortScroll>();
+    sort.content = ref(content);
+    sort.viewPort = ref(viewport);
+    sort.ToyScroll = ref(toyScroll);
+    sort.cardSize = kCardSize;
+    for (const Vaultmere::ToyInfo& t : Vaultmere::toys())
+        buildCard(w, content, t);
+    sort.layout();
+
+    sort.panelRoot = ref(root);
+    // After the list, so that it draws over cards scrolled up past the list's window.
+    eng::Object& sorts = place(root, "Sorts", {1040, 80}, {0, 760});
+    struct SortButton {
+        const char* name;
+        const char* key;
+        const char* op;
+    };
+    const SortButton buttons[] = {
+        {"SortCount", "roster.sortCount", "sortByCount"},
+        {"SortLevel", "roster.sortLevel", "sortByLevel"},
+        {"SortDamage", "roster.sortDamage", "sortByDamage"},
+        {"SortLive", "roster.sortLive", "sortByLive"},
+        {"SortMove", "roster.sortMove", "sortByMoveEnergy"},
+        {"SortGradeUp", "roster.sortGradeUp", "sortByGradUp"},
+        {"SortGradeDown", "roster.sortGradeDown", "sortByGradDown"},
+    };
+    words(root, "Title", "roster.title", {600, 80}, {0, 860}, 56, kPaper);
+    const float pitch = 148;
+    for (int i = 0; i < 7; ++i) {
+        eng::Object& b =
+            tapButton(sorts, buttons[i].name, buttons[i].key, {142, 76}, {(i - 3) * pitch, 0}, kButton,
+                      [r = ref(content), op = std::string(buttons[i].op)](eng::Object&) {
+                          if (eng::Object* o = r.get()) o->send(op);
+                      });
+        setFont(b, 26);
+    }
+}
+
+// ---- the detail popup ----------------------------------------------------------------------------
+
+// Only the backdrop, the board and the buttons of a popup catch the pointer: a tap on a picture or a
+// bar lands on the board, never on what lies under the popup.
+void picturesTakeNoTap(eng::Object& root) {
+    for (eng::Image* im : root.getComponentsInChildren<eng::Image>(true)) {
+        eng::Object& o = im->object();
+        if (&o == &root || o.name() == "Board" || o.getComponent<eng::Button>()) continue;
+        im->raycastTarget = false;
+    }
+}
+
+void backdrop(eng::Object& root) {
+    auto& rt = root.addComponent<eng::RectTransform>();
+    rt.stretch();
+    rt.setOffsetMin({-100, -100});
+    rt.setOffsetMax({100, 100});
+    root.addComponent<eng::Image>().color = eng::Color::rgb8(0, 0, 0, 200);
+}
+
+// A row of a label and its figure, with the next-level gain in its own group.
+eng::Object& statRow(eng::Object& parent, const char* label, const char* name, float y,
+                     eng::ObjectRef& value) {
+    words(parent, std::string(name) + "Label", label, {260, 56}, {-300, y}, 34, kPaper);
+    value = ref(figure(parent, name, {220, 56}, {-40, y}, 38, kPaper));
+    return parent;
+}
+
+void buildDetail(eng::World&, eng::Object& root) {
+    backdrop(root);
+    auto& n = root.addComponent<notiCharacter>();
+    eng::Object& board = box(root, "Board", {980, 1720}, {0, 0}, kPanel);
+
+    eng::Object& toyBack = box(board, "toyBack", {940, 400}, {0, 630}, kInlay);
+    n.toyBack = ref(toyBack);
+    n.gradeBack = ref(box(toyBack, "gradeBack", {300, 340}, {-300, 0}, eng::Color::white()));
+    n.CharacterPhoto = ref(box(toyBack, "CharacterPhoto", {250, 250}, {-300, 10}, eng::Color::white()));
+    n.CharacterName = ref(figure(toyBack, "CharacterName", {560, 80}, {150, 130}, 58, kPaper));
+    n.level = ref(figure(toyBack, "level", {300, 60}, {150, 55}, 44, kGold));
+    eng::Object& info = figure(toyBack, "MainInfo", {580, 190}, {150, -95}, 28, kPaper);
+    n.MainInfo = ref(info);
+
+    statRow(board, "roster.lives", "live", 360, n.live);
+    statRow(board, "roster.attack", "damage", 280, n.damage);
+    statRow(board, "roster.units.label", "count", 200, n.count);
+    n.NGlive = ref(place(board, "NGlive", {220, 56}, {260, 360}));
+    n.Nlive = ref(figure(*n.NGlive, "Nlive", {220, 56}, {0, 0}, 38, kGood));
+    n.NGdamage = ref(place(board, "NGdamage", {220, 56}, {260, 280}));
+    n.Ndamage = ref(figure(*n.NGdamage, "Ndamage", {220, 56}, {0, 0}, 38, kGood));
+    n.moveEnergy = ref(figure(board, "moveEnergy", {400, 50}, {220, 200}, 30, kPaper));
+
+    eng::Object& gaugeBack = box(board, "cardBack", {700, 40}, {0, 140}, kInlay);
+    eng::Object& gauge = box(gaugeBack, "card", {0, 0}, {0, 0}, kGood);
+    gauge.getComponent<eng::RectTransform>()->stretch();
+    gauge.getComponent<eng::Image>()->filled = true;
+    n.card = ref(gauge);
+    n.CardCount = ref(figure(board, "CardCount", {300, 50}, {0, 90}, 32, kPaper));
+
+    // The preview slot and its three views.
+    const char* backs[] = {"CamShowBack", "MoveShowBack", "AttackShowBack"};
+    for (int i = 0; i < 3; ++i)
+        box(root, backs[i], {300, 86}, {(i - 1) * 310.f, 10}, kGold);
+    auto tab = [&](const char* name, const char* key, int i, const char* op) {
+        eng::Object& b =
+            tapButton(root, name, key, {290, 76}, {(i - 1) * 310.f, 10}, kButton, [op](eng::Object& o) {
+                if (auto* p = o.getComponentInParent<notiCharacter>()) p->call(op);
+            });
+        box(b, "Image", {270, 6}, {0, -30}, kPaper).getComponent<eng::Image>()->raycastTarget = false;
+    };
+    tab("CamShow", "roster.preview", 0, "ShowSkill");
+    tab("MoveShow", "roster.moveShow", 1, "MoveShow");
+    tab("AttackShow", "roster.attackShow", 2, "AttackShow");
+    n.window = ref(box(board, "window", {900, 500}, {0, -340}, eng::Color::rgb8(20, 22, 30)));
+
+    // The next level: its number, its time-chip price and the way to the level-up.
+    eng::Object& ng = place(board, "NGlevel", {940, 120}, {0, -700});
+    n.NGlevel = ref(ng);
+    figure(ng, "Level", {200, 60}, {-360, 0}, 40, kGold);
+    words(ng, "TimeLabel", "roster.timeChips", {220, 50}, {-140, 0}, 30, kPaper);
+    n.NneedTime = ref(figure(ng, "NneedTime", {140, 56}, {30, 0}, 38, kPaper));
+    n.ncount = ref(figure(ng, "ncount", {100, 50}, {140, 0}, 30, kGold));
+    tapButton(ng, "LevelUp", "roster.levelUp", {260, 100}, {320, 0}, kGood, [](eng::Object& o) {
+        if (auto* p = o.getComponentInParent<notiCharacter>()) p->goToUP();
+    });
+    tapButton(board, "Close", "roster.close", {200, 80}, {370, 805}, kShort, [](eng::Object& o) {
+        if (auto* p = o.getComponentInParent<notiCharacter>()) p->Out();
+    });
+    picturesTakeNoTap(root);
+    root.setActive(false);
+}
+
+// ---- the level-up popup --------------------------------------------------------------------------
+
+void buildLevelUp(eng::World&, eng::Object& root) {
+    backdrop(root);
+    root.addComponent<eng::AudioSource>("Sound/Sfx/Button2", false);
+    auto& u = root.addComponent<notiLvUpToy>();
+    eng::Object& board = box(root, "Board", {920, 1300}, {0, 0}, kPanel);
+    eng::Object& head = box(board, "toyBack", {880, 340}, {0, 440}, kInlay);
+    u.toyBack = ref(head);
+    u.gradeBack = ref(box(head, "gradeBack", {260, 300}, {-280, 0}, eng::Color::white()));
+    u.CharacterPhoto = ref(box(head, "CharacterPhoto", {220, 220}, {-280, 10}, eng::Color::white()));
+    u.CharacterName = ref(figure(head, "CharacterName", {500, 80}, {140, 90}, 56, kPaper));
+    u.level = ref(figure(head, "level", {160, 60}, {-20, -40}, 42, kPaper));
+    u.Lower = ref(tapButton(head, "Lower", "roster.lower", {80, 80}, {90, -40}, kButton, [](eng::Object& o) {
+        if (auto* p = o.getComponentInParent<notiLvUpToy>()) p->LeftClick();
+    }));
+    u.NGlevel = ref(figure(head, "NGlevel", {160, 60}, {220, -40}, 42, kGold));
+    u.Raise = ref(tapButton(head, "Raise", "roster.raise", {80, 80}, {350, -40}, kButton, [](eng::Object& o) {
+        if (auto* p = o.getComponentInParent<notiLvUpToy>()) p->RightClick();
+    }));
+
+    words(board, "LiveLabel", "roster.lives", {260, 56}, {-300, 160}, 34, kPaper);
+    u.live = ref(figure(board, "live", {200, 56}, {-60, 160}, 38, kPaper));
+    u.Nlive = ref(figure(board, "Nlive", {220, 56}, {200, 160}, 38, kGood));
+    words(board, "DamageLabel", "roster.attack", {260, 56}, {-300, 70}, 34, kPaper);
+    u.damage = ref(figure(board, "damage", {200, 56}, {-60, 70}, 38, kPaper));
+    u.Ndamage = ref(figure(board, "Ndamage", {220, 56}, {200, 70}, 38, kGood));
+    words(board, "TimeLabel", "roster.timeChips", {260, 56}, {-300, -20}, 34, kPaper);
+    u.NneedTime = ref(figure(board, "NneedTime", {200, 56}, {-60, -20}, 38, kPaper));
+
+    eng::Object& gaugeBack = box(board, "cardBack", {700, 40}, {0, -130}, kInlay);
+    eng::Object& gauge = box(gaugeBack, "card", {0, 0}, {0, 0}, kGood);
+    gauge.getComponent<eng::RectTransform>()->stretch();
+    gauge.getComponent<eng::Image>()->filled = true;
+    u.card = ref(gauge);
+    u.CardCount = ref(figure(board, "CardCount", {300, 50}, {0, -190}, 32, kPaper));
+
+    u.LevelUp =
+        ref(tapButton(board, "LevelUp", "roster.levelUp", {360, 110}, {0, -370}, kGood, [](eng::Object& o) {
+            if (auto* p = o.getComponentInParent<notiLvUpToy>()) p->goToUP();
+        }));
+    tapButton(board, "Close", "roster.close", {200, 80}, {340, 590}, kShort, [](eng::Object& o) {
+        if (auto* p = o.getComponentInParent<notiLvUpToy>()) p->Out();
+    });
+    picturesTakeNoTap(root);
+    root.setActive(false);
+}
+
+// ---- the celebration -----------------------------------------------------------------------------
+
+void buildToyUp(eng::World&, eng::Object& root) {
+    root.addComponent<eng::RectTransform>().stretch();
+    root.addComponent<eng::Image>().color = eng::Color::rgb8(24, 20, 40, 250);
+    auto& t = root.addComponent<ToyUp>();
+    words(root, "levelString", "roster.toyUp", {700, 110}, {0, 760}, 84, kGold);
+    t.levelString = ref(*root.findChild("levelString"));
+    t.nameT = ref(figure(root, "nameT", {700, 90}, {0, 640}, 64, kPaper));
+    t.level = ref(figure(root, "level", {300, 160}, {0, 500}, 120, kGold));
+    box(root, "ToyShelter", {600, 80}, {0, 90}, kInlay);
+    eng::Object& toy = box(root, "Toy", {380, 380}, {0, 260}, eng::Color::white());
+    toy.getComponent<eng::Image>()->raycastTarget = false;
+    t.Toy = ref(toy);
+    t.heart = ref(words(root, "heart", "roster.lives", {260, 70}, {-300, -120}, 42, kShort));
+    t.live = ref(figure(root, "live", {220, 80}, {-40, -120}, 56, kPaper));
+    t.Nlive = ref(figure(root, "Nlive", {240, 80}, {260, -120}, 48, kGood));
+    t.soward = ref(words(root, "soward", "roster.attack", {260, 70}, {-300, -240}, 42, kGold));
+    t.damage = ref(figure(root, "damage", {220, 80}, {-40, -240}, 56, kPaper));
+    t.Ndamage = ref(figure(root, "Ndamage", {240, 80}, {260, -240}, 48, kGood));
+    words(root, "Hint", "roster.tapToClose", {700, 60}, {0, -700}, 36, kPaper);
+    picturesTakeNoTap(root);
+    root.setActive(false);
+}
+
+// A lobby warning board: its wording and a close button.
+void addBoard(eng::World& w, const char* path, const char* key) {
+    if (w.templates().has(path)) return; // the lobby's own boards win
+    w.templates().add(path, [key = std::string(key)](eng::World&, eng::Object& root) {
+        root.addComponent<eng::RectTransform>().stretch();
+        words(root, "Text", key, {800, 300}, {0, 100}, 48, kInk);
+        tapButton(root, "Close", "roster.close", {360, 120}, {0, -200}, kButton, [](eng::Object& b) {
+            if (auto* io = b.getComponentInParent<startup::InfoOuter>()) io->Out();
+        });
+    });
+}
+
+} // namespace
+
+void registerToyPopups(eng::World& w) {
+    w.templates().add(kToyInfoTemplate, buildDetail);
+    w.templates().add(kToyLevelUpTemplate, buildLevelUp);
+    w.templates().add(kToyUpTemplate, buildToyUp);
+    addBoard(w, kLackOfTimeChipBoard, "roster.lackOfTimeChip");
+    addBoard(w, kLackOfToyBoard, "roster.lackOfToy");
+    addBoard(w, kLevelUpRefusedBoard, "roster.levelUpRefused");
+    addBoard(w, kLevelUpFailedBoard, "roster.levelUpFailed");
+    addBoard(w, kTimesUpBoard, "roster.timesUpToy");
+}
+
+void registerToyPanel(eng::World& w) {
+    w.templates().add(kToyPanelTemplate, buildPanel);
+    registerToyPopups(w);
+}
+
+void startToyPanel(eng::Object& panel) {
+    eng::Object* content = panel.findChild(kToyContentPath);
+    if (!content) return;
+    for (int i = 0; i < content->childCount(); ++i)
+        content->child(i)->send("CheckStart");
+    if (auto* s = content->getComponent<SortScroll>()) s->CheckToy();
+}
+
+} // namespace tt

@@ -1,0 +1,261 @@
+// The lobby's toy panel drawn off screen and driven with taps and drags, in Korean and English: the
+// roster list and its sorts and scrolling, a toy's detail popup with its preview slot, and a level-up
+// from the card to the celebration, written once through the back end. With TT_SCREENSHOT_DIR set
+// the screens are written there.
+#include <gtest/gtest.h>
+
+#include "cards/toy_bench.h"
+#include "cards/toy_popups.h"
+#include "frontend/screen_check.h"
+#include "previews/toy_preview_slot.h"
+#include "services/backend/world_client.h"
+#include "services/backend_fixture.h"
+
+namespace {
+
+using Vaultmere::Language;
+
+class ToyPanelOnScreen : public betest::BackendTest, public ::testing::WithParamInterface<Language> {
+  protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        backend::Client& c = backend::attach(world, *service);
+        ASSERT_TRUE(c.initialize().ok());
+        backend::Reply up = c.customSignUp("id_roster", "pw_roster_secret");
+        ASSERT_TRUE(up.ok()) << up.status;
+        ASSERT_TRUE(c.storeTokens(up).ok());
+        ASSERT_TRUE(c.createNickname("roster").ok());
+        g = toybench::newAccount();
+        g.userInfoIndate = c.insertRow("userInfo", {}).json.value("inDate", "");
+        g.toyIndate = c.insertRow("toy", {}).json.value("inDate", "");
+        // Adam at level 3 with 40 copies, a few more toys owned, Rex rented for two days, Adam in the deck.
+        g.AdamLevel = 3;
+        g.AdamCo = 40;
+        g.GiliLevel = 4;
+        g.GiliCo = 3;
+        g.BaxterLevel = 2;
+        g.BaxterCo = 4; // exactly count2
+        g.ZazaLevel = 12;
+        g.ZazaCo = 2;
+        g.RexCo = 1;
+        g.RexTime = toybench::at(2 * 86400 + 3 * 3600);
+        g.userT = 3000;
+        g.firstSlot = "Adam";
+        g.firstLV = 3;
+        ASSERT_TRUE(
+            c.transactionWrite({backend::update("toy", g.toyIndate).set("AdamLv", 3).set("AdamCo", 40),
+                                backend::update("userInfo", g.userInfoIndate).set("timeChip", 3000)})
+                .ok());
+        Vaultmere::setLanguage(world, GetParam());
+        tt::installToyPreviewSlot(world);
+        bench.prepare(g);
+        bench.open();
+        screen = std::make_unique<front::ScreenSession>(world);
+        ASSERT_TRUE(screen->ok()) << screen->error();
+        screen->frames(10);
+    }
+    void TearDown() override {
+        screen.reset();
+        BackendTest::TearDown();
+    }
+    std::string shot(const char* name) const {
+        return std::string(name) + (GetParam() == Language::Korean ? "-ko.png" : "-en.png");
+    }
+    void expectClean(const char* name) {
+        EXPECT_EQ(front::describe(screen->check({}, shot(name))), "") << name;
+    }
+    eng::Object* popup(const char* name) { return world.find("LobbyCanvas")->findChild(name); }
+    std::string textAt(eng::Object& root, const char* path) {
+        return root.findChild(path)->getComponent<eng::Text>()->plainText();
+    }
+    // Taps an element: it must be what a tap at its centre reaches.
+    void tap(eng::Object& o) {
+        ASSERT_TRUE(o.activeInHierarchy()) << o.path();
+        screen->click(o);
+    }
+    eng::Object& sortButton(const char* name) {
+        return *bench.panel->findChild(std::string("Sorts/") + name);
+    }
+
+    eng::World world;
+    toybench::Bench bench{world};
+    Vaultmere::GameSd g;
+    std::unique_ptr<front::ScreenSession> screen;
+};
+
+TEST_P(ToyPanelOnScreen, TheRosterListScrollsAndSorts) {
+    expectClean("roster");
+    eng::Object& content = bench.content();
+    // Owned toys first, in the units order.
+    EXPECT_EQ(content.child(0)->findChild("countsize")->activeSelf(), true);
+    auto* view = bench.panel->findChild("ToyScroll/All/Scroll View")->getComponent<eng::ScrollView>();
+    // A drag up the list scrolls it; the cards that come into view take taps.
+    const eng::Rect list = eng::screenRectOf(*bench.panel->findChild("ToyScroll"));
+    eng::Object* last = content.child(content.childCount() - 1);
+    EXPECT_FALSE(last->getComponent<eng::Button>()->interactable) << "below the list's window";
+    screen->press({list.center().x, list.y + 200});
+    screen->moveTo({list.center().x, list.y + list.h - 100}, 12);
+    screen->release();
+    screen->frames(2);
+    EXPECT_GT(view->contentPosition().y, 500);
+    for (int i = 0; i < 6 && view->contentPosition().y < 2400; ++i) {
+        screen->press({list.center().x, list.y + 200});
+        screen->moveTo({list.center().x, list.y + list.h - 100}, 12);
+        screen->release();
+    }
+    screen->frames(2);
+    EXPECT_TRUE(last->getComponent<eng::Button>()->interactable) << "scrolled into view";
+    expectClean("roster-scrolled");
+
+    // The level sort: Zaza (level 12) first, the toys not owned last.
+    for (int i = 0; i < 8 && view->contentPosition().y > 0; ++i) {
+        screen->press({list.center().x, list.y + list.h - 100});
+        screen->moveTo({list.center().x, list.y + 100}, 12);
+        screen->release();
+    }
+    EXPECT_FLOAT_EQ(view->contentPosition().y, 0) << "dragged back to the top";
+    tap(sortButton("SortLevel"));
+    EXPECT_EQ(content.child(0)->name(), "Zaza");
+    EXPECT_EQ(content.child(1)->name(), "Gili");
+    tap(sortButton("SortGradeDown"));
+    EXPECT_EQ(tt::gradeIndex(content.child(0)->tag()), 0);
+    screen->frames(2);
+    expectClean("roster-sorted");
+}
+
+TEST_P(ToyPanelOnScreen, TheDetailPopupShowsTheToyAndItsViews) {
+    tap(bench.card("Gili"));
+    eng::Object* p = popup("Gili");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(textAt(*p, "Board/toyBack/level"), "Lv.4");
+    EXPECT_EQ(textAt(*p, "Board/live"), std::to_string(100 + 40 + Vaultmere::findToy("Gili")->statIndex));
+    EXPECT_EQ(textAt(*p, "Board/CardCount"), "3 / 8");
+    EXPECT_FALSE(p->findChild("Board/NGlevel")->activeSelf()) << "3 copies do not cover count4 = 8";
+    EXPECT_TRUE(p->findChild("CamShowBack")->activeSelf());
+    EXPECT_FALSE(p->findChild("MoveShowBack")->activeSelf());
+    screen->frames(30);
+    expectClean("toy-detail");
+
+    // The move view: the figure and the diagram of its moves.
+    tap(*p->findChild("MoveShow"));
+    EXPECT_TRUE(p->findChild("MoveShowBack")->activeSelf());
+    eng::Object* diagram = p->findChild("Board/window/ToyDiagram");
+    ASSERT_NE(diagram, nullptr);
+    EXPECT_GT(diagram->findChild("Board/Cells")->childCount(), 0);
+    expectClean("toy-detail-moves");
+    tap(*p->findChild("Board/Close"));
+    screen->frames(2);
+    EXPECT_EQ(popup("Gili"), nullptr);
+
+    // A toy without a skill preview shows its figure and moves in the slot from the start.
+    tap(bench.card("Adam"));
+    ASSERT_NE(popup("Adam"), nullptr);
+    EXPECT_NE(popup("Adam")->findChild("Board/window/ToyDiagram"), nullptr);
+    EXPECT_TRUE(popup("Adam")->findChild("Board/NGlevel")->activeSelf()) << "40 copies cover count3 = 6";
+}
+
+TEST_P(ToyPanelOnScreen, TheNextLevelGroupShowsOnlyWhenTheCopiesCoverIt) {
+    struct Case {
+        const char* toy;
+        bool next;
+        const char* level;
+    } cases[] = {
+        {"Adam", true, "Lv.3"},   // 40 copies, count3 = 6
+        {"Baxter", true, "Lv.2"}, // exactly enough
+        {"Gili", false, "Lv.4"},  // 3 of 8
+        {"Zaza", false, "Lv.12"}, // the top: no next level whatever the copies
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toy);
+        tap(bench.card(c.toy));
+        eng::Object* p = popup(c.toy);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(textAt(*p, "Board/toyBack/level"), c.level);
+        for (const char* g : {"Board/NGlevel", "Board/NGlive", "Board/NGdamage"})
+            EXPECT_EQ(p->findChild(g)->activeSelf(), c.next) << g;
+        EXPECT_EQ(textAt(*p, "Board/NGlive/Nlive"), "+10");
+        tap(*p->findChild("Board/Close"));
+        screen->frames(2);
+        ASSERT_EQ(popup(c.toy), nullptr);
+    }
+}
+
+TEST_P(ToyPanelOnScreen, ALevelUpFromTheCardToTheCelebration) {
+    tap(bench.card("Adam"));
+    eng::Object* detail = popup("Adam");
+    ASSERT_NE(detail, nullptr);
+    tap(*detail->findChild("Board/NGlevel/LevelUp"));
+    screen->frames(2);
+    eng::Object* up = popup("Adam");
+    ASSERT_NE(up, nullptr);
+    auto* lv = up->getComponent<tt::notiLvUpToy>();
+    ASSERT_NE(lv, nullptr);
+    EXPECT_EQ(textAt(*up, "Board/toyBack/NGlevel"), "Lv.4");
+    tap(*up->findChild("Board/toyBack/Raise"));
+    tap(*up->findChild("Board/toyBack/Raise"));
+    tap(*up->findChild("Board/toyBack/Raise"));
+    tap(*up->findChild("Board/toyBack/Lower"));
+    // 3 -> 6: count3 + count4 + count5 = 24 copies, 1200 time chips.
+    EXPECT_EQ(textAt(*up, "Board/toyBack/NGlevel"), "Lv.6");
+    EXPECT_EQ(textAt(*up, "Board/CardCount"), "40 / 24");
+    EXPECT_EQ(textAt(*up, "Board/NneedTime"), "1200");
+    EXPECT_EQ(textAt(*up, "Board/Nlive"), "+ 30");
+    expectClean("toy-level-up");
+
+    tap(*up->findChild("Board/LevelUp"));
+    screen->frames(2);
+    EXPECT_EQ(own(backend::client(world), "toy", "AdamLv"), 6);
+    EXPECT_EQ(own(backend::client(world), "toy", "AdamCo"), 16);
+    EXPECT_EQ(own(backend::client(world), "userInfo", "timeChip"), 1800);
+    // Card and deck follow at once.
+    EXPECT_EQ(bench.text("Adam", "Level"), "Lv.6");
+    EXPECT_EQ(bench.text("Adam", "countsize/CardCount"), "16 / 12");
+    EXPECT_EQ(bench.lobby->sendFirstLV, 6);
+    // 16 copies still cover the step from 6 (count6 = 12): the marker stays.
+    EXPECT_TRUE(bench.card("Adam").findChild("arrowUp")->activeSelf());
+    // The celebration counts up.
+    eng::Object* party = world.find("LobbyCanvas")->findChild("ToyUpBg");
+    ASSERT_NE(party, nullptr);
+    ASSERT_TRUE(party->activeSelf());
+    EXPECT_EQ(textAt(*party, "level"), "6");
+    screen->frames(40);
+    expectClean("toy-up");
+    // A held finger speeds the counting; once both counters end, a tap closes it.
+    auto* t = party->getComponent<tt::ToyUp>();
+    const int speed = t->countSpeed;
+    screen->press(eng::screenRectOf(*party).center());
+    screen->frames(5);
+    screen->release();
+    EXPECT_GT(t->countSpeed, speed);
+    for (int i = 0; i < 60 && party->activeSelf(); ++i)
+        screen->click(eng::screenRectOf(*party).center());
+    EXPECT_FALSE(party->activeSelf());
+    EXPECT_EQ(textAt(*party, "live"), std::to_string(100 + 60));
+}
+
+TEST_P(ToyPanelOnScreen, ALevelUpThatCannotBePaidChangesNothing) {
+    // The phone shows enough time chips for one level only.
+    bench.lobby->write([](Vaultmere::GameSd& d) { d.userT = 300; });
+    tap(bench.card("Adam"));
+    tap(*popup("Adam")->findChild("Board/NGlevel/LevelUp"));
+    screen->frames(2);
+    eng::Object* up = popup("Adam");
+    ASSERT_NE(up, nullptr);
+    tap(*up->findChild("Board/toyBack/Raise"));
+    EXPECT_EQ(textAt(*up, "Board/NneedTime"), "700");
+    tap(*up->findChild("Board/LevelUp"));
+    screen->frames(2);
+    EXPECT_NE(world.find("LobbyCanvas")->findChild("warning(Clone)"), nullptr);
+    EXPECT_EQ(up->getComponent<tt::notiLvUpToy>()->writes, 0);
+    EXPECT_EQ(own(backend::client(world), "toy", "AdamLv"), 3);
+    EXPECT_EQ(bench.file().AdamLevel, 3);
+    EXPECT_EQ(bench.file().userT, 300);
+    EXPECT_EQ(bench.text("Adam", "Level"), "Lv.3");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ToyPanelOnScreen, ::testing::Values(Language::English, Language::Korean),
+                         [](const auto& info) {
+                             return info.param == Language::Korean ? "Korean" : "English";
+                         });
+
+} // namespace
