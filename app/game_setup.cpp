@@ -187,10 +187,6 @@ void registerGame(eng::World& world) {
     tt::registerMatchScreens(world);
     startup::registerStartup(world);
     tt::registerLobby(world);
-    // The battle panel's fight button starts today's battle against the computer with the lobby's deck.
-    tt::lobbyContent(world).fight = [](eng::World& w, const tt::LobbyDeck& deck) {
-        if (!startComputerBattle(w, deck)) w.log().error("the battle could not start");
-    };
 }
 
 bool startGame(eng::World& world, backend::Service& service, std::string_view language, std::string& error) {
