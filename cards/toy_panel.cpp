@@ -1,5 +1,7 @@
 #include "cards/toy_panel.h"
 
+#include "cards/deck_editor.h"
+
 #include "cards/panel_kit.h"
 #include "cards/roster_card.h"
 #include "cards/toy_popups.h"
@@ -15,10 +17,10 @@ using namespace cardkit;
 namespace {
 
 // Sizes on the 1080 x 1920 lobby canvas. The list leaves room above for the title and the sort bar and
-// below for the lobby's navigation bar.
+// below for the deck panel and the lobby's navigation bar.
 constexpr eng::Vec2 kCardSize{230, 330};
-constexpr eng::Vec2 kListSize{1040, 1440};
-constexpr float kListY = -40;
+constexpr eng::Vec2 kListSize{1040, 1020};
+constexpr float kListY = 170;
 
 eng::ObjectRef ref(eng::Object& o) {
     return eng::ObjectRef(&o);
@@ -167,6 +169,7 @@ void buildPanel(eng::World& w, eng::Object& root) {
                       });
         setFont(b, 26);
     }
+    buildDeckPanel(w, root);
 }
 
 // ---- the detail popup ----------------------------------------------------------------------------

@@ -9,10 +9,10 @@
 //   panel->setActive(true);
 //   ... after the lobby service has loaded: every card gets "CheckStart", then SortScroll::CheckToy.
 #include "engine/world.h"
+#include "lobby/lobby_scene.h" // kToyPanelTemplate
 
 namespace tt {
 
-inline constexpr const char* kToyPanelTemplate = "Awake/Sub1/Scaler";
 // The roster list's content, from the panel's root.
 inline constexpr const char* kToyContentPath = "ToyScroll/All/Scroll View/Viewport/Content";
 
