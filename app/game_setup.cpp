@@ -4,7 +4,7 @@
 #include "battle/battle_scene.h"
 #include "battle/stat_seed.h"
 #include "battle/toy_magazine.h"
-#include "cards/toy_panel.h"
+#include "cards/deck_editor.h"
 #include "engine/presentation.h"
 #include "engine/ui.h"
 #include "lobby/lobby_scene.h"
@@ -188,7 +188,7 @@ void registerGame(eng::World& world) {
     tt::registerMatchScreens(world);
     startup::registerStartup(world);
     tt::registerLobby(world);
-    tt::registerToyPanel(world); // the roster and the deck on the lobby's toy panel
+    tt::registerDeckEditor(world); // the deck panel on the lobby's toy panel
 }
 
 bool startGame(eng::World& world, backend::Service& service, std::string_view language, std::string& error) {

@@ -6,6 +6,7 @@
 #include "cards/panel_kit.h"
 #include "cards/roster_card.h"
 #include "cards/toy_panel.h"
+#include "lobby/lobby_scene.h"
 #include "lobby/lobby_sv.h"
 #include "match/lobby_deck.h"
 #include "records/captions.h"
@@ -313,6 +314,10 @@ void buildDeckPanel(eng::World& w, eng::Object& toyPanel) {
         for (int i = 0; i < content->childCount(); ++i)
             if (eng::Object* card = content->child(i); card && card->getComponent<RosterDrag>())
                 card->addComponent<RosterPick>().box = deckBox.ref();
+}
+
+void registerDeckEditor(eng::World& world) {
+    addLobbyContent(world, kToyPanelTemplate, buildDeckPanel);
 }
 
 } // namespace tt

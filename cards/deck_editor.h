@@ -92,5 +92,7 @@ class RosterPick : public eng::PointerHandler {
 
 // Builds the deck panel on the toy panel (finding or making "ToyBox") and arms the roster's cards.
 void buildDeckPanel(eng::World& world, eng::Object& toyPanel);
+// Adds the deck panel to the lobby's toy panel template.
+void registerDeckEditor(eng::World& world);
 
 } // namespace tt

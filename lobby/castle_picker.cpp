@@ -95,16 +95,16 @@ void BattleCastle::show() {
 
 void buildCastlePicker(eng::Object& battlePanel) {
     eng::Object& view =
-        kit::panel(battlePanel, "CastleShow", {260, 260}, {0, 400}, eng::Color::white(), "Castle/HUMAN");
+        kit::panel(battlePanel, "CastleShow", {220, 220}, {0, 465}, eng::Color::white(), "Castle/HUMAN");
     view.getComponent<eng::Image>()->raycastTarget = false;
     eng::Object& lock = kit::panel(view, "Lock", {120, 120}, {0, 0}, kPaper, "Icon/Cancel");
     lock.getComponent<eng::Image>()->raycastTarget = false;
     lock.setActive(false);
-    kit::text(battlePanel, "RaceName", "", {420, 56}, {0, 240}, 40, kPaper);
-    kit::text(battlePanel, "RaceLevel", "", {160, 44}, {250, 300}, 30, kPaper);
+    kit::text(battlePanel, "RaceName", "", {300, 56}, {0, 320}, 40, kPaper);
+    kit::text(battlePanel, "RaceLevel", "", {140, 44}, {230, 320}, 30, kPaper);
     for (auto [name, key, x] :
          {std::tuple{"LeftArrow", "race.prev", -320.f}, std::tuple{"RightArrow", "race.next", 320.f}}) {
-        eng::Object& b = kit::panel(battlePanel, name, {140, 140}, {x, 400}, kArrow, "Loading/Button");
+        eng::Object& b = kit::panel(battlePanel, name, {140, 140}, {x, 465}, kArrow, "UI/button");
         b.addComponent<eng::Button>();
         eng::Object& label = b.world().createObject("Label", &b);
         label.addComponent<eng::RectTransform>().stretch();
