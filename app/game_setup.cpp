@@ -6,6 +6,7 @@
 #include "battle/battle_scene.h"
 #include "battle/stat_seed.h"
 #include "battle/toy_magazine.h"
+#include "cards/deck_editor.h"
 #include "economy/castle_panel.h"
 #include "economy/reward_screens.h"
 #include "economy/shop_panel.h"
@@ -197,14 +198,11 @@ void registerGame(eng::World& world) {
     startup::registerStartup(world);
     tt::registerLobby(world);
     tt::addRosterToLobby(world);
+    tt::registerDeckEditor(world); // the deck panel on the lobby's toy panel, after the roster it arms
     social::installSocialPanel(world);
     tt::registerRewards(world);
     tt::registerCastlePanel(world);
     tt::registerShop(world);
-    // The battle panel's fight button starts today's battle against the computer with the lobby's deck.
-    tt::lobbyContent(world).fight = [](eng::World& w, const tt::LobbyDeck& deck) {
-        if (!startComputerBattle(w, deck)) w.log().error("the battle could not start");
-    };
 }
 
 bool startGame(eng::World& world, backend::Service& service, std::string_view language, std::string& error) {

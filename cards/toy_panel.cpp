@@ -1,5 +1,6 @@
 #include "cards/toy_panel.h"
 
+#include "cards/deck_editor.h"
 #include "cards/panel_kit.h"
 #include "cards/roster_card.h"
 #include "cards/toy_popups.h"
@@ -15,10 +16,10 @@ using namespace cardkit;
 namespace {
 
 // Sizes on the 1080 x 1920 lobby canvas. The list leaves room above for the title and the sort bar and
-// below for the lobby's navigation bar.
+// below for the deck panel and the lobby's navigation bar.
 constexpr eng::Vec2 kCardSize{230, 330};
-constexpr eng::Vec2 kListSize{1040, 1440};
-constexpr float kListY = -40;
+constexpr eng::Vec2 kListSize{1040, 1020};
+constexpr float kListY = 170;
 
 eng::ObjectRef ref(eng::Object& o) {
     return eng::ObjectRef(&o);
@@ -187,6 +188,7 @@ void buildPanel(eng::World& w, eng::Object& root) {
     place(viewport, "Content", {kListSize.x, kListSize.y}, {0, 0});
     words(root, "Title", "roster.title", {600, 80}, {0, 860}, 56, kPaper);
     fillRoster(w, toyScroll);
+    buildDeckPanel(w, root);
 }
 
 // ---- the detail popup ----------------------------------------------------------------------------

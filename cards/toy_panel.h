@@ -9,7 +9,7 @@
 //   panel->setActive(true);
 //   ... after the lobby service has loaded: every card gets "CheckStart", then SortScroll::CheckToy.
 #include "engine/world.h"
-#include "lobby/lobby_scene.h"
+#include "lobby/lobby_scene.h" // kToyPanelTemplate
 
 namespace tt {
 

@@ -39,6 +39,31 @@ void tapScreen(World& w, Vec2 screen, float dt) {
     w.step(dt);
 }
 
+void dragScreen(World& w, Vec2 from, Vec2 to, float hold, int steps, float dt) {
+    w.input().pressPointer(from);
+    w.step(dt);
+    for (float t = dt; t < hold; t += dt)
+        w.step(dt);
+    steps = steps < 1 ? 1 : steps;
+    for (int i = 1; i <= steps; ++i) {
+        const float f = static_cast<float>(i) / static_cast<float>(steps);
+        w.input().movePointer({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+        w.step(dt);
+    }
+    w.input().releasePointer();
+    w.step(dt);
+}
+
+void dragUi(World& w, std::string_view fromPath, std::string_view toPath, float hold, int steps, float dt) {
+    Object* a = objectAt(w, fromPath);
+    Object* b = objectAt(w, toPath);
+    if (!a || !b) {
+        w.log().warning("dragUi: nothing at \"" + std::string(a ? toPath : fromPath) + "\"");
+        return;
+    }
+    dragScreen(w, screenRectOf(*a).center(), screenRectOf(*b).center(), hold, steps, dt);
+}
+
 void tapUi(World& w, std::string_view path, float dt) {
     Object* o = objectAt(w, path);
     if (!o) {

@@ -22,6 +22,12 @@ bool pressButton(World& w, std::string_view path);
 // two frames). Backdrops and other elements on top get the tap instead, as for a player.
 void tapUi(World& w, std::string_view path, float dt = 1.f / 60);
 void tapScreen(World& w, Vec2 screen, float dt = 1.f / 60);
+// A real drag through the pointer: press at `from`, hold still for `hold` seconds, move to `to` in
+// `steps` even moves (a frame after each), release there and step one more frame.
+void dragScreen(World& w, Vec2 from, Vec2 to, float hold = 0, int steps = 8, float dt = 1.f / 60);
+// The same from the centre of one element to the centre of another, as they are drawn.
+void dragUi(World& w, std::string_view fromPath, std::string_view toPath, float hold = 0, int steps = 8,
+            float dt = 1.f / 60);
 
 // Taps a scene object through the camera's ray picker: press at the screen point of its collider (or
 // its position), release a frame later (steps two frames). Returns the screen point used.

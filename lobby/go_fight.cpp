@@ -1,18 +1,42 @@
 #include "lobby/go_fight.h"
 
-#include "lobby/lobby_scene.h"
+#include "lobby/deck_rules.h"
+#include "lobby/event_controller.h"
 #include "lobby/lobby_sv.h"
+#include "match/match_rules.h"
+#include "startup/loading.h"
 
 namespace tt {
 
+void GoFight::warn(const char* board) {
+    startup::InfoOuter* io = startup::showWarning(world(), board, "LobbyCanvas");
+    warning = io ? io->object().ref() : eng::ObjectRef();
+}
+
 void GoFight::goFight() {
-    LobbyContent& content = lobbyContent(world());
-    if (!content.fight) {
-        world().log().warning("GoFight: no road to a battle is set");
+    LobbySv* lobby = findLobbySv(world());
+    if (!lobby) {
+        world().log().error("GoFight: no LobbySv");
         return;
     }
-    LobbySv* lobby = findLobbySv(world());
-    content.fight(world(), lobby ? lobby->lobbyDeck() : starterLobbyDeck(""));
+    if (const char* board = fightRefusal(deckOf(*lobby), lobby->sendGround)) return warn(board);
+    // A deck the other phone would refuse (an edited record) never leaves this one.
+    if (auto problem = deckOfferProblem(lobby->lobbyDeck().offer())) {
+        world().log().warning("GoFight: the deck cannot go to a match: " + *problem);
+        return warn(kBadDeckBoard);
+    }
+    // A match record left over from an earlier search would be read by the next one.
+    while (eng::Object* old = world().find("ToyMagazine(Clone)")) {
+        old->setName("ToyMagazine(left)"); // gone at the end of the frame; never found again meanwhile
+        world().destroy(*old);
+    }
+    eng::Object* ec = world().find(kEventControllerObject);
+    EventController* sw = ec ? ec->getComponent<EventController>() : nullptr;
+    if (!sw) {
+        world().log().error("GoFight: no EventController");
+        return;
+    }
+    sw->request("mathcing", {});
 }
 
 } // namespace tt

@@ -1,4 +1,5 @@
 #include "lobby/lobby_scene.h"
+#include "lobby/deck_screens.h"
 
 #include "engine/animator.h"
 #include "engine/audio.h"
@@ -426,6 +427,7 @@ void buildScene(eng::World& w) {
 
 void registerLobby(eng::World& world) {
     registerTemplates(world);
+    registerDeckScreens(world);
     world.scenes().add(kLobbyScene, buildScene);
 }
 

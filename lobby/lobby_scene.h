@@ -57,9 +57,6 @@ inline constexpr const char* kLobbySceneContent = "Lobby";
 struct LobbyContent {
     using Fill = std::function<void(eng::World&, eng::Object& root)>;
     std::map<std::string, std::vector<Fill>, std::less<>> fills;
-    // The fight button's road (until the deck editor's fight button with the room search takes over):
-    // what starts a battle with the lobby's deck.
-    std::function<void(eng::World&, const LobbyDeck&)> fight;
 };
 LobbyContent& lobbyContent(eng::World& world);
 void addLobbyContent(eng::World& world, const std::string& path, LobbyContent::Fill fill);

@@ -117,8 +117,10 @@ void Launcher::update() {
     if (roomWasFull_ && !full && !(FsendInfo && SsendInfo) && !mag->blueTeamAI) opponentLeftBeforeExchange();
     roomWasFull_ = full;
 
-    if (inRoom) {
-        // The wait counts only while the player is alone, so a full room never runs it out.
+    // The wait counts from the press while the player is alone: in an own room, or still without one
+    // (the room service may be out of reach). A full room, a blue seat or the computer stops it.
+    const bool alone = inRoom || (!rc().inRoom() && !matchingAI && !mag->blueTeamAI);
+    if (alone) {
         if (!full) timer += world().deltaTime();
         if (timer > waitingTime && !full) {
             switchToComputer();
@@ -131,7 +133,7 @@ void Launcher::update() {
     }
     if (matchingAI && !full) setUpComputer();
 
-    if (!isConnecting) Connect();
+    if (!isConnecting && !mag->blueTeamAI && !matchingAI) Connect();
 
     if (full && !mag->blueTeamAI) {
         if (mag->wPlayer == kRedSide && !FsendInfo) {
@@ -379,6 +381,19 @@ void Launcher::switchToComputer() {
 
 void Launcher::setUpComputer() {
     ToyMagazine* mag = record();
+    if (mag->redSlot.size() != kDeckSlots) {
+        // No room was ever had: the player takes the red side alone.
+        mag->redSlot.clear();
+        appendDeck(mag->redSlot, lobby.offer());
+        mag->Fground = lobby.sendGround;
+        mag->FcastleLv = parseCastleLevel(lobby.sendCastle).value_or(kMinCastleLevel);
+        mag->wPlayer = kRedSide;
+        mag->nickMn = lobby.senduserName;
+        mag->levMn = std::to_string(lobby.senduserLv);
+        mag->ttabMn = std::to_string(lobby.sendTTAN);
+        showDeck(myToyPot.get(), true);
+        showBadges(true);
+    }
     int a = world().random().range(0, 10);
     mui::setText(opNick.get(), lists.fakeUser[a]);
     if (mui::effectsOn(world())) mui::play(EnemyOn.get());

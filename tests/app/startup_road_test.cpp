@@ -1,6 +1,7 @@
 // The start of the game through app::startGame, as a player meets it: "Loading", the account pages,
 // the charts downloaded and imported, the next scene at exactly 100 %; later starts skip unchanged
 // charts, restore a lost record and never half write the player record.
+#include "battle/toy_magazine.h"
 #include "road_fixture.h"
 
 #include "records/toys.h"
@@ -104,10 +105,20 @@ TEST_F(Road, ANewPlayerReachesTheLobbyWithTheChartsImported) {
     // grade words from it.
     EXPECT_EQ(faults->calls(backend::op::kChart), 5);
 
-    // The lobby opens on the battle panel, whose fight button starts today's battle.
+    // The lobby opens on the battle panel. Its fight button opens the matching screen; with no room
+    // service running the computer steps in after the wait, the Zero game plays out and the battle
+    // starts with the lobby's deck.
     tap("LobbyCanvas/Scaler/Main/Sub3/Scaler/GoFight");
-    world->step(dt);
-    EXPECT_EQ(world->activeScene(), "battle");
+    ASSERT_TRUE(until([&] { return world->find("MatchingLine") != nullptr; }, 2)) << "no matching screen";
+    ASSERT_TRUE(until([&] { return world->activeScene() == "Zero"; }, 40)) << "no computer opponent";
+    ASSERT_TRUE(until([&] { return world->activeScene() == "battle"; }, 200)) << "the Zero game never ended";
+    eng::Object* mag = world->find("ToyMagazine(Clone)");
+    ASSERT_TRUE(mag);
+    std::vector<std::string> red;
+    for (const auto& p : mag->getComponent<tt::ToyMagazine>()->redSlot)
+        red.push_back(p.name);
+    EXPECT_EQ(red, (std::vector<std::string>{"Adam", "Eve", "Vudoz", "Davod", "Esteban", "Justin", "Farrell",
+                                             "Baba"}));
 }
 
 // The desktop's game-services identity and the back end's tokens are secrets: kept in the device's

@@ -51,8 +51,7 @@ TEST_F(Road, AResumeLeavesABattleButNotTheLobbyOrLoading) {
     EXPECT_EQ(world->activeScene(), "Lobby");
 
     tap("LobbyCanvas/Scaler/Main/Sub3/Scaler/GoFight");
-    world->runFor(1, dt);
-    ASSERT_EQ(world->activeScene(), "battle");
+    ASSERT_TRUE(until([&] { return world->activeScene() == "battle"; }, 240));
     world->notifyPause(true);
     world->notifyPause(false);
     world->step(dt);

@@ -1,0 +1,323 @@
+#include "cards/deck_editor.h"
+
+#include <algorithm>
+#include <array>
+
+#include "cards/panel_kit.h"
+#include "cards/roster_card.h"
+#include "cards/toy_panel.h"
+#include "lobby/lobby_scene.h"
+#include "lobby/lobby_sv.h"
+#include "match/lobby_deck.h"
+#include "records/captions.h"
+#include "records/chart_rows.h"
+#include "records/saver.h"
+#include "records/toys.h"
+#include "services/backend/reply.h"
+#include "services/backend/world_client.h"
+#include "startup/loading.h"
+
+namespace tt {
+
+namespace {
+
+using namespace cardkit;
+
+constexpr std::array<const char*, kDeckSize> kSlotWords = {"first", "second", "third",   "fourth",
+                                                           "fifth", "sixth",  "seventh", "eighth"};
+constexpr std::array<const char*, kDeckSize> kAbilityNames = {
+    "FirstAbility", "SecondAbility", "ThirdAbility",   "FourthAbility",
+    "FifthAbility", "SixthAbility",  "SeventhAbility", "EighthAbility"};
+// The deck panel's layout, in the toy panel's units: eight cells in a row above their marks.
+constexpr eng::Vec2 kBoxSize{1040, 400};
+constexpr eng::Vec2 kCellSize{116, 150};
+constexpr float kCellPitch = 128;
+constexpr float kCellY = 10;
+constexpr float kMarkY = -130;
+constexpr eng::Vec2 kIconSize{150, 150};
+
+std::string cellName(int k) {
+    return std::string(kSlotWords[k]) + "Slot";
+}
+
+eng::Object* cellOf(eng::Object& box, int k) {
+    return box.findChild("Slot/" + cellName(k));
+}
+
+std::string gradeIcon(int k, const DeckSlot& s) {
+    if (k < kBasicSlots) return "Glyph/pawn";
+    if (s.empty() || !Vaultmere::isGradeWord(s.tag)) return "Texture/star";
+    return "Glyph/" + s.tag;
+}
+
+// A toy of the fixed table as the deck holds it: the grade and the units from its chart, the level the
+// player has.
+std::optional<DeckSlot> deckToy(eng::World& w, const LobbySv& lobby, std::string_view name) {
+    const Vaultmere::ToyInfo* t = Vaultmere::findToy(name);
+    if (!t || t->statName.empty()) return std::nullopt;
+    const Vaultmere::ToyStatSd stats = Vaultmere::loadToyStats(Vaultmere::Saver::of(w), t->name);
+    DeckSlot s;
+    s.name = std::string(t->name);
+    s.tag = Vaultmere::isGradeWord(stats.vs) ? stats.vs : "pawn";
+    s.co = std::max(1, stats.qt);
+    s.lv = std::clamp(lobby.mirrorInt("send" + s.name + "Level").value_or(1), 1, 12);
+    return s;
+}
+
+// A deck made of the names given. Strict: kept only when every name is a toy and every slot obeys the
+// rules; otherwise the slots a rule refuses stay empty.
+std::optional<Deck> deckOfNames(eng::World& w, const LobbySv& lobby,
+                                const std::array<std::string, kDeckSize>& names, bool strict) {
+    Deck deck{};
+    for (int k = 0; k < kDeckSize; ++k) {
+        auto toy = deckToy(w, lobby, names[k]);
+        const DeckChange c = toy ? placeFromRoster(deck, k, *toy) : DeckChange{};
+        if (strict && (!c.changed || c.board)) return std::nullopt;
+    }
+    return deck;
+}
+
+void setSprite(eng::Object* o, const std::string& sprite, eng::Color color) {
+    if (!o) return;
+    if (auto* img = o->getComponent<eng::Image>()) {
+        img->sprite = sprite;
+        img->color = color;
+    }
+}
+
+void setText(eng::Object* o, const std::string& text) {
+    if (!o) return;
+    if (auto* t = o->getComponent<eng::Text>()) t->text = text;
+}
+
+// The canvas offset under `parent` of a screen point.
+eng::Vec2 offsetIn(const eng::Object& parent, eng::Vec2 screen) {
+    const eng::Rect r = eng::screenRectOf(parent);
+    const auto* rt = parent.getComponent<eng::RectTransform>();
+    const float scale = rt && rt->sizeDelta.x > 0 && r.w > 0 ? r.w / rt->sizeDelta.x : 1;
+    return {(screen.x - (r.x + r.w / 2)) / scale, (screen.y - (r.y + r.h / 2)) / scale};
+}
+
+} // namespace
+
+// ---- the panel ----------------------------------------------------------------------------------------
+
+void MemoryToy::FirstPanel() {
+    LobbySv* lobby = findLobbySv(world());
+    if (!lobby) return;
+    restoreMissingDeck();
+    show(deckOf(*lobby));
+}
+
+bool MemoryToy::restoreMissingDeck() {
+    LobbySv& lobby = *findLobbySv(world());
+    const Deck now = deckOf(lobby);
+    if (std::any_of(now.begin(), now.end(), [](const DeckSlot& s) { return !s.empty(); })) return false;
+    std::optional<Deck> deck;
+    const std::string& gamer = lobby.gameSd.gamerIndate;
+    if (backend::hasClient(world()) && !gamer.empty()) {
+        backend::Reply r = backend::client(world()).readPublicRows("userWindow", gamer);
+        auto rows = r.ok() ? backend::replyRows(r) : std::vector<backend::Json>{};
+        if (!rows.empty()) {
+            std::array<std::string, kDeckSize> names;
+            for (int k = 0; k < kDeckSize; ++k)
+                names[k] = backend::columnText(rows.front(), cellName(k));
+            deck = deckOfNames(world(), lobby, names, true);
+            if (!deck)
+                world().log().warning("MemoryToy: the server's deck breaks the deck rules; the starter deck");
+        }
+    }
+    if (!deck) deck = deckOfNames(world(), lobby, starterLobbyDeck("").slots, false);
+    if (!deck) return false;
+    saveDeck(lobby, *deck);
+    return true;
+}
+
+void MemoryToy::show(const Deck& deck) {
+    shown_ = deck;
+    for (int k = 0; k < kDeckSize; ++k) {
+        const DeckSlot& s = deck[k];
+        eng::Object* cell = cellOf(object(), k);
+        if (!cell || cell->childCount() < 2) continue;
+        eng::Object* picture = cell->child(1);
+        if (s.empty()) {
+            setSprite(picture, "", eng::Color{0, 0, 0, 0});
+            picture->setName("");
+        } else {
+            setSprite(picture, "Common_Toy/SquarePic/" + s.name, eng::Color::white());
+            picture->setName(s.name);
+            picture->setTag(s.tag);
+        }
+        setText(cell->findChild("Level"), s.empty() ? std::string() : "Lv " + std::to_string(s.lv));
+        if (eng::Object* mark = object().findChild(std::string("Ability/") + kAbilityNames[k])) {
+            setSprite(mark->findChild("varity"), gradeIcon(k, s), eng::Color::white());
+            setText(mark->findChild("countAbility"), std::to_string(s.empty() ? 0 : s.co));
+        }
+    }
+}
+
+void MemoryToy::warn(const char* board) {
+    startup::InfoOuter* io = startup::showWarning(world(), board, "LobbyCanvas");
+    warning = io ? io->object().ref() : eng::ObjectRef();
+}
+
+void MemoryToy::settle(Deck deck, const DeckChange& change) {
+    LobbySv* lobby = findLobbySv(world());
+    if (!lobby) return;
+    if (change.changed) saveDeck(*lobby, deck);
+    show(deckOf(*lobby));
+    if (change.board) warn(change.board);
+}
+
+void MemoryToy::checkTimerToy(const std::string& toy) {
+    LobbySv* lobby = findLobbySv(world());
+    if (!lobby) return;
+    Deck deck = deckOf(*lobby);
+    const DeckChange c = expireToy(deck, toy);
+    if (c.changed) settle(deck, c);
+}
+
+// ---- the drag -----------------------------------------------------------------------------------------
+
+void MemoryToy::beginDrag(int fromSlot, const DeckSlot& toy, eng::Vec2 screen) {
+    endDrag();
+    dragging_ = true;
+    fromSlot_ = fromSlot;
+    toy_ = toy;
+    eng::Object* canvas = world().find("LobbyCanvas");
+    eng::Object& parent = canvas ? *canvas : object();
+    eng::Object& icon = box(parent, "Icon", kIconSize, offsetIn(parent, screen), eng::Color::white(),
+                            "Common_Toy/SquarePic/" + toy.name);
+    icon.getComponent<eng::Image>()->raycastTarget = false;
+    icon_ = icon.ref();
+    if (fromSlot >= 0)
+        if (eng::Object* cell = cellOf(object(), fromSlot); cell && cell->childCount() > 1)
+            if (auto* img = cell->child(1)->getComponent<eng::Image>()) img->setEnabled(false);
+}
+
+void MemoryToy::moveDrag(eng::Vec2 screen) {
+    eng::Object* icon = icon_.get();
+    if (!icon || !icon->parent()) return;
+    icon->getComponent<eng::RectTransform>()->anchoredPosition = offsetIn(*icon->parent(), screen);
+}
+
+void MemoryToy::dropOn(int slot) {
+    if (!dragging_ || !icon_) return;
+    LobbySv* lobby = findLobbySv(world());
+    if (!lobby) return;
+    Deck deck = deckOf(*lobby);
+    const DeckChange c = fromSlot_ < 0 ? placeFromRoster(deck, slot, toy_) : swapSlots(deck, fromSlot_, slot);
+    settle(deck, c);
+}
+
+void MemoryToy::endDrag() {
+    if (eng::Object* icon = icon_.get()) world().destroy(*icon);
+    icon_ = {};
+    if (fromSlot_ >= 0)
+        if (eng::Object* cell = cellOf(object(), fromSlot_); cell && cell->childCount() > 1)
+            if (auto* img = cell->child(1)->getComponent<eng::Image>()) img->setEnabled(true);
+    dragging_ = false;
+    fromSlot_ = -1;
+    toy_ = {};
+}
+
+// ---- deck cells -----------------------------------------------------------------------------------------
+
+MemoryToy* DeckCell::box() const {
+    return object().getComponentInParent<MemoryToy>();
+}
+
+bool DeckCell::handlesDrag() const {
+    MemoryToy* b = box();
+    return b && slot >= 0 && slot < kDeckSize && !b->shown()[slot].empty();
+}
+
+void DeckCell::beginDrag(const eng::PointerEvent& e) {
+    if (MemoryToy* b = box()) b->beginDrag(slot, b->shown()[slot], e.position);
+}
+void DeckCell::drag(const eng::PointerEvent& e) {
+    if (MemoryToy* b = box()) b->moveDrag(e.position);
+}
+void DeckCell::drop(const eng::PointerEvent&) {
+    if (MemoryToy* b = box()) b->dropOn(slot);
+}
+void DeckCell::endDrag(const eng::PointerEvent&) {
+    if (MemoryToy* b = box()) b->endDrag();
+}
+
+// ---- roster cards -------------------------------------------------------------------------------------
+
+void RosterPick::update() {
+    if (world().input().pointerDown()) pressedAt_ = world().time();
+}
+
+eng::PointerHandler* RosterPick::scroller() const {
+    eng::Object* parent = object().parent();
+    return parent ? parent->getComponentInParent<ScrollDrag>() : nullptr;
+}
+
+void RosterPick::beginDrag(const eng::PointerEvent& e) {
+    auto* drag = object().getComponent<RosterDrag>();
+    auto* b = box.get() ? box.get()->getComponent<MemoryToy>() : nullptr;
+    picked_ = b && drag && drag->isActiveAndEnabled() && world().time() - pressedAt_ >= kPickUpHold;
+    if (picked_) {
+        b->beginDrag(-1, DeckSlot{object().name(), object().tag(), drag->quantity, drag->LV}, e.position);
+        return;
+    }
+    if (eng::PointerHandler* s = scroller()) s->beginDrag(e);
+}
+
+void RosterPick::drag(const eng::PointerEvent& e) {
+    if (!picked_) {
+        if (eng::PointerHandler* s = scroller()) s->drag(e);
+        return;
+    }
+    if (auto* b = box.get() ? box.get()->getComponent<MemoryToy>() : nullptr) b->moveDrag(e.position);
+}
+
+void RosterPick::endDrag(const eng::PointerEvent& e) {
+    if (!picked_) {
+        if (eng::PointerHandler* s = scroller()) s->endDrag(e);
+        return;
+    }
+    picked_ = false;
+    if (auto* b = box.get() ? box.get()->getComponent<MemoryToy>() : nullptr) b->endDrag();
+}
+
+// ---- building -------------------------------------------------------------------------------------------
+
+void buildDeckPanel(eng::World& w, eng::Object& toyPanel) {
+    eng::Object* found = toyPanel.findChild(kDeckBoxName);
+    eng::Object& deckBox =
+        found ? *found : box(toyPanel, kDeckBoxName, kBoxSize, {0, -560}, kPanel, "UI/panel");
+    if (!found) words(deckBox, "Title", "lobby.panel.deck", {600, 60}, {0, 160}, 36, kPaper);
+    deckBox.addComponent<MemoryToy>();
+    eng::Object& slots = place(deckBox, "Slot", kBoxSize, {0, 0});
+    eng::Object& marks = place(deckBox, "Ability", kBoxSize, {0, 0});
+    for (int k = 0; k < kDeckSize; ++k) {
+        const float x = (k - 3.5f) * kCellPitch;
+        eng::Object& cell =
+            box(slots, cellName(k), kCellSize, {x, kCellY}, k < kBasicSlots ? kInlay : kButton, "UI/panel");
+        cell.addComponent<DeckCell>().slot = k;
+        figure(cell, "Level", {kCellSize.x, 28}, {0, -kCellSize.y / 2 + 16}, 22, kPaper);
+        eng::Object& picture = box(cell, "", {104, 104}, {0, 12}, eng::Color{0, 0, 0, 0});
+        picture.getComponent<eng::Image>()->raycastTarget = false;
+        eng::Object& mark = place(marks, kAbilityNames[k], {kCellSize.x, 56}, {x, kMarkY});
+        box(mark, "varity", {44, 44}, {-28, 0}, eng::Color::white(),
+            k < kBasicSlots ? "Glyph/pawn" : "Texture/star")
+            .getComponent<eng::Image>()
+            ->raycastTarget = false;
+        figure(mark, "countAbility", {56, 40}, {30, 0}, 28, kPaper);
+    }
+    (void)w;
+    if (eng::Object* content = toyPanel.findChild(kToyContentPath))
+        for (int i = 0; i < content->childCount(); ++i)
+            if (eng::Object* card = content->child(i); card && card->getComponent<RosterDrag>())
+                card->addComponent<RosterPick>().box = deckBox.ref();
+}
+
+void registerDeckEditor(eng::World& world) {
+    addLobbyContent(world, kToyPanelTemplate, buildDeckPanel);
+}
+
+} // namespace tt
