@@ -24,9 +24,11 @@ TEST_F(Road, TheLobbyShowsTheNewPlayerAndItsFightButtonStartsABattle) {
     tap("LobbyCanvas/Scaler/NavBar/ToyBtn");
     EXPECT_TRUE(shown("LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyBox"));
     tap("LobbyCanvas/Scaler/NavBar/BattleBtn");
+    // The fight opens the matching screen; with no room service the computer steps in after the wait,
+    // and the battle follows the Zero game.
     tap("LobbyCanvas/Scaler/Main/Sub3/Scaler/GoFight");
-    world->step(dt);
-    ASSERT_EQ(world->activeScene(), "battle");
+    ASSERT_TRUE(until([&] { return world->find("MatchingLine") != nullptr; }, 2)) << "no matching screen";
+    ASSERT_TRUE(until([&] { return world->activeScene() == "battle"; }, 240)) << "no battle";
     EXPECT_NE(world->find("ToyMagazine(Clone)"), nullptr);
 }
 

@@ -80,6 +80,20 @@ class ToyPanelOnScreen : public betest::BackendTest, public ::testing::WithParam
         ASSERT_TRUE(o.activeInHierarchy()) << o.path();
         screen->click(o);
     }
+    // Taps a roster card, first dragging the list as a player would until the card is in its window.
+    void tapCard(const std::string& toy) {
+        eng::Object& c = bench.card(toy);
+        const eng::Rect list = eng::screenRectOf(*bench.panel->findChild("ToyScroll"));
+        const float top = list.y + 200, bottom = list.y + list.h - 100;
+        for (auto [from, to] : {std::pair{top, bottom}, std::pair{bottom, top}})
+            for (int i = 0; i < 8 && !c.getComponent<eng::Button>()->interactable; ++i) {
+                screen->press({list.center().x, from});
+                screen->moveTo({list.center().x, to}, 12);
+                screen->release();
+                screen->frames(2);
+            }
+        tap(c);
+    }
     eng::Object& sortButton(const char* name) {
         return *bench.panel->findChild(std::string("Sorts/") + name);
     }
@@ -132,7 +146,7 @@ TEST_P(ToyPanelOnScreen, TheRosterListScrollsAndSorts) {
 }
 
 TEST_P(ToyPanelOnScreen, TheDetailPopupShowsTheToyAndItsViews) {
-    tap(bench.card("Gili"));
+    tapCard("Gili");
     eng::Object* p = popup("Gili");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(textAt(*p, "Board/toyBack/level"), "Lv.4");
@@ -160,14 +174,14 @@ TEST_P(ToyPanelOnScreen, TheDetailPopupShowsTheToyAndItsViews) {
     const char* plain = "Hunter";
     ASSERT_EQ(std::count(withPreview.begin(), withPreview.end(), std::string(plain)), 0)
         << "pick a toy without a preview";
-    tap(bench.card(plain));
+    tapCard(plain);
     ASSERT_NE(popup(plain), nullptr);
     EXPECT_NE(popup(plain)->findChild("Board/window/ToyDiagram"), nullptr);
     tap(*popup(plain)->findChild("Board/Close"));
     screen->frames(2);
 
     // One with a preview shows the preview there instead.
-    tap(bench.card("Adam"));
+    tapCard("Adam");
     ASSERT_NE(popup("Adam"), nullptr);
     EXPECT_EQ(popup("Adam")->findChild("Board/window/ToyDiagram"), nullptr);
     EXPECT_TRUE(popup("Adam")->findChild("Board/NGlevel")->activeSelf()) << "40 copies cover count3 = 6";
@@ -186,7 +200,7 @@ TEST_P(ToyPanelOnScreen, TheNextLevelGroupShowsOnlyWhenTheCopiesCoverIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.toy);
-        tap(bench.card(c.toy));
+        tapCard(c.toy);
         eng::Object* p = popup(c.toy);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(textAt(*p, "Board/toyBack/level"), c.level);
@@ -200,7 +214,7 @@ TEST_P(ToyPanelOnScreen, TheNextLevelGroupShowsOnlyWhenTheCopiesCoverIt) {
 }
 
 TEST_P(ToyPanelOnScreen, ALevelUpFromTheCardToTheCelebration) {
-    tap(bench.card("Adam"));
+    tapCard("Adam");
     eng::Object* detail = popup("Adam");
     ASSERT_NE(detail, nullptr);
     tap(*detail->findChild("Board/NGlevel/LevelUp"));
@@ -257,7 +271,7 @@ TEST_P(ToyPanelOnScreen, ALevelUpFromTheCardToTheCelebration) {
 TEST_P(ToyPanelOnScreen, ALevelUpThatCannotBePaidChangesNothing) {
     // The phone shows enough time chips for one level only.
     bench.lobby->write([](Vaultmere::GameSd& d) { d.userT = 300; });
-    tap(bench.card("Adam"));
+    tapCard("Adam");
     tap(*popup("Adam")->findChild("Board/NGlevel/LevelUp"));
     screen->frames(2);
     eng::Object* up = popup("Adam");
@@ -279,7 +293,7 @@ TEST_P(ToyPanelOnScreen, ALevelUpTheServerRefusesChangesNothingOnThePhone) {
     ASSERT_TRUE(backend::client(world)
                     .transactionWrite({backend::update("userInfo", g.userInfoIndate).set("timeChip", 100)})
                     .ok());
-    tap(bench.card("Adam"));
+    tapCard("Adam");
     tap(*popup("Adam")->findChild("Board/NGlevel/LevelUp"));
     screen->frames(2);
     eng::Object* up = popup("Adam");
