@@ -134,9 +134,9 @@ TEST_F(Stage, AnActorsBlowLandsAtTheHitFrameOfItsClips) {
         {"Gili", std::nullopt, 0.45f}, {"Plain", std::nullopt, 0.4f}, {"Gili", tt::kQuickStrike, 0.3f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.look);
-        tt::ActorSpec spec{"A", c.look, 1, 1, 1, 100, 10};
-        spec.clips = c.clips;
-        eng::Object& a = tt::addActor(w, *root, spec);
+        tt::ActorSpec actor{"A", c.look, 1, 1, 1, 100, 10};
+        actor.clips = c.clips;
+        eng::Object& a = tt::addActor(w, *root, actor);
         a.setActive(true);
         w.step();
         rx->hitFrames.clear();

@@ -2,6 +2,8 @@
 // (banners, blows with their values, falls, tombs, the rise, the replay time), a stable object and
 // pending-call count from loop to loop, finite transforms every frame, a hide and show that starts
 // the story over, and a close that leaves nothing behind.
+#include "previews/support/preview_host.h"
+
 #include "previews/preview_stage.h"
 #include "previews/skill_preview.h"
 
@@ -18,72 +20,15 @@
 
 namespace {
 
-bool finite(const eng::Transform& t) {
-    eng::Vec3 p = t.position();
-    eng::Quat q = t.rotation();
-    for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w})
-        if (!std::isfinite(f)) return false;
-    return true;
-}
-
-bool allFinite(const eng::Object& o) {
-    if (!finite(o.transform())) return false;
-    for (int i = 0; i < o.childCount(); ++i)
-        if (!allFinite(*o.child(i))) return false;
-    return true;
-}
-
-// The toy detail popup as the lobby will hold it: a window for the preview and three buttons.
-struct Host {
-    eng::World w;
-    eng::Object* window = nullptr;
-    tt::SkillPreview preview;
-    int baseObjects = 0, baseCalls = 0;
-
-    explicit Host(const std::string& toy) {
-        eng::Object& canvas = w.createObject("LobbyCanvas");
-        canvas.addComponent<eng::Canvas>();
-        eng::Object& popup = w.createObject(toy, &canvas);
-        popup.addComponent<eng::RectTransform>().sizeDelta = {900, 1100};
-        popup.addComponent<eng::Image>().color = eng::Color::rgb8(40, 44, 60);
-        window = &w.createObject("window", &popup);
-        auto& wr = window->addComponent<eng::RectTransform>();
-        wr.sizeDelta = {800, 600};
-        wr.anchoredPosition = {0, 150};
-        button(popup, "Close", {0, -450}, [this] { preview.close(); });
-        button(popup, "Hide", {-300, -300}, [this] { preview.setShown(false); });
-        button(popup, "Show", {300, -300}, [this] { preview.setShown(true); });
-        tt::registerSkillPreviews(w); // templates are registered once per World, not per opening
-        w.step();
-        baseObjects = w.objectCount();
-        baseCalls = w.pendingCallCount();
-        preview = tt::openSkillPreview(w, *window, toy);
-    }
-    void button(eng::Object& parent, const char* name, eng::Vec2 at, std::function<void()> f) {
-        eng::Object& b = w.createObject(name, &parent);
-        auto& r = b.addComponent<eng::RectTransform>();
-        r.sizeDelta = {240, 120};
-        r.anchoredPosition = at;
-        b.addComponent<eng::Image>();
-        b.addComponent<eng::Button>().onClick->addListener(std::move(f));
-    }
-    const std::deque<tt::PreviewEvent>& journal() { return preview.board()->journal(); }
-    // The story's telling lines (banners, blows, falls, tombs, rises, resets), in order.
-    std::vector<std::string> story() {
-        std::vector<std::string> out;
-        for (auto& e : journal())
-            for (const char* k : {"banner", "hit", "death", "tomb", "revive", "smash", "block", "arrow",
-                                  "arrive", "reset", "heal", "power", "root", "notice", "convert", "arc"})
-                if (e.what.rfind(k, 0) == 0) out.push_back(e.what);
-        return out;
-    }
-    int resets() {
-        int n = 0;
-        for (auto& e : journal())
-            n += e.what == "reset";
-        return n;
+// The popup of the shared preview fixture, telling the stories of these previews with their own words.
+struct Host : previewtest::Host {
+    explicit Host(const std::string& toy) : previewtest::Host(toy) {
+        storyWords = {"banner", "hit",   "death", "tomb",  "revive", "smash",  "block",   "arrow",
+                      "arrive", "reset", "heal",  "power", "root",   "notice", "convert", "arc"};
     }
 };
+using previewtest::allFinite;
+using previewtest::LoopCase;
 
 struct HostPopup : ::testing::Test, Host {
     HostPopup() : Host("Gili") {}
@@ -95,12 +40,6 @@ const std::vector<std::string> kOneLoop = {
     "tomb Gili1",      "banner blue 3",  "hit Gili2 -120", "death Gili2",   "banner red 4",
     "revive Gili1 70", "tomb Gili2",     "hit Enemy1 -40", "banner blue 5", "smash Tomb2",
     "banner red 6",    "hit Enemy1 -40", "death Enemy1",   "reset",
-};
-
-struct LoopCase {
-    const char* toy;
-    std::vector<std::string> loop; // one loop's telling lines, ending in its reset
-    float firstLoopShorter; // the first loop opens sooner after the showing than later ones after a reset
 };
 
 // One loop of every toy preview.

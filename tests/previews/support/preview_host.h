@@ -69,13 +69,16 @@ struct Host {
         b.addComponent<eng::Button>().onClick->addListener(std::move(f));
     }
     const std::deque<tt::PreviewEvent>& journal() { return preview.board()->journal(); }
-    // The story's telling lines (banners, blows, falls, the toys' own moments, resets), in order.
+    // The words that open the story's telling lines (banners, blows, falls, the toys' own moments,
+    // resets); a test of other previews may tell its stories with other words.
+    std::vector<std::string> storyWords = {
+        "banner",     "hit",  "death",  "tomb", "revive", "smash", "block",  "arrow",  "arrive", "reset",
+        "footprints", "cage", "notice", "rage", "shield", "dash",  "charge", "castle", "deer"};
+    // The story's telling lines, in order.
     std::vector<std::string> story() {
         std::vector<std::string> out;
         for (auto& e : journal())
-            for (const char* k :
-                 {"banner", "hit", "death", "tomb", "revive", "smash", "block", "arrow", "arrive", "reset",
-                  "footprints", "cage", "notice", "rage", "shield", "dash", "charge", "castle", "deer"})
+            for (const std::string& k : storyWords)
                 if (e.what.rfind(k, 0) == 0) out.push_back(e.what);
         return out;
     }
