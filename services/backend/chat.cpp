@@ -123,6 +123,22 @@ void Chat::saveBlocked(const std::vector<std::string>& list) {
     client_.settings_->set(kBlockedKey, joined);
 }
 
+bool Chat::saveBlocked(const Reply& r) {
+    const auto it = r.json.is_object() ? r.json.find("blocked") : r.json.end();
+    if (!r.ok() || it == r.json.end() || !it->is_array()) return false;
+    std::vector<std::string> list;
+    for (const auto& n : *it)
+        if (n.is_string() && !n.get<std::string>().empty() &&
+            n.get<std::string>().find(',') == std::string::npos)
+            list.push_back(n.get<std::string>());
+    saveBlocked(list);
+    return true;
+}
+
+bool Chat::refreshBlocked() {
+    return saveBlocked(client_.send(op::kChatBlocked, Json::object()));
+}
+
 bool Chat::isBlocked(const std::string& nickname) const {
     const auto list = blockedList();
     return std::find(list.begin(), list.end(), nickname) != list.end();
@@ -130,14 +146,9 @@ bool Chat::isBlocked(const std::string& nickname) const {
 
 void Chat::block(const std::string& nickname, std::function<void(bool)> done) {
     bool ok = false;
-    if (!nickname.empty() && nickname.find(',') == std::string::npos && nickname != ownNick_) {
-        Reply r = client_.send(op::kChatUserExists, {{"nickname", nickname}});
-        ok = r.ok() && r.json.is_object() && r.json.contains("exists") && r.json["exists"] == true;
-        if (ok && !isBlocked(nickname)) {
-            auto list = blockedList();
-            list.push_back(nickname);
-            saveBlocked(list);
-        }
+    if (!nickname.empty() && nickname != ownNick_) {
+        Reply r = client_.send(op::kChatBlock, {{"nickname", nickname}});
+        ok = saveBlocked(r);
     }
     client_.later(ok ? Reply::okWith(Json::object()) : Reply::fail("404", "no such nickname"),
                   [done = std::move(done)](const Reply& r) {
@@ -146,12 +157,10 @@ void Chat::block(const std::string& nickname, std::function<void(bool)> done) {
 }
 
 bool Chat::unblock(const std::string& nickname) {
-    auto list = blockedList();
-    auto it = std::find(list.begin(), list.end(), nickname);
-    if (it == list.end()) return false;
-    list.erase(it);
-    saveBlocked(list);
-    return true;
+    if (nickname.empty()) return false;
+    Reply r = client_.send(op::kChatUnblock, {{"nickname", nickname}});
+    if (!saveBlocked(r)) return false;
+    return r.json.value("removed", false);
 }
 
 void Chat::setFilter(bool on, std::string replacement) {
@@ -195,7 +204,6 @@ void Chat::poll() {
                 const std::string kind = textOr(item, "kind");
                 const std::string sender = textOr(item, "sender");
                 const bool mine = sender == ownNick_;
-                if ((kind == "chat" || kind == "whisper") && !mine && isBlocked(sender)) continue;
                 Event e = makeEvent(kind, ChatError{}, Participant{sender, !mine}, Participant{},
                                     textOr(item, "text"));
                 if (kind == "whisper") {

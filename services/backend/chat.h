@@ -48,10 +48,16 @@ class Chat {
     void leave(ChannelType type);
     void send(ChannelType type, const std::string& text);
     void whisper(const std::string& nickname, const std::string& text);
-    // Block list, kept on the device under "BlockedUserList" as nicknames joined by ",". Blocking
-    // answers on a later frame: true when the nickname exists and is now blocked.
+    // Blocking: the service blocks the account behind a nickname, so a block outlives a rename and
+    // never passes to whoever takes the old name; the poll leaves out the blocked accounts' lines and
+    // whispers. The device keeps a copy of the blocked accounts' current nicknames under
+    // "BlockedUserList" (joined by ","; nicknames cannot hold one), refreshed by every block, unblock
+    // and refreshBlocked(). Blocking answers on a later frame: true when the nickname exists and is
+    // now blocked. Unblocking answers at once: true when the account holding that nickname now was
+    // blocked and no longer is.
     void block(const std::string& nickname, std::function<void(bool)> done);
-    bool unblock(const std::string& nickname); // true when it was on the list and was removed
+    bool unblock(const std::string& nickname);
+    bool refreshBlocked(); // the copy from the service; false when it could not be read
     bool isBlocked(const std::string& nickname) const;
     std::vector<std::string> blockedList() const;
     // The service's word filter: masks filtered words with `replacement` in delivered lines.
@@ -61,7 +67,7 @@ class Chat {
     const std::string& repeatNotice() const { return repeatNotice_; }
     const std::string& idleNotice() const { return idleNotice_; }
 
-    // Delivers the pending events to the handlers below. Lines from blocked nicknames are dropped.
+    // Delivers the pending events to the handlers below.
     void poll();
     bool joined() const { return !channel_.empty(); }
     const std::string& channel() const { return channel_; }
@@ -78,6 +84,7 @@ class Chat {
   private:
     friend class Client;
     void saveBlocked(const std::vector<std::string>& list);
+    bool saveBlocked(const Reply& r); // the "blocked" list of a block, unblock or list reply
     struct Event {
         std::string kind; // "chat", "whisper", "join", "leave", "participants", "exception"
         ChatError error;

@@ -80,6 +80,9 @@ inline constexpr const char* kChatSend = "chatSend";
 inline constexpr const char* kChatWhisper = "chatWhisper";
 inline constexpr const char* kChatPoll = "chatPoll";
 inline constexpr const char* kChatUserExists = "chatUserExists";
+inline constexpr const char* kChatBlock = "chatBlock";     // blocks the account of a nickname
+inline constexpr const char* kChatUnblock = "chatUnblock"; // lifts it, by the nickname it has now
+inline constexpr const char* kChatBlocked = "chatBlocked"; // the blocked accounts' nicknames
 } // namespace op
 
 } // namespace backend

@@ -467,8 +467,16 @@ Reply SqliteService::Impl::chatPoll(const Caller& c, const Json& a) {
     auto st = db.prepare("SELECT id, kind, sender, receiver, text FROM chat_events WHERE id>? AND "
                          "((channel=? AND channel<>'' AND id>=? AND kind IN ('chat','join','leave')) OR "
                          "(kind='whisper' AND (receiver_id=? OR sender_id=?))) "
+                         // Lines and whispers of the accounts the player blocked never reach it.
+                         "AND NOT (kind IN ('chat','whisper') AND sender_id IN "
+                         "(SELECT blocked_id FROM chat_blocks WHERE gamer_id=?)) "
                          "ORDER BY id LIMIT 200");
-    st.bind(1, cursor).bind(2, channel).bind(3, since).bind(4, c.gamerId).bind(5, c.gamerId);
+    st.bind(1, cursor)
+        .bind(2, channel)
+        .bind(3, since)
+        .bind(4, c.gamerId)
+        .bind(5, c.gamerId)
+        .bind(6, c.gamerId);
     Json events = Json::array();
     while (st.step()) {
         cursor = st.integer(0);

@@ -215,6 +215,13 @@ struct SqliteService::Impl {
                            const std::string& receiver, const std::string& receiverId,
                            const std::string& text);
     std::string maskWords(std::string text, const std::string& replacement) const;
+
+    // chat blocks by account (chat_blocks.cpp)
+    void createChatBlocks();
+    Json blockedNicknames(const Caller& c);
+    Reply chatBlock(const Caller& c, const Json& a);
+    Reply chatUnblock(const Caller& c, const Json& a);
+    Reply chatBlocked(const Caller& c);
 };
 
 // {key: value} without copying the value (replies can hold many rows).

@@ -317,6 +317,7 @@ void SqliteService::Impl::createTables() {
         db.exec("ALTER TABLE chat_events ADD COLUMN receiver_id TEXT NOT NULL DEFAULT ''");
     }
     db.exec("CREATE INDEX IF NOT EXISTS chat_events_at ON chat_events(at)");
+    createChatBlocks();
     // The game's tables: typed columns, one SQL table each. A column added to the schema later is
     // added to an existing database on open.
     for (const auto& t : schema.tables()) {
@@ -637,6 +638,9 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
     if (o == op::kChatWhisper) return chatWhisper(c, a);
     if (o == op::kChatPoll) return chatPoll(c, a);
     if (o == op::kChatUserExists) return chatUserExists(a);
+    if (o == op::kChatBlock) return chatBlock(c, a);
+    if (o == op::kChatUnblock) return chatUnblock(c, a);
+    if (o == op::kChatBlocked) return chatBlocked(c);
     refuse("404", "unknown operation");
 }
 

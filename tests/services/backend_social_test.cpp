@@ -159,7 +159,7 @@ TEST_P(StoreTest, ChatBlockingFilterAndRepeatMute) {
     ASSERT_EQ(a.client->chat().join(ChannelType::Public, "embedded", 0, ch).category, 0);
     ASSERT_EQ(b.client->chat().join(ChannelType::Public, "embedded", 0, ch).category, 0);
 
-    // Block answers on a later frame; the list lives in the device settings.
+    // Block answers on a later frame; the device keeps a copy of the list.
     int answers = 0;
     bool blocked = false, missing = true;
     a.client->chat().block("eva", [&](bool ok) {
@@ -204,6 +204,65 @@ TEST_P(StoreTest, ChatBlockingFilterAndRepeatMute) {
     b.client->chat().send(ChannelType::Public, "back again");
     a.client->chat().poll();
     EXPECT_EQ(ha.lines.back(), "eva: back again");
+}
+
+// A block holds the account, not the name: the blocked player renamed stays blocked (and is listed under
+// the new name), a newcomer who takes the old name is heard, and unblocking goes by the name held now.
+TEST_P(StoreTest, ChatBlocksFollowTheAccountThroughRenames) {
+    Player a = makePlayer("gus");
+    Player b = makePlayer("hal");
+    Heard ha;
+    listen(a.client->chat(), ha);
+    const std::string ch = firstChannel(*a.client);
+    ASSERT_EQ(a.client->chat().join(ChannelType::Public, "embedded", 0, ch).category, 0);
+    ASSERT_EQ(b.client->chat().join(ChannelType::Public, "embedded", 0, ch).category, 0);
+    bool blocked = false, self = true;
+    a.client->chat().block("hal", [&](bool ok) { blocked = ok; });
+    a.client->chat().block("gus", [&](bool ok) { self = ok; });
+    a.client->pump();
+    ASSERT_TRUE(blocked);
+    EXPECT_FALSE(self);
+
+    ASSERT_TRUE(b.client->createNickname("hal2").ok());
+    Player c = makePlayer("ivy");
+    ASSERT_TRUE(c.client->createNickname("hal").ok());
+    ASSERT_EQ(c.client->chat().join(ChannelType::Public, "embedded", 0, ch).category, 0);
+    b.client->chat().send(ChannelType::Public, "renamed, still here");
+    b.client->chat().whisper("gus", "psst");
+    c.client->chat().send(ChannelType::Public, "new hal says hi");
+    c.client->chat().whisper("gus", "hello gus");
+    a.client->chat().poll();
+    EXPECT_EQ(ha.lines, (std::vector<std::string>{"hal: new hal says hi"}));
+    EXPECT_EQ(ha.whispers, (std::vector<std::string>{"hal>gus: hello gus"}));
+
+    // The device's copy follows the service: the blocked account under its name of now.
+    EXPECT_TRUE(a.client->chat().isBlocked("hal")); // the copy made at the block, until refreshed
+    ASSERT_TRUE(a.client->chat().refreshBlocked());
+    EXPECT_EQ(a.client->chat().blockedList(), std::vector<std::string>{"hal2"});
+    EXPECT_FALSE(a.client->chat().isBlocked("hal"));
+    EXPECT_FALSE(a.client->chat().unblock("hal")); // the newcomer was never blocked
+    EXPECT_TRUE(a.client->chat().unblock("hal2"));
+    EXPECT_TRUE(a.client->chat().blockedList().empty());
+    b.client->chat().send(ChannelType::Public, "heard again");
+    a.client->chat().poll();
+    EXPECT_EQ(ha.lines.back(), "hal2: heard again");
+
+    // The block is the service's: a fresh device of the same player reads it back.
+    bool again = false;
+    a.client->chat().block("hal2", [&](bool ok) { again = ok; });
+    a.client->pump();
+    ASSERT_TRUE(again);
+    backend::MemoryKeyValueStore fresh;
+    backend::ClientOptions o;
+    o.settings = &fresh;
+    Client other(*service, o);
+    ASSERT_TRUE(other.initialize().ok());
+    Reply in = other.customLogin("id_gus", "pw_gus_secret");
+    ASSERT_TRUE(in.ok()) << in.status;
+    ASSERT_TRUE(other.storeTokens(in).ok());
+    EXPECT_TRUE(other.chat().blockedList().empty());
+    ASSERT_TRUE(other.chat().refreshBlocked());
+    EXPECT_EQ(other.chat().blockedList(), std::vector<std::string>{"hal2"});
 }
 
 namespace {
