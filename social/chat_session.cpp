@@ -27,6 +27,7 @@ std::string ChatSession::caption(const char* key, std::string_view value) {
 }
 
 void ChatSession::infoLine(ChatList& list, const std::string& text) {
+    ++revision_;
     ChatLine l;
     l.name = std::string(kInfoName);
     l.text = text;
@@ -39,6 +40,7 @@ void ChatSession::install() {
     chat.setNotices(caption("chat.notice.repeat"), caption("chat.notice.idle"));
     chat.setFilter(true, "*");
     chat.onParticipantList = [this](const std::vector<Participant>& list) {
+        ++revision_;
         participants_.clear();
         for (const auto& p : list)
             if (std::find(participants_.begin(), participants_.end(), p.nickname) == participants_.end())
@@ -46,11 +48,13 @@ void ChatSession::install() {
     };
     chat.onJoin = [this](const ChatError& e, const Participant& p) {
         if (e.category != ChatError::kSuccess) return;
+        ++revision_;
         if (!p.remote) client_.chat().setFilter(true, "*");
         if (std::find(participants_.begin(), participants_.end(), p.nickname) == participants_.end())
             participants_.push_back(p.nickname);
     };
     chat.onLeave = [this](const ChatError&, const Participant& p) {
+        ++revision_;
         participants_.erase(std::remove(participants_.begin(), participants_.end(), p.nickname),
                             participants_.end());
         if (!p.remote) {
@@ -62,6 +66,7 @@ void ChatSession::install() {
     };
     chat.onChat = [this](const ChatError& e, const Participant& from, const std::string& text) {
         if (e.category == ChatError::kSuccess) {
+            ++revision_;
             ChatLine l;
             l.sender = from.nickname;
             l.name = shownText(from.nickname);
@@ -81,6 +86,7 @@ void ChatSession::install() {
                      e.category == ChatError::kChatBan ? shownText(e.reason) : caption("chat.info.refused"));
             return;
         }
+        ++revision_;
         ChatLine l;
         l.whisper = true;
         l.text = shownText(text);
@@ -102,6 +108,7 @@ void ChatSession::start() {
             own_ = me.json["row"].value("nickname", std::string());
     }
     install();
+    refreshBlocked();
     backend::Reply st = client_.chat().status();
     open_ = open_ || (st.ok() && st.json.is_object() &&
                       st.json.value("/chatServerStatus/chatServer"_json_pointer, std::string()) == "y");
@@ -110,6 +117,7 @@ void ChatSession::start() {
 
 void ChatSession::refreshChannels() {
     if (!open_) return;
+    ++revision_;
     channels_.clear();
     backend::Reply r = client_.chat().channelList(ChannelType::Public);
     if (!r.ok() || !r.json.is_object() || !r.json["rows"].is_array()) return;
@@ -143,10 +151,12 @@ bool ChatSession::joinChannel(std::size_t index) {
     if (e.category != ChatError::kSuccess) return false;
     alias_ = n.alias;
     seats_ = n.seats;
+    ++revision_;
     return true;
 }
 
 void ChatSession::leave() {
+    ++revision_;
     client_.chat().leave(ChannelType::Public);
     autoJoined_ = false; // coming back to the panel joins again
 }
@@ -162,6 +172,11 @@ void ChatSession::block(const std::string& nickname) {
         infoLine(whisperLines,
                  ok ? caption("chat.info.blocked", shownText(nickname)) : caption("chat.info.noSuchName"));
     });
+}
+
+void ChatSession::refreshBlocked() {
+    client_.chat().refreshBlocked(); // on failure the device's copy stands
+    ++revision_;
 }
 
 void ChatSession::unblock(const std::string& nickname) {

@@ -45,6 +45,17 @@ class ChatSession {
     int seats() const { return seats_; }
     const std::vector<std::string>& participants() const { return participants_; }
     const std::string& ownNickname() const { return own_; }
+    // Goes up whenever anything shown changes (lines, members, channel, the channel list), so the
+    // screen redraws only then.
+    std::uint64_t revision() const { return revision_; }
+
+    // Blocking from the participant popup and the blocked list. The block follows the account; the
+    // device's copy of the list names the blocked players as they are called now.
+    void block(const std::string& nickname);
+    void unblock(const std::string& nickname);
+    bool isBlocked(const std::string& nickname) const { return client_.chat().isBlocked(nickname); }
+    std::vector<std::string> blockedList() const { return client_.chat().blockedList(); }
+    void refreshBlocked();
 
     ChatList publicLines, whisperLines;
 
@@ -52,8 +63,6 @@ class ChatSession {
     void install();
     void infoLine(ChatList& list, const std::string& text);
     std::string caption(const char* key, std::string_view value = {});
-    void block(const std::string& nickname);
-    void unblock(const std::string& nickname);
 
     eng::World& world_;
     backend::Client& client_;
@@ -63,6 +72,7 @@ class ChatSession {
     std::string alias_, own_;
     int seats_ = 0;
     std::vector<std::string> participants_;
+    std::uint64_t revision_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

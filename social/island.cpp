@@ -109,7 +109,18 @@ void Island::save() {
 
 void Island::load() {
     record_ = Vaultmere::Saver::of(world_).Load<Vaultmere::GuildSd>(kGuildSave);
-    if (record_.islandInit && !record_.islandIndate.empty()) sync();
+    if (record_.islandInit && !record_.islandIndate.empty()) {
+        sync();
+        return;
+    }
+    // No island on this phone (a new phone, a cleared save): the player's island row, if the server has
+    // one, is the island, and founding another would give the player two.
+    backend::Reply r = client_.readOwnRows(kGuildTable);
+    const auto rows = r.ok() ? backend::replyRows(r) : std::vector<backend::Json>{};
+    if (rows.empty()) return;
+    record_.islandIndate = backend::columnText(rows.front(), "inDate");
+    record_.islandInit = true; // saved with the row's values by sync()
+    if (record_.islandIndate.empty() || !sync()) record_ = Vaultmere::GuildSd{};
 }
 
 bool Island::sync() {

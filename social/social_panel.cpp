@@ -62,55 +62,149 @@ void setText(const eng::ObjectRef& o, const std::string& value, std::optional<en
         }
 }
 
+void setShown(const eng::ObjectRef& o, bool shown) {
+    if (eng::Object* obj = o.get()) obj->setActive(shown);
+}
+
 eng::Object& line(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 at, int font) {
     eng::Object& o = kit::text(parent, name, "", size, at, font, kInk);
     o.getComponent<eng::Text>()->align = eng::Text::Align::Left;
     return o;
 }
 
+// A tap area without a caption of its own (a chat line, a list row); the texts drawn on it are its
+// children or drawn after it.
+eng::Object& tapArea(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 at,
+                     eng::Color color, std::function<void()> action) {
+    eng::Object& b = kit::panel(parent, name, size, at, color, color.a > 0 ? "UI/bar" : "");
+    b.addComponent<eng::Button>().onClick->addListener(std::move(action));
+    return b;
+}
+
+// A dialog over the page: a dimmed backdrop that takes every tap, and its board.
+eng::Object& dialog(eng::Object& page, const std::string& name, eng::Vec2 boardSize, eng::Vec2 at,
+                    eng::ObjectRef& ref) {
+    eng::Object& back = kit::panel(page, name, {1080, 1370}, {0, 0}, eng::Color::rgb8(0, 0, 0, 170), "");
+    ref = back.ref();
+    eng::Object& board = kit::panel(back, "Box", boardSize, at, kPaper, "UI/panel");
+    back.setActive(false);
+    return board;
+}
+
+void buildChannelList(eng::Object& page, SocialPanel& p) {
+    eng::Object& box = dialog(page, "ChannelList", {960, 940}, {0, 0}, p.channelPanel);
+    caption(box, "Title", "chat.channelsTitle", {860, 80}, {0, 390}, 42, kTab);
+    for (int i = 0; i < kShownChannels; ++i) {
+        eng::Object& row = tapArea(box, "Row" + std::to_string(i), {880, 100}, {0, 260 - i * 115.f},
+                                   eng::Color::rgb8(88, 80, 104), [&p, i]() { p.pickChannel(i); });
+        p.channelRows[i] = row.ref();
+        p.channelAliases[i] = line(row, "Alias", {560, 80}, {-140, 0}, 36).ref();
+        p.channelCounts[i] = kit::text(row, "Count", "", {200, 80}, {300, 0}, 36, kInk).ref();
+    }
+    tapButton(box, "Back", "chat.back", {300, 90}, {0, -400}, kTab, [&p]() { p.closeChannels(); });
+}
+
+void buildParticipantPopup(eng::Object& page, SocialPanel& p) {
+    eng::Object& box = dialog(page, "UserPanel", {640, 560}, {0, 100}, p.userPanel);
+    p.userName = kit::text(box, "Nickname", "", {580, 80}, {0, 200}, 42, kTab).ref();
+    tapButton(box, "Whisper", "chat.whisper", {500, 90}, {0, 85}, kTab, [&p]() { p.whisperSelected(); });
+    eng::Object& block =
+        tapButton(box, "Block", "chat.block", {500, 90}, {0, -30}, kTab, [&p]() { p.blockSelected(); });
+    p.blockLabel = block.findChild("Label")->ref();
+    tapButton(box, "Close", "chat.close", {500, 90}, {0, -145}, kTab, [&p]() { p.closeParticipant(); });
+}
+
+void buildWhisperPanel(eng::Object& page, SocialPanel& p) {
+    eng::Object& box = dialog(page, "WhisperPanel", {960, 420}, {0, 0}, p.whisperPanel);
+    p.whisperTarget = kit::text(box, "Target", "", {880, 80}, {0, 130}, 40, kWhisperColor).ref();
+    p.whisperInput = inputField(box, "Input", "chat.hint", {620, 100}, {-150, 10}).ref();
+    tapButton(box, "Send", "chat.send", {240, 100}, {330, 10}, kTab, [&p]() { p.sendWhisper(); });
+    tapButton(box, "Close", "chat.close", {300, 90}, {0, -125}, kTab, [&p]() { p.closeWhisper(); });
+}
+
+void buildBlockedList(eng::Object& page, SocialPanel& p) {
+    eng::Object& box = dialog(page, "BlockedList", {960, 1040}, {0, 0}, p.blockedPanel);
+    caption(box, "Title", "chat.blockedTitle", {860, 80}, {0, 440}, 42, kTab);
+    caption(box, "Hint", "chat.blockedHint", {860, 60}, {0, 370}, 30, kInk);
+    for (int i = 0; i < kShownBlocked; ++i) {
+        eng::Object& row = tapArea(box, "Row" + std::to_string(i), {880, 90}, {0, 270 - i * 105.f},
+                                   eng::Color::rgb8(88, 80, 104), [&p, i]() { p.unblockRow(i); });
+        p.blockedRows[i] = row.ref();
+        p.blockedNames[i] = line(row, "Name", {820, 80}, {0, 0}, 36).ref();
+    }
+    p.blockedNone = caption(box, "None", "chat.blockedNone", {860, 80}, {0, 270}, 36, kInk).ref();
+    tapButton(box, "Close", "chat.close", {300, 90}, {0, -450}, kTab, [&p]() { p.closeBlocked(); });
+    tapButton(box, "Prev", "rank.prev", {240, 90}, {-320, -450}, kTab, [&p]() { p.pageBlocked(-1); });
+    tapButton(box, "Next", "rank.next", {240, 90}, {320, -450}, kTab, [&p]() { p.pageBlocked(1); });
+}
+
 void buildChatPage(eng::Object& page, SocialPanel& p) {
     kit::panel(page, "Cover", {1040, 100}, {0, 400}, kPaper, "UI/panel");
-    p.alias = line(page, "Alias", {560, 80}, {-200, 400}, 38).ref();
-    p.count = kit::text(page, "Count", "", {160, 80}, {180, 400}, 38, kInk).ref();
+    p.alias = line(page, "Alias", {300, 80}, {-350, 400}, 38).ref();
+    p.count = kit::text(page, "Count", "", {140, 80}, {-110, 400}, 38, kInk).ref();
+    tapButton(page, "ChannelsBtn", "chat.channels", {230, 86}, {95, 400}, kTab, [&p]() { p.openChannels(); });
     eng::Object& leave =
-        tapButton(page, "LeaveBtn", "chat.leave", {240, 90}, {390, 400}, kTab, [&p]() { p.leaveOrJoin(); });
+        tapButton(page, "LeaveBtn", "chat.leave", {230, 86}, {390, 400}, kTab, [&p]() { p.leaveOrJoin(); });
     p.leaveLabel = leave.findChild("Label")->ref();
     kit::panel(page, "PublicList", {1040, 660}, {0, 0}, kPaper, "UI/panel");
     for (int i = 0; i < kShownPublicLines; ++i) {
         const float y = 300 - i * 72.f;
+        tapArea(page, "Line" + std::to_string(i), {1000, 70}, {0, y}, eng::Color::rgb8(0, 0, 0, 0),
+                [&p, i]() { p.tapLine(false, i); });
         p.publicNames[i] = line(page, "Name" + std::to_string(i), {260, 66}, {-380, y}, 30).ref();
         p.publicTexts[i] = line(page, "Text" + std::to_string(i), {740, 66}, {120, y}, 30).ref();
     }
     kit::panel(page, "WhisperList", {1040, 230}, {-0, -460}, kPaper, "UI/panel");
-    for (int i = 0; i < kShownWhisperLines; ++i)
-        p.whisperTexts[i] =
-            line(page, "Whisper" + std::to_string(i), {1000, 66}, {0, -390 - i * 70.f}, 28).ref();
+    for (int i = 0; i < kShownWhisperLines; ++i) {
+        const float y = -390 - i * 70.f;
+        tapArea(page, "WhisperLine" + std::to_string(i), {760, 68}, {-120, y}, eng::Color::rgb8(0, 0, 0, 0),
+                [&p, i]() { p.tapLine(true, i); });
+        p.whisperTexts[i] = line(page, "Whisper" + std::to_string(i), {740, 66}, {-120, y}, 28).ref();
+    }
+    tapButton(page, "BlockedBtn", "chat.blockedBtn", {230, 80}, {390, -400}, kTab,
+              [&p]() { p.openBlocked(); });
     p.input = inputField(page, "Input", "chat.hint", {780, 100}, {-120, -630}).ref();
     tapButton(page, "SendBtn", "chat.send", {240, 100}, {400, -630}, kTab, [&p]() { p.sendTyped(); });
+    buildChannelList(page, p);
+    buildParticipantPopup(page, p);
+    buildWhisperPanel(page, p);
+    buildBlockedList(page, p);
 }
 
 void buildRankPage(eng::Object& page, SocialPanel& p) {
-    caption(page, "RankTitle", "rank.title", {900, 70}, {0, 420}, 40, kTab);
-    kit::panel(page, "myrank", {1040, 110}, {0, 320}, kPaper, "UI/panel");
-    caption(page, "MineLabel", "rank.mine", {240, 80}, {-380, 320}, 34, kTab);
-    p.myName = line(page, "name", {380, 80}, {-40, 320}, 34).ref();
-    p.myScore = kit::text(page, "ThumbsUp", "", {180, 80}, {250, 320}, 34, kInk).ref();
-    p.myPlace = kit::text(page, "Rank", "", {180, 80}, {430, 320}, 34, kInk).ref();
+    caption(page, "RankTitle", "rank.title", {900, 70}, {0, 440}, 40, kTab);
+    kit::panel(page, "myrank", {1040, 100}, {0, 350}, kPaper, "UI/panel");
+    caption(page, "MineLabel", "rank.mine", {240, 80}, {-380, 350}, 34, kTab);
+    p.myName = line(page, "name", {380, 80}, {-40, 350}, 34).ref();
+    p.myScore = kit::text(page, "ThumbsUp", "", {180, 80}, {250, 350}, 34, kInk).ref();
+    p.myPlace = kit::text(page, "Rank", "", {180, 80}, {430, 350}, 34, kInk).ref();
+    p.myNo = caption(page, "no", "rank.no", {380, 80}, {-40, 350}, 34, kInk).ref();
+    // The three first places, each in its own area above the list.
+    const char* areas[3] = {"FirstRanker", "SecondRanker", "ThirdRanker"};
+    const eng::Color medals[3] = {eng::Color::rgb8(242, 193, 78), eng::Color::rgb8(197, 204, 214),
+                                  eng::Color::rgb8(205, 127, 50)};
+    for (int i = 0; i < 3; ++i) {
+        eng::Object& area =
+            kit::panel(page, areas[i], {330, 130}, {-350 + i * 350.f, 220}, kPaper, "UI/panel");
+        p.topPlaces[i] = kit::text(area, "Place", "", {300, 40}, {0, 38}, 28, medals[i]).ref();
+        p.topNames[i] = kit::text(area, "name", "", {300, 44}, {0, -2}, 32, kInk).ref();
+        p.topScores[i] = kit::text(area, "ThumbsUp", "", {300, 40}, {0, -40}, 28, kInk).ref();
+    }
     for (int i = 0; i < kShownRankRows; ++i) {
-        const float y = 200 - i * 80.f;
+        const float y = 110 - i * 70.f;
         p.rankRows[i] =
-            kit::panel(page, "ranker" + std::to_string(i), {1040, 72}, {0, y}, kRankColors[i % 2], "UI/bar")
+            kit::panel(page, "ranker" + std::to_string(i), {1040, 64}, {0, y}, kRankColors[i % 2], "UI/bar")
                 .ref();
         p.rankPlaces[i] =
-            kit::text(page, "Rank" + std::to_string(i), "", {180, 70}, {-420, y}, 32, kPaper).ref();
-        eng::Object& name = line(page, "name" + std::to_string(i), {520, 70}, {-40, y}, 32);
+            kit::text(page, "Rank" + std::to_string(i), "", {180, 62}, {-420, y}, 32, kPaper).ref();
+        eng::Object& name = line(page, "name" + std::to_string(i), {520, 62}, {-40, y}, 32);
         name.getComponent<eng::Text>()->color = kPaper;
         p.rankNames[i] = name.ref();
         p.rankScores[i] =
-            kit::text(page, "ThumbsUp" + std::to_string(i), "", {220, 70}, {380, y}, 32, kPaper).ref();
+            kit::text(page, "ThumbsUp" + std::to_string(i), "", {220, 62}, {380, y}, 32, kPaper).ref();
     }
-    tapButton(page, "Prev", "rank.prev", {300, 90}, {-200, -630}, kTab, [&p]() { p.pageRanking(-1); });
-    tapButton(page, "Next", "rank.next", {300, 90}, {200, -630}, kTab, [&p]() { p.pageRanking(1); });
+    tapButton(page, "Prev", "rank.prev", {300, 90}, {-200, -620}, kTab, [&p]() { p.pageRanking(-1); });
+    tapButton(page, "Next", "rank.next", {300, 90}, {200, -620}, kTab, [&p]() { p.pageRanking(1); });
 }
 
 void buildIslandPage(eng::Object& page, SocialPanel& p) {
@@ -120,8 +214,8 @@ void buildIslandPage(eng::Object& page, SocialPanel& p) {
     for (std::size_t i = 0; i < kTribes.size(); ++i) {
         const std::string tribe = kTribes[i];
         const float x = -390 + static_cast<float>(i) * 260;
-        kit::panel(found, "Model" + tribe, {200, 200}, {x, 170}, eng::Color::rgb8(255, 255, 255),
-                   "Castle/" + tribe);
+        kit::panel(found, "Model" + tribe, {220, 200}, {x, 170}, eng::Color::rgb8(255, 255, 255),
+                   "Island/" + tribe);
         tapButton(found, tribe, "island.tribe." + tribe, {240, 90}, {x, 20}, kTab,
                   [&p, tribe]() { p.chooseTribe(tribe); });
     }
@@ -132,7 +226,7 @@ void buildIslandPage(eng::Object& page, SocialPanel& p) {
     p.islandPage = main.ref();
     p.islandName = kit::text(main, "IslandName", "", {800, 80}, {0, 370}, 44, kTab).ref();
     p.islandModel =
-        kit::panel(main, "Island", {280, 280}, {0, 170}, eng::Color::rgb8(255, 255, 255), "Castle/HUMAN")
+        kit::panel(main, "Island", {340, 280}, {0, 170}, eng::Color::rgb8(255, 255, 255), "Island/HUMAN")
             .ref();
     for (std::size_t i = 0; i < kResourceNames.size(); ++i) {
         const float y = -20 - static_cast<float>(i) * 100;
@@ -171,6 +265,7 @@ void SocialPanel::showPage(int page) {
     if (page == 2 && island_) {
         islandClock_ = island_->serverNow();
         islandShownAt_ = world().time();
+        islandDrawnAt_ = -1;
     }
 }
 
@@ -181,6 +276,7 @@ void SocialPanel::sendTyped() {
     if (typed.empty() || eng::utf8::utf16Units(typed) > kMaxChatUnits) return; // kept for the player to cut
     field->setText("");
     chat_->submit(typed);
+    nextPoll_ = 0; // the line comes back at once
 }
 
 void SocialPanel::leaveOrJoin() {
@@ -189,11 +285,152 @@ void SocialPanel::leaveOrJoin() {
         chat_->leave();
     else
         chat_->refreshChannels();
+    nextPoll_ = 0;
 }
+
+// --- chat dialogs ---------------------------------------------------------------------------------
+
+void SocialPanel::openChannels() {
+    if (!chat_) return;
+    chat_->refreshChannels();
+    drawChannels();
+    setShown(channelPanel, true);
+}
+
+void SocialPanel::drawChannels() {
+    const auto& list = chat_->channels();
+    const eng::Color full = eng::Color::rgb8(218, 75, 75);
+    for (int i = 0; i < kShownChannels; ++i) {
+        eng::Object* row = channelRows[i].get();
+        if (!row) continue;
+        const bool shown = static_cast<std::size_t>(i) < list.size();
+        row->setActive(shown);
+        if (!shown) continue;
+        const ChannelNode& n = list[static_cast<std::size_t>(i)];
+        const bool mine = chat_->joined() && n.alias == chat_->alias();
+        setText(channelAliases[i], n.alias, mine ? kOwnColor : kInk);
+        setText(channelCounts[i],
+                Vaultmere::formatCaptionFor(world(), "chat.members",
+                                            {std::to_string(n.members), std::to_string(n.seats)}),
+                mine       ? kOwnColor
+                : n.full() ? full
+                           : kInk);
+    }
+}
+
+void SocialPanel::pickChannel(int row) {
+    if (!chat_ || row < 0 || static_cast<std::size_t>(row) >= chat_->channels().size()) return;
+    const ChannelNode& n = chat_->channels()[static_cast<std::size_t>(row)];
+    if (chat_->joined() && n.alias == chat_->alias()) return closeChannels(); // back to the cover
+    if (n.full()) return;                                                     // no seat: nothing
+    if (!chat_->joinChannel(static_cast<std::size_t>(row))) return;
+    nextPoll_ = 0;
+    closeChannels();
+}
+
+void SocialPanel::closeChannels() {
+    setShown(channelPanel, false);
+}
+
+void SocialPanel::tapLine(bool whisperList, int row) {
+    const std::string& sender = whisperList ? whisperSenders_[row] : publicSenders_[row];
+    if (!sender.empty()) openParticipant(sender);
+}
+
+void SocialPanel::openParticipant(const std::string& nickname) {
+    if (!chat_ || nickname.empty()) return;
+    selected_ = nickname;
+    setText(userName, shownText(nickname));
+    if (eng::Object* l = blockLabel.get())
+        Vaultmere::captionLabel(*l, chat_->isBlocked(nickname) ? "chat.unblock" : "chat.block");
+    setShown(userPanel, true);
+}
+
+void SocialPanel::whisperSelected() {
+    const std::string nick = selected_;
+    closeParticipant();
+    openWhisper(nick);
+}
+
+void SocialPanel::blockSelected() {
+    const std::string nick = selected_;
+    closeParticipant();
+    if (!chat_ || nick.empty()) return;
+    if (chat_->isBlocked(nick))
+        chat_->unblock(nick);
+    else
+        chat_->block(nick);
+}
+
+void SocialPanel::closeParticipant() {
+    setShown(userPanel, false);
+}
+
+void SocialPanel::openWhisper(const std::string& nickname) {
+    whisperTo_ = nickname;
+    setText(whisperTarget, Vaultmere::formatCaptionFor(world(), "chat.whisperTo", {shownText(nickname)}));
+    setShown(whisperPanel, true);
+}
+
+void SocialPanel::sendWhisper() {
+    auto* field = whisperInput.get() ? whisperInput->getComponent<eng::InputField>() : nullptr;
+    if (!field || !chat_) return;
+    const std::string typed = field->text();
+    if (typed.empty() || eng::utf8::utf16Units(typed) > kMaxChatUnits) return;
+    field->setText("");
+    chat_->submit(typed, whisperTo_);
+    nextPoll_ = 0;
+}
+
+void SocialPanel::closeWhisper() {
+    setShown(whisperPanel, false);
+}
+
+void SocialPanel::openBlocked() {
+    if (!chat_) return;
+    blockedPage_ = 0;
+    chat_->refreshBlocked();
+    drawBlocked();
+    setShown(blockedPanel, true);
+}
+
+void SocialPanel::drawBlocked() {
+    blockedShown_ = chat_->blockedList();
+    const int pages =
+        std::max<int>(1, (static_cast<int>(blockedShown_.size()) + kShownBlocked - 1) / kShownBlocked);
+    blockedPage_ = std::clamp(blockedPage_, 0, pages - 1);
+    for (int i = 0; i < kShownBlocked; ++i) {
+        const auto at = static_cast<std::size_t>(blockedPage_ * kShownBlocked + i);
+        const bool shown = at < blockedShown_.size();
+        setShown(blockedRows[i], shown);
+        if (shown) setText(blockedNames[i], shownText(blockedShown_[at]));
+    }
+    if (eng::Object* none = blockedNone.get()) none->setActive(blockedShown_.empty());
+}
+
+void SocialPanel::unblockRow(int row) {
+    const auto at = static_cast<std::size_t>(blockedPage_ * kShownBlocked + row);
+    if (!chat_ || row < 0 || at >= blockedShown_.size()) return;
+    chat_->unblock(blockedShown_[at]);
+    drawBlocked();
+}
+
+void SocialPanel::pageBlocked(int delta) {
+    if (!chat_) return;
+    blockedPage_ += delta;
+    drawBlocked();
+}
+
+void SocialPanel::closeBlocked() {
+    setShown(blockedPanel, false);
+}
+
+// --- ranking and island ---------------------------------------------------------------------------
 
 void SocialPanel::openRanking() {
     if (rank_ || !backend::hasClient(world())) return; // read once per lobby visit
     rank_ = loadRankBoard(backend::client(world()));
+    rankDrawn_.reset();
 }
 
 void SocialPanel::foundIsland() {
@@ -208,21 +445,53 @@ void SocialPanel::collectMine() {
     if (!island_ || !islandClock_) return;
     const auto now = *islandClock_ + static_cast<std::int64_t>((world().time() - islandShownAt_) * 1000);
     island_->collectMine(now);
+    islandDrawnAt_ = -1;
+}
+
+bool SocialPanel::chatPageShown() {
+    eng::Object* chatPage = pages[0].get();
+    return chatPage && chatPage->activeInHierarchy();
 }
 
 void SocialPanel::update() {
     if (!chat_) return;
-    chat_->poll();
-    eng::Object* chatPage = pages[0].get();
-    if (chatPage && chatPage->activeInHierarchy() && world().input().keyDown(eng::Key::Back) &&
-        chat_->joined())
-        chat_->leave();
-    if (chatPage && chatPage->activeInHierarchy()) drawChat();
-    if (pages[1].get() && pages[1]->activeInHierarchy()) drawRanking();
-    if (pages[2].get() && pages[2]->activeInHierarchy()) drawIsland();
+    const float now = world().time();
+    if (now >= nextPoll_) {
+        chat_->poll();
+        nextPoll_ = now + kChatPollSeconds;
+    }
+    if (chatPageShown() && world().input().keyDown(eng::Key::Back)) {
+        // The back key closes an open dialog first; on the bare chat page it leaves the channel.
+        bool closed = false;
+        for (const eng::ObjectRef* d : {&channelPanel, &userPanel, &whisperPanel, &blockedPanel})
+            if (eng::Object* o = d->get(); o && o->activeSelf()) {
+                o->setActive(false);
+                closed = true;
+            }
+        if (!closed && chat_->joined()) {
+            chat_->leave();
+            nextPoll_ = 0;
+        }
+    }
+    const int language = static_cast<int>(Vaultmere::languageOf(world()));
+    if (chatPageShown() && chatDrawn_ != std::make_pair(chat_->revision(), language)) {
+        chatDrawn_ = std::make_pair(chat_->revision(), language);
+        drawChat();
+    }
+    if (pages[1].get() && pages[1]->activeInHierarchy() &&
+        rankDrawn_ != std::make_pair(rankPage_, language)) {
+        rankDrawn_ = std::make_pair(rankPage_, language);
+        drawRanking();
+    }
+    if (pages[2].get() && pages[2]->activeInHierarchy() &&
+        (islandDrawnAt_ < 0 || now - islandDrawnAt_ >= kIslandRedrawSeconds)) {
+        islandDrawnAt_ = now;
+        drawIsland();
+    }
 }
 
 void SocialPanel::drawChat() {
+    ++chatDraws_;
     eng::World& w = world();
     const bool in = chat_->joined();
     setText(alias, in ? chat_->alias() : Vaultmere::captionFor(w, "chat.noChannel"));
@@ -231,10 +500,12 @@ void SocialPanel::drawChat() {
                      w, "chat.members", {std::to_string(chat_->members()), std::to_string(chat_->seats())})
                : "");
     if (eng::Object* l = leaveLabel.get()) Vaultmere::captionLabel(*l, in ? "chat.leave" : "chat.join");
+    if (!in) closeParticipant(); // the player's own leave closes the popup
     const auto& lines = chat_->publicLines.lines();
     const std::size_t first = lines.size() > kShownPublicLines ? lines.size() - kShownPublicLines : 0;
     for (int i = 0; i < kShownPublicLines; ++i) {
         const std::size_t k = first + static_cast<std::size_t>(i);
+        publicSenders_[i].clear();
         if (k >= lines.size()) {
             setText(publicNames[i], "");
             setText(publicTexts[i], "");
@@ -244,11 +515,13 @@ void SocialPanel::drawChat() {
         const eng::Color c = l.info ? kInfoColor : l.own ? kOwnColor : kInk;
         setText(publicNames[i], Vaultmere::formatCaptionFor(w, "chat.name", {l.name}), c);
         setText(publicTexts[i], l.text, c);
+        if (!l.info && !l.own) publicSenders_[i] = l.sender;
     }
     const auto& wl = chat_->whisperLines.lines();
     const std::size_t wfirst = wl.size() > kShownWhisperLines ? wl.size() - kShownWhisperLines : 0;
     for (int i = 0; i < kShownWhisperLines; ++i) {
         const std::size_t k = wfirst + static_cast<std::size_t>(i);
+        whisperSenders_[i].clear();
         if (k >= wl.size()) {
             setText(whisperTexts[i], "");
             continue;
@@ -256,21 +529,33 @@ void SocialPanel::drawChat() {
         const ChatLine& l = wl[k];
         setText(whisperTexts[i], Vaultmere::formatCaptionFor(w, "chat.name", {l.name}) + " " + l.text,
                 l.info ? kInfoColor : kWhisperColor);
+        if (!l.info) whisperSenders_[i] = l.sender; // only received whispers carry a sender
     }
+    if (eng::Object* b = blockedPanel.get(); b && b->activeSelf()) drawBlocked();
 }
 
 void SocialPanel::drawRanking() {
     eng::World& w = world();
     const RankBoard empty;
     const RankBoard& board = rank_ ? *rank_ : empty;
+    const auto place = [&w](std::int64_t n) {
+        return Vaultmere::formatCaptionFor(w, "rank.place", {std::to_string(n)});
+    };
+    // Without an own row only "no" shows.
+    for (const auto* o : {&myName, &myScore, &myPlace})
+        if (eng::Object* obj = o->get()) obj->setActive(board.own.has_value());
+    if (eng::Object* no = myNo.get()) no->setActive(!board.own);
     if (board.own) {
         setText(myName, board.own->nickname);
         setText(myScore, std::to_string(board.own->score));
-        setText(myPlace, Vaultmere::formatCaptionFor(w, "rank.place", {std::to_string(board.own->rank)}));
-    } else {
-        setText(myName, Vaultmere::captionFor(w, "rank.no"));
-        setText(myScore, "");
-        setText(myPlace, "");
+        setText(myPlace, place(board.own->rank));
+    }
+    for (int i = 0; i < 3; ++i) {
+        setText(topPlaces[i], place(i + 1));
+        const bool has = static_cast<std::size_t>(i) < board.top.size();
+        setText(topNames[i], has ? board.top[static_cast<std::size_t>(i)].nickname
+                                 : Vaultmere::captionFor(w, "rank.noData"));
+        setText(topScores[i], has ? std::to_string(board.top[static_cast<std::size_t>(i)].score) : "");
     }
     const auto lines = rankLines(board);
     for (int i = 0; i < kShownRankRows; ++i) {
@@ -279,8 +564,7 @@ void SocialPanel::drawRanking() {
         // The top hundred in the red pair of colours, the places after it in the blue pair.
         if (eng::Object* row = rankRows[i].get())
             row->getComponent<eng::Image>()->color = kRankColors[(at < kRankTopCount ? 0 : 2) + at % 2];
-        const std::string place = Vaultmere::formatCaptionFor(w, "rank.place", {std::to_string(l.place)});
-        setText(rankPlaces[i], place);
+        setText(rankPlaces[i], place(l.place));
         setText(rankNames[i], l.row ? l.row->nickname : Vaultmere::captionFor(w, "rank.noData"));
         setText(rankScores[i],
                 l.row ? std::to_string(l.row->score) : Vaultmere::captionFor(w, "rank.noData"));
@@ -300,7 +584,7 @@ void SocialPanel::drawIsland() {
     setText(islandName, rec.islandName);
     if (eng::Object* model = islandModel.get())
         if (auto* img = model->getComponent<eng::Image>())
-            if (validTribe(rec.islandTribe)) img->sprite = "Castle/" + rec.islandTribe;
+            if (validTribe(rec.islandTribe)) img->sprite = "Island/" + rec.islandTribe;
     const std::int64_t now =
         islandClock_ ? *islandClock_ + static_cast<std::int64_t>((world().time() - islandShownAt_) * 1000)
                      : 0;
@@ -322,9 +606,11 @@ void installSocialPanel(eng::World& world) {
         eng::Object& monitor = w.createObject("chatMonitor", &canvas);
         auto& panel = monitor.addComponent<SocialPanel>();
         const char* tabs[] = {"chat.tab.chat", "chat.tab.rank", "chat.tab.island"};
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 3; ++i)
             tapButton(*social, std::string("Tab") + std::to_string(i), tabs[i], {320, 90},
                       {-340 + i * 340.f, kTabsY}, kTab, [&panel, i]() { panel.showPage(i); });
+        // The pages after every tab, so that a page's dialogs cover the tabs too.
+        for (int i = 0; i < 3; ++i) {
             eng::Object& page = w.createObject(std::string("Page") + std::to_string(i), social);
             page.addComponent<eng::RectTransform>().stretch();
             panel.pages[i] = page.ref();

@@ -1,6 +1,8 @@
 // The lobby's social panel: three pages under the "Social" navigation button — the channel chat, the
 // thumbs-up ranking and the guild island. The chat monitor (the object "chatMonitor", started at the end
-// of the lobby's boot) owns the chat session, polls it every frame and redraws the pages' texts.
+// of the lobby's boot) owns the chat session, polls it on an interval and redraws the pages' texts when
+// what they show has changed. The chat page has four dialogs of its own: the channel list, the
+// participant popup (whisper, block or unblock another player), the whisper panel and the blocked list.
 #pragma once
 
 #include <memory>
@@ -16,6 +18,14 @@ namespace social {
 inline constexpr int kShownPublicLines = 9;
 inline constexpr int kShownWhisperLines = 3;
 inline constexpr int kShownRankRows = 10;
+inline constexpr int kShownChannels = 6;
+inline constexpr int kShownBlocked = 7;
+// How often the chat asks the back end for new lines. Half a second reads as live to a player typing,
+// and costs the service two requests a second per player in the lobby instead of one per frame. The
+// player's own line asks at once, so what they send never waits on the interval.
+inline constexpr float kChatPollSeconds = 0.5f;
+// The island's counts move in whole minutes; once a second is plenty to keep them current.
+inline constexpr float kIslandRedrawSeconds = 1.f;
 
 class SocialPanel : public eng::Component {
   public:
@@ -31,15 +41,39 @@ class SocialPanel : public eng::Component {
     void foundIsland();
     void collectMine();
 
+    // Chat dialogs.
+    void openChannels();
+    void pickChannel(int row);
+    void closeChannels();
+    void tapLine(bool whisperList, int row); // another player's line opens the participant popup
+    void openParticipant(const std::string& nickname);
+    void whisperSelected();
+    void blockSelected();
+    void closeParticipant();
+    void openWhisper(const std::string& nickname);
+    void sendWhisper();
+    void closeWhisper();
+    void openBlocked();
+    void unblockRow(int row);
+    void pageBlocked(int delta); // seven names a page
+    void closeBlocked();
+
     ChatSession* chat() { return chat_.get(); }
     Island* island() { return island_.get(); }
     const std::optional<RankBoard>& ranking() const { return rank_; }
+    int chatDraws() const { return chatDraws_; } // times the chat page's texts were redrawn
 
     eng::ObjectRef pages[3];
     eng::ObjectRef alias, count, leaveLabel, input;
     eng::ObjectRef publicNames[kShownPublicLines], publicTexts[kShownPublicLines];
     eng::ObjectRef whisperTexts[kShownWhisperLines];
-    eng::ObjectRef myName, myScore, myPlace;
+    eng::ObjectRef channelPanel, channelRows[kShownChannels], channelAliases[kShownChannels],
+        channelCounts[kShownChannels];
+    eng::ObjectRef userPanel, userName, blockLabel;
+    eng::ObjectRef whisperPanel, whisperTarget, whisperInput;
+    eng::ObjectRef blockedPanel, blockedRows[kShownBlocked], blockedNames[kShownBlocked], blockedNone;
+    eng::ObjectRef myName, myScore, myPlace, myNo;
+    eng::ObjectRef topPlaces[3], topNames[3], topScores[3];
     eng::ObjectRef rankRows[kShownRankRows];
     eng::ObjectRef rankNames[kShownRankRows], rankScores[kShownRankRows], rankPlaces[kShownRankRows];
     eng::ObjectRef foundPage, islandPage, islandName, islandModel, nameField;
@@ -48,8 +82,11 @@ class SocialPanel : public eng::Component {
   private:
     void start();
     void drawChat();
+    void drawChannels();
+    void drawBlocked();
     void drawRanking();
     void drawIsland();
+    bool chatPageShown();
     bool started_ = false;
     std::unique_ptr<ChatSession> chat_;
     std::unique_ptr<Island> island_;
@@ -58,6 +95,17 @@ class SocialPanel : public eng::Component {
     int rankPage_ = 0;
     std::optional<std::int64_t> islandClock_; // server time when the island page was shown
     float islandShownAt_ = 0;
+    float nextPoll_ = 0;
+    // What the chat page shows: drawn again when the session's revision or the language changes.
+    std::optional<std::pair<std::uint64_t, int>> chatDrawn_;
+    int chatDraws_ = 0;
+    std::optional<std::pair<int, int>> rankDrawn_; // page and language
+    float islandDrawnAt_ = -1;
+    // The senders of the lines now on screen (empty: the line opens nothing).
+    std::string publicSenders_[kShownPublicLines], whisperSenders_[kShownWhisperLines];
+    std::string selected_, whisperTo_;
+    std::vector<std::string> blockedShown_;
+    int blockedPage_ = 0;
 };
 
 // Adds the social panel and the chat monitor to the lobby of this World.

@@ -10,24 +10,31 @@
 #include "records/captions.h"
 #include "records/records.h"
 #include "records/saver.h"
+#include "services/backend/fault_service.h"
 #include "services/backend/world_client.h"
 #include "services/backend_fixture.h"
 #include "social/social_panel.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class SocialScreen : public betest::BackendTest {
   protected:
-    void start(Vaultmere::Language language) {
+    // The lobby of a signed-in player (`sameAccount`: the one of the last start, as after a restart);
+    // `beforeLobby` runs on the new World before the lobby loads.
+    void start(Vaultmere::Language language, bool sameAccount = false,
+               const std::function<void(eng::World&)>& beforeLobby = {}) {
         world = std::make_unique<eng::World>();
         eng::World& w = *world;
-        backend::Client& c = backend::attach(w, *service);
+        counted = std::make_unique<backend::FaultService>(*service);
+        backend::Client& c = backend::attach(w, *counted);
         ASSERT_TRUE(c.initialize().ok());
         const bool ko = language == Vaultmere::Language::Korean;
         const std::string nick = ko ? "미나" : "Mina";
-        const std::string id = "id_social_" + std::to_string(++players);
+        const std::string id = "id_social_" + std::to_string(sameAccount ? players : ++players);
         backend::Reply up = c.customLogin(id, "pw_social_secret");
         if (!up.ok()) up = c.customSignUp(id, "pw_social_secret");
         ASSERT_TRUE(up.ok()) << up.status;
@@ -40,6 +47,7 @@ class SocialScreen : public betest::BackendTest {
         ASSERT_TRUE(c.updateRank("userInfo", "thumbUp", g.userInfoIndate, 75).ok());
         ASSERT_TRUE(Vaultmere::Saver::of(w).Save(g, "gameData"));
         Vaultmere::setLanguage(w, language);
+        if (beforeLobby) beforeLobby(w);
         social::installSocialPanel(w);
         tt::registerLobby(w);
         w.loadScene(tt::kLobbyScene);
@@ -53,7 +61,9 @@ class SocialScreen : public betest::BackendTest {
     void TearDown() override {
         screen.reset();
         world.reset();
+        counted.reset();
         ben.client.reset();
+        cat.client.reset();
         BackendTest::TearDown();
     }
     eng::Object& ui(const std::string& path) {
@@ -65,13 +75,29 @@ class SocialScreen : public betest::BackendTest {
         return eng::testkit::textAt(*world, "LobbyCanvas/Scaler/Main/Sub5/Scaler/" + path);
     }
     eng::Object& social(const std::string& path) { return ui("Main/Sub5/Scaler/" + path); }
+    social::SocialPanel& panel() {
+        return *eng::testkit::objectAt(*world, "LobbyCanvas/chatMonitor")
+                    ->getComponent<social::SocialPanel>();
+    }
     void type(const std::string& field, const std::string& line) {
         screen->click(social(field));
         screen->typeText(line);
     }
 
+    // Long enough for the chat's next poll to bring in what others said.
+    void untilPolled() { screen->frames(static_cast<int>(social::kChatPollSeconds * 60) + 2); }
+    // Ben in the channel the player was put in.
+    backend::Chat& benJoins() {
+        if (!ben.client) ben = makePlayer("ben");
+        backend::Chat& other = ben.client->chat();
+        const auto rows = other.channelList(backend::ChannelType::Public).json["rows"];
+        EXPECT_EQ(other.join(backend::ChannelType::Public, "embedded", 0, rows[0]["uuid"]).category, 0);
+        return other;
+    }
+
     int players = 0;
-    betest::Player ben;
+    std::unique_ptr<backend::FaultService> counted; // the player's calls, counted on the way through
+    betest::Player ben, cat;
     std::unique_ptr<eng::World> world;
     std::unique_ptr<front::ScreenSession> screen;
 };
@@ -82,18 +108,16 @@ TEST_F(SocialScreen, ChatWithAnotherPlayerInBothLanguages) {
         const bool ko = language == Vaultmere::Language::Korean;
         now += std::chrono::seconds(11); // a fresh window of lines for ben
         start(language);
-        if (!ben.client) ben = makePlayer("ben");
-        backend::Chat& other = ben.client->chat();
+        backend::Chat& other = benJoins();
         const auto rows = other.channelList(backend::ChannelType::Public).json["rows"];
-        ASSERT_EQ(other.join(backend::ChannelType::Public, "embedded", 0, rows[0]["uuid"]).category, 0);
-        screen->frames(2);
+        untilPolled();
         EXPECT_EQ(text("Page0/Count"), "2/" + std::to_string(rows[0]["maxUserCount"].get<int>()));
 
         other.send(backend::ChannelType::Public, ko ? "안녕 미나" : "hi Mina");
         type("Page0/Input", ko ? "반가워" : "hello ben");
         screen->click(social("Page0/SendBtn"));
         other.send(backend::ChannelType::Public, "<color=red>red?</color>");
-        screen->frames(2);
+        untilPolled();
         EXPECT_EQ(text("Page0/Name0"), "[ben]");
         EXPECT_EQ(text("Page0/Text0"), ko ? "안녕 미나" : "hi Mina");
         EXPECT_EQ(text("Page0/Text1"), ko ? "반가워" : "hello ben");
@@ -119,7 +143,7 @@ TEST_F(SocialScreen, ChatWithAnotherPlayerInBothLanguages) {
                   "[info] " +
                       Vaultmere::formatCaption(Vaultmere::caption("chat.info.blocked", language), {"ben"}));
         other.send(backend::ChannelType::Public, "still there?");
-        screen->frames(2);
+        untilPolled();
         EXPECT_EQ(text("Page0/Text3"), "");
 
         // The back key leaves the channel on the chat page only (the lobby's quit dialog opens as
@@ -148,6 +172,185 @@ TEST_F(SocialScreen, ChatWithAnotherPlayerInBothLanguages) {
     }
 }
 
+// The chat asks the back end on an interval, not every frame, and the page's texts are set again only
+// when a line comes in; the ranking and island pages make no calls of their own while they stay open.
+TEST_F(SocialScreen, ChatPollsOnAnIntervalAndRedrawsOnlyForNewLines) {
+    start(Vaultmere::Language::English);
+    backend::Chat& other = benJoins();
+    untilPolled();
+    const int draws = panel().chatDraws();
+    const std::size_t calls = counted->requests().size();
+    const int polls = counted->calls(backend::op::kChatPoll);
+    screen->frames(600); // ten seconds of a quiet channel
+    const int quiet = counted->calls(backend::op::kChatPoll) - polls;
+    EXPECT_GE(quiet, 18);
+    EXPECT_LE(quiet, 21);
+    EXPECT_EQ(counted->requests().size() - calls, static_cast<std::size_t>(quiet)); // nothing but polls
+    EXPECT_EQ(panel().chatDraws(), draws);
+
+    other.send(backend::ChannelType::Public, "anyone?");
+    untilPolled();
+    EXPECT_EQ(text("Page0/Text0"), "anyone?");
+    EXPECT_EQ(panel().chatDraws(), draws + 1);
+
+    for (const char* tab : {"Tab1", "Tab2"}) {
+        screen->click(social(tab));
+        screen->frames(2);
+        const std::size_t before = counted->requests().size();
+        const int pollsBefore = counted->calls(backend::op::kChatPoll);
+        screen->frames(300);
+        EXPECT_EQ(counted->requests().size() - before,
+                  static_cast<std::size_t>(counted->calls(backend::op::kChatPoll) - pollsBefore))
+            << tab;
+    }
+}
+
+// Another player's line opens the participant popup: a whisper from there reaches him and nobody else,
+// blocking him hides his lines, and the blocked list unblocks him with a tap.
+TEST_F(SocialScreen, ParticipantPopupWhisperAndBlockedList) {
+    for (auto language : {Vaultmere::Language::English, Vaultmere::Language::Korean}) {
+        SCOPED_TRACE(std::string(Vaultmere::languageName(language)));
+        const bool ko = language == Vaultmere::Language::Korean;
+        const std::string me = ko ? "미나" : "Mina";
+        now += std::chrono::seconds(11);
+        start(language);
+        backend::Chat& other = benJoins();
+        if (!cat.client) cat = makePlayer("cat");
+        backend::Chat& third = cat.client->chat();
+        const auto rows = third.channelList(backend::ChannelType::Public).json["rows"];
+        ASSERT_EQ(third.join(backend::ChannelType::Public, "embedded", 0, rows[0]["uuid"]).category, 0);
+        std::vector<std::string> benHeard, catHeard;
+        other.onWhisper = [&](const backend::ChatError&, const backend::Participant& from,
+                              const backend::Participant&,
+                              const std::string& t) { benHeard.push_back(from.nickname + ": " + t); };
+        third.onWhisper = [&](const backend::ChatError&, const backend::Participant& from,
+                              const backend::Participant&,
+                              const std::string& t) { catHeard.push_back(from.nickname + ": " + t); };
+        other.send(backend::ChannelType::Public, ko ? "눌러 봐" : "tap me");
+        untilPolled();
+        ASSERT_EQ(text("Page0/Name0"), "[ben]");
+
+        screen->click(social("Page0/Line0"));
+        ASSERT_TRUE(social("Page0/UserPanel").activeInHierarchy());
+        EXPECT_EQ(text("Page0/UserPanel/Box/Nickname"), "ben");
+        EXPECT_EQ(text("Page0/UserPanel/Box/Block/Label"), Vaultmere::caption("chat.block", language));
+        EXPECT_EQ(front::describe(screen->check({}, ko ? "social-popup-ko.png" : "social-popup.png")), "");
+
+        screen->click(social("Page0/UserPanel/Box/Whisper"));
+        EXPECT_FALSE(social("Page0/UserPanel").activeInHierarchy());
+        ASSERT_TRUE(social("Page0/WhisperPanel").activeInHierarchy());
+        EXPECT_EQ(text("Page0/WhisperPanel/Box/Target"),
+                  Vaultmere::formatCaption(Vaultmere::caption("chat.whisperTo", language), {"ben"}));
+        type("Page0/WhisperPanel/Box/Input", ko ? "너만 봐" : "just you");
+        EXPECT_EQ(front::describe(screen->check({}, ko ? "social-whisper-ko.png" : "social-whisper.png")),
+                  "");
+        screen->click(social("Page0/WhisperPanel/Box/Send"));
+        untilPolled();
+        other.poll();
+        third.poll();
+        EXPECT_EQ(benHeard, std::vector<std::string>{me + ": " + (ko ? "너만 봐" : "just you")});
+        EXPECT_TRUE(catHeard.empty());
+        EXPECT_EQ(text("Page0/Whisper0"),
+                  "[" + Vaultmere::formatCaption(Vaultmere::caption("chat.to", language), {"ben"}) + "] " +
+                      (ko ? "너만 봐" : "just you"));
+        screen->click(social("Page0/WhisperPanel/Box/Close"));
+        EXPECT_FALSE(social("Page0/WhisperPanel").activeInHierarchy());
+
+        // His answer in the whisper list opens the popup too; blocking from it hides his lines.
+        other.whisper(me, ko ? "알았어" : "got it");
+        untilPolled();
+        screen->click(social("Page0/WhisperLine1"));
+        ASSERT_TRUE(social("Page0/UserPanel").activeInHierarchy());
+        screen->click(social("Page0/UserPanel/Box/Block"));
+        screen->frames(2);
+        EXPECT_EQ(text("Page0/Whisper2"),
+                  "[info] " +
+                      Vaultmere::formatCaption(Vaultmere::caption("chat.info.blocked", language), {"ben"}));
+        other.send(backend::ChannelType::Public, "hidden");
+        untilPolled();
+        EXPECT_EQ(text("Page0/Text1"), "");
+        screen->click(social("Page0/Line0"));
+        EXPECT_EQ(text("Page0/UserPanel/Box/Block/Label"), Vaultmere::caption("chat.unblock", language));
+        // The back key closes the popup and keeps the player in the channel (the lobby's quit dialog,
+        // which the key opens as well, is closed).
+        screen->key(SDLK_ESCAPE);
+        screen->frames(2);
+        screen->click(*eng::testkit::objectAt(*world, "LobbyCanvas/gameEnd/Box/No"));
+        EXPECT_FALSE(social("Page0/UserPanel").activeInHierarchy());
+        EXPECT_NE(text("Page0/Alias"), Vaultmere::caption("chat.noChannel", language));
+
+        screen->click(social("Page0/BlockedBtn"));
+        ASSERT_TRUE(social("Page0/BlockedList").activeInHierarchy());
+        EXPECT_TRUE(social("Page0/BlockedList/Box/Row0").activeInHierarchy());
+        EXPECT_EQ(text("Page0/BlockedList/Box/Row0/Name"), "ben");
+        EXPECT_FALSE(social("Page0/BlockedList/Box/Row1").activeInHierarchy());
+        EXPECT_FALSE(social("Page0/BlockedList/Box/None").activeInHierarchy());
+        EXPECT_EQ(front::describe(screen->check({}, ko ? "social-blocked-ko.png" : "social-blocked.png")),
+                  "");
+        screen->click(social("Page0/BlockedList/Box/Row0"));
+        screen->frames(1);
+        EXPECT_FALSE(social("Page0/BlockedList/Box/Row0").activeInHierarchy());
+        EXPECT_TRUE(social("Page0/BlockedList/Box/None").activeInHierarchy());
+        screen->click(social("Page0/BlockedList/Box/Close"));
+        other.send(backend::ChannelType::Public, "seen again");
+        untilPolled();
+        EXPECT_EQ(text("Page0/Text1"), "seen again");
+        other.leave(backend::ChannelType::Public);
+        third.leave(backend::ChannelType::Public);
+        other.onWhisper = nullptr;
+        third.onWhisper = nullptr;
+        screen.reset();
+        world.reset();
+    }
+}
+
+// The channel list shows every public channel with its seats, the player's own in green; a tap on
+// another moves the player there, where the first channel's lines no longer reach. In the new channel
+// the sixth line within ten seconds is refused by the server.
+TEST_F(SocialScreen, ChannelSwitchAndTheSixthLineRefused) {
+    for (auto language : {Vaultmere::Language::English, Vaultmere::Language::Korean}) {
+        SCOPED_TRACE(std::string(Vaultmere::languageName(language)));
+        const bool ko = language == Vaultmere::Language::Korean;
+        now += std::chrono::seconds(11);
+        start(language);
+        backend::Chat& other = benJoins();
+        untilPolled();
+        const std::string first = text("Page0/Alias");
+        screen->click(social("Page0/ChannelsBtn"));
+        ASSERT_TRUE(social("Page0/ChannelList").activeInHierarchy());
+        EXPECT_EQ(text("Page0/ChannelList/Box/Row0/Alias"), first);
+        EXPECT_EQ(text("Page0/ChannelList/Box/Row0/Count"), "2/50");
+        EXPECT_EQ(social("Page0/ChannelList/Box/Row0/Alias").getComponent<eng::Text>()->color,
+                  eng::Color::rgb8(0, 255, 19));
+        const std::string second = text("Page0/ChannelList/Box/Row1/Alias");
+        EXPECT_NE(second, first);
+        EXPECT_FALSE(social("Page0/ChannelList/Box/Row3").activeInHierarchy());
+        EXPECT_EQ(front::describe(screen->check({}, ko ? "social-channels-ko.png" : "social-channels.png")),
+                  "");
+        screen->click(social("Page0/ChannelList/Box/Row1"));
+        untilPolled();
+        EXPECT_FALSE(social("Page0/ChannelList").activeInHierarchy());
+        EXPECT_EQ(text("Page0/Alias"), second);
+        EXPECT_EQ(text("Page0/Count"), "1/50");
+        other.send(backend::ChannelType::Public, "over here");
+        untilPolled();
+        EXPECT_EQ(text("Page0/Text0"), "");
+
+        for (int i = 1; i <= 6; ++i) {
+            type("Page0/Input", "line " + std::to_string(i));
+            screen->click(social("Page0/SendBtn"));
+        }
+        untilPolled();
+        EXPECT_EQ(text("Page0/Text4"), "line 5");
+        EXPECT_EQ(text("Page0/Text5"), "");
+        EXPECT_EQ(text("Page0/Whisper0"),
+                  "[info] " + std::string(Vaultmere::caption("chat.info.refused", language)));
+        other.leave(backend::ChannelType::Public);
+        screen.reset();
+        world.reset();
+    }
+}
+
 TEST_F(SocialScreen, RankingAndIslandInBothLanguages) {
     for (auto language : {Vaultmere::Language::English, Vaultmere::Language::Korean}) {
         SCOPED_TRACE(std::string(Vaultmere::languageName(language)));
@@ -162,6 +365,13 @@ TEST_F(SocialScreen, RankingAndIslandInBothLanguages) {
         EXPECT_EQ(text("Page1/ThumbsUp"), "75");
         EXPECT_EQ(text("Page1/name" + std::to_string(ko ? 2 : 1)), "no data");
         EXPECT_EQ(text("Page1/Rank9"), "10 th");
+        // The first three places in their own areas; an area without a player reads "no data".
+        EXPECT_EQ(text("Page1/FirstRanker/Place"), "1 th");
+        EXPECT_EQ(text("Page1/FirstRanker/name"), "Mina");
+        EXPECT_EQ(text("Page1/FirstRanker/ThumbsUp"), "75");
+        EXPECT_EQ(text("Page1/SecondRanker/name"), ko ? "미나" : "no data");
+        EXPECT_EQ(text("Page1/ThirdRanker/name"), "no data");
+        EXPECT_FALSE(social("Page1/no").activeInHierarchy());
         // Paging to the last places: all empty, in the blue pair; back to the first page.
         for (int i = 0; i < 25; ++i)
             screen->click(social("Page1/Next"));
@@ -189,6 +399,7 @@ TEST_F(SocialScreen, RankingAndIslandInBothLanguages) {
         screen->frames(5);
         ASSERT_TRUE(social("Page2/Main").activeInHierarchy());
         EXPECT_EQ(text("Page2/Main/IslandName"), ko ? "달섬" : "Isle");
+        EXPECT_EQ(social("Page2/Main/Island").getComponent<eng::Image>()->sprite, "Island/ELF");
         EXPECT_EQ(text("Page2/Main/mineStock"), "0 / 12");
         EXPECT_EQ(backend::replyRows(backend::client(*world).readOwnRows("guildPublic")).size(), 1u);
 
@@ -205,6 +416,18 @@ TEST_F(SocialScreen, RankingAndIslandInBothLanguages) {
         EXPECT_EQ(text("Page2/Main/mineStock"), "2 / 12");
         EXPECT_EQ(text("Page2/Main/mineMade"), "+0");
         EXPECT_EQ(front::describe(screen->check({}, ko ? "social-island-ko.png" : "social-island.png")), "");
+
+        // Restarted with a stale save on the phone: the page shows the server's row.
+        Vaultmere::GuildSd stale = panel().island()->record();
+        stale.mine = 0;
+        stale.islandName = "Wrong";
+        screen.reset();
+        world.reset();
+        start(language, true, [&](eng::World& w) { Vaultmere::Saver::of(w).Save(stale, "GuildData"); });
+        screen->click(social("Tab2"));
+        screen->frames(2);
+        EXPECT_EQ(text("Page2/Main/IslandName"), ko ? "달섬" : "Isle");
+        EXPECT_EQ(text("Page2/Main/mineStock"), "2 / 12");
         screen.reset();
         world.reset();
     }

@@ -215,6 +215,16 @@ TEST_F(SocialBackend, IslandIsFoundedOnceProducesAndCollectsOnce) {
     restarted.load();
     EXPECT_EQ(restarted.record().islandName, "Isle");
     EXPECT_EQ(restarted.stock(social::Resource::Mine), 12);
+
+    // A phone without the save at all: the server's row is the island, so no second one is founded.
+    eng::World fresh;
+    social::Island phone(fresh, *amy.client);
+    phone.load();
+    ASSERT_TRUE(phone.founded());
+    EXPECT_EQ(phone.record().islandName, "Isle");
+    EXPECT_EQ(phone.stock(social::Resource::Mine), 12);
+    EXPECT_TRUE(Vaultmere::Saver::of(fresh).Load<Vaultmere::GuildSd>("GuildData").islandInit);
+    EXPECT_FALSE(phone.found("Second", "HUMAN"));
 }
 
 } // namespace
