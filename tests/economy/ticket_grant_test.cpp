@@ -208,6 +208,8 @@ TEST(TicketGrantRecord, AGrantOfAnItemTheRecordDoesNotKnowIsSkippedLocally) {
     EXPECT_EQ(g.SilverOpenDate, "2026-06-01 15:00:00");
 }
 
+using betest::Store;
+using betest::storeName;
 TT_ON_BOTH_STORES(TicketGrant);
 
 } // namespace

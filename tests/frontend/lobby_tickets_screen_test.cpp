@@ -4,6 +4,7 @@
 // second press goes through; a locked slot opens for money.
 #include "frontend/screen_check.h"
 
+#include "cards/toy_panel.h"
 #include "economy/reward_screens.h"
 #include "engine/testing.h"
 #include "engine/ui.h"
@@ -63,6 +64,7 @@ class TicketScreens : public betest::BackendTest {
         ASSERT_TRUE(Vaultmere::Saver::of(w).Save(charts, "ChartData"));
         Vaultmere::setLanguage(w, language);
         tt::registerLobby(w);
+        tt::addRosterToLobby(w);
         tt::registerRewards(w);
         w.loadScene(tt::kLobbyScene);
         w.step(1.f / 60);
