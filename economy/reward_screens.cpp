@@ -556,19 +556,33 @@ void CollectingEffectController::effect(const char* clip) {
     Vaultmere::playEffect(object(), clip);
 }
 
+bool CollectingEffectController::adoptBalance() {
+    eng::Text* shown = counter.get();
+    if (!shown || shown->text == written_) return shown != nullptr;
+    long long v = 0;
+    const std::string& t = shown->text;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || ec != std::errc{} || end != t.data() + t.size()) return false;
+    balance_ = v;
+    return true;
+}
+
+void CollectingEffectController::showCount() {
+    if (eng::Text* shown = counter.get()) {
+        shown->text = std::to_string(balance_ - unlanded_);
+        written_ = shown->text;
+    }
+}
+
 void CollectingEffectController::CollectItem(int quantity) {
     const int n = std::clamp(quantity, 0, kMaxFlyingChips);
     const int amount = std::exchange(upperNum, 0);
     // The counter steps back by the amount and the icons bring it back, share by share: the last icon
     // carries the remainder, so the counter lands on the balance whatever the number of icons.
-    eng::Text* shown = counter.get();
-    long long balance = 0;
-    bool counting = false;
-    if (shown && amount > 0 && n > 0) {
-        const std::string& t = shown->text;
-        auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), balance);
-        counting = ec == std::errc{} && end == t.data() + t.size();
-        if (counting) shown->text = std::to_string(balance - amount);
+    const bool counting = amount > 0 && n > 0 && adoptBalance();
+    if (counting) {
+        unlanded_ += amount;
+        showCount();
     }
     for (int i = 0; i < n; ++i) {
         // Spread over the middle of the screen, each a little later than the one before.
@@ -579,7 +593,7 @@ void CollectingEffectController::CollectItem(int quantity) {
         chip.getComponent<eng::Image>()->raycastTarget = false;
         chip.setActive(false);
         const int share = counting ? amount / n + (i == n - 1 ? amount % n : 0) : 0;
-        chips_.push_back({chip.ref(), kChipEmission * static_cast<float>(i), 0, from, share, balance});
+        chips_.push_back({chip.ref(), kChipEmission * static_cast<float>(i), 0, from, share});
     }
     if (amount > 0)
         if (eng::Object* alert = alertCount.get()) {
@@ -599,9 +613,11 @@ void CollectingEffectController::update() {
         if (alertLeft_ <= 0)
             if (eng::Object* alert = alertCount.get()) alert->setActive(false);
     }
+    const bool counting = unlanded_ > 0 && adoptBalance();
     for (auto it = chips_.begin(); it != chips_.end();) {
         eng::Object* o = it->object.get();
         if (!o) {
+            unlanded_ -= it->share;
             it = chips_.erase(it);
             continue;
         }
@@ -616,21 +632,15 @@ void CollectingEffectController::update() {
         o->getComponent<eng::RectTransform>()->anchoredPosition = it->from * (1.f - it->t);
         if (it->t >= 1.f) {
             effect(kFlyInClip);
-            if (eng::Text* shown = counter.get(); shown && it->share > 0) {
-                // Never past the balance the effect started from: a counter rewritten meanwhile (to
-                // the balance itself) stays there.
-                long long now = 0;
-                const std::string& t = shown->text;
-                auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), now);
-                if (ec == std::errc{} && end == t.data() + t.size())
-                    shown->text = std::to_string(std::min(now + it->share, it->balance));
-            }
+            unlanded_ -= it->share;
             world().destroy(*o);
             it = chips_.erase(it);
             continue;
         }
         ++it;
     }
+    unlanded_ = std::max<long long>(0, unlanded_);
+    if (counting) showCount();
 }
 
 // ---- the ticket envelope ---------------------------------------------------------------------------------
@@ -838,7 +848,8 @@ void fillSlots(eng::World& w, eng::Object& canvas) {
         at->addComponent<eng::AudioSource>(kFlyOutClip, false);
         if (eng::Object* f = canvas.findChild(figurePath))
             fx.counter = eng::Ref<eng::Text>(f->getComponent<eng::Text>());
-        eng::Object& alert = box(*at, "alertCount", {300, 70}, {0, -90}, kShort, "UI/panel");
+        // Just under the header, clear of its counters.
+        eng::Object& alert = box(*at, "alertCount", {300, 70}, {0, -215}, kShort, "UI/panel");
         alert.getComponent<eng::Image>()->raycastTarget = false;
         figure(alert, "Text", {290, 60}, {0, 0}, 34, kGold);
         alert.setActive(false);

@@ -216,12 +216,17 @@ class CollectingEffectController : public eng::Component {
         eng::ObjectRef object;
         float wait = 0, t = 0;
         eng::Vec2 from;
-        int share = 0;         // what it adds to the counter when it lands
-        long long balance = 0; // the counter's balance when the effect started
+        int share = 0; // what it adds to the counter when it lands
     };
     void effect(const char* clip);
+    // The counter while icons with shares fly: the balance less what has not landed yet. A counter
+    // text this effect did not write is the balance anew (the bar rewrote it) and is taken as such.
+    void showCount();
+    bool adoptBalance();
     std::vector<Chip> chips_;
     float alertLeft_ = 0;
+    long long balance_ = 0, unlanded_ = 0;
+    std::string written_;
 };
 
 // The ticket envelope's handlers, on each of the user bar's envelopes ("goldEn", "silverEn", "bronzEn").
