@@ -656,30 +656,37 @@ std::optional<int> wholeNumber(const std::string& t) {
 
 } // namespace
 
+void envelopeTicket::show() {
+    eng::Text* n = num.get();
+    if (!n) return;
+    if (n->text != written_)
+        if (const std::optional<int> held = wholeNumber(n->text)) upTo_ = *held;
+    n->text = std::to_string(upTo_ - (won_ - steps_));
+    written_ = n->text;
+}
+
 void envelopeTicket::enabled() {
     t_ = 0;
     steps_ = 0;
     won_ = 0;
+    written_.clear();
     if (eng::Object* g = light.get()) g->setActive(false);
     // The bar wrote "+N" on the envelope: the header's count steps back by N and climbs back.
     if (eng::Object* label = object().findChild("Count"))
         if (auto* t = label->getComponent<eng::Text>(); t && t->text.size() > 1 && t->text[0] == '+')
             won_ = std::max(0, wholeNumber(t->text.substr(1)).value_or(0));
     eng::Text* n = num.get();
-    const std::optional<int> held = n ? wholeNumber(n->text) : std::nullopt;
-    if (!held) {
-        won_ = 0;
-    } else {
-        upTo_ = *held;
-        n->text = std::to_string(*held - won_);
-    }
+    if (!n || !wholeNumber(n->text)) won_ = 0;
+    if (won_ > 0) show();
     openEnvelope();
 }
 
 void envelopeTicket::disabled() {
     // Hidden before the count has climbed: it ends on the count held all the same.
-    if (eng::Text* n = num.get(); n && steps_ < won_) n->text = std::to_string(upTo_);
-    steps_ = won_;
+    if (steps_ < won_) {
+        steps_ = won_;
+        show();
+    }
 }
 
 void envelopeTicket::flattering() {
@@ -689,11 +696,9 @@ void envelopeTicket::flattering() {
 
 void envelopeTicket::changeNum() {
     if (eng::Object* g = light.get()) g->setActive(true);
-    eng::Text* n = num.get();
-    if (!n) return;
+    if (steps_ >= won_) return;
     ++steps_;
-    // Never past the count held (a header refreshed meanwhile already shows it).
-    if (const std::optional<int> v = wholeNumber(n->text)) n->text = std::to_string(std::min(*v + 1, upTo_));
+    show();
 }
 
 void envelopeTicket::update() {
@@ -702,6 +707,7 @@ void envelopeTicket::update() {
     const auto passed = [&](float moment) { return before < moment && t_ >= moment; };
     if (passed(kEnvelopeWingsAt)) flattering();
     if (passed(kEnvelopeInsideAt)) ticketInside();
+    if (steps_ < won_) show(); // kept stepped back whatever rewrote the header meanwhile
     // One step of the count per 1/won of the climb.
     while (steps_ < won_ && t_ >= kEnvelopeCountFrom + (kEnvelopeCountTo - kEnvelopeCountFrom) *
                                                            static_cast<float>(steps_) /

@@ -259,8 +259,12 @@ class envelopeTicket : public eng::Component {
            TT_OP(ticketInside))
 
   private:
+    // The count shown: what is held less what has not climbed in yet. A header text this envelope did
+    // not write is the count held anew (the bar rewrote it) and is taken as such.
+    void show();
     float t_ = 0;
     int won_ = 0, steps_ = 0, upTo_ = 0;
+    std::string written_;
 };
 
 void registerRewards(eng::World& world);

@@ -26,7 +26,8 @@ namespace {
 
 class TicketScreens : public betest::BackendTest {
   protected:
-    void start(Vaultmere::Language language) {
+    // `wonGold`: gold tickets won since the last visit, waiting on the server to be announced.
+    void start(Vaultmere::Language language, int wonGold = 0) {
         losing = std::make_unique<betest::LosingService>(*service, backend::op::kOpenTickets);
         faults = std::make_unique<backend::FaultService>(*losing);
         world = std::make_unique<eng::World>();
@@ -53,7 +54,9 @@ class TicketScreens : public betest::BackendTest {
             return c.insertRow(table, std::move(cols)).json.value("inDate", "");
         };
         g.userInfoIndate = row("userInfo", {{"money", std::int64_t{1000}}, {"timeChip", std::int64_t{340}}});
-        g.userTicketIndate = row("userTicket", {{"gold", std::int64_t{3}}, {"bronz", std::int64_t{1}}});
+        g.userTicketIndate = row(
+            "userTicket",
+            {{"gold", std::int64_t{3}}, {"bronz", std::int64_t{1}}, {"checkGold", std::int64_t{wonGold}}});
         g.toyIndate = row("toy", {});
         g.toyCastleIndate = row("toyCastle", {});
         ASSERT_TRUE(Vaultmere::Saver::of(w).Save(g, "gameData"));
@@ -267,6 +270,38 @@ TEST_F(TicketScreens, AnOpeningIsTappedThroughTheClawMachineInBothLanguages) {
         screen->click(at("LobbyCanvas/Scaler/NavBar/ToyBtn"));
         screen->frames(30);
         EXPECT_TRUE(bar.toyBox.empty());
+        screen.reset();
+        world.reset();
+    }
+}
+
+TEST_F(TicketScreens, WonTicketsAreCountedInByTheirEnvelope) {
+    struct Case {
+        Vaultmere::Language language;
+        const char* suffix;
+    } cases[] = {{Vaultmere::Language::English, ""}, {Vaultmere::Language::Korean, "-ko"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(Vaultmere::languageName(k.language)));
+        start(k.language, 2);
+        // Three held, two of them just won: the header steps back to one while the envelope opens.
+        const std::string envelope = "LobbyCanvas/Scaler/Main/Sub3/goldEn";
+        const std::string count = "LobbyCanvas/Scaler/HeaderMain/GoldTickets/Value";
+        ASSERT_TRUE(eng::testkit::activeAt(*world, envelope));
+        EXPECT_EQ(eng::testkit::textAt(*world, envelope + "/Count"), "+2");
+        EXPECT_EQ(eng::testkit::textAt(*world, count), "1");
+        EXPECT_GT(eng::testkit::audioPlays(*world, tt::kEnvelopeOpenClip), 0);
+        EXPECT_EQ(front::describe(screen->check({}, std::string("ticket-envelope") + k.suffix + ".png")), "");
+        // Wings, the tickets in, then the count climbs one by one to what is held, under the glow.
+        ASSERT_TRUE(world->runUntil([&] { return eng::testkit::textAt(*world, count) == "2"; }, 2.f));
+        EXPECT_TRUE(eng::testkit::activeAt(*world, envelope + "/light"));
+        for (const char* clip :
+             {tt::kEnvelopeRightWingClip, tt::kEnvelopeLeftWingClip, tt::kEnvelopeInsideClip})
+            EXPECT_GT(eng::testkit::audioPlays(*world, clip), 0) << clip;
+        ASSERT_TRUE(world->runUntil([&] { return eng::testkit::textAt(*world, count) == "3"; }, 2.f));
+        world->runFor(tt::kEnvelopeSeconds);
+        EXPECT_FALSE(eng::testkit::activeAt(*world, envelope));
+        EXPECT_EQ(eng::testkit::textAt(*world, count), "3") << "never past the count held";
+        EXPECT_EQ(lobby().gameSd.GTN, 3);
         screen.reset();
         world.reset();
     }
