@@ -98,6 +98,14 @@ class TicketScreens : public betest::BackendTest {
         return *at("BackGroundCanvas/other/RewardMachine").getComponent<tt::RewardMachine>();
     }
 
+    // Each screen test runs in both languages, its screenshots named with the suffix.
+    struct Language {
+        Vaultmere::Language language;
+        const char* suffix;
+    };
+    static constexpr Language kLanguages[] = {{Vaultmere::Language::English, ""},
+                                              {Vaultmere::Language::Korean, "-ko"}};
+
     int players = 0;
     std::unique_ptr<betest::LosingService> losing;
     std::unique_ptr<backend::FaultService> faults;
@@ -106,11 +114,7 @@ class TicketScreens : public betest::BackendTest {
 };
 
 TEST_F(TicketScreens, AnOpeningIsTappedThroughTheClawMachineInBothLanguages) {
-    struct Case {
-        Vaultmere::Language language;
-        const char* suffix;
-    } cases[] = {{Vaultmere::Language::English, ""}, {Vaultmere::Language::Korean, "-ko"}};
-    for (const Case& k : cases) {
+    for (const Language& k : kLanguages) {
         SCOPED_TRACE(std::string(Vaultmere::languageName(k.language)));
         start(k.language);
         auto shot = [&](const std::string& name) { return name + k.suffix + ".png"; };
@@ -276,11 +280,7 @@ TEST_F(TicketScreens, AnOpeningIsTappedThroughTheClawMachineInBothLanguages) {
 }
 
 TEST_F(TicketScreens, WonTicketsAreCountedInByTheirEnvelope) {
-    struct Case {
-        Vaultmere::Language language;
-        const char* suffix;
-    } cases[] = {{Vaultmere::Language::English, ""}, {Vaultmere::Language::Korean, "-ko"}};
-    for (const Case& k : cases) {
+    for (const Language& k : kLanguages) {
         SCOPED_TRACE(std::string(Vaultmere::languageName(k.language)));
         start(k.language, 2);
         // Three held, two of them just won: the header steps back to one while the envelope opens.
