@@ -1,6 +1,8 @@
 #include "economy/castle_panel.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "cards/panel_kit.h"
 #include "economy/castle_hooks.h"
@@ -12,6 +14,7 @@
 #include "lobby/lobby_sv.h"
 #include "records/captions.h"
 #include "records/saver.h"
+#include "records/sound.h"
 #include "services/backend/world_client.h"
 #include "startup/loading.h"
 
@@ -199,6 +202,17 @@ void openInfo(ChangeCastle& browser, Race race) {
     statRow(win, "arrowAttack", "castle.attack", std::to_string(now.attack), plus(now.attack, next.attack),
             -190);
     statRow(win, "arrowEnergy", "castle.energy", std::to_string(now.energy), "", -270);
+    // The range bar and, for a castle that shoots, its arrows.
+    const CastleReach reach = castleReach(race);
+    words(win, "RangeLabel", "castle.range", {200, 50}, {-360, -420}, 30, kPaper);
+    eng::Object& rangeBack = box(win, "RangeBar", {280, 30}, {-90, -420}, kInlay, "UI/bar");
+    eng::Object& range = box(rangeBack, "DistanceArrow", {280, 30}, {0, 0}, kGood, "UI/bar");
+    range.getComponent<eng::Image>()->filled = true;
+    range.getComponent<eng::Image>()->setFill(static_cast<float>(reach.rangeTiles) / kMaxCastleRange);
+    if (reach.arrows > 0) {
+        words(win, "ArrowLabel", "castle.arrows", {170, 50}, {200, -420}, 30, kPaper);
+        setText(&figure(win, "CountArrow", {100, 50}, {350, -420}, 34, kGold), std::to_string(reach.arrows));
+    }
     if (quote) {
         statRow(win, "needTime", "castle.price", std::to_string(quote->timeChips), "", -350);
         tapButton(win, "UpButton", "castle.up", {380, 120}, {-210, -520}, kGood, [](eng::Object& b) {
@@ -233,7 +247,11 @@ class CastleUnlockAsk : public eng::Component {
             return;
         }
         if (o.kind == CastleOutcome::Kind::Refused) warn(w, kCastleRefusedBoard);
+        const bool opened = o.kind != CastleOutcome::Kind::Refused;
+        eng::Ref<ChangeCastle> b = browser;
         Out();
+        if (opened)
+            if (ChangeCastle* panel = b.get()) panel->lockOpened();
     }
     void Out() {
         backToPanel(browser);
@@ -266,6 +284,7 @@ void openUnlock(ChangeCastle& browser, const CastleQuote& q) {
 
 void buildPanel(eng::World&, eng::Object& root) {
     root.addComponent<ChangeCastle>();
+    root.addComponent<eng::AudioSource>(kCastleOpenClip, false);
     setText(&figure(root, "RaceName", {600, 70}, {0, 520}, 46, kPaper), "");
     eng::Object& pic =
         box(root, "Castle", {320, 320}, {0, 310}, eng::Color::white(), castleSprite(Race::Human));
@@ -317,6 +336,9 @@ void buildCelebration(eng::World&, eng::Object& root) {
     figure(root, "dam", {260, 70}, {20, -320}, 48, kPaper);
     figure(root, "Ndamage", {220, 70}, {280, -320}, 40, kGood);
     words(root, "Hint", "castle.tapToClose", {800, 70}, {0, -700}, 36, kPaper);
+    root.addComponent<eng::AudioSource>(kCastleLevelUpClip, false);
+    eng::Object& music = root.world().createObject("Music", &root);
+    music.addComponent<eng::AudioSource>(kCastleUpMusic, false).loop = true;
     root.addComponent<CastleUp>();
 }
 
@@ -382,13 +404,80 @@ void ChangeCastle::refresh() {
 }
 
 void ChangeCastle::RightClick() {
-    CheckNum = nextRace(CheckNum);
-    refresh();
+    roll(nextRace(CheckNum), 1);
 }
 
 void ChangeCastle::LeftClick() {
-    CheckNum = previousRace(CheckNum);
-    refresh();
+    roll(previousRace(CheckNum), -1);
+}
+
+void ChangeCastle::roll(Race to, float direction) {
+    if (rolling()) return;
+    CheckNum = to;
+    rollLeft_ = kRollSeconds;
+    rollDirection_ = direction;
+    puzzleCloseSound();
+}
+
+void ChangeCastle::puzzleOpenSound() {
+    Vaultmere::playEffect(object(), kCastleOpenClip);
+}
+
+void ChangeCastle::puzzleCloseSound() {
+    Vaultmere::playEffect(object(), kCastleCloseClip);
+}
+
+bool ChangeCastle::unlockable() {
+    LobbySv* lobby = findLobbySv(world());
+    if (!lobby) return false;
+    const auto q = quoteUnlock(CheckNum, castleLevel(*lobby, CheckNum), heldPieces(*lobby, CheckNum),
+                               castleRecord(world()));
+    return q && canPay(lobby->senduserT, q->timeChips);
+}
+
+void ChangeCastle::update() {
+    const float dt = world().deltaTime();
+    eng::Object& root = object();
+    if (rollLeft_ > 0) {
+        const float before = rollLeft_;
+        rollLeft_ = std::max(0.f, rollLeft_ - dt);
+        const float half = kRollSeconds / 2;
+        if (before > half && rollLeft_ <= half) {
+            refresh(); // the new race, half way
+            puzzleOpenSound();
+        }
+        // Out toward the arrow's side, then in from the other.
+        const float t = 1 - rollLeft_ / kRollSeconds;
+        const float x =
+            t < 0.5f ? -rollDirection_ * 700 * (t * 2) : rollDirection_ * 700 * (1 - (t - 0.5f) * 2);
+        if (eng::Object* pic = root.findChild("Castle"))
+            pic->getComponent<eng::RectTransform>()->anchoredPosition = {rollLeft_ > 0 ? x : 0, 310};
+    }
+    // A lock that can be opened now shakes now and then, to be noticed.
+    eng::Object* lock = root.findChild("Lock");
+    if (!lock || !lock->activeSelf()) return;
+    shakeTime_ += dt;
+    if (shakeTime_ >= kLockShakeEvery) shakeTime_ -= kLockShakeEvery;
+    const bool shaking = shakeTime_ < kLockShakeSeconds && !rolling() && unlockable();
+    lock->getComponent<eng::RectTransform>()->anchoredPosition = {
+        shaking ? 12 * std::sin(shakeTime_ * 40) : 0.f, 110};
+}
+
+void ChangeCastle::lockOpened() {
+    eng::Object* lock = object().findChild("Lock");
+    if (!lock) return;
+    Vaultmere::playEffect(object(), kCastleUnlockClip);
+    eng::Object& copy = box(object(), "LockOpening", {420, 100}, {0, 110}, kShort, "UI/panel");
+    copy.getComponent<eng::Image>()->raycastTarget = false;
+    copy.addComponent<LockOpening>();
+}
+
+void LockOpening::update() {
+    t_ += world().deltaTime() / kLockOpenSeconds;
+    auto* rt = object().getComponent<eng::RectTransform>();
+    rt->sizeDelta = {420 * (1 + t_), 100 * (1 + t_)};
+    if (auto* im = object().getComponent<eng::Image>()) im->color.a = std::max(0.f, 1 - t_);
+    if (t_ >= 1) world().destroy(object());
 }
 
 void ChangeCastle::showNoti() {
@@ -439,6 +528,11 @@ void CastleUp::enabled() {
     eng::World& w = world();
     eng::Object& root = object();
     outTime = 30;
+    // The fanfare (effects) and the celebration's tune (music), each through its switch.
+    Vaultmere::playEffect(root, kCastleLevelUpClip);
+    if (const Vaultmere::Sound* s = Vaultmere::findSound(w); s && s->bgm == 1)
+        if (eng::Object* m = root.findChild("Music"))
+            if (auto* a = m->getComponent<eng::AudioSource>()) a->play();
     auto race = raceOfLobbyWord(name);
     if (eng::Object* m = root.findChild("Model"))
         if (auto* im = m->getComponent<eng::Image>(); im && race) im->sprite = castleSprite(*race);

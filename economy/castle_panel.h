@@ -34,15 +34,49 @@ class ChangeCastle : public eng::Component {
     Race CheckNum = Race::Human;
 
     void enabled() override;
+    void update() override;
     void refresh();
+    // An arrow steps `CheckNum` at once and starts the roll: the castle slides out, the new race is
+    // shown half way (puzzleChange) and slides in. Presses during a roll are ignored.
     void RightClick();
     void LeftClick();
+    bool rolling() const { return rollLeft_ > 0; }
     void showNoti();
     void askOpen();
-    TT_OPS(ChangeCastle, eng::Component, TT_OP(RightClick), TT_OP(LeftClick), TT_OP(showNoti), TT_OP(askOpen))
+    // The lock of an unlocked race opens: a copy of it grows and fades where it stood.
+    void lockOpened();
+    void puzzleOpenSound();
+    void puzzleCloseSound();
+    TT_OPS(ChangeCastle, eng::Component, TT_OP(RightClick), TT_OP(LeftClick), TT_OP(showNoti), TT_OP(askOpen),
+           TT_OP(puzzleOpenSound), TT_OP(puzzleCloseSound))
 
   private:
+    void roll(Race to, float direction);
+    bool unlockable();
     bool shownOnce_ = false;
+    float rollLeft_ = 0, rollDirection_ = 0, shakeTime_ = 0;
+};
+
+// How long one roll of the race browser lasts, and a shake of a lock that can be opened (every
+// kLockShakeEvery seconds, for kLockShakeSeconds).
+inline constexpr float kRollSeconds = 0.3f;
+inline constexpr float kLockShakeEvery = 1.5f, kLockShakeSeconds = 0.4f, kLockOpenSeconds = 0.5f;
+// The castle screens' sounds (effects) and the celebration's music (music switch).
+inline constexpr const char* kCastleOpenClip = "Sound/Sfx/Castle/Open";
+inline constexpr const char* kCastleCloseClip = "Sound/Sfx/Castle/Close";
+inline constexpr const char* kCastleUnlockClip = "Sound/Sfx/Castle/Unlock";
+inline constexpr const char* kCastleLevelUpClip = "Sound/Sfx/Castle/LevelUp";
+inline constexpr const char* kCastleUpMusic = "Sound/Bgm/CastleUp";
+
+// The opening lock's copy: grows and fades for kLockOpenSeconds, then goes.
+class LockOpening : public eng::Component {
+  public:
+    LockOpening() = default;
+    LockOpening(const LockOpening&) = default;
+    void update() override;
+
+  private:
+    float t_ = 0;
 };
 
 // The castle celebration overlay: the race's castle, the new level and the life and attack counting up

@@ -57,6 +57,22 @@ PuzzleBoard puzzleBoard(Race race, int level, const Pieces& held) {
     return b;
 }
 
+CastleReach castleReach(Race r) {
+    // Human shoots two arrows at a middling range; Elf reaches furthest; Undead trades range for
+    // arrows; Gobline fires the most arrows at the shortest range.
+    switch (r) {
+    case Race::Human:
+        return {3, 2};
+    case Race::Elf:
+        return {5, 0};
+    case Race::Undead:
+        return {3, 3};
+    case Race::Gobline:
+        return {2, 4};
+    }
+    return {};
+}
+
 CastleStats castleStats(const Vaultmere::CastleSd& record, Race race, int level) {
     const std::string r(1, raceNames(race).letter), n = std::to_string(level);
     return {field(record, r + "cLi" + n), field(record, r + "cAa" + n), field(record, r + "cAe" + n),

@@ -38,6 +38,15 @@ std::optional<Race> raceOfLobbyWord(const std::string& word);
 Race nextRace(Race r);
 Race previousRace(Race r);
 
+// A castle's reach as its info popup shows it: its range in tiles (the range bar is full at
+// kMaxCastleRange) and the arrows of one shot, 0 for a castle that shows no arrow count (the Elf castle
+// casts rather than shoots). The numbers are the balance's, chosen with the stats in data/backend.
+inline constexpr int kMaxCastleRange = 6;
+struct CastleReach {
+    int rangeTiles = 0, arrows = 0;
+};
+CastleReach castleReach(Race r);
+
 // The one balance rule of the castle screens: a balance equal to the price pays.
 inline bool canPay(int balance, int price) {
     return balance >= price;

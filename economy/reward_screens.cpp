@@ -1,14 +1,22 @@
 #include "economy/reward_screens.h"
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 #include "cards/panel_kit.h"
+#include "cards/roster_card.h"
+#include "cards/toy_panel.h"
 #include "economy/ticket_grant.h"
 #include "lobby/lobby_scene.h"
 #include "lobby/lobby_sv.h"
 #include "lobby/lobby_time.h"
 #include "lobby/user_bar.h"
 #include "records/captions.h"
+#include "records/field.h"
+#include "records/sound.h"
 #include "services/backend/world_client.h"
 
 namespace tt {
@@ -252,6 +260,7 @@ void TicketOpen::update() {
 }
 
 void TicketOpen::RightClick() {
+    if (!openingKey_.empty()) return; // an opening of this count is still unsettled
     if (ticketCount >= kMaxTicketsPerOpening) return refuse("ticket.open.max");
     if (ticketCount >= ticketUpper) return refuse("ticket.open.short");
     ++ticketCount;
@@ -259,6 +268,7 @@ void TicketOpen::RightClick() {
 }
 
 void TicketOpen::LeftClick() {
+    if (!openingKey_.empty()) return;
     if (ticketCount <= 1) return;
     --ticketCount;
     setText(ticketNum, std::to_string(ticketCount));
@@ -272,11 +282,11 @@ void TicketOpen::OpenClick() {
     LobbySv* l = findLobbySv(world());
     if (once || !l || !backend::hasClient(world())) return;
     once = true;
-    const RewardRows rows{l->toyIndate, l->toyCastleIndate, l->userInfoIndate, l->userTicketIndate};
-    const std::string& chart = kind == TicketKind::Gold     ? l->GoldTicket_St
-                               : kind == TicketKind::Silver ? l->SilverTicket_St
-                                                            : l->BronzTicket_St;
-    TicketOpening op = openTickets(backend::client(world()), rows, kind, ticketCount, chart);
+    // One key per opening, kept until the server has answered it: a tap after a lost answer asks for
+    // the same opening again and cannot spend twice.
+    if (openingKey_.empty()) openingKey_ = newOpeningKey();
+    TicketOpening op = openTickets(backend::client(world()), kind, ticketCount, openingKey_);
+    if (op.outcome != OpeningOutcome::Unknown) openingKey_.clear();
     for (const std::string& s : op.skipped)
         world().log().warning("ticket draw: " + s);
     switch (op.outcome) {
@@ -321,7 +331,48 @@ void RewardMachine::takeRequest(::tt::EventController& switcher, const std::vect
     nowTime = needData.empty() ? std::string() : needData[0];
 }
 
+void RewardMachine::effect(const char* clip) {
+    if (sfx == 0) return;
+    // One source for the machine: a sound cuts off the one before it.
+    if (auto* a = object().getComponent<eng::AudioSource>()) {
+        a->clip = clip;
+        a->play();
+    }
+}
+
+void RewardMachine::brokenEggEggSound() {
+    effect(kClawBrokenEggClip);
+    if (sfx != 0) tadaIn_ = kTadaDelay;
+}
+
+void RewardMachine::showEgg() {
+    if (eng::Object* egg = part("Machine/Egg")) egg->setActive(true);
+}
+
+void RewardMachine::countPieces(char raceLetter, const std::array<int, 9>& counts) {
+    static const std::pair<char, const char*> panels[] = {
+        {'h', "HumanPieces"}, {'e', "ElfPieces"}, {'u', "UndeadPieces"}, {'g', "GoblinPieces"}};
+    for (const auto& [letter, name] : panels) {
+        eng::Object* panel = part((std::string("Item/") + name).c_str());
+        if (!panel) continue;
+        panel->setActive(letter == raceLetter);
+        if (letter != raceLetter) continue;
+        int sum = 0;
+        for (int k = 0; k < 9; ++k) {
+            sum += counts[static_cast<std::size_t>(k)];
+            setText(panel->findChild("Piece" + std::to_string(k + 1) + "/Text"),
+                    "x" + std::to_string(counts[static_cast<std::size_t>(k)]));
+        }
+        setText(panel->findChild("Total"),
+                Vaultmere::formatCaptionFor(world(), "reward.pieces.total", {std::to_string(sum)}));
+    }
+}
+
 void RewardMachine::enabled() {
+    const Vaultmere::Sound* sound = Vaultmere::findSound(world());
+    sfx = sound ? sound->sfx : 0;
+    effect(kClawStartClip);
+    tadaIn_ = 0;
     if (auto* img = object().getComponent<eng::Image>()) img->color = kMachineBack[index(kind)];
     if (eng::Object* m = part("Machine"))
         if (auto* img = m->getComponent<eng::Image>()) img->color = kTicketTint[index(kind)];
@@ -340,7 +391,46 @@ void RewardMachine::enabled() {
 
 void RewardMachine::startGrab() {
     grabLeft_ = kGrabSeconds;
-    if (eng::Object* egg = part("Machine/Egg")) egg->setActive(true);
+    movingSound();
+    animateGrab(0, 0);
+}
+
+// The grab as time passes from `before` to `after` seconds into it: the claw and the egg placed for
+// `after`, and the sounds of the moments passed on the way.
+void RewardMachine::animateGrab(float before, float after) {
+    const float grip = kClawDownShare * kGrabSeconds, lifted = grip + kClawUpShare * kGrabSeconds,
+                dropped = lifted + kEggDropShare * kGrabSeconds;
+    const auto passed = [&](float moment) { return before < moment && after >= moment; };
+    if (passed(grip)) {
+        grabSound();
+        showEgg();
+    }
+    if (passed(lifted)) dropEggSound();
+    if (passed(dropped)) flyingEggSound();
+    constexpr float kClawTop = 330, kClawLow = -20, kChuteX = -220, kChuteY = -330, kFront = -200;
+    const auto mix = [](float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.f, 1.f); };
+    float clawY = kClawTop;
+    if (after < grip)
+        clawY = mix(kClawTop, kClawLow, after / grip);
+    else if (after < lifted)
+        clawY = mix(kClawLow, kClawTop, (after - grip) / (lifted - grip));
+    if (eng::Object* claw = part("Machine/Claw"))
+        claw->getComponent<eng::RectTransform>()->anchoredPosition = {0, clawY};
+    eng::Object* egg = part("Machine/Egg");
+    if (!egg) return;
+    auto* rt = egg->getComponent<eng::RectTransform>();
+    float size = 200;
+    if (after < lifted) {
+        rt->anchoredPosition = {0, clawY - 110};
+    } else if (after < dropped) {
+        const float t = (after - lifted) / (dropped - lifted);
+        rt->anchoredPosition = {mix(0, kChuteX, t), mix(kClawTop - 110, kChuteY, t * t)};
+    } else {
+        const float t = (after - dropped) / (kGrabSeconds - dropped);
+        rt->anchoredPosition = {mix(kChuteX, 0, t), mix(kChuteY, kFront, t)};
+        size = mix(200, 360, t);
+    }
+    rt->sizeDelta = {size, size};
 }
 
 void RewardMachine::hideItem() {
@@ -353,9 +443,11 @@ void RewardMachine::brickEgg() {
     if (CountOpen >= static_cast<int>(rewardList.size())) return;
     const Vaultmere::RandomList& r = rewardList[static_cast<std::size_t>(CountOpen)];
     if (eng::Object* egg = part("Machine/Egg")) egg->setActive(false);
+    brokenEggEggSound();
     eng::Object* item = part("Item");
     if (!item) return;
     const bool piece = r.grade == "castle";
+    if (!piece) countPieces('?', {});
     std::string picture = "Currency/TicketPlain", caption;
     if (piece) {
         static const char* races[] = {"Human", "Elf", "Undead", "Goblin"};
@@ -364,6 +456,19 @@ void RewardMachine::brickEgg() {
         caption = Vaultmere::formatCaptionFor(
             world(), "reward.piece",
             {Vaultmere::captionFor(world(), std::string("race.") + races[ri]), r.name.substr(7)});
+        // The race's nine counters as the record holds them once this row is taken (the record holds
+        // the whole opening: the later rows of the same pieces are not counted yet).
+        std::array<int, 9> counts{};
+        if (const LobbySv* l = findLobbySv(world()))
+            for (int k = 0; k < 9; ++k) {
+                const std::string name = r.name.substr(0, 7) + std::to_string(k + 1);
+                const std::string field = std::string(1, r.name[0]) + "Castle" + std::to_string(k + 1);
+                int held = Vaultmere::getInt(l->gameSd, field).value;
+                for (std::size_t j = static_cast<std::size_t>(CountOpen) + 1; j < rewardList.size(); ++j)
+                    if (rewardList[j].name == name) held -= rewardList[j].count;
+                counts[static_cast<std::size_t>(k)] = std::max(0, held);
+            }
+        countPieces(r.name[0], counts);
     } else {
         picture = "Common_Toy/SquarePic/" + r.name;
         caption = Vaultmere::captionFor(world(), "toy." + r.name);
@@ -398,9 +503,16 @@ void RewardMachine::brickEgg() {
 }
 
 void RewardMachine::update() {
+    const float dt = world().deltaTime();
     if (grabLeft_ > 0) {
-        grabLeft_ -= world().deltaTime();
+        const float before = kGrabSeconds - grabLeft_;
+        grabLeft_ -= dt;
+        animateGrab(before, std::min(kGrabSeconds, kGrabSeconds - grabLeft_));
         if (grabLeft_ <= 0) brickEgg();
+    }
+    if (tadaIn_ > 0) {
+        tadaIn_ -= dt;
+        if (tadaIn_ <= 0) tadaSound();
     }
     if (timeUpNum != timeMaxNum) {
         // The shown chips climb toward the sum revealed so far, a few per frame.
@@ -420,6 +532,7 @@ void RewardMachine::update() {
 
 void RewardMachine::tap() {
     if (!EnableReact) return; // during a grab
+    openSound();
     hideItem();
     if (ticketCount >= 1) {
         startGrab();
@@ -439,24 +552,72 @@ void RewardMachine::finish() {
 
 // ---- the time chips' fly-in ------------------------------------------------------------------------------
 
+void CollectingEffectController::effect(const char* clip) {
+    Vaultmere::playEffect(object(), clip);
+}
+
+bool CollectingEffectController::adoptBalance() {
+    eng::Text* shown = counter.get();
+    if (!shown || shown->text == written_) return shown != nullptr;
+    long long v = 0;
+    const std::string& t = shown->text;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || ec != std::errc{} || end != t.data() + t.size()) return false;
+    balance_ = v;
+    return true;
+}
+
+void CollectingEffectController::showCount() {
+    if (eng::Text* shown = counter.get()) {
+        shown->text = std::to_string(balance_ - unlanded_);
+        written_ = shown->text;
+    }
+}
+
 void CollectingEffectController::CollectItem(int quantity) {
     const int n = std::clamp(quantity, 0, kMaxFlyingChips);
+    const int amount = std::exchange(upperNum, 0);
+    // The counter steps back by the amount and the icons bring it back, share by share: the last icon
+    // carries the remainder, so the counter lands on the balance whatever the number of icons.
+    const bool counting = amount > 0 && n > 0 && adoptBalance();
+    if (counting) {
+        unlanded_ += amount;
+        showCount();
+    }
     for (int i = 0; i < n; ++i) {
         // Spread over the middle of the screen, each a little later than the one before.
         const eng::Vec2 from{-240.f + 480.f * static_cast<float>(i % 5) / 4.f,
                              -820.f - 60.f * static_cast<float>(i / 5)};
-        eng::Object& chip = box(object(), "chip", {56, 56}, from, kPaper, "Currency/TimeChip");
+        eng::Object& chip =
+            box(object(), "chip", {56, 56}, from, kPaper, money ? "Currency/Gold" : "Currency/TimeChip");
         chip.getComponent<eng::Image>()->raycastTarget = false;
         chip.setActive(false);
-        chips_.push_back({chip.ref(), kChipEmission * static_cast<float>(i), 0, from});
+        const int share = counting ? amount / n + (i == n - 1 ? amount % n : 0) : 0;
+        chips_.push_back({chip.ref(), kChipEmission * static_cast<float>(i), 0, from, share});
     }
+    if (amount > 0)
+        if (eng::Object* alert = alertCount.get()) {
+            setText(alert->findChild("Text"),
+                    Vaultmere::formatCaptionFor(world(), money ? "reward.alert.money" : "reward.alert.time",
+                                                {std::to_string(amount)}));
+            alert->setActive(true);
+            alert->setAsLastSibling();
+            alertLeft_ = kAlertSeconds;
+        }
 }
 
 void CollectingEffectController::update() {
     const float dt = world().deltaTime();
+    if (alertLeft_ > 0) {
+        alertLeft_ -= dt;
+        if (alertLeft_ <= 0)
+            if (eng::Object* alert = alertCount.get()) alert->setActive(false);
+    }
+    const bool counting = unlanded_ > 0 && adoptBalance();
     for (auto it = chips_.begin(); it != chips_.end();) {
         eng::Object* o = it->object.get();
         if (!o) {
+            unlanded_ -= it->share;
             it = chips_.erase(it);
             continue;
         }
@@ -465,16 +626,109 @@ void CollectingEffectController::update() {
             ++it;
             continue;
         }
+        if (!o->activeSelf()) effect(kFlyOutClip);
         o->setActive(true);
         it->t = std::min(1.f, it->t + dt / kChipFlight);
         o->getComponent<eng::RectTransform>()->anchoredPosition = it->from * (1.f - it->t);
         if (it->t >= 1.f) {
+            effect(kFlyInClip);
+            unlanded_ -= it->share;
             world().destroy(*o);
             it = chips_.erase(it);
             continue;
         }
         ++it;
     }
+    unlanded_ = std::max<long long>(0, unlanded_);
+    if (counting) showCount();
+}
+
+// ---- the ticket envelope ---------------------------------------------------------------------------------
+
+namespace {
+
+std::optional<int> wholeNumber(const std::string& t) {
+    int v = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || ec != std::errc{} || end != t.data() + t.size()) return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+void envelopeTicket::show() {
+    eng::Text* n = num.get();
+    if (!n) return;
+    if (n->text != written_)
+        if (const std::optional<int> held = wholeNumber(n->text)) upTo_ = *held;
+    n->text = std::to_string(upTo_ - (won_ - steps_));
+    written_ = n->text;
+}
+
+void envelopeTicket::enabled() {
+    t_ = 0;
+    steps_ = 0;
+    won_ = 0;
+    written_.clear();
+    if (eng::Object* g = light.get()) g->setActive(false);
+    // The bar wrote "+N" on the envelope: the header's count steps back by N and climbs back.
+    if (eng::Object* label = object().findChild("Count"))
+        if (auto* t = label->getComponent<eng::Text>(); t && t->text.size() > 1 && t->text[0] == '+')
+            won_ = std::max(0, wholeNumber(t->text.substr(1)).value_or(0));
+    eng::Text* n = num.get();
+    if (!n || !wholeNumber(n->text)) won_ = 0;
+    if (won_ > 0) show();
+    openEnvelope();
+}
+
+void envelopeTicket::disabled() {
+    // Hidden before the count has climbed: it ends on the count held all the same.
+    if (steps_ < won_) {
+        steps_ = won_;
+        show();
+    }
+}
+
+void envelopeTicket::flattering() {
+    Vaultmere::playEffect(object(), kEnvelopeRightWingClip);
+    Vaultmere::playEffect(object(), kEnvelopeLeftWingClip);
+}
+
+void envelopeTicket::changeNum() {
+    if (eng::Object* g = light.get()) g->setActive(true);
+    if (steps_ >= won_) return;
+    ++steps_;
+    show();
+}
+
+void envelopeTicket::update() {
+    const float before = t_;
+    t_ += world().deltaTime();
+    const auto passed = [&](float moment) { return before < moment && t_ >= moment; };
+    if (passed(kEnvelopeWingsAt)) flattering();
+    if (passed(kEnvelopeInsideAt)) ticketInside();
+    if (steps_ < won_) show(); // kept stepped back whatever rewrote the header meanwhile
+    // One step of the count per 1/won of the climb.
+    while (steps_ < won_ && t_ >= kEnvelopeCountFrom + (kEnvelopeCountTo - kEnvelopeCountFrom) *
+                                                           static_cast<float>(steps_) /
+                                                           static_cast<float>(std::max(1, won_)))
+        changeNum();
+}
+
+// ---- the roster refresh ----------------------------------------------------------------------------------
+
+void ResetTable::enabled() {
+    eng::World& w = world();
+    LobbySv* l = findLobbySv(w);
+    eng::Object* bar = w.find("LobbyCanvas/Scaler/Main");
+    ::tt::user* u = bar ? bar->getComponent<::tt::user>() : nullptr;
+    if (!l || !u) return;
+    l->reCheckingToyCo();
+    if (u->toyBox.empty()) return;
+    for (const std::string& toy : u->toyBox)
+        if (eng::Object* card = object().findChild(toy)) card->send("reset");
+    u->toyBox.clear();
+    if (auto* sort = object().getComponent<SortScroll>()) sort->sortByCount();
 }
 
 // ---- building ------------------------------------------------------------------------------------------
@@ -486,7 +740,11 @@ void buildMachine(eng::World&, eng::Object& root) {
     root.addComponent<eng::Image>("UI/panel").color = kMachineBack[0];
     eng::Object& machine = box(root, "Machine", {760, 980}, {0, 180}, kTicketTint[0], "Rewards/ClawMachine");
     machine.getComponent<eng::Image>()->preserveAspect = true;
+    box(machine, "Claw", {220, 260}, {0, 330}, kPaper, "Rewards/Claw")
+        .getComponent<eng::Image>()
+        ->preserveAspect = true;
     box(machine, "Egg", {200, 200}, {0, -120}, kPaper, "Rewards/Egg").setActive(false);
+    root.addComponent<eng::AudioSource>(kClawStartClip, false);
     eng::Object& counter = box(root, "Counter", {300, 110}, {-330, 860}, kInlay, "UI/panel");
     words(counter, "Label", "reward.left", {180, 90}, {-50, 0}, 32, kPaper);
     figure(root, "tCount", {100, 90}, {-220, 860}, 48, kGold);
@@ -506,6 +764,20 @@ void buildMachine(eng::World&, eng::Object& root) {
     eng::Object& bar = box(copies, "coslider", {600, 40}, {0, 20}, kGood, "UI/bar");
     bar.getComponent<eng::Image>()->filled = true;
     figure(copies, "countconum", {600, 60}, {0, -40}, 38, kPaper);
+    // Each race's piece panel: its nine pieces with the count held, and their total.
+    static const char* races[] = {"Human", "Elf", "Undead", "Goblin"};
+    for (const char* race : races) {
+        eng::Object& panel = place(item, std::string(race) + "Pieces", {880, 130}, {0, -285});
+        for (int k = 0; k < 9; ++k) {
+            eng::Object& icon =
+                box(panel, "Piece" + std::to_string(k + 1), {74, 74}, {-380.f + 84.f * k, 20},
+                    eng::Color::white(),
+                    std::string("Texture/Sub2/puzzle/") + race + "Piece/" + std::to_string(k + 1));
+            figure(icon, "Text", {84, 40}, {0, -60}, 26, kPaper);
+        }
+        figure(panel, "Total", {120, 60}, {385, 0}, 32, kGold);
+        panel.setActive(false);
+    }
     words(item, "Hint", "reward.tap", {800, 60}, {0, -400}, 34, kPaper);
     item.setActive(false);
 
@@ -552,7 +824,43 @@ void fillSlots(eng::World& w, eng::Object& canvas) {
         info.countText = eng::Ref<eng::Text>(count.getComponent<eng::Text>());
         slot->addComponent<eng::Button>().onClick->add(slot->ref(), "show");
     }
-    if (eng::Object* time = canvas.findChild("time")) time->addComponent<CollectingEffectController>();
+    // The envelopes' handlers, each counting on the header's figure of its kind.
+    const std::tuple<const char*, const char*, std::size_t> envelopes[] = {
+        {"Scaler/Main/goldEn", "Scaler/HeaderMain/GoldTickets/Value", 0},
+        {"Scaler/Main/silverEn", "Scaler/HeaderMain/SilverTickets/Value", 1},
+        {"Scaler/Main/bronzEn", "Scaler/HeaderMain/BronzeTickets/Value", 2}};
+    for (const auto& [path, figurePath, i] : envelopes) {
+        eng::Object* e = canvas.findChild(path);
+        if (!e) continue;
+        e->addComponent<eng::AudioSource>(kEnvelopeOpenClip, false);
+        eng::Object& glow = box(*e, "light", {300, 240}, {0, 20}, kTicketTint[i], "UI/panel");
+        glow.getComponent<eng::Image>()->raycastTarget = false;
+        glow.getComponent<eng::Image>()->color.a = 0.35f;
+        glow.setSiblingIndex(0);
+        glow.setActive(false);
+        auto& env = e->addComponent<envelopeTicket>();
+        env.light = glow.ref();
+        if (eng::Object* f = canvas.findChild(figurePath))
+            env.num = eng::Ref<eng::Text>(f->getComponent<eng::Text>());
+    }
+    // The fly-ins on the header's time-chip and money counters, each with its "+N" alert under it.
+    const std::pair<const char*, const char*> counters[] = {{"time", "Scaler/HeaderMain/TimeChip/Value"},
+                                                            {"money", "Scaler/HeaderMain/moneyBar/Value"}};
+    for (const auto& [name, figurePath] : counters) {
+        eng::Object* at = canvas.findChild(name);
+        if (!at) continue;
+        auto& fx = at->addComponent<CollectingEffectController>();
+        fx.money = std::string_view(name) == "money";
+        at->addComponent<eng::AudioSource>(kFlyOutClip, false);
+        if (eng::Object* f = canvas.findChild(figurePath))
+            fx.counter = eng::Ref<eng::Text>(f->getComponent<eng::Text>());
+        // Just under the header, clear of its counters.
+        eng::Object& alert = box(*at, "alertCount", {300, 70}, {0, -215}, kShort, "UI/panel");
+        alert.getComponent<eng::Image>()->raycastTarget = false;
+        figure(alert, "Text", {290, 60}, {0, 0}, 34, kGold);
+        alert.setActive(false);
+        fx.alertCount = alert.ref();
+    }
     (void)w;
 }
 
@@ -561,6 +869,9 @@ void fillSlots(eng::World& w, eng::Object& canvas) {
 void registerRewards(eng::World& world) {
     world.templates().add(kRewardMachineTemplate, buildMachine);
     addLobbyContent(world, kLobbySceneContent, fillSlots);
+    addLobbyContent(world, kToyPanelTemplate, [](eng::World&, eng::Object& panel) {
+        if (eng::Object* content = panel.findChild(kToyContentPath)) content->addComponent<ResetTable>();
+    });
 }
 
 } // namespace tt

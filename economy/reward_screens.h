@@ -10,6 +10,7 @@
 // check credits the pending time chips and locks the slot.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "lobby/event_controller.h"
+#include "records/sound.h"
 
 namespace tt {
 
@@ -27,8 +29,27 @@ class user;
 // share of the lock still to run.
 inline constexpr float kSlotGainSeconds[3] = {5 * 3600.f, 3 * 3600.f, 3600.f};
 inline constexpr int kSlotFirstMoney[3] = {900, 500, 200};
-// Seconds of one grab of the claw machine, egg to item.
+// Seconds of one grab of the claw machine, egg to item: the claw goes down, grips, rises, lets the
+// egg drop and the egg flies to the front, where it breaks (the shares below, in that order).
 inline constexpr float kGrabSeconds = 1.2f;
+inline constexpr float kClawDownShare = 0.3f, kClawUpShare = 0.3f, kEggDropShare = 0.2f; // the rest: flight
+// The fanfare after a broken egg follows it by this much.
+inline constexpr float kTadaDelay = 0.5f;
+// The claw machine's sounds (effects; each plays only while the effect switch is on).
+inline constexpr const char* kClawStartClip = "Sound/Sfx/Claw/Start";
+inline constexpr const char* kClawGrabClip = "Sound/Sfx/Claw/Grab";
+inline constexpr const char* kClawDropClip = "Sound/Sfx/Claw/Drop";
+inline constexpr const char* kClawOpenClip = "Sound/Sfx/Claw/Open";
+inline constexpr const char* kClawMovingClip = "Sound/Sfx/Claw/Moving";
+inline constexpr const char* kClawDropEggClip = "Sound/Sfx/Claw/DropEgg";
+inline constexpr const char* kClawFlyingEggClip = "Sound/Sfx/Claw/FlyingEgg";
+inline constexpr const char* kClawBrokenEggClip = "Sound/Sfx/Claw/BrokenEgg";
+inline constexpr const char* kClawTadaClip = "Sound/Sfx/Claw/Tada";
+// The fly-in sounds: an icon leaving, an icon reaching its counter.
+inline constexpr const char* kFlyOutClip = "Sound/Sfx/Collect/Out";
+inline constexpr const char* kFlyInClip = "Sound/Sfx/Collect/In";
+// How long the "+N" alert of a fly-in stays up.
+inline constexpr float kAlertSeconds = 3.f;
 // How long a refusal stays on the opening window's message strip.
 inline constexpr float kRefusalSeconds = 0.5f;
 
@@ -105,6 +126,7 @@ class TicketOpen : public eng::Component {
   private:
     void refuse(const char* key);
     float refusalLeft_ = 0;
+    std::string openingKey_; // of an opening sent and not yet answered
 };
 
 // The claw-machine overlay ("RewardMachine" under "BackGroundCanvas" / "other").
@@ -127,38 +149,122 @@ class RewardMachine : public LobbyOverlay {
     void tap();
     void brickEgg();
     bool grabbing() const { return grabLeft_ > 0; }
-    TT_OPS(RewardMachine, LobbyOverlay, TT_OP(tap), TT_OP(brickEgg))
+    // The effect switch, copied when the machine is shown (a change takes effect at the next machine).
+    int sfx = 0;
+    void showEgg();
+    void grabSound() { effect(kClawGrabClip); }
+    void dropSound() { effect(kClawDropClip); }
+    void openSound() { effect(kClawOpenClip); }
+    void movingSound() { effect(kClawMovingClip); }
+    void dropEggSound() { effect(kClawDropEggClip); }
+    void flyingEggSound() { effect(kClawFlyingEggClip); }
+    // The broken egg, and the fanfare kTadaDelay later on the same source.
+    void brokenEggEggSound();
+    void tadaSound() { effect(kClawTadaClip); }
+    // The nine piece counters of a race's panel ("x<n>") and its total ("X <sum>").
+    void countPieces(char raceLetter, const std::array<int, 9>& counts);
+    TT_OPS(RewardMachine, LobbyOverlay, TT_OP(tap), TT_OP(brickEgg), TT_OP(showEgg), TT_OP(grabSound),
+           TT_OP(dropSound), TT_OP(openSound), TT_OP(movingSound), TT_OP(dropEggSound), TT_OP(flyingEggSound),
+           TT_OP(brokenEggEggSound), TT_OP(tadaSound))
 
   private:
     void startGrab();
     void hideItem();
     void finish();
+    void animateGrab(float before, float after);
+    void effect(const char* clip);
     eng::Object* part(const char* path);
     float grabLeft_ = 0;
+    float tadaIn_ = 0; // > 0: the fanfare is due in this many seconds
 };
 
-// The time chips' fly-in on "LobbyCanvas" / "time": after the front check has credited won chips (and
-// the counter already shows the true balance), chip pictures rise from the middle of the screen into
-// the counter. It changes no holding and no text.
+// The roster refresh, on the roster list's content: when the list is shown after toys were granted
+// (the user bar's `toyBox`), their cards read their figures again and the list is sorted anew by count.
+class ResetTable : public eng::Component {
+  public:
+    ResetTable() = default;
+    ResetTable(const ResetTable&) = default;
+    void enabled() override;
+};
+
+// The fly-ins on "LobbyCanvas" / "time" and "money": after a credit has been written and the counter
+// set to the true balance, icons rise from the middle of the screen into the counter. With an amount
+// (`upperNum`, set through setUpperNum before the Collect call) the counter first steps back by it and
+// each landing icon adds its share, the last one the remainder, so the counter always ends on the
+// balance; then a "+N" alert shows for kAlertSeconds. The effect itself changes no holding.
 inline constexpr int kMaxFlyingChips = 20;
 inline constexpr float kChipEmission = 0.05f, kChipFlight = 0.5f;
 class CollectingEffectController : public eng::Component {
   public:
     CollectingEffectController() = default;
     CollectingEffectController(const CollectingEffectController&) = default;
+    bool money = false;          // a money counter (coins, the money word) rather than time chips
+    int upperNum = 0;            // the amount the next effect shows
+    eng::Ref<eng::Text> counter; // the counter's figure
+    eng::ObjectRef alertCount;   // the "+N" alert
+    void setUpperNum(int amount) { upperNum = amount; }
     void CollectItem(int quantity);
     void CollectTime(int quantity) { CollectItem(quantity); }
+    void CollectMoney(int quantity) { CollectItem(quantity); }
     int flying() const { return static_cast<int>(chips_.size()); }
     void update() override;
-    TT_OPS(CollectingEffectController, eng::Component, TT_OP(CollectItem), TT_OP(CollectTime))
+    TT_OPS(CollectingEffectController, eng::Component, TT_OP(setUpperNum), TT_OP(CollectItem),
+           TT_OP(CollectTime), TT_OP(CollectMoney))
 
   private:
     struct Chip {
         eng::ObjectRef object;
         float wait = 0, t = 0;
         eng::Vec2 from;
+        int share = 0; // what it adds to the counter when it lands
     };
+    void effect(const char* clip);
+    // The counter while icons with shares fly: the balance less what has not landed yet. A counter
+    // text this effect did not write is the balance anew (the bar rewrote it) and is taken as such.
+    void showCount();
+    bool adoptBalance();
     std::vector<Chip> chips_;
+    float alertLeft_ = 0;
+    long long balance_ = 0, unlanded_ = 0;
+    std::string written_;
+};
+
+// The ticket envelope's handlers, on each of the user bar's envelopes ("goldEn", "silverEn", "bronzEn").
+// When the bar shows one with "+N", the header's count of that kind steps back by N and the envelope's
+// own timeline plays: it opens, its wings flap, the tickets go in and the count climbs back one ticket
+// at a time (the glow shows with the first), ending on the count held. Every sound follows the effect
+// switch.
+inline constexpr const char* kEnvelopeOpenClip = "Sound/Sfx/Envelope/Open";
+inline constexpr const char* kEnvelopeRightWingClip = "Sound/Sfx/Envelope/RightWing";
+inline constexpr const char* kEnvelopeLeftWingClip = "Sound/Sfx/Envelope/LeftWing";
+inline constexpr const char* kEnvelopeInsideClip = "Sound/Sfx/Envelope/Inside";
+// The timeline's moments (seconds after the envelope shows): the wings, the tickets in, and the span
+// over which the count climbs.
+inline constexpr float kEnvelopeWingsAt = 0.3f, kEnvelopeInsideAt = 0.6f, kEnvelopeCountFrom = 0.8f,
+                       kEnvelopeCountTo = 2.0f;
+class envelopeTicket : public eng::Component {
+  public:
+    envelopeTicket() = default;
+    envelopeTicket(const envelopeTicket&) = default;
+    eng::Ref<eng::Text> num; // the header's count of the envelope's kind
+    eng::ObjectRef light;    // the glow
+    void changeNum();
+    void openEnvelope() { Vaultmere::playEffect(object(), kEnvelopeOpenClip); }
+    void flattering();
+    void ticketInside() { Vaultmere::playEffect(object(), kEnvelopeInsideClip); }
+    void enabled() override;
+    void disabled() override;
+    void update() override;
+    TT_OPS(envelopeTicket, eng::Component, TT_OP(changeNum), TT_OP(openEnvelope), TT_OP(flattering),
+           TT_OP(ticketInside))
+
+  private:
+    // The count shown: what is held less what has not climbed in yet. A header text this envelope did
+    // not write is the count held anew (the bar rewrote it) and is taken as such.
+    void show();
+    float t_ = 0;
+    int won_ = 0, steps_ = 0, upTo_ = 0;
+    std::string written_;
 };
 
 void registerRewards(eng::World& world);

@@ -1,12 +1,11 @@
-// The opening of tickets: a draw, then the whole grant written to the back end in one transaction,
-// exactly once, and only then taken into the player's record.
+// The opening of tickets: the server draws from its own tables and grants what it drew in the one
+// transaction that spends the tickets; only what it answers is taken into the player's record.
 //
-// Exactly once: the transaction carries the ticket count the server held when the opening read it
-// as its condition, so of two openings racing from two devices only one can spend those tickets (the
-// other answers "409" and changes nothing), and a retry of a write whose reply was lost can never
-// grant twice. When a reply is lost the server's rows are read back to learn whether the grant landed.
+// Exactly once: every opening carries a key made once for it (newOpeningKey) and sent again on each
+// retry. A retry after a lost reply gets the first call's answer back and spends nothing more, so the
+// window keeps the key until it has a definite answer.
 //
-//   TicketOpening op = openTickets(client, rowIds, TicketKind::Gold, 3, lobby.GoldTicket_St);
+//   TicketOpening op = openTickets(client, TicketKind::Gold, 3, key);
 //   if (op.outcome == OpeningOutcome::Granted) lobby.write([&](GameSd& g) { applyGrant(g, op.grant); });
 #pragma once
 
@@ -18,11 +17,6 @@
 #include "services/backend/client.h"
 
 namespace tt {
-
-// The player's rows the opening touches.
-struct RewardRows {
-    std::string toy, toyCastle, userInfo, userTicket;
-};
 
 // What one opening grants, as the server holds it after the write.
 struct TicketGrant {
@@ -37,12 +31,12 @@ struct TicketGrant {
 };
 
 enum class OpeningOutcome {
-    Granted,   // written (or found written after a lost reply)
-    NotEnough, // the server holds fewer tickets than asked for: nothing sent
-    EmptyDraw, // the draw failed or gave no usable row: nothing spent
-    Conflict,  // the tickets changed on the server since the read ("409"): nothing granted
-    Refused,   // the server refused the write: nothing granted
-    Unknown,   // no reply, and the rows could not be read back: nothing taken locally
+    Granted,   // written (now, or by an earlier call with the same key)
+    NotEnough, // the server holds fewer tickets than asked for: nothing spent
+    EmptyDraw, // no draw table, or it gave no usable row: nothing spent
+    Conflict,  // the key was used for another opening ("409"): nothing granted
+    Refused,   // the server refused the opening: nothing granted
+    Unknown,   // no answer, even to a retry: nothing taken locally; retry with the same key
 };
 
 struct TicketOpening {
@@ -53,14 +47,12 @@ struct TicketOpening {
     std::vector<std::string> skipped;          // draw elements left out, for the log
 };
 
-// The updates of the grant, in table order "toy", "toyCastle", "userInfo", "userTicket"; a row with
-// nothing to change is left out. `ticketsBefore` becomes the ticket column's condition.
-std::vector<backend::RowUpdate> grantUpdates(const TicketGrant& grant, const RewardRows& rows,
-                                             int ticketsBefore);
+// A fresh key for one opening (random, 32 hex digits).
+std::string newOpeningKey();
 
-// Everything an opening needs, in order: the server's rows, the draw, its time, the write.
-TicketOpening openTickets(backend::Client& client, const RewardRows& rows, TicketKind kind, int count,
-                          const std::string& chartId);
+// Asks the server to open `count` tickets of `kind` under `key`; a call that gets no answer is sent
+// once more with the same key before giving up.
+TicketOpening openTickets(backend::Client& client, TicketKind kind, int count, const std::string& key);
 
 // Takes a written grant into the player's record: the copies and pieces, the time chips as pending
 // (credited with their fly-in at the lobby's next front check), the server's ticket count, the new

@@ -67,6 +67,7 @@ void user::FrontCheck() {
         showTexts();
         if (eng::Object* fx = timeCollecter.get(); fx && credited > 0) {
             fx->setActive(true);
+            fx->send("setUpperNum", credited); // the amount the fly-in counts in and announces
             fx->send("CollectItem", 11);
         }
     }

@@ -63,6 +63,14 @@ Sound* findSound(eng::World& world) {
     return o ? o->getComponent<Sound>() : nullptr;
 }
 
+bool playEffect(eng::Object& on, const std::string& clip) {
+    const Sound* s = findSound(on.world());
+    auto* a = on.getComponent<eng::AudioSource>();
+    if (!s || s->sfx == 0 || !a) return false;
+    a->playOneShot(clip);
+    return true;
+}
+
 eng::Object& buildSoundSv(eng::World& world, const std::string& musicClip) {
     // Built inactive so that the music source, disabled until Sound has read the switch, never starts
     // on its own.

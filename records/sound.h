@@ -71,6 +71,8 @@ Sound* findSound(eng::World& world);
 // Builds "SoundSv" (music source + Sound) and its child "SoundSfx" (effect source) as a root object of the
 // scene. `musicClip` is the scene's music; the source starts only when bgm is exactly 1.
 eng::Object& buildSoundSv(eng::World& world, const std::string& musicClip = {});
+// Plays `clip` once on `on`'s audio source when the effects are on; false when nothing played.
+bool playEffect(eng::Object& on, const std::string& clip);
 // Creates and shows "Load/SceneChangeSound" when the effects are on; returns it, or nullptr.
 eng::Object* playSceneChangeSound(eng::World& world);
 

@@ -379,6 +379,9 @@ void Client::chartContents(const std::string& chartId, Callback done) {
 Reply Client::drawProbability(const std::string& drawId, int count) {
     return send(op::kDraw, {{"drawId", drawId}, {"count", count}});
 }
+Reply Client::openTickets(const std::string& kind, int count, const std::string& key) {
+    return send(op::kOpenTickets, {{"kind", kind}, {"count", count}, {"key", key}});
+}
 Reply Client::couponList() {
     return send(op::kCouponList, Json::object());
 }

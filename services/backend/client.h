@@ -219,6 +219,15 @@ class Client {
     // `count` cards (1 to 10) drawn with replacement by the table's weights: "elements", each a row of
     // typed cells ("name", "count", "timeChip", "time", "grade" / "cost").
     Reply drawProbability(const std::string& drawId, int count);
+    // Opens `count` (1 to 10) tickets of `kind` ("gold", "silver", "bronz"): the server draws from the
+    // kind's table and grants what it drew in the transaction that spends the tickets. `key` names the
+    // opening (1 to 64 bytes, made up once per opening): a call with a key already served answers that
+    // opening again ("repeat": true) and changes nothing. Body: "elements" (the granted rows in draw
+    // order, typed cells as drawProbability's), "ticketsAfter", "timeChips", "openedAt" (record date
+    // form), "rentals" ([{"name", "end"}]), "skipped" (draw rows left out). "409"
+    // "NotEnoughTicketsException" too few held, "422" "EmptyDrawException" nothing to grant (nothing
+    // spent), "404" no draw table or no row of the player's.
+    Reply openTickets(const std::string& kind, int count, const std::string& key);
     Reply couponList();                          // "rows": the coupon ids
     Reply redeemCoupon(const std::string& code); // "uuid"; "404" unknown, "409" used, "410" expired
     Reply serverTime();                          // "utcTime": "YYYY-MM-DDTHH:MM:SS.mmmZ"

@@ -67,6 +67,7 @@ inline constexpr const char* kChart = "chart";
 inline constexpr const char* kDraw = "draw";
 inline constexpr const char* kCouponList = "couponList";
 inline constexpr const char* kRedeemCoupon = "redeemCoupon";
+inline constexpr const char* kOpenTickets = "openTickets";
 inline constexpr const char* kServerTime = "serverTime";
 inline constexpr const char* kRankTables = "rankTables";
 inline constexpr const char* kRankUpdate = "rankUpdate";

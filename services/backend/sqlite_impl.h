@@ -198,6 +198,9 @@ struct SqliteService::Impl {
     Reply couponList();
     Reply redeemCoupon(const Caller& c, const Json& a);
     Reply serverTime();
+    // ticket openings (ticket_open.cpp): draw and grant in one transaction, once per key
+    void createTicketTables();
+    Reply openTickets(const Caller& c, const Json& a);
     Reply rankTables();
     Reply rankUpdate(const Caller& c, const Json& a);
     Reply rankTop(const Json& a);

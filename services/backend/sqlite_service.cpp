@@ -318,6 +318,7 @@ void SqliteService::Impl::createTables() {
     }
     db.exec("CREATE INDEX IF NOT EXISTS chat_events_at ON chat_events(at)");
     createChatBlocks();
+    createTicketTables();
     // The game's tables: typed columns, one SQL table each. A column added to the schema later is
     // added to an existing database on open.
     for (const auto& t : schema.tables()) {
@@ -627,6 +628,7 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
     if (o == op::kDraw) return draw(a);
     if (o == op::kCouponList) return couponList();
     if (o == op::kRedeemCoupon) return redeemCoupon(c, a);
+    if (o == op::kOpenTickets) return openTickets(c, a);
     if (o == op::kRankTables) return rankTables();
     if (o == op::kRankUpdate) return rankUpdate(c, a);
     if (o == op::kRankTop) return rankTop(a);

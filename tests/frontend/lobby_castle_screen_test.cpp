@@ -96,6 +96,11 @@ class CastleScreen : public betest::BackendTest {
         screen->click(o);
         screen->frames(5);
     }
+    // An arrow, and the roll it starts played out.
+    void roll(eng::Object& arrow) {
+        tap(arrow);
+        screen->frames(30);
+    }
     std::string shot(const char* name, bool ko) { return std::string(name) + (ko ? "-ko.png" : ".png"); }
 
     int players = 0;
@@ -114,11 +119,18 @@ TEST_F(CastleScreen, ARaceUnlocksUpgradesCelebratesAndReachesTheDeck) {
         EXPECT_EQ(text(panel("Puzzle/Slot9/pieceT")), "4/3");
         EXPECT_EQ(front::describe(screen->check({}, shot("castle-board", ko))), "");
 
-        // The right arrow shows the locked Elf castle; its lock asks, and the unlock spends and raises it.
+        // The right arrow rolls to the locked Elf castle (a second press during the roll is ignored);
+        // its lock, which can be opened, shakes; it asks, and the unlock spends and raises it.
         tap(panel("Right"));
+        EXPECT_EQ(text(panel("Level")), "Lv.3") << "the race shown changes half way through the roll";
+        tap(panel("Right"));
+        screen->frames(30);
         EXPECT_FALSE(panel("Level").activeInHierarchy());
         EXPECT_EQ(text(panel("Puzzle/Slot1/pieceT")), "1/1");
         EXPECT_EQ(front::describe(screen->check({}, shot("castle-browser-locked", ko))), "");
+        ASSERT_TRUE(world->runUntil(
+            [&] { return panel("Lock").getComponent<eng::RectTransform>()->anchoredPosition.x != 0; }, 2.f))
+            << "an openable lock shakes";
         tap(panel("Lock"));
         EXPECT_EQ(front::describe(screen->check({}, shot("castle-unlock", ko))), "");
         tap(at("CastleUnlockAsk/Shade/window/button"));
@@ -130,11 +142,29 @@ TEST_F(CastleScreen, ARaceUnlocksUpgradesCelebratesAndReachesTheDeck) {
         EXPECT_EQ(server("userInfo", "timeChip"), 2500);
         EXPECT_EQ(text(panel("Level")), "Lv.1");
         EXPECT_EQ(lobby().sendCastle, "3") << "browsing to another race leaves the deck's castle alone";
+        EXPECT_NE(eng::testkit::objectAt(*world, "LobbyCanvas/Scaler/Main/Sub2/Scaler/LockOpening"), nullptr)
+            << "the lock opens";
+        EXPECT_GT(eng::testkit::audioPlays(*world, tt::kCastleUnlockClip), 0);
+        screen->frames(40);
+        EXPECT_EQ(eng::testkit::objectAt(*world, "LobbyCanvas/Scaler/Main/Sub2/Scaler/LockOpening"), nullptr);
 
-        // Back to Human: the info popup upgrades 3 -> 4 for 900 chips and three of each piece.
-        tap(panel("Left"));
+        // The Elf's popup shows its range but no arrow count (it casts).
+        tap(panel("Info"));
+        ASSERT_NE(world->find("ElfCastleInfo(Clone)"), nullptr);
+        EXPECT_EQ(eng::testkit::objectAt(*world, "LobbyCanvas/ElfCastleInfo(Clone)/Shade/window/CountArrow"),
+                  nullptr);
+        tap(at("ElfCastleInfo(Clone)/Shade/window/Close"));
+
+        // Back to Human: the info popup upgrades 3 -> 4 for 900 chips and three of each piece; it shows
+        // the range bar and the arrows.
+        roll(panel("Left"));
         tap(panel("Info"));
         ASSERT_NE(world->find("HumanCastleInfo(Clone)"), nullptr);
+        EXPECT_EQ(text(at("HumanCastleInfo(Clone)/Shade/window/CountArrow")), "2");
+        EXPECT_FLOAT_EQ(at("HumanCastleInfo(Clone)/Shade/window/RangeBar/DistanceArrow")
+                            .getComponent<eng::Image>()
+                            ->fillAmount(),
+                        3.f / tt::kMaxCastleRange);
         EXPECT_EQ(front::describe(screen->check({}, shot("castle-info", ko))), "");
         tap(at("HumanCastleInfo(Clone)/Shade/window/UpButton"));
         EXPECT_EQ(world->find("HumanCastleInfo(Clone)"), nullptr);
@@ -146,6 +176,8 @@ TEST_F(CastleScreen, ARaceUnlocksUpgradesCelebratesAndReachesTheDeck) {
         ASSERT_NE(up, nullptr);
         ASSERT_TRUE(up->activeInHierarchy());
         EXPECT_EQ(text(*up->findChild("levelN")), "Lv.4");
+        EXPECT_GT(eng::testkit::audioPlays(*world, tt::kCastleLevelUpClip), 0) << "the fanfare";
+        EXPECT_GT(eng::testkit::audioPlays(*world, tt::kCastleUpMusic), 0) << "the celebration's tune";
         EXPECT_EQ(front::describe(screen->check({}, shot("castle-celebration", ko))), "");
         // The deck's castle took the new level from the upgrade, for the next battle.
         EXPECT_EQ(lobby().sendCastle, "4");
@@ -172,7 +204,7 @@ TEST_F(CastleScreen, AnUnlockTheServerRefusesChangesNothingHereAndWarns) {
                 {backend::update("toyCastle", lobby().toyCastleIndate).set("ecastle3", std::int64_t{0})})
             .ok());
     tap(at("Scaler/NavBar/CastleBtn"));
-    tap(panel("Right"));
+    roll(panel("Right"));
     tap(panel("Lock"));
     tap(at("CastleUnlockAsk/Shade/window/button"));
     EXPECT_EQ(lobby().sendElfLv, 0);

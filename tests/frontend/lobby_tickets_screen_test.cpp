@@ -4,18 +4,21 @@
 // second press goes through; a locked slot opens for money.
 #include "frontend/screen_check.h"
 
+#include "cards/toy_panel.h"
 #include "economy/reward_screens.h"
 #include "engine/testing.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "lobby/lobby_scene.h"
 #include "lobby/lobby_sv.h"
+#include "lobby/user_bar.h"
 #include "records/captions.h"
 #include "records/records.h"
 #include "records/saver.h"
 #include "services/backend/fault_service.h"
 #include "services/backend/world_client.h"
 #include "services/backend_fixture.h"
+#include "services/losing_service.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +26,10 @@ namespace {
 
 class TicketScreens : public betest::BackendTest {
   protected:
-    void start(Vaultmere::Language language) {
-        faults = std::make_unique<backend::FaultService>(*service);
+    // `wonGold`: gold tickets won since the last visit, waiting on the server to be announced.
+    void start(Vaultmere::Language language, int wonGold = 0) {
+        losing = std::make_unique<betest::LosingService>(*service, backend::op::kOpenTickets);
+        faults = std::make_unique<backend::FaultService>(*losing);
         world = std::make_unique<eng::World>();
         eng::World& w = *world;
         backend::Client& c = backend::attach(w, *faults);
@@ -49,7 +54,9 @@ class TicketScreens : public betest::BackendTest {
             return c.insertRow(table, std::move(cols)).json.value("inDate", "");
         };
         g.userInfoIndate = row("userInfo", {{"money", std::int64_t{1000}}, {"timeChip", std::int64_t{340}}});
-        g.userTicketIndate = row("userTicket", {{"gold", std::int64_t{3}}, {"bronz", std::int64_t{1}}});
+        g.userTicketIndate = row(
+            "userTicket",
+            {{"gold", std::int64_t{3}}, {"bronz", std::int64_t{1}}, {"checkGold", std::int64_t{wonGold}}});
         g.toyIndate = row("toy", {});
         g.toyCastleIndate = row("toyCastle", {});
         ASSERT_TRUE(Vaultmere::Saver::of(w).Save(g, "gameData"));
@@ -60,6 +67,7 @@ class TicketScreens : public betest::BackendTest {
         ASSERT_TRUE(Vaultmere::Saver::of(w).Save(charts, "ChartData"));
         Vaultmere::setLanguage(w, language);
         tt::registerLobby(w);
+        tt::addRosterToLobby(w);
         tt::registerRewards(w);
         w.loadScene(tt::kLobbyScene);
         w.step(1.f / 60);
@@ -71,6 +79,7 @@ class TicketScreens : public betest::BackendTest {
         screen.reset();
         world.reset();
         faults.reset();
+        losing.reset();
         BackendTest::TearDown();
     }
     eng::Object& at(const std::string& path) {
@@ -89,18 +98,23 @@ class TicketScreens : public betest::BackendTest {
         return *at("BackGroundCanvas/other/RewardMachine").getComponent<tt::RewardMachine>();
     }
 
+    // Each screen test runs in both languages, its screenshots named with the suffix.
+    struct Language {
+        Vaultmere::Language language;
+        const char* suffix;
+    };
+    static constexpr Language kLanguages[] = {{Vaultmere::Language::English, ""},
+                                              {Vaultmere::Language::Korean, "-ko"}};
+
     int players = 0;
+    std::unique_ptr<betest::LosingService> losing;
     std::unique_ptr<backend::FaultService> faults;
     std::unique_ptr<eng::World> world;
     std::unique_ptr<front::ScreenSession> screen;
 };
 
 TEST_F(TicketScreens, AnOpeningIsTappedThroughTheClawMachineInBothLanguages) {
-    struct Case {
-        Vaultmere::Language language;
-        const char* suffix;
-    } cases[] = {{Vaultmere::Language::English, ""}, {Vaultmere::Language::Korean, "-ko"}};
-    for (const Case& k : cases) {
+    for (const Language& k : kLanguages) {
         SCOPED_TRACE(std::string(Vaultmere::languageName(k.language)));
         start(k.language);
         auto shot = [&](const std::string& name) { return name + k.suffix + ".png"; };
@@ -134,8 +148,8 @@ TEST_F(TicketScreens, AnOpeningIsTappedThroughTheClawMachineInBothLanguages) {
         screen->click(at(win + "Less"));
         EXPECT_EQ(eng::testkit::textAt(*world, win + "ticketNum"), "2");
 
-        // A refused write: nothing changes, the window stays, and the second press goes through.
-        faults->fail(backend::op::kTransactionWrite, "413", "", "row too big");
+        // A refused opening: nothing changes, the window stays, and the next press goes through.
+        faults->fail(backend::op::kOpenTickets, "412", "", "table deactivated");
         const Vaultmere::GameSd before = lobby().gameSd;
         screen->click(at(win + "Open"));
         EXPECT_EQ(lobby().gameSd.GTN, 3);
@@ -143,6 +157,19 @@ TEST_F(TicketScreens, AnOpeningIsTappedThroughTheClawMachineInBothLanguages) {
         EXPECT_EQ(lobby().gameSd.userNewTimeChip, before.userNewTimeChip);
         EXPECT_EQ(lobby().gameSd.GoldenOpenDate, "");
         EXPECT_EQ(backend::columnInt(serverRow("userTicket", lobby().userTicketIndate), "gold"), 3);
+        screen->frames(40);
+        // An opening the server grants but whose answers (and the retry's) are lost: still nothing
+        // here, the count is held, and the next press asks for the same opening and gets it once.
+        losing->lose = 2;
+        screen->click(at(win + "Open"));
+        EXPECT_EQ(lobby().gameSd.GTN, 3);
+        EXPECT_EQ(lobby().gameSd.AdamCo, before.AdamCo);
+        EXPECT_EQ(backend::columnInt(serverRow("userTicket", lobby().userTicketIndate), "gold"), 1);
+        EXPECT_EQ(eng::testkit::textAt(*world, win + "endSide/Text"),
+                  Vaultmere::caption("ticket.open.failed", k.language));
+        screen->click(at(win + "More"));
+        EXPECT_EQ(eng::testkit::textAt(*world, win + "ticketNum"), "2")
+            << "the unsettled opening keeps its count";
         screen->frames(40);
         screen->click(at(win + "Open"));
         EXPECT_EQ(eng::testkit::objectAt(*world, "LobbyCanvas/GoldenTicket"), nullptr);
@@ -156,21 +183,50 @@ TEST_F(TicketScreens, AnOpeningIsTappedThroughTheClawMachineInBothLanguages) {
         EXPECT_FALSE(eng::testkit::activeAt(*world, "LobbyCanvas"));
         screen->frames(30);
         EXPECT_EQ(front::describe(screen->check({}, shot("claw-machine"))), "");
+        // Its sounds: the start, the grab, the broken egg and the fanfare after it.
+        for (const char* clip :
+             {tt::kClawStartClip, tt::kClawMovingClip, tt::kClawGrabClip, tt::kClawBrokenEggClip})
+            EXPECT_GT(eng::testkit::audioPlays(*world, clip), 0) << clip;
         const std::vector<Vaultmere::RandomList> rows = m.rewardList;
         screen->click(at("BackGroundCanvas/other/RewardMachine/TapArea"));
         EXPECT_FALSE(m.EnableReact) << "the next grab runs";
         screen->click(at("BackGroundCanvas/other/RewardMachine/TapArea"));
         EXPECT_FALSE(m.EnableReact) << "a tap during a grab does nothing";
         ASSERT_TRUE(world->runUntil([&] { return m.EnableReact; }, 5.f));
+        EXPECT_GT(eng::testkit::audioPlays(*world, tt::kClawTadaClip), 0) << "the fanfare after the egg";
+        // A piece shows its race's panel of nine counters; a toy shows none.
+        static const std::pair<char, const char*> panels[] = {
+            {'h', "HumanPieces"}, {'e', "ElfPieces"}, {'u', "UndeadPieces"}, {'g', "GoblinPieces"}};
+        for (const auto& [letter, name] : panels)
+            EXPECT_EQ(eng::testkit::activeAt(
+                          *world, std::string("BackGroundCanvas/other/RewardMachine/Item/") + name),
+                      rows[1].grade == "castle" && rows[1].name[0] == letter)
+                << name;
         screen->click(at("BackGroundCanvas/other/RewardMachine/TapArea"));
         ASSERT_TRUE(world->runUntil([&] { return eng::testkit::activeAt(*world, "LobbyCanvas"); }, 5.f));
         // The won chips fly into the counter, which already shows the balance they make.
+        // The counter steps back by what was won and counts it in icon by icon, under a "+N" alert; it
+        // ends on the balance.
         auto* fx = at("LobbyCanvas/time").getComponent<tt::CollectingEffectController>();
         ASSERT_NE(fx, nullptr);
         EXPECT_GT(fx->flying(), 0);
-        EXPECT_EQ(eng::testkit::textAt(*world, "LobbyCanvas/Scaler/HeaderMain/TimeChip/Value"),
-                  std::to_string(lobby().gameSd.userT));
+        int won = 0;
+        for (const auto& r : rows)
+            won += r.timeChip;
+        const std::string counter = "LobbyCanvas/Scaler/HeaderMain/TimeChip/Value";
+        if (won > 0) {
+            EXPECT_LT(std::stoi(eng::testkit::textAt(*world, counter)), lobby().gameSd.userT);
+            EXPECT_TRUE(eng::testkit::activeAt(*world, "LobbyCanvas/time/alertCount"));
+            EXPECT_EQ(eng::testkit::textAt(*world, "LobbyCanvas/time/alertCount/Text"),
+                      Vaultmere::formatCaption(Vaultmere::caption("reward.alert.time", k.language),
+                                               {std::to_string(won)}));
+        }
         ASSERT_TRUE(world->runUntil([&] { return fx->flying() == 0; }, 3.f));
+        world->runUntil([&] { return !eng::testkit::activeAt(*world, "LobbyCanvas/BackChange"); }, 3.f);
+        if (won > 0 && eng::testkit::activeAt(*world, "LobbyCanvas/time/alertCount"))
+            EXPECT_EQ(front::describe(screen->check({}, shot("ticket-chips-alert"))), "");
+        EXPECT_EQ(eng::testkit::textAt(*world, counter), std::to_string(lobby().gameSd.userT));
+        EXPECT_GT(eng::testkit::audioPlays(*world, tt::kFlyInClip), 0);
         screen->frames(30);
 
         // Server and record agree on every granted column; the gold slot now rests for 5 hours.
@@ -207,6 +263,45 @@ TEST_F(TicketScreens, AnOpeningIsTappedThroughTheClawMachineInBothLanguages) {
         EXPECT_EQ(backend::columnInt(serverRow("userInfo", lobby().userInfoIndate), "money"), 1000 - price);
         EXPECT_EQ(lobby().gameSd.BronzOpenDate, "");
         EXPECT_TRUE(eng::testkit::activeAt(*world, slot("bronzInfo/Header")));
+
+        // The toys revealed wait in the user bar's list until the roster is shown, which refreshes
+        // their cards and sorts the list again by count.
+        tt::user& bar = *at("LobbyCanvas/Scaler/Main").getComponent<tt::user>();
+        bool toys = false;
+        for (const auto& r : rows)
+            toys = toys || r.grade != "castle";
+        EXPECT_EQ(bar.toyBox.empty(), !toys);
+        screen->click(at("LobbyCanvas/Scaler/NavBar/ToyBtn"));
+        screen->frames(30);
+        EXPECT_TRUE(bar.toyBox.empty());
+        screen.reset();
+        world.reset();
+    }
+}
+
+TEST_F(TicketScreens, WonTicketsAreCountedInByTheirEnvelope) {
+    for (const Language& k : kLanguages) {
+        SCOPED_TRACE(std::string(Vaultmere::languageName(k.language)));
+        start(k.language, 2);
+        // Three held, two of them just won: the header steps back to one while the envelope opens.
+        const std::string envelope = "LobbyCanvas/Scaler/Main/Sub3/goldEn";
+        const std::string count = "LobbyCanvas/Scaler/HeaderMain/GoldTickets/Value";
+        ASSERT_TRUE(eng::testkit::activeAt(*world, envelope));
+        EXPECT_EQ(eng::testkit::textAt(*world, envelope + "/Count"), "+2");
+        EXPECT_EQ(eng::testkit::textAt(*world, count), "1");
+        EXPECT_GT(eng::testkit::audioPlays(*world, tt::kEnvelopeOpenClip), 0);
+        EXPECT_EQ(front::describe(screen->check({}, std::string("ticket-envelope") + k.suffix + ".png")), "");
+        // Wings, the tickets in, then the count climbs one by one to what is held, under the glow.
+        ASSERT_TRUE(world->runUntil([&] { return eng::testkit::textAt(*world, count) == "2"; }, 2.f));
+        EXPECT_TRUE(eng::testkit::activeAt(*world, envelope + "/light"));
+        for (const char* clip :
+             {tt::kEnvelopeRightWingClip, tt::kEnvelopeLeftWingClip, tt::kEnvelopeInsideClip})
+            EXPECT_GT(eng::testkit::audioPlays(*world, clip), 0) << clip;
+        ASSERT_TRUE(world->runUntil([&] { return eng::testkit::textAt(*world, count) == "3"; }, 2.f));
+        world->runFor(tt::kEnvelopeSeconds);
+        EXPECT_FALSE(eng::testkit::activeAt(*world, envelope));
+        EXPECT_EQ(eng::testkit::textAt(*world, count), "3") << "never past the count held";
+        EXPECT_EQ(lobby().gameSd.GTN, 3);
         screen.reset();
         world.reset();
     }
