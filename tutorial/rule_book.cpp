@@ -12,6 +12,7 @@
 #include "match/zero_props.h"
 #include "records/captions.h"
 #include "tutorial/rule_demos.h"
+#include "tutorial/rule_demos_zero.h"
 
 namespace tt {
 
@@ -337,6 +338,7 @@ void registerRuleBook(eng::World& w) {
         buildWindow(world, root);
     });
     registerCount(w);
+    registerZeroDemos(w);
 }
 
 } // namespace tt
