@@ -12,6 +12,7 @@
 #include "match/zero_props.h"
 #include "records/captions.h"
 #include "tutorial/rule_demos.h"
+#include "tutorial/rule_demos_moves.h"
 #include "tutorial/rule_demos_zero.h"
 
 namespace tt {
@@ -339,6 +340,7 @@ void registerRuleBook(eng::World& w) {
     });
     registerCount(w);
     registerZeroDemos(w);
+    registerMoveDemo(w);
 }
 
 } // namespace tt
