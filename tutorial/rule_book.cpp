@@ -12,6 +12,7 @@
 #include "match/zero_props.h"
 #include "records/captions.h"
 #include "tutorial/rule_demos.h"
+#include "tutorial/rule_demos_attack.h"
 #include "tutorial/rule_demos_moves.h"
 #include "tutorial/rule_demos_zero.h"
 
@@ -341,6 +342,7 @@ void registerRuleBook(eng::World& w) {
     registerCount(w);
     registerZeroDemos(w);
     registerMoveDemo(w);
+    registerAttackDemos(w);
 }
 
 } // namespace tt
