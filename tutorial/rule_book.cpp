@@ -119,9 +119,6 @@ void buildWindow(eng::World& w, eng::Object& root) {
     popup::iconButton(board, "CloseButton", "Icon/Close", {96, 96}, {420, kTopRow}, [] {});
     sendTo(*board.findChild("CloseButton"), root, "Out");
 
-    eng::Object& pages = area(board, "Pages", kPanelSize, kPageAt);
-    for (int i = 0; i < rulebook::kPages; ++i)
-        buildChapterPage(pages, m, i);
     for (auto [name, field] : {std::pair{"ZeroCanvas", &TutorialMain::zeroCanvas},
                                std::pair{"BattleCanvas", &TutorialMain::battleCanvas}}) {
         eng::Object& c = area(board, name, kPanelSize, kPageAt);
@@ -129,6 +126,11 @@ void buildWindow(eng::World& w, eng::Object& root) {
         m.*field = c.ref();
     }
     buildZeroDisplay(w, *m.zeroCanvas, m);
+    // The chapter pages lie over the demo canvases: a canvas left shown by a demo that was stopped or
+    // ended stays under the page on show until the next demo starts.
+    eng::Object& pages = area(board, "Pages", kPanelSize, kPageAt);
+    for (int i = 0; i < rulebook::kPages; ++i)
+        buildChapterPage(pages, m, i);
 
     eng::Object& dots = area(board, "Slider", {kDotStep * rulebook::kPages, 60}, {0, kBottomRow});
     for (int i = 0; i < rulebook::kPages; ++i) {

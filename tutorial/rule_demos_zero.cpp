@@ -369,8 +369,9 @@ struct Stage {
 Stage buildStage(eng::World& w, eng::Object& root, ZeroDemo* demo) {
     Stage s;
     eng::Object& cam = w.createObject(kDemoCamera, &root);
-    cam.transform().localPosition = {0, 17, -23};
-    cam.transform().lookAt({0, 0, -1});
+    // Close behind the player's hands, so both pairs of thumbs and the pot read at the panel's size.
+    cam.transform().localPosition = {0, 10, -17};
+    cam.transform().lookAt({0, 0, -1.5f});
     eng::Camera& c = cam.addComponent<eng::Camera>();
     c.fieldOfView = 44;
     c.scene = root.ref();
