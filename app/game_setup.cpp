@@ -33,6 +33,7 @@
 #include "social/filter_chat.h"
 #include "social/social_panel.h"
 #include "startup/loading.h"
+#include "tutorial/rule_book.h"
 
 #include <iostream>
 
@@ -203,6 +204,7 @@ void registerGame(eng::World& world) {
     tt::registerRewards(world);
     tt::registerCastlePanel(world);
     tt::registerShop(world);
+    tt::registerRuleBook(world); // the settings popup offers the rule book once it exists
 }
 
 bool startGame(eng::World& world, backend::Service& service, std::string_view language, std::string& error) {

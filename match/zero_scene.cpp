@@ -10,6 +10,7 @@
 #include "match/zero_chat.h"
 #include "match/zero_hands.h"
 #include "match/zero_m.h"
+#include "match/zero_props.h"
 
 #include "battle/toy_magazine.h"
 #include "battle/toy_table.h"
@@ -106,40 +107,6 @@ template <class T> eng::Ref<T> refOf(T& c) {
 
 // ---- animator controllers ----------------------------------------------------------------------------
 
-// A thumb: "Fist" true lowers it, false raises it; the end of each movement reports the thumb's value.
-std::shared_ptr<eng::AnimatorController> thumbController() {
-    auto c = std::make_shared<eng::AnimatorController>("Thumb");
-    c->addState("Down", 1, true);
-    c->addState("Raising", 0.25f);
-    c->addState("Up", 1, true);
-    c->addState("Lowering", 0.25f);
-    c->entry = "Down";
-    c->addEvent("Raising", 0, "ThumbsUpSound").addEvent("Raising", 0.24f, "ThumbsUp");
-    c->addEvent("Lowering", 0, "ThumbsDownSound").addEvent("Lowering", 0.24f, "ThumbsDown");
-    c->onBool("Fist", false, "Raising", "Down");
-    c->thenTo("Raising", "Up");
-    c->onBool("Fist", true, "Lowering", "Up");
-    c->thenTo("Lowering", "Down");
-    return c;
-}
-
-// The pot: "popUp" opens it; the capsules fall at "ready", the drop is over at "endSpawn".
-std::shared_ptr<eng::AnimatorController> potController() {
-    auto c = std::make_shared<eng::AnimatorController>("Pot");
-    c->addState("Idle", 1, true);
-    c->addState("Open", 3.0f);
-    c->addState("Opened", 1, true);
-    c->entry = "Idle";
-    c->addEvent("Open", 0.05f, "potOpen")
-        .addEvent("Open", 0.4f, "ready")
-        .addEvent("Open", 2.4f, "potStop")
-        .addEvent("Open", 2.9f, "endSpawn");
-    c->onBool("popUp", true, "Open", "Idle");
-    c->thenTo("Open", "Opened");
-    c->onBool("popUp", false, "Idle", "Opened");
-    return c;
-}
-
 // Bool-driven display states ("Special", "out", "Flip", "End", "Ends", "close") with nothing to time.
 std::shared_ptr<eng::AnimatorController> flagController(const std::string& name) {
     auto c = std::make_shared<eng::AnimatorController>(name);
@@ -155,25 +122,6 @@ std::shared_ptr<eng::AnimatorController> closingPanelController() {
     c->onBool("close", true, "Close", "Open");
     return c;
 }
-
-// ---- drawing hints -----------------------------------------------------------------------------------
-
-// A thumb as drawn: its fist stays, the thumb stands up out of it as the animator raises it and sinks
-// back as it lowers it, in its side's colour.
-class ThumbLook : public eng::Component {
-  public:
-    eng::ObjectRef thumb; // the upright part
-    void lateUpdate() override {
-        auto* a = object().getComponent<eng::Animator>();
-        auto* shape = thumb ? thumb->getComponent<eng::Shape>() : nullptr;
-        if (!a || !shape) return;
-        const std::string& st = a->currentState();
-        float t = std::clamp(a->normalizedTime(), 0.f, 1.f);
-        float up = st == "Up" ? 1 : st == "Raising" ? t : st == "Lowering" ? 1 - t : 0;
-        shape->size = {0.55f, 0.35f + 1.35f * up, 0.55f};
-        thumb->transform().localPosition = {0, 0.55f, 0};
-    }
-};
 
 // The back key closes the quick-chat board when it is open.
 class ZeroBackKey : public eng::Component {
@@ -199,25 +147,11 @@ void buildHands(World& w, Object& root, ZeroM& zm, ZeroAi& ai) {
                   {"rThumbBlue", false, &ZeroM::rThumbBlue},
                   {"lThumbBlue", true, &ZeroM::lThumbBlue}};
     for (const Thumb& t : thumbs) {
-        Object& o = w.createObject(t.name, &hands);
         // The player's (red) hands in front of the pots, the opponent's behind them; left and right as
         // each side sees its own hands.
         const bool red = std::string(t.name).find("Red") != std::string::npos;
         const float x = (t.left ? -3.f : 3.f) * (red ? 1.f : -1.f);
-        o.transform().localPosition = {x, 0, red ? -8.5f : 8.5f};
-        const eng::Color colour = red ? eng::Color::rgb8(214, 72, 66) : eng::Color::rgb8(66, 118, 222);
-        auto& fist = o.addComponent<eng::Shape>(eng::ShapeKind::Box, colour);
-        fist.size = {1.6f, 0.9f, 1.2f};
-        o.addComponent<eng::Renderer>().mesh = "Zero/Fist";
-        Object& up = w.createObject("Thumb", &o);
-        up.addComponent<eng::Shape>(eng::ShapeKind::Capsule,
-                                    eng::Color{colour.r + (1 - colour.r) * 0.25f,
-                                               colour.g + (1 - colour.g) * 0.25f,
-                                               colour.b + (1 - colour.b) * 0.25f, 1});
-        up.addComponent<eng::Renderer>().mesh = "Zero/Thumb";
-        o.addComponent<ThumbLook>().thumb = up.ref();
-        o.addComponent<eng::Animator>(controller);
-        o.addComponent<eng::AudioSource>().playOnEnable = false;
+        Object& o = addThumbHand(w, hands, t.name, red, {x, 0, red ? -8.5f : 8.5f}, controller);
         // Each thumb is its own relay endpoint, so its owner's "Fist" is mirrored to the other phone.
         o.addComponent<rooms::RoomView>(std::string("Zero/") + t.name);
         o.addComponent<rooms::AnimatorSync>(std::vector<rooms::SyncedParam>{{"Fist"}});
@@ -246,72 +180,20 @@ void buildHands(World& w, Object& root, ZeroM& zm, ZeroAi& ai) {
 }
 
 void buildPot(World& w, Object& root, ZeroM& zm) {
-    Object& pot = w.createObject("Pot", &root);
-    pot.transform().localPosition = {0, 0, 0};
-    pot.addComponent<eng::Animator>(potController());
-    pot.addComponent<eng::Renderer>().mesh = "Zero/Pot";
-    pot.addComponent<eng::AudioSource>().playOnEnable = false;
+    PotTable t = addPotTable(w, root);
+    Object& pot = *t.pot;
     auto& poter = pot.addComponent<Poter>();
     poter.ZeroM_ = refOf(zm);
     zm.Pot = pot.ref();
-    // The pot itself stands between the trays; it opens when a turn's capsules drop.
-    auto& potShape = pot.addComponent<eng::Shape>(eng::ShapeKind::Box, eng::Color::rgb8(200, 160, 80));
-    potShape.size = {2.6f, 2.2f, 2.6f};
-    pot.addComponent<eng::Renderer>().mesh = "Zero/Pot";
-    for (const char* side : {"redPot", "bluePot"}) {
-        Object& sidePot = w.createObject(side, &pot);
-        sidePot.transform().localPosition = {std::string(side) == "redPot" ? -8.f : 8.f, 0, 0};
-        Object& toyPot = w.createObject("toyPot", &sidePot);
-        toyPot.setTag("Pot");
-        toyPot.addComponent<eng::BoxCollider>(eng::Vec3{14, 1, 14});
-        // The tray the side's capsules land in, in its side's colour.
-        const bool red = std::string(side) == "redPot";
-        auto& tray = toyPot.addComponent<eng::Shape>(
-            eng::ShapeKind::Tile, red ? eng::Color::rgb8(120, 60, 60) : eng::Color::rgb8(60, 74, 120));
-        tray.size = {12, 0.2f, 12};
-        toyPot.addComponent<eng::Renderer>().mesh = red ? "Zero/TrayRed" : "Zero/TrayBlue";
-        Object& point = w.createObject("spawnPoint", &sidePot);
-        point.transform().localPosition = {0, 10, 0};
-        if (std::string(side) == "redPot") {
-            poter.redSpawnPoint = point.ref();
-            poter.redSpawnPot = toyPot.ref();
-        } else {
-            poter.blueSpawnPoint = point.ref();
-            poter.blueSpawnPot = toyPot.ref();
-        }
-    }
-    Object& ground = w.createObject("Ground", &root);
-    ground.setTag("Ground");
-    ground.transform().localPosition = {0, -2, 0};
-    ground.addComponent<eng::BoxCollider>(eng::Vec3{200, 1, 200});
-    // The table under it all.
-    Object& table = w.createObject("Table", &root);
-    table.transform().localPosition = {0, -0.6f, 0};
-    table.addComponent<eng::Shape>(eng::ShapeKind::Tile, eng::Color::rgb8(70, 96, 70)).size = {34, 0.2f, 24};
-    table.addComponent<eng::Renderer>().mesh = "Zero/Table";
+    poter.redSpawnPoint = t.redSpawnPoint;
+    poter.redSpawnPot = t.redSpawnPot;
+    poter.blueSpawnPoint = t.blueSpawnPoint;
+    poter.blueSpawnPot = t.blueSpawnPot;
 }
 
 void buildNumberCards(World& w, Object& canvas, ZeroM& zm) {
     Object& area = node(w, "NumberCards", &canvas, {0, -370}, {800, 230});
-    Object& sumPoint = node(w, "SumPoint", &area, {-60, 120});
-    Object& sumStarPoint = node(w, "SumStarPoint", &area, {60, 120});
-    for (int n = 1; n <= 4; ++n) {
-        std::string id = std::to_string(n);
-        Object& pair = node(w, "Card" + id, &area, {-300.f + 200.f * (n - 1), 0}, {120, 220});
-        pair.addComponent<eng::AudioSource>("Sound/Zero/Swish").playOnEnable = false;
-        Object& bcSlot = node(w, "BCslot", &pair, {0, 52}, {110, 100});
-        Object& scSlot = node(w, "SCslot", &pair, {0, -56}, {110, 100});
-        Object& basic = image(w, "basicCard", &bcSlot, "Texture/number_card_" + id, {}, {110, 100});
-        Object& star = image(w, "starCard", &scSlot, "Texture/star_card_" + id, {}, {110, 100});
-        auto& cm = pair.addComponent<CardMove>();
-        cm.basicCard = basic.ref();
-        cm.starCard = star.ref();
-        cm.BCslot = bcSlot.ref();
-        cm.SCslot = scSlot.ref();
-        cm.SumBCPoint = sumPoint.ref();
-        cm.SumSCPoint = sumStarPoint.ref();
-        zm.thumbs[n - 1] = pair.ref();
-    }
+    zm.thumbs = addNumberCards(w, area);
 }
 
 void buildPanel(World& w, Object& canvas, ZeroM& zm) {

@@ -1,0 +1,41 @@
+#pragma once
+// The Zero game's props as the table shows them, shared by the Zero game and the rule book's demos: a
+// hand with its thumb (animator bool "Fist": true folds the thumb), the pot's opening animation (bool
+// "popUp"; the events "ready" and "endSpawn" tell when the capsules fall and when the drop is over)
+// and the four number cards (basic and star card, moved by CardMove).
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "engine/handle.h"
+#include "engine/presentation.h"
+
+namespace eng {
+class World;
+class Object;
+} // namespace eng
+
+namespace tt {
+
+std::shared_ptr<eng::AnimatorController> thumbController();
+std::shared_ptr<eng::AnimatorController> potController();
+
+// A hand under `parent` at `at`: the fist in its side's colour with its thumb standing out of it as the
+// animator raises it, an animator on `controller` and an audio source for its sounds.
+eng::Object& addThumbHand(eng::World& w, eng::Object& parent, const std::string& name, bool red, eng::Vec3 at,
+                          const std::shared_ptr<eng::AnimatorController>& controller);
+
+// The table of the Zero game under `root`: the pot ("Pot", animator on potController) between the two
+// sides' trays (each "toyPot", tagged "Pot", with its spawn point above it), the ground and the table.
+struct PotTable {
+    eng::Object* pot = nullptr;
+    eng::ObjectRef redSpawnPoint, redSpawnPot, blueSpawnPoint, blueSpawnPot;
+};
+PotTable addPotTable(eng::World& w, eng::Object& root);
+
+// The four number cards under `area` (a screen element), each a "Card<n>" with its CardMove, its swish
+// and its two slots, gliding to the area's "SumPoint" and "SumStarPoint" when marked.
+std::array<eng::ObjectRef, 4> addNumberCards(eng::World& w, eng::Object& area);
+
+} // namespace tt

@@ -1,0 +1,133 @@
+// The rule book as a player sees and drives it off screen: opened from the settings popup with a tap,
+// every chapter page in English and Korean, and each chapter demo at a telling moment, all passing the
+// screen check. With TT_SCREENSHOT_DIR set the frames are written there (docs/screenshots/).
+#include "frontend/screen_check.h"
+
+#include "engine/world.h"
+#include "lobby/popup_kit.h"
+#include "lobby/settings_popup.h"
+#include "records/captions.h"
+#include "records/sound.h"
+#include "tutorial/rule_book.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Vaultmere::Language;
+
+class RuleBookScreen : public ::testing::TestWithParam<Language> {
+  protected:
+    void SetUp() override {
+        Vaultmere::setLanguage(world, GetParam());
+        Vaultmere::buildSoundSv(world, "Sound/Bgm/Lobby");
+        canvas = &world.createObject("LobbyCanvas");
+        canvas->addComponent<eng::Canvas>();
+        canvas->addComponent<eng::RectTransform>().stretch();
+        tt::popup::panel(*canvas, "Background", {0, 0}, {0, 0}, eng::Color::rgb8(34, 46, 64))
+            .getComponent<eng::RectTransform>()
+            ->stretch();
+        tt::registerRuleBook(world);
+        screen = std::make_unique<front::ScreenSession>(world);
+        ASSERT_TRUE(screen->ok()) << screen->error();
+        world.step();
+        tt::openSettingsPopup(world, *canvas);
+        world.runFor(0.1f);
+        tap("Setting/Board/SettingWindow/RuleBook");
+        ASSERT_NE(book(), nullptr);
+    }
+    eng::Object* book() { return canvas->findChild("Tutorial(Clone)"); }
+    bool shown(const std::string& part) {
+        eng::Object* o = book() ? book()->findChild(part) : nullptr;
+        return o && o->activeInHierarchy();
+    }
+    void tap(const std::string& path) {
+        eng::Object* o = canvas->findChild(path);
+        ASSERT_TRUE(o && o->activeInHierarchy()) << path << " is not shown";
+        screen->click(*o);
+        world.runFor(0.05f);
+    }
+    void tapBook(const std::string& part) { tap("Tutorial(Clone)/" + part); }
+    void next(const std::string& panelPath, const std::string& page) {
+        const std::string part = panelPath + "/" + page + "/Next";
+        ASSERT_TRUE(world.runUntil([&] { return shown(part); }, 5)) << part;
+        tapBook(part);
+    }
+    std::string suffix() const { return GetParam() == Language::Korean ? "-ko.png" : ".png"; }
+    void expectClean(const std::string& name) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(front::describe(screen->check({}, name + suffix())), "");
+    }
+    void toPage(int page) {
+        while (book()->getComponent<tt::TutorialMain>()->chapterCount + 1 < page)
+            tapBook("Board/RightButton");
+        while (book()->getComponent<tt::TutorialMain>()->chapterCount + 1 > page)
+            tapBook("Board/LeftButton");
+    }
+    void start(int page) {
+        toPage(page);
+        tapBook("Board/Pages/Chapter" + std::to_string(page) + "/StartButton");
+    }
+
+    eng::World world{eng::WorldOptions().withSeed(11).withScreen(1080, 1920)};
+    eng::Object* canvas = nullptr;
+    std::unique_ptr<front::ScreenSession> screen;
+};
+
+TEST_P(RuleBookScreen, EveryChapterPageReads) {
+    for (int page = 1; page <= 8; ++page) {
+        toPage(page);
+        EXPECT_TRUE(shown("Board/Pages/Chapter" + std::to_string(page)));
+        expectClean("rulebook-page" + std::to_string(page));
+    }
+}
+
+TEST_P(RuleBookScreen, TheZeroGameDemosPlay) {
+    start(1);
+    world.runFor(1.5f); // the right thumb folded
+    expectClean("rulebook-ch1-thumbs");
+    start(2);
+    next("Board/ZeroCanvas/SecondToyGet", "First");
+    next("Board/ZeroCanvas/SecondToyGet", "Second");
+    world.runFor(1.5f);
+    expectClean("rulebook-ch2-sum");
+    next("Board/ZeroCanvas/SecondToyGet", "Third");
+    world.runFor(2);
+    expectClean("rulebook-ch2-count");
+    start(3);
+    world.runFor(9.5f);
+    expectClean("rulebook-ch3-guesses");
+    start(4);
+    next("Board/ZeroCanvas/ZeroToyGet", "First");
+    world.runFor(8.5f);
+    expectClean("rulebook-ch4-shuffle");
+}
+
+TEST_P(RuleBookScreen, TheBattleDemosPlay) {
+    start(5);
+    const std::string p5 = "Board/BattleCanvas/battleFirst";
+    for (const char* page : {"First", "Second", "Third", "Fourth", "Fifth", "Sixth"})
+        next(p5, page);
+    world.runFor(1.1f);
+    expectClean("rulebook-ch5-bishop");
+    start(6);
+    const std::string p6 = "Board/BattleCanvas/battleSecond";
+    next(p6, "First");
+    next(p6, "Second");
+    world.runFor(1.0f);
+    expectClean("rulebook-ch6-attack");
+    world.runFor(4.6f);
+    expectClean("rulebook-ch6-area");
+    start(7);
+    const std::string p7 = "Board/BattleCanvas/battleThird";
+    next(p7, "First");
+    world.runFor(6);
+    expectClean("rulebook-ch7-aim");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, RuleBookScreen, ::testing::Values(Language::English, Language::Korean),
+                         [](const auto& info) {
+                             return info.param == Language::Korean ? "Korean" : "English";
+                         });
+
+} // namespace

@@ -1,0 +1,77 @@
+#include "tutorial/rule_demos.h"
+
+#include "engine/object.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+#include "lobby/popup_kit.h"
+#include "match/match_ui.h"
+#include "tutorial/rule_book.h"
+
+namespace tt {
+
+eng::Object* RuleDemo::panel() const {
+    eng::Object* canvas = TutCanvas.get();
+    return canvas ? canvas->findChild(panelName()) : nullptr;
+}
+
+eng::Object* RuleDemo::part(std::string_view path) const {
+    eng::Object* p = panel();
+    return p ? p->findChild(path) : nullptr;
+}
+
+void RuleDemo::showPart(std::string_view path, bool on) const {
+    mui::show(path.empty() ? panel() : part(path), on);
+}
+
+void RuleDemo::openPage(const char* from, const char* page) {
+    if (from) showPart(from, false);
+    showPart(page, true);
+    callLater(page, kNextAfter);
+}
+
+void RuleDemo::bindNext(std::string_view page, const std::string& step) {
+    eng::Object* next = part(std::string(page) + "/Next");
+    if (!next) return;
+    next->setActive(true);
+    if (auto* b = next->getComponent<eng::Button>()) {
+        b->onClick->add(object().ref(), step);
+        if (tt::TutorialMain* m = TutorialMain.get()) b->onClick->add(m->object().ref(), "NextButtonSound");
+    }
+}
+
+void RuleDemo::turnPage() {
+    if (ended_) return;
+    ended_ = true;
+    if (tt::TutorialMain* m = TutorialMain.get()) m->RightClick();
+}
+
+bool RuleDemo::effectsOn() const {
+    return mui::effectsOn(world());
+}
+
+void buildPagePanel(eng::World&, eng::Object& root, const std::string& captionPrefix,
+                    std::initializer_list<PanelPage> pages) {
+    auto& rt = root.addComponent<eng::RectTransform>();
+    rt.sizeDelta = kPanelSize;
+    for (const PanelPage& p : pages) {
+        if (!p.next) {
+            eng::Object& banner =
+                popup::panel(root, p.name, {520, 110}, {0, 560}, popup::kButton, "UI/panel");
+            banner.setActive(false);
+            popup::caption(banner, "Text", captionPrefix + "." + p.name, {480, 90}, {0, 0}, 48,
+                           popup::kButtonInk);
+            continue;
+        }
+        eng::Object& page = popup::panel(root, p.name, {900, 300}, {0, -390}, popup::kBoardEdge, "UI/panel");
+        page.setActive(false);
+        popup::caption(page, "Text", captionPrefix + "." + p.name, {860, 190}, {0, 45}, 32);
+        {
+            eng::Object& next = popup::button(page, "Next", "ruleBook.next", {260, 80}, {300, -95}, [] {});
+            // The demo binds it when its step comes; the template adds nothing of its own.
+            next.getComponent<eng::Button>()->onClick->clear();
+            next.setActive(false);
+        }
+    }
+}
+
+} // namespace tt
