@@ -10,6 +10,7 @@
 #include "lobby/lobby_awake.h"
 #include "lobby/lobby_nav.h"
 #include "lobby/lobby_sv.h"
+#include "lobby/profile_card.h"
 #include "lobby/review_prompt.h"
 #include "lobby/user_bar.h"
 #include "records/captions.h"
@@ -129,6 +130,23 @@ eng::Object& panelTitle(eng::Object& panel, const std::string& key) {
     return caption(panel, "Title", key, {900, 80}, {0, kMainHeight / 2 - 70}, 48, kGold);
 }
 
+} // namespace
+
+eng::Object& buildToyList(eng::Object& root, eng::Vec2 size, eng::Vec2 offset, eng::Color color,
+                          const std::string& image) {
+    eng::Object& scroll = placed(root, "ToyScroll", size, offset);
+    eng::Object& all = stretched(scroll, "All");
+    eng::Object& view = stretched(all, "Scroll View");
+    view.addComponent<eng::Image>(image).color = color;
+    auto& sv = view.addComponent<eng::ScrollView>();
+    eng::Object& port = stretched(view, "Viewport");
+    eng::Object& content = placed(port, "Content", size, {0, 0});
+    sv.content = content.ref();
+    return scroll;
+}
+
+namespace {
+
 // ---- templates -------------------------------------------------------------------------------------------
 
 void registerTemplates(eng::World& world) {
@@ -138,14 +156,7 @@ void registerTemplates(eng::World& world) {
         root.addComponent<eng::RectTransform>().stretch();
         panelTitle(root, "lobby.panel.toys");
         // Room above the list for the title and the roster's sort bar, below it for the deck panel.
-        eng::Object& scroll = placed(root, "ToyScroll", {1040, kMainHeight - 660}, {0, 120});
-        eng::Object& all = stretched(scroll, "All");
-        eng::Object& view = stretched(all, "Scroll View");
-        view.addComponent<eng::Image>("UI/panel").color = kPanelFaint;
-        auto& sv = view.addComponent<eng::ScrollView>();
-        eng::Object& port = stretched(view, "Viewport");
-        eng::Object& content = placed(port, "Content", {1040, kMainHeight - 660}, {0, 0});
-        sv.content = content.ref();
+        buildToyList(root, {1040, kMainHeight - 660}, {0, 120}, kPanelFaint, "UI/panel");
         eng::Object& box =
             picture(root, "ToyBox", {1040, 400}, {0, -kMainHeight / 2 + 230}, "UI/panel", kPanel);
         box.getComponent<eng::Image>()->preserveAspect = false;
@@ -428,6 +439,7 @@ void buildScene(eng::World& w) {
 void registerLobby(eng::World& world) {
     registerTemplates(world);
     registerDeckScreens(world);
+    registerProfileCard(world);
     world.scenes().add(kLobbyScene, buildScene);
 }
 
