@@ -54,11 +54,7 @@ void fill(eng::World& w, const std::string& path, eng::Object& root) {
 }
 
 eng::Object& placed(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 offset) {
-    eng::Object& o = parent.world().createObject(name, &parent);
-    auto& rt = o.addComponent<eng::RectTransform>();
-    rt.sizeDelta = size;
-    rt.anchoredPosition = offset;
-    return o;
+    return startup::kit::place(parent, name, size, offset);
 }
 
 eng::Object& stretched(eng::Object& parent, const std::string& name) {
@@ -78,11 +74,7 @@ eng::Object& picture(eng::Object& parent, const std::string& name, eng::Vec2 siz
 
 eng::Object& caption(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
                      eng::Vec2 offset, int fontSize, eng::Color color = kInk) {
-    eng::Object& o = placed(parent, name, size, offset);
-    eng::Text& t = Vaultmere::captionLabel(o, key);
-    t.fontSize = fontSize;
-    t.color = color;
-    return o;
+    return startup::kit::label(parent, name, key, size, offset, fontSize, color);
 }
 
 // A text the code fills (numbers, the nickname, the clock): never read as markup.

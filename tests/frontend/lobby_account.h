@@ -14,6 +14,7 @@
 #include "records/records.h"
 #include "records/saver.h"
 #include "services/backend/client.h"
+#include "services/backend/fault_service.h"
 
 namespace lobbytest {
 
@@ -46,6 +47,20 @@ inline Vaultmere::GameSd signUp(backend::Client& c, const std::string& id, const
     g.userWindowIndate = insert("userWindow", rows.userWindow);
     return g;
 }
+
+// What a lobby screen test holds: the fault layer over the test's service, the World whose client calls
+// it, and the screen on that World. close() lets them go in the order they depend on each other.
+struct LobbySession {
+    std::unique_ptr<backend::FaultService> faults;
+    std::unique_ptr<eng::World> owned = std::make_unique<eng::World>();
+    eng::World& world = *owned;
+    std::unique_ptr<front::ScreenSession> screen;
+    void close() {
+        screen.reset();
+        owned.reset(); // before the service its client calls
+        faults.reset();
+    }
+};
 
 // Saves the record, loads the lobby and opens a screen session on it, after `frames` frames.
 inline std::unique_ptr<front::ScreenSession> openLobby(eng::World& w, const Vaultmere::GameSd& g,

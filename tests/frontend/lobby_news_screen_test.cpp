@@ -40,9 +40,7 @@ class LobbyNews : public betest::StoreTest {
         screen = lobbytest::openLobby(world, g, 10);
     }
     void TearDown() override {
-        screen.reset();
-        worldPtr.reset(); // before the service its client calls
-        faults.reset();
+        session.close();
         BackendTest::TearDown();
     }
     bool shown(const std::string& path) { return eng::testkit::activeAt(world, "LobbyCanvas/" + path); }
@@ -50,10 +48,10 @@ class LobbyNews : public betest::StoreTest {
     int claims() const { return faults->calls(backend::op::kClaimColumn) - claimsBefore; }
     std::int64_t serverCheck() { return own(backend::client(world), "userTicket", "checkGold"); }
 
-    std::unique_ptr<backend::FaultService> faults;
-    std::unique_ptr<eng::World> worldPtr = std::make_unique<eng::World>();
-    eng::World& world = *worldPtr;
-    std::unique_ptr<front::ScreenSession> screen;
+    lobbytest::LobbySession session;
+    eng::World& world = session.world;
+    std::unique_ptr<backend::FaultService>& faults = session.faults;
+    std::unique_ptr<front::ScreenSession>& screen = session.screen;
     int readsBefore = 0, claimsBefore = 0;
 };
 

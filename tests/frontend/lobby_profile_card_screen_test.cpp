@@ -66,9 +66,7 @@ class ProfileCardScreen : public betest::BackendTest,
         screen = lobbytest::openLobby(world, g, 20);
     }
     void TearDown() override {
-        screen.reset();
-        worldPtr.reset(); // before the service its client calls
-        faults.reset();
+        session.close();
         BackendTest::TearDown();
     }
     std::string shot(const char* name) const {
@@ -107,10 +105,10 @@ class ProfileCardScreen : public betest::BackendTest,
         return img ? img->sprite : "<none>";
     }
 
-    std::unique_ptr<backend::FaultService> faults;
-    std::unique_ptr<eng::World> worldPtr = std::make_unique<eng::World>();
-    eng::World& world = *worldPtr;
-    std::unique_ptr<front::ScreenSession> screen;
+    lobbytest::LobbySession session;
+    eng::World& world = session.world;
+    std::unique_ptr<backend::FaultService>& faults = session.faults;
+    std::unique_ptr<front::ScreenSession>& screen = session.screen;
     std::string nick;
 };
 
