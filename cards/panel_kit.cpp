@@ -1,50 +1,36 @@
 #include "cards/panel_kit.h"
 
-#include "records/captions.h"
+#include <algorithm>
+
+#include "lobby/popup_kit.h"
+#include "startup/screen_kit.h"
 
 namespace tt::cardkit {
 
+namespace kit = startup::kit;
+
 std::optional<eng::Color> gradeTint(const std::string& grade) {
-    if (grade == "pawn") return eng::Color::rgb8(120, 128, 140);
-    if (grade == "rook") return eng::Color::rgb8(74, 155, 232);
-    if (grade == "bishop") return eng::Color::rgb8(63, 154, 72);
-    if (grade == "knight") return eng::Color::rgb8(214, 128, 52);
-    if (grade == "queen") return eng::Color::rgb8(164, 94, 224);
-    if (grade == "king") return eng::Color::rgb8(200, 150, 50);
-    if (grade == "joker") return eng::Color::rgb8(214, 72, 66);
-    return std::nullopt;
+    return popup::gradeTint(grade);
 }
 
 eng::Object& place(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 offset) {
-    eng::Object& o = parent.world().createObject(name, &parent);
-    auto& rt = o.addComponent<eng::RectTransform>();
-    rt.sizeDelta = size;
-    rt.anchoredPosition = offset;
-    return o;
+    return kit::place(parent, name, size, offset);
 }
 
 eng::Object& box(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 offset,
                  eng::Color color, const std::string& sprite) {
-    eng::Object& o = place(parent, name, size, offset);
-    o.addComponent<eng::Image>(sprite).color = color;
-    return o;
+    return kit::panel(parent, name, size, offset, color, sprite);
 }
 
 eng::Object& words(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
                    eng::Vec2 offset, int fontSize, eng::Color color) {
-    eng::Object& o = place(parent, name, size, offset);
-    eng::Text& t = Vaultmere::captionLabel(o, key);
-    t.fontSize = fontSize;
-    t.color = color;
-    return o;
+    return kit::label(parent, name, key, size, offset, fontSize, color);
 }
 
 eng::Object& figure(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 offset,
                     int fontSize, eng::Color color) {
-    eng::Object& o = place(parent, name, size, offset);
-    auto& t = o.addComponent<eng::Text>();
-    t.fontSize = fontSize;
-    t.color = color;
+    eng::Object& o = kit::text(parent, name, "", size, offset, fontSize, color);
+    o.getComponent<eng::Text>()->richText = true; // the panel's figures mark a shortfall in colour
     return o;
 }
 

@@ -178,14 +178,7 @@ void fillRoster(eng::World& w, eng::Object& toyScroll) {
 // The panel on its own (tests and tools without the lobby): the list frame, the title and the roster.
 void buildPanel(eng::World& w, eng::Object& root) {
     root.addComponent<eng::RectTransform>().stretch();
-    eng::Object& toyScroll = place(root, "ToyScroll", kListSize, {0, kListY});
-    eng::Object& all = place(toyScroll, "All", {0, 0}, {0, 0});
-    all.getComponent<eng::RectTransform>()->stretch();
-    eng::Object& view = box(all, "Scroll View", {0, 0}, {0, 0}, kPanel);
-    view.getComponent<eng::RectTransform>()->stretch();
-    eng::Object& viewport = place(view, "Viewport", {0, 0}, {0, 0});
-    viewport.getComponent<eng::RectTransform>()->stretch();
-    place(viewport, "Content", {kListSize.x, kListSize.y}, {0, 0});
+    eng::Object& toyScroll = buildToyList(root, kListSize, {0, kListY}, kPanel, {});
     words(root, "Title", "roster.title", {600, 80}, {0, 860}, 56, kPaper);
     fillRoster(w, toyScroll);
     buildDeckPanel(w, root);

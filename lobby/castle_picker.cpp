@@ -27,16 +27,6 @@ eng::Object* BattleCastle::panel() const {
 }
 
 void BattleCastle::enabled() {
-    if (!wired_) {
-        wired_ = true;
-        if (eng::Object* p = panel()) {
-            for (auto [name, op] :
-                 {std::pair{"RightArrow", "RightClick"}, std::pair{"LeftArrow", "LeftClick"}})
-                if (eng::Object* b = p->findChild(name))
-                    if (auto* button = b->getComponent<eng::Button>())
-                        button->onClick->add(object().ref(), op);
-        }
-    }
     BattleCastleAwake();
 }
 
@@ -105,7 +95,11 @@ void buildCastlePicker(eng::Object& battlePanel) {
     for (auto [name, key, x] :
          {std::tuple{"LeftArrow", "race.prev", -320.f}, std::tuple{"RightArrow", "race.next", 320.f}}) {
         eng::Object& b = kit::panel(battlePanel, name, {140, 140}, {x, 465}, kArrow, "UI/button");
-        b.addComponent<eng::Button>();
+        // The picker is made again with each middle side: a tap goes to the one there is now.
+        b.addComponent<eng::Button>().onClick->addListener(
+            [&w = b.world(), op = std::string(name) == "RightArrow" ? "RightClick" : "LeftClick"] {
+                if (eng::Object* picker = w.find("middleSide/BATTLE")) picker->send(op);
+            });
         eng::Object& label = b.world().createObject("Label", &b);
         label.addComponent<eng::RectTransform>().stretch();
         eng::Text& t = Vaultmere::captionLabel(label, key);

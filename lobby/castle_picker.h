@@ -31,7 +31,6 @@ class BattleCastle : public eng::Component {
     void step(int by);
     void show();
     eng::Object* panel() const;
-    bool wired_ = false;
 };
 
 // The castle display and the two arrows, added to the battle panel (by the lobby scene's content).

@@ -2,11 +2,42 @@
 
 #include "lobby/deck_rules.h"
 #include "lobby/event_controller.h"
+#include "lobby/lobby_awake.h"
+#include "lobby/lobby_scene.h"
 #include "lobby/lobby_sv.h"
 #include "match/match_rules.h"
 #include "startup/loading.h"
 
 namespace tt {
+
+eng::Object* makeMiddleSide(eng::World& world) {
+    eng::Object* middle = world.instantiate(kMiddleSideTemplate, kMiddleSidePosition, eng::Quat{});
+    if (middle) middle->setName("middleSide");
+    return middle;
+}
+
+void GoFight::enabled() {
+    // Before the boot has run, the boot makes the middle side itself (and sets it up once the lobby
+    // service is filled).
+    eng::Object* canvas = world().find("LobbyCanvas");
+    LobbyAwake* entry = canvas ? canvas->getComponent<LobbyAwake>() : nullptr;
+    if (!entry || !entry->Awaked || MiddleSide.get()) return;
+    eng::Object* middle = makeMiddleSide(world());
+    if (!middle) return;
+    MiddleSide = middle->ref();
+    if (eng::Object* battle = middle->findChild("BATTLE")) {
+        entry->BattleCastle = battle->ref();
+        battle->send("BattleCastleAwake");
+    }
+}
+
+void GoFight::disabled() {
+    if (eng::Object* middle = MiddleSide.get()) {
+        middle->setName("middleSide(left)"); // gone at the end of the frame; never found again meanwhile
+        world().destroy(*middle);
+    }
+    MiddleSide = {};
+}
 
 void GoFight::warn(const char* board) {
     startup::InfoOuter* io = startup::showWarning(world(), board, "LobbyCanvas");

@@ -73,8 +73,7 @@ void LobbyAwake::boot() {
         }
     }
     // 9-11: the middle side, a scene root at its fixed place.
-    if (eng::Object* middle = w.instantiate(kMiddleSideTemplate, eng::Vec3{-500, 24, 600}, eng::Quat{})) {
-        middle->setName("middleSide");
+    if (eng::Object* middle = makeMiddleSide(w)) {
         if (eng::Object* fight = canvas.findChild("Scaler/Main/Sub3/Scaler/GoFight"))
             if (auto* g = fight->getComponent<GoFight>()) g->MiddleSide = middle->ref();
         if (eng::Object* battle = middle->findChild("BATTLE")) BattleCastle = battle->ref();

@@ -14,7 +14,8 @@ struct ReviewGuard {
 
 } // namespace
 
-std::optional<TicketNews> claimNewTickets(eng::World& world, LobbySv& lobby) {
+std::optional<TicketNews> claimNewTickets(eng::World& world, LobbySv& lobby, std::optional<int>* thumbUp) {
+    if (thumbUp) thumbUp->reset();
     if (!backend::hasClient(world) || lobby.userTicketIndate.empty()) {
         world.log().error("tickets: no back-end client or no ticket row; nothing claimed");
         return std::nullopt;
@@ -36,10 +37,17 @@ std::optional<TicketNews> claimNewTickets(eng::World& world, LobbySv& lobby) {
     claimed.checkSilver = claimOne("checkSilver");
     claimed.checkBronz = claimOne("checkBronz");
 
-    backend::Reply read = be.transactionRead({{"userTicket", row, ""}});
+    // One read after the claims serves the counts and, when asked, the rating.
+    std::vector<backend::RowRead> reads = {{"userTicket", row, ""}};
+    const bool withInfo = thumbUp && !lobby.userInfoIndate.empty();
+    if (withInfo) reads.push_back({"userInfo", lobby.userInfoIndate, ""});
+    backend::Reply read = be.transactionRead(reads);
     const backend::Json* rows = read.ok() ? &read.json["Responses"] : nullptr;
     std::optional<TicketNews> counts;
-    if (rows && rows->is_array() && rows->size() == 1) counts = TicketNews::fromRow((*rows)[0]);
+    if (rows && rows->is_array() && rows->size() == reads.size()) {
+        counts = TicketNews::fromRow((*rows)[0]);
+        if (withInfo) *thumbUp = backend::columnInt((*rows)[1], "thumbUp");
+    }
     if (!counts) {
         // The claimed tickets are the server's already; until the next read shows its counts, they are
         // added here (the next read replaces the counts whatever they are).

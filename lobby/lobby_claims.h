@@ -23,8 +23,10 @@ inline constexpr int kReviewRewarded = 12;
 // Claims the announcements of the player's "userTicket" row and takes its ticket counts. The result's
 // counts are the server's; its check numbers are what this call claimed (0 where another claimant was
 // first or the claim failed: a failed claim stays on the server for the next showing). nullopt when the
-// lobby has no row id or no back-end client.
-std::optional<TicketNews> claimNewTickets(eng::World& world, LobbySv& lobby);
+// lobby has no row id or no back-end client. With `thumbUp`, the same read after the claims takes the
+// player's "userInfo" row too, and its rating goes there (nullopt when it could not be read).
+std::optional<TicketNews> claimNewTickets(eng::World& world, LobbySv& lobby,
+                                          std::optional<int>* thumbUp = nullptr);
 
 enum class ReviewReward { Granted, AlreadyPaid, Failed, Busy };
 // Pays the review reward once: Granted (money credited, counter 12), AlreadyPaid (the server paid it

@@ -10,6 +10,7 @@
 #include "lobby/lobby_awake.h"
 #include "lobby/lobby_nav.h"
 #include "lobby/lobby_sv.h"
+#include "lobby/profile_card.h"
 #include "lobby/review_prompt.h"
 #include "lobby/user_bar.h"
 #include "records/captions.h"
@@ -53,11 +54,7 @@ void fill(eng::World& w, const std::string& path, eng::Object& root) {
 }
 
 eng::Object& placed(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 offset) {
-    eng::Object& o = parent.world().createObject(name, &parent);
-    auto& rt = o.addComponent<eng::RectTransform>();
-    rt.sizeDelta = size;
-    rt.anchoredPosition = offset;
-    return o;
+    return startup::kit::place(parent, name, size, offset);
 }
 
 eng::Object& stretched(eng::Object& parent, const std::string& name) {
@@ -77,11 +74,7 @@ eng::Object& picture(eng::Object& parent, const std::string& name, eng::Vec2 siz
 
 eng::Object& caption(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
                      eng::Vec2 offset, int fontSize, eng::Color color = kInk) {
-    eng::Object& o = placed(parent, name, size, offset);
-    eng::Text& t = Vaultmere::captionLabel(o, key);
-    t.fontSize = fontSize;
-    t.color = color;
-    return o;
+    return startup::kit::label(parent, name, key, size, offset, fontSize, color);
 }
 
 // A text the code fills (numbers, the nickname, the clock): never read as markup.
@@ -129,6 +122,23 @@ eng::Object& panelTitle(eng::Object& panel, const std::string& key) {
     return caption(panel, "Title", key, {900, 80}, {0, kMainHeight / 2 - 70}, 48, kGold);
 }
 
+} // namespace
+
+eng::Object& buildToyList(eng::Object& root, eng::Vec2 size, eng::Vec2 offset, eng::Color color,
+                          const std::string& image) {
+    eng::Object& scroll = placed(root, "ToyScroll", size, offset);
+    eng::Object& all = stretched(scroll, "All");
+    eng::Object& view = stretched(all, "Scroll View");
+    view.addComponent<eng::Image>(image).color = color;
+    auto& sv = view.addComponent<eng::ScrollView>();
+    eng::Object& port = stretched(view, "Viewport");
+    eng::Object& content = placed(port, "Content", size, {0, 0});
+    sv.content = content.ref();
+    return scroll;
+}
+
+namespace {
+
 // ---- templates -------------------------------------------------------------------------------------------
 
 void registerTemplates(eng::World& world) {
@@ -138,14 +148,7 @@ void registerTemplates(eng::World& world) {
         root.addComponent<eng::RectTransform>().stretch();
         panelTitle(root, "lobby.panel.toys");
         // Room above the list for the title and the roster's sort bar, below it for the deck panel.
-        eng::Object& scroll = placed(root, "ToyScroll", {1040, kMainHeight - 660}, {0, 120});
-        eng::Object& all = stretched(scroll, "All");
-        eng::Object& view = stretched(all, "Scroll View");
-        view.addComponent<eng::Image>("UI/panel").color = kPanelFaint;
-        auto& sv = view.addComponent<eng::ScrollView>();
-        eng::Object& port = stretched(view, "Viewport");
-        eng::Object& content = placed(port, "Content", {1040, kMainHeight - 660}, {0, 0});
-        sv.content = content.ref();
+        buildToyList(root, {1040, kMainHeight - 660}, {0, 120}, kPanelFaint, "UI/panel");
         eng::Object& box =
             picture(root, "ToyBox", {1040, 400}, {0, -kMainHeight / 2 + 230}, "UI/panel", kPanel);
         box.getComponent<eng::Image>()->preserveAspect = false;
@@ -428,6 +431,7 @@ void buildScene(eng::World& w) {
 void registerLobby(eng::World& world) {
     registerTemplates(world);
     registerDeckScreens(world);
+    registerProfileCard(world);
     world.scenes().add(kLobbyScene, buildScene);
 }
 

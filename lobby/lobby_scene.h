@@ -61,6 +61,11 @@ struct LobbyContent {
 LobbyContent& lobbyContent(eng::World& world);
 void addLobbyContent(eng::World& world, const std::string& path, LobbyContent::Fill fill);
 
+// The toy panel's list frame under `root`: "ToyScroll" (of that size and offset) / "All" / "Scroll View"
+// (a scroll view drawn with `image` in `color`) / "Viewport" / "Content". Returns "ToyScroll".
+eng::Object& buildToyList(eng::Object& root, eng::Vec2 size, eng::Vec2 offset, eng::Color color,
+                          const std::string& image);
+
 // Registers the scene "Lobby" and the lobby's templates.
 void registerLobby(eng::World& world);
 

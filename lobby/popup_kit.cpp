@@ -3,32 +3,13 @@
 #include <memory>
 
 #include "engine/animator.h"
-#include "records/captions.h"
 #include "startup/screen_kit.h"
 
 namespace tt::popup {
 
+namespace kit = startup::kit;
+
 namespace {
-
-eng::Object& placed(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 offset) {
-    eng::Object& o = parent.world().createObject(name, &parent);
-    auto& rt = o.addComponent<eng::RectTransform>();
-    rt.sizeDelta = size;
-    rt.anchoredPosition = offset;
-    return o;
-}
-
-// An input field's placeholder in the language in force, chosen again each time the field is shown.
-class PlaceholderCaption : public eng::Component {
-  public:
-    explicit PlaceholderCaption(std::string k) : key(std::move(k)) {}
-    PlaceholderCaption(const PlaceholderCaption&) = default;
-    std::string key;
-    void enabled() override {
-        if (auto* f = object().getComponent<eng::InputField>())
-            f->placeholder = Vaultmere::captionFor(world(), key);
-    }
-};
 
 std::shared_ptr<const eng::AnimatorController> closingController() {
     auto c = std::make_shared<eng::AnimatorController>("popup");
@@ -41,24 +22,25 @@ std::shared_ptr<const eng::AnimatorController> closingController() {
 
 } // namespace
 
+std::optional<eng::Color> gradeTint(std::string_view grade) {
+    for (const GradeTint& g : kGradeTints)
+        if (g.word == grade) return g.color;
+    return std::nullopt;
+}
+
 eng::Object& panel(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 offset,
                    eng::Color color, const std::string& image) {
-    return startup::kit::panel(parent, name, size, offset, color, image);
+    return kit::panel(parent, name, size, offset, color, image);
 }
 
 eng::Object& caption(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
                      eng::Vec2 offset, int fontSize, eng::Color color) {
-    eng::Object& o = placed(parent, name, size, offset);
-    eng::Text& t = Vaultmere::captionLabel(o, key);
-    t.fontSize = fontSize;
-    t.color = color;
-    t.richText = false;
-    return o;
+    return kit::label(parent, name, key, size, offset, fontSize, color);
 }
 
 eng::Object& text(eng::Object& parent, const std::string& name, const std::string& value, eng::Vec2 size,
                   eng::Vec2 offset, int fontSize, eng::Color color) {
-    return startup::kit::text(parent, name, value, size, offset, fontSize, color);
+    return kit::text(parent, name, value, size, offset, fontSize, color);
 }
 
 eng::Object& button(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
@@ -81,10 +63,7 @@ eng::Object& iconButton(eng::Object& parent, const std::string& name, const std:
 
 eng::Object& field(eng::Object& parent, const std::string& name, const std::string& placeholderKey,
                    eng::Vec2 size, eng::Vec2 offset) {
-    eng::Object& f = panel(parent, name, size, offset, eng::Color::white());
-    f.addComponent<eng::InputField>();
-    f.addComponent<PlaceholderCaption>(placeholderKey);
-    return f;
+    return kit::field(parent, name, placeholderKey, size, offset, {});
 }
 
 eng::Object& popupRoot(eng::Object& canvas, const std::string& name) {

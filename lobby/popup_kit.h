@@ -5,8 +5,11 @@
 // animation whose last event is "Closed".
 #pragma once
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/world.h"
 
@@ -20,6 +23,20 @@ inline const eng::Color kMutedInk = eng::Color::rgb8(176, 180, 190);
 inline const eng::Color kButton = eng::Color::rgb8(255, 196, 64);
 inline const eng::Color kButtonInk = eng::Color::rgb8(50, 36, 20);
 inline const eng::Color kDim = eng::Color::rgb8(0, 0, 0, 160);
+// The seven grade words and the tint each gives a toy's back, in grade order.
+struct GradeTint {
+    std::string_view word;
+    eng::Color color;
+};
+inline const std::array<GradeTint, 7> kGradeTints = {{{"pawn", eng::Color::rgb8(120, 128, 140)},
+                                                      {"rook", eng::Color::rgb8(74, 155, 232)},
+                                                      {"bishop", eng::Color::rgb8(63, 154, 72)},
+                                                      {"knight", eng::Color::rgb8(214, 128, 52)},
+                                                      {"queen", eng::Color::rgb8(164, 94, 224)},
+                                                      {"king", eng::Color::rgb8(200, 150, 50)},
+                                                      {"joker", eng::Color::rgb8(214, 72, 66)}}};
+// The tint of a grade word; another word gives nullopt (the tint is left as it is).
+std::optional<eng::Color> gradeTint(std::string_view grade);
 // How long a popup's closing animation runs before "Closed" destroys it.
 inline constexpr float kCloseSeconds = 0.2f;
 

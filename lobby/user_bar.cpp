@@ -105,50 +105,41 @@ void user::FrontCheck() {
 void user::checkNewTicketData() {
     LobbySv* lobby = lobbySv.get();
     if (!lobby || !backend::hasClient(world())) return;
-    backend::Reply r = backend::client(world()).transactionRead(
-        {{"userTicket", lobby->userTicketIndate, ""}, {"userInfo", lobby->userInfoIndate, ""}});
-    const backend::Json* rows = r.ok() && r.json.contains("Responses") ? &r.json["Responses"] : nullptr;
-    if (!rows || !rows->is_array() || rows->size() < 2) {
-        world().log().warning("user bar: the ticket and rating rows could not be read: " + r.status);
-        return;
-    }
-    GetUserTicket((*rows)[0], (*rows)[1]);
+    // The news is claimed first (each check column read and cleared in one step, so a failed or repeated
+    // showing never announces or counts a ticket twice); the one read after the claims gives the counts,
+    // which already include the news, and the rating.
+    std::optional<int> thumbUp;
+    const std::optional<TicketNews> claimed = claimNewTickets(world(), *lobby, &thumbUp);
+    if (!claimed) return;
+    GetUserTicket(*claimed, thumbUp);
 }
 
-void user::GetUserTicket(const backend::Json& ticketRow, const backend::Json& infoRow) {
+void user::GetUserTicket(const TicketNews& claimed, std::optional<int> thumbUp) {
     LobbySv* lobby = lobbySv.get();
-    const std::optional<int> thumbUp = backend::columnInt(infoRow, "thumbUp");
-    const std::optional<TicketNews> held = TicketNews::fromRow(ticketRow);
-    if (!thumbUp || !held) {
-        world().log().warning("user bar: the ticket or rating row is not readable");
-        return;
-    }
-    const int localGrade = gradeOfRating(lobby->sendTTAN);
-    const int serverGrade = gradeOfRating(*thumbUp);
-    lobby->thumbCh(*thumbUp);
-    setText(ttaBong, std::to_string(*thumbUp));
-    if (localGrade != serverGrade && newGradeLadder)
-        if (eng::Object* canvas = world().find("LobbyCanvas")) {
-            // The new grade first; the ladder calls EndNewGrade when it closes, and the tickets follow.
-            const eng::Ref<user> self(this);
-            newGradePopUpShown = openGradeLadder(world(), *canvas, [self] {
-                                     if (user* bar = self.get()) bar->EndNewGrade();
-                                 }).ref();
-            return;
-        }
-    // The counts held are the server's (they already include the news). What is announced is claimed:
-    // each check column is read and cleared in one step, so a failed or repeated showing never announces
-    // or counts a ticket twice.
-    const std::optional<TicketNews> claimed = claimNewTickets(world(), *lobby);
-    TicketNews news;
-    if (claimed) {
-        news = *claimed;
+    pending_.checkGold += claimed.checkGold;
+    pending_.checkSilver += claimed.checkSilver;
+    pending_.checkBronz += claimed.checkBronz;
+    if (thumbUp) {
+        const int localGrade = gradeOfRating(lobby->sendTTAN);
+        const int serverGrade = gradeOfRating(*thumbUp);
+        lobby->thumbCh(*thumbUp);
+        setText(ttaBong, std::to_string(*thumbUp));
+        if (localGrade != serverGrade && newGradeLadder)
+            if (eng::Object* canvas = world().find("LobbyCanvas")) {
+                // The new grade first; the ladder calls EndNewGrade when it closes, and the tickets
+                // claimed now are announced then.
+                showTexts();
+                const eng::Ref<user> self(this);
+                newGradePopUpShown = openGradeLadder(world(), *canvas, [self] {
+                                         if (user* bar = self.get()) bar->EndNewGrade();
+                                     }).ref();
+                return;
+            }
     } else {
-        // Nothing claimed: the counts read above, with no news announced (it waits on the server).
-        TicketNews counts = *held;
-        counts.checkGold = counts.checkSilver = counts.checkBronz = 0;
-        news = lobby->ticketsFromServer(counts);
+        world().log().warning("user bar: the rating row is not readable");
     }
+    const TicketNews news = pending_;
+    pending_ = {};
     showTexts();
     bool announced = false;
     for (auto [count, envelope] : {std::pair{news.checkGold, &goldEn}, std::pair{news.checkSilver, &silverEn},

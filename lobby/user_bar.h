@@ -29,6 +29,7 @@
 
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "lobby/lobby_sv.h"
 #include "lobby/lobby_time.h"
 #include "services/backend/reply.h"
 
@@ -87,7 +88,7 @@ class user : public eng::Component {
     bool AutoLogin();
     void FrontCheck();
     void checkNewTicketData();
-    void GetUserTicket(const backend::Json& ticketRow, const backend::Json& infoRow);
+    void GetUserTicket(const TicketNews& claimed, std::optional<int> thumbUp);
     void announce(eng::ObjectRef& envelope, int count);
     void openReviewPrompt();
     void reviewPaid();
@@ -95,6 +96,7 @@ class user : public eng::Component {
     void expireTimedToys();
     ClockStart clock_;
     float envelopesUntil_ = 0; // the envelopes shown go at this time
+    TicketNews pending_;       // tickets claimed while a new grade shows; announced when it closes
 };
 
 } // namespace tt

@@ -205,6 +205,18 @@ constexpr CaptionEntry kCaptions[] = {
     {"lobby.quit.yes", "Leave", "종료"},
     {"lobby.quit.no", "Stay", "계속"},
     {"lobby.review.thanks", "Thank you for feedback", "의견 감사드립니다."},
+    // the public profile card
+    {"profile.title", "Profile", "프로필"},
+    {"profile.thumbUp", "Thumbs-up", "따봉"},
+    {"profile.maxThumbUp", "Best", "최고 기록"},
+    {"profile.win", "Wins", "승리"},
+    {"profile.loose", "Losses", "패배"},
+    {"profile.draw", "Draws", "무승부"},
+    {"profile.gold", "Gold tickets", "골드 티켓"},
+    {"profile.silver", "Silver tickets", "실버 티켓"},
+    {"profile.bronz", "Bronze tickets", "브론즈 티켓"},
+    {"profile.deck", "Deck", "덱"},
+    {"profile.close", "Close", "닫기"},
     // start-up notices
     {"startup.saveReset", "Your saved game could not be read. It was set aside and the game starts afresh.",
      "저장된 게임을 읽을 수 없어 따로 보관하고 처음부터 시작합니다."},

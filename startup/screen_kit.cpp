@@ -4,8 +4,7 @@
 
 namespace startup::kit {
 
-namespace {
-eng::Object& placed(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 offset) {
+eng::Object& place(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 offset) {
     eng::World& w = parent.world();
     eng::Object& o = w.createObject(name, &parent);
     auto& rt = o.addComponent<eng::RectTransform>();
@@ -13,11 +12,10 @@ eng::Object& placed(eng::Object& parent, const std::string& name, eng::Vec2 size
     rt.anchoredPosition = offset;
     return o;
 }
-} // namespace
 
 eng::Object& panel(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 offset,
                    eng::Color color, const std::string& image) {
-    eng::Object& o = placed(parent, name, size, offset);
+    eng::Object& o = place(parent, name, size, offset);
     auto& img = o.addComponent<eng::Image>(image);
     img.color = color;
     return o;
@@ -25,7 +23,7 @@ eng::Object& panel(eng::Object& parent, const std::string& name, eng::Vec2 size,
 
 eng::Object& label(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
                    eng::Vec2 offset, int fontSize, eng::Color color) {
-    eng::Object& o = placed(parent, name, size, offset);
+    eng::Object& o = place(parent, name, size, offset);
     eng::Text& t = Vaultmere::captionLabel(o, key);
     t.fontSize = fontSize;
     t.color = color;
@@ -34,7 +32,7 @@ eng::Object& label(eng::Object& parent, const std::string& name, const std::stri
 
 eng::Object& text(eng::Object& parent, const std::string& name, const std::string& value, eng::Vec2 size,
                   eng::Vec2 offset, int fontSize, eng::Color color) {
-    eng::Object& o = placed(parent, name, size, offset);
+    eng::Object& o = place(parent, name, size, offset);
     auto& t = o.addComponent<eng::Text>(value);
     t.fontSize = fontSize;
     t.color = color;
@@ -71,8 +69,8 @@ eng::Object& actionButton(eng::Object& parent, const std::string& name, const st
 }
 
 eng::Object& field(eng::Object& parent, const std::string& name, const std::string& placeholderKey,
-                   eng::Vec2 size, eng::Vec2 offset) {
-    eng::Object& f = panel(parent, name, size, offset, eng::Color::white(), "Loading/Field");
+                   eng::Vec2 size, eng::Vec2 offset, const std::string& image) {
+    eng::Object& f = panel(parent, name, size, offset, eng::Color::white(), image);
     f.addComponent<eng::InputField>();
     Vaultmere::captionKey(f, placeholderKey);
     return f;

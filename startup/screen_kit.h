@@ -9,6 +9,8 @@
 
 namespace startup::kit {
 
+// An empty object with a RectTransform of that size and offset.
+eng::Object& place(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 offset);
 eng::Object& panel(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 offset,
                    eng::Color color, const std::string& image);
 // A text showing the caption `key` (CaptionLabel).
@@ -25,8 +27,9 @@ eng::Object& button(eng::Object& parent, const std::string& name, const std::str
 eng::Object& actionButton(eng::Object& parent, const std::string& name, const std::string& key,
                           eng::Vec2 size, eng::Vec2 offset, eng::Color color,
                           std::function<void(eng::Object&)> action);
-// An input field with a caption as its placeholder; its typed text shows on its child "Text".
+// An input field with a caption as its placeholder; its typed text shows on its child "Text". `image`
+// empty draws a flat white field.
 eng::Object& field(eng::Object& parent, const std::string& name, const std::string& placeholderKey,
-                   eng::Vec2 size, eng::Vec2 offset);
+                   eng::Vec2 size, eng::Vec2 offset, const std::string& image = "Loading/Field");
 
 } // namespace startup::kit

@@ -36,10 +36,10 @@ TEST_F(Road, AnOutageShowsOneWarningAndItsEndReturnsThroughLoadingWithoutASignIn
     ASSERT_TRUE(world->runUntil([&] { return world->activeScene() == "Loading"; }, 6, dt));
     EXPECT_EQ(runToNextScene(5), 100.f);
     EXPECT_EQ(world->activeScene(), "Lobby");
-    // "Loading" signed nobody in again; the lobby's own start checks the sign-in, reads the ticket and
-    // rating rows, and reads the ticket counts again once it has claimed the news.
+    // "Loading" signed nobody in again; the lobby's own start checks the sign-in, claims the news and
+    // reads the ticket and rating rows once after the claims.
     EXPECT_EQ(faults->calls(op::kTokenLogin), logins + 1);
-    EXPECT_EQ(faults->calls(op::kTransactionRead), reads + 2);
+    EXPECT_EQ(faults->calls(op::kTransactionRead), reads + 1);
     EXPECT_EQ(faults->calls(op::kChart), charts);
 }
 

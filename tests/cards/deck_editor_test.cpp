@@ -3,6 +3,8 @@
 // "gameData"; the saved deck shown again by the next lobby's panel; a missing deck given back.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "cards/deck_editor.h"
 #include "cards/toy_bench.h"
 #include "engine/testing.h"
@@ -36,6 +38,22 @@ Vaultmere::GameSd account() {
 std::vector<std::string> savedNames(const Vaultmere::GameSd& g) {
     return {g.firstSlot, g.secondSlot, g.thirdSlot,   g.fourthSlot,
             g.fifthSlot, g.sixthSlot,  g.seventhSlot, g.eighthSlot};
+}
+
+std::vector<std::string> savedTags(const Vaultmere::GameSd& g) {
+    return {g.firstTag, g.secondTag, g.thirdTag,   g.fourthTag,
+            g.fifthTag, g.sixthTag,  g.seventhTag, g.eighthTag};
+}
+
+// The tag a saved slot must carry: its toy's grade in the bench's chart; an empty slot none.
+std::string gradeInBench(const std::string& toy) {
+    static const std::map<std::string, std::string> grades = {
+        {"Adam", "pawn"},  {"Edgar", "pawn"},    {"Vudoz", "pawn"},   {"Justin", "pawn"},
+        {"Rania", "pawn"}, {"Baba", "rook"},     {"Esteban", "rook"}, {"Dino", "king"},
+        {"Gili", "king"},  {"Charlie", "queen"}, {"Davod", "queen"},  {"Eve", "bishop"}};
+    if (toy.empty()) return "";
+    auto it = grades.find(toy);
+    return it == grades.end() ? "?" : it->second;
 }
 
 struct Drag {
@@ -106,6 +124,11 @@ TEST_P(DeckByDrags, SaveWhatTheRulesAllow) {
     for (const Drag& d : s.drags)
         ASSERT_NO_FATAL_FAILURE(drag(d));
     EXPECT_EQ(savedNames(bench.file()), s.saved);
+    // Each slot's tag moves with its toy, and an emptied slot keeps no tag behind.
+    std::vector<std::string> tags;
+    for (const std::string& toy : s.saved)
+        tags.push_back(gradeInBench(toy));
+    EXPECT_EQ(savedTags(bench.file()), tags);
     EXPECT_EQ(openBoard(), s.board ? s.board : "");
     EXPECT_FALSE(world.find("Icon")) << "the drag icon is gone after the drop";
     // What the panel shows is what was saved.
@@ -142,6 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
                                nullptr},
                       Sequence{
                           "a king swapped onto a basic slot", {{"slot:7", 2}}, kStart, tt::kOnlyPawnBoard},
+                      Sequence{"a king and a rook swap special slots, their tags with them",
+                               {{"slot:7", 5}},
+                               {"Adam", "Edgar", "Vudoz", "Justin", "Dino", "Esteban", "Baba", "Charlie"},
+                               nullptr},
                       Sequence{"an emptied slot's emptiness moves and the old king comes back alone",
                                {{"Gili", 5}, {"slot:8", 7}, {"Dino", 6}},
                                {"Adam", "Edgar", "Vudoz", "Justin", "", "Dino", "Charlie", ""},

@@ -9,6 +9,7 @@
 #include "engine/testing.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "lobby/castle_picker.h"
 #include "lobby/deck_rules.h"
 #include "lobby/deck_screens.h"
 #include "lobby/lobby_scene.h"
@@ -109,6 +110,38 @@ TEST_P(DeckScreen, TheRacePickerStoresTheRaceAndALockedCastleIsRefused) {
     screen->click(ui(battle + "LeftArrow"));
     EXPECT_EQ(file().ground, "HUMAN");
     EXPECT_EQ(file().castle, "1");
+}
+
+// The middle side lives while the fight panel shows: leaving the panel destroys it, coming back makes a
+// new one whose picker starts from the race stored meanwhile, and whose arrows step once a tap.
+TEST_P(DeckScreen, TheMiddleSideIsMadeAgainWhenTheFightPanelShowsAgain) {
+    const std::string battle = "Main/Sub3/Scaler/";
+    eng::Object* first = world.find("middleSide");
+    ASSERT_TRUE(first);
+    screen->click(ui(battle + "RightArrow"));
+    screen->click(ui(battle + "RightArrow"));
+    EXPECT_EQ(file().ground, "UNDEAD");
+
+    screen->click(ui("NavBar/ToyBtn"));
+    screen->frames(30);
+    EXPECT_FALSE(world.find("middleSide")) << "the middle side outlived its panel";
+    screen->click(ui("NavBar/BattleBtn"));
+    screen->frames(30);
+    eng::Object* again = world.find("middleSide");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, first);
+    EXPECT_EQ(again->transform().position(), (eng::Vec3{-500, 24, 600}));
+    auto* picker = again->findChild("BATTLE")->getComponent<tt::BattleCastle>();
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->statue, 2) << "the new picker starts from the stored race";
+    EXPECT_EQ(ui(battle + "CastleShow").getComponent<eng::Image>()->sprite, "Castle/UNDEAD");
+    EXPECT_EQ(eng::testkit::textAt(world, "LobbyCanvas/Scaler/" + battle + "RaceName"),
+              Vaultmere::captionFor(world, "race.UNDEAD"));
+    screen->click(ui(battle + "LeftArrow"));
+    EXPECT_EQ(file().ground, "ELFLOCK") << "one tap, one step";
+    screen->click(ui(battle + "RightArrow"));
+    EXPECT_EQ(file().ground, "UNDEAD");
+    EXPECT_EQ(file().castle, "2");
 }
 
 // The toy panel with its roster, as the roster's own screens draw it, with the deck panel below the list.
