@@ -238,8 +238,9 @@ void ViewportTiles::lateUpdate() {
     X(_, MoneySafe)                                                                                          \
     X(_, MoneyCase)                                                                                          \
     X(_, PiggyBank)                                                                                          \
-    X(_, BunchMoney) X(_, HandMoney) X(_, TimeAtm) X(_, TimeBag) X(_, TimeChip) X(_, SilverTicket)           \
-        X(_, GoldenTicket) X(_, BronzeTicket)
+    X(_, BunchMoney)                                                                                         \
+    X(_, HandMoney)                                                                                          \
+    X(_, TimeAtm) X(_, TimeBag) X(_, TimeChip) X(_, SilverTicket) X(_, GoldenTicket) X(_, BronzeTicket)
 
 int ShopAnim::valueOf(std::string_view p) const {
 #define TT_SHOP_VALUE(X, P)                                                                                  \
@@ -394,25 +395,25 @@ eng::Object* showPackageReveal(eng::World& world, store::ProductGrant pack, eng:
         ->raycastTarget = false;
     // What the pack held, one line each: the toys' copies or the nine elf pieces, then the currencies.
     eng::Object& list = place(panel, "Contents", {760, 420}, {0, -120});
-    int row = 0;
-    for (const shop::Grant& g : pack.grants) {
-        if (g.column == "sendWaldoEvl") continue;
-        const float y = 180.f - 46.f * static_cast<float>(row++);
+    // Six lines to a column: the elf pack's nine pieces and two currencies take two.
+    std::vector<const shop::Grant*> shown;
+    for (const shop::Grant& g : pack.grants)
+        if (g.column != "sendWaldoEvl") shown.push_back(&g);
+    const int columns = (static_cast<int>(shown.size()) + 5) / 6;
+    for (int k = 0; k < static_cast<int>(shown.size()); ++k) {
+        const shop::Grant& g = *shown[static_cast<std::size_t>(k)];
+        const float x = 360.f * static_cast<float>(k / 6) - 180.f * static_cast<float>(columns - 1);
+        const float y = 180.f - 64.f * static_cast<float>(k % 6);
         const std::string icon = g.column == "money"      ? "Currency/Gold"
                                  : g.column == "timeChip" ? "Currency/TimeChip"
                                  : elf                    ? "Castle/ELF"
                                        : "Common_Toy/SquarePic/" + g.column.substr(0, g.column.size() - 2);
-        box(list, "Icon" + std::to_string(row), {40, 40}, {-200, y}, eng::Color::rgb8(255, 255, 255), icon)
+        const std::string n = std::to_string(k + 1);
+        box(list, "Icon" + n, {56, 56}, {x - 90, y}, eng::Color::rgb8(255, 255, 255), icon)
             .getComponent<eng::Image>()
             ->raycastTarget = false;
-        figure(list, "Amount" + std::to_string(row), {300, 44}, {60, y}, 30, kPaper);
-        setText(list.findChild("Amount" + std::to_string(row)), "+" + std::to_string(g.amount));
-    }
-    if (elf) {
-        // The nine pieces' counters, each told to play once the reveal stands.
-        eng::Object& counter = place(panel, "elfCounter", {10, 10}, {0, 0});
-        for (int i = 0; i < 9; ++i)
-            world.createObject("piece" + std::to_string(i + 1), &counter);
+        figure(list, "Amount" + n, {200, 44}, {x + 60, y}, 30, kPaper);
+        setText(list.findChild("Amount" + n), "+" + std::to_string(g.amount));
     }
     words(panel, "Hint", "shop.reveal.tap", {760, 60}, {0, -440}, 30, kPaper);
     auto& script = win.addComponent<PackageScript>();
