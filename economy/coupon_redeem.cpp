@@ -36,9 +36,7 @@ std::vector<CouponRow> loadCoupons(backend::Client& client, std::string* failedS
     return out;
 }
 
-CouponResult redeemCoupon(backend::Client& client, const std::string& code,
-                          const std::vector<CouponRow>& rows, const std::string& userInfoRow,
-                          const std::string& toyRow, const std::string& toyCastleRow) {
+CouponResult redeemCoupon(backend::Client& client, const std::string& code) {
     CouponResult res;
     switch (checkCouponCode(code)) {
     case CouponCheck::Empty:
@@ -50,49 +48,18 @@ CouponResult redeemCoupon(backend::Client& client, const std::string& code,
     case CouponCheck::Ok:
         break;
     }
-    backend::Reply r = client.redeemCoupon(code);
+    backend::Reply r = client.redeemCouponGrant(code);
     if (!r.ok()) {
         res.caption = couponFailureCaption(r.status);
         return res;
     }
-    const std::string uuid = r.json.value("uuid", "");
-    const CouponRow* row = nullptr;
-    for (const CouponRow& c : rows)
-        if (c.uuid == uuid) {
-            row = &c; // a duplicated row grants once
-            break;
-        }
-    if (!row) return res;
-    std::vector<backend::RowUpdate> ups;
-    backend::RowUpdate info = backend::update("userInfo", userInfoRow);
-    res.money = row->money;
-    res.timeChip = row->timeChip;
-    res.package = couponPackage(row->packName);
-    backend::RowUpdate toy = backend::update("toy", toyRow),
-                       castle = backend::update("toyCastle", toyCastleRow);
-    if (res.package)
-        for (const Grant& g : packageGrants(*res.package)) {
-            if (g.table == "userInfo") {
-                if (g.column == "money")
-                    res.money += g.amount;
-                else
-                    res.timeChip += g.amount;
-            } else {
-                (g.table == "toy" ? toy : castle).add(g.column, g.amount);
-            }
-        }
-    if (res.money > 0) info.add("money", res.money);
-    if (res.timeChip > 0) info.add("timeChip", res.timeChip);
-    if (!toy.ops.empty()) ups.push_back(toy);
-    if (!castle.ops.empty()) ups.push_back(castle);
-    if (!info.ops.empty()) ups.push_back(info);
-    if (ups.empty()) return res;
-    backend::Reply w = client.transactionWrite(ups);
-    if (!w.ok()) {
-        res = {};
-        res.caption = "coupon.unstable";
-        return res;
+    // Written on the back end: what it wrote is what the device credits.
+    for (const auto& g : r.json.value("grants", backend::Json::array())) {
+        if (g.value("table", "") != "userInfo") continue;
+        if (g.value("column", "") == "money") res.money += g.value("amount", 0);
+        if (g.value("column", "") == "timeChip") res.timeChip += g.value("amount", 0);
     }
+    res.package = couponPackage(r.json.value("packName", "none"));
     res.granted = true;
     return res;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Coupon redemption: the code is checked, redeemed with the back end's coupon service, and what its
-// row in "couponNum" grants is written in one transaction. Several rows with the same id grant once
-// (the first); a pack comes from the game's fixed package table, never from a name read off a row.
+// Coupon redemption: the code is checked, then redeemed and granted by the back end in one
+// transaction, once per account. What a coupon grants is its "couponNum" row as the back end reads
+// it; a pack comes from the fixed package table, never from a name read off a row.
 
 #include <optional>
 #include <string>
@@ -26,11 +26,9 @@ std::vector<CouponRow> loadCoupons(backend::Client& client, std::string* failedS
 struct CouponResult {
     const char* caption = nullptr; // the message to show, or null
     bool granted = false;
-    int money = 0, timeChip = 0;
+    int money = 0, timeChip = 0; // all the money and time chips granted, a pack's included
     std::optional<Package> package;
 };
-CouponResult redeemCoupon(backend::Client& client, const std::string& code,
-                          const std::vector<CouponRow>& rows, const std::string& userInfoRow,
-                          const std::string& toyRow, const std::string& toyCastleRow);
+CouponResult redeemCoupon(backend::Client& client, const std::string& code);
 
 } // namespace tt::shop

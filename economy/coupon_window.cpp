@@ -1,6 +1,7 @@
 #include "economy/coupon_window.h"
 
 #include "cards/panel_kit.h"
+#include "economy/shop_currency.h"
 #include "economy/shop_panel.h"
 #include "lobby/lobby_sv.h"
 #include "records/captions.h"
@@ -50,9 +51,7 @@ void CouponChecker::Get() {
     LobbySv* lobby = lobbyObject ? lobbyObject->getComponent<LobbySv>() : nullptr;
     if (!field || !lobby) return;
     busy = true;
-    const shop::CouponResult r =
-        shop::redeemCoupon(backend::client(world()), field->text(), CpList, lobby->userInfoIndate,
-                           lobby->toyIndate, lobby->toyCastleIndate);
+    const shop::CouponResult r = shop::redeemCoupon(backend::client(world()), field->text());
     busy = false;
     if (!r.granted) {
         field->setText("");
@@ -62,6 +61,7 @@ void CouponChecker::Get() {
     // Written on the back end: the device follows.
     if (r.package == shop::Package::Starter) {
         lobby->Spack(r.money, r.timeChip, 20, 20, 20, 10);
+        showPackageReveal(world(), {shop::packageGrants(*r.package), r.package}, object());
     } else {
         if (r.money > 0) lobby->moneyBuy(r.money, lobby->senduserPig);
         if (r.timeChip > 0) lobby->timechipBuy(r.timeChip, 0, lobby->senduserPig, lobby->senduserT);

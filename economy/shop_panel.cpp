@@ -5,6 +5,7 @@
 
 #include "cards/panel_kit.h"
 #include "economy/coupon_window.h"
+#include "economy/shop_currency.h"
 #include "economy/shop_purchase.h"
 #include "lobby/lobby_nav.h"
 #include "lobby/lobby_scene.h"
@@ -108,6 +109,7 @@ void buildDesk(eng::World&, eng::Object& root) {
     const float firstRow = rt ? rt->anchoredPosition.y + kShopMoneyOffset : 0.f;
     eng::Object& desk =
         place(*content, kSaleDeskPath, {1000, kDeskHeight}, {0, firstRow - kDeskHeight / 2 + kDeskRaise});
+    desk.addComponent<ViewportTiles>();
     box(desk, "BackPanel", {1000, 860}, {0, 0}, kInlay, "UI/panel");
     eng::Object& top = place(desk, "Top", {960, 90}, {0, 370});
     words(top, "Title", "shop.offers", {520, 70}, {-200, 0}, 38, kGold);
@@ -358,6 +360,7 @@ void ShopBuyWindow::Out() {
 void registerShop(eng::World& world) {
     addLobbyContent(world, kShopPanelTemplate, buildDesk);
     registerCouponWindow(world);
+    registerCurrencyShop(world);
     addLobbyContent(world, kLobbySceneContent, [](eng::World&, eng::Object& canvas) {
         if (eng::Object* main = canvas.findChild("Scaler/Main"))
             if (!main->getComponent<upperShop>()) main->addComponent<upperShop>();

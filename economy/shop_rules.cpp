@@ -104,23 +104,18 @@ int moneyFlyIn(std::int64_t amount) {
     return amount > 0 ? static_cast<int>(amount / 10) : 0;
 }
 
+std::string_view packageName(Package p) {
+    return p == Package::Starter ? backend::kStarterPack : backend::kElfPuzzlePack;
+}
+
+std::optional<Package> packageNamed(std::string_view name) {
+    for (Package p : {Package::Starter, Package::ElfPuzzle})
+        if (packageName(p) == name) return p;
+    return std::nullopt;
+}
+
 const std::vector<Grant>& packageGrants(Package p) {
-    static const std::vector<Grant> kStarter = {{"toy", "DavodCo", 20},
-                                                {"toy", "VudozCo", 20},
-                                                {"toy", "JustinCo", 20},
-                                                {"toy", "WaldoCo", 10},
-                                                {"toy", "sendWaldoEvl", 1},
-                                                {"userInfo", "money", kPackageMoney},
-                                                {"userInfo", "timeChip", kPackageTimeChips}};
-    static const std::vector<Grant> kElf = [] {
-        std::vector<Grant> g;
-        for (int i = 1; i <= 9; ++i)
-            g.push_back({"toyCastle", "ecastle" + std::to_string(i), 2});
-        g.push_back({"userInfo", "money", kPackageMoney});
-        g.push_back({"userInfo", "timeChip", kPackageTimeChips});
-        return g;
-    }();
-    return p == Package::Starter ? kStarter : kElf;
+    return *backend::packGrants(packageName(p));
 }
 
 CouponCheck checkCouponCode(std::string_view code) {
@@ -135,7 +130,8 @@ const char* couponFailureCaption(std::string_view status) {
 }
 
 std::optional<Package> couponPackage(std::string_view packName) {
-    if (packName == "StarterPack") return Package::Starter;
+    // Coupons give the starter pack only.
+    if (packName == backend::kStarterPack) return Package::Starter;
     return std::nullopt;
 }
 

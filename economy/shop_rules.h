@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/date_time.h"
+#include "services/backend/purchases.h"
 
 namespace tt::shop {
 
@@ -67,16 +68,15 @@ int bundleFlyIn(std::string_view product); // 0 for anything but "TimeAtm", "Tim
 // Money packs fly one sprite per 10 money.
 int moneyFlyIn(std::int64_t amount);
 
-// What a package grants. A fixed table: no grant is ever chosen by a name read from a server row.
+// What a package grants: the back end's fixed table, the one it writes from. No grant is ever chosen
+// by a name read from a server row.
 enum class Package { Starter, ElfPuzzle };
-struct Grant {
-    std::string table; // "toy", "toyCastle" or "userInfo"
-    std::string column;
-    int amount = 0;
-};
+using Grant = backend::Grant;
 const std::vector<Grant>& packageGrants(Package p);
-inline constexpr int kPackageMoney = 1000;
-inline constexpr int kPackageTimeChips = 10000;
+std::string_view packageName(Package p); // the back end's name of the pack
+std::optional<Package> packageNamed(std::string_view name);
+inline constexpr int kPackageMoney = backend::kPackMoney;
+inline constexpr int kPackageTimeChips = backend::kPackTimeChips;
 
 // Coupon codes are 18 characters.
 inline constexpr std::size_t kCouponLength = 18;

@@ -231,6 +231,22 @@ class Client {
     Reply couponList();                          // "rows": the coupon ids
     Reply redeemCoupon(const std::string& code); // "uuid"; "404" unknown, "409" used, "410" expired
     Reply serverTime();                          // "utcTime": "YYYY-MM-DDTHH:MM:SS.mmmZ"
+    // Redeems the code and writes what its "couponNum" row grants, in one transaction, once per
+    // account: "uuid", "money", "timeChip", "packName" (a pack of purchases.h or "none") and "grants"
+    // ([{"table", "column", "amount"}]); the errors of redeemCoupon, "404" also for a coupon that
+    // grants nothing (it stays unused).
+    Reply redeemCouponGrant(const std::string& code);
+
+    // --- store purchases (see purchases.h) -----------------------------------------------------
+    // Grants a store receipt once: "transaction", "product", "granted" (false: granted before, the
+    // store is still owed its confirmation) and "grants" as above. "403" "BadReceipt" a receipt the
+    // store did not sign or that another account paid for, "404" a product not sold, "503"
+    // "StoreNotConfigured". A verified receipt is kept pending on the back end until its grant is written.
+    Reply grantStorePurchase(const std::string& receipt);
+    // Grants a receipt the back end keeps pending, by its transaction id (same reply).
+    Reply grantPendingStorePurchase(const std::string& transactionId);
+    // The caller's verified receipts not yet granted: "rows": [{"transaction", "product"}].
+    Reply pendingStorePurchases();
 
     // --- real-time rank over "userInfo"."thumbUp" ----------------------------------------------
     Reply rankTables(); // "rows": [{"uuid": {"S": id}, "table", "column"}]

@@ -94,13 +94,6 @@ TableDef couponNum() {
     return t;
 }
 
-TableDef storeReceipt() {
-    // "granted" turns 1 in the same transaction as the grant, only while it is 0.
-    TableDef t{std::string(kStoreReceipt), false, false, false, {}};
-    t.columns = {text("receipt"), text("product"), num("amount"), num("granted")};
-    return t;
-}
-
 TableDef guildPublic() {
     // One island per player, as the game keeps it (a second insert answers the row that exists).
     TableDef t{std::string(kGuildPublic), true, true, false, {}};
@@ -146,8 +139,8 @@ const ColumnDef* TableDef::column(std::string_view n) const {
 }
 
 Schema::Schema()
-    : tables_{userInfo(), userTicket(), toy(),         toyCastle(),   userWindow(),
-              chartNum(), couponNum(),  guildPublic(), storeReceipt()} {}
+    : tables_{userInfo(),   userTicket(), toy(),       toyCastle(),
+              userWindow(), chartNum(),   couponNum(), guildPublic()} {}
 
 const TableDef* Schema::table(std::string_view name) const {
     for (const auto& t : tables_)

@@ -84,10 +84,15 @@ Reply SqliteService::Impl::couponList() {
 }
 
 Reply SqliteService::Impl::redeemCoupon(const Caller& c, const Json& a) {
-    const std::string code = argText(a, "code");
     // The check and the redemption are one transaction, with the coupon's row locked: two servers
     // redeeming one code at once cannot both find it unused.
     sql::Transaction tx(db);
+    const std::string uuid = redeemCode(c, argText(a, "code"));
+    tx.commit();
+    return Reply::okWith({{"uuid", uuid}});
+}
+
+std::string SqliteService::Impl::redeemCode(const Caller& c, const std::string& code) {
     std::string uuid, uses;
     {
         auto st = db.prepare("SELECT uuid FROM coupon_codes WHERE code=?");
@@ -114,8 +119,7 @@ Reply SqliteService::Impl::redeemCoupon(const Caller& c, const Json& a) {
         .bind(3, c.gamerId)
         .bind(4, iso(nowMs()))
         .run();
-    tx.commit();
-    return Reply::okWith({{"uuid", uuid}});
+    return uuid;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "services/backend/purchases.h"
 #include "services/backend/schema.h"
 #include "services/backend/sql.h"
 #include "services/backend/sqlite_service.h"
@@ -197,6 +198,8 @@ struct SqliteService::Impl {
     Reply draw(const Json& a);
     Reply couponList();
     Reply redeemCoupon(const Caller& c, const Json& a);
+    // Marks the code redeemed by the caller, inside the caller's transaction; the coupon's id.
+    std::string redeemCode(const Caller& c, const std::string& code);
     Reply serverTime();
     // ticket openings (ticket_open.cpp): draw and grant in one transaction, once per key
     void createTicketTables();
@@ -225,6 +228,14 @@ struct SqliteService::Impl {
     Reply chatBlock(const Caller& c, const Json& a);
     Reply chatUnblock(const Caller& c, const Json& a);
     Reply chatBlocked(const Caller& c);
+    // store purchases and coupon grants (purchase_ops.cpp)
+    void createPurchaseTables();
+    Reply grantStorePurchase(const Caller& c, const Json& a);
+    Reply pendingStorePurchases(const Caller& c);
+    Reply redeemCouponGrant(const Caller& c, const Json& a);
+    // Adds the grants to the caller's own rows (inside the caller's transaction).
+    void grantTo(const Caller& c, const std::vector<Grant>& grants);
+    std::int64_t moneyPackValue(std::string_view chartRow); // 0: not in the shop chart
 };
 
 // {key: value} without copying the value (replies can hold many rows).

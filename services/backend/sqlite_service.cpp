@@ -351,6 +351,7 @@ void SqliteService::Impl::createTables() {
     // Nor do codes outlive their time.
     db.prepare("DELETE FROM chat_members WHERE server=? OR server=''").bind(1, opt.serverName).run();
     pruneResetCodes();
+    createPurchaseTables();
 }
 
 void SqliteService::Impl::seed() {
@@ -629,6 +630,9 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
     if (o == op::kCouponList) return couponList();
     if (o == op::kRedeemCoupon) return redeemCoupon(c, a);
     if (o == op::kOpenTickets) return openTickets(c, a);
+    if (o == op::kRedeemCouponGrant) return redeemCouponGrant(c, a);
+    if (o == op::kGrantStorePurchase) return grantStorePurchase(c, a);
+    if (o == op::kPendingStorePurchases) return pendingStorePurchases(c);
     if (o == op::kRankTables) return rankTables();
     if (o == op::kRankUpdate) return rankUpdate(c, a);
     if (o == op::kRankTop) return rankTop(a);

@@ -44,6 +44,9 @@ struct SqliteOptions {
     // This server's name among the servers sharing the database: on start it clears the chat
     // presence its own last run left behind, and no other server's.
     std::string serverName = "main";
+    // The store's receipt-signing public key (hex, see purchases.h): store purchases are granted only
+    // for receipts it verifies; empty = none are. Configured, never built in; not a secret, not logged.
+    std::string storePublicKey;
     std::string serverStatus = "0"; // "2" = maintenance
     std::string latestVersion = "0.6";
     std::string versionType = "1";

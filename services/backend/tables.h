@@ -14,8 +14,6 @@ inline constexpr std::string_view kUserWindow = "userWindow";
 inline constexpr std::string_view kChartNum = "chartNum";
 inline constexpr std::string_view kCouponNum = "couponNum";
 inline constexpr std::string_view kGuildPublic = "guildPublic";
-// The player's store receipts: one row per store transaction, granted at most once.
-inline constexpr std::string_view kStoreReceipt = "storeReceipt";
 
 // The 39 toys in the column order of table "toy" (Matthew spelled "Mattew", as the columns are).
 inline constexpr std::array<std::string_view, 39> kToyColumnsOrder = {

@@ -15,35 +15,41 @@ namespace tt {
 namespace {
 
 using backend::Reply;
+using betest::Store;
+using betest::storeName;
 
-// Passes every call through, but fails the next transaction writes: `lose` after the write reached the
-// back end (a reply lost on the way back), `drop` before it (a write that never arrived).
+// Passes every call through, but fails the next calls of `op`: `lose` after the call reached the back
+// end (a reply lost on the way back), `drop` before it (a call that never arrived).
 class LostReplies : public backend::Service {
   public:
     explicit LostReplies(backend::Service& inner) : inner_(inner) {}
     Reply call(const backend::Request& q) override {
-        if (drop > 0 && q.op == backend::op::kTransactionWrite) {
+        if (drop > 0 && q.op == op) {
             --drop;
             return Reply::fail("503", "connection lost");
         }
         Reply r = inner_.call(q);
-        if (lose > 0 && q.op == backend::op::kTransactionWrite) {
+        if (lose > 0 && q.op == op) {
             --lose;
             return Reply::fail("503", "connection lost");
         }
         return r;
     }
-    int lose = 0; // written, reply lost
-    int drop = 0; // not written
+    std::string op = backend::op::kGrantStorePurchase;
+    int lose = 0; // done, reply lost
+    int drop = 0; // not done
 
   private:
     backend::Service& inner_;
 };
 
-class ShopBackendTest : public betest::BackendTest {
+class ShopBackendTest : public betest::StoreTest {
   protected:
     void SetUp() override {
-        BackendTest::SetUp();
+        storeKeys = backend::newStoreKeys();
+        storePublicKey = storeKeys.publicHex;
+        StoreTest::SetUp();
+        if (IsSkipped()) return;
         lossy = std::make_unique<LostReplies>(*service);
         player = makePlayer("mina", lossy.get());
         rows = {player.userInfo, player.userTicket, player.toy, player.toyCastle};
@@ -55,18 +61,26 @@ class ShopBackendTest : public betest::BackendTest {
     void give(const std::string& column, int amount) {
         ASSERT_TRUE(be().updateRow(backend::update("userInfo", player.userInfo).add(column, amount)).ok());
     }
-    store::StoreGrants grants(store::StoreProvider& s) {
-        return store::StoreGrants(be(), s, {player.userInfo, player.toy, player.toyCastle},
-                                  {{"handmoney", 2500}});
+    store::ScriptedStore phoneStore(std::vector<std::string> products) {
+        return {std::move(products), storeKeys};
+    }
+    store::Purchase buy(store::ScriptedStore& s, const std::string& product) {
+        store::Purchase bought;
+        s.buy(product, player.gamerId, [&](store::Outcome o, const store::Purchase& p) {
+            EXPECT_EQ(o, store::Outcome::Completed);
+            bought = p;
+        });
+        return bought;
     }
 
+    backend::StoreKeys storeKeys;
     std::unique_ptr<LostReplies> lossy;
     betest::Player player;
     shop::PlayerRows rows;
     const eng::DateTime now = *eng::parseDateTime("2026-06-01 12:00:00");
 };
 
-TEST_F(ShopBackendTest, OfferPurchaseIsCheckedByTheServer) {
+TEST_P(ShopBackendTest, OfferPurchaseIsCheckedByTheServer) {
     give("money", 300);
     const shop::Offer grace{"Grace", "money", 300, 4};
     // Equal balance buys; the rental grows 3 hours from now.
@@ -86,7 +100,7 @@ TEST_F(ShopBackendTest, OfferPurchaseIsCheckedByTheServer) {
     EXPECT_EQ(held("userInfo", "money"), 0);
 }
 
-TEST_F(ShopBackendTest, AnOfferChangedAfterTheWindowOpenedIsRefused) {
+TEST_P(ShopBackendTest, AnOfferChangedAfterTheWindowOpenedIsRefused) {
     give("timeChip", 500);
     const shop::Offer shown{"ecastle3", "timeChip", 40, 2};
     const shop::Offer redrawn{"ecastle3", "timeChip", 400, 2};
@@ -98,7 +112,7 @@ TEST_F(ShopBackendTest, AnOfferChangedAfterTheWindowOpenedIsRefused) {
     EXPECT_EQ(held("userInfo", "timeChip"), 460);
 }
 
-TEST_F(ShopBackendTest, BundlesAndTickets) {
+TEST_P(ShopBackendTest, BundlesAndTickets) {
     give("money", 1000);
     ASSERT_TRUE(shop::buyBundle(be(), rows, 120, 400).ok());
     EXPECT_EQ(held("userInfo", "timeChip"), 120);
@@ -111,40 +125,45 @@ TEST_F(ShopBackendTest, BundlesAndTickets) {
     EXPECT_EQ(held("userTicket", "gold"), 3);
 }
 
-TEST_F(ShopBackendTest, StorePurchaseGrantsOnceAndConfirmsAfterTheGrant) {
-    store::ScriptedStore s({"handmoney", "starterpack", "elfpuzzlepack"});
-    store::StoreGrants g = grants(s);
-    int applied = 0;
-    g.onApplied([&](const store::Purchase&, const store::ProductGrant&) { ++applied; });
-    store::Purchase bought;
-    s.buy("handmoney", [&](store::Outcome o, const store::Purchase& p) {
-        ASSERT_EQ(o, store::Outcome::Completed);
-        bought = p;
-    });
+TEST_P(ShopBackendTest, StorePurchaseGrantsOnceAndConfirmsAfterTheGrant) {
+    store::ScriptedStore s = phoneStore({"moneystuff", "starterpack", "elfpuzzlepack"});
+    store::StoreGrants g(be(), s);
+    std::vector<store::ProductGrant> applied;
+    g.onApplied([&](const store::Purchase&, const store::ProductGrant& pg) { applied.push_back(pg); });
+    const store::Purchase bought = buy(s, "moneystuff");
+    EXPECT_TRUE(s.confirmed().empty()); // paid, not yet granted
     EXPECT_EQ(g.grant(bought), store::GrantResult::Granted);
     EXPECT_EQ(held("userInfo", "money"), 2500);
     EXPECT_EQ(s.confirmed(), std::vector<std::string>{bought.transactionId});
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].grants, (std::vector<shop::Grant>{{"userInfo", "money", 2500}}));
     // The store replays the same receipt: nothing more.
     EXPECT_EQ(g.grant(bought), store::GrantResult::AlreadyGranted);
     EXPECT_EQ(held("userInfo", "money"), 2500);
-    EXPECT_EQ(applied, 1);
-    // A receipt passed off as another product grants nothing.
-    EXPECT_EQ(g.grant({"starterpack", bought.transactionId}), store::GrantResult::Refused);
+    EXPECT_EQ(applied.size(), 1u);
+    // A receipt passed off as another product, or written by the player, grants nothing.
+    store::Purchase forged = bought;
+    forged.productId = "starterpack";
+    forged.receipt.clear();
+    EXPECT_EQ(g.grant(forged), store::GrantResult::Refused);
+    store::ScriptedStore own({"starterpack"}, backend::newStoreKeys());
+    EXPECT_EQ(g.grant(buy(own, "starterpack")), store::GrantResult::Refused);
+    EXPECT_TRUE(own.confirmed().empty());
     EXPECT_EQ(held("userInfo", "money"), 2500);
+    EXPECT_EQ(held("toy", "DavodCo"), 1);
 }
 
-TEST_F(ShopBackendTest, LostReplyIsGrantedOnceAtTheNextStart) {
-    store::ScriptedStore s({"starterpack"});
-    store::Purchase bought;
-    s.buy("starterpack", [&](store::Outcome, const store::Purchase& p) { bought = p; });
+TEST_P(ShopBackendTest, LostReplyIsGrantedOnceAtTheNextStart) {
+    store::ScriptedStore s = phoneStore({"starterpack"});
+    const store::Purchase bought = buy(s, "starterpack");
     {
-        store::StoreGrants g = grants(s);
+        store::StoreGrants g(be(), s);
         lossy->lose = 1; // the grant is written, its reply never arrives
         EXPECT_EQ(g.grant(bought), store::GrantResult::Failed);
         EXPECT_TRUE(s.confirmed().empty()); // not confirmed: the store keeps it
     }
     EXPECT_EQ(held("userInfo", "money"), 1000);
-    store::StoreGrants next = grants(s);
+    store::StoreGrants next(be(), s);
     int applied = 0;
     next.onApplied([&](const store::Purchase&, const store::ProductGrant&) { ++applied; });
     EXPECT_EQ(next.resume(), 0);
@@ -155,57 +174,57 @@ TEST_F(ShopBackendTest, LostReplyIsGrantedOnceAtTheNextStart) {
     EXPECT_TRUE(s.unconfirmed().empty());
 }
 
-TEST_F(ShopBackendTest, PurchaseStoppedBeforeTheGrantIsGrantedOnceAtTheNextStart) {
-    store::ScriptedStore s({"elfpuzzlepack"});
-    store::Purchase bought;
-    s.buy("elfpuzzlepack", [&](store::Outcome, const store::Purchase& p) { bought = p; });
+TEST_P(ShopBackendTest, PurchaseStoppedBeforeTheGrantIsGrantedOnceAtTheNextStart) {
+    store::ScriptedStore s = phoneStore({"elfpuzzlepack"});
+    const store::Purchase bought = buy(s, "elfpuzzlepack");
     {
-        store::StoreGrants g = grants(s);
-        lossy->drop = 1; // the grant's write never reaches the back end; the game stops here
+        store::StoreGrants g(be(), s);
+        lossy->drop = 1; // the grant never reaches the back end; the game stops here
         EXPECT_EQ(g.grant(bought), store::GrantResult::Failed);
     }
     EXPECT_EQ(held("toyCastle", "ecastle1"), 0);
+    int granted = 0;
     for (int start = 0; start < 2; ++start) {
-        store::StoreGrants g = grants(s);
-        g.resume();
+        store::StoreGrants g(be(), s);
+        granted += g.resume();
     }
+    EXPECT_EQ(granted, 1);
     EXPECT_EQ(held("toyCastle", "ecastle1"), 2);
     EXPECT_EQ(held("toyCastle", "ecastle9"), 2);
     EXPECT_EQ(held("userInfo", "timeChip"), 10000);
     EXPECT_TRUE(s.unconfirmed().empty());
 }
 
-TEST_F(ShopBackendTest, FailedStorePurchasesAndTheDesktopStoreGrantNothing) {
-    store::ScriptedStore s({"handmoney"});
+TEST_P(ShopBackendTest, FailedStorePurchasesAndTheDesktopStoreGrantNothing) {
+    store::ScriptedStore s = phoneStore({"handmoney"});
     s.script(store::Outcome::Failed);
     s.script(store::Outcome::Abandoned);
     std::vector<store::Outcome> seen;
     for (int i = 0; i < 2; ++i)
-        s.buy("handmoney", [&](store::Outcome o, const store::Purchase&) { seen.push_back(o); });
-    s.buy("premiumzeki", [&](store::Outcome o, const store::Purchase&) { seen.push_back(o); });
+        s.buy("handmoney", player.gamerId,
+              [&](store::Outcome o, const store::Purchase&) { seen.push_back(o); });
+    s.buy("premiumzeki", player.gamerId,
+          [&](store::Outcome o, const store::Purchase&) { seen.push_back(o); });
     EXPECT_EQ(seen, (std::vector<store::Outcome>{store::Outcome::Failed, store::Outcome::Abandoned,
                                                  store::Outcome::Unavailable}));
     EXPECT_TRUE(s.unconfirmed().empty());
     store::DesktopStore desk;
     EXPECT_FALSE(desk.offers("handmoney"));
     // "premiumzeki" has no content, so it is not for sale.
-    const auto ids = store::sellableProducts({{"handmoney", 2500}, {"premiumzeki", 0}});
+    const auto ids = store::sellableProducts();
     EXPECT_EQ(std::count(ids.begin(), ids.end(), "premiumzeki"), 0);
-    EXPECT_EQ(store::productGrant("premiumzeki", {}), std::nullopt);
+    EXPECT_EQ(ids.size(), 8u);
+    EXPECT_EQ(store::productGrant("premiumzeki", {{"premiumzeki", 5000}}), std::nullopt);
     EXPECT_EQ(held("userInfo", "money"), 0);
 }
 
-TEST_F(ShopBackendTest, CouponRedeemsOnceAndItsPackComesFromTheFixedTable) {
-    std::string failed;
-    std::vector<shop::CouponRow> coupons = shop::loadCoupons(be(), &failed);
-    ASSERT_TRUE(failed.empty());
-    coupons.push_back(coupons.front()); // a duplicated row
-    auto redeem = [&](const std::string& code) {
-        return shop::redeemCoupon(be(), code, coupons, player.userInfo, player.toy, player.toyCastle);
-    };
+TEST_P(ShopBackendTest, CouponRedeemsOnceAndItsPackComesFromTheFixedTable) {
+    auto redeem = [&](const std::string& code) { return shop::redeemCoupon(be(), code); };
     shop::CouponResult r = redeem("TOYSTARTERPACK2026");
     ASSERT_TRUE(r.granted) << (r.caption ? r.caption : "");
     EXPECT_EQ(r.package, shop::Package::Starter);
+    EXPECT_EQ(r.money, 1000);
+    EXPECT_EQ(r.timeChip, 10000);
     EXPECT_EQ(held("userInfo", "money"), 1000);
     EXPECT_EQ(held("toy", "JustinCo"), 21);
     EXPECT_STREQ(redeem("TOYSTARTERPACK2026").caption, "coupon.used");
@@ -215,8 +234,11 @@ TEST_F(ShopBackendTest, CouponRedeemsOnceAndItsPackComesFromTheFixedTable) {
     EXPECT_STREQ(redeem("TOYOLDGIFT00000001").caption, "coupon.expired");
     r = redeem("TOYMONEYGIFT000001");
     EXPECT_TRUE(r.granted);
+    EXPECT_EQ(r.money, 1000);
     EXPECT_EQ(held("userInfo", "money"), 2000);
 }
+
+TT_ON_BOTH_STORES(ShopBackendTest);
 
 } // namespace
 } // namespace tt

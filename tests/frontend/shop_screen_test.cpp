@@ -5,6 +5,7 @@
 #include "frontend/screen_check.h"
 
 #include "economy/coupon_window.h"
+#include "economy/shop_currency.h"
 #include "economy/shop_panel.h"
 #include "engine/testing.h"
 #include "engine/ui.h"
@@ -26,11 +27,14 @@ class ShopScreen : public betest::BackendTest, public ::testing::WithParamInterf
     void start(int serverMoney, int deviceMoney, bool toShop = true) {
         world = std::make_unique<eng::World>();
         eng::World& w = *world;
-        backend::Client& c = backend::attach(w, *service);
+        backend::Client& c = backend::attach(w, via ? *via : *service);
         ASSERT_TRUE(c.initialize().ok());
-        backend::Reply up = c.customSignUp("id_shop", "pw_shop_secret");
+        backend::Reply up = signedUp ? c.customLogin("id_shop", "pw_shop_secret")
+                                     : c.customSignUp("id_shop", "pw_shop_secret");
         ASSERT_TRUE(up.ok()) << up.status;
         ASSERT_TRUE(c.storeTokens(up).ok());
+        signedUp = true;
+        if (phone) tt::attachStore(w, *phone);
         Vaultmere::GameSd g;
         g.userName = "Mina";
         g.userLv = 7;
@@ -53,6 +57,16 @@ class ShopScreen : public betest::BackendTest, public ::testing::WithParamInterf
         charts.puzzleShopSecond = "draw-puzzleshop2-v1";
         charts.puzzleShopThird = "draw-puzzleshop3-v1";
         ASSERT_TRUE(saver.Save(charts, "ChartData"));
+        // The catalogue as the shop chart fills it at start-up.
+        Vaultmere::ShopSd catalogue = saver.Load<Vaultmere::ShopSd>("ShopData");
+        catalogue.HandMoneyVa = 1000;
+        catalogue.HandMoneyPu = 1000;
+        catalogue.MoneyMountineVa = 65000;
+        catalogue.TimeBagVa = 1300;
+        catalogue.TimeBagPu = 1100;
+        catalogue.GoldenTicketVa = 1;
+        catalogue.GoldenTicketPu = 800;
+        ASSERT_TRUE(saver.Save(catalogue, "ShopData"));
         Vaultmere::setLanguage(w, GetParam());
         tt::registerLobby(w);
         tt::registerShop(w);
@@ -91,6 +105,9 @@ class ShopScreen : public betest::BackendTest, public ::testing::WithParamInterf
 
     std::unique_ptr<eng::World> world;
     std::unique_ptr<front::ScreenSession> screen;
+    tt::store::StoreProvider* phone = nullptr; // the World's phone store (none: the desktop's)
+    backend::Service* via = nullptr;           // the service the World's client calls (none: the store's)
+    bool signedUp = false;                     // a later start logs in to the same account
 };
 
 TEST_P(ShopScreen, BuyingAnOfferOnceWithTaps) {
@@ -188,6 +205,179 @@ TEST_P(ShopScreen, CouponTypedAndRedeemedOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShopScreen,
+                         ::testing::Values(Vaultmere::Language::English, Vaultmere::Language::Korean));
+
+// Cuts the store grants on their way to the back end while `cut` is set: the game stopped between
+// the payment and the grant.
+class CutGrants : public backend::Service {
+  public:
+    explicit CutGrants(backend::Service& inner) : inner_(inner) {}
+    backend::Reply call(const backend::Request& q) override {
+        if (cut && q.op == backend::op::kGrantStorePurchase)
+            return backend::Reply::fail("503", "connection lost");
+        return inner_.call(q);
+    }
+    bool cut = false;
+
+  private:
+    backend::Service& inner_;
+};
+
+// The currency shop: packages and money packs through the phone store, time-chip bundles and tickets
+// for money, the package reveal, and a store purchase granted at the next start.
+class CurrencyScreen : public ShopScreen {
+  protected:
+    void SetUp() override {
+        keys = backend::newStoreKeys();
+        storePublicKey = keys.publicHex;
+        ShopScreen::SetUp();
+        store = std::make_unique<tt::store::ScriptedStore>(tt::store::sellableProducts(), keys);
+        phone = store.get();
+    }
+    eng::Object& item(const std::string& path) {
+        return ui("Scaler/Main/Sub4/Scaler/Scroll View/Viewport/Content/CurrencyShop/" + path);
+    }
+    void jump(const char* to) {
+        screen->click(ui(std::string("Scaler/ShopFloat/") + to));
+        screen->frames(5);
+    }
+    std::int64_t held(const std::string& table, const std::string& column) {
+        return num(backend::client(*world).readOwnRows(table), column);
+    }
+    eng::Object* named(const char* object) { return world->find(std::string("LobbyCanvas/") + object); }
+    bool buyable(const std::string& product) {
+        return item(product + "/Buy").getComponent<eng::Button>()->interactable;
+    }
+
+    backend::StoreKeys keys;
+    std::unique_ptr<tt::store::ScriptedStore> store;
+};
+
+TEST_P(CurrencyScreen, PackagesAndMoneyPacksSellThroughTheStore) {
+    start(0, 0);
+    jump("toMoney");
+    EXPECT_FALSE(world->find(std::string(tt::kPackageRevealObject)));
+    EXPECT_EQ(front::describe(screen->check({}, shot("shop-money"))), "");
+    screen->click(item("starterpack/Buy"));
+    screen->frames(2);
+    // Granted on the back end, then credited, marked and revealed.
+    EXPECT_EQ(held("toy", "DavodCo"), 21);
+    EXPECT_EQ(held("userInfo", "money"), 1000);
+    EXPECT_EQ(lobby().senduserPig, 1000);
+    EXPECT_EQ(store->confirmed().size(), 1u);
+    ASSERT_NE(named(tt::kPackageRevealObject), nullptr);
+    EXPECT_EQ(front::describe(screen->check({}, shot("shop-reveal"))), "");
+    screen->click(*named(tt::kPackageRevealObject)->findChild("Box"));
+    screen->frames(2);
+    EXPECT_EQ(named(tt::kPackageRevealObject), nullptr);
+    EXPECT_TRUE(item("starterpack/Sold").activeSelf());
+    EXPECT_FALSE(buyable("starterpack"));
+    EXPECT_TRUE(Vaultmere::Saver::of(*world).Load<Vaultmere::ShopSd>("ShopData").packageFirst);
+    // Pressed again: the mark takes the tap, the store sells nothing more.
+    screen->click(item("starterpack/Buy"));
+    screen->frames(2);
+    EXPECT_EQ(store->confirmed().size(), 1u);
+    EXPECT_EQ(held("toy", "DavodCo"), 21);
+    // A money pack grants the shop chart's value.
+    screen->click(item("handmoney/Buy"));
+    screen->frames(2);
+    EXPECT_EQ(held("userInfo", "money"), 2000);
+    EXPECT_EQ(lobby().senduserPig, 2000);
+    EXPECT_EQ(front::describe(screen->check({}, shot("shop-money-bought"))), "");
+}
+
+TEST_P(CurrencyScreen, AStorePurchaseCutBeforeItsGrantIsGrantedOnceAtTheNextStart) {
+    CutGrants cutter(*service);
+    via = &cutter;
+    cutter.cut = true;
+    start(0, 0);
+    jump("toMoney");
+    screen->click(item("elfpuzzlepack/Buy"));
+    screen->frames(2);
+    EXPECT_EQ(held("toyCastle", "ecastle1"), 0);
+    EXPECT_EQ(named(tt::kPackageRevealObject), nullptr);
+    EXPECT_EQ(store->unconfirmed().size(), 1u); // paid, not granted: the store keeps it
+    // The game stops here and starts again, twice.
+    cutter.cut = false;
+    for (int run = 0; run < 2; ++run) {
+        screen.reset();
+        world.reset();
+        start(0, 0, false);
+        EXPECT_EQ(held("toyCastle", "ecastle1"), 2) << "run " << run;
+        EXPECT_EQ(held("userInfo", "timeChip"), 10000) << "run " << run;
+        EXPECT_TRUE(store->unconfirmed().empty());
+        EXPECT_EQ(named(tt::kPackageRevealObject) != nullptr, run == 0); // revealed once, when granted
+        if (run == 0) EXPECT_EQ(front::describe(screen->check({}, shot("shop-reveal-elf"))), "");
+    }
+}
+
+TEST_P(CurrencyScreen, BundleAndTicketWindowsBuyOncePerPress) {
+    start(5000, 5000);
+    jump("toTime");
+    EXPECT_EQ(front::describe(screen->check({}, shot("shop-time"))), "");
+    screen->click(item("TimeBag/Open"));
+    ASSERT_NE(named(tt::kShopInfoObject), nullptr);
+    EXPECT_EQ(front::describe(screen->check({}, shot("shop-bundle"))), "");
+    eng::Object& buy = *named(tt::kShopInfoObject)->findChild("Box/Buy");
+    const eng::Vec2 at = eng::screenRectOf(buy).center();
+    screen->click(at);
+    screen->click(at); // the second press lands on the page after the window closed
+    screen->frames(2);
+    EXPECT_EQ(held("userInfo", "timeChip"), 6300);
+    EXPECT_EQ(held("userInfo", "money"), 3900);
+    EXPECT_EQ(lobby().senduserT, 6300);
+    EXPECT_EQ(lobby().senduserPig, 3900);
+    if (eng::Object* again = named(tt::kShopInfoObject)) screen->click(*again->findChild("Box/Close"));
+    screen->frames(2);
+
+    screen->click(item("GoldenTicket/Open"));
+    ASSERT_NE(named(tt::kShopInfoObject), nullptr);
+    eng::Object& win = *named(tt::kShopInfoObject);
+    for (int i = 0; i < 3; ++i)
+        screen->click(*win.findChild("Box/Plus"));
+    screen->click(*win.findChild("Box/Minus"));
+    EXPECT_EQ(win.findChild("Box/Value")->getComponent<eng::Text>()->text, "x3");
+    EXPECT_EQ(win.findChild("Box/Price")->getComponent<eng::Text>()->text, "2400");
+    EXPECT_EQ(front::describe(screen->check({}, shot("shop-ticket"))), "");
+    screen->click(*win.findChild("Box/Plus"));
+    EXPECT_FALSE(win.findChild("Box/Message")->activeSelf());
+    screen->click(*win.findChild("Box/Plus")); // 5 x 800 is past the 3900 the device holds
+    EXPECT_TRUE(win.findChild("Box/Message")->activeSelf());
+    EXPECT_EQ(win.findChild("Box/Value")->getComponent<eng::Text>()->text, "x4");
+    screen->click(*win.findChild("Box/Buy"));
+    screen->frames(2);
+    EXPECT_EQ(named(tt::kShopInfoObject), nullptr);
+    EXPECT_EQ(held("userTicket", "gold"), 4);
+    EXPECT_EQ(held("userInfo", "money"), 700);
+    EXPECT_EQ(lobby().sendGTN, 4);
+}
+
+TEST_P(CurrencyScreen, ThePuzzlePieceWindowSellsItsPieces) {
+    start(99999, 99999);
+    const tt::shop::Offer piece = shop().shopList[3];
+    const std::int64_t before = held("toyCastle", piece.Stuff);
+    screen->click(tile("FirstPuzzle_Product/Open"));
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(front::describe(screen->check({}, shot("shop-piece"))), "");
+    screen->click(*window()->findChild("Box/Buy"));
+    screen->frames(2);
+    EXPECT_EQ(window(), nullptr);
+    EXPECT_EQ(held("toyCastle", piece.Stuff), before + piece.Co);
+}
+
+TEST_P(CurrencyScreen, WithoutAPhoneStoreNothingIsSold) {
+    phone = nullptr; // the desktop's store offers nothing
+    start(0, 0);
+    jump("toMoney");
+    for (const char* id : {"starterpack", "handmoney", "moneymountine"})
+        EXPECT_FALSE(buyable(id)) << id;
+    screen->click(item("handmoney/Buy"));
+    screen->frames(2);
+    EXPECT_EQ(held("userInfo", "money"), 0);
+    EXPECT_TRUE(store->unconfirmed().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CurrencyScreen,
                          ::testing::Values(Vaultmere::Language::English, Vaultmere::Language::Korean));
 
 } // namespace

@@ -108,6 +108,7 @@ class BackendTest : public ::testing::Test {
     bool onPostgres() const { return store() == Store::Postgres; }
 
     int chatLinesPerWindow = 5; // the servers' chat limit, as options() sets it
+    std::string storePublicKey; // the store's receipt key the servers trust (none by default)
     backend::SqliteOptions options() {
         backend::SqliteOptions o;
         o.folder = dir / "db";
@@ -118,6 +119,7 @@ class BackendTest : public ::testing::Test {
         o.pwhashMem = crypto_pwhash_MEMLIMIT_MIN;
         o.log = [this](const std::string& line) { serverLog.push_back(line); };
         o.chatLinesPerWindow = chatLinesPerWindow;
+        o.storePublicKey = storePublicKey;
         return o;
     }
     void open() { service = std::make_unique<backend::SqliteService>(options()); }

@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     std::string serverName = "main";
     std::string store = "sqlite";
     std::string pg;
+    std::string storeKey;
     long idleMs = s.idleTimeout.count();
 
     CLI::App app("Serves the back-end store to game clients over WebSocket.", "toytactics-backend");
@@ -52,6 +53,11 @@ int main(int argc, char** argv) {
                    "(default main)")
         ->type_name("NAME")
         ->check(eng::cli::nonEmpty("a name"));
+    app.add_option("--store-key", storeKey,
+                   "the phone store's receipt-signing public key (64 hex digits); without it store "
+                   "purchases are refused")
+        ->type_name("HEX")
+        ->check(eng::cli::nonEmpty("a key"));
     app.add_option("--address", s.address, "listen address (default 127.0.0.1; off loopback needs TLS)")
         ->type_name("A")
         ->check(eng::cli::nonEmpty("an address"));
@@ -102,6 +108,7 @@ int main(int argc, char** argv) {
         o.folder = folder;
         if (store == "postgres") o.postgres = pg;
         o.serverName = serverName;
+        o.storePublicKey = storeKey;
         o.log = [&log](const std::string& line) { log.write(eng::LogLevel::Info, "store: " + line); };
         backend::SqliteService store(std::move(o));
         backend::NetworkServer server(store, s, info);

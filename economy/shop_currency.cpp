@@ -1,0 +1,516 @@
+#include "economy/shop_currency.h"
+
+#include <array>
+#include <memory>
+
+#include "cards/panel_kit.h"
+#include "economy/reward_screens.h"
+#include "economy/shop_panel.h"
+#include "economy/shop_purchase.h"
+#include "lobby/lobby_scene.h"
+#include "lobby/lobby_sv.h"
+#include "records/captions.h"
+#include "records/saver.h"
+#include "services/backend/client.h"
+#include "services/backend/world_client.h"
+
+namespace tt {
+
+namespace {
+
+using namespace cardkit;
+
+constexpr const char* kContentPath = "LobbyCanvas/Scaler/Main/Sub4/Scaler/Scroll View/Viewport/Content";
+
+// A store product's tile: its id, the catalogue row its value comes from (money packs), the
+// package's sold mark and its picture.
+struct StoreTile {
+    const char* productId;
+    const char* catalogue; // money packs: the catalogue product
+    const char* title;     // packages: the caption of their name
+    const char* picture;
+};
+constexpr std::array<StoreTile, 8> kStoreTiles = {{
+    {"starterpack", "", "shop.pack.starter", "Common_Toy/SquarePic/Waldo"},
+    {"elfpuzzlepack", "", "shop.pack.elf", "Castle/ELF"},
+    {"handmoney", "HandMoney", "", "Currency/Gold"},
+    {"moneystuff", "BunchMoney", "", "Currency/Gold"},
+    {"piggibank", "PiggyBank", "", "Currency/Gold"},
+    {"moneysuitcase", "MoneyCase", "", "Currency/Gold"},
+    {"moneyinsafe", "MoneySafe", "", "Currency/Gold"},
+    {"moneymountine", "MoneyMountine", "", "Currency/Gold"},
+}};
+
+// Bundles and tickets, sold for money in a purchase window: the tile's name is the product.
+struct MoneyTile {
+    const char* product;
+    const char* picture;
+    const char* ticketColumn; // tickets: their column of "userTicket"
+};
+constexpr std::array<MoneyTile, 6> kMoneyTiles = {{
+    {"TimeAtm", "Currency/TimeChip", nullptr},
+    {"TimeBag", "Currency/TimeChip", nullptr},
+    {"TimeChip", "Currency/TimeChip", nullptr},
+    {"GoldenTicket", "Currency/Ticket", "gold"},
+    {"SilverTicket", "Currency/Ticket", "silver"},
+    {"BronzeTicket", "Currency/TicketPlain", "bronz"},
+}};
+const MoneyTile* moneyTile(std::string_view product) {
+    for (const MoneyTile& t : kMoneyTiles)
+        if (product == t.product) return &t;
+    return nullptr;
+}
+
+// Store tiles: two rows of four in the money row's band; bundles and tickets: two rows of three below
+// the time-chip row.
+constexpr eng::Vec2 kStoreTileSize{240, 112};
+constexpr eng::Vec2 kMoneyTileSize{300, 300};
+
+void setText(eng::Object* o, const std::string& t) {
+    if (!o) return;
+    if (auto* text = o->getComponent<eng::Text>()) text->text = t;
+}
+
+LobbySv* lobbyOf(eng::World& w) {
+    eng::Object* o = w.find(kLobbySvObject);
+    return o ? o->getComponent<LobbySv>() : nullptr;
+}
+
+ShopAnim* catalogueOf(eng::World& w) {
+    eng::Object* o = w.find(kContentPath);
+    return o ? o->getComponent<ShopAnim>() : nullptr;
+}
+
+float rowY(eng::Object& content, const char* row) {
+    eng::Object* o = content.findChild(row);
+    auto* rt = o ? o->getComponent<eng::RectTransform>() : nullptr;
+    return rt ? rt->anchoredPosition.y : 0.f;
+}
+
+void setInteractable(eng::Object* o, bool on) {
+    if (auto* b = o ? o->getComponent<eng::Button>() : nullptr) b->interactable = on;
+}
+
+void buildCurrency(eng::World&, eng::Object& root) {
+    eng::Object* content = root.findChild("Scroll View/Viewport/Content");
+    if (!content) return;
+    content->addComponent<ShopAnim>();
+    content->addComponent<inappManager>();
+    eng::Object& shopRoot = place(*content, kCurrencyShopPath, {1040, 10}, {0, 0});
+    shopRoot.addComponent<ViewportTiles>();
+    const float money = rowY(*content, "MoneyOffers"), time = rowY(*content, "TimeOffers");
+    for (std::size_t i = 0; i < kStoreTiles.size(); ++i) {
+        const StoreTile& s = kStoreTiles[i];
+        const float x = -390.f + 260.f * static_cast<float>(i % 4),
+                    y = money - 110.f - 125.f * static_cast<float>(i / 4);
+        eng::Object& tile = place(shopRoot, s.productId, kStoreTileSize, {x, y});
+        box(tile, "Back", kStoreTileSize, {0, 0}, kPanel, "UI/panel");
+        box(tile, "Picture", {80, 80}, {-70, 0}, eng::Color::rgb8(255, 255, 255), s.picture);
+        if (*s.title)
+            words(tile, "Value", s.title, {150, 60}, {45, 22}, 20, kGold);
+        else
+            figure(tile, "Value", {140, 50}, {45, 25}, 30, kGold);
+        const std::string id = s.productId;
+        tapButton(tile, "Buy", "shop.buy", {130, 44}, {45, -28}, kGood, [id](eng::Object& b) {
+            if (auto* m = b.world().find(kContentPath))
+                if (auto* in = m->getComponent<inappManager>()) in->BuyProductID(id);
+        });
+        if (!*s.catalogue) {
+            eng::Object& sold =
+                box(tile, "Sold", kStoreTileSize, {0, 0}, eng::Color::rgb8(0, 0, 0, 170), "UI/panel");
+            words(sold, "Text", "shop.bought", {220, 60}, {0, 0}, 30, kShort);
+            sold.setActive(false);
+        }
+    }
+    for (std::size_t i = 0; i < kMoneyTiles.size(); ++i) {
+        const MoneyTile& m = kMoneyTiles[i];
+        const float x = -330.f + 330.f * static_cast<float>(i % 3),
+                    y = time - 220.f - 330.f * static_cast<float>(i / 3);
+        eng::Object& tile = place(shopRoot, m.product, kMoneyTileSize, {x, y});
+        box(tile, "Back", kMoneyTileSize, {0, 0}, kPanel, "UI/panel");
+        box(tile, "Picture", {150, 150}, {0, 50}, eng::Color::rgb8(255, 255, 255), m.picture);
+        figure(tile, "Value", {200, 50}, {0, -55}, 30, kPaper);
+        box(tile, "CurrencyIcon", {44, 44}, {-70, -110}, eng::Color::rgb8(255, 255, 255), "Currency/Gold");
+        figure(tile, "Price", {160, 50}, {30, -110}, 30, kGold);
+        const std::string product = m.product;
+        eng::Object& open = tapButton(
+            tile, "Open", "shop.buy", kMoneyTileSize, {0, 0}, eng::Color::rgb8(0, 0, 0, 0),
+            [product](eng::Object& b) {
+                eng::World& w = b.world();
+                if (w.find(std::string("LobbyCanvas/") + kShopInfoObject)) return;
+                ShopAnim* cat = catalogueOf(w);
+                eng::Object* canvas = w.find("LobbyCanvas");
+                if (!cat || !canvas) return;
+                const MoneyTile* mt = moneyTile(product);
+                eng::Object& win = w.createObject(kShopInfoObject, canvas);
+                win.addComponent<eng::RectTransform>().stretch();
+                win.addComponent<eng::Image>("UI/panel").color = eng::Color::rgb8(0, 0, 0, 170);
+                eng::Object& panel = box(win, "Box", {820, 860}, {0, 0}, kPanel, "UI/panel");
+                words(panel, "Title", mt->ticketColumn ? "shop.ticket.title" : "shop.bundle.title", {700, 70},
+                      {0, 340}, 42, kGold);
+                box(panel, "Picture", {260, 260}, {0, 150}, eng::Color::rgb8(255, 255, 255), mt->picture)
+                    .getComponent<eng::Image>()
+                    ->raycastTarget = false;
+                figure(panel, "Value", {400, 60}, {0, -20}, 40, kPaper);
+                box(panel, "CurrencyIcon", {60, 60}, {-120, -100}, eng::Color::rgb8(255, 255, 255),
+                    "Currency/Gold")
+                    .getComponent<eng::Image>()
+                    ->raycastTarget = false;
+                figure(panel, "Price", {260, 60}, {40, -100}, 40, kGold);
+                words(panel, "Message", "shop.failed", {760, 60}, {0, -180}, 30, kShort).setActive(false);
+                auto& info = win.addComponent<ShopInfo>();
+                info.productName = product;
+                info.productValue = cat->valueOf(product);
+                info.productPurch = cat->priceOf(product);
+                if (mt->ticketColumn) {
+                    tapButton(panel, "Minus", "shop.less", {100, 90}, {-260, -20}, kButton,
+                              [](eng::Object& b2) {
+                                  if (auto* s = b2.getComponentInParent<ShopInfo>()) s->LeftClick();
+                              });
+                    tapButton(panel, "Plus", "shop.more", {100, 90}, {260, -20}, kButton,
+                              [](eng::Object& b2) {
+                                  if (auto* s = b2.getComponentInParent<ShopInfo>()) s->RightClick();
+                              });
+                }
+                tapButton(panel, "Buy", "shop.buy", {340, 120}, {-190, -300}, kGood, [](eng::Object& b2) {
+                    if (auto* s = b2.getComponentInParent<ShopInfo>()) s->TimePurchased();
+                });
+                tapButton(panel, "Close", "common.close", {340, 120}, {190, -300}, kButton,
+                          [](eng::Object& b2) {
+                              if (auto* s = b2.getComponentInParent<ShopInfo>()) s->Out();
+                          });
+                info.ticketCount = 1;
+                setText(panel.findChild("Price"), std::to_string(info.productPurch));
+                setText(panel.findChild("Value"), "x " + std::to_string(info.productValue));
+                if (mt->ticketColumn) setText(panel.findChild("Value"), "x1");
+            });
+        // The whole tile is the button; its caption stays hidden behind the picture.
+        if (eng::Object* l = open.findChild("Text")) l->setActive(false);
+    }
+}
+
+// The time-chip bundles fly this many chips to the counter; tickets one per ticket.
+void flyIn(eng::World& w, const char* counter, int sprites) {
+    if (sprites <= 0) return;
+    eng::Object* c = w.find(std::string("LobbyCanvas/") + counter);
+    auto* fx = c ? c->getComponent<CollectingEffectController>() : nullptr;
+    if (!fx) return;
+    c->setActive(true);
+    fx->CollectItem(sprites);
+}
+
+struct StoreSlot {
+    store::StoreProvider* provider = nullptr;
+    store::DesktopStore desktop;
+};
+
+} // namespace
+
+void attachStore(eng::World& world, store::StoreProvider& provider) {
+    world.service<StoreSlot>().provider = &provider;
+}
+
+store::StoreProvider& storeOf(eng::World& world) {
+    StoreSlot& s = world.service<StoreSlot>();
+    return s.provider ? *s.provider : s.desktop;
+}
+
+// ---- ViewportTiles ---------------------------------------------------------------------------------
+
+void ViewportTiles::lateUpdate() {
+    const eng::Object* content = object().parent();
+    const eng::Object* port = content ? content->parent() : nullptr;
+    if (!port) return;
+    const eng::Rect v = eng::screenRectOf(*port);
+    for (int i = 0; i < object().childCount(); ++i) {
+        eng::Object* tile = object().child(i);
+        if (!tile) continue;
+        const eng::Rect r = eng::screenRectOf(*tile);
+        tile->setActive(r.y >= v.y && r.y + r.h <= v.y + v.h);
+    }
+}
+
+// ---- ShopAnim ---------------------------------------------------------------------------------------
+
+// The twelve catalogue products, as the record names their fields.
+#define TT_SHOP_PRODUCTS(X)                                                                                  \
+    X(_, MoneyMountine)                                                                                      \
+    X(_, MoneySafe)                                                                                          \
+    X(_, MoneyCase)                                                                                          \
+    X(_, PiggyBank)                                                                                          \
+    X(_, BunchMoney)                                                                                         \
+    X(_, HandMoney)                                                                                          \
+    X(_, TimeAtm) X(_, TimeBag) X(_, TimeChip) X(_, SilverTicket) X(_, GoldenTicket) X(_, BronzeTicket)
+
+int ShopAnim::valueOf(std::string_view p) const {
+#define TT_SHOP_VALUE(X, P)                                                                                  \
+    if (p == #P) return shopSd.P##Va;
+    TT_SHOP_PRODUCTS(TT_SHOP_VALUE)
+#undef TT_SHOP_VALUE
+    return 0;
+}
+
+int ShopAnim::priceOf(std::string_view p) const {
+#define TT_SHOP_PRICE(X, P)                                                                                  \
+    if (p == #P) return shopSd.P##Pu;
+    TT_SHOP_PRODUCTS(TT_SHOP_PRICE)
+#undef TT_SHOP_PRICE
+    return 0;
+}
+
+void ShopAnim::checkShopAwake() {
+    shopSd = Vaultmere::Saver::of(world()).Load<Vaultmere::ShopSd>("ShopData");
+    packageFirst = shopSd.packageFirst;
+    packageSecond = shopSd.packageSecond;
+    markPackages();
+    fillTiles();
+    // Once per lobby load, shown or not: what an earlier run paid for and did not get is granted now.
+    if (auto* in = object().getComponent<inappManager>()) in->resumeGrants();
+}
+
+void ShopAnim::markPackages() {
+    eng::Object* root = object().findChild(kCurrencyShopPath);
+    if (!root) return;
+    const std::pair<const char*, bool> packs[] = {{"starterpack", packageFirst},
+                                                  {"elfpuzzlepack", packageSecond}};
+    for (auto [id, sold] : packs) {
+        eng::Object* tile = root->findChild(id);
+        if (!tile) continue;
+        if (eng::Object* cover = tile->findChild("Sold")) cover->setActive(sold);
+        setInteractable(tile->findChild("Buy"), !sold);
+    }
+}
+
+void ShopAnim::fillTiles() {
+    eng::Object* root = object().findChild(kCurrencyShopPath);
+    if (!root) return;
+    store::StoreProvider& store = storeOf(world());
+    for (const StoreTile& s : kStoreTiles) {
+        eng::Object* tile = root->findChild(s.productId);
+        if (!tile) continue;
+        if (*s.catalogue) setText(tile->findChild("Value"), std::to_string(valueOf(s.catalogue)));
+        // A product the store does not offer (the desktop's store offers none) can't be bought.
+        const bool sold = (std::string_view(s.productId) == "starterpack" && packageFirst) ||
+                          (std::string_view(s.productId) == "elfpuzzlepack" && packageSecond);
+        setInteractable(tile->findChild("Buy"), store.offers(s.productId) && !sold);
+    }
+    for (const MoneyTile& m : kMoneyTiles) {
+        eng::Object* tile = root->findChild(m.product);
+        if (!tile) continue;
+        setText(tile->findChild("Value"), "x " + std::to_string(valueOf(m.product)));
+        setText(tile->findChild("Price"), std::to_string(priceOf(m.product)));
+    }
+}
+
+void ShopAnim::BuyingPackageFirst() {
+    bought(true);
+}
+
+void ShopAnim::BuyingpackageSecond() {
+    bought(false);
+}
+
+void ShopAnim::bought(bool first) {
+    (first ? packageFirst : packageSecond) = true;
+    auto& saver = Vaultmere::Saver::of(world());
+    Vaultmere::ShopSd sd = saver.Load<Vaultmere::ShopSd>("ShopData");
+    (first ? sd.packageFirst : sd.packageSecond) = true;
+    saver.Save(sd, "ShopData");
+    markPackages();
+}
+
+// ---- store purchases ---------------------------------------------------------------------------------
+
+void inappManager::resumeGrants() {
+    if (!backend::hasClient(world())) return;
+    store::StoreGrants grants(backend::client(world()), storeOf(world()));
+    grants.onApplied([this](const store::Purchase& p, const store::ProductGrant& g) { applied(p, g); });
+    grants.resume();
+}
+
+void inappManager::BuyProductID(const std::string& productId) {
+    store::StoreProvider& store = storeOf(world());
+    if (busy || !store.offers(productId) || !backend::hasClient(world())) return;
+    backend::Client& be = backend::client(world());
+    const backend::Reply me = be.userInfo();
+    if (!me.ok()) return;
+    const std::string account = me.json.value("row", backend::Json::object()).value("inDate", "");
+    busy = true;
+    eng::ObjectRef self = object().ref();
+    store.buy(productId, account, [self](store::Outcome o, const store::Purchase& p) {
+        eng::Object* obj = self.get();
+        auto* in = obj ? obj->getComponent<inappManager>() : nullptr;
+        if (!in) return;
+        in->busy = false;
+        if (o != store::Outcome::Completed) return; // failed or cancelled in the store: nothing happens
+        store::StoreGrants grants(backend::client(in->world()), storeOf(in->world()));
+        grants.onApplied([in](const store::Purchase& q, const store::ProductGrant& g) { in->applied(q, g); });
+        grants.grant(p); // not granted now: kept pending, granted at the next start
+    });
+}
+
+void inappManager::applied(const store::Purchase&, const store::ProductGrant& g) {
+    LobbySv* lobby = lobbyOf(world());
+    if (!lobby) return;
+    ShopAnim* cat = object().getComponent<ShopAnim>();
+    if (g.package == shop::Package::Starter) {
+        lobby->Spack(shop::kPackageMoney, shop::kPackageTimeChips, 20, 20, 20, 10);
+        if (cat) cat->BuyingPackageFirst();
+        showPackageReveal(world(), g, object());
+        return;
+    }
+    if (g.package == shop::Package::ElfPuzzle) {
+        lobby->Epack(shop::kPackageMoney, shop::kPackageTimeChips, 2);
+        if (cat) cat->BuyingpackageSecond();
+        showPackageReveal(world(), g, object());
+        return;
+    }
+    productValue = 0;
+    for (const shop::Grant& gr : g.grants)
+        if (gr.table == "userInfo" && gr.column == "money") productValue += gr.amount;
+    if (productValue <= 0) return;
+    lobby->moneyBuy(productValue, lobby->senduserPig);
+    flyIn(world(), "money", shop::moneyFlyIn(productValue));
+}
+
+void inappManager::packMoneyTimeChip() {
+    flyIn(world(), "money", 100);
+    flyIn(world(), "time", 100);
+}
+
+// ---- the package reveal --------------------------------------------------------------------------------
+
+eng::Object* showPackageReveal(eng::World& world, store::ProductGrant pack, eng::Object& granter) {
+    eng::Object* canvas = world.find("LobbyCanvas");
+    if (!canvas || world.find(std::string("LobbyCanvas/") + kPackageRevealObject)) return nullptr;
+    const bool elf = pack.package == shop::Package::ElfPuzzle;
+    eng::Object& win = world.createObject(kPackageRevealObject, canvas);
+    win.addComponent<eng::RectTransform>().stretch();
+    win.addComponent<eng::Image>("UI/panel").color = eng::Color::rgb8(0, 0, 0, 190);
+    eng::Object& panel = box(win, "Box", {860, 1000}, {0, 0}, kPanel, "UI/panel");
+    words(panel, "Title", elf ? "shop.pack.elf" : "shop.pack.starter", {760, 70}, {0, 420}, 44, kGold);
+    box(panel, "Picture", {260, 260}, {0, 230}, eng::Color::rgb8(255, 255, 255),
+        elf ? "Castle/ELF" : "Common_Toy/SquarePic/Waldo")
+        .getComponent<eng::Image>()
+        ->raycastTarget = false;
+    // What the pack held, one line each: the toys' copies or the nine elf pieces, then the currencies.
+    eng::Object& list = place(panel, "Contents", {760, 420}, {0, -120});
+    // Six lines to a column: the elf pack's nine pieces and two currencies take two.
+    std::vector<const shop::Grant*> shown;
+    for (const shop::Grant& g : pack.grants)
+        if (g.column != "sendWaldoEvl") shown.push_back(&g);
+    const int columns = (static_cast<int>(shown.size()) + 5) / 6;
+    for (int k = 0; k < static_cast<int>(shown.size()); ++k) {
+        const shop::Grant& g = *shown[static_cast<std::size_t>(k)];
+        const float x = 360.f * static_cast<float>(k / 6) - 180.f * static_cast<float>(columns - 1);
+        const float y = 180.f - 64.f * static_cast<float>(k % 6);
+        const std::string icon = g.column == "money"      ? "Currency/Gold"
+                                 : g.column == "timeChip" ? "Currency/TimeChip"
+                                 : elf                    ? "Castle/ELF"
+                                       : "Common_Toy/SquarePic/" + g.column.substr(0, g.column.size() - 2);
+        const std::string n = std::to_string(k + 1);
+        box(list, "Icon" + n, {56, 56}, {x - 90, y}, eng::Color::rgb8(255, 255, 255), icon)
+            .getComponent<eng::Image>()
+            ->raycastTarget = false;
+        figure(list, "Amount" + n, {200, 44}, {x + 60, y}, 30, kPaper);
+        setText(list.findChild("Amount" + n), "+" + std::to_string(g.amount));
+    }
+    words(panel, "Hint", "shop.reveal.tap", {760, 60}, {0, -440}, 30, kPaper);
+    auto& script = win.addComponent<PackageScript>();
+    script.packMoneyTimeChip = granter.ref();
+    // A tap on the reveal closes it.
+    panel.addComponent<eng::Button>().onClick->addListener([ref = win.ref()] {
+        if (eng::Object* o = ref.get())
+            if (auto* s = o->getComponent<PackageScript>()) s->outer();
+    });
+    return &win;
+}
+
+void PackageScript::outer() {
+    if (eng::Object* g = packMoneyTimeChip.get()) g->send("packMoneyTimeChip");
+    world().destroy(object());
+}
+
+// ---- bundles and tickets -------------------------------------------------------------------------------
+
+bool ShopInfo::ticket() const {
+    const MoneyTile* m = moneyTile(productName);
+    return m && m->ticketColumn;
+}
+
+void ShopInfo::say(const char* captionKey) {
+    showWindowMessage(object(), captionKey);
+}
+
+void ShopInfo::showCount() {
+    setText(object().findChild("Box/Value"), "x" + std::to_string(ticketCount));
+    setText(object().findChild("Box/Price"), std::to_string(productPurch * ticketCount));
+}
+
+void ShopInfo::RightClick() {
+    LobbySv* lobby = lobbyOf(world());
+    if (!lobby || !ticket()) return;
+    if (!shop::affords(lobby->senduserPig, static_cast<std::int64_t>(productPurch) * (ticketCount + 1))) {
+        say("shop.lackOfMoney");
+        return;
+    }
+    ++ticketCount;
+    showCount();
+}
+
+void ShopInfo::LeftClick() {
+    if (!ticket() || ticketCount <= 1) return;
+    --ticketCount;
+    showCount();
+}
+
+void ShopInfo::TimePurchased() {
+    if (busy) return;
+    LobbySv* lobby = lobbyOf(world());
+    const MoneyTile* m = moneyTile(productName);
+    if (!lobby || !m) return;
+    const std::int64_t need = static_cast<std::int64_t>(productPurch) * (m->ticketColumn ? ticketCount : 1);
+    // The device's balance only spares a request that must fail; the server tests the real one.
+    if (!shop::affords(lobby->senduserPig, need)) {
+        say("shop.lackOfMoney");
+        return;
+    }
+    busy = true;
+    eng::Object* buy = object().findChild("Box/Buy");
+    setInteractable(buy, false);
+    const shop::PlayerRows rows{lobby->userInfoIndate, lobby->userTicketIndate, lobby->toyIndate,
+                                lobby->toyCastleIndate};
+    backend::Client& be = backend::client(world());
+    const shop::Outcome out = m->ticketColumn
+                                  ? shop::buyTickets(be, rows, m->ticketColumn, ticketCount, productPurch)
+                                  : shop::buyBundle(be, rows, productValue, productPurch);
+    busy = false;
+    setInteractable(buy, true);
+    if (!out.ok()) {
+        say(out.reply.status == "400" ? "shop.lackOfMoney" : "shop.failed");
+        return;
+    }
+    // Written: now the device follows.
+    const int price = static_cast<int>(need);
+    if (!m->ticketColumn) {
+        lobby->timechipBuy(productValue, price, lobby->senduserPig, lobby->senduserT);
+        flyIn(world(), "time", shop::bundleFlyIn(productName));
+    } else if (productName == "GoldenTicket") {
+        lobby->goldad(ticketCount, price, lobby->senduserPig, lobby->sendGTN);
+    } else if (productName == "SilverTicket") {
+        lobby->silverad(ticketCount, price, lobby->senduserPig, lobby->sendSTN);
+    } else {
+        lobby->bronzad(ticketCount, price, lobby->senduserPig, lobby->sendBTN);
+    }
+    Out();
+}
+
+void ShopInfo::Out() {
+    world().destroy(object());
+}
+
+void registerCurrencyShop(eng::World& world) {
+    addLobbyContent(world, kShopPanelTemplate, buildCurrency);
+}
+
+} // namespace tt
