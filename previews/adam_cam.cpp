@@ -68,11 +68,8 @@ void AdamCam::EnemyWalk() {
     ToyCam* c = cam(Enemy.get());
     if (!c || TileMap.size() < 2) return;
     EnemyMove = c->move;
-    ControllerCam& board = stage();
-    board.MovingToy = Enemy;
-    board.MovingMove = EnemyMove;
-    board.ToyCam = c;
-    walkTo(Enemy.get(), TileMap[1].get());
+    walkFrom(Enemy.get());
+    walkTo(TileMap[1].get());
 }
 
 void AdamCam::FinishRun() {

@@ -18,14 +18,6 @@ constexpr int kJeffersonLives = 100, kJeffersonDamage = 50, kJeffersonEnemyLives
 constexpr int kRyanLives = 100, kRyanDamage = 40, kRyanEnemyLives = 40, kRyanEnemyDamage = 15;
 constexpr int kEnemyDamage = 20;
 constexpr float kShotApex = 3.f;
-
-eng::Object& mark(eng::World& w, eng::Object& parent, const std::string& name, eng::Vec3 at, eng::Color c,
-                  eng::ShapeKind kind = eng::ShapeKind::Sphere, float size = 0.5f) {
-    eng::Object& o = w.createObject(name, &parent, false);
-    o.transform().localPosition = at;
-    o.addComponent<eng::Shape>(kind, c).size = {size, size, size};
-    return o;
-}
 } // namespace
 
 // ---- Baxter ----
@@ -250,8 +242,8 @@ void registerBishopPreviews(eng::World& w) {
         ball.addComponent<eng::Renderer>().mesh = "Board/Shot";
         sh.shootJecter = ball;
         s.shooter = launcher;
-        s.targetSign = mark(world, root, "targetSign", {4, 0.05f, 2}, eng::Color::rgb8(255, 60, 60, 150),
-                            eng::ShapeKind::Tile, 1);
+        s.targetSign = addMark(world, root, "targetSign", {4, 0.05f, 2}, eng::Color::rgb8(255, 60, 60, 150),
+                               eng::ShapeKind::Tile, 1);
     });
     w.templates().add("Load/ToyCam/Jefferson", [](eng::World& world, eng::Object& root) {
         root.setActive(false);
@@ -263,9 +255,9 @@ void registerBishopPreviews(eng::World& w) {
         s.Enemy2 = addActor(world, root, {"Enemy2", "Charlie", 4, 2, -1, kJeffersonToughLives, kEnemyDamage});
         s.Enemy3 = addActor(world, root, {"Enemy3", "Vudoz", 6, 4, -1, kJeffersonEnemyLives, kEnemyDamage});
         const eng::Color spike = eng::Color::rgb8(170, 120, 255, 180);
-        s.Spike1 = mark(world, root, "Spike1", {2, 0.3f, 4}, spike, eng::ShapeKind::Capsule);
-        s.Spike2 = mark(world, root, "Spike2", {4, 0.3f, 2}, spike, eng::ShapeKind::Capsule);
-        s.Spike3 = mark(world, root, "Spike3", {6, 0.3f, 4}, spike, eng::ShapeKind::Capsule);
+        s.Spike1 = addMark(world, root, "Spike1", {2, 0.3f, 4}, spike, eng::ShapeKind::Capsule);
+        s.Spike2 = addMark(world, root, "Spike2", {4, 0.3f, 2}, spike, eng::ShapeKind::Capsule);
+        s.Spike3 = addMark(world, root, "Spike3", {6, 0.3f, 4}, spike, eng::ShapeKind::Capsule);
     });
     w.templates().add("Load/ToyCam/Ryan", [](eng::World& world, eng::Object& root) {
         root.setActive(false);
@@ -280,12 +272,12 @@ void registerBishopPreviews(eng::World& w) {
             *enemies[i] = addActor(world, root,
                                    {"Enemy" + std::to_string(i + 1), i % 2 ? "Charlie" : "Adam", at[i][0],
                                     at[i][1], -1, kRyanEnemyLives, kRyanEnemyDamage});
-        s.RyanWind = mark(world, ryan, "RyanWind", {0, 1, 0.8f}, eng::Color::rgb8(200, 240, 255, 120),
-                          eng::ShapeKind::Sphere, 1);
+        s.RyanWind = addMark(world, ryan, "RyanWind", {0, 1, 0.8f}, eng::Color::rgb8(200, 240, 255, 120),
+                             eng::ShapeKind::Sphere, 1);
         const eng::Color arrow = eng::Color::rgb8(255, 220, 80, 170);
-        s.Arrow1 = mark(world, root, "Arrow1", {3, 0.05f, 4}, arrow, eng::ShapeKind::Tile, 0.8f);
-        s.Arrow2 = mark(world, root, "Arrow2", {5, 0.05f, 4}, arrow, eng::ShapeKind::Tile, 0.8f);
-        s.Arrow3 = mark(world, root, "Arrow3", {4, 0.05f, 4}, arrow, eng::ShapeKind::Tile, 0.8f);
+        s.Arrow1 = addMark(world, root, "Arrow1", {3, 0.05f, 4}, arrow, eng::ShapeKind::Tile, 0.8f);
+        s.Arrow2 = addMark(world, root, "Arrow2", {5, 0.05f, 4}, arrow, eng::ShapeKind::Tile, 0.8f);
+        s.Arrow3 = addMark(world, root, "Arrow3", {4, 0.05f, 4}, arrow, eng::ShapeKind::Tile, 0.8f);
     });
 }
 

@@ -33,12 +33,12 @@ void DavodCam::Davod3Attack() {
 }
 
 void DavodCam::Enemy1MoveSpot() {
-    pawnWalkStep(Enemy1.get());
+    walkFrom(Enemy1.get(), &ControllerCam::PawnTile);
     callLater("Enemy1Move", 0.5f);
 }
 
 void DavodCam::Enemy1Move() {
-    walkTo(Enemy1.get(), movingSpot.empty() ? nullptr : movingSpot[0].get());
+    walkTo(movingSpot.empty() ? nullptr : movingSpot[0].get());
 }
 
 void DavodCam::FinishRun() {

@@ -36,12 +36,12 @@ void JeromeCam::Jerome2Tomb() {
 }
 
 void JeromeCam::Enemy1MoveSpot() {
-    pawnWalkStep(Enemy1.get());
+    walkFrom(Enemy1.get(), &ControllerCam::PawnTile);
     callLater("Enemy1Move", 0.3f);
 }
 
 void JeromeCam::Enemy1Move() {
-    walkTo(Enemy1.get(), movingSpot.empty() ? nullptr : movingSpot[0].get());
+    walkTo(movingSpot.empty() ? nullptr : movingSpot[0].get());
 }
 
 void JeromeCam::FinishRun() {

@@ -76,13 +76,13 @@ void PocoCam::Enemy3Attack2() {
     strike(Enemy3.get(), Poco5.get(), "Enemy3Attack2");
 }
 void PocoCam::Poco2MovePot() {
-    pawnWalkStep(Poco2.get());
+    walkFrom(Poco2.get(), &ControllerCam::PawnTile);
     co = 0;
     toy = Poco2;
     callLater("moving", 0.3f);
 }
 void PocoCam::moving() {
-    walkTo(toy.get(), co < int(movingSpot.size()) ? movingSpot[co].get() : nullptr);
+    walkTo(co < int(movingSpot.size()) ? movingSpot[co].get() : nullptr);
 }
 void PocoCam::FinishRun() {
     callLater("OpenPoco2Attack3", 0.5f);

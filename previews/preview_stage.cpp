@@ -522,28 +522,32 @@ void PreviewScript::takeBlow(eng::Object* victim, eng::Object* attacker) {
 }
 
 void PreviewScript::shoot(eng::Object* attacker, eng::Object* victim) {
-    eng::Object* launcher = attacker ? attacker->findChild("shooter") : nullptr;
+    fire(attacker ? attacker->findChild("shooter") : nullptr, victim);
+}
+
+void PreviewScript::fire(eng::Object* launcher, eng::Object* victim) {
     auto* s = launcher ? launcher->getComponent<shooter>() : nullptr;
     if (!s || !victim) return;
     launcher->setActive(false);
     s->target = victim;
     launcher->setActive(true);
-    // The shot flies inside the stage, so the stage's camera draws it and a close takes it along.
-    if (eng::Object* arrow = s->shootJect.get()) arrow->setParent(&object(), true);
+    if (eng::Object* shot = s->shootJect.get()) shot->setParent(&object(), true);
     stage().record("arrow " + victim->name());
 }
 
-void PreviewScript::pawnWalkStep(eng::Object* who) {
-    ToyCam* c = cam(who);
+void PreviewScript::walkFrom(eng::Object* walker, void (ControllerCam::*footprints)()) {
+    ToyCam* c = cam(walker);
     if (!c) return;
     ControllerCam& board = stage();
-    board.MovingToy = who;
+    board.MovingToy = walker;
     board.MovingMove = c->move;
     board.ToyCam = c;
-    board.PawnTile();
+    if (!footprints) return;
+    (board.*footprints)();
+    board.record("footprints " + walker->name() + " " + std::to_string(board.footSign.size()));
 }
 
-void PreviewScript::walkTo(eng::Object* who, eng::Object* spot) {
+void PreviewScript::walkTo(eng::Object* spot) {
     ControllerCam& board = stage();
     board.clearFootSigns();
     eng::Object* mv = board.MovingMove.get();
@@ -552,7 +556,7 @@ void PreviewScript::walkTo(eng::Object* who, eng::Object* spot) {
     eng::Vec3 p = spot->transform().position();
     mv->transform().setPosition(
         {float(eng::truncToInt(p.x)), mv->transform().position().y, float(eng::truncToInt(p.z))});
-    if (who) faceFlat(*who, mv->transform().position());
+    if (eng::Object* t = board.MovingToy.get()) faceFlat(*t, mv->transform().position());
     board.startMove();
 }
 
@@ -583,6 +587,11 @@ void PreviewScript::resetActor(eng::Object* actor) {
                 c->move->transform().localRotation = {};
             }
         }
+}
+
+void PreviewScript::restTurn(eng::Object* actor) {
+    for (const Pose& p : poses_)
+        if (actor && p.actor.get() == actor) actor->transform().localRotation = p.rotation;
 }
 
 void PreviewScript::resetAll() {

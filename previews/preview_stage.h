@@ -176,15 +176,22 @@ class PreviewScript : public eng::Component {
     // X shoots at Y: X's child "shooter" (the battle's ranged shot) takes Y as its target and fires;
     // its landing sends "Hitted" to the stage root. The shot flies inside the stage.
     void shoot(eng::Object* attacker, eng::Object* victim);
+    // Fires a launcher (the battle's `shooter`) at an actor: a shot still in flight starts afresh, and
+    // the shot flies inside the stage, so the stage's camera draws it and a close takes it along.
+    void fire(eng::Object* launcher, eng::Object* victim);
     // A clip on the stage root's own source, only while the effect switch is on.
     void playSound(const std::string& clip);
-    // Walk step with the pawn footprints: the stage's walking actor is `who`.
-    void pawnWalkStep(eng::Object* who);
-    // The walk itself: the footprints go, the move object stands on `spot` and the actor walks there.
-    void walkTo(eng::Object* who, eng::Object* spot);
+    // The first part of a walk: the walker becomes the stage's walker and shows its footprints (the
+    // stage's footprints of a piece kind; none when null, for a story that marks its own tiles).
+    void walkFrom(eng::Object* walker, void (ControllerCam::*footprints)() = nullptr);
+    // The second part: the footprints go, the walker's move object stands on the spot's tile (x and z
+    // cut to whole numbers, its own height kept) and the stage's walk starts toward it.
+    void walkTo(eng::Object* spot);
     // "Death" on the fallen actor and its move object back under it.
     void fall(eng::Object* actor);
     void resetActor(eng::Object* actor);
+    // The actor turned back to the heading it had when the story was first shown (a leaper home).
+    void restTurn(eng::Object* actor);
     void resetAll();
     static ToyCam* cam(eng::Object* actor);
 

@@ -60,14 +60,14 @@ void RexCam::chain(int i) {
 }
 
 void RexCam::walkStep(const eng::ObjectRef& who, int spot) {
-    pawnWalkStep(who.get());
+    walkFrom(who.get(), &ControllerCam::PawnTile);
     co = spot;
     toy = who;
     callLater("moving", 0.3f);
 }
 
 void RexCam::moving() {
-    walkTo(toy.get(), co < int(movingSpot.size()) ? movingSpot[co].get() : nullptr);
+    walkTo(co < int(movingSpot.size()) ? movingSpot[co].get() : nullptr);
 }
 
 void RexCam::FinishRun() {

@@ -1,6 +1,5 @@
 #include "previews/script_frame.h"
 
-#include "battle/ranged_shot.h"
 #include "battle/unit_markers.h"
 #include "engine/animator.h"
 #include "engine/audio.h"
@@ -59,44 +58,9 @@ bool SceneScript::turnCase(std::initializer_list<TurnCase> cases) {
     return false;
 }
 
-void SceneScript::walkFrom(eng::Object* walker, void (ControllerCam::*footprints)()) {
-    ToyCam* c = cam(walker);
-    if (!c) return;
-    ControllerCam& board = stage();
-    board.MovingToy = walker;
-    board.MovingMove = c->move;
-    board.ToyCam = c;
-    if (!footprints) return;
-    (board.*footprints)();
-    note("footprints " + walker->name() + " " + std::to_string(board.footSign.size()));
-}
-
-void SceneScript::walkTo(eng::Object* spot) {
-    ControllerCam& board = stage();
-    board.clearFootSigns();
-    eng::Object* mv = board.MovingMove.get();
-    if (!mv || !spot) return;
-    mv->setParent(spot, true);
-    eng::Vec3 p = spot->transform().position();
-    mv->transform().setPosition(
-        {float(eng::truncToInt(p.x)), mv->transform().position().y, float(eng::truncToInt(p.z))});
-    if (eng::Object* t = board.MovingToy.get()) faceFlat(*t, mv->transform().position());
-    board.startMove();
-}
-
 void SceneScript::replayAfter(float seconds) {
     if (isCallPending("ReTurn")) return;
     callLater("ReTurn", seconds);
-}
-
-void SceneScript::fire(eng::Object* launcher, eng::Object* victim) {
-    auto* s = launcher ? launcher->getComponent<shooter>() : nullptr;
-    if (!s || !victim) return;
-    launcher->setActive(false);
-    s->target = victim;
-    launcher->setActive(true);
-    if (eng::Object* shot = s->shootJect.get()) shot->setParent(&object(), true);
-    stage().record("arrow " + victim->name());
 }
 
 void SceneScript::show(eng::Object* o, bool on) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the longer preview stories share on top of PreviewScript: the sound switch and the open sound,
-// the info signs, the two-part walk (footprints, then the move object sent to its spot and the
-// stage's walk started), the turn tables of the hit dispatch, and the one replay per loop.
+// the info signs, the turn tables of the hit dispatch, and the one replay per loop. The stage's words
+// (strikes, shots, the two-part walk) are PreviewScript's.
 //
 //   void FooCam::animAttack() {
 //       ...the hit by the step word...
@@ -56,17 +56,8 @@ class SceneScript : public PreviewScript {
     // The first line whose turn is the current one runs, and only that one: a line that raises the
     // turn never lets a later line of the same table match in the same hit.
     bool turnCase(std::initializer_list<TurnCase> cases);
-    // The first part of a walk: the walker becomes the stage's walker and shows its footprints (the
-    // stage's footprints of a piece kind; none when null, for a story that marks its own tiles).
-    void walkFrom(eng::Object* walker, void (ControllerCam::*footprints)() = nullptr);
-    // The second part: the footprints go, the walker's move object stands on the spot's tile (x and z
-    // cut to whole numbers, its own height kept) and the stage's walk starts toward it.
-    void walkTo(eng::Object* spot);
     // The loop's replay, once: a blow that lands after the last event adds no second replay.
     void replayAfter(float seconds);
-    // Fires a launcher (the battle's `shooter`) at an actor: a shot still in flight starts afresh, and
-    // the shot flies inside the stage, so the stage's camera draws it and a close takes it along.
-    void fire(eng::Object* launcher, eng::Object* victim);
     // An actor shown or hidden; nothing for a missing one.
     static void show(eng::Object* o, bool on);
     static eng::Object* at(const std::vector<eng::ObjectRef>& spots, int i);

@@ -7,6 +7,7 @@
 #include "previews/adam_cam.h"
 #include "previews/baba_dino_cams.h"
 #include "previews/bishop_cams.h"
+#include "previews/bishop_two_cams.h"
 #include "previews/castle_cam.h"
 #include "previews/charlie_cam.h"
 #include "previews/davod_cam.h"
@@ -14,10 +15,12 @@
 #include "previews/farrell_james_cams.h"
 #include "previews/gili_cam.h"
 #include "previews/jerome_cam.h"
+#include "previews/knight_cams.h"
 #include "previews/melee_cams.h"
 #include "previews/murphy_cam.h"
 #include "previews/poco_cam.h"
 #include "previews/preview_stage.h"
+#include "previews/queen_cams.h"
 #include "previews/rania_cam.h"
 #include "previews/rex_cam.h"
 #include "previews/rook_rider_cams.h"
@@ -101,6 +104,19 @@ constexpr ToyPreview kToyPreviews[] = {
     {"Baxter", registerBishopPreviews},
     {"Jefferson", registerBishopPreviews},
     {"Ryan", registerBishopPreviews},
+    {"Bianca", registerQueenPreviews},
+    {"Edgar", registerQueenPreviews},
+    {"Grace", registerQueenPreviews},
+    {"Sabrina", registerQueenPreviews},
+    {"Neal", registerBishopTwoPreviews},
+    {"Yaro", registerBishopTwoPreviews},
+    {"Rudolph", registerBishopTwoPreviews},
+    {"Tailor", registerBishopTwoPreviews},
+    {"Justin", registerKnightPreviews},
+    {"Mattew", registerKnightPreviews},
+    {"Nero", registerKnightPreviews},
+    {"Esteban", registerKnightPreviews},
+    {"Hunter", registerKnightPreviews},
 };
 } // namespace
 

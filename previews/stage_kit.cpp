@@ -175,6 +175,14 @@ eng::Object& addActor(eng::World& w, eng::Object& root, const ActorSpec& s) {
     return body;
 }
 
+eng::Object& addMark(eng::World& w, eng::Object& parent, const std::string& name, eng::Vec3 at, eng::Color c,
+                     eng::ShapeKind kind, float size) {
+    eng::Object& o = child(w, parent, name, false);
+    o.transform().localPosition = at;
+    o.addComponent<eng::Shape>(kind, c).size = {size, size, size};
+    return o;
+}
+
 eng::Object& addProp(eng::World& w, eng::Object& root, const std::string& name, const std::string& look,
                      eng::Vec3 at) {
     eng::Object& prop = child(w, root, name, false);

@@ -8,6 +8,7 @@
 
 #include "battle/toy_table.h"
 #include "engine/math.h"
+#include "engine/render.h"
 
 namespace eng {
 class World;
@@ -45,6 +46,8 @@ struct ActorSpec {
 // A blow that lands well inside the half second between the chained strikes of a preview, where the
 // toy's own clip would land its blow after the next strike has begun.
 inline constexpr ClipTimes kQuickStrike{0.8f, 0.3f, 0.6f, {0.15f, 0.45f}, 1.2f};
+// A blow that lands at once, for attacks chained 0.2 s apart.
+inline constexpr ClipTimes kSnapStrike{0.5f, 0.1f, 0.6f, {0.15f, 0.45f}, 1.2f};
 
 // An actor, inactive, standing on its tile: ToyCam, the toy's animator (hit frame "animAttack", death
 // clip ending in "deathEffect"), its picture, and its move object with the health bar.
@@ -53,6 +56,11 @@ eng::Object& addActor(eng::World& w, eng::Object& root, const ActorSpec& actor);
 // The actor's launcher, its child "shooter": the battle's ranged shot, landing with "Hitted" on the
 // stage root.
 eng::Object& addLauncher(eng::World& w, eng::Object& root, eng::Object& actor);
+
+// A plain marker of the story (an aim sign, a glow, an effect's stand-in): a shape under `parent`,
+// hidden until the script shows it.
+eng::Object& addMark(eng::World& w, eng::Object& parent, const std::string& name, eng::Vec3 at, eng::Color c,
+                     eng::ShapeKind kind = eng::ShapeKind::Sphere, float size = 0.5f);
 
 // A prop on a tile (a tomb): a picture that is hidden until the script shows it.
 eng::Object& addProp(eng::World& w, eng::Object& root, const std::string& name, const std::string& look,

@@ -30,14 +30,14 @@ void VudozCam::OpenFirst() {
 }
 
 void VudozCam::walkStep(const eng::ObjectRef& who, int spot) {
-    pawnWalkStep(who.get());
+    walkFrom(who.get(), &ControllerCam::PawnTile);
     co = spot;
     toy = who;
     callLater("moving", 0.2f);
 }
 
 void VudozCam::moving() {
-    walkTo(toy.get(), co < int(movingSpot.size()) ? movingSpot[co].get() : nullptr);
+    walkTo(co < int(movingSpot.size()) ? movingSpot[co].get() : nullptr);
 }
 
 void VudozCam::FinishRun() {

@@ -169,9 +169,9 @@ TEST_P(ToyPanelOnScreen, TheDetailPopupShowsTheToyAndItsViews) {
     screen->frames(2);
     EXPECT_EQ(popup("Gili"), nullptr);
 
-    // A toy without a skill preview shows its figure and moves in the slot from the start.
+    // The toy without a skill preview shows its figure and moves in the slot from the start.
     const std::vector<std::string> withPreview = tt::previewToys();
-    const char* plain = "Hunter";
+    const char* plain = "Zeki"; // the one toy without a skill story
     ASSERT_EQ(std::count(withPreview.begin(), withPreview.end(), std::string(plain)), 0)
         << "pick a toy without a preview";
     tapCard(plain);

@@ -179,12 +179,8 @@ TEST(StoryPreviews, HiddenAndShownAgainEachStoryStartsOverFromItsFirstStep) {
         Host h(c.toy);
         ASSERT_TRUE(h.preview.isOpen());
         h.w.runFor(6); // mid-story: walks, shots or blows under way
-        eng::testkit::tapUi(h.w, std::string("LobbyCanvas/") + c.toy + "/Hide");
-        const size_t hiddenAt = h.journal().size();
-        h.w.runFor(10);
-        EXPECT_EQ(h.journal().size(), hiddenAt) << "nothing plays while hidden";
-        EXPECT_EQ(h.w.pendingCallCount(), h.baseCalls);
-        eng::testkit::tapUi(h.w, std::string("LobbyCanvas/") + c.toy + "/Show");
+        previewtest::expectHiddenQuiet(h);
+        previewtest::tap(h, "Show");
         const int shownResets = h.resets();
         ASSERT_TRUE(h.w.runUntil([&] { return h.resets() == shownResets + 1; }, 60));
         // From the fresh start after the show: the whole loop, step for step.
@@ -203,21 +199,11 @@ TEST(StoryPreviews, ClosingWithATapLeavesNoObjectOrPendingCall) {
         h.w.runFor(6);
         // Mid-story, with steps still scheduled (not in the middle of a walk, which schedules none).
         ASSERT_TRUE(h.w.runUntil([&] { return h.w.pendingCallCount() > h.baseCalls; }, 5));
-        eng::testkit::tapUi(h.w, std::string("LobbyCanvas/") + c.toy + "/Close");
-        h.w.step();
-        EXPECT_FALSE(h.preview.isOpen());
-        EXPECT_EQ(h.w.objectCount(), h.baseObjects);
-        EXPECT_EQ(h.w.pendingCallCount(), h.baseCalls);
-        h.w.runFor(10);
-        EXPECT_EQ(h.w.objectCount(), h.baseObjects);
-        EXPECT_EQ(eng::testkit::errorCount(h.w), 0)
-            << ::testing::PrintToString(eng::testkit::logMessages(h.w, eng::LogKind::Error));
+        previewtest::expectClosedByATap(h);
     }
 }
 
-int count(const std::vector<std::string>& s, const std::string& line) {
-    return int(std::count(s.begin(), s.end(), line));
-}
+using previewtest::count;
 
 bool told(Host& h, const std::string& line) {
     return count(h.story(), line) > 0;

@@ -20,14 +20,15 @@
 
 namespace {
 
+// The words these previews tell their stories with.
+const std::vector<std::string> kToyWords = {"banner", "hit",    "death",   "tomb",  "revive", "smash",
+                                            "block",  "arrow",  "arrive",  "reset", "heal",   "power",
+                                            "root",   "notice", "convert", "arc"};
+
 // The popup of the shared preview fixture, telling the stories of these previews with their own words.
 struct Host : previewtest::Host {
-    explicit Host(const std::string& toy) : previewtest::Host(toy) {
-        storyWords = {"banner", "hit",   "death", "tomb",  "revive", "smash",  "block",   "arrow",
-                      "arrive", "reset", "heal",  "power", "root",   "notice", "convert", "arc"};
-    }
+    explicit Host(const std::string& toy) : previewtest::Host(toy) { storyWords = kToyWords; }
 };
-using previewtest::allFinite;
 using previewtest::LoopCase;
 
 struct HostPopup : ::testing::Test, Host {
@@ -145,82 +146,31 @@ const std::vector<LoopCase>& loopCases() {
 }
 
 TEST(ToyPreviews, EachStoryRepeatsStepForStepWithTheSameCountsAndTime) {
-    const std::vector<LoopCase>& cases = loopCases();
-    for (const LoopCase& c : cases) {
-        SCOPED_TRACE(c.toy);
-        Host h(c.toy);
-        ASSERT_TRUE(h.preview.isOpen());
-        std::vector<int> objectsAtReset, callsAtReset;
-        std::vector<float> resetTimes;
-        int seen = 0;
-        bool finiteEveryFrame = true;
-        for (int frame = 0; frame < 60 * 150 && h.resets() < 4; ++frame) {
-            h.w.step(1.f / 60);
-            finiteEveryFrame = finiteEveryFrame && allFinite(*h.preview.stage());
-            if (h.resets() > seen) {
-                seen = h.resets();
-                objectsAtReset.push_back(h.w.objectCount());
-                callsAtReset.push_back(h.w.pendingCallCount());
-                resetTimes.push_back(h.journal().back().time);
-            }
-        }
-        std::vector<std::string> all = h.story();
-        ASSERT_EQ(h.resets(), 4) << ::testing::PrintToString(all);
-        EXPECT_TRUE(finiteEveryFrame);
-        std::vector<std::string> expected;
-        for (int i = 0; i < 4; ++i)
-            expected.insert(expected.end(), c.loop.begin(), c.loop.end());
-        EXPECT_EQ(all, expected);
-        for (size_t i = 1; i < objectsAtReset.size(); ++i) {
-            EXPECT_EQ(objectsAtReset[i], objectsAtReset[0]) << "loop " << i;
-            EXPECT_EQ(callsAtReset[i], callsAtReset[0]) << "loop " << i;
-        }
-        // The replay time: every loop after the first takes the same time.
-        for (size_t i = 2; i < resetTimes.size(); ++i)
-            EXPECT_NEAR(resetTimes[i] - resetTimes[i - 1], resetTimes[1] - resetTimes[0], 0.05f);
-        EXPECT_NEAR(resetTimes[0] + c.firstLoopShorter, resetTimes[1] - resetTimes[0], 0.05f);
-        EXPECT_EQ(eng::testkit::errorCount(h.w), 0);
-    }
+    for (const LoopCase& c : loopCases())
+        previewtest::expectRepeatingStory(c, kToyWords);
 }
 
 TEST_F(HostPopup, ClosingWithATapLeavesNoObjectOrPendingCall) {
     // Mid-story: banners in the window, a tomb up, steps scheduled.
     w.runFor(9);
     ASSERT_GT(w.pendingCallCount(), baseCalls);
-    eng::testkit::tapUi(w, "LobbyCanvas/Gili/Close");
-    w.step();
-    EXPECT_FALSE(preview.isOpen());
-    EXPECT_EQ(w.objectCount(), baseObjects);
-    EXPECT_EQ(w.pendingCallCount(), baseCalls);
-    w.runFor(10);
-    EXPECT_EQ(w.objectCount(), baseObjects);
-    EXPECT_EQ(eng::testkit::errorCount(w), 0)
-        << ::testing::PrintToString(eng::testkit::logMessages(w, eng::LogKind::Error));
+    previewtest::expectClosedByATap(*this);
 }
 
 TEST_F(HostPopup, HiddenAndShownAgainTheStoryStartsOver) {
     ASSERT_TRUE(w.runUntil([&] { return !story().empty() && story().back() == "death Gili1"; }, 10));
-    eng::testkit::tapUi(w, "LobbyCanvas/Gili/Hide");
-    const size_t hiddenAt = journal().size();
-    w.runFor(10);
-    EXPECT_EQ(journal().size(), hiddenAt); // nothing plays while hidden
-    EXPECT_EQ(w.pendingCallCount(), baseCalls);
-    eng::testkit::tapUi(w, "LobbyCanvas/Gili/Show");
-    ASSERT_TRUE(w.runUntil([&] { return !story().empty() && story().back() == "death Enemy1"; }, 40));
-    std::vector<std::string> s = story();
+    previewtest::expectHiddenQuiet(*this);
     // From the fresh start after the show: the whole story once more, from the first banner.
-    auto start = std::find(s.begin(), s.end(), "reset");
-    ASSERT_NE(start, s.end());
-    std::vector<std::string> after(start + 1, s.end());
-    std::vector<std::string> expected(kOneLoop.begin(), kOneLoop.end() - 1);
-    EXPECT_EQ(after, expected);
+    previewtest::expectStartsOver(*this, {kOneLoop.begin(), kOneLoop.end() - 1});
 }
 
 TEST(ToyPreviews, EveryPreviewStartsOverWhenShownAgainAndClosesByATap) {
-    // The stories of the scripted previews (the rooks and the first bishops) are pinned in
-    // story_preview_test.cpp.
-    std::vector<std::string> covered = {"Baba",    "Dino",    "Farrell", "James",     "Rudy",
-                                        "Vincent", "Wallace", "Baxter",  "Jefferson", "Ryan"};
+    // The stories of the scripted previews are pinned in story_preview_test.cpp (the rooks and the
+    // first bishops) and scene_story_test.cpp (the queens, the other bishops and the knights).
+    std::vector<std::string> covered = {"Baba",    "Dino",    "Farrell",   "James",   "Rudy",    "Vincent",
+                                        "Wallace", "Baxter",  "Jefferson", "Ryan",    "Bianca",  "Edgar",
+                                        "Grace",   "Sabrina", "Neal",      "Yaro",    "Rudolph", "Tailor",
+                                        "Justin",  "Mattew",  "Nero",      "Esteban", "Hunter"};
     for (const LoopCase& c : loopCases())
         covered.emplace_back(c.toy);
     std::vector<std::string> toys = tt::previewToys();
@@ -231,32 +181,12 @@ TEST(ToyPreviews, EveryPreviewStartsOverWhenShownAgainAndClosesByATap) {
     for (const LoopCase& c : loopCases()) {
         SCOPED_TRACE(c.toy);
         Host h(c.toy);
-        const std::string popup = std::string("LobbyCanvas/") + c.toy;
         // Into the story: a third of its telling lines have played.
         const size_t into = c.loop.size() / 3;
         ASSERT_TRUE(h.w.runUntil([&] { return h.story().size() >= into; }, 60));
-        eng::testkit::tapUi(h.w, popup + "/Hide");
-        const size_t hiddenAt = h.journal().size();
-        h.w.runFor(10);
-        EXPECT_EQ(h.journal().size(), hiddenAt) << "nothing plays while hidden";
-        EXPECT_EQ(h.w.pendingCallCount(), h.baseCalls);
-        const size_t before = h.story().size();
-        eng::testkit::tapUi(h.w, popup + "/Show");
-        // The fresh start: a reset, then the story from its first line.
-        ASSERT_TRUE(h.w.runUntil([&] { return h.story().size() >= before + 1 + into; }, 60));
-        std::vector<std::string> s = h.story();
-        std::vector<std::string> after(s.begin() + long(before), s.begin() + long(before + 1 + into));
-        std::vector<std::string> expected{"reset"};
-        expected.insert(expected.end(), c.loop.begin(), c.loop.begin() + long(into));
-        EXPECT_EQ(after, expected);
-        eng::testkit::tapUi(h.w, popup + "/Close");
-        h.w.step();
-        EXPECT_FALSE(h.preview.isOpen());
-        EXPECT_EQ(h.w.objectCount(), h.baseObjects);
-        EXPECT_EQ(h.w.pendingCallCount(), h.baseCalls);
-        h.w.runFor(10);
-        EXPECT_EQ(h.w.objectCount(), h.baseObjects);
-        EXPECT_EQ(eng::testkit::errorCount(h.w), 0);
+        previewtest::expectHiddenQuiet(h);
+        previewtest::expectStartsOver(h, {c.loop.begin(), c.loop.begin() + long(into)});
+        previewtest::expectClosedByATap(h);
     }
 }
 

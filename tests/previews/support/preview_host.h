@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -41,7 +42,9 @@ struct Host {
     tt::SkillPreview preview;
     int baseObjects = 0, baseCalls = 0;
 
-    explicit Host(const std::string& toy) {
+    std::string toy;
+
+    explicit Host(const std::string& toyName) : toy(toyName) {
         eng::Object& canvas = w.createObject("LobbyCanvas");
         canvas.addComponent<eng::Canvas>();
         eng::Object& popup = w.createObject(toy, &canvas);
@@ -71,9 +74,12 @@ struct Host {
     const std::deque<tt::PreviewEvent>& journal() { return preview.board()->journal(); }
     // The words that open the story's telling lines (banners, blows, falls, the toys' own moments,
     // resets); a test of other previews may tell its stories with other words.
-    std::vector<std::string> storyWords = {
-        "banner",     "hit",  "death",  "tomb", "revive", "smash", "block",  "arrow",  "arrive", "reset",
-        "footprints", "cage", "notice", "rage", "shield", "dash",  "charge", "castle", "deer"};
+    static std::vector<std::string> defaultWords() {
+        return {"banner", "hit",    "death",  "tomb",       "revive", "smash",  "block",
+                "arrow",  "arrive", "reset",  "footprints", "cage",   "notice", "rage",
+                "shield", "dash",   "charge", "castle",     "deer"};
+    }
+    std::vector<std::string> storyWords = defaultWords();
     // The story's telling lines, in order.
     std::vector<std::string> story() {
         std::vector<std::string> out;
@@ -90,47 +96,118 @@ struct Host {
     }
 };
 
+inline int count(const std::vector<std::string>& s, const std::string& line) {
+    return int(std::count(s.begin(), s.end(), line));
+}
+
+// A tap on one of the popup's buttons ("Hide", "Show", "Close").
+inline void tap(Host& h, const std::string& button) {
+    eng::testkit::tapUi(h.w, "LobbyCanvas/" + h.toy + "/" + button);
+}
+
+// Hidden by a tap: nothing plays for `watch` seconds and no step of the story stays scheduled.
+inline void expectHiddenQuiet(Host& h, float watch = 10) {
+    tap(h, "Hide");
+    const size_t hiddenAt = h.journal().size();
+    h.w.runFor(watch);
+    EXPECT_EQ(h.journal().size(), hiddenAt) << "nothing plays while hidden";
+    EXPECT_EQ(h.w.pendingCallCount(), h.baseCalls);
+}
+
+// Shown again by a tap: the story starts over, a reset (after whatever the story puts away as it
+// resets) and then the lines of `head`, the top of its loop.
+inline void expectStartsOver(Host& h, const std::vector<std::string>& head) {
+    const size_t shownAt = h.story().size();
+    tap(h, "Show");
+    ASSERT_TRUE(h.w.runUntil(
+        [&] {
+            const std::vector<std::string> s = h.story();
+            auto reset = std::find(s.begin() + long(shownAt), s.end(), "reset");
+            return reset != s.end() && s.end() - reset > long(head.size());
+        },
+        60));
+    const std::vector<std::string> s = h.story();
+    auto reset = std::find(s.begin() + long(shownAt), s.end(), "reset");
+    EXPECT_EQ(std::vector<std::string>(reset + 1, reset + 1 + long(head.size())), head);
+}
+
+// Closed by a tap: the stage, its view and every step it had scheduled go at once and stay gone for
+// `watch` seconds, with no error logged.
+inline void expectClosedByATap(Host& h, float watch = 10) {
+    tap(h, "Close");
+    h.w.step();
+    EXPECT_FALSE(h.preview.isOpen());
+    EXPECT_EQ(h.w.objectCount(), h.baseObjects);
+    EXPECT_EQ(h.w.pendingCallCount(), h.baseCalls);
+    h.w.runFor(watch);
+    EXPECT_EQ(h.w.objectCount(), h.baseObjects);
+    EXPECT_EQ(eng::testkit::errorCount(h.w), 0)
+        << ::testing::PrintToString(eng::testkit::logMessages(h.w, eng::LogKind::Error));
+}
+
 struct LoopCase {
     const char* toy;
     std::vector<std::string> loop; // one loop's telling lines, ending in its reset
     float firstLoopShorter; // the first loop opens sooner after the showing than later ones after a reset
 };
 
-// Four loops of a story at 60 frames a second: the same lines in every loop, the same object and
-// pending-call counts and the same length, finite transforms every frame, and no error logged.
-inline void expectRepeatingStory(const LoopCase& c, int loops = 4) {
-    SCOPED_TRACE(c.toy);
-    Host h(c.toy);
-    ASSERT_TRUE(h.preview.isOpen());
+// What a number of loops of a story showed at 60 frames a second: its telling lines, and at each reset
+// the object and pending-call counts and the time.
+struct LoopRun {
+    std::vector<std::string> story;
+    int resets = 0;
     std::vector<int> objectsAtReset, callsAtReset;
     std::vector<float> resetTimes;
-    int seen = 0;
     bool finiteEveryFrame = true;
+};
+
+inline LoopRun runLoops(Host& h, int loops) {
+    LoopRun r;
+    int seen = 0;
     for (int frame = 0; frame < 60 * 60 * loops && h.resets() < loops; ++frame) {
         h.w.step(1.f / 60);
-        finiteEveryFrame = finiteEveryFrame && allFinite(*h.preview.stage());
+        r.finiteEveryFrame = r.finiteEveryFrame && allFinite(*h.preview.stage());
         if (h.resets() > seen) {
             seen = h.resets();
-            objectsAtReset.push_back(h.w.objectCount());
-            callsAtReset.push_back(h.w.pendingCallCount());
-            resetTimes.push_back(h.journal().back().time);
+            r.objectsAtReset.push_back(h.w.objectCount());
+            r.callsAtReset.push_back(h.w.pendingCallCount());
+            r.resetTimes.push_back(h.journal().back().time);
         }
     }
-    std::vector<std::string> all = h.story();
-    ASSERT_EQ(h.resets(), loops) << ::testing::PrintToString(all);
-    EXPECT_TRUE(finiteEveryFrame);
+    r.story = h.story();
+    r.resets = h.resets();
+    return r;
+}
+
+// Loop after loop the same object and pending-call counts at the reset, and every loop after the first
+// as long as the second.
+inline void expectSteadyLoops(const LoopRun& r) {
+    for (size_t i = 1; i < r.objectsAtReset.size(); ++i) {
+        EXPECT_EQ(r.objectsAtReset[i], r.objectsAtReset[0]) << "loop " << i;
+        EXPECT_EQ(r.callsAtReset[i], r.callsAtReset[0]) << "loop " << i;
+    }
+    for (size_t i = 2; i < r.resetTimes.size(); ++i)
+        EXPECT_NEAR(r.resetTimes[i] - r.resetTimes[i - 1], r.resetTimes[1] - r.resetTimes[0], 0.05f);
+}
+
+// Four loops of a story at 60 frames a second, told in `words`: the same lines in every loop, the same
+// object and pending-call counts and the same length, finite transforms every frame, and no error logged.
+inline void expectRepeatingStory(const LoopCase& c,
+                                 const std::vector<std::string>& words = Host::defaultWords(),
+                                 int loops = 4) {
+    SCOPED_TRACE(c.toy);
+    Host h(c.toy);
+    h.storyWords = words;
+    ASSERT_TRUE(h.preview.isOpen());
+    const LoopRun r = runLoops(h, loops);
+    ASSERT_EQ(r.resets, loops) << ::testing::PrintToString(r.story);
+    EXPECT_TRUE(r.finiteEveryFrame);
     std::vector<std::string> expected;
     for (int i = 0; i < loops; ++i)
         expected.insert(expected.end(), c.loop.begin(), c.loop.end());
-    EXPECT_EQ(all, expected);
-    for (size_t i = 1; i < objectsAtReset.size(); ++i) {
-        EXPECT_EQ(objectsAtReset[i], objectsAtReset[0]) << "loop " << i;
-        EXPECT_EQ(callsAtReset[i], callsAtReset[0]) << "loop " << i;
-    }
-    // The replay time: every loop after the first takes the same time.
-    for (size_t i = 2; i < resetTimes.size(); ++i)
-        EXPECT_NEAR(resetTimes[i] - resetTimes[i - 1], resetTimes[1] - resetTimes[0], 0.05f);
-    EXPECT_NEAR(resetTimes[0] + c.firstLoopShorter, resetTimes[1] - resetTimes[0], 0.05f);
+    EXPECT_EQ(r.story, expected);
+    expectSteadyLoops(r);
+    EXPECT_NEAR(r.resetTimes[0] + c.firstLoopShorter, r.resetTimes[1] - r.resetTimes[0], 0.05f);
     EXPECT_EQ(eng::testkit::errorCount(h.w), 0)
         << ::testing::PrintToString(eng::testkit::logMessages(h.w, eng::LogKind::Error));
 }
