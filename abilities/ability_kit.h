@@ -74,7 +74,7 @@ struct Carried {
 };
 eng::Object* attachHidden(eng::World& w, std::string_view path, eng::Object& body, const Carried& how);
 inline eng::Object* attachHidden(eng::World& w, std::string_view path, eng::Object& body, float height) {
-    return attachHidden(w, path, body, Carried{{0, height, 0}});
+    return attachHidden(w, path, body, Carried{.at = {0, height, 0}});
 }
 
 // Lives below half the first lives (exactly half is not below).
