@@ -12,6 +12,7 @@ namespace startup {
 namespace {
 
 constexpr const char* kIdentityKey = "gameServices.identity";
+constexpr const char* kSecretKey = "gameServices.secret";
 
 // Runs `f` at the start of the next frame: the World's frame-start systems are walked each frame, so
 // a one-shot entry removes itself by flagging.
@@ -68,12 +69,22 @@ void DesktopGameServices::signIn(std::function<void(bool)> done) {
         std::string id = randomIdentity();
         if (!id.empty()) s.setString(kIdentityKey, id);
     }
-    bool ok = signedIn();
+    bool ok = signedIn() && !identitySecret().empty();
     nextFrame(world_, [done = std::move(done), ok] { done(ok); });
 }
 
 std::string DesktopGameServices::identityToken() const {
     return world_.device().settings().getString(kIdentityKey);
+}
+
+std::string DesktopGameServices::identitySecret() const {
+    auto& s = world_.device().settings();
+    if (!signedIn()) return {};
+    if (s.getString(kSecretKey).empty()) {
+        std::string secret = randomIdentity();
+        if (!secret.empty()) s.setString(kSecretKey, secret);
+    }
+    return s.getString(kSecretKey);
 }
 
 void ScriptedGameServices::signIn(std::function<void(bool)> done) {

@@ -25,16 +25,22 @@ class GameServices {
     virtual void signIn(std::function<void(bool)> done) = 0;
     // The identity token of the signed-in user; empty when none.
     virtual std::string identityToken() const = 0;
+    // The provider's random secret that proves the identity to a network back end (64 hex digits);
+    // empty where the provider has none. A secret like the token: never logged or shown.
+    virtual std::string identitySecret() const { return {}; }
 };
 
 // The desktop provider: signed in once its identity exists; the first sign-in makes the identity (32
-// random bytes from the operating system, hex) and keeps it under "gameServices.identity".
+// random bytes from the operating system, hex) and keeps it under "gameServices.identity", and its
+// secret (32 more) under "gameServices.secret". An identity kept from before secrets gets its secret
+// when it is first asked for.
 class DesktopGameServices : public GameServices {
   public:
     explicit DesktopGameServices(eng::World& world) : world_(world) {}
     bool signedIn() const override;
     void signIn(std::function<void(bool)> done) override;
     std::string identityToken() const override;
+    std::string identitySecret() const override;
 
   private:
     eng::World& world_;
@@ -48,6 +54,7 @@ class ScriptedGameServices : public GameServices {
     bool signInSucceeds = true;
     bool alreadySignedIn = false;
     std::string token = "scripted-identity";
+    std::string secret;      // none: the embedded back end takes an identity without one
     bool holdSignIn = false; // the sign-in dialog stays open until release()
     int signInRequests = 0;
     // The player answers the held dialog: the answer comes in the next frame.
@@ -56,6 +63,7 @@ class ScriptedGameServices : public GameServices {
     bool signedIn() const override { return alreadySignedIn; }
     void signIn(std::function<void(bool)> done) override;
     std::string identityToken() const override { return alreadySignedIn ? token : std::string(); }
+    std::string identitySecret() const override { return alreadySignedIn ? secret : std::string(); }
 
   private:
     eng::World& world_;

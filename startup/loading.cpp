@@ -403,7 +403,8 @@ void FrontInfo::ServicesLogin() {
 
 void FrontInfo::memberCheck() {
     backend::client(world()).checkFederationMember(
-        FeToken, backend::FederationKind::GameServices, guard(this, [](FrontInfo& f, const Reply& r) {
+        backend::FederationIdentity{FeToken, gameServices(world()).identitySecret()},
+        backend::FederationKind::GameServices, guard(this, [](FrontInfo& f, const Reply& r) {
             // "204" (not a member yet) and "200" both go on to the token login; so does any other answer,
             // rather than leaving the player at a bar that never moves.
             f.world().log().info("game-services member check: " + r.status);
@@ -633,7 +634,8 @@ void BlackOut::ServicesLogin(bool signUp) {
 
 void BlackOut::authorise(bool signUp) {
     auto& be = backend::client(world());
-    const std::string token = gameServices(world()).identityToken();
+    const backend::FederationIdentity token{gameServices(world()).identityToken(),
+                                            gameServices(world()).identitySecret()};
     auto onAuthorise = [signUp](BlackOut& b, const Reply& r) {
         b.world().log().info("game-services authorisation: " + r.status);
         if (r.status == "403") return b.warn("blockedUser");

@@ -35,11 +35,19 @@ Json insertJson(const std::string& table, const std::vector<Column>& columns) {
     return {{"table", table}, {"columns", cols}};
 }
 
+// Built member by member and moved: an initializer list copies every value once more (the start-up
+// read of four rows is made often).
 Json readsJson(const std::vector<RowRead>& reads) {
     Json list = Json::array();
-    for (const auto& r : reads)
-        list.push_back({{"table", r.table}, {"inDate", r.rowId}, {"owner", r.owner}});
-    return {{"reads", list}};
+    for (const auto& r : reads) {
+        Json& item = list.emplace_back(Json::value_t::object);
+        item["table"] = r.table;
+        item["inDate"] = r.rowId;
+        item["owner"] = r.owner;
+    }
+    Json args(Json::value_t::object);
+    args["reads"] = std::move(list);
+    return args;
 }
 
 } // namespace
@@ -229,15 +237,29 @@ Reply Client::latestVersion() {
 
 // --- accounts ---------------------------------------------------------------------------------------
 
+namespace {
+Json federationArgs(const FederationIdentity& identity, FederationKind kind) {
+    Json args = {{"token", identity.token}, {"kind", static_cast<int>(kind)}};
+    if (!identity.secret.empty()) args["secret"] = identity.secret;
+    return args;
+}
+} // namespace
+
 void Client::checkFederationMember(const std::string& identityToken, FederationKind kind, Callback done) {
-    sendLater(op::kFederationMember, {{"token", identityToken}, {"kind", static_cast<int>(kind)}},
-              std::move(done));
+    checkFederationMember(FederationIdentity{identityToken, {}}, kind, std::move(done));
+}
+void Client::checkFederationMember(const FederationIdentity& identity, FederationKind kind, Callback done) {
+    sendLater(op::kFederationMember, federationArgs(identity, kind), std::move(done));
 }
 void Client::authorizeFederation(const std::string& identityToken, FederationKind kind,
                                  const std::string& extra, Callback done) {
-    sendLater(op::kFederationAuthorize,
-              {{"token", identityToken}, {"kind", static_cast<int>(kind)}, {"extra", extra}}, std::move(done),
-              &Client::afterLogin);
+    authorizeFederation(FederationIdentity{identityToken, {}}, kind, extra, std::move(done));
+}
+void Client::authorizeFederation(const FederationIdentity& identity, FederationKind kind,
+                                 const std::string& extra, Callback done) {
+    Json args = federationArgs(identity, kind);
+    args["extra"] = extra;
+    sendLater(op::kFederationAuthorize, std::move(args), std::move(done), &Client::afterLogin);
 }
 Reply Client::tokenLogin() {
     return afterLogin(send(op::kTokenLogin, {{"token", settings_->get(kTokenKey).value_or("")}}));

@@ -109,6 +109,14 @@ struct RowRead {
 
 enum class FederationKind { GameServices = 0 };
 
+// A game-services identity as the device's provider hands it out: the token that names the player and
+// the provider's random secret that proves it (64 hex digits; empty where the provider has none). A
+// network back end takes no identity without its secret; the first sign-in registers it.
+struct FederationIdentity {
+    std::string token;
+    std::string secret;
+};
+
 struct ClientOptions {
     KeyValueStore* settings = nullptr; // device settings; null = a store owned by the client
     // Frame number source: completions queued in frame F run in the first pump() of a frame > F.
@@ -148,10 +156,14 @@ class Client {
     // --- accounts --------------------------------------------------------------------------------
     // Member check of a game-services identity token: "200" member, "204" not a member.
     void checkFederationMember(const std::string& identityToken, FederationKind kind, Callback done);
+    void checkFederationMember(const FederationIdentity& identity, FederationKind kind, Callback done);
     // Sign in with the identity token, creating the account when it has none: "200" signed in,
     // "201" account created and signed in, "403" "BadPlayer" blocked. Reply carries the tokens.
     void authorizeFederation(const std::string& identityToken, FederationKind kind, const std::string& extra,
                              Callback done);
+    // The same with the identity's secret: "401" when it is not the one the account registered.
+    void authorizeFederation(const FederationIdentity& identity, FederationKind kind,
+                             const std::string& extra, Callback done);
     // Token login with the token stored on the device. Errors: "GoneResourceException" (no stored
     // token / account gone), "UndefinedUnauthorizedException" (unknown token),
     // "BadUnauthorizedException" (signed in on another device since), "BadPlayer" (blocked).

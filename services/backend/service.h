@@ -1,6 +1,6 @@
 // The narrow seam between the client and whatever serves it: one request in, one reply out.
-// The embedded SQLite service implements it in-process; a network server would speak the same
-// requests over a socket, and a PostgreSQL service could implement it unchanged.
+// The store's service (SqliteService, on SQLite or PostgreSQL) implements it in-process; the network
+// client (NetworkService) speaks the same requests over a socket to a server over that service.
 #pragma once
 
 #include <cstdint>

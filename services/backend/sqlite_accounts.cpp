@@ -1,4 +1,6 @@
 // Accounts of the embedded service: sign-up, logins, tokens, recovery, nickname and e-mail.
+#include <sodium.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -106,32 +108,85 @@ Reply SqliteService::Impl::issueTokens(const std::string& gamerId, std::string s
     return r;
 }
 
-Reply SqliteService::Impl::federationMember(const Json& a) {
+// A game-services identity is its token (the name the provider gives the player) and the provider's
+// random secret that proves it. A name alone can be known or guessed by anybody, so over the network
+// a sign-in needs the secret too: the first sign-in with one registers it (only its hash is kept) and
+// every later one must bring the same. In-process calls (the game and its own embedded store) may
+// leave it out while the account has none registered.
+namespace {
+constexpr std::size_t kFederationSecretHex = 64; // 32 random bytes, as hex
+} // namespace
+
+SqliteService::Impl::FederationClaim SqliteService::Impl::federationClaim(const Json& a, bool networked) {
     const std::string token = argText(a, "token");
     if (token.empty()) refuse("400", "bad token");
-    auto st = db.prepare("SELECT 1 FROM accounts WHERE federation=?");
-    st.bind(1, hashToken("federation:" + token));
-    return st.step() ? Reply::okWith(Json::object(), "200") : Reply::okWith(Json::object(), "204");
+    const std::string secret = argText(a, "secret", false);
+    const bool wellFormed =
+        secret.size() == kFederationSecretHex && std::all_of(secret.begin(), secret.end(), [](char ch) {
+            return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f');
+        });
+    if ((networked || !secret.empty()) && !wellFormed)
+        refuse("401", "a game-services sign-in needs the identity's secret",
+               "UndefinedUnauthorizedException");
+    return {hashToken("federation:" + token),
+            secret.empty() ? std::string{} : hashToken("federation-secret:" + secret)};
 }
 
-Reply SqliteService::Impl::federationAuthorize(const Json& a) {
-    const std::string token = argText(a, "token");
-    if (token.empty()) refuse("400", "bad token");
-    const std::string fed = hashToken("federation:" + token);
-    sql::Transaction tx(db);
-    auto st = db.prepare("SELECT gamer_id, blocked FROM accounts WHERE federation=?");
-    st.bind(1, fed);
-    if (st.step()) {
-        const std::string gamerId = st.text(0);
-        if (st.integer(1) != 0) refuse("403", "blocked player", "BadPlayer");
-        Reply r = issueTokens(gamerId, "200", true);
-        tx.commit();
-        return r;
+bool SqliteService::Impl::checkFederationSecret(const FederationClaim& claim, const std::string& stored) {
+    if (stored.empty()) return false;
+    if (claim.secretHash.size() != stored.size() ||
+        sodium_memcmp(claim.secretHash.data(), stored.data(), stored.size()) != 0)
+        refuse("401", "not this identity's secret", "UndefinedUnauthorizedException");
+    return true;
+}
+
+Reply SqliteService::Impl::federationMember(const Json& a, bool networked) {
+    const FederationClaim claim = federationClaim(a, networked);
+    auto st = db.prepare("SELECT federation_secret FROM accounts WHERE federation=?");
+    st.bind(1, claim.key);
+    if (!st.step()) return Reply::okWith(Json::object(), "204");
+    checkFederationSecret(claim, st.isNull(0) ? std::string{} : st.text(0));
+    return Reply::okWith(Json::object(), "200");
+}
+
+Reply SqliteService::Impl::federationAuthorize(const Json& a, bool networked) {
+    const FederationClaim claim = federationClaim(a, networked);
+    // A first sign-in of one identity on two servers at once: both find no account and both make one.
+    // The unique index lets one through; the other is rolled back and, on its second look, finds the
+    // account just made and signs in to it as any later sign-in would (with the secret it registered).
+    for (int attempt = 0;; ++attempt) {
+        try {
+            sql::Transaction tx(db);
+            auto st =
+                db.prepare("SELECT gamer_id, blocked, federation_secret FROM accounts WHERE federation=?" +
+                           db.forUpdate());
+            st.bind(1, claim.key);
+            std::string gamerId;
+            bool registered = false, made = false;
+            if (st.step()) {
+                gamerId = st.text(0);
+                const bool blocked = st.integer(1) != 0;
+                const std::string stored = st.isNull(2) ? std::string{} : st.text(2);
+                st.reset();
+                registered = checkFederationSecret(claim, stored);
+                if (blocked) refuse("403", "blocked player", "BadPlayer");
+            } else {
+                st.reset();
+                gamerId = createAccount({}, {}, claim.key);
+                made = true;
+            }
+            if (!registered && !claim.secretHash.empty())
+                db.prepare("UPDATE accounts SET federation_secret=? WHERE gamer_id=?")
+                    .bind(1, claim.secretHash)
+                    .bind(2, gamerId)
+                    .run();
+            Reply r = issueTokens(gamerId, made ? "201" : "200", true);
+            tx.commit();
+            return r;
+        } catch (const sql::Error& e) {
+            if (e.fault != sql::Fault::Constraint || attempt > 0) throw;
+        }
     }
-    const std::string gamerId = createAccount({}, {}, fed);
-    Reply r = issueTokens(gamerId, "201", true);
-    tx.commit();
-    return r;
 }
 
 Reply SqliteService::Impl::tokenLogin(const Json& a) {

@@ -68,10 +68,11 @@ class SqliteCursor : public Cursor {
 
 } // namespace
 
+// Without SQLite's own mutex: a connection is used by one thread at a time (its owner serialises
+// its calls, as the statement cache needs anyway), and the mutex cost a lock for every column read.
 SqliteDb::SqliteDb(const std::filesystem::path& file, int busyTimeoutMs) {
-    const int rc =
-        sqlite3_open_v2(file.string().c_str(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(file.string().c_str(), &db_,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);

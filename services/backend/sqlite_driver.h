@@ -32,10 +32,11 @@ class SqliteDb : public Connection {
     // more shapes than is worth keeping.
     Stmt prepare(const std::string& sqlText) override;
     std::int64_t changes() const override { return sqlite3_changes64(db_); }
-    // IMMEDIATE for writers, so two writers never deadlock on an upgrade.
-    void begin(bool write) override { exec(write ? "BEGIN IMMEDIATE" : "BEGIN"); }
-    void commit() override { exec("COMMIT"); }
-    void rollback() override { exec("ROLLBACK"); }
+    // IMMEDIATE for writers, so two writers never deadlock on an upgrade. Prepared once and kept, as
+    // every call begins and ends a transaction: parsing them each time cost more than a row read.
+    void begin(bool write) override { prepare(write ? "BEGIN IMMEDIATE" : "BEGIN").run(); }
+    void commit() override { prepare("COMMIT").run(); }
+    void rollback() override { prepare("ROLLBACK").run(); }
     // A write transaction holds the whole database already.
     void lockName(std::string_view) override {}
     std::vector<std::string> columnsOf(const std::string& table) override;

@@ -138,8 +138,16 @@ struct SqliteService::Impl {
 
     // accounts (sqlite_accounts.cpp)
     Reply config();
-    Reply federationMember(const Json& a);
-    Reply federationAuthorize(const Json& a);
+    // `networked`: the call came over the network, where an identity is taken only with its secret.
+    Reply federationMember(const Json& a, bool networked);
+    Reply federationAuthorize(const Json& a, bool networked);
+    struct FederationClaim {
+        std::string key;        // the identity's hash, as accounts store it
+        std::string secretHash; // the secret's hash; empty when none was given (in-process only)
+    };
+    FederationClaim federationClaim(const Json& a, bool networked);
+    // Refuses a claim whose secret is not the one registered; false when none is registered yet.
+    bool checkFederationSecret(const FederationClaim& claim, const std::string& stored);
     Reply tokenLogin(const Json& a);
     Reply customSignUp(const Json& a);
     Reply customLogin(const Json& a);
@@ -162,6 +170,7 @@ struct SqliteService::Impl {
 
     // rows (sqlite_rows.cpp)
     const TableDef& tableOf(const Json& a, const char* key = "table");
+    std::optional<std::vector<std::string>> inactiveTables; // as tableOf read them in this call
     Json rowJson(const TableDef& t, sql::Stmt& st) const;
     // Per table, built once: the row SELECTs and the reply keys in sorted order (rows are built by
     // appending in that order, which is what the JSON object's map wants).
@@ -169,6 +178,7 @@ struct SqliteService::Impl {
         std::string byId, byOwner, all, insert;
         std::string usage;                             // SELECT COUNT(*), SUM(bytes of a row) WHERE owner=?
         std::vector<std::pair<std::string, int>> keys; // key, result column (0-3: service fields)
+        Json row = Json::object();                     // a row's cells in key order, values blank
     };
     std::map<std::string, TableSql, std::less<>> tableSql;
     void prepareTableSql();

@@ -58,9 +58,16 @@ const TableDef& SqliteService::Impl::tableOf(const Json& a, const char* key) {
     const std::string name = argText(a, key);
     const TableDef* t = schema.table(name);
     if (!t) refuse("404", "table not found");
-    auto st = db.prepare("SELECT active FROM table_state WHERE name=?");
-    st.bind(1, t->name);
-    if (st.step() && st.integer(0) == 0) refuse("412", "table deactivated");
+    // Read once per call (a transaction read names up to ten tables): the operator's switches, as
+    // they stood when the call first named a table.
+    if (!inactiveTables) {
+        inactiveTables.emplace();
+        auto st = db.prepare("SELECT name FROM table_state WHERE active=0");
+        while (st.step())
+            inactiveTables->push_back(st.text(0));
+    }
+    if (std::find(inactiveTables->begin(), inactiveTables->end(), t->name) != inactiveTables->end())
+        refuse("412", "table deactivated");
     return *t;
 }
 
@@ -93,24 +100,36 @@ void SqliteService::Impl::prepareTableSql() {
         for (std::size_t i = 0; i < t.columns.size(); ++i)
             ts.keys.emplace_back(t.columns[i].name, static_cast<int>(i) + 4);
         std::sort(ts.keys.begin(), ts.keys.end());
+        auto& cells = ts.row.get_ref<Json::object_t&>();
+        for (const auto& [key, col] : ts.keys)
+            cells.emplace_hint(cells.end(), key,
+                               col >= 4 && t.columns[static_cast<std::size_t>(col - 4)].number ? cellN(0)
+                                                                                               : cellS(""));
         tableSql.emplace(t.name, std::move(ts));
     }
 }
 
+// A copy of the table's row of cells, with the stored values written into it: copying the ready
+// cells costs far less than making each key and cell anew (a read of a player's four rows has some
+// 150 of them).
 Json SqliteService::Impl::rowJson(const TableDef& t, sql::Stmt& st) const {
-    Json row(Json::value_t::object);
-    auto& obj = row.get_ref<Json::object_t&>();
-    for (const auto& [key, col] : sqlOf(t).keys) {
-        Json cell;
-        if (col == 3)
-            cell = st.isNull(3) ? Json() : cellS(st.text(3));
-        else if (col < 3)
-            cell = cellS(st.text(col));
-        else if (t.columns[static_cast<std::size_t>(col - 4)].number)
-            cell = cellN(st.integer(col));
-        else
-            cell = cellS(st.text(col));
-        obj.emplace_hint(obj.end(), key, std::move(cell));
+    const TableSql& ts = sqlOf(t);
+    Json row = ts.row;
+    auto cell = row.get_ref<Json::object_t&>().begin();
+    for (const auto& [key, col] : ts.keys) {
+        Json& c = (cell++)->second;
+        if (col == 3 && st.isNull(3)) {
+            c = Json(); // a row of nobody's (or of an account without a nickname)
+            continue;
+        }
+        std::string& value = c.get_ref<Json::object_t&>().begin()->second.get_ref<std::string&>();
+        if (col >= 4 && t.columns[static_cast<std::size_t>(col - 4)].number) {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, st.integer(col)).ptr;
+            value.assign(digits, end);
+        } else {
+            value = st.text(col);
+        }
     }
     return row;
 }

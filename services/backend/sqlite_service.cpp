@@ -319,6 +319,9 @@ void SqliteService::Impl::createTables() {
     db.exec("CREATE INDEX IF NOT EXISTS chat_events_at ON chat_events(at)");
     createChatBlocks();
     createTicketTables();
+    // A game-services account's secret (its hash), registered at its first sign-in with one.
+    if (!has("accounts", "federation_secret"))
+        db.exec("ALTER TABLE accounts ADD COLUMN federation_secret TEXT");
     // The game's tables: typed columns, one SQL table each. A column added to the schema later is
     // added to an existing database on open.
     for (const auto& t : schema.tables()) {
@@ -597,8 +600,8 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
     if (o == op::kServerStatus) return Reply::okWith({{"serverStatus", opt.serverStatus}});
     if (o == op::kLatestVersion)
         return Reply::okWith({{"version", opt.latestVersion}, {"type", opt.versionType}});
-    if (o == op::kFederationMember) return federationMember(a);
-    if (o == op::kFederationAuthorize) return federationAuthorize(a);
+    if (o == op::kFederationMember) return federationMember(a, !r.peerAddress.empty());
+    if (o == op::kFederationAuthorize) return federationAuthorize(a, !r.peerAddress.empty());
     if (o == op::kTokenLogin) return tokenLogin(a);
     if (o == op::kCustomSignUp) return customSignUp(a);
     if (o == op::kCustomLogin) return customLogin(a);
@@ -687,6 +690,7 @@ Reply storeFault(const sql::Error& e) {
 Reply SqliteService::call(const Request& request) {
     std::unique_lock lock(impl_->mu);
     impl_->held = &lock;
+    impl_->inactiveTables.reset();
     try {
         return impl_->dispatch(request);
     } catch (const Refusal& r) {

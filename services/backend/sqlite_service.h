@@ -53,6 +53,7 @@ struct SqliteOptions {
     std::function<void(const std::string&)> log; // server log (never secrets); null = stderr
 };
 
+// Named for the store it began with; it serves both (the name stays: see docs/glossary.md).
 class SqliteService : public Service {
   public:
     explicit SqliteService(SqliteOptions options);

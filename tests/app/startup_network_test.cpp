@@ -25,6 +25,7 @@ TEST_F(Road, ANewPlayerReachesTheLobbyOverTheNetworkBackEnd) {
     world = std::make_unique<eng::World>(app::worldOptions({}, data.string()));
     screen = std::make_unique<front::ScreenSession>(*world);
     services = std::make_unique<startup::ScriptedGameServices>(*world);
+    services->secret = std::string(64, '5'); // a network back end takes no identity without its secret
     startup::useGameServices(*world, services.get());
     app::startGame(*world, *network);
     ASSERT_NO_FATAL_FAILURE(signUpNewPlayer("Nora"));

@@ -130,6 +130,8 @@ TEST_F(Road, TheDesktopIdentityAndTheTokensNeverReachALog) {
     const std::string identity = settings.getString("gameServices.identity");
     ASSERT_EQ(identity.size(), 64u); // 256 bits, hex
     EXPECT_EQ(identity.find_first_not_of("0123456789abcdef"), std::string::npos);
+    const std::string secret = settings.getString("gameServices.secret"); // what proves the identity
+    ASSERT_EQ(secret.size(), 64u);
     const std::string token = settings.getString("backend.token");
     ASSERT_FALSE(token.empty());
     std::vector<std::string> lines = storeLog;
@@ -139,6 +141,7 @@ TEST_F(Road, TheDesktopIdentityAndTheTokensNeverReachALog) {
     ASSERT_FALSE(lines.empty());
     for (const std::string& line : lines) {
         EXPECT_EQ(line.find(identity), std::string::npos) << line;
+        EXPECT_EQ(line.find(secret), std::string::npos) << line;
         EXPECT_EQ(line.find(token), std::string::npos) << line;
     }
     // A second start signs in with the same identity and the kept token: no account page.

@@ -256,6 +256,79 @@ TEST_P(BackendNetwork, AccountsRowsAndChartsWorkThroughTheWire) {
     }
 }
 
+// Over the network a game-services identity is taken only with the provider's secret: the first
+// sign-in registers it, a later one with it signs in, and a bare name, a wrong or a malformed secret is
+// refused, by the member check as by the sign-in. The secret is stored only as a hash and reaches no
+// log on either side of the wire.
+TEST_P(BackendNetwork, AGameServicesIdentityOverTheNetworkIsTakenOnlyWithItsSecret) {
+    using backend::FederationIdentity;
+    using backend::FederationKind;
+    auto c = newClient(&net());
+    // The reply of a member check (`authorize` false) or a sign-in of `id`, once it has come.
+    const auto call = [&](bool authorize, const FederationIdentity& id) {
+        Reply got;
+        bool done = false;
+        auto cb = [&](const Reply& r) {
+            got = r;
+            done = true;
+        };
+        if (authorize)
+            c->authorizeFederation(id, FederationKind::GameServices, "etc", cb);
+        else
+            c->checkFederationMember(id, FederationKind::GameServices, cb);
+        EXPECT_TRUE(eventually([&] {
+            c->pump();
+            return done;
+        }));
+        return got;
+    };
+    const std::string secret = "5e1f0c3a9b7d2e4f6a8c0b1d3e5f7a9c2b4d6e8f0a1c3e5b7d9f1a3c5e7b9d0f";
+    const FederationIdentity right{"gs-player-7", secret};
+    const struct {
+        const char* what;
+        FederationIdentity id;
+    } refused[] = {{"a bare name", {"gs-player-7", ""}},
+                   {"a wrong secret", {"gs-player-7", std::string(64, 'a')}},
+                   {"a short secret", {"gs-player-7", secret.substr(0, 32)}},
+                   {"a secret that is no hex", {"gs-player-7", std::string(63, 'a') + "Z"}}};
+
+    EXPECT_EQ(call(false, refused[0].id).status, "401"); // no member check by name alone
+    EXPECT_EQ(call(true, refused[0].id).status, "401");  // and no account made for it
+    EXPECT_EQ(call(false, right).status, "204");
+    Reply first = call(true, right);
+    ASSERT_EQ(first.status, "201") << first.message;
+    const std::string gamerId = first.json.value("gamerId", std::string());
+    Reply again = call(true, right);
+    EXPECT_EQ(again.status, "200");
+    EXPECT_EQ(again.json.value("gamerId", std::string()), gamerId);
+    EXPECT_FALSE(again.tokens.session.empty());
+    EXPECT_EQ(call(false, right).status, "200");
+    for (const auto& r : refused) {
+        EXPECT_EQ(call(true, r.id).status, "401") << r.what;
+        EXPECT_EQ(call(false, r.id).status, "401") << r.what;
+    }
+    // The game itself, in process, must bring the secret too once one is registered.
+    EXPECT_EQ(raw(backend::op::kFederationAuthorize, "", {{"token", "gs-player-7"}}).status, "401");
+    // An account made in process without a secret registers the first one it is signed in with.
+    ASSERT_EQ(raw(backend::op::kFederationAuthorize, "", {{"token", "gs-player-8"}}).status, "201");
+    const FederationIdentity older{"gs-player-8", std::string(64, 'b')};
+    EXPECT_EQ(call(true, older).status, "200");
+    EXPECT_EQ(call(true, {"gs-player-8", secret}).status, "401");
+
+    std::vector<std::string> lines = allLogs();
+    ASSERT_FALSE(lines.empty());
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        EXPECT_EQ(line.find(older.secret), std::string::npos) << line;
+    }
+    nets.clear();
+    server->stop();
+    server.reset();
+    const std::string stored = storedBytes();
+    EXPECT_EQ(stored.find(secret), std::string::npos);
+    EXPECT_EQ(stored.find(older.secret), std::string::npos);
+}
+
 TEST_P(BackendNetwork, AsyncCallsCompleteOnALaterFrameOfTheWorld) {
     eng::World world;
     Client& c = backend::attach(world, net());

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <barrier>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -464,6 +465,35 @@ TEST_P(SharedStoreTest, OneIdOrNicknameTakenOnBothServersGoesToOne) {
             return Request{backend::op::kCreateNickname, (s == 0 ? a : b).session, {{"nickname", "prize"}}};
         }),
         named);
+}
+
+// The first game-services sign-in of one identity on both servers at once: one account is made and
+// both are signed in to it, one as its maker ("201"), the other as a sign-in of an existing member
+// ("200"), never a conflict. The later sign-in holds the device, as one after the other would.
+TEST_P(SharedStoreTest, AFirstFederationSignInOnBothServersMakesOneAccount) {
+    for (int round = 0; round < 20; ++round) {
+        const std::string token = "identity-" + std::to_string(round);
+        std::barrier start(2);
+        Reply replies[2];
+        std::vector<std::thread> threads;
+        for (int s = 0; s < 2; ++s)
+            threads.emplace_back([&, s] {
+                start.arrive_and_wait();
+                replies[s] =
+                    server(s).call(Request{backend::op::kFederationAuthorize, "", {{"token", token}}});
+            });
+        for (auto& t : threads)
+            t.join();
+        std::vector<std::string> statuses{replies[0].status, replies[1].status};
+        std::sort(statuses.begin(), statuses.end());
+        ASSERT_EQ(statuses, (std::vector<std::string>{"200", "201"})) << "round " << round;
+        const std::string gamerId = replies[0].json.value("gamerId", std::string());
+        EXPECT_FALSE(gamerId.empty());
+        EXPECT_EQ(replies[1].json.value("gamerId", std::string()), gamerId) << "round " << round;
+        const Reply& member = replies[0].status == "200" ? replies[0] : replies[1];
+        EXPECT_TRUE(raw(backend::op::kUserInfo, member.tokens.session.reveal(), {}).ok())
+            << "round " << round;
+    }
 }
 
 TT_ON_BOTH_STORES(SharedStoreTest);
