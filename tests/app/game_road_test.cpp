@@ -7,8 +7,10 @@
 //
 // Against the computer the game runs in this process, with no room service. Relayed, two copies of
 // this test executable play each other as two separate processes over a toytactics-rooms server on a
-// free loopback port, each with its own data folder and back end, at different jittered frame rates.
+// free loopback port, each with its own data folder and back end, at different jittered frame rates and
+// each behind a line that delays what it carries by a different time.
 #include "child_process.h"
+#include "delay_proxy.h"
 #include "road_fixture.h"
 
 #include "battle/reward_hub.h"
@@ -326,10 +328,18 @@ TEST(RelayedRoad, TwoProcessesPlayEachOtherAndEachDeckArrivesAsEdited) {
     std::smatch m;
     const std::string listening = rooms.out();
     ASSERT_TRUE(std::regex_search(listening, m, std::regex("listening on 127\\.0\\.0\\.1:(\\d+)")));
-    const std::string relay = "127.0.0.1:" + m[1].str();
+    // Each player reaches the relay over a slow line of its own: every byte held 20 ms one way for the
+    // first, 45 ms for the second.
+    const auto roomsPort = static_cast<std::uint16_t>(std::stoi(m[1].str()));
+    childkit::DelayProxy lineOne(roomsPort, std::chrono::milliseconds(20)),
+        lineTwo(roomsPort, std::chrono::milliseconds(45));
+    ASSERT_NE(lineOne.port(), 0);
+    ASSERT_NE(lineTwo.port(), 0);
 
     std::vector<std::unique_ptr<childkit::Process>> players;
-    for (const char* who : {"1", "2"})
+    for (const char* who : {"1", "2"}) {
+        const std::string relay =
+            "127.0.0.1:" + std::to_string(who[0] == '1' ? lineOne.port() : lineTwo.port());
         players.push_back(std::make_unique<childkit::Process>(
             "/proc/self/exe",
             std::vector<std::string>{"--gtest_filter=Road.DISABLED_RelayedPlayer",
@@ -340,6 +350,7 @@ TEST(RelayedRoad, TwoProcessesPlayEachOtherAndEachDeckArrivesAsEdited) {
                 "TT_ROAD_OUT=" + (tmp.path / (std::string("player") + who)).string(),
                 "TT_ROAD_OTHER=" +
                     (tmp.path / (std::string("player") + (who[0] == '1' ? "2" : "1"))).string()}));
+    }
     for (auto& p : players) {
         const int code = p->wait(std::chrono::seconds(100));
         EXPECT_EQ(code, 0) << p->out() << p->err();
