@@ -30,6 +30,7 @@
 #include "services/backend/net_service.h"
 #include "services/backend/sqlite_service.h"
 #include "services/backend/world_client.h"
+#include "services/rooms/room_client.h"
 #include "social/filter_chat.h"
 #include "social/social_panel.h"
 #include "startup/loading.h"
@@ -207,7 +208,12 @@ void registerGame(eng::World& world) {
     tt::registerRuleBook(world); // the settings popup offers the rule book once it exists
 }
 
-bool startGame(eng::World& world, backend::Service& service, std::string_view language, std::string& error) {
+Relay relayOf(const front::Options& opts) {
+    return {opts.relayHost, opts.relayPort};
+}
+
+bool startGame(eng::World& world, backend::Service& service, std::string_view language, std::string& error,
+               const Relay& relay) {
     (void)error; // nothing it does today can fail: the charts come from the back end, through "Loading"
     // A language asked for on the command line is kept; otherwise "Loading" picks the saved one, else
     // the system's.
@@ -217,6 +223,15 @@ bool startGame(eng::World& world, backend::Service& service, std::string_view la
     backend::attach(world, service);
     if (auto* net = dynamic_cast<backend::NetworkService*>(&service))
         startup::setConnectionProbe(world, [net] { return net->connected(); });
+    auto& rooms = rooms::roomClient(world);
+    if (relay.host.empty()) {
+        rooms.useNoService();
+    } else {
+        rooms::NetworkSettings net;
+        net.host = relay.host;
+        net.port = relay.port;
+        rooms.useNetwork(net);
+    }
     registerGame(world);
     world.loadScene(startup::kLoadingScene);
     return true;

@@ -8,6 +8,7 @@
 #include "engine/world.h"
 #include "match/lobby_deck.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,7 +34,16 @@ std::unique_ptr<backend::Service> makeBackend(const front::Options& opts, const 
 // template of the game and loads "Loading", in the language asked for (`language` "Korean" or
 // "English"; empty: the one saved last time, else the system's). False, with the reason in `error`,
 // when the game cannot start.
-bool startGame(eng::World& world, backend::Service& service, std::string_view language, std::string& error);
+//
+// `relay` is where the fight button looks for an opponent (a toytactics-rooms server, --relay); with
+// no host there is no room service, and the player gets the computer after the wait.
+struct Relay {
+    std::string host;
+    std::uint16_t port = 0;
+};
+Relay relayOf(const front::Options& opts);
+bool startGame(eng::World& world, backend::Service& service, std::string_view language, std::string& error,
+               const Relay& relay = {});
 void startGame(eng::World& world, backend::Service& service);
 
 // Registers every scene and template of the game (no back end, no scene loaded).

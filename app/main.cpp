@@ -65,9 +65,12 @@ int main(int argc, char** argv) {
     if (std::string l = app::localeLanguage(); !l.empty()) world.device().systemLanguage = l;
     world.log().addReceiver([&log](const eng::LogEntry& e) { log.write(e); });
     log.write(eng::LogLevel::Info,
-              "toytactics starting; data folder " + dataDir + ", seed data " + eng::seedDataDir().string());
+              "toytactics starting; data folder " + dataDir + ", seed data " + eng::seedDataDir().string() +
+                  (opts.relayHost.empty()
+                       ? ", no relay"
+                       : ", relay " + opts.relayHost + ":" + std::to_string(opts.relayPort)));
     std::string error;
-    if (!app::startGame(world, *backend, opts.language, error)) {
+    if (!app::startGame(world, *backend, opts.language, error, app::relayOf(opts))) {
         std::cerr << "toytactics: the game cannot start: " << error << "\n";
         log.write(eng::LogLevel::Error, "the game cannot start: " + error);
         return 1;

@@ -17,6 +17,8 @@ bool backToLobby(eng::World& world, std::string_view who) {
         world.log().error(std::string(who) + ": no \"Lobby\" scene to return to; staying on this screen");
         return false;
     }
+    // The result screen may already have the lobby loaded and waiting.
+    if (RewardHub* r = findRewardHub(world); r && r->releaseLobby()) return true;
     world.loadScene("Lobby");
     return true;
 }

@@ -105,6 +105,13 @@ void RewardHub::enabled() {
 
 void RewardHub::show(Stage s) {
     stage_ = s;
+    // Once the boards have agreed (or there is nothing to agree on) the lobby loads behind the screen.
+    // Not before: while a load is pending the room client holds the other client's calls, the digest
+    // this screen waits for among them.
+    if (s != Stage::Idle && s != Stage::Verdict && !lobbyLoad_ && world().scenes().has("Lobby")) {
+        lobbyLoad_ = world().loadSceneAsync("Lobby");
+        lobbyLoad_->allowActivation = false;
+    }
     if (Result) Result->setActive(s != Stage::NotCounted);
     // The result covers the whole screen: the battle's panel and banners go under it.
     if (s != Stage::NotCounted && BattleHub && BattleHub->Canvas) BattleHub->Canvas->setActive(false);
@@ -285,6 +292,22 @@ void RewardHub::GoLobby() {
     }
     if (auto* rec = world().find(kToyMagazineObject)) world().destroy(*rec);
     backToLobby(world(), "battle");
+}
+
+bool RewardHub::releaseLobby() {
+    if (!lobbyLoad_ || lobbyLoad_->isDone || !world().sceneLoadPending()) return false;
+    lobbyLoad_->allowActivation = true;
+    return true;
+}
+
+bool RewardHub::lobbyHeld() const {
+    return lobbyLoad_ && !lobbyLoad_->allowActivation && !lobbyLoad_->isDone;
+}
+
+RewardHub* findRewardHub(eng::World& world) {
+    eng::Object* end = world.find("EndCanvas");
+    eng::Object* o = end ? end->findChild("RewardHub") : nullptr;
+    return o ? o->getComponent<RewardHub>() : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

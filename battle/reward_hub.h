@@ -14,6 +14,7 @@
 // board, whether or not a result was written.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "battle/match_result.h"
@@ -22,7 +23,8 @@
 
 namespace eng {
 class World;
-}
+struct AsyncLoad;
+} // namespace eng
 
 namespace tt {
 
@@ -93,6 +95,11 @@ class RewardHub : public eng::Component {
     TT_OPS(RewardHub, eng::Component, TT_OP(startResult), TT_OP(checkingBronz), TT_OP(checkingSilver),
            TT_OP(checkingGolden), TT_OP(Rewarding), TT_OP(RetryWrite), TT_OP(GoLobby))
 
+    // The lobby is loaded while the result shows, its switch held until the player leaves the screen:
+    // then it comes at once. False when there is no held load (no "Lobby" scene, or not started yet).
+    bool releaseLobby();
+    bool lobbyHeld() const;
+
     Stage stage() const { return stage_; }
     const MatchResult& result() const { return result_; }
     int writesSent() const { return writesSent_; }
@@ -109,7 +116,11 @@ class RewardHub : public eng::Component {
     int gaugeKind_ = -1;
     float waited_ = 0;
     int writesSent_ = 0;
+    std::shared_ptr<eng::AsyncLoad> lobbyLoad_;
 };
+
+// The result screen of the current battle, if it is on screen.
+RewardHub* findRewardHub(eng::World& world);
 
 // Builds the result screen on the battle's "EndCanvas" (the scene part "RewardHub").
 void buildRewardScreen(eng::World& world, eng::Object& endCanvas);

@@ -8,7 +8,7 @@ endfunction()
 
 # tt_test(NAME [SERIAL] SOURCES ... LIBS ...): one GoogleTest executable registered with CTest.
 function(tt_test name)
-  cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE TT_DATA_DIR="${TT_DATA_DIR}")
@@ -19,7 +19,11 @@ function(tt_test name)
   if(T_SERIAL)
     set(serial TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial})
+  set(labels)
+  if(T_LABELS)
+    set(labels LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial} ${labels})
 endfunction()
 
 # tt_bench(NAME SOURCES ... LIBS ...): one Google Benchmark executable (built, not run by CI).

@@ -872,6 +872,9 @@ void World::runEndOfFrame() {
     if (!pendingScene_.empty()) {
         std::string name;
         name.swap(pendingScene_);
+        // A direct load replaces an asynchronous one still waiting: it would otherwise switch scenes
+        // again later, and hold everything that waits for loads to end until then.
+        pendingAsync_.reset();
         doSceneLoad(name);
     } else if (pendingAsync_) {
         auto op = pendingAsync_;

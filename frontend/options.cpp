@@ -22,7 +22,8 @@ bool parseSize(std::string_view s, int& w, int& h) {
            h <= 8192;
 }
 
-// HOST:PORT of a toytactics-backend server; the last ':' splits, so "[::1]:27616" works too.
+// HOST:PORT of a server (toytactics-backend, toytactics-rooms); the last ':' splits, so "[::1]:27616" works
+// too.
 bool splitHostPort(std::string_view v, std::string& host, std::uint16_t& port) {
     const auto colon = v.rfind(':');
     if (colon == std::string_view::npos) return false;
@@ -104,17 +105,26 @@ std::unique_ptr<CLI::App> makeApp(Options& o) {
            "show the game in Korean or English (kept for later starts; default: the system's language)")
         ->type_name("ko|en")
         ->check(CLI::IsMember({"ko", "en", "korean", "english", "Korean", "English"}));
-    app->add_option_function<std::string>(
-           "--backend", [&o](const std::string& v) { splitHostPort(v, o.backendHost, o.backendPort); },
-           "play against a toytactics-backend server (default: the embedded store in the data folder)")
-        ->type_name("HOST:PORT")
-        ->check(CLI::Validator(
-            [](std::string& v) {
-                std::string host;
-                std::uint16_t port = 0;
-                return splitHostPort(v, host, port) ? std::string() : "needs HOST:PORT, e.g. 127.0.0.1:27616";
-            },
-            "", "host:port"));
+    // A server's HOST:PORT; `example` is the server's usual port, for the refusal's hint.
+    auto serverOption = [&app](const char* name, std::string& host, std::uint16_t& port, const char* example,
+                               const char* help) {
+        app->add_option_function<std::string>(
+               name, [&host, &port](const std::string& v) { splitHostPort(v, host, port); }, help)
+            ->type_name("HOST:PORT")
+            ->check(CLI::Validator(
+                [example](std::string& v) {
+                    std::string h;
+                    std::uint16_t p = 0;
+                    return splitHostPort(v, h, p) ? std::string()
+                                                  : std::string("needs HOST:PORT, e.g. 127.0.0.1:") + example;
+                },
+                "", "host:port"));
+    };
+    serverOption("--backend", o.backendHost, o.backendPort, "27616",
+                 "play against a toytactics-backend server (default: the embedded store in the data folder)");
+    serverOption("--relay", o.relayHost, o.relayPort, "27615",
+                 "find opponents through a toytactics-rooms server (default: none; the fight button then "
+                 "gives the computer after the wait)");
     eng::cli::addLogOptions(*app, o.log, "DIR/logs/toytactics.log in the data folder");
     eng::cli::addSeedDataOption(*app, o.seedData);
     return app;

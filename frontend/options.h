@@ -20,6 +20,8 @@ struct Options {
     std::string language;    // "Korean" or "English"; empty: the saved choice, else the system's language
     std::string backendHost; // --backend HOST:PORT; empty: the embedded store
     std::uint16_t backendPort = 0;
+    std::string relayHost; // --relay HOST:PORT of a toytactics-rooms server; empty: no relay (the computer)
+    std::uint16_t relayPort = 0;
     int width = 720; // window / off-screen size in pixels
     int height = 1280;
     eng::LogOptions log;  // empty file: <dataDir>/logs/toytactics.log

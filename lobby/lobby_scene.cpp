@@ -295,8 +295,9 @@ void buildQuitDialog(eng::Object& canvas, eng::Object& bar) {
     dialog.setActive(false);
 }
 
-eng::ObjectRef envelope(eng::Object& main, const std::string& name, eng::Color tint) {
-    eng::Object& e = placed(main, name, {260, 200}, {0, 160});
+// The three kinds side by side: a match can announce more than one kind at once.
+eng::ObjectRef envelope(eng::Object& main, const std::string& name, eng::Color tint, float x) {
+    eng::Object& e = placed(main, name, {260, 200}, {x, 160});
     picture(e, "Ticket", {200, 140}, {0, 20}, "Currency/TicketPlain", tint);
     value(e, "Count", {200, 60}, {0, -70}, 44, kGold);
     e.setActive(false);
@@ -374,9 +375,9 @@ void buildScene(eng::World& w) {
     bar.BronzeTicket = eng::Ref<eng::Text>(h.bronze);
     bar.clock = eng::Ref<eng::Text>(h.clock);
     bar.lobbySv = eng::Ref<LobbySv>(&lobby);
-    bar.goldEn = envelope(main, "goldEn", eng::Color::rgb8(242, 193, 78));
-    bar.silverEn = envelope(main, "silverEn", eng::Color::rgb8(197, 204, 214));
-    bar.bronzEn = envelope(main, "bronzEn", eng::Color::rgb8(196, 132, 82));
+    bar.goldEn = envelope(main, "goldEn", eng::Color::rgb8(242, 193, 78), 280);
+    bar.silverEn = envelope(main, "silverEn", eng::Color::rgb8(197, 204, 214), 0);
+    bar.bronzEn = envelope(main, "bronzEn", eng::Color::rgb8(196, 132, 82), -280);
     bar.timeCollecter = canvas.findChild("time")->ref();
     bar.gameEnd = canvas.findChild("gameEnd")->ref();
     eng::Object* sub3 = subs[2]->findChild("Scaler");

@@ -45,6 +45,7 @@ RoomClient& roomClient(eng::World& world) {
 void RoomClient::setTransport(std::unique_ptr<Transport> t) {
     if (transport_) transport_->close();
     transport_ = std::move(t);
+    offline_ = false;
     resetSession();
 }
 
@@ -66,6 +67,11 @@ void RoomClient::useNetwork(NetworkSettings settings) {
     setTransport(makeNetworkTransport(settings));
 }
 
+void RoomClient::useNoService() {
+    setTransport(nullptr);
+    offline_ = true;
+}
+
 bool RoomClient::sendToService(Message&& m) {
     if (!transport_ || state_ != State::Connected) return false;
     std::string text = encode(m);
@@ -82,7 +88,7 @@ bool RoomClient::sendToService(Message&& m) {
 // --- connection ---
 
 void RoomClient::connect(std::string_view gameVersion) {
-    if (state_ != State::Idle) return;
+    if (state_ != State::Idle || offline_) return;
     if (!transport_) useNetwork();
     state_ = State::Connecting;
     transport_->open(std::string(gameVersion));

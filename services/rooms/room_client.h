@@ -83,6 +83,10 @@ class RoomClient {
     // --- transport (choose before connect; a change drops the current connection) ---
     void useHub(LocalHub& hub);
     void useNetwork(NetworkSettings settings = {});
+    // No room service at all (a game started without a relay): connect() does nothing, so a player
+    // waiting for an opponent is never paired and gets the computer after the wait.
+    void useNoService();
+    bool hasService() const { return !offline_; }
 
     // --- options ---
     void setAutoJoinLobby(bool on) { autoJoinLobby_ = on; }
@@ -174,6 +178,7 @@ class RoomClient {
     std::unique_ptr<Transport> transport_;
     State state_ = State::Idle;
     bool autoJoinLobby_ = false;
+    bool offline_ = false;
     bool autoSyncScene_ = false;
     bool inLobby_ = false;
     std::optional<RoomState> room_;

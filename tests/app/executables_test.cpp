@@ -1,119 +1,12 @@
 // The game and the two servers run as separate processes, as a user or an operator starts them.
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <csignal>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <spawn.h>
-#include <sstream>
-#include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-#include <vector>
-
-extern char** environ;
+#include "child_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// A temporary folder of this test's own.
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("tt_exe_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
-// A child process with its stdout and stderr in files.
-class Process {
-  public:
-    Process(const std::string& exe, const std::vector<std::string>& args, const fs::path& dir) {
-        out_ = dir / ("out" + std::to_string(counter));
-        err_ = dir / ("err" + std::to_string(counter++));
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&fa, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> all{exe};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int rc = posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        if (rc != 0) pid_ = -1;
-    }
-    ~Process() {
-        if (pid_ > 0 && !done_) {
-            ::kill(pid_, SIGKILL);
-            wait(std::chrono::seconds(10));
-        }
-    }
-    // The exit code, or -1 when the process did not end in time (it is then killed).
-    int wait(std::chrono::seconds limit = std::chrono::seconds(120)) {
-        if (pid_ <= 0) return -1;
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done_) {
-            int status = 0;
-            const pid_t r = ::waitpid(pid_, &status, WNOHANG);
-            if (r == pid_) {
-                done_ = true;
-                code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            if (std::chrono::steady_clock::now() > end) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, &status, 0);
-                done_ = true;
-                code_ = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return code_;
-    }
-    void signal(int sig) const { ::kill(pid_, sig); }
-    // Waits until stdout holds `text`; false after `limit` or when the process ended first.
-    bool waitForOutput(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(60)) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (out().find(text) != std::string::npos) return true;
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                done_ = true;
-                code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                return out().find(text) != std::string::npos;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    std::string out() const { return readFile(out_); }
-    std::string err() const { return readFile(err_); }
-
-  private:
-    static inline int counter = 0;
-    pid_t pid_ = -1;
-    bool done_ = false;
-    int code_ = -1;
-    fs::path out_, err_;
-};
+using childkit::Process;
+using childkit::readFile;
+using childkit::TempDir;
 
 struct Executable {
     const char* name;
@@ -171,6 +64,7 @@ TEST(CommandLines, EveryRefusalExitsTwoWithAReason) {
         {TT_GAME_EXE, {"--size", "720"}, {"--size", "WIDTHxHEIGHT"}},
         {TT_GAME_EXE, {"--screenshot", "a.png"}, {"--after"}},
         {TT_GAME_EXE, {"--seed-data", "/no/such/folder"}, {"--seed-data"}},
+        {TT_GAME_EXE, {"--relay", "nowhere"}, {"--relay", "HOST:PORT"}},
     };
     for (const Case& c : cases) {
         for (const Executable& e : kExecutables) {

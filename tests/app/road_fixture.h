@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -84,7 +85,8 @@ class Road : public ::testing::Test {
         services = std::make_unique<startup::ScriptedGameServices>(*world);
         services->alreadySignedIn = signedInBefore;
         if (!desktop) startup::useGameServices(*world, services.get());
-        app::startGame(*world, *spoiler);
+        std::string error;
+        app::startGame(*world, *spoiler, {}, error, relay);
     }
     // The game stops (the process ends).
     void stop() {
@@ -99,7 +101,23 @@ class Road : public ::testing::Test {
     bool shown(const std::string& path) { return eng::testkit::activeAt(*world, path); }
     // Steps frames until cond() holds; with `realTime` each frame also waits 2 ms, so replies that come
     // from another thread (a network back end) have time to arrive.
+    // With `speed` set the game runs as a phone among others does: frames of `dt` give or take
+    // `jitter` of it, each waiting until the game's clock is `speed` times the wall clock's.
     bool until(const std::function<bool()>& cond, float seconds) {
+        if (speed > 0) {
+            using clock = std::chrono::steady_clock;
+            std::uniform_real_distribution<float> spread(1 - jitter, 1 + jitter);
+            for (float t = 0; t < seconds;) {
+                if (cond()) return true;
+                const float step = dt * spread(jitterRng);
+                world->step(step);
+                t += step;
+                paced += step;
+                std::this_thread::sleep_until(pacedSince + std::chrono::duration_cast<clock::duration>(
+                                                               std::chrono::duration<float>(paced / speed)));
+            }
+            return cond();
+        }
         if (!realTime) return world->runUntil(cond, seconds, dt);
         for (float t = 0; t < seconds; t += dt) {
             if (cond()) return true;
@@ -202,6 +220,10 @@ class Road : public ::testing::Test {
 
     float dt = 1.f / 60;
     bool realTime = false;
+    float speed = 0, jitter = 0, paced = 0;
+    std::mt19937 jitterRng{1};
+    std::chrono::steady_clock::time_point pacedSince = std::chrono::steady_clock::now();
+    app::Relay relay; // none: the fight button gives the computer after the wait
     bool desktop = false;
     std::vector<std::string> storeLog;
     bool signedInBefore = false;

@@ -143,4 +143,18 @@ TEST(Scenes, AsyncLoadHoldsActivation) {
     EXPECT_TRUE(op->isDone);
     EXPECT_EQ(op->progress, 1.f);
     EXPECT_NE(w.find("LobbyCanvas"), nullptr);
+
+    // A held load that a direct load overtakes never activates, and no load is left pending.
+    w.scenes().add("battle", [](World& world) { world.createObject("BattleHub"); });
+    auto held = w.loadSceneAsync("Lobby");
+    held->allowActivation = false;
+    w.runFrames(3);
+    w.loadScene("battle");
+    w.step();
+    EXPECT_FALSE(w.sceneLoadPending());
+    held->allowActivation = true;
+    w.runFrames(3);
+    EXPECT_FALSE(held->isDone);
+    EXPECT_EQ(w.activeScene(), "battle");
+    EXPECT_NE(w.find("BattleHub"), nullptr);
 }

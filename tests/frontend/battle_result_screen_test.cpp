@@ -1,6 +1,7 @@
 // The result screen as a player meets it after a match against the computer, off screen, against the
 // embedded back end: the first write fails, the screen warns and offers a retry, a real tap on it
-// writes once, and the player's rows then hold what the screen shows; the way back is a real tap too.
+// writes once, and the player's rows then hold what the screen shows; the way back is a real tap too,
+// and the lobby it leads to was loaded behind the screen, waiting for it.
 // A match whose record has no row ids shows only the way back. With TT_SCREENSHOT_DIR set the screen is
 // written there (docs/screenshots/ comes from here).
 #include "app/game_setup.h"
@@ -126,10 +127,17 @@ TEST_F(ResultScreen, AFailedWriteWarnsARealTapRetriesAndTheRowsHoldWhatIsShown) 
     }
     if (won) EXPECT_EQ(shown(r.TimeChipText.get()), "+" + std::to_string(m.own.timeChips) + " time chips");
 
+    // The lobby is loaded behind the screen and waits for the player, however long the screen stays.
+    world->runFor(3);
+    EXPECT_TRUE(r.lobbyHeld());
+    EXPECT_EQ(world->activeScene(), "battle");
+    EXPECT_EQ(world->find("LobbyCanvas"), nullptr);
     screen->click(*r.BattleOver);
+    EXPECT_EQ(world->activeScene(), "Lobby") << "the held lobby did not come at the tap";
     world->runFor(0.2f);
     EXPECT_NE(world->find("LobbyCanvas"), nullptr) << "the way back did not lead to the lobby";
     EXPECT_EQ(tt::findToyMagazine(*world), nullptr) << "the match record goes with the battle";
+    EXPECT_FALSE(world->sceneLoadPending());
 }
 
 TEST_F(ResultScreen, InKoreanTheScreenPassesTheCheck) {

@@ -1,42 +1,57 @@
-// --backend HOST:PORT: the network back end the game talks to instead of its embedded store.
+// --backend HOST:PORT: the network back end the game talks to instead of its embedded store;
+// --relay HOST:PORT: the room service that finds the fight button an opponent. Both read HOST:PORT
+// the same way.
 #include "frontend/options.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
 
-TEST(BackendOption, ReadsHostAndPortOrSaysWhatIsWrong) {
+TEST(ServerOptions, ReadHostAndPortOrSayWhatIsWrong) {
     struct Case {
-        std::vector<const char*> args;
-        const char* host; // nullptr: refused
+        std::vector<std::string> args; // "OPT" stands for the option under test
+        const char* host;              // nullptr: refused
         int port;
     } cases[] = {
         {{}, "", 0},
-        {{"--backend", "127.0.0.1:27616"}, "127.0.0.1", 27616},
-        {{"--backend=game.example:443"}, "game.example", 443},
-        {{"--backend", "[::1]:9000"}, "::1", 9000},
-        {{"--backend", "localhost"}, nullptr, 0},
-        {{"--backend", ":27616"}, nullptr, 0},
-        {{"--backend", "host:0"}, nullptr, 0},
-        {{"--backend", "host:70000"}, nullptr, 0},
-        {{"--backend", "host:12x"}, nullptr, 0},
-        {{"--backend"}, nullptr, 0},
+        {{"OPT", "127.0.0.1:27616"}, "127.0.0.1", 27616},
+        {{"OPT=game.example:443"}, "game.example", 443},
+        {{"OPT", "[::1]:9000"}, "::1", 9000},
+        {{"OPT", "localhost"}, nullptr, 0},
+        {{"OPT", ":27616"}, nullptr, 0},
+        {{"OPT", "host:0"}, nullptr, 0},
+        {{"OPT", "host:70000"}, nullptr, 0},
+        {{"OPT", "host:12x"}, nullptr, 0},
+        {{"OPT"}, nullptr, 0},
     };
-    for (const Case& c : cases) {
-        auto r = front::parseOptions(c.args);
-        const std::string shown = c.args.empty() ? "(none)" : c.args.back();
-        if (!c.host) {
-            EXPECT_FALSE(r.ok()) << shown;
-            EXPECT_NE(r.error.find("--backend"), std::string::npos) << r.error;
-            continue;
+    for (const std::string option : {"--backend", "--relay"}) {
+        for (const Case& c : cases) {
+            std::vector<std::string> words;
+            for (const std::string& a : c.args)
+                words.push_back(a.rfind("OPT", 0) == 0 ? option + a.substr(3) : a);
+            std::vector<const char*> args;
+            for (const std::string& w : words)
+                args.push_back(w.c_str());
+            auto r = front::parseOptions(args);
+            const std::string shown = words.empty() ? "(none)" : words.back();
+            SCOPED_TRACE(option + " " + shown);
+            if (!c.host) {
+                EXPECT_FALSE(r.ok());
+                EXPECT_NE(r.error.find(option), std::string::npos) << r.error;
+                continue;
+            }
+            ASSERT_TRUE(r.ok()) << r.error;
+            const bool backend = option == "--backend";
+            EXPECT_EQ(backend ? r.options.backendHost : r.options.relayHost, c.host);
+            EXPECT_EQ(backend ? r.options.backendPort : r.options.relayPort, c.port);
+            // Each option leaves the other's server alone.
+            EXPECT_EQ(backend ? r.options.relayHost : r.options.backendHost, "");
         }
-        ASSERT_TRUE(r.ok()) << shown << ": " << r.error;
-        EXPECT_EQ(r.options.backendHost, c.host) << shown;
-        EXPECT_EQ(r.options.backendPort, c.port) << shown;
+        EXPECT_NE(front::usageText("toytactics").find(option + " HOST:PORT"), std::string::npos);
     }
-    EXPECT_NE(front::usageText("toytactics").find("--backend HOST:PORT"), std::string::npos);
 }
 
 } // namespace
