@@ -33,6 +33,7 @@
 #include "social/filter_chat.h"
 #include "social/social_panel.h"
 #include "startup/loading.h"
+#include "tutorial/tutorial_hub.h"
 
 #include <iostream>
 
@@ -203,6 +204,7 @@ void registerGame(eng::World& world) {
     tt::registerRewards(world);
     tt::registerCastlePanel(world);
     tt::registerShop(world);
+    tt::registerTutorial(world);
 }
 
 bool startGame(eng::World& world, backend::Service& service, std::string_view language, std::string& error) {
