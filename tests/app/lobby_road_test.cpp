@@ -14,14 +14,7 @@ void toTheLobby(Road& t) {
     ASSERT_EQ(t.runToNextScene(), 100.f);
     ASSERT_EQ(t.world->activeScene(), "Lobby");
     t.world->step(t.dt);
-    // The first lobby of a new account opens with the guided tutorial (its own road test follows it);
-    // the player comes back later, when the lobby opens as it always does.
-    ASSERT_TRUE(t.world->runUntil([&] { return t.world->find("TutorialBox(Clone)") != nullptr; }, 2, t.dt));
-    t.restart();
-    ASSERT_EQ(t.runToNextScene(), 100.f);
-    ASSERT_EQ(t.world->activeScene(), "Lobby");
-    t.world->step(t.dt);
-    ASSERT_EQ(t.world->find("TutorialBox(Clone)"), nullptr);
+    ASSERT_NO_FATAL_FAILURE(t.comeBackToTheLobby());
 }
 
 TEST_F(Road, TheLobbyShowsTheNewPlayerAndItsFightButtonStartsABattle) {
