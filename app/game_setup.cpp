@@ -35,6 +35,7 @@
 #include "social/social_panel.h"
 #include "startup/loading.h"
 #include "tutorial/rule_book.h"
+#include "tutorial/tutorial_hub.h"
 
 #include <iostream>
 
@@ -206,6 +207,7 @@ void registerGame(eng::World& world) {
     tt::registerCastlePanel(world);
     tt::registerShop(world);
     tt::registerRuleBook(world); // the settings popup offers the rule book once it exists
+    tt::registerTutorial(world);
 }
 
 Relay relayOf(const front::Options& opts) {

@@ -29,6 +29,12 @@ ToyMagazine* findToyMagazine(eng::World& world) {
 
 ToyMagazine& createToyMagazine(eng::World& world) {
     if (!world.templates().has(kToyMagazineTemplate)) registerToyMagazineTemplate(world);
+    // One match record at a time: a record left by an earlier match (a tutorial's above all) must not
+    // be the one the new match finds by name.
+    while (eng::Object* old = world.find(kToyMagazineObject)) {
+        old->setName("ToyMagazine(Spent)");
+        world.destroy(*old);
+    }
     auto* o = world.instantiate(kToyMagazineTemplate);
     return *o->getComponent<ToyMagazine>();
 }

@@ -311,6 +311,7 @@ TEST_F(Road, AnotherAccountOnTheSameDeviceInheritsNothing) {
 TEST_F(Road, ThePasswordChangedInTheLobbyIsTheOneTheNextLoginTakes) {
     start();
     ASSERT_NO_FATAL_FAILURE(customSignUpToTheLobby(*this, "mina01", "Mina"));
+    ASSERT_NO_FATAL_FAILURE(comeBackToTheLobby());
     // What the lobby's settings button does.
     tt::openSettingsPopup(*world, *world->find("LobbyCanvas"));
     const std::string page = "LobbyCanvas/Setting/Board/SettingWindow/";

@@ -14,6 +14,7 @@ void toTheLobby(Road& t) {
     ASSERT_EQ(t.runToNextScene(), 100.f);
     ASSERT_EQ(t.world->activeScene(), "Lobby");
     t.world->step(t.dt);
+    ASSERT_NO_FATAL_FAILURE(t.comeBackToTheLobby());
 }
 
 TEST_F(Road, TheLobbyShowsTheNewPlayerAndItsFightButtonStartsABattle) {

@@ -182,6 +182,17 @@ class Road : public ::testing::Test {
         tap("Canvas/blackOut/SignIn/DtSignEmail/EmailButton");
     }
 
+    // A new account's first lobby opens under the guided tutorial (offered in the account's first run
+    // only). A road that wants the plain lobby quits and starts the game again, as the player would.
+    void comeBackToTheLobby() {
+        ASSERT_TRUE(until([&] { return world->find("TutorialBox(Clone)") != nullptr; }, 2)) << "no tutorial";
+        restart();
+        ASSERT_EQ(runToNextScene(), 100.f);
+        ASSERT_EQ(world->activeScene(), "Lobby");
+        world->step(dt);
+        ASSERT_EQ(world->find("TutorialBox(Clone)"), nullptr);
+    }
+
     // Runs until the bar asks for the next scene; returns the bar's value then (-1: it never did).
     float runToNextScene(float seconds = 30) {
         const int before = startup::lastLoadingExit(*world).count;

@@ -105,6 +105,7 @@ TEST_F(Road, ANewPlayerReachesTheLobbyWithTheChartsImported) {
     // grade words from it.
     EXPECT_EQ(faults->calls(backend::op::kChart), 5);
 
+    ASSERT_NO_FATAL_FAILURE(comeBackToTheLobby());
     // The lobby opens on the battle panel. Its fight button opens the matching screen; with no room
     // service running the computer steps in after the wait, the Zero game plays out and the battle
     // starts with the lobby's deck.

@@ -45,6 +45,7 @@ TEST_F(Road, AnOutageShowsOneWarningAndItsEndReturnsThroughLoadingWithoutASignIn
 
 TEST_F(Road, AResumeLeavesABattleButNotTheLobbyOrLoading) {
     ASSERT_NO_FATAL_FAILURE(toTheLobby(*this));
+    ASSERT_NO_FATAL_FAILURE(comeBackToTheLobby());
     world->notifyPause(true);
     world->notifyPause(false);
     world->runFor(1, dt);

@@ -1,0 +1,123 @@
+// The tutorial's script on its own: the walk through the lobby steps, what each step waits for, and the
+// save rules (the castle level parse, when the end may save, which deck comes back after a crash).
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "records/captions.h"
+#include "tutorial/tutorial_script.h"
+
+namespace {
+
+using namespace tt::tutorial;
+using Input = TutorialScript::Input;
+
+Input inputFor(Wait w) {
+    return w == Wait::Pointer ? Input::PointerTap : w == Wait::Status ? Input::StatusMet : Input::BubbleTap;
+}
+
+TEST(TutorialScript, EveryStepLeadsToAKnownStepAndTheWalkEndsOnce) {
+    std::set<std::string_view> seen;
+    for (const Step& s : lobbySteps()) {
+        EXPECT_TRUE(seen.insert(s.name).second) << "two steps named " << s.name;
+        if (s.wait != Wait::Nothing) EXPECT_NE(findStep(s.next), nullptr) << s.name << " leads nowhere";
+        if (s.wait == Wait::Pointer) EXPECT_FALSE(s.target.empty()) << s.name << " points at nothing";
+    }
+    TutorialScript walk;
+    int taken = 0;
+    while (!walk.over() && taken < 100) {
+        ASSERT_NE(walk.take(inputFor(walk.step().wait)), nullptr) << walk.step().name;
+        ++taken;
+    }
+    EXPECT_TRUE(walk.over());
+    EXPECT_EQ(walk.step().effect, Effect::Finish);
+    EXPECT_EQ(static_cast<std::size_t>(taken), lobbySteps().size() - 1); // every step once, none skipped
+}
+
+TEST(TutorialScript, OnlyTheAwaitedInputMovesOn) {
+    struct Case {
+        std::string_view at;
+        Input in;
+        std::string_view after; // empty: the input is ignored
+    };
+    const Case cases[] = {
+        {"start", Input::BubbleTap, "speach1"}, {"start", Input::PointerTap, {}},
+        {"speach4", Input::BubbleTap, {}},      {"speach4", Input::PointerTap, "speach5"},
+        {"toyPlace", Input::BubbleTap, {}},     {"toyPlace", Input::StatusMet, "speach13"},
+        {"speach12", Input::StatusMet, {}},     {"speach23", Input::PointerTap, "end"},
+        {"end", Input::BubbleTap, {}},          {"end", Input::PointerTap, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.at));
+        TutorialScript walk;
+        while (walk.step().name != c.at)
+            ASSERT_NE(walk.take(inputFor(walk.step().wait)), nullptr);
+        const Step* moved = walk.take(c.in);
+        if (c.after.empty()) {
+            EXPECT_EQ(moved, nullptr);
+            EXPECT_EQ(walk.step().name, c.at);
+        } else {
+            ASSERT_NE(moved, nullptr);
+            EXPECT_EQ(moved->name, c.after);
+        }
+    }
+}
+
+TEST(TutorialScript, TheRefillIsTheOnlyWaitWithTheBackdropOffAndTheFightIsTheTutorialsOwn) {
+    const Step* empty = findStep("speach12");
+    const Step* refill = findStep("toyPlace");
+    const Step* fight = findStep("speach23");
+    ASSERT_TRUE(empty && refill && fight);
+    EXPECT_EQ(empty->effect, Effect::EmptyDeck);
+    EXPECT_EQ(refill->wait, Wait::Status);
+    EXPECT_EQ(refill->effect, Effect::StartRefill);
+    EXPECT_FALSE(refill->bubbleShown);
+    // The fight button's own behaviour (deck checks, the room search) does not run under the pointer.
+    EXPECT_EQ(fight->touch, Touch::Own);
+    EXPECT_EQ(findStep("speach6")->touch, Touch::RosterPop);
+}
+
+TEST(TutorialScript, EveryShownTextHasBothLanguages) {
+    for (const Step& s : lobbySteps()) {
+        if (s.text < 0) continue;
+        const std::string key = textKey(s.text);
+        for (auto lang : {Vaultmere::Language::English, Vaultmere::Language::Korean})
+            EXPECT_FALSE(Vaultmere::caption(key, lang).empty()) << key;
+    }
+}
+
+TEST(TutorialSaveRules, TheCastleLevelParsesSafelyWithAFallback) {
+    struct Case {
+        std::string_view text;
+        int want;
+    };
+    for (const Case& c : {Case{"3", 3}, Case{"", 7}, Case{"abc", 7}, Case{"-2", 7}, Case{"99999999999999", 7},
+                          Case{" 4", 7}, Case{"4x", 7}}) {
+        EXPECT_EQ(castleLevelOr(c.text, 7), c.want) << "'" << c.text << "'";
+    }
+    EXPECT_TRUE(knownRace("GOBLINE"));
+    EXPECT_FALSE(knownRace("GOBLIN"));
+    EXPECT_FALSE(knownRace(""));
+}
+
+TEST(TutorialSaveRules, TheEndSavesOnlyARecordReallyRead) {
+    using S = Vaultmere::LoadStatus;
+    EXPECT_TRUE(mayMarkDone(S::Loaded));
+    for (S s : {S::Missing, S::Empty, S::Damaged, S::Unreadable})
+        EXPECT_FALSE(mayMarkDone(s)) << static_cast<int>(s);
+}
+
+TEST(TutorialSaveRules, AKeptDeckComesBackOnlyOverAHalfRefilledOne) {
+    const DeckNames kept = {"Adam", "Bell", "Cody", "Dory", "Baba", "Dino", "Ryan", "Grace"};
+    DeckNames half = kept;
+    half[5] = "";
+    DeckNames fresh = {"Adam", "Bell", "Cody", "Dory", "Neal", "Yaro", "Ryan", "Grace"};
+    EXPECT_EQ(deckToRestore(half, kept), kept);
+    EXPECT_EQ(deckToRestore(DeckNames{}, kept), kept);
+    // A whole new deck is the player's choice; nothing kept, or a partial keep, restores nothing.
+    EXPECT_EQ(deckToRestore(fresh, kept), std::nullopt);
+    EXPECT_EQ(deckToRestore(half, DeckNames{}), std::nullopt);
+    EXPECT_EQ(deckToRestore(half, half), std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,423 @@
+#include "tutorial/tutorial_hub.h"
+
+#include "cards/roster_card.h"
+#include "cards/toy_popups.h"
+#include "engine/audio.h"
+#include "lobby/lobby_scene.h"
+#include "records/captions.h"
+#include "records/dont_destory.h"
+#include "records/game_data.h"
+#include "records/saver.h"
+#include "records/sound.h"
+
+#include "startup/screen_kit.h"
+#include <filesystem>
+
+namespace tt {
+
+namespace {
+
+using tutorial::Backdrop;
+using tutorial::Effect;
+using tutorial::Step;
+using tutorial::Touch;
+using tutorial::Wait;
+using Input = tutorial::TutorialScript::Input;
+
+namespace kit = startup::kit;
+
+constexpr const char* kLobbyCanvas = "LobbyCanvas";
+constexpr const char* kRosterContent =
+    "LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyScroll/All/Scroll View/Viewport/Content";
+constexpr const char* kDeckBox = "LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyBox";
+constexpr const char* kNavButtons[] = {"ToyBtn", "CastleBtn", "BattleBtn", "ShopBtn", "SocialBtn"};
+constexpr const char* kHeaderButtons[] = {"Quest/Quest", "moneyBar/plus", "TimeChip/plus"};
+constexpr const char* kCellNames[] = {"firstSlot", "secondSlot", "thirdSlot",   "fourthSlot",
+                                      "fifthSlot", "sixthSlot",  "seventhSlot", "eighthSlot"};
+constexpr const char* kAbilityNames[] = {"FirstAbility", "SecondAbility", "ThirdAbility",   "FourthAbility",
+                                         "FifthAbility", "SixthAbility",  "SeventhAbility", "EighthAbility"};
+
+// Layout of the box, in canvas units (the lobby's 1080 x 1920 canvas).
+const eng::Vec2 kBubbleSize{960, 300};
+const eng::Vec2 kBubbleAt{0, -620};
+const eng::Vec2 kPointerSize{150, 150};
+const eng::Color kBackdropColor = eng::Color::rgb8(10, 10, 16);
+const eng::Color kBubbleColor = eng::Color::rgb8(255, 248, 226);
+
+eng::Object* findNamed(eng::Object& root, std::string_view name) {
+    for (int i = 0; i < root.childCount(); ++i) {
+        eng::Object* c = root.child(i);
+        if (!c || c->destroyed()) continue;
+        if (c->name() == name) return c;
+        if (eng::Object* deeper = findNamed(*c, name)) return deeper;
+    }
+    return nullptr;
+}
+
+std::array<std::string*, 8> slotNames(LobbySv& l) {
+    return {&l.sendFirstSlot, &l.sendSecondSlot, &l.sendThirdSlot,   &l.sendFourthSlot,
+            &l.sendFifthSlot, &l.sendSixthSlot,  &l.sendSeventhSlot, &l.sendEighthSlot};
+}
+
+std::array<std::string*, 8> slotNames(Vaultmere::GameSd& g) {
+    return {&g.firstSlot, &g.secondSlot, &g.thirdSlot,   &g.fourthSlot,
+            &g.fifthSlot, &g.sixthSlot,  &g.seventhSlot, &g.eighthSlot};
+}
+
+tutorial::DeckNames namesOf(Vaultmere::GameSd& g) {
+    tutorial::DeckNames n;
+    auto p = slotNames(g);
+    for (std::size_t i = 0; i < n.size(); ++i)
+        n[i] = *p[i];
+    return n;
+}
+
+void setSlot(LobbySv& l, int i, const std::string& name) {
+    switch (i) {
+    case 0:
+        l.firstSlot(name);
+        break;
+    case 1:
+        l.secondSlot(name);
+        break;
+    case 2:
+        l.thirdSlot(name);
+        break;
+    case 3:
+        l.fourthSlot(name);
+        break;
+    case 4:
+        l.fifthSlot(name);
+        break;
+    case 5:
+        l.sixthSlot(name);
+        break;
+    case 6:
+        l.seventhSlot(name);
+        break;
+    default:
+        l.eighthSlot(name);
+        break;
+    }
+}
+
+// Keeps (or, with an empty deck, forgets) the deck the player is refilling.
+bool keepDeck(eng::World& w, const tutorial::DeckNames& names) {
+    Vaultmere::GameSd kept;
+    auto p = slotNames(kept);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        *p[i] = names[i];
+    auto& s = Vaultmere::Saver::of(w);
+    s.InitializeDefault();
+    return s.Save(kept, kTutorialDeckId);
+}
+
+void buildBox(eng::World& w, eng::Object& root) {
+    root.addComponent<Vaultmere::DontDestory>();
+    eng::Object& hubObj = w.createObject(kTutorialHubName, &root);
+    hubObj.addComponent<eng::RectTransform>().stretch();
+    auto& backdrop = hubObj.addComponent<eng::Image>();
+    backdrop.color = kBackdropColor;
+    backdrop.color.a = kBackdropShownAlpha;
+    auto& hub = hubObj.addComponent<TutorialHub>();
+
+    eng::Object& bubble = kit::button(hubObj, "Bubble", tutorial::textKey(0), kBubbleSize, kBubbleAt,
+                                      kBubbleColor, hubObj, "bubbleTapped");
+    if (auto* t = bubble.findChild("Label")) {
+        t->setName("Text");
+        if (auto* text = t->getComponent<eng::Text>()) text->fontSize = 38;
+    }
+    hub.Bubble = eng::ObjectRef(&bubble);
+    eng::Object& pointer =
+        kit::panel(hubObj, "Pointer", kPointerSize, {0, 0}, eng::Color::white(), "Tutorial/Pointer");
+    pointer.addComponent<eng::Button>().onClick->add(eng::ObjectRef(&hubObj), "pointerTapped");
+    pointer.setActive(false);
+    hub.Pointer = eng::ObjectRef(&pointer);
+}
+
+} // namespace
+
+// ---- start and the steps -------------------------------------------------------------------------------
+
+void TutorialHub::started() {
+    eng::World& w = world();
+    // One tutorial at a time: a second box (a double start) removes itself at once.
+    for (TutorialHub* other : w.findComponents<TutorialHub>(true))
+        if (other != this && !other->destroying()) {
+            if (eng::Object* box = object().parent()) w.destroy(*box);
+            return;
+        }
+    if (eng::Object* canvas = w.find(kLobbyCanvas)) {
+        object().setParent(canvas, false);
+        if (auto* rt = object().getComponent<eng::RectTransform>()) rt->stretch();
+        object().transform().localScale = {1, 1, 1};
+        object().setAsLastSibling();
+    }
+    LobbySv = eng::Ref<tt::LobbySv>(findLobbySv(w));
+    // A race outside the four words would leave the castle steps without a castle popup.
+    if (tt::LobbySv* l = LobbySv.get(); l && !tutorial::knownRace(l->sendGround)) {
+        l->ground("HUMAN");
+        l->castle(std::to_string(l->sendHumanLv));
+    }
+    enter(script_.step());
+}
+
+void TutorialHub::bubbleTapped() {
+    if (const Step* s = script_.take(Input::BubbleTap)) enter(*s);
+}
+
+void TutorialHub::pointerTapped() {
+    const Step& now = script_.step();
+    if (now.wait != Wait::Pointer) return;
+    if (eng::Object* target = pointerPosit.get(); target && !target->destroyed()) {
+        if (now.touch == Touch::Shares) {
+            // The target's own click, as the player would have made it; the target's event is only read.
+            if (auto* b = target->getComponent<eng::Button>(); b && b->onClick && b->interactable) {
+                std::shared_ptr<eng::Event> click = b->onClick;
+                click->invoke();
+            }
+        } else if (now.touch == Touch::RosterPop) {
+            if (auto* card = target->getComponent<CharacterStatus>()) {
+                openWindow = target->name();
+                card->show();
+            }
+        }
+    }
+    if (const Step* s = script_.take(Input::PointerTap)) enter(*s);
+}
+
+void TutorialHub::enter(const Step& s) {
+    if (s.name != "start" && s.wait != Wait::Nothing) ButtonSfx();
+    eng::Object* bubble = Bubble.get();
+    if (bubble) {
+        if (s.text >= 0)
+            if (eng::Object* t = bubble->findChild("Text"))
+                Vaultmere::captionKey(*t, tutorial::textKey(s.text));
+        bubble->setActive(s.bubbleShown);
+        if (auto* b = bubble->getComponent<eng::Button>()) b->interactable = s.wait == Wait::Bubble;
+    }
+    eng::Object* pointer = Pointer.get();
+    pointerPosit = {};
+    if (pointer) pointer->setActive(false);
+    if (s.wait == Wait::Pointer && pointer) {
+        eng::Object* target = targetOf(s.target);
+        if (!target) {
+            // A target this lobby does not have: the pointer lies on the bubble, so the road goes on.
+            world().log().warning("tutorial: nothing to point at for " + std::string(s.name));
+            target = bubble;
+        }
+        if (target) {
+            pointerPosit = eng::ObjectRef(target);
+            pointer->setActive(true);
+            pointer->setAsLastSibling();
+            pointAt(*target);
+        }
+    }
+    if (s.backdrop == Backdrop::Hide) backStatue = "hide";
+    if (s.backdrop == Backdrop::Show) backStatue = "show";
+    effect(s.effect);
+}
+
+eng::Object* TutorialHub::targetOf(std::string_view target) {
+    eng::World& w = world();
+    if (target == tutorial::kSecondRosterCard) {
+        eng::Object* content = w.find(kRosterContent);
+        return content ? content->child(1) : nullptr;
+    }
+    if (target == tutorial::kToyPopupMoveTab || target == tutorial::kToyPopupAttackTab) {
+        auto popups = w.findComponents<notiCharacter>();
+        if (popups.empty()) return nullptr;
+        const auto tab = target.substr(target.find('/') + 1);
+        return findNamed(popups.back()->object(), tab);
+    }
+    return w.find(target);
+}
+
+void TutorialHub::pointAt(eng::Object& target) {
+    auto* rt = Pointer.get() ? Pointer.get()->getComponent<eng::RectTransform>() : nullptr;
+    if (!rt) return;
+    // The canvas may be scaled and its y may run either way: measure one step of each axis.
+    rt->anchoredPosition = {0, 0};
+    const eng::Vec2 at0 = eng::screenRectOf(*Pointer.get()).center();
+    rt->anchoredPosition = {100, 100};
+    const eng::Vec2 at1 = eng::screenRectOf(*Pointer.get()).center();
+    const eng::Vec2 goal = eng::screenRectOf(target).center();
+    const float sx = (at1.x - at0.x) / 100, sy = (at1.y - at0.y) / 100;
+    rt->anchoredPosition = {sx != 0 ? (goal.x - at0.x) / sx : 0, sy != 0 ? (goal.y - at0.y) / sy : 0};
+}
+
+void TutorialHub::effect(Effect e) {
+    eng::World& w = world();
+    switch (e) {
+    case Effect::None:
+        break;
+    case Effect::ScrollRosterTop:
+        if (eng::Object* content = w.find(kRosterContent))
+            if (auto* rt = content->getComponent<eng::RectTransform>()) rt->anchoredPosition.y = 0;
+        break;
+    case Effect::DrawnLast:
+        object().setAsLastSibling();
+        break;
+    case Effect::EmptyDeck:
+        emptyDeck();
+        for (notiCharacter* popup : w.findComponents<notiCharacter>())
+            popup->Out();
+        break;
+    case Effect::StartRefill:
+        setNavTouchable(false, true);
+        setBackdrop(false);
+        status = "toyPlace";
+        break;
+    case Effect::UnlockNav:
+        setNavTouchable(true, false);
+        break;
+    case Effect::CloseToyPopup:
+        for (notiCharacter* popup : w.findComponents<notiCharacter>())
+            popup->Out();
+        break;
+    case Effect::CloseCastlePopup:
+        if (eng::Object* canvas = w.find(kLobbyCanvas))
+            for (int i = 0; i < canvas->childCount(); ++i) {
+                eng::Object* c = canvas->child(i);
+                if (!c || c->destroyed() || c->name().find("CastleInfo(Clone)") == std::string::npos)
+                    continue;
+                if (eng::Object* close = findNamed(*c, "Close"))
+                    if (auto* b = close->getComponent<eng::Button>())
+                        std::shared_ptr<eng::Event>(b->onClick)->invoke();
+            }
+        break;
+    case Effect::Finish:
+        EndTutroial();
+        break;
+    }
+}
+
+void TutorialHub::emptyDeck() {
+    tt::LobbySv* l = LobbySv.get();
+    if (!l) return;
+    // The deck is kept aside first: should the game end during the refill, the next lobby puts it back.
+    tutorial::DeckNames names;
+    auto mirror = slotNames(*l);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = *mirror[i];
+    if (!keepDeck(world(), names)) {
+        world().log().error("tutorial: the deck could not be kept aside; it is left as it is");
+        return;
+    }
+    for (int i = 0; i < 8; ++i)
+        setSlot(*l, i, "");
+    if (eng::Object* box = world().find(kDeckBox)) {
+        for (int i = 0; i < 8; ++i) {
+            eng::Object* cell = box->findChild(std::string("Slot/") + kCellNames[i]);
+            if (eng::Object* pic = cell ? cell->child(1) : nullptr) world().destroy(*pic);
+            if (eng::Object* count =
+                    box->findChild(std::string("Ability/") + kAbilityNames[i] + "/countAbility"))
+                if (auto* t = count->getComponent<eng::Text>()) t->text = "0";
+        }
+    }
+}
+
+bool TutorialHub::deckFull() const {
+    tt::LobbySv* l = LobbySv.get();
+    if (!l) return true;
+    for (std::string* n : slotNames(*l))
+        if (n->empty()) return false;
+    return true;
+}
+
+void TutorialHub::setNavTouchable(bool on, bool header) {
+    eng::World& w = world();
+    for (const char* n : kNavButtons)
+        if (eng::Object* o = w.find(std::string("LobbyCanvas/Scaler/NavBar/") + n))
+            if (auto* b = o->getComponent<eng::Button>()) b->interactable = on;
+    if (!header) return;
+    for (const char* n : kHeaderButtons)
+        if (eng::Object* o = w.find(std::string("LobbyCanvas/Scaler/HeaderMain/") + n))
+            if (auto* b = o->getComponent<eng::Button>()) b->interactable = on;
+}
+
+void TutorialHub::setBackdrop(bool on) {
+    if (auto* img = object().getComponent<eng::Image>()) img->setEnabled(on);
+}
+
+bool TutorialHub::backdropOn() const {
+    auto* img = object().getComponent<eng::Image>();
+    return img && img->isEnabled();
+}
+
+void TutorialHub::update() {
+    if (status == "toyPlace" && deckFull()) {
+        setBackdrop(true);
+        status.clear();
+        keepDeck(world(), {}); // the new deck is whole: nothing to put back any more
+        if (const Step* s = script_.take(Input::StatusMet)) enter(*s);
+    }
+    if (backStatue == "hide") ChangeAlpha(0);
+    if (backStatue == "show") ChangeAlpha(kBackdropShownAlpha);
+}
+
+void TutorialHub::ChangeAlpha(float alpha) {
+    if (auto* img = object().getComponent<eng::Image>()) img->color.a = alpha;
+}
+
+void TutorialHub::ButtonSfx() {
+    const Vaultmere::Sound* s = Vaultmere::findSound(world());
+    if (!s || s->sfx == 0) return;
+    auto* source = object().getComponent<eng::AudioSource>();
+    if (!source) source = &object().addComponent<eng::AudioSource>("Sound/Lobby/Button", false);
+    source->play();
+}
+
+void TutorialHub::EndTutroial() {
+    eng::World& w = world();
+    bool saved = false;
+    if (Vaultmere::hasGameDataOwner(w)) {
+        // The lobby holds the record it read: the flag goes through it, so nothing it keeps is lost.
+        saved = Vaultmere::editGameData(w, [](Vaultmere::GameSd& g) { g.Tutorial = true; });
+    } else {
+        auto& s = Vaultmere::Saver::of(w);
+        s.InitializeDefault();
+        auto read = s.LoadChecked<Vaultmere::GameSd>(fileName);
+        if (tutorial::mayMarkDone(read.status)) {
+            read.record.Tutorial = true;
+            saved = s.Save(read.record, fileName);
+        }
+    }
+    if (!saved)
+        w.log().error("tutorial: the finished tutorial could not be recorded; the record is left as it was");
+    if (tt::LobbySv* l = LobbySv.get(); l && saved) l->Tutorial = true;
+    // A tutorial's match record never outlives the tutorial.
+    if (eng::Object* rec = w.find("ToyMagazine(Clone)")) w.destroy(*rec);
+    if (eng::Object* box = w.find(kTutorialObject)) w.destroy(*box);
+    if (object().parent() && object().parent()->name() != kTutorialObject) w.destroy(object());
+}
+
+// ---- registration and the lobby's check ------------------------------------------------------------------
+
+bool restoreTutorialDeck(eng::World& w) {
+    auto& s = Vaultmere::Saver::of(w);
+    s.InitializeDefault();
+    if (!std::filesystem::exists(s.GetFilePath(kTutorialDeckId, Vaultmere::PathType::PersistentDataPath)))
+        return false;
+    auto kept = s.LoadChecked<Vaultmere::GameSd>(kTutorialDeckId);
+    if (kept.status != Vaultmere::LoadStatus::Loaded) return false;
+    auto game = s.LoadChecked<Vaultmere::GameSd>("gameData");
+    if (game.status != Vaultmere::LoadStatus::Loaded) return false;
+    auto names = tutorial::deckToRestore(namesOf(game.record), namesOf(kept.record));
+    if (!names) return false;
+    auto p = slotNames(game.record);
+    for (std::size_t i = 0; i < names->size(); ++i)
+        *p[i] = (*names)[i];
+    if (!s.Save(game.record, "gameData")) return false;
+    keepDeck(w, {});
+    w.log().info("tutorial: the deck kept during an unfinished refill was put back");
+    return true;
+}
+
+void registerTutorial(eng::World& world) {
+    world.templates().add(kTutorialTemplate, buildBox);
+    // Before the lobby reads the record: a deck a crash left half refilled is put back.
+    addLobbyContent(world, kLobbySceneContent, [](eng::World& w, eng::Object&) { restoreTutorialDeck(w); });
+}
+
+} // namespace tt

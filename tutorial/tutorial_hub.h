@@ -1,0 +1,75 @@
+// The guided first-run tutorial on screen: the box "TutorialBox(Clone)" (kept across scene loads) with
+// the hub "TutorialMain" (`TutorialHub`): a full-screen backdrop that takes every touch on the screens
+// beneath it, the speech bubble "Bubble" and the pointer "Pointer" that lies over the control the
+// player must use. The steps come from tutorial_script.h.
+//
+// The pointer never adds anything to its target's click: touching it runs the target's own click (or,
+// on a roster card, opens its popup) and then the next step, so the lobby's buttons keep exactly the
+// handlers they had.
+//
+// The deck the player is asked to rebuild is kept aside under the save id "tutorialDeck" before the
+// deck editor is emptied; should the game end before the refill is done, the next lobby puts the kept
+// deck back (restoreTutorialDeck), so no crash leaves the player with a broken deck.
+//
+//   tt::registerTutorial(world);   // the template the lobby entry and the settings popup create
+#pragma once
+
+#include <string>
+
+#include "engine/ui.h"
+#include "engine/world.h"
+#include "lobby/lobby_sv.h"
+#include "tutorial/tutorial_script.h"
+
+namespace tt {
+
+inline constexpr const char* kTutorialHubName = "TutorialMain";
+inline constexpr const char* kTutorialDeckId = "tutorialDeck";
+// The backdrop's alpha while it is shown ("show") and while it lets the screen through ("hide").
+inline constexpr float kBackdropShownAlpha = 0.6f;
+
+class TutorialHub : public eng::Component {
+  public:
+    eng::ObjectRef Bubble, Pointer, pointerPosit;
+    eng::Ref<tt::LobbySv> LobbySv;
+    std::string fileName = "gameData";
+    std::string status;     // the game event watched each frame ("toyPlace"), empty for none
+    std::string backStatue; // "hide", "show" or empty
+    std::string openWindow; // the toy popup opened by the roster step
+
+    void started() override;
+    void update() override;
+
+    void bubbleTapped();
+    void pointerTapped();
+    void ButtonSfx();
+    void ChangeAlpha(float alpha);
+    // Records the tutorial as done (when the record could be read) and removes the box.
+    void EndTutroial();
+
+    const tutorial::TutorialScript& script() const { return script_; }
+    bool backdropOn() const;
+
+    TT_OPS(TutorialHub, eng::Component, TT_OP(bubbleTapped), TT_OP(pointerTapped), TT_OP(ButtonSfx),
+           TT_OP(EndTutroial))
+
+  private:
+    void enter(const tutorial::Step& s);
+    void effect(tutorial::Effect e);
+    eng::Object* targetOf(std::string_view target);
+    void pointAt(eng::Object& target);
+    void setBackdrop(bool on);
+    void setNavTouchable(bool on, bool header);
+    void emptyDeck();
+    bool deckFull() const;
+
+    tutorial::TutorialScript script_;
+};
+
+// Registers "Load/Tutorial/TutorialBox" and the lobby's start-up check that puts back a deck a crash
+// left half refilled.
+void registerTutorial(eng::World& world);
+// Puts the kept deck back when the saved one has an empty slot; true when it did.
+bool restoreTutorialDeck(eng::World& world);
+
+} // namespace tt

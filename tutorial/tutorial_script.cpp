@@ -1,0 +1,100 @@
+#include "tutorial/tutorial_script.h"
+
+#include <algorithm>
+
+#include "match/match_rules.h"
+
+namespace tt::tutorial {
+
+namespace {
+
+const std::vector<Step> kLobby = [] {
+    using W = Wait;
+    using B = Backdrop;
+    using E = Effect;
+    using T = Touch;
+    std::vector<Step> s = {
+        {"start", 0, W::Bubble, {}, T::Shares, B::Keep, E::None, true, "speach1"},
+        {"speach1", 1, W::Bubble, {}, T::Shares, B::Keep, E::None, true, "speach2"},
+        {"speach2", 2, W::Bubble, {}, T::Shares, B::Keep, E::None, true, "speach3"},
+        {"speach3", 3, W::Bubble, {}, T::Shares, B::Keep, E::None, true, "speach4"},
+        {"speach4", 4, W::Pointer, "LobbyCanvas/Scaler/NavBar/ToyBtn", T::Shares, B::Hide, E::ScrollRosterTop,
+         true, "speach5"},
+        {"speach5", 5, W::Bubble, {}, T::Shares, B::Show, E::None, true, "speach6"},
+        {"speach6", 6, W::Pointer, kSecondRosterCard, T::RosterPop, B::Hide, E::None, true, "speach7"},
+        {"speach7", 7, W::Bubble, {}, T::Shares, B::Keep, E::DrawnLast, true, "speach8"},
+        {"speach8", 8, W::Pointer, kToyPopupMoveTab, T::Shares, B::Keep, E::None, true, "speach9"},
+        {"speach9", 9, W::Bubble, {}, T::Shares, B::Keep, E::None, true, "speach10"},
+        {"speach10", 10, W::Pointer, kToyPopupAttackTab, T::Shares, B::Keep, E::None, true, "speach11"},
+        {"speach11", 11, W::Bubble, {}, T::Shares, B::Keep, E::None, true, "speach12"},
+        {"speach12", 12, W::Bubble, {}, T::Shares, B::Keep, E::EmptyDeck, true, "toyPlace"},
+        {"toyPlace", -1, W::Status, {}, T::Shares, B::Keep, E::StartRefill, false, "speach13"},
+        {"speach13", 13, W::Bubble, {}, T::Shares, B::Show, E::None, true, "speach14"},
+        {"speach14", 14, W::Bubble, {}, T::Shares, B::Keep, E::UnlockNav, true, "speach15"},
+        {"speach15", 15, W::Pointer, "LobbyCanvas/Scaler/NavBar/CastleBtn", T::Shares, B::Hide, E::None, true,
+         "speach16"},
+        // The castle panel's info button opens the chosen race's castle popup.
+        {"speach16", 16, W::Pointer, "LobbyCanvas/Scaler/Main/Sub2/Scaler/Info", T::Shares, B::Keep, E::None,
+         true, "speach17"},
+        {"speach17", 17, W::Bubble, {}, T::Shares, B::Keep, E::DrawnLast, true, "speach18"},
+        {"speach18", 18, W::Bubble, {}, T::Shares, B::Keep, E::None, true, "speach19"},
+        {"speach19", 19, W::Bubble, {}, T::Shares, B::Keep, E::None, true, "speach20"},
+        {"speach20", 20, W::Bubble, {}, T::Shares, B::Show, E::CloseCastlePopup, true, "speach21"},
+        {"speach21", 21, W::Pointer, "LobbyCanvas/Scaler/NavBar/BattleBtn", T::Shares, B::Hide, E::None, true,
+         "speach22"},
+        {"speach22", 22, W::Bubble, {}, T::Shares, B::Keep, E::None, true, "speach23"},
+        // The fight button: the lobby's own fight (deck checks, room search) is not wanted here.
+        {"speach23", 23, W::Pointer, "LobbyCanvas/Scaler/Main/Sub3/Scaler/GoFight", T::Own, B::Keep, E::None,
+         true, "end"},
+        {"end", -1, W::Nothing, {}, T::Shares, B::Keep, E::Finish, false, {}},
+    };
+    return s;
+}();
+
+} // namespace
+
+const std::vector<Step>& lobbySteps() {
+    return kLobby;
+}
+
+const Step* findStep(std::string_view name) {
+    auto it = std::find_if(kLobby.begin(), kLobby.end(), [&](const Step& s) { return s.name == name; });
+    return it == kLobby.end() ? nullptr : &*it;
+}
+
+std::string textKey(int n) {
+    return "tutorial.text." + std::to_string(n);
+}
+
+const Step* TutorialScript::take(Input in) {
+    const Wait w = current_->wait;
+    const bool fits = (in == Input::BubbleTap && w == Wait::Bubble) ||
+                      (in == Input::PointerTap && w == Wait::Pointer) ||
+                      (in == Input::StatusMet && w == Wait::Status);
+    if (!fits) return nullptr;
+    const Step* next = findStep(current_->next);
+    if (!next) return nullptr;
+    current_ = next;
+    return current_;
+}
+
+bool knownRace(std::string_view race) {
+    return race == "HUMAN" || race == "ELF" || race == "UNDEAD" || race == "GOBLINE";
+}
+
+int castleLevelOr(std::string_view text, int fallback) {
+    return parseCastleLevel(text).value_or(fallback);
+}
+
+bool mayMarkDone(Vaultmere::LoadStatus status) {
+    return status == Vaultmere::LoadStatus::Loaded;
+}
+
+std::optional<DeckNames> deckToRestore(const DeckNames& saved, const DeckNames& kept) {
+    const auto empty = [](const std::string& n) { return n.empty(); };
+    if (std::any_of(kept.begin(), kept.end(), empty)) return std::nullopt;
+    if (std::none_of(saved.begin(), saved.end(), empty)) return std::nullopt;
+    return kept;
+}
+
+} // namespace tt::tutorial
