@@ -46,6 +46,37 @@ if [ -z "$pg_port" ]; then
   exit 1
 fi
 export TT_TEST_PG="host=127.0.0.1 port=$pg_port user=tt password=$pg_password dbname=postgres"
+# The relay processes share their rooms through Redis: a throwaway one on loopback too, keeping
+# nothing on disk, stopped and removed at the end. No server, no test run: those cases never skip.
+if ! command -v redis-server >/dev/null || ! command -v redis-cli >/dev/null; then
+  echo "test.sh: redis-server is missing (scripts/deps.sh installs it)" >&2
+  exit 1
+fi
+redis_dir=$(mktemp -d "${TMPDIR:-/tmp}/tt_redis.XXXXXX")
+redis_port=""
+stop_redis() {
+  if [ -n "$redis_port" ]; then redis-cli -h 127.0.0.1 -p "$redis_port" shutdown nosave >/dev/null 2>&1 || true; fi
+  if [ -f "$redis_dir/redis.pid" ]; then kill "$(cat "$redis_dir/redis.pid")" 2>/dev/null || true; fi
+  rm -rf "$redis_dir"
+}
+trap 'stop_redis; stop_pg' EXIT
+for _ in 1 2 3 4 5; do
+  port=$((20000 + RANDOM % 40000))
+  redis-server --bind 127.0.0.1 --port "$port" --dir "$redis_dir" --save "" --appendonly no \
+    --daemonize yes --pidfile "$redis_dir/redis.pid" --logfile "$redis_dir/redis.log" >/dev/null 2>&1 || continue
+  for _ in $(seq 50); do
+    if redis-cli -h 127.0.0.1 -p "$port" ping 2>/dev/null | grep -q PONG; then redis_port=$port; break; fi
+    sleep 0.1
+  done
+  [ -n "$redis_port" ] && break
+  [ -f "$redis_dir/redis.pid" ] && kill "$(cat "$redis_dir/redis.pid")" 2>/dev/null || true
+done
+if [ -z "$redis_port" ]; then
+  cat "$redis_dir/redis.log" >&2 || true
+  echo "test.sh: the Redis test server did not start" >&2
+  exit 1
+fi
+export TT_TEST_REDIS="127.0.0.1:$redis_port"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

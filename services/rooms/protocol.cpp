@@ -36,6 +36,7 @@ constexpr KindName kKinds[] = {
     {Kind::Entered, "entered"},
     {Kind::Left, "left"},
     {Kind::RoomChanged, "roomChanged"},
+    {Kind::Redirect, "redirect"},
 };
 
 // Shape errors are thrown inside decode() only and turned into its error text there.
@@ -220,6 +221,12 @@ std::string encode(const Message& m) {
         break;
     case Kind::Join:
         j["r"] = m.text;
+        if (!m.ticket.empty()) j["tk"] = m.ticket;
+        break;
+    case Kind::Redirect:
+        j["r"] = m.text;
+        j["at"] = m.name;
+        j["tk"] = m.ticket;
         break;
     case Kind::SetRoom:
         if (m.setVisible) j["vis"] = m.options.visible;
@@ -318,6 +325,12 @@ std::optional<Message> decode(std::string_view text, std::string& error) {
         }
         case Kind::Join:
             m.text = name(j, "r");
+            m.ticket = name(j, "tk", false, false);
+            break;
+        case Kind::Redirect:
+            m.text = name(j, "r");
+            m.name = name(j, "at");
+            m.ticket = name(j, "tk");
             break;
         case Kind::SetRoom:
             m.setVisible = j.contains("vis");

@@ -4,13 +4,15 @@
 //
 // client -> service   {"k":"hello","v":"1"}  {"k":"lobby"}  {"k":"random","f":{..},"m":0}
 //                     {"k":"create","r":"name","o":{"vis":true,"open":true,"max":2,"p":{..},"lp":[..]}}
-//                     {"k":"join","r":"name"}  {"k":"leave"}  {"k":"room","vis":false,"open":false}
+//                     {"k":"join","r":"name"[,"tk":"ticket"]}  {"k":"leave"}
+//                     {"k":"room","vis":false,"open":false}
 //                     {"k":"call","e":"BattleHub","n":"MovingToy","t":"all","a":["07","Adam",3]}
 //                     {"k":"scene","sc":"Zero"}  {"k":"owner","e":"view","p":2}
 //                     {"k":"anim","e":"view","a":{"Fist":true}}
 // service -> client   welcome, lobby, joined {room, me}, randomFailed/joinFailed/createFailed {c, m},
-//                     entered/left {p, room}, roomChanged {room}, and call/scene/owner/anim stamped with
-//                     the sender's player number "s".
+//                     entered/left {p, room}, roomChanged {room}, redirect {r, at, tk} (the room is on
+//                     another relay process: join it there with the ticket), and call/scene/owner/anim
+//                     stamped with the sender's player number "s".
 
 #include <cstdint>
 #include <optional>
@@ -47,6 +49,7 @@ enum class Kind : std::uint8_t {
     Entered,
     Left,
     RoomChanged,
+    Redirect, // the room is on another process: go there (name = host:port) and join it with the ticket
     // made by a transport, never on the wire: the connection ended (text = reason)
     Closed,
 };
@@ -55,9 +58,10 @@ const char* kindWord(Kind k);
 
 struct Message {
     Kind kind = Kind::Hello;
-    std::string text; // Hello: version; Create/Join: room name; Scene: scene; failures: reason;
-                      // Call/Owner/Anim: endpoint id; Closed: reason
-    std::string name; // Call: call name
+    std::string text;   // Hello: version; Create/Join: room name; Scene: scene; failures: reason;
+                        // Call/Owner/Anim: endpoint id; Closed: reason
+    std::string name;   // Call: call name; Redirect: the process's host:port
+    std::string ticket; // Join (after a redirect) and Redirect: the seat held in the room
     Target target = Target::All;
     Args args;                                         // Call
     std::vector<std::pair<std::string, Value>> params; // Anim

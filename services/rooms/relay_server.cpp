@@ -16,6 +16,7 @@
 #include "services/net/listener.h"
 #include "services/net/ws_session.h"
 #include "services/rooms/protocol.h"
+#include "services/rooms/redis_directory.h"
 #include "services/rooms/room_core.h"
 
 namespace rooms {
@@ -102,6 +103,8 @@ struct RelayServer::Impl {
     RoomCore core{[this](std::span<const ClientId> to, const Message& m) { deliver(to, m); }};
     std::unordered_map<ClientId, std::weak_ptr<Session>> sessions;
     ClientId nextId = 1;
+    std::unique_ptr<RedisDirectory> directory; // shared rooms; its own lock, taken inside `lock` too
+    std::unique_ptr<asio::steady_timer> leaseTimer;
 
     // Messages the rules handed out under `lock`, to encode and send once it is released.
     struct Pending {
@@ -155,6 +158,8 @@ struct RelayServer::Impl {
     void send(std::vector<Pending>& out);                         // called after `lock` is released
     void accept();
     void closeAll();
+    void openDirectory();
+    void renewLeases();
 };
 
 namespace {
@@ -344,6 +349,35 @@ void RelayServer::Impl::accept() {
     accepting->start();
 }
 
+void RelayServer::Impl::openDirectory() {
+    RedisSettings r;
+    if (!parseHostPort(settings.redis, r.host, r.port))
+        throw std::runtime_error("the Redis address \"" + settings.redis + "\" is not host:port");
+    r.prefix = settings.redisPrefix;
+    r.self = settings.publicAddress.empty() ? settings.address + ":" + std::to_string(boundPort.load())
+                                            : settings.publicAddress;
+    r.lease = settings.lease;
+    directory = std::make_unique<RedisDirectory>(r);
+    std::lock_guard g(lock);
+    core.useDirectory(directory.get());
+    say("sharing rooms through Redis at " + settings.redis + " as " + r.self);
+}
+
+// Refreshes the listings of this process's rooms a few times per lease, outside the rules' lock.
+void RelayServer::Impl::renewLeases() {
+    leaseTimer->expires_after(std::max(std::chrono::milliseconds(50), settings.lease / 3));
+    leaseTimer->async_wait([this](beast::error_code ec) {
+        if (ec || stopping) return;
+        std::vector<std::string> names;
+        {
+            std::lock_guard g(lock);
+            names = core.listedRooms();
+        }
+        directory->refresh(names);
+        renewLeases();
+    });
+}
+
 void RelayServer::Impl::closeAll() {
     std::vector<std::shared_ptr<Session>> live;
     {
@@ -365,6 +399,11 @@ RelayServer::~RelayServer() {
 std::uint16_t RelayServer::start() {
     auto& s = impl_->settings;
     impl_->boundPort = netbase::listen(impl_->acceptor, s.address, s.port);
+    if (!s.redis.empty()) {
+        impl_->openDirectory();
+        impl_->leaseTimer = std::make_unique<asio::steady_timer>(*impl_->loops.front());
+        impl_->renewLeases();
+    }
     for (auto& loop : impl_->loops)
         impl_->work.push_back(asio::make_work_guard(*loop));
     impl_->accept();
@@ -385,6 +424,7 @@ void RelayServer::stop() {
     if (!impl_ || impl_->threads.empty()) return;
     if (!impl_->stopping.exchange(true)) {
         asio::post(*impl_->loops.front(), [impl = impl_.get()] {
+            if (impl->leaseTimer) impl->leaseTimer->cancel();
             if (impl->accepting) impl->accepting->stop();
             beast::error_code ignored;
             impl->acceptor.close(ignored);

@@ -43,6 +43,14 @@ struct ServerSettings {
     // Each thread polls instead of sleeping until the network wakes it: far lower latency per relayed
     // call on a busy host, for a whole core per thread. For a host that runs nothing else.
     bool busyPoll = false;
+    // Several relay processes share one room directory in Redis at this host:port (empty: this process's
+    // rooms are its own). Players are sent to `publicAddress` (host:port; default the listen address
+    // and port) for this process's rooms; keys go under `redisPrefix`. A room listing lapses `lease`
+    // after its owner last refreshed it (done every third of it), so a dead process's rooms vanish.
+    std::string redis;
+    std::string redisPrefix = "tt:";
+    std::string publicAddress;
+    std::chrono::milliseconds lease{15000};
 };
 
 using ServerLog = std::function<void(const std::string& line)>;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/world.h"
+#include "services/rooms/room_directory.h"
 #include "services/rooms/room_view.h"
 #include "services/rooms/transport.h"
 
@@ -57,13 +59,17 @@ void RoomClient::resetSession() {
     room_.reset();
     localPlayer_ = 0;
     held_.clear();
+    redirected_.reset();
+    quietLobby_ = false;
 }
 
 void RoomClient::useHub(LocalHub& hub) {
+    network_.reset();
     setTransport(makeHubTransport(hub, world_));
 }
 
 void RoomClient::useNetwork(NetworkSettings settings) {
+    network_ = settings;
     setTransport(makeNetworkTransport(settings));
 }
 
@@ -90,6 +96,7 @@ bool RoomClient::sendToService(Message&& m) {
 void RoomClient::connect(std::string_view gameVersion) {
     if (state_ != State::Idle || offline_) return;
     if (!transport_) useNetwork();
+    version_ = std::string(gameVersion);
     state_ = State::Connecting;
     transport_->open(std::string(gameVersion));
 }
@@ -137,6 +144,7 @@ void RoomClient::joinRandomRoom(const Props& filter, int maxPlayers) {
     m.kind = Kind::JoinRandom;
     m.filter = filter;
     m.code = maxPlayers;
+    randomPending_ = true;
     roomRequest(std::move(m), Kind::RandomFailed);
 }
 
@@ -145,6 +153,7 @@ void RoomClient::createRoom(std::string_view name, const RoomOptions& options) {
     m.kind = Kind::Create;
     m.text = std::string(name);
     m.options = options;
+    randomPending_ = false;
     roomRequest(std::move(m), Kind::CreateFailed);
 }
 
@@ -152,6 +161,7 @@ void RoomClient::joinRoom(std::string_view name) {
     Message m;
     m.kind = Kind::Join;
     m.text = std::string(name);
+    randomPending_ = false;
     roomRequest(std::move(m), Kind::JoinFailed);
 }
 
@@ -330,19 +340,62 @@ void RoomClient::frame() {
     releaseHeld();
 }
 
+// The room is on another relay process: connect there and take the seat held for this player. The
+// game sees no disconnect, only the join (or its failure) it asked for.
+void RoomClient::followRedirect(Message& m) {
+    std::string host;
+    int port = 0;
+    if (!network_ || !parseHostPort(m.name, host, port)) {
+        world_.log().error("room: sent to \"" + m.name.substr(0, kMaxNameLength) +
+                           "\", which is not reachable");
+        const bool random = randomPending_;
+        const std::string why = "the room's server is not reachable";
+        if (random)
+            notify([&](RoomListener& l) { l.onJoinRandomFailed(FailCode::NotFound, why); });
+        else
+            notify([&](RoomListener& l) { l.onJoinRoomFailed(FailCode::NotFound, why); });
+        return;
+    }
+    Redirected next{m.text, m.ticket, randomPending_, inLobby_};
+    NetworkSettings to = *network_;
+    to.host = host;
+    to.port = static_cast<std::uint16_t>(port);
+    useNetwork(to);
+    redirected_ = std::move(next);
+    state_ = State::Connecting;
+    transport_->open(version_);
+}
+
 void RoomClient::handle(Message& m) {
     switch (m.kind) {
+    case Kind::Redirect:
+        if (state_ == State::Connected) followRedirect(m);
+        return;
     case Kind::Welcome:
         if (state_ != State::Connecting) return;
         state_ = State::Connected;
+        if (redirected_) {
+            if (redirected_->lobby) {
+                quietLobby_ = true;
+                joinLobby();
+            }
+            Message join;
+            join.kind = Kind::Join;
+            join.text = redirected_->room;
+            join.ticket = redirected_->ticket;
+            sendToService(std::move(join));
+            return;
+        }
         notify([](RoomListener& l) { l.onConnectedToServer(); });
         if (autoJoinLobby_ && state_ == State::Connected) joinLobby();
         return;
     case Kind::Lobby:
         inLobby_ = true;
+        if (std::exchange(quietLobby_, false)) return;
         notify([](RoomListener& l) { l.onJoinedLobby(); });
         return;
     case Kind::Joined:
+        redirected_.reset();
         room_ = std::move(m.room);
         localPlayer_ = m.player;
         owners_.clear();
@@ -354,6 +407,10 @@ void RoomClient::handle(Message& m) {
         notify([&](RoomListener& l) { l.onJoinRandomFailed(static_cast<FailCode>(m.code), m.text); });
         return;
     case Kind::JoinFailed:
+        if (redirected_ && std::exchange(redirected_, std::nullopt)->random) {
+            notify([&](RoomListener& l) { l.onJoinRandomFailed(FailCode::NoMatch, m.text); });
+            return;
+        }
         notify([&](RoomListener& l) { l.onJoinRoomFailed(static_cast<FailCode>(m.code), m.text); });
         return;
     case Kind::CreateFailed:

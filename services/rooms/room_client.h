@@ -174,8 +174,23 @@ class RoomClient {
     void resetSession();
     void changeRoom(std::optional<bool> visible, std::optional<bool> open);
 
+    void followRedirect(Message& m);
+
     eng::World& world_;
     std::unique_ptr<Transport> transport_;
+    // Where the network transport connects, and the version it says hello with, so that a player sent
+    // to another relay process (the one holding the room) can connect there.
+    std::optional<NetworkSettings> network_;
+    std::string version_;
+    // Sent to another process: the room and the ticket of the seat held there, until joined or refused.
+    struct Redirected {
+        std::string room, ticket;
+        bool random = false; // a random join: its failure is reported as one
+        bool lobby = false;  // was in the lobby: joins it again there, without a second notice
+    };
+    std::optional<Redirected> redirected_;
+    bool quietLobby_ = false;
+    bool randomPending_ = false; // the last room request was a random join
     State state_ = State::Idle;
     bool autoJoinLobby_ = false;
     bool offline_ = false;

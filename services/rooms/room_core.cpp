@@ -12,6 +12,50 @@ constexpr int kRoomSize = 2;
 RoomCore::RoomCore(Deliver deliver) : deliver_(std::move(deliver)) {}
 RoomCore::~RoomCore() = default;
 
+std::vector<std::string> RoomCore::listedRooms() const {
+    std::vector<std::string> out;
+    for (const auto& r : rooms_)
+        if (r->listed) out.push_back(r->state.name);
+    return out;
+}
+
+RoomListing RoomCore::listing(const Room& r) const {
+    RoomListing l;
+    l.name = r.state.name;
+    l.version = r.version;
+    l.maxPlayers = r.state.maxPlayers;
+    l.open = r.state.open;
+    l.visible = r.state.visible;
+    l.members = static_cast<int>(r.members.size());
+    for (const auto& key : r.state.lobbyProps) {
+        auto p = r.state.props.find(key);
+        if (p != r.state.props.end()) l.lobbyProps[key] = p->second;
+    }
+    return l;
+}
+
+// A seat of a room listed in the directory is taken there, so that a player sent here by another
+// process, holding a ticket, and a player here cannot both get the last one.
+bool RoomCore::takeSeat(Room& r, const std::string& ticket) {
+    if (!r.listed || !directory_) return ticket.empty();
+    return ticket.empty() ? directory_->takeSeat(r.state.name) : directory_->redeem(r.state.name, ticket);
+}
+
+// Holds a seat in another process's room and sends the client there; false when there is none.
+bool RoomCore::redirect(ClientId id, const Client& c, const Props& filter, int maxPlayers,
+                        const std::string& named) {
+    if (!directory_) return false;
+    auto seat = directory_->holdSeat(c.version, filter, maxPlayers, named);
+    if (!seat) return false;
+    Message m;
+    m.kind = Kind::Redirect;
+    m.text = std::move(seat->room);
+    m.name = std::move(seat->address);
+    m.ticket = std::move(seat->ticket);
+    tell(id, std::move(m));
+    return true;
+}
+
 void RoomCore::addClient(ClientId id) {
     clients_.try_emplace(id);
 }
@@ -84,6 +128,7 @@ void RoomCore::join(ClientId id, Client& c, Room& r) {
     c.player = r.nextPlayer++;
     r.members.push_back({id, c.player});
     syncState(r);
+    if (r.listed && directory_) directory_->update(listing(r));
     Message joined;
     joined.kind = Kind::Joined;
     joined.player = c.player;
@@ -104,11 +149,13 @@ void RoomCore::leave(ClientId id, Client& c) {
     c.player = 0;
     std::erase_if(r->members, [&](const Member& m) { return m.id == id; });
     if (r->members.empty()) {
+        if (r->listed && directory_) directory_->remove(r->state.name);
         std::erase_if(rooms_, [&](const std::unique_ptr<Room>& p) { return p.get() == r; });
         return;
     }
     std::erase_if(r->owners, [&](const auto& e) { return e.second == who; }); // back to the master
     syncState(*r);
+    if (r->listed && directory_) directory_->update(listing(*r));
     Message left;
     left.kind = Kind::Left;
     left.player = who;
@@ -161,10 +208,11 @@ bool RoomCore::handle(ClientId id, Message&& m) {
     case Kind::JoinRandom: {
         leave(id, c);
         for (auto& r : rooms_)
-            if (matches(*r, c, m.filter, m.code)) {
+            if (matches(*r, c, m.filter, m.code) && takeSeat(*r, {})) {
                 join(id, c, *r);
                 return true;
             }
+        if (redirect(id, c, m.filter, m.code, {})) return true;
         fail(id, Kind::RandomFailed, FailCode::NoMatch, "no open room matches");
         return true;
     }
@@ -177,7 +225,7 @@ bool RoomCore::handle(ClientId id, Message&& m) {
         };
         if (name.empty()) {
             do
-                name = "room-" + std::to_string(++roomSerial_);
+                name = directory_ ? directory_->uniqueName() : "room-" + std::to_string(++roomSerial_);
             while (taken(name));
         } else if (taken(name)) {
             fail(id, Kind::CreateFailed, FailCode::NameTaken, "a room of that name exists");
@@ -192,6 +240,16 @@ bool RoomCore::handle(ClientId id, Message&& m) {
         r->state.props = std::move(m.options.props);
         r->state.lobbyProps = std::move(m.options.lobbyProps);
         r->version = c.version;
+        if (directory_) {
+            auto l = listing(*r);
+            l.members = 1;
+            auto listed = directory_->publish(l);
+            if (listed == RoomDirectory::Publish::Taken) {
+                fail(id, Kind::CreateFailed, FailCode::NameTaken, "a room of that name exists");
+                return true;
+            }
+            r->listed = listed == RoomDirectory::Publish::Listed;
+        }
         rooms_.push_back(std::move(r));
         join(id, c, *rooms_.back());
         return true;
@@ -201,11 +259,13 @@ bool RoomCore::handle(ClientId id, Message&& m) {
         auto r = std::find_if(rooms_.begin(), rooms_.end(), [&](const std::unique_ptr<Room>& p) {
             return p->state.name == m.text && p->version == c.version;
         });
-        if (r == rooms_.end())
-            fail(id, Kind::JoinFailed, FailCode::NotFound, "no such room");
-        else if (!(*r)->state.open)
+        if (r == rooms_.end()) {
+            // Elsewhere, perhaps; a ticket is only good for the room of the process that issued it.
+            if (!m.ticket.empty() || !redirect(id, c, {}, 0, m.text))
+                fail(id, Kind::JoinFailed, FailCode::NotFound, "no such room");
+        } else if (!(*r)->state.open)
             fail(id, Kind::JoinFailed, FailCode::Refused, "the room is closed");
-        else if (static_cast<int>((*r)->members.size()) >= (*r)->state.maxPlayers)
+        else if (static_cast<int>((*r)->members.size()) >= (*r)->state.maxPlayers || !takeSeat(**r, m.ticket))
             fail(id, Kind::JoinFailed, FailCode::RoomFull, "the room is full");
         else
             join(id, c, **r);
@@ -223,6 +283,7 @@ bool RoomCore::handle(ClientId id, Message&& m) {
         if (!c.room || c.player != c.room->state.master) return true;
         if (m.setVisible) c.room->state.visible = m.options.visible;
         if (m.setOpen) c.room->state.open = m.options.open;
+        if (c.room->listed && directory_) directory_->update(listing(*c.room));
         Message ch;
         ch.kind = Kind::RoomChanged;
         ch.room = c.room->state;

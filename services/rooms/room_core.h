@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "services/rooms/protocol.h"
+#include "services/rooms/room_directory.h"
 
 namespace rooms {
 
@@ -35,6 +36,12 @@ class RoomCore {
     // gives it (the master owns the endpoints nobody was given) to a player in the room: anything else
     // is dropped, not relayed.
     bool handle(ClientId id, Message&& m);
+
+    // Shares the rooms with other processes through `directory` (it must outlive the core). Without
+    // one, rooms are this process's alone.
+    void useDirectory(RoomDirectory* directory) { directory_ = directory; }
+    // The rooms this core holds that the directory lists (to keep their listings alive).
+    std::vector<std::string> listedRooms() const;
 
     std::size_t roomCount() const { return rooms_.size(); }
     std::size_t clientCount() const { return clients_.size(); }
@@ -61,6 +68,7 @@ class RoomCore {
         std::vector<Member> members;
         int nextPlayer = 1;
         std::unordered_map<std::string, int> owners; // endpoint id -> the player given it last
+        bool listed = false;                         // in the shared directory
     };
 
     void fail(ClientId id, Kind kind, FailCode code, std::string text);
@@ -73,8 +81,13 @@ class RoomCore {
     void syncState(Room& r);
     bool present(const Room& r, int player) const;
     bool mayGive(const Room& r, int sender, const std::string& endpoint, int to) const;
+    RoomListing listing(const Room& r) const;
+    bool takeSeat(Room& r, const std::string& ticket);
+    bool redirect(ClientId id, const Client& c, const Props& filter, int maxPlayers,
+                  const std::string& named);
 
     Deliver deliver_;
+    RoomDirectory* directory_ = nullptr;
     std::unordered_map<ClientId, Client> clients_;
     std::vector<std::unique_ptr<Room>> rooms_; // creation order: random joins take the oldest match
     std::uint64_t roomSerial_ = 0;

@@ -2,6 +2,7 @@
 // Small helpers for the room-service tests: a player (a World with its room client and a recorder of
 // the client's notices) and a board endpoint whose handlers record what they received.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,15 @@ struct Player {
         return o ? o->getComponent<rooms::RoomView>() : nullptr;
     }
     void step() { world->step(); }
+    // Connects to a relay at this loopback port with the lobby and scene sync on and the board scene
+    // ready to load.
+    void connectTo(std::uint16_t port, float timeoutSeconds) {
+        rc.useNetwork({"127.0.0.1", port, timeoutSeconds});
+        rc.setAutoJoinLobby(true);
+        rc.setAutoSyncScene(true);
+        addBoardScene(*world, "battle");
+        rc.connect("1");
+    }
 };
 
 } // namespace roomtest

@@ -62,11 +62,7 @@ class NetworkRooms : public ::testing::Test {
     Player& add() {
         players.push_back(std::make_unique<Player>());
         Player& p = *players.back();
-        p.rc.useNetwork({"127.0.0.1", port, 2.0f});
-        p.rc.setAutoJoinLobby(true);
-        p.rc.setAutoSyncScene(true);
-        roomtest::addBoardScene(*p.world, "battle");
-        p.rc.connect("1");
+        p.connectTo(port, 2.0f);
         EXPECT_TRUE(until([&] { return p.rc.inLobby(); }));
         return p;
     }

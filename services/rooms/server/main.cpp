@@ -3,7 +3,8 @@
 // It listens on loopback unless --address says otherwise. --rate/--burst/--cap 0 turn the per-client
 // limits off. --busy-poll keeps each thread polling (lower latency, a whole core per thread). Its log
 // goes to --folder's logs/ (and to stdout; errors to stderr). Prints "listening on <address>:<port>"
-// once ready; stops on SIGINT or SIGTERM. See --help.
+// once ready; stops on SIGINT or SIGTERM. With --redis HOST:PORT several of these share one room
+// directory, and a player is sent to the process that holds the room it joins. See --help.
 
 #include <chrono>
 #include <csignal>
@@ -51,6 +52,22 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 64));
     app.add_flag("--busy-poll", s.busyPoll,
                  "poll instead of sleeping: lower latency, a whole core per thread");
+    app.add_option("--redis", s.redis,
+                   "share rooms with the other relay processes through Redis at this host:port")
+        ->type_name("HOST:PORT")
+        ->check(eng::cli::nonEmpty("an address"));
+    app.add_option("--redis-prefix", s.redisPrefix, "prefix of the shared room keys (default tt:)")
+        ->type_name("TEXT")
+        ->check(eng::cli::nonEmpty("a prefix"));
+    app.add_option("--public", s.publicAddress,
+                   "host:port players reach this process at (default the listen address and port)")
+        ->type_name("HOST:PORT")
+        ->check(eng::cli::nonEmpty("an address"));
+    long leaseMs = s.lease.count();
+    app.add_option("--lease-ms", leaseMs,
+                   "a shared room lapses this long after its process last refreshed it (default 15000)")
+        ->type_name("N")
+        ->check(CLI::Range(300L, 3600L * 1000));
     app.add_option("--folder", folder,
                    "folder of the server's files (its logs/); created when missing "
                    "(default ./rooms)")
@@ -59,6 +76,7 @@ int main(int argc, char** argv) {
     eng::cli::addLogOptions(app, logOptions, "FOLDER/logs/toytactics-rooms.log");
     if (auto code = eng::cli::parse(app, argc, argv, std::cout, std::cerr)) return *code;
     s.idleTimeout = std::chrono::milliseconds(idleMs);
+    s.lease = std::chrono::milliseconds(leaseMs);
 
     eng::LogSinkSettings ls;
     ls.level = logOptions.level;
