@@ -210,6 +210,13 @@ void PgDb::lockName(std::string_view name) {
     st.run();
 }
 
+// A session setting (not SET LOCAL), so it outlasts the transaction it is set in; a connection opened
+// again starts with the wait set last.
+void PgDb::setLockWait(int ms) {
+    lockTimeoutMs_ = ms;
+    exec("SET lock_timeout = " + std::to_string(ms));
+}
+
 std::vector<std::string> PgDb::columnsOf(const std::string& table) {
     std::vector<std::string> out;
     auto st =

@@ -103,6 +103,9 @@ class Connection {
     // An exclusive lock on a name, held until the transaction ends, among every connection to the
     // database: for work that rows cannot lock (schema set-up, the order of chat events).
     virtual void lockName(std::string_view name) = 0;
+    // How long a statement (and, on SQLite, a BEGIN) waits for another connection's lock before it
+    // answers Busy, from now on. Set outside a transaction.
+    virtual void setLockWait(int ms) = 0;
 
     // The columns a table has now (empty when it does not exist).
     virtual std::vector<std::string> columnsOf(const std::string& table) = 0;

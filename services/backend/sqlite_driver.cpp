@@ -94,6 +94,10 @@ SqliteDb::~SqliteDb() {
     sqlite3_close_v2(db_);
 }
 
+void SqliteDb::setLockWait(int ms) {
+    sqlite3_busy_timeout(db_, ms);
+}
+
 void SqliteDb::exec(const std::string& sqlText) {
     char* err = nullptr;
     if (const int rc = sqlite3_exec(db_, sqlText.c_str(), nullptr, nullptr, &err); rc != SQLITE_OK) {

@@ -39,6 +39,7 @@ class SqliteDb : public Connection {
     void rollback() override { prepare("ROLLBACK").run(); }
     // A write transaction holds the whole database already.
     void lockName(std::string_view) override {}
+    void setLockWait(int ms) override;
     std::vector<std::string> columnsOf(const std::string& table) override;
     std::string idColumn(bool neverReused) const override {
         return neverReused ? "INTEGER PRIMARY KEY AUTOINCREMENT" : "INTEGER PRIMARY KEY";

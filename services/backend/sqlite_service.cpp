@@ -115,8 +115,8 @@ Json typedRow(const Json& plain, const std::vector<std::string>& skip = {}) {
 }
 
 std::unique_ptr<sql::Connection> openStore(const SqliteOptions& o, const fs::path& file) {
-    if (!o.postgres.empty()) return std::make_unique<sql::PgDb>(o.postgres, o.busyTimeoutMs);
-    return std::make_unique<sql::SqliteDb>(file, o.busyTimeoutMs);
+    if (!o.postgres.empty()) return std::make_unique<sql::PgDb>(o.postgres, o.startupLockWaitMs);
+    return std::make_unique<sql::SqliteDb>(file, o.startupLockWaitMs);
 }
 
 } // namespace
@@ -202,7 +202,9 @@ SqliteService::Impl::Impl(SqliteOptions o)
     if (opt.pwhashOps == 0) opt.pwhashOps = crypto_pwhash_OPSLIMIT_INTERACTIVE;
     if (opt.pwhashMem == 0) opt.pwhashMem = crypto_pwhash_MEMLIMIT_INTERACTIVE;
     // Servers starting side by side on one database: each builds and upgrades the tables, and seeds,
-    // in a write transaction of its own, so the second finds the first's work done.
+    // in a write transaction of its own under the "schema" lock, so the next finds the first's work
+    // done. They take turns, so until it is up a server waits for locks as long as the others'
+    // start-up takes (the connection opens with that wait), not the short wait of a call.
     {
         sql::Transaction tx(db);
         db.lockName("schema");
@@ -219,6 +221,7 @@ SqliteService::Impl::Impl(SqliteOptions o)
         throw std::runtime_error(std::string("backend seed: a file has an entry of the wrong shape: ") +
                                  e.what());
     }
+    db.setLockWait(opt.busyTimeoutMs);
 }
 
 std::int64_t SqliteService::Impl::nowMs() const {

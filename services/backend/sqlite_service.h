@@ -39,6 +39,11 @@ struct SqliteOptions {
     std::chrono::milliseconds credentialWindow{60000};
     // How long a call waits for another process's lock on the database before answering "503".
     int busyTimeoutMs = 5000;
+    // How long start-up (building and upgrading the tables, seeding) waits for the lock on them. The
+    // servers starting on one store take turns at it, each for as long as its start-up needs, which on
+    // a loaded machine is far past a call's wait; still bounded, so a store held by a stuck process
+    // stops the start with an error instead of hanging it.
+    int startupLockWaitMs = 5 * 60 * 1000;
     // Chat lines (public and whispers) one player may send in 10 s. 0 = no limit.
     int chatLinesPerWindow = 5;
     // This server's name among the servers sharing the database: on start it clears the chat

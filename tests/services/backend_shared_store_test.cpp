@@ -435,6 +435,41 @@ TEST_P(SharedStoreTest, ServersStartingTogetherOnANewStoreAllComeUp) {
     servers.clear();
 }
 
+// A server starting while another server's start-up holds the tables (on a loaded machine, for far
+// longer than a call may wait for a lock) waits its turn and comes up; once up, its calls are back to
+// the short wait and answer "503" for a row held past it.
+TEST_P(SharedStoreTest, StartUpWaitsItsTurnPastACallsWait) {
+    RawPlayer p = rawPlayer("lena");
+    backend::SqliteOptions o = options();
+    o.serverName = "late";
+    o.busyTimeoutMs = 100;
+    std::unique_ptr<backend::SqliteService> late;
+    auto holder = otherConnection();
+    {
+        backend::sql::Transaction startingElsewhere(*holder);
+        holder->lockName("schema");
+        std::thread starting([&] {
+            try {
+                late = std::make_unique<backend::SqliteService>(o);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 * o.busyTimeoutMs));
+        startingElsewhere.commit();
+        starting.join();
+    }
+    ASSERT_TRUE(late);
+    holder->begin(true);
+    holder->prepare("SELECT money FROM \"t_userInfo\" WHERE inDate=?" + holder->forUpdate())
+        .bind(1, p.userInfo)
+        .run();
+    Reply busy = addTo(*late, p, "money", 1);
+    EXPECT_EQ(busy.status, "503") << busy.message;
+    holder->rollback();
+    EXPECT_TRUE(addTo(*late, p, "money", 1).ok());
+}
+
 // One ID signed up on both servers at once, and one nickname taken: each goes to one caller, the
 // other is told it is taken.
 TEST_P(SharedStoreTest, OneIdOrNicknameTakenOnBothServersGoesToOne) {
