@@ -96,6 +96,9 @@ class Player {
         ASSERT_NO_FATAL_FAILURE(t.signUpNewPlayer(nick));
         ASSERT_EQ(t.runToNextScene(60), 100.f);
         ASSERT_EQ(t.world->activeScene(), "Lobby");
+        // A new account's first lobby opens under the guided tutorial (its own road test follows it);
+        // this player quits and comes back, and the plain lobby opens.
+        ASSERT_NO_FATAL_FAILURE(t.comeBackToTheLobby());
         ASSERT_TRUE(t.until([&] { return t.shown(lobby("NavBar/ToyBtn")); }, 5));
         before = readRows(*t.world);
     }
