@@ -189,13 +189,16 @@ void buildCurrency(eng::World&, eng::Object& root) {
     }
 }
 
-// The time-chip bundles fly this many chips to the counter; tickets one per ticket.
-void flyIn(eng::World& w, const char* counter, int sprites) {
+// The fly-in of a credit already written and shown: `sprites` icons bring `amount` into the counter,
+// which ends on the balance, and its "+amount" alert shows. The time-chip bundles fly a fixed number of
+// chips; tickets one per ticket.
+void flyIn(eng::World& w, const char* counter, int sprites, int amount) {
     if (sprites <= 0) return;
     eng::Object* c = w.find(std::string("LobbyCanvas/") + counter);
     auto* fx = c ? c->getComponent<CollectingEffectController>() : nullptr;
     if (!fx) return;
     c->setActive(true);
+    fx->setUpperNum(amount);
     fx->CollectItem(sprites);
 }
 
@@ -370,12 +373,12 @@ void inappManager::applied(const store::Purchase&, const store::ProductGrant& g)
         if (gr.table == "userInfo" && gr.column == "money") productValue += gr.amount;
     if (productValue <= 0) return;
     lobby->moneyBuy(productValue, lobby->senduserPig);
-    flyIn(world(), "money", shop::moneyFlyIn(productValue));
+    flyIn(world(), "money", shop::moneyFlyIn(productValue), productValue);
 }
 
 void inappManager::packMoneyTimeChip() {
-    flyIn(world(), "money", 100);
-    flyIn(world(), "time", 100);
+    flyIn(world(), "money", 100, shop::kPackageMoney);
+    flyIn(world(), "time", 100, shop::kPackageTimeChips);
 }
 
 // ---- the package reveal --------------------------------------------------------------------------------
@@ -494,13 +497,16 @@ void ShopInfo::TimePurchased() {
     const int price = static_cast<int>(need);
     if (!m->ticketColumn) {
         lobby->timechipBuy(productValue, price, lobby->senduserPig, lobby->senduserT);
-        flyIn(world(), "time", shop::bundleFlyIn(productName));
+        flyIn(world(), "time", shop::bundleFlyIn(productName), productValue);
     } else if (productName == "GoldenTicket") {
         lobby->goldad(ticketCount, price, lobby->senduserPig, lobby->sendGTN);
+        flyIn(world(), "goldTicket", ticketCount, ticketCount);
     } else if (productName == "SilverTicket") {
         lobby->silverad(ticketCount, price, lobby->senduserPig, lobby->sendSTN);
+        flyIn(world(), "silverTicket", ticketCount, ticketCount);
     } else {
         lobby->bronzad(ticketCount, price, lobby->senduserPig, lobby->sendBTN);
+        flyIn(world(), "bronzeTicket", ticketCount, ticketCount);
     }
     Out();
 }

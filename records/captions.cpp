@@ -362,6 +362,7 @@ constexpr CaptionEntry kCaptions[] = {
     {"reward.pieces.total", "X {}", "X {}"},
     {"reward.alert.time", "+{} timeChip", "+{} 타임칩"},
     {"reward.alert.money", "+{} money", "+{} 돈"},
+    {"reward.alert.ticket", "+{} tickets", "+{} 티켓"},
     {"race.Human", "Human", "인간"},
     {"race.Elf", "Elf", "엘프"},
     {"race.Undead", "Undead", "언데드"},

@@ -5,6 +5,7 @@
 #include "frontend/screen_check.h"
 
 #include "economy/coupon_window.h"
+#include "economy/reward_screens.h"
 #include "economy/shop_currency.h"
 #include "economy/shop_panel.h"
 #include "engine/testing.h"
@@ -44,7 +45,8 @@ class ShopScreen : public betest::BackendTest, public ::testing::WithParamInterf
         g.userInfoIndate = c.insertRow("userInfo", {{"money", std::int64_t{serverMoney}},
                                                     {"timeChip", std::int64_t{serverMoney}}})
                                .json.value("inDate", "");
-        g.userTicketIndate = c.insertRow("userTicket", {}).json.value("inDate", "");
+        g.userTicketIndate =
+            c.insertRow("userTicket", {{"gold", std::int64_t{serverGold}}}).json.value("inDate", "");
         g.toyIndate = c.insertRow("toy", {}).json.value("inDate", "");
         g.toyCastleIndate = c.insertRow("toyCastle", {}).json.value("inDate", "");
         auto& saver = Vaultmere::Saver::of(w);
@@ -70,6 +72,7 @@ class ShopScreen : public betest::BackendTest, public ::testing::WithParamInterf
         Vaultmere::setLanguage(w, GetParam());
         tt::registerLobby(w);
         tt::registerShop(w);
+        tt::registerRewards(w);
         w.loadScene(tt::kLobbyScene);
         w.step(1.f / 60);
         screen = std::make_unique<front::ScreenSession>(w);
@@ -108,6 +111,7 @@ class ShopScreen : public betest::BackendTest, public ::testing::WithParamInterf
     tt::store::StoreProvider* phone = nullptr; // the World's phone store (none: the desktop's)
     backend::Service* via = nullptr;           // the service the World's client calls (none: the store's)
     bool signedUp = false;                     // a later start logs in to the same account
+    std::int64_t serverGold = 0;               // gold tickets the server holds at the start
 };
 
 TEST_P(ShopScreen, BuyingAnOfferOnceWithTaps) {
@@ -350,6 +354,40 @@ TEST_P(CurrencyScreen, BundleAndTicketWindowsBuyOncePerPress) {
     EXPECT_EQ(held("userTicket", "gold"), 4);
     EXPECT_EQ(held("userInfo", "money"), 700);
     EXPECT_EQ(lobby().sendGTN, 4);
+}
+
+// Bought tickets fly into the header's count of their kind: it steps back by the tickets bought, each
+// landing ticket adds one, and it ends on what the server holds.
+TEST_P(CurrencyScreen, BoughtTicketsFlyIntoTheHeaderCount) {
+    serverGold = 2;
+    start(5000, 5000);
+    jump("toTime");
+    const eng::Text& count = *ui("Scaler/HeaderMain/GoldTickets/Value").getComponent<eng::Text>();
+    ASSERT_EQ(count.text, "2");
+    screen->click(item("GoldenTicket/Open"));
+    ASSERT_NE(named(tt::kShopInfoObject), nullptr);
+    eng::Object& win = *named(tt::kShopInfoObject);
+    screen->click(*win.findChild("Box/Plus"));
+    screen->click(*win.findChild("Box/Plus"));
+    screen->click(*win.findChild("Box/Buy"));
+    screen->frames(2);
+    ASSERT_EQ(named(tt::kShopInfoObject), nullptr);
+    ASSERT_EQ(held("userTicket", "gold"), 5);
+    auto& fx = *ui("goldTicket").getComponent<tt::CollectingEffectController>();
+    EXPECT_EQ(fx.flying(), 3);
+    EXPECT_EQ(count.text, "2"); // the three bought are still on their way
+    eng::Object& alert = ui("goldTicket/alertCount");
+    EXPECT_TRUE(alert.activeInHierarchy());
+    EXPECT_EQ(alert.findChild("Text")->getComponent<eng::Text>()->text,
+              Vaultmere::formatCaptionFor(*world, "reward.alert.ticket", {"3"}));
+    screen->frames(12);
+    EXPECT_EQ(front::describe(screen->check({}, shot("shop-ticket-fly"))), "");
+    screen->frames(60);
+    EXPECT_EQ(fx.flying(), 0);
+    EXPECT_EQ(count.text, std::to_string(held("userTicket", "gold")));
+    EXPECT_EQ(lobby().sendGTN, 5);
+    // The other kinds' counts took nothing.
+    EXPECT_EQ(ui("silverTicket").getComponent<tt::CollectingEffectController>()->flying(), 0);
 }
 
 TEST_P(CurrencyScreen, ThePuzzlePieceWindowSellsItsPieces) {
