@@ -122,6 +122,10 @@ void buildCurrency(eng::World&, eng::Object& root) {
             sold.setActive(false);
         }
     }
+    // Over the money offers, hidden unless the store offers none of them: why their buy buttons are off.
+    // (The holder is the tile the viewport shows and hides; the line's own switch is the store's.)
+    eng::Object& noneHolder = place(shopRoot, "StoreNote", {900, 50}, {0, money + 70});
+    words(noneHolder, kStoreNoneObject, "shop.store.none", {900, 50}, {0, 0}, 28, kShort).setActive(false);
     for (std::size_t i = 0; i < kMoneyTiles.size(); ++i) {
         const MoneyTile& m = kMoneyTiles[i];
         const float x = -330.f + 330.f * static_cast<float>(i % 3),
@@ -288,7 +292,9 @@ void ShopAnim::fillTiles() {
     eng::Object* root = object().findChild(kCurrencyShopPath);
     if (!root) return;
     store::StoreProvider& store = storeOf(world());
+    bool offered = false;
     for (const StoreTile& s : kStoreTiles) {
+        offered = offered || store.offers(s.productId);
         eng::Object* tile = root->findChild(s.productId);
         if (!tile) continue;
         if (*s.catalogue) setText(tile->findChild("Value"), std::to_string(valueOf(s.catalogue)));
@@ -297,6 +303,8 @@ void ShopAnim::fillTiles() {
                           (std::string_view(s.productId) == "elfpuzzlepack" && packageSecond);
         setInteractable(tile->findChild("Buy"), store.offers(s.productId) && !sold);
     }
+    if (eng::Object* none = root->findChild(std::string("StoreNote/") + kStoreNoneObject))
+        none->setActive(!offered);
     for (const MoneyTile& m : kMoneyTiles) {
         eng::Object* tile = root->findChild(m.product);
         if (!tile) continue;

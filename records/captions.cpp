@@ -637,6 +637,7 @@ constexpr CaptionEntry kCaptions[] = {
     {"shop.title", "Shop", "상점"},
     {"shop.offers", "Today's offers", "오늘의 상품"},
     {"shop.nextChange", "New offers in {}", "{} 후 새 상품"},
+    {"shop.store.none", "Purchases are not offered on this device.", "이 기기에서는 구매할 수 없습니다."},
     {"shop.buy", "Buy", "구매"},
     {"shop.soldOut", "Sold out", "품절"},
     {"shop.lackOfMoney", "Not enough money.", "돈이 부족합니다."},

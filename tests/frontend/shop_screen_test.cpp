@@ -261,6 +261,7 @@ TEST_P(CurrencyScreen, PackagesAndMoneyPacksSellThroughTheStore) {
     start(0, 0);
     jump("toMoney");
     EXPECT_FALSE(world->find(std::string(tt::kPackageRevealObject)));
+    EXPECT_FALSE(item(std::string("StoreNote/") + tt::kStoreNoneObject).activeSelf()); // the store sells here
     EXPECT_EQ(front::describe(screen->check({}, shot("shop-money"))), "");
     screen->click(item("starterpack/Buy"));
     screen->frames(2);
@@ -409,6 +410,11 @@ TEST_P(CurrencyScreen, WithoutAPhoneStoreNothingIsSold) {
     jump("toMoney");
     for (const char* id : {"starterpack", "handmoney", "moneymountine"})
         EXPECT_FALSE(buyable(id)) << id;
+    // A line in the store's band says why.
+    eng::Object& why = item(std::string("StoreNote/") + tt::kStoreNoneObject);
+    EXPECT_TRUE(why.activeInHierarchy());
+    EXPECT_EQ(why.getComponent<eng::Text>()->text, Vaultmere::captionFor(*world, "shop.store.none"));
+    EXPECT_EQ(front::describe(screen->check({}, shot("shop-money-desktop"))), "");
     screen->click(item("handmoney/Buy"));
     screen->frames(2);
     EXPECT_EQ(held("userInfo", "money"), 0);
