@@ -588,8 +588,7 @@ void CollectingEffectController::CollectItem(int quantity) {
         // Spread over the middle of the screen, each a little later than the one before.
         const eng::Vec2 from{-240.f + 480.f * static_cast<float>(i % 5) / 4.f,
                              -820.f - 60.f * static_cast<float>(i / 5)};
-        eng::Object& chip =
-            box(object(), "chip", {56, 56}, from, kPaper, money ? "Currency/Gold" : "Currency/TimeChip");
+        eng::Object& chip = box(object(), "chip", {56, 56}, from, tint, icon);
         chip.getComponent<eng::Image>()->raycastTarget = false;
         chip.setActive(false);
         const int share = counting ? amount / n + (i == n - 1 ? amount % n : 0) : 0;
@@ -598,8 +597,7 @@ void CollectingEffectController::CollectItem(int quantity) {
     if (amount > 0)
         if (eng::Object* alert = alertCount.get()) {
             setText(alert->findChild("Text"),
-                    Vaultmere::formatCaptionFor(world(), money ? "reward.alert.money" : "reward.alert.time",
-                                                {std::to_string(amount)}));
+                    Vaultmere::formatCaptionFor(world(), alertKey, {std::to_string(amount)}));
             alert->setActive(true);
             alert->setAsLastSibling();
             alertLeft_ = kAlertSeconds;
@@ -843,14 +841,28 @@ void fillSlots(eng::World& w, eng::Object& canvas) {
         if (eng::Object* f = canvas.findChild(figurePath))
             env.num = eng::Ref<eng::Text>(f->getComponent<eng::Text>());
     }
-    // The fly-ins on the header's time-chip and money counters, each with its "+N" alert under it.
-    const std::pair<const char*, const char*> counters[] = {{"time", "Scaler/HeaderMain/TimeChip/Value"},
-                                                            {"money", "Scaler/HeaderMain/moneyBar/Value"}};
-    for (const auto& [name, figurePath] : counters) {
+    // The fly-ins on the header's time-chip, money and ticket counters, each with its "+N" alert under it.
+    struct Counter {
+        const char *name, *figurePath, *icon;
+        eng::Color tint;
+        const char* alertKey;
+    };
+    const Counter counters[] = {
+        {"time", "Scaler/HeaderMain/TimeChip/Value", "Currency/TimeChip", kPaper, "reward.alert.time"},
+        {"money", "Scaler/HeaderMain/moneyBar/Value", "Currency/Gold", kPaper, "reward.alert.money"},
+        {"goldTicket", "Scaler/HeaderMain/GoldTickets/Value", "Currency/TicketPlain", kTicketTint[0],
+         "reward.alert.ticket"},
+        {"silverTicket", "Scaler/HeaderMain/SilverTickets/Value", "Currency/TicketPlain", kTicketTint[1],
+         "reward.alert.ticket"},
+        {"bronzeTicket", "Scaler/HeaderMain/BronzeTickets/Value", "Currency/TicketPlain", kTicketTint[2],
+         "reward.alert.ticket"}};
+    for (const auto& [name, figurePath, icon, tint, alertKey] : counters) {
         eng::Object* at = canvas.findChild(name);
         if (!at) continue;
         auto& fx = at->addComponent<CollectingEffectController>();
-        fx.money = std::string_view(name) == "money";
+        fx.icon = icon;
+        fx.tint = tint;
+        fx.alertKey = alertKey;
         at->addComponent<eng::AudioSource>(kFlyOutClip, false);
         if (eng::Object* f = canvas.findChild(figurePath))
             fx.counter = eng::Ref<eng::Text>(f->getComponent<eng::Text>());

@@ -187,8 +187,9 @@ class ResetTable : public eng::Component {
     void enabled() override;
 };
 
-// The fly-ins on "LobbyCanvas" / "time" and "money": after a credit has been written and the counter
-// set to the true balance, icons rise from the middle of the screen into the counter. With an amount
+// The fly-ins on "LobbyCanvas" / "time", "money" and the three ticket counters ("goldTicket",
+// "silverTicket", "bronzeTicket"): after a credit has been written and the counter set to the true
+// balance, icons rise from the middle of the screen into the counter. With an amount
 // (`upperNum`, set through setUpperNum before the Collect call) the counter first steps back by it and
 // each landing icon adds its share, the last one the remainder, so the counter always ends on the
 // balance; then a "+N" alert shows for kAlertSeconds. The effect itself changes no holding.
@@ -198,10 +199,12 @@ class CollectingEffectController : public eng::Component {
   public:
     CollectingEffectController() = default;
     CollectingEffectController(const CollectingEffectController&) = default;
-    bool money = false;          // a money counter (coins, the money word) rather than time chips
-    int upperNum = 0;            // the amount the next effect shows
-    eng::Ref<eng::Text> counter; // the counter's figure
-    eng::ObjectRef alertCount;   // the "+N" alert
+    std::string icon = "Currency/TimeChip";     // the art that flies
+    eng::Color tint = eng::Color::white();      // and its colour
+    std::string alertKey = "reward.alert.time"; // the "+N" alert's caption
+    int upperNum = 0;                           // the amount the next effect shows
+    eng::Ref<eng::Text> counter;                // the counter's figure
+    eng::ObjectRef alertCount;                  // the "+N" alert
     void setUpperNum(int amount) { upperNum = amount; }
     void CollectItem(int quantity);
     void CollectTime(int quantity) { CollectItem(quantity); }

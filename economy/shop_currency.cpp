@@ -122,6 +122,10 @@ void buildCurrency(eng::World&, eng::Object& root) {
             sold.setActive(false);
         }
     }
+    // Over the money offers, hidden unless the store offers none of them: why their buy buttons are off.
+    // (The holder is the tile the viewport shows and hides; the line's own switch is the store's.)
+    eng::Object& noneHolder = place(shopRoot, "StoreNote", {900, 50}, {0, money + 70});
+    words(noneHolder, kStoreNoneObject, "shop.store.none", {900, 50}, {0, 0}, 28, kShort).setActive(false);
     for (std::size_t i = 0; i < kMoneyTiles.size(); ++i) {
         const MoneyTile& m = kMoneyTiles[i];
         const float x = -330.f + 330.f * static_cast<float>(i % 3),
@@ -189,13 +193,16 @@ void buildCurrency(eng::World&, eng::Object& root) {
     }
 }
 
-// The time-chip bundles fly this many chips to the counter; tickets one per ticket.
-void flyIn(eng::World& w, const char* counter, int sprites) {
+// The fly-in of a credit already written and shown: `sprites` icons bring `amount` into the counter,
+// which ends on the balance, and its "+amount" alert shows. The time-chip bundles fly a fixed number of
+// chips; tickets one per ticket.
+void flyIn(eng::World& w, const char* counter, int sprites, int amount) {
     if (sprites <= 0) return;
     eng::Object* c = w.find(std::string("LobbyCanvas/") + counter);
     auto* fx = c ? c->getComponent<CollectingEffectController>() : nullptr;
     if (!fx) return;
     c->setActive(true);
+    fx->setUpperNum(amount);
     fx->CollectItem(sprites);
 }
 
@@ -285,7 +292,9 @@ void ShopAnim::fillTiles() {
     eng::Object* root = object().findChild(kCurrencyShopPath);
     if (!root) return;
     store::StoreProvider& store = storeOf(world());
+    bool offered = false;
     for (const StoreTile& s : kStoreTiles) {
+        offered = offered || store.offers(s.productId);
         eng::Object* tile = root->findChild(s.productId);
         if (!tile) continue;
         if (*s.catalogue) setText(tile->findChild("Value"), std::to_string(valueOf(s.catalogue)));
@@ -294,6 +303,8 @@ void ShopAnim::fillTiles() {
                           (std::string_view(s.productId) == "elfpuzzlepack" && packageSecond);
         setInteractable(tile->findChild("Buy"), store.offers(s.productId) && !sold);
     }
+    if (eng::Object* none = root->findChild(std::string("StoreNote/") + kStoreNoneObject))
+        none->setActive(!offered);
     for (const MoneyTile& m : kMoneyTiles) {
         eng::Object* tile = root->findChild(m.product);
         if (!tile) continue;
@@ -370,12 +381,12 @@ void inappManager::applied(const store::Purchase&, const store::ProductGrant& g)
         if (gr.table == "userInfo" && gr.column == "money") productValue += gr.amount;
     if (productValue <= 0) return;
     lobby->moneyBuy(productValue, lobby->senduserPig);
-    flyIn(world(), "money", shop::moneyFlyIn(productValue));
+    flyIn(world(), "money", shop::moneyFlyIn(productValue), productValue);
 }
 
 void inappManager::packMoneyTimeChip() {
-    flyIn(world(), "money", 100);
-    flyIn(world(), "time", 100);
+    flyIn(world(), "money", 100, shop::kPackageMoney);
+    flyIn(world(), "time", 100, shop::kPackageTimeChips);
 }
 
 // ---- the package reveal --------------------------------------------------------------------------------
@@ -494,13 +505,16 @@ void ShopInfo::TimePurchased() {
     const int price = static_cast<int>(need);
     if (!m->ticketColumn) {
         lobby->timechipBuy(productValue, price, lobby->senduserPig, lobby->senduserT);
-        flyIn(world(), "time", shop::bundleFlyIn(productName));
+        flyIn(world(), "time", shop::bundleFlyIn(productName), productValue);
     } else if (productName == "GoldenTicket") {
         lobby->goldad(ticketCount, price, lobby->senduserPig, lobby->sendGTN);
+        flyIn(world(), "goldTicket", ticketCount, ticketCount);
     } else if (productName == "SilverTicket") {
         lobby->silverad(ticketCount, price, lobby->senduserPig, lobby->sendSTN);
+        flyIn(world(), "silverTicket", ticketCount, ticketCount);
     } else {
         lobby->bronzad(ticketCount, price, lobby->senduserPig, lobby->sendBTN);
+        flyIn(world(), "bronzeTicket", ticketCount, ticketCount);
     }
     Out();
 }

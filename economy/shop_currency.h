@@ -25,6 +25,8 @@ namespace tt {
 inline constexpr const char* kShopInfoObject = "ShopInfo";
 inline constexpr const char* kPackageRevealObject = "PackageReveal";
 inline constexpr const char* kCurrencyShopPath = "CurrencyShop";
+// The line over the money offers that says the store offers nothing here (the desktop's store).
+inline constexpr const char* kStoreNoneObject = "StoreNone";
 
 // The World's phone store: what the app (or a test) attached, else one that offers nothing.
 void attachStore(eng::World& world, store::StoreProvider& provider);

@@ -37,6 +37,8 @@ constexpr float kHeaderHeight = 330;
 constexpr float kNavHeight = 220;
 constexpr float kMainHeight = 1920 - kHeaderHeight - kNavHeight;
 constexpr float kMainY = (kNavHeight - kHeaderHeight) / 2;
+// The header's three rows, from its middle: name and clock, money and time chips, tickets.
+constexpr float kHeaderRowA = 95, kHeaderRowB = -10, kHeaderRowC = -112;
 // The shop content's rows: the money offers and the time-chip offers stand where GoToMoney and GoToTime
 // scroll to (the viewport's top edge).
 constexpr float kShopViewportTop = kMainHeight / 2 - 120;
@@ -212,7 +214,7 @@ Header buildHeader(eng::Object& scaler, eng::Object& nav) {
                                   "UI/panel", kPanel);
     header.getComponent<eng::Image>()->preserveAspect = false;
     // Row one: grade badge, nickname, level, clock, settings.
-    const float rowA = 95, rowB = -10, rowC = -112;
+    const float rowA = kHeaderRowA, rowB = kHeaderRowB, rowC = kHeaderRowC;
     h.badge = &picture(header, "GradeBadge", {110, 110}, {-470, rowA}, "UI/panel", kPanelLight);
     h.name = &value(header, "Nickname", {330, 64}, {-235, rowA}, 44, kInk, eng::Text::Align::Left);
     caption(header, "LevelCaption", "lobby.level", {80, 50}, {-15, rowA}, 32, kDim);
@@ -345,9 +347,13 @@ void buildScene(eng::World& w) {
 
     buildNavBar(scaler, nav);
 
-    // The counters' fly-in anchors, over the money and time-chip values.
-    placed(canvas, "money", {170, 60}, {-360, 960 - kHeaderHeight / 2 - 10});
-    placed(canvas, "time", {170, 60}, {0, 960 - kHeaderHeight / 2 - 10});
+    // The counters' fly-in anchors, over the money, time-chip and ticket values.
+    constexpr float headerMid = 960 - kHeaderHeight / 2;
+    placed(canvas, "money", {170, 60}, {-360, headerMid + kHeaderRowB});
+    placed(canvas, "time", {170, 60}, {0, headerMid + kHeaderRowB});
+    placed(canvas, "goldTicket", {170, 60}, {-360, headerMid + kHeaderRowC});
+    placed(canvas, "silverTicket", {170, 60}, {0, headerMid + kHeaderRowC});
+    placed(canvas, "bronzeTicket", {170, 60}, {360, headerMid + kHeaderRowC});
     buildQuitDialog(canvas, main);
 
     // The front background covers the lobby while an overlay opens and closes.

@@ -52,9 +52,9 @@ void LeaveComment::paused(bool isPaused) {
     if (rewarded_) return;
     rewarded_ = true;
     tt::LobbySv* lobby = LobbySv.get();
-    if (lobby && claimReviewReward(world(), *lobby) == ReviewReward::Granted) {
+    if (lobby && claimReviewReward(world(), *lobby, reward) == ReviewReward::Granted) {
         if (onPaid)
-            onPaid();
+            onPaid(reward);
         else if (eng::Object* canvas = object().parent())
             showAlert(world(), *canvas, Vaultmere::captionFor(world(), "review.thanks"));
     }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/world.h"
+#include "lobby/lobby_claims.h"
 #include "lobby/lobby_sv.h"
 
 namespace tt {
@@ -25,9 +26,10 @@ class LeaveComment : public eng::Component {
     eng::Ref<tt::LobbySv> LobbySv;
     int counting = kReviewOpenedStore;
     bool bPaused = false;
-    // Runs when the reward was paid now (the host shows the new balance); without it an alert thanks the
-    // player.
-    std::function<void()> onPaid;
+    int reward = kReviewReward; // the money paid for the review
+    // Runs with the amount when the reward was paid now (the host shows the new balance and flies the
+    // amount in); without it an alert thanks the player.
+    std::function<void(int amount)> onPaid;
 
     void enabled() override;
     void paused(bool isPaused) override;

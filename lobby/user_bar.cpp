@@ -172,21 +172,24 @@ void user::openReviewPrompt() {
     eng::Object& prompt = ::tt::openReviewPrompt(world(), *canvas);
     if (auto* leave = prompt.getComponent<LeaveComment>()) {
         const eng::Ref<user> self(this);
-        leave->onPaid = [self] {
-            if (user* bar = self.get()) bar->reviewPaid();
+        leave->onPaid = [self](int amount) {
+            if (user* bar = self.get()) bar->reviewPaid(amount);
         };
     }
 }
 
-void user::reviewPaid() {
-    // The balance is the server's now: the header shows it, with the money flying in and a thank-you.
+void user::reviewPaid(int amount) {
+    // The balance is the server's now: the header shows it, with the amount flying in ("+N") and a
+    // thank-you.
     showTexts();
     if (eng::Object* money = world().find("LobbyCanvas/money")) {
+        money->setActive(true);
+        money->send("setUpperNum", amount);
         money->send("CollectMoney", 10);
         eng::Object& thanks = world().createObject("Thanks", money);
         auto& rt = thanks.addComponent<eng::RectTransform>();
         rt.sizeDelta = {520, 56};
-        rt.anchoredPosition = {0, -150};
+        rt.anchoredPosition = {100, -150}; // the counter sits left: kept inside the screen
         eng::Text& t = Vaultmere::captionLabel(thanks, "lobby.review.thanks");
         t.fontSize = 36;
         t.color = eng::Color::rgb8(255, 214, 92);

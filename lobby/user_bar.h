@@ -91,7 +91,7 @@ class user : public eng::Component {
     void GetUserTicket(const TicketNews& claimed, std::optional<int> thumbUp);
     void announce(eng::ObjectRef& envelope, int count);
     void openReviewPrompt();
-    void reviewPaid();
+    void reviewPaid(int amount);
     void showTexts();
     void expireTimedToys();
     ClockStart clock_;

@@ -4,11 +4,14 @@
 // (docs/screenshots/).
 #include "frontend/screen_check.h"
 
+#include "economy/reward_screens.h"
 #include "engine/testing.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "lobby/lobby_claims.h"
 #include "lobby/lobby_nav.h"
 #include "lobby/lobby_scene.h"
+#include "lobby/lobby_sv.h"
 #include "records/captions.h"
 #include "records/records.h"
 #include "records/saver.h"
@@ -21,7 +24,8 @@ namespace {
 
 class LobbyScreen : public betest::BackendTest {
   protected:
-    void start(Vaultmere::Language language, int reviewCounter = 0) {
+    // `rewards`: with the ticket screens and the counters' fly-ins, as the game adds them.
+    void start(Vaultmere::Language language, int reviewCounter = 0, bool rewards = false) {
         world = std::make_unique<eng::World>();
         eng::World& w = *world;
         backend::Client& c = backend::attach(w, *service);
@@ -51,6 +55,7 @@ class LobbyScreen : public betest::BackendTest {
         ASSERT_TRUE(Vaultmere::Saver::of(w).Save(g, "gameData"));
         Vaultmere::setLanguage(w, language);
         tt::registerLobby(w);
+        if (rewards) tt::registerRewards(w);
         w.loadScene(tt::kLobbyScene);
         w.step(1.f / 60);
         ASSERT_EQ(w.activeScene(), tt::kLobbyScene);
@@ -154,6 +159,42 @@ TEST_F(LobbyScreen, TheReviewPromptIsDrawnAndClosesWithNotNow) {
         screen->click(*prompt->findChild("Board/NotNow"));
         screen->frames(30);
         EXPECT_EQ(eng::testkit::objectAt(*world, "LobbyCanvas/StarChecker"), nullptr);
+        screen.reset();
+        world.reset();
+    }
+}
+
+// The review reward paid on the player's return flies into the money counter with its "+N" alert, and
+// the counter ends on the server's balance.
+TEST_F(LobbyScreen, TheReviewRewardFliesInWithItsAmount) {
+    for (auto language : {Vaultmere::Language::English, Vaultmere::Language::Korean}) {
+        SCOPED_TRACE(std::string(Vaultmere::languageName(language)));
+        start(language, 3, true);
+        eng::Object* prompt = eng::testkit::objectAt(*world, "LobbyCanvas/StarChecker");
+        ASSERT_NE(prompt, nullptr);
+        screen->click(*prompt->findChild("Board/Stars/Star5"));
+        screen->click(*prompt->findChild("Board/Comment"));
+        world->notifyPause(true);
+        world->notifyPause(false);
+        screen->frames(2);
+        backend::Reply info = backend::client(*world).readOwnRows("userInfo");
+        const auto rows = backend::replyRows(info);
+        ASSERT_EQ(rows.size(), 1u);
+        const std::int64_t balance = backend::columnInt(rows[0], "money").value_or(-1);
+        EXPECT_EQ(balance, tt::kReviewReward);
+        eng::Object* alert = eng::testkit::objectAt(*world, "LobbyCanvas/money/alertCount");
+        ASSERT_NE(alert, nullptr);
+        EXPECT_TRUE(alert->activeInHierarchy());
+        EXPECT_EQ(
+            alert->findChild("Text")->getComponent<eng::Text>()->text,
+            Vaultmere::formatCaptionFor(*world, "reward.alert.money", {std::to_string(tt::kReviewReward)}));
+        const bool ko = language == Vaultmere::Language::Korean;
+        EXPECT_EQ(
+            front::describe(screen->check({}, ko ? "lobby-review-paid-ko.png" : "lobby-review-paid.png")),
+            "");
+        screen->frames(90);
+        EXPECT_EQ(ui("HeaderMain/moneyBar/Value").getComponent<eng::Text>()->text, std::to_string(balance));
+        EXPECT_EQ(tt::findLobbySv(*world)->senduserPig, balance);
         screen.reset();
         world.reset();
     }

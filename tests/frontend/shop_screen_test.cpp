@@ -5,6 +5,7 @@
 #include "frontend/screen_check.h"
 
 #include "economy/coupon_window.h"
+#include "economy/reward_screens.h"
 #include "economy/shop_currency.h"
 #include "economy/shop_panel.h"
 #include "engine/testing.h"
@@ -44,7 +45,8 @@ class ShopScreen : public betest::BackendTest, public ::testing::WithParamInterf
         g.userInfoIndate = c.insertRow("userInfo", {{"money", std::int64_t{serverMoney}},
                                                     {"timeChip", std::int64_t{serverMoney}}})
                                .json.value("inDate", "");
-        g.userTicketIndate = c.insertRow("userTicket", {}).json.value("inDate", "");
+        g.userTicketIndate =
+            c.insertRow("userTicket", {{"gold", std::int64_t{serverGold}}}).json.value("inDate", "");
         g.toyIndate = c.insertRow("toy", {}).json.value("inDate", "");
         g.toyCastleIndate = c.insertRow("toyCastle", {}).json.value("inDate", "");
         auto& saver = Vaultmere::Saver::of(w);
@@ -70,6 +72,7 @@ class ShopScreen : public betest::BackendTest, public ::testing::WithParamInterf
         Vaultmere::setLanguage(w, GetParam());
         tt::registerLobby(w);
         tt::registerShop(w);
+        tt::registerRewards(w);
         w.loadScene(tt::kLobbyScene);
         w.step(1.f / 60);
         screen = std::make_unique<front::ScreenSession>(w);
@@ -108,6 +111,7 @@ class ShopScreen : public betest::BackendTest, public ::testing::WithParamInterf
     tt::store::StoreProvider* phone = nullptr; // the World's phone store (none: the desktop's)
     backend::Service* via = nullptr;           // the service the World's client calls (none: the store's)
     bool signedUp = false;                     // a later start logs in to the same account
+    std::int64_t serverGold = 0;               // gold tickets the server holds at the start
 };
 
 TEST_P(ShopScreen, BuyingAnOfferOnceWithTaps) {
@@ -257,6 +261,7 @@ TEST_P(CurrencyScreen, PackagesAndMoneyPacksSellThroughTheStore) {
     start(0, 0);
     jump("toMoney");
     EXPECT_FALSE(world->find(std::string(tt::kPackageRevealObject)));
+    EXPECT_FALSE(item(std::string("StoreNote/") + tt::kStoreNoneObject).activeSelf()); // the store sells here
     EXPECT_EQ(front::describe(screen->check({}, shot("shop-money"))), "");
     screen->click(item("starterpack/Buy"));
     screen->frames(2);
@@ -352,6 +357,40 @@ TEST_P(CurrencyScreen, BundleAndTicketWindowsBuyOncePerPress) {
     EXPECT_EQ(lobby().sendGTN, 4);
 }
 
+// Bought tickets fly into the header's count of their kind: it steps back by the tickets bought, each
+// landing ticket adds one, and it ends on what the server holds.
+TEST_P(CurrencyScreen, BoughtTicketsFlyIntoTheHeaderCount) {
+    serverGold = 2;
+    start(5000, 5000);
+    jump("toTime");
+    const eng::Text& count = *ui("Scaler/HeaderMain/GoldTickets/Value").getComponent<eng::Text>();
+    ASSERT_EQ(count.text, "2");
+    screen->click(item("GoldenTicket/Open"));
+    ASSERT_NE(named(tt::kShopInfoObject), nullptr);
+    eng::Object& win = *named(tt::kShopInfoObject);
+    screen->click(*win.findChild("Box/Plus"));
+    screen->click(*win.findChild("Box/Plus"));
+    screen->click(*win.findChild("Box/Buy"));
+    screen->frames(2);
+    ASSERT_EQ(named(tt::kShopInfoObject), nullptr);
+    ASSERT_EQ(held("userTicket", "gold"), 5);
+    auto& fx = *ui("goldTicket").getComponent<tt::CollectingEffectController>();
+    EXPECT_EQ(fx.flying(), 3);
+    EXPECT_EQ(count.text, "2"); // the three bought are still on their way
+    eng::Object& alert = ui("goldTicket/alertCount");
+    EXPECT_TRUE(alert.activeInHierarchy());
+    EXPECT_EQ(alert.findChild("Text")->getComponent<eng::Text>()->text,
+              Vaultmere::formatCaptionFor(*world, "reward.alert.ticket", {"3"}));
+    screen->frames(12);
+    EXPECT_EQ(front::describe(screen->check({}, shot("shop-ticket-fly"))), "");
+    screen->frames(60);
+    EXPECT_EQ(fx.flying(), 0);
+    EXPECT_EQ(count.text, std::to_string(held("userTicket", "gold")));
+    EXPECT_EQ(lobby().sendGTN, 5);
+    // The other kinds' counts took nothing.
+    EXPECT_EQ(ui("silverTicket").getComponent<tt::CollectingEffectController>()->flying(), 0);
+}
+
 TEST_P(CurrencyScreen, ThePuzzlePieceWindowSellsItsPieces) {
     start(99999, 99999);
     const tt::shop::Offer piece = shop().shopList[3];
@@ -371,6 +410,11 @@ TEST_P(CurrencyScreen, WithoutAPhoneStoreNothingIsSold) {
     jump("toMoney");
     for (const char* id : {"starterpack", "handmoney", "moneymountine"})
         EXPECT_FALSE(buyable(id)) << id;
+    // A line in the store's band says why.
+    eng::Object& why = item(std::string("StoreNote/") + tt::kStoreNoneObject);
+    EXPECT_TRUE(why.activeInHierarchy());
+    EXPECT_EQ(why.getComponent<eng::Text>()->text, Vaultmere::captionFor(*world, "shop.store.none"));
+    EXPECT_EQ(front::describe(screen->check({}, shot("shop-money-desktop"))), "");
     screen->click(item("handmoney/Buy"));
     screen->frames(2);
     EXPECT_EQ(held("userInfo", "money"), 0);
