@@ -170,7 +170,7 @@ void TutorialSeventh::enabled() {
     openPage(nullptr, "First");
 }
 
-void TutorialSeventh::place(std::vector<eng::ObjectRef>& pot, int firstSpec, bool enemy) {
+void TutorialSeventh::place(std::vector<eng::ObjectRef>& pot, int firstKind, bool enemy) {
     // Drawn from the tiles that are free now, so no tile gets two actors and a board with too few free
     // tiles places what it can instead of drawing for ever.
     std::vector<rulebook::Tile> free;
@@ -180,11 +180,11 @@ void TutorialSeventh::place(std::vector<eng::ObjectRef>& pot, int firstSpec, boo
                 free.emplace_back(x, z);
     const std::size_t want = kEach > pot.size() ? kEach - pot.size() : 0;
     for (const rulebook::Tile& at : rulebook::drawTiles(free, want, world().random())) {
-        ActorSpec spec = ToyPot[static_cast<std::size_t>(firstSpec + world().random().range(0, 2))];
-        spec.name = (enemy ? "Enemy" : "Own") + std::to_string(pot.size() + 1);
-        spec.x = at.first;
-        spec.z = at.second;
-        eng::Object& a = addActor(world(), object(), spec);
+        ActorSpec toy = ToyPot[static_cast<std::size_t>(firstKind + world().random().range(0, 2))];
+        toy.name = (enemy ? "Enemy" : "Own") + std::to_string(pot.size() + 1);
+        toy.x = at.first;
+        toy.z = at.second;
+        eng::Object& a = addActor(world(), object(), toy);
         a.setParent(tile(at.first, at.second), false);
         a.transform().localPosition = {0, 0.003f, 0};
         pot.emplace_back(&a);

@@ -118,7 +118,7 @@ class TutorialSeventh : public RuleDemo {
 
   private:
     eng::Object* tile(int x, int z) const;
-    void place(std::vector<eng::ObjectRef>& pot, int firstSpec, bool enemy);
+    void place(std::vector<eng::ObjectRef>& pot, int firstKind, bool enemy);
     void clearAim();
     std::deque<rulebook::Tile> spots_; // the aim spots' tiles, as arrowSpot holds them
 };

@@ -127,14 +127,14 @@ void registerMoveDemo(eng::World& w) {
                       {&TutorialFifth::queen, "queen", CHESS_TYPE::QUEEN, kRayReach},
                       {&TutorialFifth::king, "king", CHESS_TYPE::KING, 1}};
         for (const Piece& p : pieces) {
-            ActorSpec spec;
-            spec.name = p.name;
-            spec.look = lookOf(p.kind);
-            spec.x = kPieceX;
-            spec.z = kPieceZ;
-            spec.side = -1; // the player's pieces face the far rows
-            spec.moveDistance = p.reach;
-            s.*p.field = addActor(world, root, spec).ref();
+            ActorSpec actor;
+            actor.name = p.name;
+            actor.look = lookOf(p.kind);
+            actor.x = kPieceX;
+            actor.z = kPieceZ;
+            actor.side = -1; // the player's pieces face the far rows
+            actor.moveDistance = p.reach;
+            s.*p.field = addActor(world, root, actor).ref();
         }
         s.movingSpot = eng::ObjectRef(boardTile(root, kSpotX, kSpotZ));
     });
