@@ -86,7 +86,7 @@ class Road : public ::testing::Test {
         services->alreadySignedIn = signedInBefore;
         if (!desktop) startup::useGameServices(*world, services.get());
         std::string error;
-        app::startGame(*world, *spoiler, {}, error, relay);
+        app::startGame(*world, network ? *network : *spoiler, {}, error, relay);
     }
     // The game stops (the process ends).
     void stop() {
@@ -242,7 +242,8 @@ class Road : public ::testing::Test {
     std::unique_ptr<backend::SqliteService> store;
     std::unique_ptr<backend::FaultService> faults;
     std::unique_ptr<SpoilingService> spoiler;
-    std::unique_ptr<backend::Service> network; // a back end over the network, when a test uses one
+    // A back end over the network, when a test uses one: the game starts on it instead of the store.
+    std::unique_ptr<backend::Service> network;
     std::unique_ptr<eng::World> world;
     std::unique_ptr<front::ScreenSession> screen;
     std::unique_ptr<startup::ScriptedGameServices> services;
