@@ -316,11 +316,16 @@ TEST_P(TutorialRoadIn, ANewPlayerIsLedThroughTheLobbyAndTheZeroGameByTapsAtWhatT
     ASSERT_NO_FATAL_FAILURE(bubbleTo("speach30"));
     ASSERT_NO_FATAL_FAILURE(bubbleTo("speach31"));
     check("pointer on the guess 2", shot("tutorial-zero-guess"));
+    eng::Object* guessTwo = world->find("Canvas/DashBoard/pawbSlotPot/SecondBack");
+    ASSERT_TRUE(guessTwo);
+    const int guessHandlers = guessTwo->getComponent<eng::Button>()->onClick->callCount();
     ASSERT_NO_FATAL_FAILURE(tapPointer());
     world->runFor(0.3f, dt);
     ASSERT_EQ(step().name, "speach32");
     EXPECT_EQ(z->KarmyNum, 2) << "the pointer did not make the guess";
-    EXPECT_FALSE(tt::mui::interactable(world->find("Canvas/DashBoard/pawbSlotPot/SecondBack")));
+    // The guess button keeps the handlers it had, and the player cannot touch it again.
+    EXPECT_EQ(guessTwo->getComponent<eng::Button>()->onClick->callCount(), guessHandlers);
+    EXPECT_FALSE(tt::mui::interactable(guessTwo));
     ASSERT_NO_FATAL_FAILURE(bubbleTo("speach33"));
     ASSERT_NO_FATAL_FAILURE(bubbleTo("zeroTwo"));
 
