@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     double seconds = 0;
     CLI::App app("Simulated players against two back-end and two relay processes.", "load_bench");
     app.add_option("--players", s.players, "players at once (default 200)")->check(CLI::Range(2, 60000));
-    app.add_option("--transactions", s.transactions, "three-row transactions per player, at least (default 50)")
+    app.add_option("--transactions", s.transactions,
+                   "three-row transactions per player, at least (default 50)")
         ->check(CLI::Range(1, 1000000));
     app.add_option("--matches", s.matches, "relayed matches, two players each (default 100)")
         ->check(CLI::Range(0, 30000));

@@ -1,8 +1,8 @@
 #include "tests/services/load_driver.h"
 
 #include <algorithm>
-#include <csignal>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -118,6 +119,7 @@ struct Player {
     long committed = 0;
     std::int64_t sumT = 0;
     int failovers = 0;
+    long inDoubt = 0; // transactions whose answer was lost, sent again
 
     // Relay.
     int match = -1;
@@ -136,7 +138,9 @@ struct Run {
     const Settings& s;
     std::vector<std::uint16_t> backendPorts, relayPorts;
     std::atomic<long> committed{0};
+    std::atomic<long> committedOnFirst{0}; // by the players who started on back end 0
     std::atomic<int> running{0};
+    std::atomic<int> ready{0}; // players signed in with their rows, or out of the run
     std::atomic<bool> killed{false};
     Clock::time_point start = Clock::now();
 
@@ -177,7 +181,8 @@ awaitable<Reply> call(Run& run, Player& p, Request r, std::vector<double>& took,
             r.session = p.session;
             const std::uint64_t id = ++p.lastId;
             const auto t0 = Clock::now();
-            co_await p.backendWs->async_write(asio::buffer(backend::wire::encodeRequest(id, r)), use_awaitable);
+            co_await p.backendWs->async_write(asio::buffer(backend::wire::encodeRequest(id, r)),
+                                              use_awaitable);
             beast::flat_buffer buffer;
             co_await p.backendWs->async_read(buffer, use_awaitable);
             const double ms = msSince(t0);
@@ -196,8 +201,7 @@ awaitable<Reply> call(Run& run, Player& p, Request r, std::vector<double>& took,
             // Sent perhaps, answered not: whether it was done is unknown.
             if (p.backendWs) retried = true;
             p.backendWs.reset();
-            if (!run.killed)
-                p.fault(r.op + ": lost the back end with none killed (" + e.what() + ")");
+            if (!run.killed) p.fault(r.op + ": lost the back end with none killed (" + e.what() + ")");
             ++p.failovers;
             p.at = 1 - p.at;
         }
@@ -214,7 +218,18 @@ std::vector<backend::RowUpdate> transactionOf(const Player& p, long t) {
             backend::update("toyCastle", p.castleRow).add("hcastle1", 2 * t)};
 }
 
+// Counts the player as ready once, when it says so or when it leaves the run early.
+struct Arrival {
+    Run& run;
+    bool counted = false;
+    void now() {
+        if (!std::exchange(counted, true)) ++run.ready;
+    }
+    ~Arrival() { now(); }
+};
+
 awaitable<void> backendPart(Run& run, Player& p) {
+    Arrival arrival{run};
     RequestBuilder build;
     bool retried = false;
     // Signing up signs in; a sign-up whose answer was lost may have made the account.
@@ -245,17 +260,23 @@ awaitable<void> backendPart(Run& run, Player& p) {
         *row = r.json["inDate"].get<std::string>();
     }
 
-    build.client.transactionRead({{"userInfo", p.infoRow, ""}, {"userTicket", p.ticketRow, ""},
-                                  {"toyCastle", p.castleRow, ""}});
+    build.client.transactionRead(
+        {{"userInfo", p.infoRow, ""}, {"userTicket", p.ticketRow, ""}, {"toyCastle", p.castleRow, ""}});
     Reply rows3 = co_await call(run, p, build.last, p.read, retried);
     if (!rows3.ok() || rows3.json.value("Responses", backend::Json::array()).size() != 3) {
         p.fault("read rows: " + rows3.status + " " + rows3.message);
         co_return;
     }
 
+    // The transactions start when every player is in: all of them at once, none waiting behind the
+    // others' password hashing.
+    arrival.now();
+    while (run.ready < run.s.players)
+        co_await sleepFor(std::chrono::milliseconds(20));
+    const auto from = Clock::now();
     for (long t = 1;; ++t) {
-        const bool enough = t > run.s.transactions &&
-                            (run.s.seconds <= 0 || msSince(run.start) >= run.s.seconds * 1000);
+        const bool enough =
+            t > run.s.transactions && (run.s.seconds <= 0 || msSince(from) >= run.s.seconds * 1000);
         if (enough) break;
         build.client.transactionWrite(transactionOf(p, t));
         Reply r = co_await call(run, p, build.last, p.transaction, retried);
@@ -263,7 +284,9 @@ awaitable<void> backendPart(Run& run, Player& p) {
         if (r.ok() || (retried && r.status == "409")) {
             ++p.committed;
             p.sumT += t;
+            p.inDoubt += retried;
             ++run.committed;
+            if (p.index % 2 == 0) ++run.committedOnFirst;
         } else {
             p.fault("transaction " + std::to_string(t) + ": " + r.status + " " + r.error + " " + r.message);
             co_return;
@@ -392,12 +415,14 @@ awaitable<void> relayPart(Run& run, Player& p) {
     int otherCount = 0;
     auto take = [&](const rooms::Message& m) {
         if (m.kind != rooms::Kind::Call) return;
-        const int v = m.args.size() == 1 && std::holds_alternative<int>(m.args[0]) ? std::get<int>(m.args[0]) : -1;
+        const int v =
+            m.args.size() == 1 && std::holds_alternative<int>(m.args[0]) ? std::get<int>(m.args[0]) : -1;
         p.seen.push_back(std::to_string(m.player) + ":" + std::to_string(v));
         ++p.delivered;
         if (m.player != me) {
-            if (v != otherCount) p.fault("the other player's call " + std::to_string(v) + " came as number " +
-                                         std::to_string(otherCount));
+            if (v != otherCount)
+                p.fault("the other player's call " + std::to_string(v) + " came as number " +
+                        std::to_string(otherCount));
             ++otherCount;
         }
     };
@@ -435,7 +460,8 @@ awaitable<void> relayPart(Run& run, Player& p) {
     // The owner leaves last, so that its partner's calls all reach it before the room goes.
     if (!p.owner) {
         beast::error_code ignored;
-        co_await l.ws->async_close(websocket::close_code::normal, asio::redirect_error(use_awaitable, ignored));
+        co_await l.ws->async_close(websocket::close_code::normal,
+                                   asio::redirect_error(use_awaitable, ignored));
     } else {
         rooms::Message m;
         do
@@ -463,9 +489,10 @@ void checkRows(const std::string& conninfo, const std::vector<std::unique_ptr<Pl
     using backend::sql::ident;
     auto info = db.prepare("SELECT owner, " + ident("exp") + ", " + ident("money") + " FROM " +
                            ident("t_userInfo") + " WHERE inDate=?");
-    auto ticket = db.prepare("SELECT owner, " + ident("bronz") + " FROM " + ident("t_userTicket") + " WHERE inDate=?");
-    auto castle =
-        db.prepare("SELECT owner, " + ident("hcastle1") + " FROM " + ident("t_toyCastle") + " WHERE inDate=?");
+    auto ticket =
+        db.prepare("SELECT owner, " + ident("bronz") + " FROM " + ident("t_userTicket") + " WHERE inDate=?");
+    auto castle = db.prepare("SELECT owner, " + ident("hcastle1") + " FROM " + ident("t_toyCastle") +
+                             " WHERE inDate=?");
     std::set<std::string> owners;
     for (const auto& p : players) {
         if (p->castleRow.empty()) continue; // it faulted before it had rows
@@ -483,7 +510,8 @@ void checkRows(const std::string& conninfo, const std::vector<std::unique_ptr<Pl
         std::ostringstream off;
         if (ticket.text(0) != owner || castle.text(0) != owner) off << " rows of different owners;";
         if (!owners.insert(owner).second) off << " rows of another player's;";
-        if (info.integer(1) != p->committed) off << " exp " << info.integer(1) << " for " << p->committed << ";";
+        if (info.integer(1) != p->committed)
+            off << " exp " << info.integer(1) << " for " << p->committed << ";";
         if (info.integer(2) != kStartMoney - p->sumT)
             off << " money " << info.integer(2) << " for " << kStartMoney - p->sumT << ";";
         if (ticket.integer(1) != p->sumT) off << " bronz " << ticket.integer(1) << " for " << p->sumT << ";";
@@ -503,11 +531,13 @@ std::string Outcome::report() const {
     std::snprintf(line, sizeof line, "%-14s %8s %10s %10s\n", "operation", "count", "p50 ms", "p99 ms");
     o << line;
     for (const auto& l : latencies) {
-        std::snprintf(line, sizeof line, "%-14s %8zu %10.2f %10.2f\n", l.op.c_str(), l.count, l.p50Ms, l.p99Ms);
+        std::snprintf(line, sizeof line, "%-14s %8zu %10.2f %10.2f\n", l.op.c_str(), l.count, l.p50Ms,
+                      l.p99Ms);
         o << line;
     }
-    o << transactions << " transactions, " << relayedCalls << " relayed calls delivered, " << failovers
-      << " calls moved to the other back end";
+    o << "* sign-up: the password's hashing (argon2) is most of it\n";
+    o << transactions << " transactions (" << inDoubt << " in doubt after a lost answer), " << relayedCalls
+      << " relayed calls delivered, " << failovers << " calls moved to the other back end";
     if (committedAtKill >= 0) o << ", back end killed after " << committedAtKill << " transactions";
     o << ", " << seconds << " s\n";
     return o.str();
@@ -586,10 +616,11 @@ Outcome run(const Settings& s) {
         for (auto& l : loops)
             threads.emplace_back([l = l.get()] { l->run(); });
 
-        const long total = static_cast<long>(s.players) * s.transactions;
+        // The kill comes when the killed back end's players are half way through their transactions.
+        const long half = static_cast<long>((s.players + 1) / 2) * s.transactions / 2;
         const auto end = r.start + s.limit;
         while (r.running > 0 && Clock::now() < end) {
-            if (s.killBackend && !r.killed && r.committed >= total / 2) {
+            if (s.killBackend && !r.killed && r.committedOnFirst >= half) {
                 out.committedAtKill = r.committed;
                 r.killed = true;
                 backends[0]->process->signal(SIGKILL);
@@ -628,6 +659,7 @@ Outcome run(const Settings& s) {
             out.transactions += p->committed;
             out.relayedCalls += p->delivered;
             out.failovers += p->failovers;
+            out.inDoubt += p->inDoubt;
         }
         if (s.killBackend && out.failovers == 0)
             out.faults.push_back("the kill reached no player: nothing was shown");
@@ -636,14 +668,16 @@ Outcome run(const Settings& s) {
             const auto& a = *players[static_cast<std::size_t>(2 * m)];
             const auto& b = *players[static_cast<std::size_t>(2 * m + 1)];
             if (a.relayDone && b.relayDone && a.seen != b.seen)
-                out.faults.push_back("match " + std::to_string(m) + ": the players saw the calls in different orders");
-            if (a.seen.size() != static_cast<std::size_t>(2 * s.calls) && a.faults.empty() && b.faults.empty())
+                out.faults.push_back("match " + std::to_string(m) +
+                                     ": the players saw the calls in different orders");
+            if (a.seen.size() != static_cast<std::size_t>(2 * s.calls) && a.faults.empty() &&
+                b.faults.empty())
                 out.faults.push_back("match " + std::to_string(m) + ": " + std::to_string(a.seen.size()) +
                                      " calls delivered of " + std::to_string(2 * s.calls));
         }
-        out.latencies = {latencyOf("sign-in", signIn), latencyOf("insert row", insert),
-                         latencyOf("read rows", read), latencyOf("transaction", tx),
-                         latencyOf("room join", join), latencyOf("relayed call", relayed)};
+        out.latencies = {latencyOf("sign-in*", signIn), latencyOf("insert row", insert),
+                         latencyOf("read rows", read),  latencyOf("transaction", tx),
+                         latencyOf("room join", join),  latencyOf("relayed call", relayed)};
         for (auto& p : players)
             p->backendWs.reset();
         loops.clear();

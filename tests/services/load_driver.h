@@ -28,10 +28,11 @@ struct Settings {
     int transactions = 10; // three-row transactions per player (at least, with `seconds`)
     int matches = 100;     // relayed matches of two players each (at most players / 2)
     int calls = 40;        // relayed calls each player of a match sends
-    // > 0: the players go on making transactions until this long after the start.
+    // > 0: the players go on making transactions this long. They start them together, once every
+    // player has signed in and written its rows.
     double seconds = 0;
-    // SIGKILL one back-end process once half of the transactions are in: its players carry on
-    // against the other one.
+    // SIGKILL one back-end process when its players are half way through their transactions: they
+    // carry on against the other one.
     bool killBackend = false;
     int loops = 4; // event loops (threads) the players share
     // The relay drops calls over its per-client rate, so a player paces its calls at least this far
@@ -60,6 +61,7 @@ struct Outcome {
     long transactions = 0;          // committed, all players
     long relayedCalls = 0;          // delivered, all players
     int failovers = 0;              // players' calls that lost their back end and went to the other
+    long inDoubt = 0;               // transactions whose answer was lost: sent again, settled by their guard
     long committedAtKill = -1;      // transactions in when the back end was killed (-1: none was)
     double seconds = 0;
     std::string report() const; // a table of the latencies and the totals, for a person to read

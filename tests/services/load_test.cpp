@@ -63,6 +63,8 @@ TEST_F(Load, AKilledBackEndLeavesEveryTransactionWhole) {
     s.killBackend = true;
     const loadtest::Outcome out = runPlayers();
     EXPECT_GT(out.failovers, 0);
+    // Transactions were under way on the killed process: their answers were lost.
+    EXPECT_GT(out.inDoubt, 0);
     EXPECT_GT(out.committedAtKill, 0);
     EXPECT_LT(out.committedAtKill, out.transactions);
     EXPECT_EQ(out.transactions, static_cast<long>(s.players) * s.transactions);
