@@ -84,11 +84,12 @@ struct Server {
             alive = true;
         }
     }
-    void stop() {
-        if (!alive) return;
-        process->signal(SIGTERM);
-        process->wait(std::chrono::seconds(20));
+    // The exit code (0 when it stopped cleanly); 0 for one that is not running.
+    int stop() {
+        if (!alive) return 0;
         alive = false;
+        process->signal(SIGTERM);
+        return process->wait(std::chrono::seconds(20));
     }
 };
 
@@ -210,6 +211,37 @@ awaitable<Reply> call(Run& run, Player& p, Request r, std::vector<double>& took,
     co_return Reply::fail("503", "no back end answered");
 }
 
+// What is off in a player's sums against its committed transactions; empty when nothing is.
+std::string sumsOff(const Player& p, std::int64_t exp, std::int64_t money, std::int64_t bronz,
+                    std::int64_t castle) {
+    std::ostringstream off;
+    if (exp != p.committed) off << " exp " << exp << " for " << p.committed << ";";
+    if (money != kStartMoney - p.sumT) off << " money " << money << " for " << kStartMoney - p.sumT << ";";
+    if (bronz != p.sumT) off << " bronz " << bronz << " for " << p.sumT << ";";
+    if (castle != 2 * p.sumT) off << " hcastle1 " << castle << " for " << 2 * p.sumT << ";";
+    return off.str();
+}
+
+// The player's three rows through its back end, which must show what it has committed so far.
+awaitable<bool> readBack(Run& run, Player& p, RequestBuilder& build) {
+    build.client.transactionRead(
+        {{"userInfo", p.infoRow, ""}, {"userTicket", p.ticketRow, ""}, {"toyCastle", p.castleRow, ""}});
+    bool retried = false;
+    Reply r = co_await call(run, p, build.last, p.read, retried);
+    const backend::Json rows = r.json.value("Responses", backend::Json::array());
+    if (!r.ok() || rows.size() != 3) {
+        p.fault("read rows: " + r.status + " " + r.message);
+        co_return false;
+    }
+    auto number = [&](std::size_t row, const char* column) {
+        return std::stoll(backend::cellText(rows[row].value(column, backend::Json())));
+    };
+    const std::string off =
+        sumsOff(p, number(0, "exp"), number(0, "money"), number(1, "bronz"), number(2, "hcastle1"));
+    if (!off.empty()) p.fault("read after " + std::to_string(p.committed) + " transactions:" + off);
+    co_return off.empty();
+}
+
 std::vector<backend::RowUpdate> transactionOf(const Player& p, long t) {
     // A purchase: money goes, a ticket and a castle part come, and the count of the player's
     // transactions guards it against being applied twice.
@@ -260,13 +292,7 @@ awaitable<void> backendPart(Run& run, Player& p) {
         *row = r.json["inDate"].get<std::string>();
     }
 
-    build.client.transactionRead(
-        {{"userInfo", p.infoRow, ""}, {"userTicket", p.ticketRow, ""}, {"toyCastle", p.castleRow, ""}});
-    Reply rows3 = co_await call(run, p, build.last, p.read, retried);
-    if (!rows3.ok() || rows3.json.value("Responses", backend::Json::array()).size() != 3) {
-        p.fault("read rows: " + rows3.status + " " + rows3.message);
-        co_return;
-    }
+    if (!co_await readBack(run, p, build)) co_return;
 
     // The transactions start when every player is in: all of them at once, none waiting behind the
     // others' password hashing.
@@ -292,6 +318,7 @@ awaitable<void> backendPart(Run& run, Player& p) {
             co_return;
         }
     }
+    co_await readBack(run, p, build);
     if (p.backendWs) {
         beast::error_code ignored;
         beast::get_lowest_layer(*p.backendWs).socket().close(ignored);
@@ -507,19 +534,12 @@ void checkRows(const std::string& conninfo, const std::vector<std::unique_ptr<Pl
             continue;
         }
         const std::string owner = info.text(0);
-        std::ostringstream off;
-        if (ticket.text(0) != owner || castle.text(0) != owner) off << " rows of different owners;";
-        if (!owners.insert(owner).second) off << " rows of another player's;";
-        if (info.integer(1) != p->committed)
-            off << " exp " << info.integer(1) << " for " << p->committed << ";";
-        if (info.integer(2) != kStartMoney - p->sumT)
-            off << " money " << info.integer(2) << " for " << kStartMoney - p->sumT << ";";
-        if (ticket.integer(1) != p->sumT) off << " bronz " << ticket.integer(1) << " for " << p->sumT << ";";
-        if (castle.integer(1) != 2 * p->sumT)
-            off << " hcastle1 " << castle.integer(1) << " for " << 2 * p->sumT << ";";
-        if (!off.str().empty())
+        std::string off = sumsOff(*p, info.integer(1), info.integer(2), ticket.integer(1), castle.integer(1));
+        if (ticket.text(0) != owner || castle.text(0) != owner) off += " rows of different owners;";
+        if (!owners.insert(owner).second) off += " rows of another player's;";
+        if (!off.empty())
             faults.push_back("player " + std::to_string(p->index) + " (" + std::to_string(p->committed) +
-                             " transactions):" + off.str());
+                             " transactions):" + off);
     }
 }
 
@@ -548,6 +568,13 @@ Outcome run(const Settings& s) {
     Run r(s);
     fs::remove_all(s.folder);
     fs::create_directories(s.folder);
+    struct RemoveAfter {
+        const fs::path& folder;
+        ~RemoveAfter() {
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+        }
+    } removeAfter{s.folder}; // after the servers that write there are gone
     {
         betest::PgSchema schema;
         const Conninfo pg = splitPassword(schema.conninfo());
@@ -689,18 +716,10 @@ Outcome run(const Settings& s) {
         }
         for (auto* list : {&backends, &relays})
             for (auto& server : *list)
-                server->stop();
-        // A server that ended badly says so in its error output.
-        for (auto* list : {&backends, &relays})
-            for (auto& server : *list) {
-                const std::string err = server->process->err();
-                if (err.find("ERROR: AddressSanitizer") != std::string::npos ||
-                    err.find("runtime error:") != std::string::npos)
-                    out.faults.push_back("a server failed: " + err.substr(0, 2000));
-            }
+                if (const int code = server->stop(); code != 0)
+                    out.faults.push_back("a server stopped with code " + std::to_string(code) + ": " +
+                                         server->process->err().substr(0, 4000));
     }
-    std::error_code ec;
-    fs::remove_all(s.folder, ec);
     return out;
 }
 
