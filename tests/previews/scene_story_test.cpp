@@ -268,10 +268,14 @@ const std::vector<LoopCase>& stories() {
     return cases;
 }
 
-TEST(SceneStories, EachStoryRepeatsStepForStepWithTheSameCountsAndTime) {
-    for (const LoopCase& c : stories())
-        previewtest::expectRepeatingStory(c, words());
+class EachStory : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EachStory, RepeatsStepForStepWithTheSameCountsAndTime) {
+    previewtest::expectRepeatingStory(previewtest::caseOf(stories(), GetParam()), words());
 }
+
+INSTANTIATE_TEST_SUITE_P(SceneStories, EachStory, ::testing::ValuesIn(previewtest::toysOf(stories())),
+                         previewtest::toyName);
 
 std::vector<std::vector<std::string>> splitAtResets(const std::vector<std::string>& story) {
     std::vector<std::vector<std::string>> loops(1);
@@ -283,53 +287,62 @@ std::vector<std::vector<std::string>> splitAtResets(const std::vector<std::strin
     return loops;
 }
 
-TEST(SceneStories, EveryToyOfTheChartPlaysALoopingPreviewInItsDetailPopup) {
-    for (const Vaultmere::ToyInfo& info : Vaultmere::toys()) {
-        const std::string toy(info.name);
-        SCOPED_TRACE(toy);
-        // The detail popup's preview slot: the toy's stage seen through a view in the window.
-        {
-            eng::World w;
-            eng::Object& canvas = w.createObject("LobbyCanvas");
-            canvas.addComponent<eng::Canvas>();
-            eng::Object& window = w.createObject("window", &canvas);
-            window.addComponent<eng::RectTransform>().sizeDelta = {800, 600};
-            tt::installToyPreviewSlot(w);
-            std::function<void()> close =
-                tt::rosterHooks(w).openPreview(window, tt::PreviewSlot{toy, "Knight"});
-            // The one toy without a skill story shows its figure and diagram instead.
-            EXPECT_EQ(window.findChild("PreviewView") != nullptr, toy != "Zeki");
-            ASSERT_TRUE(close);
-            close();
-            w.step();
-            EXPECT_EQ(window.childCount(), 0);
-        }
-        if (toy == "Zeki") continue;
-
-        Host h(toy);
-        h.storyWords = words();
-        ASSERT_TRUE(h.preview.isOpen());
-        const previewtest::LoopRun r = previewtest::runLoops(h, 4);
-        ASSERT_EQ(r.resets, 4) << ::testing::PrintToString(r.story);
-        EXPECT_TRUE(r.finiteEveryFrame);
-        // Four loops alike, each with its turn banners.
-        const auto loops = splitAtResets(r.story);
-        ASSERT_EQ(loops.size(), 4u);
-        for (const auto& loop : loops)
-            EXPECT_EQ(loop, loops[0]);
-        EXPECT_TRUE(std::any_of(loops[0].begin(), loops[0].end(),
-                                [](const std::string& l) { return l.rfind("banner", 0) == 0; }));
-        previewtest::expectSteadyLoops(r);
-
-        // Hidden a third into a loop and shown again, it starts over from its first line; closed by
-        // a tap, it leaves nothing behind.
-        const size_t into = loops[0].size() / 3, before = h.story().size();
-        ASSERT_TRUE(h.w.runUntil([&] { return h.story().size() >= before + into; }, 60));
-        previewtest::expectHiddenQuiet(h, 5);
-        previewtest::expectStartsOver(h, {loops[0].begin(), loops[0].begin() + long(into)});
-        previewtest::expectClosedByATap(h, 5);
-    }
+// Every toy of the toy chart, each a test of its own so that they run side by side.
+std::vector<std::string> chartToys() {
+    std::vector<std::string> names;
+    for (const Vaultmere::ToyInfo& info : Vaultmere::toys())
+        names.emplace_back(info.name);
+    return names;
 }
+
+class EveryToyOfTheChart : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EveryToyOfTheChart, PlaysALoopingPreviewInItsDetailPopup) {
+    const std::string toy = GetParam();
+    // The detail popup's preview slot: the toy's stage seen through a view in the window.
+    {
+        eng::World w;
+        eng::Object& canvas = w.createObject("LobbyCanvas");
+        canvas.addComponent<eng::Canvas>();
+        eng::Object& window = w.createObject("window", &canvas);
+        window.addComponent<eng::RectTransform>().sizeDelta = {800, 600};
+        tt::installToyPreviewSlot(w);
+        std::function<void()> close = tt::rosterHooks(w).openPreview(window, tt::PreviewSlot{toy, "Knight"});
+        // The one toy without a skill story shows its figure and diagram instead.
+        EXPECT_EQ(window.findChild("PreviewView") != nullptr, toy != "Zeki");
+        ASSERT_TRUE(close);
+        close();
+        w.step();
+        EXPECT_EQ(window.childCount(), 0);
+    }
+    if (toy == "Zeki") return;
+
+    Host h(toy);
+    h.storyWords = words();
+    ASSERT_TRUE(h.preview.isOpen());
+    const previewtest::LoopRun r = previewtest::runLoops(h, 4);
+    ASSERT_EQ(r.resets, 4) << ::testing::PrintToString(r.story);
+    EXPECT_TRUE(r.finiteEveryFrame);
+    // Four loops alike, each with its turn banners.
+    const auto loops = splitAtResets(r.story);
+    ASSERT_EQ(loops.size(), 4u);
+    for (const auto& loop : loops)
+        EXPECT_EQ(loop, loops[0]);
+    EXPECT_TRUE(std::any_of(loops[0].begin(), loops[0].end(),
+                            [](const std::string& l) { return l.rfind("banner", 0) == 0; }));
+    previewtest::expectSteadyLoops(r);
+
+    // Hidden a third into a loop and shown again, it starts over from its first line; closed by
+    // a tap, it leaves nothing behind.
+    const size_t into = loops[0].size() / 3, before = h.story().size();
+    ASSERT_TRUE(h.w.runUntil([&] { return h.story().size() >= before + into; }, 60));
+    previewtest::expectHiddenQuiet(h, 5);
+    previewtest::expectStartsOver(h, {loops[0].begin(), loops[0].begin() + long(into)});
+    previewtest::expectClosedByATap(h, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(SceneStories, EveryToyOfTheChart, ::testing::ValuesIn(chartToys()),
+                         previewtest::toyName);
 
 const LoopCase& storyOf(const std::string& toy) {
     return *std::find_if(stories().begin(), stories().end(), [&](const LoopCase& c) { return c.toy == toy; });

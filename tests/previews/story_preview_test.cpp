@@ -164,10 +164,14 @@ const std::vector<LoopCase>& stories() {
     return cases;
 }
 
-TEST(StoryPreviews, EachStoryRepeatsStepForStepWithTheSameCountsAndTime) {
-    for (const LoopCase& c : stories())
-        previewtest::expectRepeatingStory(c);
+class EachStory : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EachStory, RepeatsStepForStepWithTheSameCountsAndTime) {
+    previewtest::expectRepeatingStory(previewtest::caseOf(stories(), GetParam()));
 }
+
+INSTANTIATE_TEST_SUITE_P(StoryPreviews, EachStory, ::testing::ValuesIn(previewtest::toysOf(stories())),
+                         previewtest::toyName);
 
 std::vector<std::string> between(const std::vector<std::string>& s, size_t from, size_t to) {
     return {s.begin() + long(from), s.begin() + long(to)};

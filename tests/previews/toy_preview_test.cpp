@@ -145,10 +145,14 @@ const std::vector<LoopCase>& loopCases() {
     return cases;
 }
 
-TEST(ToyPreviews, EachStoryRepeatsStepForStepWithTheSameCountsAndTime) {
-    for (const LoopCase& c : loopCases())
-        previewtest::expectRepeatingStory(c, kToyWords);
+class EachStory : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EachStory, RepeatsStepForStepWithTheSameCountsAndTime) {
+    previewtest::expectRepeatingStory(previewtest::caseOf(loopCases(), GetParam()), kToyWords);
 }
+
+INSTANTIATE_TEST_SUITE_P(ToyPreviews, EachStory, ::testing::ValuesIn(previewtest::toysOf(loopCases())),
+                         previewtest::toyName);
 
 TEST_F(HostPopup, ClosingWithATapLeavesNoObjectOrPendingCall) {
     // Mid-story: banners in the window, a tomb up, steps scheduled.

@@ -151,6 +151,21 @@ struct LoopCase {
     float firstLoopShorter; // the first loop opens sooner after the showing than later ones after a reset
 };
 
+// The toys of a table of stories, one test each, so that their long runs go side by side; the tests
+// are named for the toy.
+inline std::vector<std::string> toysOf(const std::vector<LoopCase>& cases) {
+    std::vector<std::string> toys;
+    for (const LoopCase& c : cases)
+        toys.emplace_back(c.toy);
+    return toys;
+}
+inline const LoopCase& caseOf(const std::vector<LoopCase>& cases, const std::string& toy) {
+    return *std::find_if(cases.begin(), cases.end(), [&](const LoopCase& c) { return c.toy == toy; });
+}
+inline std::string toyName(const ::testing::TestParamInfo<std::string>& p) {
+    return p.param;
+}
+
 // What a number of loops of a story showed at 60 frames a second: its telling lines, and at each reset
 // the object and pending-call counts and the time.
 struct LoopRun {
