@@ -4,6 +4,7 @@
 // the rest at once.
 #include "previews/preview_stage.h"
 #include "previews/skill_preview.h"
+#include "previews/support/preview_host.h"
 
 #include "engine/audio.h"
 #include "engine/object.h"
@@ -24,10 +25,7 @@ struct Popup {
     Popup(const std::string& name, bool castle, bool effectsOn) {
         Vaultmere::buildSoundSv(w);
         if (!effectsOn) Vaultmere::findSound(w)->TurnOffSfx();
-        eng::Object& canvas = w.createObject("LobbyCanvas");
-        canvas.addComponent<eng::Canvas>();
-        eng::Object& window = w.createObject("window", &canvas);
-        window.addComponent<eng::RectTransform>().sizeDelta = {800, 600};
+        eng::Object& window = previewtest::previewWindow(w);
         w.audio().clear();
         preview = castle ? tt::openCastlePreview(w, window, name) : tt::openSkillPreview(w, window, name);
     }

@@ -302,10 +302,7 @@ TEST_P(EveryToyOfTheChart, PlaysALoopingPreviewInItsDetailPopup) {
     // The detail popup's preview slot: the toy's stage seen through a view in the window.
     {
         eng::World w;
-        eng::Object& canvas = w.createObject("LobbyCanvas");
-        canvas.addComponent<eng::Canvas>();
-        eng::Object& window = w.createObject("window", &canvas);
-        window.addComponent<eng::RectTransform>().sizeDelta = {800, 600};
+        eng::Object& window = previewtest::previewWindow(w);
         tt::installToyPreviewSlot(w);
         std::function<void()> close = tt::rosterHooks(w).openPreview(window, tt::PreviewSlot{toy, "Knight"});
         // The one toy without a skill story shows its figure and diagram instead.
@@ -317,8 +314,7 @@ TEST_P(EveryToyOfTheChart, PlaysALoopingPreviewInItsDetailPopup) {
     }
     if (toy == "Zeki") return;
 
-    Host h(toy);
-    h.storyWords = words();
+    Host h(toy, words());
     ASSERT_TRUE(h.preview.isOpen());
     const previewtest::LoopRun r = previewtest::runLoops(h, 4);
     ASSERT_EQ(r.resets, 4) << ::testing::PrintToString(r.story);
@@ -344,25 +340,16 @@ TEST_P(EveryToyOfTheChart, PlaysALoopingPreviewInItsDetailPopup) {
 INSTANTIATE_TEST_SUITE_P(SceneStories, EveryToyOfTheChart, ::testing::ValuesIn(chartToys()),
                          previewtest::toyName);
 
-const LoopCase& storyOf(const std::string& toy) {
-    return *std::find_if(stories().begin(), stories().end(), [&](const LoopCase& c) { return c.toy == toy; });
-}
-
 // From the first reset to the second: the second loop's lines.
 std::vector<std::string> secondLoop(const std::vector<std::string>& s) {
     auto first = std::find(s.begin(), s.end(), "reset");
     return {first + 1, s.end()};
 }
 
-template <class Script> Script& script(Host& h) {
-    return *h.preview.stage()->getComponent<Script>();
-}
-
 TEST(SceneStories, AnEnemyThatFallsBeforeAnyGlowLeavesBiancasReplayNothingToPutOut) {
     // With Enemy2 falling to the first blow, the replay comes before any pawn has glowed.
-    Host h("Bianca");
-    h.storyWords = words();
-    auto& bianca = script<tt::BiancaCam>(h);
+    Host h("Bianca", words());
+    auto& bianca = h.script<tt::BiancaCam>();
     tt::ToyCam* enemy2 = bianca.Enemy2->getComponent<tt::ToyCam>();
     enemy2->firstLives = enemy2->lives = 10;
     ASSERT_TRUE(h.w.runUntil([&] { return h.resets() == 1; }, 30));
@@ -374,23 +361,21 @@ TEST(SceneStories, AnEnemyThatFallsBeforeAnyGlowLeavesBiancasReplayNothingToPutO
 }
 
 TEST(SceneStories, ALateEnemyHitFrameAddsNoSecondReplayToSabrinasLoop) {
-    Host h("Sabrina");
-    h.storyWords = words();
+    Host h("Sabrina", words());
     ASSERT_TRUE(h.w.runUntil([&] { return count(h.story(), "banner red 3") == 1; }, 30));
     // An enemy's hit frame that comes after the turn has passed to her.
-    auto& sabrina = script<tt::SabrinaCam>(h);
+    auto& sabrina = h.script<tt::SabrinaCam>();
     sabrina.AttackTarget = "AttackEnemy2";
     h.preview.stage()->send("animAttack");
     ASSERT_TRUE(h.w.runUntil([&] { return h.resets() == 2; }, 60));
     // The next loop plays whole: no second replay cut it short.
     const std::vector<std::string> next = secondLoop(h.story());
-    EXPECT_EQ(next, storyOf("Sabrina").loop);
+    EXPECT_EQ(next, previewtest::caseOf(stories(), "Sabrina").loop);
 }
 
 TEST(SceneStories, RudolphsOwnStrikeInTheEnemyTurnChangesNoTurnAndHeLandsOnHisHeading) {
-    Host h("Rudolph");
-    h.storyWords = words();
-    auto& rudolph = script<tt::RudolphCam>(h);
+    Host h("Rudolph", words());
+    auto& rudolph = h.script<tt::RudolphCam>();
     const eng::Quat resting = rudolph.Rudolph->transform().localRotation;
     ASSERT_TRUE(h.w.runUntil([&] { return count(h.story(), "home Rudolph") == 1; }, 40));
     const eng::Quat home = rudolph.Rudolph->transform().localRotation;
@@ -402,13 +387,12 @@ TEST(SceneStories, RudolphsOwnStrikeInTheEnemyTurnChangesNoTurnAndHeLandsOnHisHe
     h.preview.stage()->send("animAttack");
     EXPECT_EQ(rudolph.Turn, 3);
     ASSERT_TRUE(h.w.runUntil([&] { return h.resets() == 1; }, 60));
-    EXPECT_EQ(h.story(), storyOf("Rudolph").loop);
+    EXPECT_EQ(h.story(), previewtest::caseOf(stories(), "Rudolph").loop);
 }
 
 TEST(SceneStories, NealsRageDoublesAnOddDamageAndEveryReplayGivesItBack) {
-    Host h("Neal");
-    h.storyWords = words();
-    auto& neal = script<tt::NealCam>(h);
+    Host h("Neal", words());
+    auto& neal = h.script<tt::NealCam>();
     tt::ToyCam* cam = neal.Neal->getComponent<tt::ToyCam>();
     cam->damage = 31;
     for (int loop = 1; loop <= 3; ++loop) {
@@ -421,9 +405,8 @@ TEST(SceneStories, NealsRageDoublesAnOddDamageAndEveryReplayGivesItBack) {
 }
 
 TEST(SceneStories, HuntersPackIsWholeAgainInItsFirstOrderAfterEachReplay) {
-    Host h("Hunter");
-    h.storyWords = words();
-    auto& hunter = script<tt::HunterCam>(h);
+    Host h("Hunter", words());
+    auto& hunter = h.script<tt::HunterCam>();
     for (int loop = 1; loop <= 2; ++loop) {
         ASSERT_TRUE(h.w.runUntil([&] { return h.resets() == loop; }, 60));
         eng::Object* pack = hunter.hunterDogs.get();
