@@ -81,12 +81,16 @@ TEST(PreviewSounds, EachPreviewPlaysItsSoundsOnlyWithEffectsOn) {
         ASSERT_TRUE(on.oneLoop());
         for (const auto& [clip, n] : c.plays)
             EXPECT_EQ(on.w.audio().plays(clip), n) << clip;
-        if (c.walks) EXPECT_GT(on.w.audio().plays("Sound/Battle/Foot"), 0) << "footsteps of the walks";
+        if (c.walks) {
+            EXPECT_GT(on.w.audio().plays("Sound/Battle/Foot"), 0) << "footsteps of the walks";
+        }
 
         Popup off(c.name, c.castle, false);
         ASSERT_TRUE(off.oneLoop());
         EXPECT_EQ(off.w.audio().plays(), 0);
-        if (!c.castle) EXPECT_EQ(off.told(), on.told()) << "the same story without a sound";
+        if (!c.castle) {
+            EXPECT_EQ(off.told(), on.told()) << "the same story without a sound";
+        }
     }
 }
 
