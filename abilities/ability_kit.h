@@ -69,8 +69,8 @@ eng::Object* effect(eng::World& w, std::string_view path, eng::Vec3 at,
 // given here replaces the template's own.
 struct Carried {
     eng::Vec3 at{0, 0, 0};
-    std::optional<eng::Quat> rot;
-    std::optional<float> scale;
+    std::optional<eng::Quat> rot = {};
+    std::optional<float> scale = {};
 };
 eng::Object* attachHidden(eng::World& w, std::string_view path, eng::Object& body, const Carried& how);
 inline eng::Object* attachHidden(eng::World& w, std::string_view path, eng::Object& body, float height) {

@@ -180,12 +180,4 @@ std::vector<Vaultmere::RandomList> mergeRows(const std::vector<Vaultmere::Random
     return merged;
 }
 
-std::string extendedRental(std::string_view currentEnd, eng::DateTime now, int hours) {
-    eng::DateTime from = now;
-    if (!eng::isNoDateTime(currentEnd))
-        if (std::optional<eng::DateTime> end = eng::parseDateTime(currentEnd); end && *end >= now)
-            from = *end;
-    return eng::formatDateTime(from + std::chrono::hours(hours));
-}
-
 } // namespace tt

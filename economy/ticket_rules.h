@@ -85,8 +85,4 @@ DrawRead readDraw(const backend::Json& body);
 // One entry per item name, in order of first appearance, with the counts, chips and hours summed.
 std::vector<Vaultmere::RandomList> mergeRows(const std::vector<Vaultmere::RandomList>& rows);
 
-// The rental end after `hours` more: from `now` when there is no running rental (no end, the marker,
-// an unreadable text or an end already past), else from the end itself.
-std::string extendedRental(std::string_view currentEnd, eng::DateTime now, int hours);
-
 } // namespace tt

@@ -8,9 +8,6 @@ namespace tt {
 
 namespace {
 
-bool isSpecial(int k) {
-    return k >= kBasicSlots && k < kDeckSize;
-}
 bool inDeck(int k) {
     return k >= 0 && k < kDeckSize;
 }

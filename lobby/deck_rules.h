@@ -24,10 +24,10 @@ inline constexpr int kDeckSize = 8;
 inline constexpr int kBasicSlots = 4; // slots 0..3 take pawns only
 
 struct DeckSlot {
-    std::string name; // toy name; empty: the slot is empty
-    std::string tag;  // grade word of the toy
-    int co = 0;       // units the slot brings to a battle
-    int lv = 0;       // the toy's level
+    std::string name;     // toy name; empty: the slot is empty
+    std::string tag = {}; // grade word of the toy
+    int co = 0;           // units the slot brings to a battle
+    int lv = 0;           // the toy's level
     bool empty() const { return name.empty(); }
     bool operator==(const DeckSlot&) const = default;
 };

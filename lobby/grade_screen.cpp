@@ -92,10 +92,6 @@ class LadderScroll : public eng::PointerHandler {
     float last_ = 0;
 };
 
-void setContentY(const eng::ObjectRef& content, float y) {
-    if (eng::Object* c = content.get()) c->getComponent<eng::RectTransform>()->anchoredPosition = {0, y};
-}
-
 eng::Object& buildRow(eng::Object& content, const LadderRow& r) {
     const MetalColours& mc = kMetalColours[static_cast<std::size_t>(r.metal)];
     eng::Object& row =

@@ -69,7 +69,7 @@ void LeaveComment::Closed() {
     world().destroy(object());
 }
 
-eng::Object& openReviewPrompt(eng::World& world, eng::Object& canvas) {
+eng::Object& openReviewPrompt(eng::Object& canvas) {
     eng::Object& root = popup::popupRoot(canvas, kReviewPrompt);
     root.setActive(false);
     auto& prompt = root.addComponent<LeaveComment>();

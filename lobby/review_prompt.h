@@ -3,7 +3,7 @@
 // second resume, a second prompt or a reinstall pays nothing more; the prompt pays at most once itself
 // and closes after the first return.
 //
-//   tt::openReviewPrompt(world, canvas);   // the user bar, when the review counter says so
+//   tt::openReviewPrompt(canvas);   // the user bar, when the review counter says so
 #pragma once
 
 #include <functional>
@@ -48,6 +48,6 @@ class LeaveComment : public eng::Component {
 };
 
 // Builds the prompt under `canvas`, drawn over the rest, and shows it.
-eng::Object& openReviewPrompt(eng::World& world, eng::Object& canvas);
+eng::Object& openReviewPrompt(eng::Object& canvas);
 
 } // namespace tt

@@ -169,7 +169,7 @@ void user::announce(eng::ObjectRef& envelope, int count) {
 void user::openReviewPrompt() {
     eng::Object* canvas = world().find("LobbyCanvas");
     if (!canvas) return;
-    eng::Object& prompt = ::tt::openReviewPrompt(world(), *canvas);
+    eng::Object& prompt = ::tt::openReviewPrompt(*canvas);
     if (auto* leave = prompt.getComponent<LeaveComment>()) {
         const eng::Ref<user> self(this);
         leave->onPaid = [self](int amount) {

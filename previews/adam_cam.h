@@ -32,17 +32,14 @@ class AdamCam : public PreviewScript {
     void FinishRun();
     void EnemyAttack();
     void AdamAttack();
-    void animAttack();
-    void death(eng::ObjectRef actor);
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
     void AdamHouseDeath();
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void ReTurn() override;
 
-    TT_OPS(AdamCam, eng::Component, TT_OP(FirstStatue), TT_OP(HouseOpen), TT_OP(EnemyOpen),
+    TT_OPS(AdamCam, PreviewScript, TT_OP(FirstStatue), TT_OP(HouseOpen), TT_OP(EnemyOpen),
            TT_OP(EnemyWalkStatue), TT_OP(EnemyWalk), TT_OP(FinishRun), TT_OP(EnemyAttack), TT_OP(AdamAttack),
-           TT_OP(animAttack), TT_OP(death), TT_OP(AdamHouseDeath), TT_OP(ReTurn), TT_OP(redTurn),
-           TT_OP(blueTurn))
+           TT_OP(AdamHouseDeath))
 
   protected:
     const char* openingStep() const override { return "FirstStatue"; }

@@ -38,18 +38,15 @@ class BabaCam : public SceneScript {
     void Enemy1_3WalkStatue();
     void Enemy1_3Walk();
     void FinishRun();
-    void animAttack();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(BabaCam, eng::Component, TT_OP(FirstStatue), TT_OP(Enemy1Open), TT_OP(Enemy1WalkStatue),
+    TT_OPS(BabaCam, SceneScript, TT_OP(FirstStatue), TT_OP(Enemy1Open), TT_OP(Enemy1WalkStatue),
            TT_OP(Enemy1Walk), TT_OP(Enemy1Attack), TT_OP(Baba1Attack), TT_OP(Enemy2Spawn),
            TT_OP(BabaWalkStatue), TT_OP(BabaMove), TT_OP(Baba2Attack), TT_OP(BabaCageOut),
            TT_OP(Enemy1_2WalkStatue), TT_OP(Enemy1_2Walk), TT_OP(Enemy2Attack), TT_OP(Enemy1_3WalkStatue),
-           TT_OP(Enemy1_3Walk), TT_OP(FinishRun), TT_OP(animAttack), TT_OP(death), TT_OP(ReTurn),
-           TT_OP(redTurn), TT_OP(blueTurn))
+           TT_OP(Enemy1_3Walk), TT_OP(FinishRun))
 
   protected:
     const char* openingStep() const override { return "FirstStatue"; }
@@ -86,17 +83,16 @@ class DinoCam : public SceneScript {
     void Dino2Attack();
     void CanMove();
     void DontMove();
-    void animAttack();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
     void redTurn() override;
     void blueTurn() override;
 
-    TT_OPS(DinoCam, eng::Component, TT_OP(OpenDino), TT_OP(OpenEnemy), TT_OP(changeWaitRed),
+    TT_OPS(DinoCam, SceneScript, TT_OP(OpenDino), TT_OP(OpenEnemy), TT_OP(changeWaitRed),
            TT_OP(changeWaitBlue), TT_OP(Enemy1MoveSpot), TT_OP(Enemy1Move), TT_OP(Enemy2MoveSpot),
            TT_OP(Enemy2Move), TT_OP(FinishRun), TT_OP(Enemy1Attack), TT_OP(Enemy2Attack), TT_OP(Dino1Attack),
-           TT_OP(Dino2Attack), TT_OP(CanMove), TT_OP(DontMove), TT_OP(animAttack), TT_OP(death),
-           TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+           TT_OP(Dino2Attack), TT_OP(CanMove), TT_OP(DontMove))
 
   protected:
     const char* openingStep() const override { return "OpenDino"; }

@@ -26,16 +26,13 @@ class BaxterCam : public SceneScript {
     void OpenEnemy4();
     void OpenBaxter();
     void BaxterAttack();
-    void animAttack();
+    void animAttack() override;
     void Hitted(eng::ObjectRef target);
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(BaxterCam, eng::Component, TT_OP(OpenEnemy1), TT_OP(OpenEnemy2), TT_OP(OpenEnemy3),
-           TT_OP(OpenEnemy4), TT_OP(OpenBaxter), TT_OP(BaxterAttack), TT_OP(animAttack), TT_OP(Hitted),
-           TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+    TT_OPS(BaxterCam, SceneScript, TT_OP(OpenEnemy1), TT_OP(OpenEnemy2), TT_OP(OpenEnemy3), TT_OP(OpenEnemy4),
+           TT_OP(OpenBaxter), TT_OP(BaxterAttack), TT_OP(Hitted))
 
   protected:
     const char* openingStep() const override { return "OpenEnemy1"; }
@@ -57,15 +54,12 @@ class JeffersonCam : public SceneScript {
     void Enemy3Attacked();
     void Enemy2Attacked();
     void Enemy1Attacked();
-    void animAttack();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(JeffersonCam, eng::Component, TT_OP(OpenFirst), TT_OP(JeffersonOpen), TT_OP(JeffersonAttack),
-           TT_OP(Enemy3Attacked), TT_OP(Enemy2Attacked), TT_OP(Enemy1Attacked), TT_OP(animAttack),
-           TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+    TT_OPS(JeffersonCam, SceneScript, TT_OP(OpenFirst), TT_OP(JeffersonOpen), TT_OP(JeffersonAttack),
+           TT_OP(Enemy3Attacked), TT_OP(Enemy2Attacked), TT_OP(Enemy1Attacked))
 
   protected:
     const char* openingStep() const override { return "OpenFirst"; }
@@ -88,16 +82,12 @@ class RyanCam : public SceneScript {
     void AttackEnemy4();
     void AttackEnemy5();
     void AttackEnemy6();
-    void animAttack();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(RyanCam, eng::Component, TT_OP(OpenEnemy), TT_OP(spawnRyan), TT_OP(attackRyan1),
-           TT_OP(attackRyan4), TT_OP(attackRyan6), TT_OP(AttackEnemy4), TT_OP(AttackEnemy5),
-           TT_OP(AttackEnemy6), TT_OP(animAttack), TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn),
-           TT_OP(blueTurn))
+    TT_OPS(RyanCam, SceneScript, TT_OP(OpenEnemy), TT_OP(spawnRyan), TT_OP(attackRyan1), TT_OP(attackRyan4),
+           TT_OP(attackRyan6), TT_OP(AttackEnemy4), TT_OP(AttackEnemy5), TT_OP(AttackEnemy6))
 
   protected:
     const char* openingStep() const override { return "OpenEnemy"; }

@@ -43,16 +43,13 @@ class NealCam : public SceneScript {
     void NealAttackSecond();
     void NealSlashing();
     void attackPlus();
-    void animAttack();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(NealCam, eng::Component, TT_OP(OpenEnemy), TT_OP(OpenNeal), TT_OP(NealAttackFirst),
+    TT_OPS(NealCam, SceneScript, TT_OP(OpenEnemy), TT_OP(OpenNeal), TT_OP(NealAttackFirst),
            TT_OP(Enemy3Attack), TT_OP(Enemy4Attack), TT_OP(NealMoveSpot), TT_OP(moving), TT_OP(FinishRun),
-           TT_OP(NealAttackSecond), TT_OP(NealSlashing), TT_OP(animAttack), TT_OP(death), TT_OP(ReTurn),
-           TT_OP(redTurn), TT_OP(blueTurn))
+           TT_OP(NealAttackSecond), TT_OP(NealSlashing))
 
   protected:
     const char* openingStep() const override { return "OpenEnemy"; }
@@ -84,16 +81,13 @@ class YaroCam : public SceneScript {
     void AttackEnemy4();
     void YaroFirstAttack();
     void YaroDust();
-    void animAttack();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(YaroCam, eng::Component, TT_OP(OpenYaro), TT_OP(OpenEnemy1), TT_OP(OpenEnemy2), TT_OP(OpenEnemy3),
+    TT_OPS(YaroCam, SceneScript, TT_OP(OpenYaro), TT_OP(OpenEnemy1), TT_OP(OpenEnemy2), TT_OP(OpenEnemy3),
            TT_OP(OpenEnemy4), TT_OP(AttackEnemy1), TT_OP(AttackEnemy2), TT_OP(AttackEnemy3),
-           TT_OP(AttackEnemy4), TT_OP(YaroFirstAttack), TT_OP(YaroDust), TT_OP(animAttack), TT_OP(death),
-           TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+           TT_OP(AttackEnemy4), TT_OP(YaroFirstAttack), TT_OP(YaroDust))
 
   protected:
     const char* openingStep() const override { return "OpenYaro"; }
@@ -132,19 +126,17 @@ class RudolphCam : public RiderScript {
     void TombAttackEnemy7();
     void RudolphReDirec();
     void RudolphSecondAttack();
-    void animAttack();
+    void animAttack() override;
     void Hitted(eng::ObjectRef target);
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(RudolphCam, eng::Component, TT_OP(OpenRudolph), TT_OP(OpenEnemy1), TT_OP(OpenEnemy2),
+    TT_OPS(RudolphCam, RiderScript, TT_OP(OpenRudolph), TT_OP(OpenEnemy1), TT_OP(OpenEnemy2),
            TT_OP(OpenEnemy3), TT_OP(OpenEnemy4), TT_OP(OpenEnemy5), TT_OP(OpenEnemy6), TT_OP(OpenEnemy7),
            TT_OP(AttackEnemy1), TT_OP(AttackEnemy2), TT_OP(AttackEnemy3), TT_OP(AttackEnemy4),
            TT_OP(AttackEnemy5), TT_OP(AttackEnemy6), TT_OP(AttackEnemy7), TT_OP(RudolphAttack),
            TT_OP(TombArrive), TT_OP(TombAttackEnemy7), TT_OP(RudolphReDirec), TT_OP(RudolphSecondAttack),
-           TT_OP(animAttack), TT_OP(Hitted), TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+           TT_OP(Hitted))
 
   protected:
     const char* openingStep() const override { return "OpenRudolph"; }
@@ -194,19 +186,16 @@ class TailorCam : public SceneScript {
     void G4MoveSpot();
     void moving();
     void FinishRun();
-    void animAttack();
+    void animAttack() override;
     void Hitted(eng::ObjectRef target);
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(TailorCam, eng::Component, TT_OP(OpenMine), TT_OP(spawnEnemy1), TT_OP(spawnEnemy2),
+    TT_OPS(TailorCam, SceneScript, TT_OP(OpenMine), TT_OP(spawnEnemy1), TT_OP(spawnEnemy2),
            TT_OP(spawnEnemy3), TT_OP(spawnEnemy4), TT_OP(E1G1), TT_OP(E2G2), TT_OP(E3G3), TT_OP(E4G4),
            TT_OP(G1E1), TT_OP(G2E1), TT_OP(G3E4), TT_OP(G4E4), TT_OP(G1E2), TT_OP(G3E2), TT_OP(G4E3),
            TT_OP(E3G4), TT_OP(G3E3), TT_OP(Vudoz1Heal), TT_OP(Vudoz3Heal), TT_OP(G1MoveSpot),
-           TT_OP(G4MoveSpot), TT_OP(moving), TT_OP(FinishRun), TT_OP(animAttack), TT_OP(Hitted), TT_OP(death),
-           TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+           TT_OP(G4MoveSpot), TT_OP(moving), TT_OP(FinishRun), TT_OP(Hitted))
 
   protected:
     const char* openingStep() const override { return "OpenMine"; }

@@ -22,15 +22,12 @@ class CharlieCam : public PreviewScript {
     void EnemyAttack();
     void CharlieReAttack();
     void CharlieAttack();
-    void animAttack();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(CharlieCam, eng::Component, TT_OP(spawnCharlie), TT_OP(spawnEnemy), TT_OP(EnemyAttack),
-           TT_OP(CharlieReAttack), TT_OP(CharlieAttack), TT_OP(animAttack), TT_OP(death), TT_OP(ReTurn),
-           TT_OP(redTurn), TT_OP(blueTurn))
+    TT_OPS(CharlieCam, PreviewScript, TT_OP(spawnCharlie), TT_OP(spawnEnemy), TT_OP(EnemyAttack),
+           TT_OP(CharlieReAttack), TT_OP(CharlieAttack))
 
   protected:
     const char* openingStep() const override { return "spawnCharlie"; }

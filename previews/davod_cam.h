@@ -29,17 +29,14 @@ class DavodCam : public PreviewScript {
     void Enemy1Move();
     void FinishRun();
     void Enemy1Attack();
-    void animAttack();
+    void animAttack() override;
     void Hitted(eng::ObjectRef target);
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(DavodCam, eng::Component, TT_OP(OpenFirst), TT_OP(Davod1Attack), TT_OP(Davod2Attack),
+    TT_OPS(DavodCam, PreviewScript, TT_OP(OpenFirst), TT_OP(Davod1Attack), TT_OP(Davod2Attack),
            TT_OP(Davod3Attack), TT_OP(Enemy1MoveSpot), TT_OP(Enemy1Move), TT_OP(FinishRun),
-           TT_OP(Enemy1Attack), TT_OP(animAttack), TT_OP(Hitted), TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn),
-           TT_OP(blueTurn))
+           TT_OP(Enemy1Attack), TT_OP(Hitted))
 
   protected:
     const char* openingStep() const override { return "OpenFirst"; }

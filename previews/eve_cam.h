@@ -33,16 +33,14 @@ class EveCam : public PreviewScript {
     void OpenDavodPot();
     void AttackDavodPot();
     void sortageEnergy();
-    void animAttack();
+    void animAttack() override;
     void Hitted(eng::ObjectRef target);
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(EveCam, eng::Component, TT_OP(OpenEnemy), TT_OP(OpenEvePot), TT_OP(AttackEvePot),
+    TT_OPS(EveCam, PreviewScript, TT_OP(OpenEnemy), TT_OP(OpenEvePot), TT_OP(AttackEvePot),
            TT_OP(EnemyAttack), TT_OP(OpenDavodPot), TT_OP(AttackDavodPot), TT_OP(sortageEnergy),
-           TT_OP(animAttack), TT_OP(Hitted), TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+           TT_OP(Hitted))
 
   protected:
     const char* openingStep() const override { return "OpenEnemy"; }

@@ -31,15 +31,12 @@ class FarrellCam : public SceneScript {
     void Enemy1Attack();
     void Enemy2Attack();
     void attackPlus();
-    void animAttack();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(FarrellCam, eng::Component, TT_OP(spawnEnemy), TT_OP(spawnFarrell), TT_OP(Farrell1Attack),
-           TT_OP(Farrell2Attack), TT_OP(Enemy1Attack), TT_OP(Enemy2Attack), TT_OP(attackPlus),
-           TT_OP(animAttack), TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+    TT_OPS(FarrellCam, SceneScript, TT_OP(spawnEnemy), TT_OP(spawnFarrell), TT_OP(Farrell1Attack),
+           TT_OP(Farrell2Attack), TT_OP(Enemy1Attack), TT_OP(Enemy2Attack), TT_OP(attackPlus))
 
   protected:
     const char* openingStep() const override { return "spawnEnemy"; }
@@ -75,17 +72,14 @@ class JamesCam : public SceneScript {
     void Vudoz5MoveSpot();
     void moving();
     void FinishRun();
-    void animAttack();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(JamesCam, eng::Component, TT_OP(OpenFirst), TT_OP(EnemyOpen), TT_OP(EnemyAttack1),
+    TT_OPS(JamesCam, SceneScript, TT_OP(OpenFirst), TT_OP(EnemyOpen), TT_OP(EnemyAttack1),
            TT_OP(EnemyAttack2), TT_OP(EnemyAttack3), TT_OP(Vudoz2Attack), TT_OP(Vudoz3Attack),
            TT_OP(Vudoz4Attack), TT_OP(Vudoz5Attack), TT_OP(JamesShield), TT_OP(ShieldBuff),
-           TT_OP(Vudoz4MoveSpot), TT_OP(Vudoz5MoveSpot), TT_OP(moving), TT_OP(FinishRun), TT_OP(animAttack),
-           TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+           TT_OP(Vudoz4MoveSpot), TT_OP(Vudoz5MoveSpot), TT_OP(moving), TT_OP(FinishRun))
 
   protected:
     const char* openingStep() const override { return "OpenFirst"; }

@@ -21,10 +21,10 @@ class TombCam : public PreviewScript {
 
     // The next tomb: the first toy's, then the second's, then none.
     void Tomb();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(TombCam, eng::Component, TT_OP(Tomb), TT_OP(death), TT_OP(ReTurn))
+    TT_OPS(TombCam, PreviewScript, TT_OP(Tomb))
 
   protected:
     virtual eng::Object* firstToy() const = 0;
@@ -50,13 +50,11 @@ class GiliCam : public TombCam {
     void Gili1ReDirec() { reviveFirst(); }
     void Gili1Attack();
     void Gili2Tomb();
-    void animAttack();
+    void animAttack() override;
     void redTurn() override;
-    void blueTurn() override { PreviewScript::blueTurn(); }
 
     TT_OPS(GiliCam, TombCam, TT_OP(OpenFirst), TT_OP(Enemy1Attack), TT_OP(Gili2Attack), TT_OP(Enemy2Attack),
-           TT_OP(Gili1ReDirec), TT_OP(Gili1Attack), TT_OP(Gili2Tomb), TT_OP(animAttack), TT_OP(redTurn),
-           TT_OP(blueTurn))
+           TT_OP(Gili1ReDirec), TT_OP(Gili1Attack), TT_OP(Gili2Tomb))
 
   protected:
     const char* openingStep() const override { return "OpenFirst"; }

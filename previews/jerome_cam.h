@@ -28,15 +28,12 @@ class JeromeCam : public TombCam {
     void Jerome1ReDirec() { reviveFirst(); }
     void Jerome1Attack();
     void Jerome2Tomb();
-    void animAttack();
+    void animAttack() override;
     void Hitted(eng::ObjectRef target);
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
 
     TT_OPS(JeromeCam, TombCam, TT_OP(OpenFirst), TT_OP(Enemy1Attack), TT_OP(Jerome2Attack),
            TT_OP(Enemy1MoveSpot), TT_OP(Enemy1Move), TT_OP(FinishRun), TT_OP(Enemy2Attack),
-           TT_OP(Jerome1ReDirec), TT_OP(Jerome1Attack), TT_OP(Jerome2Tomb), TT_OP(animAttack), TT_OP(Hitted),
-           TT_OP(redTurn), TT_OP(blueTurn))
+           TT_OP(Jerome1ReDirec), TT_OP(Jerome1Attack), TT_OP(Jerome2Tomb), TT_OP(Hitted))
 
   protected:
     const char* openingStep() const override { return "OpenFirst"; }

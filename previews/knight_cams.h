@@ -27,14 +27,11 @@ class JustinCam : public SceneScript {
     void OpenFirst();
     void OpenJustin();
     void JustinAttack();
-    void animAttack();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(JustinCam, eng::Component, TT_OP(OpenFirst), TT_OP(OpenJustin), TT_OP(JustinAttack),
-           TT_OP(animAttack), TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+    TT_OPS(JustinCam, SceneScript, TT_OP(OpenFirst), TT_OP(OpenJustin), TT_OP(JustinAttack))
 
   protected:
     const char* openingStep() const override { return "OpenFirst"; }
@@ -67,17 +64,14 @@ class MattewCam : public SceneScript {
     void MattewAttack();
     void MattewReturn();
     void MattewChildrenOut();
-    void animAttack();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(MattewCam, eng::Component, TT_OP(OpenFirst), TT_OP(MattewOpen), TT_OP(MattewMoveSpot),
-           TT_OP(moving), TT_OP(FinishRun), TT_OP(MattewChildSpawn), TT_OP(MattewChild0Attack),
-           TT_OP(MattewChild0Return), TT_OP(MattewChild2Attack), TT_OP(MattewChild2Return),
-           TT_OP(MattewAttack), TT_OP(MattewReturn), TT_OP(MattewChildrenOut), TT_OP(animAttack),
-           TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+    TT_OPS(MattewCam, SceneScript, TT_OP(OpenFirst), TT_OP(MattewOpen), TT_OP(MattewMoveSpot), TT_OP(moving),
+           TT_OP(FinishRun), TT_OP(MattewChildSpawn), TT_OP(MattewChild0Attack), TT_OP(MattewChild0Return),
+           TT_OP(MattewChild2Attack), TT_OP(MattewChild2Return), TT_OP(MattewAttack), TT_OP(MattewReturn),
+           TT_OP(MattewChildrenOut))
 
   protected:
     const char* openingStep() const override { return "OpenFirst"; }
@@ -102,16 +96,13 @@ class NeroCam : public RiderScript {
     void NeroAttackSecond();
     void AttackEnemy0();
     void AttackEnemy1();
-    void animAttack();
+    void animAttack() override;
     void Hitted(eng::ObjectRef target);
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(NeroCam, eng::Component, TT_OP(OpenEnemy), TT_OP(OpenNero), TT_OP(NeroAttack),
-           TT_OP(NeroAttackSecond), TT_OP(AttackEnemy0), TT_OP(AttackEnemy1), TT_OP(animAttack),
-           TT_OP(Hitted), TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+    TT_OPS(NeroCam, RiderScript, TT_OP(OpenEnemy), TT_OP(OpenNero), TT_OP(NeroAttack),
+           TT_OP(NeroAttackSecond), TT_OP(AttackEnemy0), TT_OP(AttackEnemy1), TT_OP(Hitted))
 
   protected:
     const char* openingStep() const override { return "OpenEnemy"; }
@@ -143,17 +134,17 @@ class EstebanCam : public SceneScript {
     void FinishRun();
     void FireAct();
     void DestroyFire();
-    void animAttack();
+    void animAttack() override;
     void Hitted(eng::ObjectRef target);
-    void death(eng::ObjectRef actor);
-    void ReTurn();
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
     void redTurn() override;
     void blueTurn() override;
 
-    TT_OPS(EstebanCam, eng::Component, TT_OP(OpenFirst), TT_OP(Esteban1Attack), TT_OP(Esteban2Attack),
+    TT_OPS(EstebanCam, SceneScript, TT_OP(OpenFirst), TT_OP(Esteban1Attack), TT_OP(Esteban2Attack),
            TT_OP(Enemy2Spawn), TT_OP(Enemy1MoveSpot), TT_OP(Enemy1Move), TT_OP(Enemy1MoveSpot2),
            TT_OP(Enemy1Move2), TT_OP(Enemy1Attack), TT_OP(FinishRun), TT_OP(FireAct), TT_OP(DestroyFire),
-           TT_OP(animAttack), TT_OP(Hitted), TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+           TT_OP(Hitted))
 
   protected:
     const char* openingStep() const override { return "OpenFirst"; }
@@ -211,16 +202,13 @@ class HunterCam : public SceneScript {
     void Enemy3Attack();
     void HunterAttack();
     void HunterAttack2();
-    void animAttack();
+    void animAttack() override;
     void Hitted(eng::ObjectRef target);
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(HunterCam, eng::Component, TT_OP(OpenFirst), TT_OP(Enemy1Attack), TT_OP(Enemy2Attack),
-           TT_OP(Enemy3Attack), TT_OP(HunterAttack), TT_OP(HunterAttack2), TT_OP(animAttack), TT_OP(Hitted),
-           TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+    TT_OPS(HunterCam, SceneScript, TT_OP(OpenFirst), TT_OP(Enemy1Attack), TT_OP(Enemy2Attack),
+           TT_OP(Enemy3Attack), TT_OP(HunterAttack), TT_OP(HunterAttack2), TT_OP(Hitted))
 
   protected:
     const char* openingStep() const override { return "OpenFirst"; }

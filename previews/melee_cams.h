@@ -21,15 +21,12 @@ class WalterCam : public PreviewScript {
     void WalterFirstAttack();
     void WalterSecondAttack();
     void Enemy2Attack();
-    void animAttack();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(WalterCam, eng::Component, TT_OP(OpenEnemy), TT_OP(OpenWalter), TT_OP(WalterFirstAttack),
-           TT_OP(WalterSecondAttack), TT_OP(Enemy2Attack), TT_OP(animAttack), TT_OP(death), TT_OP(ReTurn),
-           TT_OP(redTurn), TT_OP(blueTurn))
+    TT_OPS(WalterCam, PreviewScript, TT_OP(OpenEnemy), TT_OP(OpenWalter), TT_OP(WalterFirstAttack),
+           TT_OP(WalterSecondAttack), TT_OP(Enemy2Attack))
 
   protected:
     const char* openingStep() const override { return "OpenEnemy"; }
@@ -48,14 +45,11 @@ class ZazaCam : public PreviewScript {
     void OpenEnemy();
     void EnemyAttack();
     void ZazaAttack();
-    void animAttack();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(ZazaCam, eng::Component, TT_OP(OpenZaza), TT_OP(OpenEnemy), TT_OP(EnemyAttack), TT_OP(ZazaAttack),
-           TT_OP(animAttack), TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+    TT_OPS(ZazaCam, PreviewScript, TT_OP(OpenZaza), TT_OP(OpenEnemy), TT_OP(EnemyAttack), TT_OP(ZazaAttack))
 
   protected:
     const char* openingStep() const override { return "OpenZaza"; }

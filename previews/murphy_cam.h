@@ -22,14 +22,11 @@ class MurphyCam : public PreviewScript {
     void OpenEnemy();
     void MurphyOpen();
     void MurphyAttack();
-    void animAttack();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(MurphyCam, eng::Component, TT_OP(OpenEnemy), TT_OP(MurphyOpen), TT_OP(MurphyAttack),
-           TT_OP(animAttack), TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+    TT_OPS(MurphyCam, PreviewScript, TT_OP(OpenEnemy), TT_OP(MurphyOpen), TT_OP(MurphyAttack))
 
   protected:
     const char* openingStep() const override { return "OpenEnemy"; }

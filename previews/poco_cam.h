@@ -46,18 +46,15 @@ class PocoCam : public PreviewScript {
     void moving();
     void FinishRun();
     void OpenPoco2Attack3();
-    void animAttack();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(PocoCam, eng::Component, TT_OP(OpenEnemy), TT_OP(OpenPoco1), TT_OP(OpenPoco2), TT_OP(OpenPoco3),
+    TT_OPS(PocoCam, PreviewScript, TT_OP(OpenEnemy), TT_OP(OpenPoco1), TT_OP(OpenPoco2), TT_OP(OpenPoco3),
            TT_OP(OpenPoco4), TT_OP(OpenPoco1Attack), TT_OP(OpenPoco2Attack), TT_OP(OpenPoco3Attack),
            TT_OP(Enemy1Attack1), TT_OP(Enemy3Spawn), TT_OP(Enemy2Attack1), TT_OP(Enemy3Attack1),
            TT_OP(Poco5Spawn), TT_OP(OpenPoco5Attack), TT_OP(OpenPoco2Attack2), TT_OP(Enemy3Attack2),
-           TT_OP(Poco2MovePot), TT_OP(moving), TT_OP(FinishRun), TT_OP(OpenPoco2Attack3), TT_OP(animAttack),
-           TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+           TT_OP(Poco2MovePot), TT_OP(moving), TT_OP(FinishRun), TT_OP(OpenPoco2Attack3))
 
     static constexpr int kBaseDamage = 60;
 

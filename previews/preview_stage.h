@@ -158,8 +158,17 @@ class PreviewScript : public eng::Component {
     void disabled() override;
 
     ControllerCam& stage() const;
+    // The turn's banner for the red or the blue side.
     virtual void redTurn();
     virtual void blueTurn();
+    // The other steps every story answers by name: an actor's hit frame, an actor's fall and the
+    // replay at the end of each loop.
+    virtual void animAttack() = 0;
+    virtual void death(eng::ObjectRef actor) = 0;
+    virtual void ReTurn() = 0;
+
+    TT_OPS(PreviewScript, eng::Component, TT_OP(animAttack), TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn),
+           TT_OP(blueTurn))
 
   protected:
     // The opening step and the delay before it (none: it runs as the script is shown).

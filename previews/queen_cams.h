@@ -43,17 +43,14 @@ class BiancaCam : public SceneScript {
     void VudozMoveSpot();
     void VudozMove();
     void FinishRun();
-    void animAttack();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(BiancaCam, eng::Component, TT_OP(OpenEnemy), TT_OP(OpenVudoz), TT_OP(VudozAttack1),
+    TT_OPS(BiancaCam, SceneScript, TT_OP(OpenEnemy), TT_OP(OpenVudoz), TT_OP(VudozAttack1),
            TT_OP(VudozAttack2), TT_OP(EnemyAttack1), TT_OP(EnemyAttack2), TT_OP(BiancaOpen),
            TT_OP(BiancaMoveSpot1), TT_OP(BiancaMove1), TT_OP(BiancaMoveSpot2), TT_OP(BiancaMove2),
-           TT_OP(VudozMoveSpot), TT_OP(VudozMove), TT_OP(FinishRun), TT_OP(animAttack), TT_OP(death),
-           TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+           TT_OP(VudozMoveSpot), TT_OP(VudozMove), TT_OP(FinishRun))
 
   protected:
     const char* openingStep() const override { return "OpenEnemy"; }
@@ -81,17 +78,15 @@ class EdgarCam : public SceneScript {
     void Enemy2Attack();
     void Edgar1Attack();
     void Edgar2Attack();
-    void animAttack();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
     void blueTurn() override;
     // false: the disguise (Enemy1's body, the other side's bar colours); true: his own look back.
     void ChangeEdgar(bool me);
 
-    TT_OPS(EdgarCam, eng::Component, TT_OP(spawnEdgar), TT_OP(spawnEnemy), TT_OP(Enemy1Attack),
-           TT_OP(Enemy2Attack), TT_OP(Edgar1Attack), TT_OP(Edgar2Attack), TT_OP(animAttack), TT_OP(death),
-           TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+    TT_OPS(EdgarCam, SceneScript, TT_OP(spawnEdgar), TT_OP(spawnEnemy), TT_OP(Enemy1Attack),
+           TT_OP(Enemy2Attack), TT_OP(Edgar1Attack), TT_OP(Edgar2Attack))
 
   protected:
     const char* openingStep() const override { return "spawnEdgar"; }
@@ -117,17 +112,14 @@ class GraceCam : public SceneScript {
     void Enemy0Move2();
     void GraceShootSecond();
     void FinishRun();
-    void animAttack();
+    void animAttack() override;
     void Hitted(eng::ObjectRef target);
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(GraceCam, eng::Component, TT_OP(OpenEnemy), TT_OP(SpawnGrace), TT_OP(GraceShootFirst),
+    TT_OPS(GraceCam, SceneScript, TT_OP(OpenEnemy), TT_OP(SpawnGrace), TT_OP(GraceShootFirst),
            TT_OP(Enemy0MoveSpot1), TT_OP(Enemy0Move1), TT_OP(Enemy0MoveSpot2), TT_OP(Enemy0Move2),
-           TT_OP(GraceShootSecond), TT_OP(FinishRun), TT_OP(animAttack), TT_OP(Hitted), TT_OP(death),
-           TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+           TT_OP(GraceShootSecond), TT_OP(FinishRun), TT_OP(Hitted))
 
   protected:
     const char* openingStep() const override { return "OpenEnemy"; }
@@ -159,17 +151,14 @@ class SabrinaCam : public SceneScript {
     void moving();
     void SabrinaSecondAttack();
     void FinishRun();
-    void animAttack();
+    void animAttack() override;
     void Hitted(eng::ObjectRef target);
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(SabrinaCam, eng::Component, TT_OP(OpenEnemy), TT_OP(spawnSabrina), TT_OP(SabrinaFirstAttack),
+    TT_OPS(SabrinaCam, SceneScript, TT_OP(OpenEnemy), TT_OP(spawnSabrina), TT_OP(SabrinaFirstAttack),
            TT_OP(AttackEnemy1), TT_OP(AttackEnemy2), TT_OP(AttackEnemy3), TT_OP(SabrinaMoveSpot),
-           TT_OP(moving), TT_OP(SabrinaSecondAttack), TT_OP(FinishRun), TT_OP(animAttack), TT_OP(Hitted),
-           TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+           TT_OP(moving), TT_OP(SabrinaSecondAttack), TT_OP(FinishRun), TT_OP(Hitted))
 
   protected:
     const char* openingStep() const override { return "OpenEnemy"; }

@@ -29,17 +29,14 @@ class RaniaCam : public SceneScript {
     void moving();
     void FinishRun();
     void Enemy2Attack();
-    void animAttack();
+    void animAttack() override;
     void Hitted(eng::ObjectRef target);
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(RaniaCam, eng::Component, TT_OP(OpenEnemy), TT_OP(OpenRania), TT_OP(RaniaFirstAttack),
+    TT_OPS(RaniaCam, SceneScript, TT_OP(OpenEnemy), TT_OP(OpenRania), TT_OP(RaniaFirstAttack),
            TT_OP(RaniaSecondAttack), TT_OP(Enemy2MoveSpot), TT_OP(moving), TT_OP(FinishRun),
-           TT_OP(Enemy2Attack), TT_OP(animAttack), TT_OP(Hitted), TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn),
-           TT_OP(blueTurn))
+           TT_OP(Enemy2Attack), TT_OP(Hitted))
 
   protected:
     const char* openingStep() const override { return "OpenEnemy"; }

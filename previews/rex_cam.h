@@ -44,17 +44,15 @@ class RexCam : public PreviewScript {
     void Vudoz4Attack() { chain(7); }
     void RexEffect();
     void HealRex();
-    void animAttack();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(RexCam, eng::Component, TT_OP(OpenRex), TT_OP(OpenEnemy1), TT_OP(OpenEnemy2), TT_OP(OpenEnemy3),
+    TT_OPS(RexCam, PreviewScript, TT_OP(OpenRex), TT_OP(OpenEnemy1), TT_OP(OpenEnemy2), TT_OP(OpenEnemy3),
            TT_OP(OpenEnemy4), TT_OP(Enemy1Attack), TT_OP(Enemy2Attack), TT_OP(Enemy3Attack),
            TT_OP(Enemy4Attack), TT_OP(Vudoz2MoveSpot), TT_OP(Vudoz4MoveSpot), TT_OP(moving), TT_OP(FinishRun),
            TT_OP(RexAttack), TT_OP(Vudoz2Attack), TT_OP(Vudoz3Attack), TT_OP(Vudoz4Attack), TT_OP(RexEffect),
-           TT_OP(HealRex), TT_OP(animAttack), TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+           TT_OP(HealRex))
 
   protected:
     const char* openingStep() const override { return "OpenRex"; }

@@ -43,16 +43,13 @@ class RudyCam : public SceneScript {
     void FinishRun();
     void Enemy2Attack();
     void AttackEnemy2();
-    void animAttack();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(RudyCam, eng::Component, TT_OP(OpenEnemy), TT_OP(OpenRudy), TT_OP(AttackRudy1), TT_OP(AttackRudy2),
+    TT_OPS(RudyCam, SceneScript, TT_OP(OpenEnemy), TT_OP(OpenRudy), TT_OP(AttackRudy1), TT_OP(AttackRudy2),
            TT_OP(AttackRudy3), TT_OP(AttackRudy4), TT_OP(Enemy1Attack), TT_OP(AttackEnemy1),
-           TT_OP(Enemy2MoveSpot), TT_OP(moving), TT_OP(FinishRun), TT_OP(Enemy2Attack), TT_OP(AttackEnemy2),
-           TT_OP(animAttack), TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+           TT_OP(Enemy2MoveSpot), TT_OP(moving), TT_OP(FinishRun), TT_OP(Enemy2Attack), TT_OP(AttackEnemy2))
 
   protected:
     const char* openingStep() const override { return "OpenEnemy"; }
@@ -84,17 +81,14 @@ class VincentCam : public SceneScript {
     void AttackVincent();
     void AttackEnemyPot();
     void VincentBoarMove();
-    void animAttack();
+    void animAttack() override;
     void Hitted(eng::ObjectRef target);
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(VincentCam, eng::Component, TT_OP(OpenEnemy), TT_OP(OpenVincent), TT_OP(VincentStart),
-           TT_OP(moving), TT_OP(FinishRun), TT_OP(AttackVincent), TT_OP(AttackEnemyPot),
-           TT_OP(VincentBoarMove), TT_OP(animAttack), TT_OP(Hitted), TT_OP(death), TT_OP(ReTurn),
-           TT_OP(redTurn), TT_OP(blueTurn))
+    TT_OPS(VincentCam, SceneScript, TT_OP(OpenEnemy), TT_OP(OpenVincent), TT_OP(VincentStart), TT_OP(moving),
+           TT_OP(FinishRun), TT_OP(AttackVincent), TT_OP(AttackEnemyPot), TT_OP(VincentBoarMove),
+           TT_OP(Hitted))
 
   protected:
     const char* openingStep() const override { return "OpenEnemy"; }
@@ -132,18 +126,15 @@ class WallaceCam : public SceneScript {
     void AttackEnemy2();
     void AttackEnemy3();
     void MoveNuff();
-    void animAttack();
+    void animAttack() override;
     void Hitted(eng::ObjectRef target);
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(WallaceCam, eng::Component, TT_OP(OpenEnemy), TT_OP(WallaceOpen), TT_OP(WallaceMoveSpot1),
+    TT_OPS(WallaceCam, SceneScript, TT_OP(OpenEnemy), TT_OP(WallaceOpen), TT_OP(WallaceMoveSpot1),
            TT_OP(WallaceMoveSpot2), TT_OP(WallaceMoveSpot3), TT_OP(WallaceMoveSpot4), TT_OP(moving),
            TT_OP(FinishRun), TT_OP(AttackWallace1), TT_OP(AttackWallace2), TT_OP(AttackWallace3),
-           TT_OP(AttackEnemy1), TT_OP(AttackEnemy2), TT_OP(AttackEnemy3), TT_OP(MoveNuff), TT_OP(animAttack),
-           TT_OP(Hitted), TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+           TT_OP(AttackEnemy1), TT_OP(AttackEnemy2), TT_OP(AttackEnemy3), TT_OP(MoveNuff), TT_OP(Hitted))
 
   protected:
     const char* openingStep() const override { return "OpenEnemy"; }

@@ -25,15 +25,12 @@ class UmbertoCam : public PreviewScript {
     void UmbertoAttackFirst();
     void AttackEnemy0();
     void UmbertoAttackSecond();
-    void animAttack();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(UmbertoCam, eng::Component, TT_OP(OpenEnemy), TT_OP(UmbertoOpen), TT_OP(UmbertoAttackFirst),
-           TT_OP(AttackEnemy0), TT_OP(UmbertoAttackSecond), TT_OP(animAttack), TT_OP(death), TT_OP(ReTurn),
-           TT_OP(redTurn), TT_OP(blueTurn))
+    TT_OPS(UmbertoCam, PreviewScript, TT_OP(OpenEnemy), TT_OP(UmbertoOpen), TT_OP(UmbertoAttackFirst),
+           TT_OP(AttackEnemy0), TT_OP(UmbertoAttackSecond))
 
   protected:
     const char* openingStep() const override { return "OpenEnemy"; }

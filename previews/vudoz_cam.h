@@ -38,18 +38,15 @@ class VudozCam : public PreviewScript {
     void Vudoz3Attack() { attackStep(3); }
     void Vudoz4Attack() { attackStep(4); }
     void Vudoz5Attack() { attackStep(5); }
-    void animAttack();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(VudozCam, eng::Component, TT_OP(OpenFirst), TT_OP(Vudoz1MoveSpot), TT_OP(Vudoz2MoveSpot),
+    TT_OPS(VudozCam, PreviewScript, TT_OP(OpenFirst), TT_OP(Vudoz1MoveSpot), TT_OP(Vudoz2MoveSpot),
            TT_OP(Vudoz3MoveSpot), TT_OP(Vudoz4MoveSpot), TT_OP(Vudoz5MoveSpot), TT_OP(Vudoz1MoveSpot2),
            TT_OP(Vudoz2MoveSpot2), TT_OP(Vudoz3MoveSpot2), TT_OP(moving), TT_OP(FinishRun),
            TT_OP(Vudoz1Attack), TT_OP(Vudoz2Attack), TT_OP(Vudoz3Attack), TT_OP(Vudoz4Attack),
-           TT_OP(Vudoz5Attack), TT_OP(animAttack), TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn),
-           TT_OP(blueTurn))
+           TT_OP(Vudoz5Attack))
 
   protected:
     const char* openingStep() const override { return "OpenFirst"; }

@@ -35,15 +35,12 @@ class WaldoCam : public PreviewScript {
     void AttackEnemy1();
     void AttackEnemy2();
     void AttackEnemy3();
-    void animAttack();
-    void death(eng::ObjectRef actor);
-    void ReTurn();
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
+    void animAttack() override;
+    void death(eng::ObjectRef actor) override;
+    void ReTurn() override;
 
-    TT_OPS(WaldoCam, eng::Component, TT_OP(OpenEnemy), TT_OP(WaldoOpen), TT_OP(WaldoTeam),
-           TT_OP(AttackEnemy4), TT_OP(AttackEnemy1), TT_OP(AttackEnemy2), TT_OP(AttackEnemy3),
-           TT_OP(animAttack), TT_OP(death), TT_OP(ReTurn), TT_OP(redTurn), TT_OP(blueTurn))
+    TT_OPS(WaldoCam, PreviewScript, TT_OP(OpenEnemy), TT_OP(WaldoOpen), TT_OP(WaldoTeam), TT_OP(AttackEnemy4),
+           TT_OP(AttackEnemy1), TT_OP(AttackEnemy2), TT_OP(AttackEnemy3))
 
   protected:
     const char* openingStep() const override { return "OpenEnemy"; }

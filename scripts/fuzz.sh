@@ -9,8 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 build=${TT_FUZZ_BUILD_DIR:-build/fuzz}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTT_FUZZ=ON \
-  -DTT_FRONTEND=OFF -DTT_BENCHMARKS=OFF >/dev/null
+# -O1 with line tables only: the sanitizers' reports still name file and line, and the instrumented
+# Asio and Beast sources build in well under half the time they took at -O2 with full debug information.
+# Only the fuzz targets and what they link are built (fuzz/CMakeLists.txt).
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_CXX_COMPILER=clang++ -DTT_FUZZ=ON -DTT_FRONTEND=OFF -DTT_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target tt_fuzz_all
 out="$build/fuzz-out"
 rm -rf "$out"

@@ -158,7 +158,9 @@ TEST(NeroChain, TheCastleTheHouseAndTheTomb) {
         EXPECT_EQ(UnitStage::moveOf(nero)->parent(), st.tile(c.chains ? 5 : 4, c.chains ? 6 : 8)) << kind;
         EXPECT_EQ(UnitStage::unitOf(next).lives, c.chains ? 460 : 500) << kind;
         EXPECT_FALSE(UnitStage::moveOf(nero)->getComponent<NeroToy>()->nextAttack) << kind;
-        if (c.kind == Kind::Tomb) EXPECT_NE(board::occupant(st.tile(5, 6)), nullptr);
+        if (c.kind == Kind::Tomb) {
+            EXPECT_NE(board::occupant(st.tile(5, 6)), nullptr);
+        }
     }
 }
 

@@ -88,8 +88,9 @@ TEST_P(TicketGrant, AnOpeningIsTakenWholeAndTheRecordEndsEqualToTheServer) {
         EXPECT_EQ(Vaultmere::getInt(g, e->field).value, after.columns.at(item.name)) << item.name;
         EXPECT_EQ(Vaultmere::getInt(g, e->field).value,
                   Vaultmere::getInt(before, e->field).value + item.count);
-        if (item.time > 0)
+        if (item.time > 0) {
             EXPECT_EQ(Vaultmere::getText(g, item.name + "Time").value, after.rentals.at(item.name));
+        }
     }
 }
 

@@ -1,5 +1,5 @@
 // The ticket cores without a World: kinds and names, slot states, lock countdown and its price, draw
-// rows checked and merged, rental extension.
+// rows checked and merged.
 #include "economy/ticket_rules.h"
 
 #include <gtest/gtest.h>
@@ -153,21 +153,6 @@ TEST(TicketRules, MergeSumsByNameInOrderOfFirstAppearance) {
     EXPECT_EQ(m[0].grade, "queen");
     EXPECT_EQ(m[1].name, "hcastle3");
     EXPECT_EQ(m[2].name, "Adam");
-}
-
-TEST(TicketRules, RentalExtendsARunningRentalElseStartsNow) {
-    const eng::DateTime now = at("2026-06-01 12:00:00");
-    struct Case {
-        const char* end;
-        const char* extended;
-    } cases[] = {{"2026-06-01 14:00:00", "2026-06-01 18:00:00"}, // 2 h ahead: from its end
-                 {"2026-06-01 10:00:00", "2026-06-01 16:00:00"}, // ran out: from now
-                 {"2026-06-01 12:00:00", "2026-06-01 16:00:00"}, // ends now: from its end
-                 {"0000-00-00 00:00:00", "2026-06-01 16:00:00"},
-                 {"", "2026-06-01 16:00:00"},
-                 {"broken", "2026-06-01 16:00:00"}};
-    for (const Case& c : cases)
-        EXPECT_EQ(tt::extendedRental(c.end, now, 4), c.extended) << c.end;
 }
 
 } // namespace

@@ -139,8 +139,7 @@ TEST(GameArtFamilies, EveryNameBuiltAtRunTimeHasArt) {
     std::vector<std::string> names;
     for (const tt::ToyEntry& t : tt::toyTable()) {
         const std::string n(t.name);
-        for (const std::string& family :
-             {"Character/", "Common_Toy/SquarePic/", "Common_Toy/SquarePic_black/"})
+        for (const char* family : {"Character/", "Common_Toy/SquarePic/", "Common_Toy/SquarePic_black/"})
             names.push_back(family + n);
         names.push_back("Character/BattleCloth/" + n + "Red");
         names.push_back("Character/BattleCloth/" + n + "Blue");

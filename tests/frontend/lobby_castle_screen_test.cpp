@@ -7,6 +7,7 @@
 #include "economy/castle_panel.h"
 #include "engine/testing.h"
 #include "engine/world.h"
+#include "frontend/lobby_account.h"
 #include "frontend/screen_check.h"
 #include "lobby/lobby_scene.h"
 #include "lobby/lobby_sv.h"
@@ -26,34 +27,30 @@ class CastleScreen : public betest::BackendTest {
     // Human at level 3 with four of each piece, Elf locked with one of each, 5000 time chips; the same
     // on the server and the phone.
     void start(Vaultmere::Language language, backend::Service* through = nullptr) {
-        world = std::make_unique<eng::World>();
+        session = std::make_unique<lobbytest::LobbySession>();
+        world = &session->world;
         eng::World& w = *world;
-        backend::Client& c = backend::attach(w, through ? *through : *service);
-        ASSERT_TRUE(c.initialize().ok());
-        const std::string id = "id_castle_" + std::to_string(++players);
-        backend::Reply up = c.customSignUp(id, "pw_castle_secret");
-        ASSERT_TRUE(up.ok()) << up.status;
-        ASSERT_TRUE(c.storeTokens(up).ok());
-        Vaultmere::GameSd g;
-        g.userName = "Mina";
+        session->faults = std::make_unique<backend::FaultService>(through ? *through : *service);
+        backend::Client& c = backend::attach(w, *session->faults);
+        lobbytest::Rows rows;
+        rows.toyCastle = {{"Human", std::int64_t{3}}, {"Elf", std::int64_t{0}}};
+        rows.userInfo = {{"timeChip", std::int64_t{5000}}};
+        for (int i = 1; i <= 9; ++i) {
+            const std::string n = std::to_string(i);
+            rows.toyCastle.push_back({"hcastle" + n, std::int64_t{4}});
+            rows.toyCastle.push_back({"ecastle" + n, std::int64_t{1}});
+        }
+        Vaultmere::GameSd g =
+            lobbytest::signUp(c, "id_castle_" + std::to_string(++players), "Mina", std::move(rows));
         g.userLv = 7;
         g.userT = 5000;
-        g.Tutorial = true;
         g.ground = "HUMAN";
         g.castle = "3";
         g.HumanLv = 3;
-        std::vector<backend::Column> row = {{"Human", std::int64_t{3}}, {"Elf", std::int64_t{0}}};
         for (int i = 1; i <= 9; ++i) {
-            const std::string n = std::to_string(i);
-            row.push_back({"hcastle" + n, std::int64_t{4}});
-            row.push_back({"ecastle" + n, std::int64_t{1}});
-            Vaultmere::setInt(g, "hCastle" + n, 4);
-            Vaultmere::setInt(g, "eCastle" + n, 1);
+            Vaultmere::setInt(g, "hCastle" + std::to_string(i), 4);
+            Vaultmere::setInt(g, "eCastle" + std::to_string(i), 1);
         }
-        g.toyCastleIndate = c.insertRow("toyCastle", row).json.value("inDate", "");
-        g.userInfoIndate =
-            c.insertRow("userInfo", {{"timeChip", std::int64_t{5000}}}).json.value("inDate", "");
-        ASSERT_TRUE(Vaultmere::Saver::of(w).Save(g, "gameData"));
         Vaultmere::CastleSd chart;
         for (char r : {'H', 'E', 'U', 'G'})
             for (int n = 1; n <= 13; ++n) {
@@ -67,18 +64,14 @@ class CastleScreen : public betest::BackendTest {
         ASSERT_TRUE(Vaultmere::Saver::of(w).Save(chart, "CastleData"));
         Vaultmere::setLanguage(w, language);
         startup::registerStartup(w);
-        tt::registerLobby(w);
         tt::registerCastlePanel(w);
         tt::installCastlePreviewSlot(w);
-        w.loadScene(tt::kLobbyScene);
-        w.step(1.f / 60);
-        screen = std::make_unique<front::ScreenSession>(w);
-        ASSERT_TRUE(screen->ok()) << screen->error();
-        screen->frames(20);
+        session->screen = lobbytest::openLobby(w, g, 20);
+        screen = session->screen.get();
     }
     void TearDown() override {
-        screen.reset();
-        world.reset();
+        if (session) session->close();
+        session.reset();
         BackendTest::TearDown();
     }
     eng::Object& at(const std::string& path) {
@@ -104,8 +97,9 @@ class CastleScreen : public betest::BackendTest {
     std::string shot(const char* name, bool ko) { return std::string(name) + (ko ? "-ko.png" : ".png"); }
 
     int players = 0;
-    std::unique_ptr<eng::World> world;
-    std::unique_ptr<front::ScreenSession> screen;
+    std::unique_ptr<lobbytest::LobbySession> session; // one a start: each language on a fresh account
+    eng::World* world = nullptr;
+    front::ScreenSession* screen = nullptr;
 };
 
 TEST_F(CastleScreen, ARaceUnlocksUpgradesCelebratesAndReachesTheDeck) {

@@ -398,7 +398,7 @@ TEST_F(LobbyPopups, TheReviewPromptPaysOnceWhenThePlayerComesBack) {
         auto rows = backend::replyRows(c.readOwnRows("userInfo"));
         return rows.empty() ? -1 : backend::columnInt(rows[0], "money").value_or(-1);
     };
-    tt::openReviewPrompt(*world, *canvas);
+    tt::openReviewPrompt(*canvas);
     world->runFor(0.1f);
     expectClean("review prompt", "lobby-review.png");
     tap("StarChecker/Board/Stars/Star4");
@@ -424,7 +424,7 @@ TEST_F(LobbyPopups, TheReviewPromptPaysOnceWhenThePlayerComesBack) {
     tap("AlertPanel/Panel/Board/Button");
 
     // Another prompt, another return: nothing more is paid.
-    tt::openReviewPrompt(*world, *canvas);
+    tt::openReviewPrompt(*canvas);
     world->runFor(0.1f);
     world->notifyPause(true);
     world->notifyPause(false);
@@ -435,7 +435,7 @@ TEST_F(LobbyPopups, TheReviewPromptPaysOnceWhenThePlayerComesBack) {
 
     // "Not now" starts the count again and closes.
     Vaultmere::setLanguage(*world, Language::Korean);
-    tt::openReviewPrompt(*world, *canvas);
+    tt::openReviewPrompt(*canvas);
     world->runFor(0.1f);
     expectClean("review prompt in Korean", "lobby-review-ko.png");
     tap("StarChecker/Board/NotNow");

@@ -2,6 +2,7 @@
 // what is drawn, in English and Korean, with the screen check on each and screenshots (docs/). After an
 // opening the server and the record hold the same counts; a failed opening changes nothing and a
 // second press goes through; a locked slot opens for money.
+#include "frontend/lobby_account.h"
 #include "frontend/screen_check.h"
 
 #include "cards/toy_panel.h"
@@ -28,18 +29,20 @@ class TicketScreens : public betest::BackendTest {
   protected:
     // `wonGold`: gold tickets won since the last visit, waiting on the server to be announced.
     void start(Vaultmere::Language language, int wonGold = 0) {
-        losing = std::make_unique<betest::LosingService>(*service, backend::op::kOpenTickets);
-        faults = std::make_unique<backend::FaultService>(*losing);
-        world = std::make_unique<eng::World>();
+        session = std::make_unique<lobbytest::LobbySession>();
+        world = &session->world;
         eng::World& w = *world;
+        losing = std::make_unique<betest::LosingService>(*service, backend::op::kOpenTickets);
+        session->faults = std::make_unique<backend::FaultService>(*losing);
+        faults = session->faults.get();
         backend::Client& c = backend::attach(w, *faults);
-        ASSERT_TRUE(c.initialize().ok());
-        const std::string id = "id_tickets_" + std::to_string(++players);
-        backend::Reply up = c.customSignUp(id, "pw_tickets_secret");
-        ASSERT_TRUE(up.ok()) << up.status;
-        ASSERT_TRUE(c.storeTokens(up).ok());
-        Vaultmere::GameSd g;
-        g.userName = language == Vaultmere::Language::Korean ? "미나" : "Mina";
+        lobbytest::Rows rows;
+        rows.userInfo = {{"money", std::int64_t{1000}}, {"timeChip", std::int64_t{340}}};
+        rows.userTicket = {
+            {"gold", std::int64_t{3}}, {"bronz", std::int64_t{1}}, {"checkGold", std::int64_t{wonGold}}};
+        Vaultmere::GameSd g =
+            lobbytest::signUp(c, "id_tickets_" + std::to_string(++players),
+                              language == Vaultmere::Language::Korean ? "미나" : "Mina", std::move(rows));
         g.userLv = 7;
         g.userPig = 1000;
         g.userT = 340;
@@ -47,39 +50,27 @@ class TicketScreens : public betest::BackendTest {
         g.BTN = 1;
         // A new account's copies, as the server's new toy row holds them.
         g.AdamCo = g.BabaCo = g.EstebanCo = g.EveCo = g.FarrellCo = g.DavodCo = g.VudozCo = g.JustinCo = 1;
-        g.Tutorial = true;
         // The bronze slot rests for another half hour of the server's clock.
         g.BronzOpenDate = "2026-06-01 12:30:00";
-        auto row = [&](const char* table, std::vector<backend::Column> cols) {
-            return c.insertRow(table, std::move(cols)).json.value("inDate", "");
-        };
-        g.userInfoIndate = row("userInfo", {{"money", std::int64_t{1000}}, {"timeChip", std::int64_t{340}}});
-        g.userTicketIndate = row(
-            "userTicket",
-            {{"gold", std::int64_t{3}}, {"bronz", std::int64_t{1}}, {"checkGold", std::int64_t{wonGold}}});
-        g.toyIndate = row("toy", {});
-        g.toyCastleIndate = row("toyCastle", {});
-        ASSERT_TRUE(Vaultmere::Saver::of(w).Save(g, "gameData"));
         Vaultmere::ChartSd charts;
         charts.GoldTicket = "draw-gold-v1";
         charts.SilverTicket = "draw-silver-v1";
         charts.BronzTicket = "draw-bronz-v1";
         ASSERT_TRUE(Vaultmere::Saver::of(w).Save(charts, "ChartData"));
         Vaultmere::setLanguage(w, language);
-        tt::registerLobby(w);
         tt::addRosterToLobby(w);
         tt::registerRewards(w);
-        w.loadScene(tt::kLobbyScene);
-        w.step(1.f / 60);
-        screen = std::make_unique<front::ScreenSession>(w);
-        ASSERT_TRUE(screen->ok()) << screen->error();
-        screen->frames(20);
+        session->screen = lobbytest::openLobby(w, g, 20);
+        screen = session->screen.get();
+    }
+    // The lobby, its World and the fault layer go before the losing layer they call through.
+    void stop() {
+        if (session) session->close();
+        session.reset();
+        losing.reset();
     }
     void TearDown() override {
-        screen.reset();
-        world.reset();
-        faults.reset();
-        losing.reset();
+        stop();
         BackendTest::TearDown();
     }
     eng::Object& at(const std::string& path) {
@@ -108,9 +99,10 @@ class TicketScreens : public betest::BackendTest {
 
     int players = 0;
     std::unique_ptr<betest::LosingService> losing;
-    std::unique_ptr<backend::FaultService> faults;
-    std::unique_ptr<eng::World> world;
-    std::unique_ptr<front::ScreenSession> screen;
+    std::unique_ptr<lobbytest::LobbySession> session; // one a start: each language on a fresh account
+    eng::World* world = nullptr;
+    backend::FaultService* faults = nullptr;
+    front::ScreenSession* screen = nullptr;
 };
 
 TEST_F(TicketScreens, AnOpeningIsTappedThroughTheClawMachineInBothLanguages) {
@@ -223,8 +215,9 @@ TEST_F(TicketScreens, AnOpeningIsTappedThroughTheClawMachineInBothLanguages) {
         }
         ASSERT_TRUE(world->runUntil([&] { return fx->flying() == 0; }, 3.f));
         world->runUntil([&] { return !eng::testkit::activeAt(*world, "LobbyCanvas/BackChange"); }, 3.f);
-        if (won > 0 && eng::testkit::activeAt(*world, "LobbyCanvas/time/alertCount"))
+        if (won > 0 && eng::testkit::activeAt(*world, "LobbyCanvas/time/alertCount")) {
             EXPECT_EQ(front::describe(screen->check({}, shot("ticket-chips-alert"))), "");
+        }
         EXPECT_EQ(eng::testkit::textAt(*world, counter), std::to_string(lobby().gameSd.userT));
         EXPECT_GT(eng::testkit::audioPlays(*world, tt::kFlyInClip), 0);
         screen->frames(30);
@@ -274,8 +267,7 @@ TEST_F(TicketScreens, AnOpeningIsTappedThroughTheClawMachineInBothLanguages) {
         screen->click(at("LobbyCanvas/Scaler/NavBar/ToyBtn"));
         screen->frames(30);
         EXPECT_TRUE(bar.toyBox.empty());
-        screen.reset();
-        world.reset();
+        stop();
     }
 }
 
@@ -302,8 +294,7 @@ TEST_F(TicketScreens, WonTicketsAreCountedInByTheirEnvelope) {
         EXPECT_FALSE(eng::testkit::activeAt(*world, envelope));
         EXPECT_EQ(eng::testkit::textAt(*world, count), "3") << "never past the count held";
         EXPECT_EQ(lobby().gameSd.GTN, 3);
-        screen.reset();
-        world.reset();
+        stop();
     }
 }
 

@@ -312,7 +312,9 @@ TEST_P(CurrencyScreen, AStorePurchaseCutBeforeItsGrantIsGrantedOnceAtTheNextStar
         EXPECT_EQ(held("userInfo", "timeChip"), 10000) << "run " << run;
         EXPECT_TRUE(store->unconfirmed().empty());
         EXPECT_EQ(named(tt::kPackageRevealObject) != nullptr, run == 0); // revealed once, when granted
-        if (run == 0) EXPECT_EQ(front::describe(screen->check({}, shot("shop-reveal-elf"))), "");
+        if (run == 0) {
+            EXPECT_EQ(front::describe(screen->check({}, shot("shop-reveal-elf"))), "");
+        }
     }
 }
 

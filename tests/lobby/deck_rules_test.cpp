@@ -28,9 +28,9 @@ struct Edit {
 struct Case {
     const char* what;
     std::vector<Edit> edits;
-    const char* lastBoard;          // the board of the last edit
-    std::vector<std::string> names; // the deck's names afterwards
-    std::vector<std::string> tags;  // its tags afterwards (empty: not checked)
+    const char* lastBoard;              // the board of the last edit
+    std::vector<std::string> names;     // the deck's names afterwards
+    std::vector<std::string> tags = {}; // its tags afterwards (empty: not checked)
 };
 
 class DeckDrags : public ::testing::TestWithParam<Case> {};
@@ -48,19 +48,26 @@ TEST_P(DeckDrags, KeepTheDeckRules) {
             last = tt::swapSlots(deck, e.from, e.to);
         if (last.board && std::string(last.board) != tt::kOnlyOneKingBoard &&
             std::string(last.board) != tt::kOnlyOneQueenBoard &&
-            std::string(last.board) != tt::kTimesUpToyBoard)
+            std::string(last.board) != tt::kTimesUpToyBoard) {
             EXPECT_FALSE(last.changed) << "a refused edit changes nothing";
+        }
     }
     EXPECT_STREQ(last.board ? last.board : "", c.lastBoard ? c.lastBoard : "");
     for (int k = 0; k < tt::kDeckSize; ++k) {
         EXPECT_EQ(deck[k].name, c.names[k]) << "slot " << k + 1;
-        if (!c.tags.empty()) EXPECT_EQ(deck[k].tag, c.tags[k]) << "slot " << k + 1;
-        if (deck[k].empty()) EXPECT_TRUE(deck[k].tag.empty()) << "an empty slot keeps no tag, slot " << k + 1;
+        if (!c.tags.empty()) {
+            EXPECT_EQ(deck[k].tag, c.tags[k]) << "slot " << k + 1;
+        }
+        if (deck[k].empty()) {
+            EXPECT_TRUE(deck[k].tag.empty()) << "an empty slot keeps no tag, slot " << k + 1;
+        }
     }
     // Whatever the edits, a toy stands in one slot at most.
     for (int a = 0; a < tt::kDeckSize; ++a)
         for (int b = a + 1; b < tt::kDeckSize; ++b)
-            if (!deck[a].empty()) EXPECT_NE(deck[a].name, deck[b].name);
+            if (!deck[a].empty()) {
+                EXPECT_NE(deck[a].name, deck[b].name);
+            }
 }
 
 const std::vector<std::string> kSample = {"Adam", "Eve", "Vudoz", "Davod", "Nero", "Rania", "Justin", "Baba"};
@@ -152,7 +159,9 @@ TEST(RacePicker, StepsWrapAndALockedRaceKeepsTheCastleLevel) {
         tt::RaceChoice c = tt::chooseRace(r.statue, levels);
         EXPECT_EQ(c.ground, r.ground);
         EXPECT_EQ(c.castle.has_value(), r.castle != nullptr) << r.ground;
-        if (r.castle && c.castle) EXPECT_EQ(*c.castle, r.castle);
+        if (r.castle && c.castle) {
+            EXPECT_EQ(*c.castle, r.castle);
+        }
     }
     EXPECT_EQ(tt::raceIndex("UNDEADLOCK"), 2);
     EXPECT_EQ(tt::raceIndex("ELF"), 1);

@@ -246,7 +246,9 @@ TEST_F(LobbyClaims, ARefusedLobbyLoginGoesBackToAFullSignIn) {
         EXPECT_EQ(world(0).sceneLoadPending(), back);
         EXPECT_EQ(watchdog.ItInIt, !back) << "the next \"Loading\" would skip the sign-in";
         world(0).step();
-        if (back) EXPECT_EQ(world(0).activeScene(), startup::kLoadingScene);
+        if (back) {
+            EXPECT_EQ(world(0).activeScene(), startup::kLoadingScene);
+        }
     }
     EXPECT_EQ(lobbyTokenLogin(world(0)), LobbyLogin::SignedIn);
     EXPECT_FALSE(world(0).sceneLoadPending());

@@ -52,7 +52,9 @@ TEST_F(SmallPopups, PopupSoundsPlayOnlyWithTheEffectsOn) {
         world.destroy(p);
         world.step();
         EXPECT_EQ(plays(kPopupCloseClip), on ? 1 : 0);
-        if (on) EXPECT_EQ(lastPlay()->objectPath, "SoundSv/SoundSfx");
+        if (on) {
+            EXPECT_EQ(lastPlay()->objectPath, "SoundSv/SoundSfx");
+        }
     }
 }
 
@@ -76,7 +78,9 @@ TEST_F(SmallPopups, OpeningAndAnimationSoundsPlayOnlyWithTheEffectsOn) {
         EXPECT_EQ(plays(sfx.GuessPopup), on ? 1 : 0);
         EXPECT_EQ(plays(sfx.Guessboink), on ? 1 : 0);
         EXPECT_EQ(plays(sfx.congStart), on ? 1 : 0);
-        if (on) EXPECT_EQ(lastPlay()->objectPath, "LobbyCanvas/Reveal/Impact");
+        if (on) {
+            EXPECT_EQ(lastPlay()->objectPath, "LobbyCanvas/Reveal/Impact");
+        }
         world.destroy(p);
         world.step();
     }

@@ -7,6 +7,7 @@
 #include "previews/preview_stage.h"
 #include "previews/skill_preview.h"
 #include "previews/stage_kit.h"
+#include "previews/support/preview_host.h"
 #include "previews/umberto_cam.h"
 #include "previews/waldo_cam.h"
 
@@ -27,11 +28,7 @@ struct Popup {
     eng::World w;
     tt::SkillPreview preview;
     explicit Popup(const std::string& toy) {
-        eng::Object& canvas = w.createObject("LobbyCanvas");
-        canvas.addComponent<eng::Canvas>();
-        eng::Object& window = w.createObject("window", &canvas);
-        window.addComponent<eng::RectTransform>().sizeDelta = {800, 600};
-        preview = tt::openSkillPreview(w, window, toy);
+        preview = tt::openSkillPreview(w, previewtest::previewWindow(w), toy);
     }
     template <class Script> Script& script() { return *preview.stage()->getComponent<Script>(); }
     const std::deque<tt::PreviewEvent>& journal() { return preview.board()->journal(); }

@@ -4,6 +4,7 @@
 // the rest at once.
 #include "previews/preview_stage.h"
 #include "previews/skill_preview.h"
+#include "previews/support/preview_host.h"
 
 #include "engine/audio.h"
 #include "engine/object.h"
@@ -24,10 +25,7 @@ struct Popup {
     Popup(const std::string& name, bool castle, bool effectsOn) {
         Vaultmere::buildSoundSv(w);
         if (!effectsOn) Vaultmere::findSound(w)->TurnOffSfx();
-        eng::Object& canvas = w.createObject("LobbyCanvas");
-        canvas.addComponent<eng::Canvas>();
-        eng::Object& window = w.createObject("window", &canvas);
-        window.addComponent<eng::RectTransform>().sizeDelta = {800, 600};
+        eng::Object& window = previewtest::previewWindow(w);
         w.audio().clear();
         preview = castle ? tt::openCastlePreview(w, window, name) : tt::openSkillPreview(w, window, name);
     }
@@ -83,12 +81,16 @@ TEST(PreviewSounds, EachPreviewPlaysItsSoundsOnlyWithEffectsOn) {
         ASSERT_TRUE(on.oneLoop());
         for (const auto& [clip, n] : c.plays)
             EXPECT_EQ(on.w.audio().plays(clip), n) << clip;
-        if (c.walks) EXPECT_GT(on.w.audio().plays("Sound/Battle/Foot"), 0) << "footsteps of the walks";
+        if (c.walks) {
+            EXPECT_GT(on.w.audio().plays("Sound/Battle/Foot"), 0) << "footsteps of the walks";
+        }
 
         Popup off(c.name, c.castle, false);
         ASSERT_TRUE(off.oneLoop());
         EXPECT_EQ(off.w.audio().plays(), 0);
-        if (!c.castle) EXPECT_EQ(off.told(), on.told()) << "the same story without a sound";
+        if (!c.castle) {
+            EXPECT_EQ(off.told(), on.told()) << "the same story without a sound";
+        }
     }
 }
 

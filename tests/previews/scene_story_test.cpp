@@ -268,10 +268,14 @@ const std::vector<LoopCase>& stories() {
     return cases;
 }
 
-TEST(SceneStories, EachStoryRepeatsStepForStepWithTheSameCountsAndTime) {
-    for (const LoopCase& c : stories())
-        previewtest::expectRepeatingStory(c, words());
+class EachStory : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EachStory, RepeatsStepForStepWithTheSameCountsAndTime) {
+    previewtest::expectRepeatingStory(previewtest::caseOf(stories(), GetParam()), words());
 }
+
+INSTANTIATE_TEST_SUITE_P(SceneStories, EachStory, ::testing::ValuesIn(previewtest::toysOf(stories())),
+                         previewtest::toyName);
 
 std::vector<std::vector<std::string>> splitAtResets(const std::vector<std::string>& story) {
     std::vector<std::vector<std::string>> loops(1);
@@ -283,57 +287,58 @@ std::vector<std::vector<std::string>> splitAtResets(const std::vector<std::strin
     return loops;
 }
 
-TEST(SceneStories, EveryToyOfTheChartPlaysALoopingPreviewInItsDetailPopup) {
-    for (const Vaultmere::ToyInfo& info : Vaultmere::toys()) {
-        const std::string toy(info.name);
-        SCOPED_TRACE(toy);
-        // The detail popup's preview slot: the toy's stage seen through a view in the window.
-        {
-            eng::World w;
-            eng::Object& canvas = w.createObject("LobbyCanvas");
-            canvas.addComponent<eng::Canvas>();
-            eng::Object& window = w.createObject("window", &canvas);
-            window.addComponent<eng::RectTransform>().sizeDelta = {800, 600};
-            tt::installToyPreviewSlot(w);
-            std::function<void()> close =
-                tt::rosterHooks(w).openPreview(window, tt::PreviewSlot{toy, "Knight"});
-            // The one toy without a skill story shows its figure and diagram instead.
-            EXPECT_EQ(window.findChild("PreviewView") != nullptr, toy != "Zeki");
-            ASSERT_TRUE(close);
-            close();
-            w.step();
-            EXPECT_EQ(window.childCount(), 0);
-        }
-        if (toy == "Zeki") continue;
+// Every toy of the toy chart, each a test of its own so that they run side by side.
+std::vector<std::string> chartToys() {
+    std::vector<std::string> names;
+    for (const Vaultmere::ToyInfo& info : Vaultmere::toys())
+        names.emplace_back(info.name);
+    return names;
+}
 
-        Host h(toy);
-        h.storyWords = words();
-        ASSERT_TRUE(h.preview.isOpen());
-        const previewtest::LoopRun r = previewtest::runLoops(h, 4);
-        ASSERT_EQ(r.resets, 4) << ::testing::PrintToString(r.story);
-        EXPECT_TRUE(r.finiteEveryFrame);
-        // Four loops alike, each with its turn banners.
-        const auto loops = splitAtResets(r.story);
-        ASSERT_EQ(loops.size(), 4u);
-        for (const auto& loop : loops)
-            EXPECT_EQ(loop, loops[0]);
-        EXPECT_TRUE(std::any_of(loops[0].begin(), loops[0].end(),
-                                [](const std::string& l) { return l.rfind("banner", 0) == 0; }));
-        previewtest::expectSteadyLoops(r);
+class EveryToyOfTheChart : public ::testing::TestWithParam<std::string> {};
 
-        // Hidden a third into a loop and shown again, it starts over from its first line; closed by
-        // a tap, it leaves nothing behind.
-        const size_t into = loops[0].size() / 3, before = h.story().size();
-        ASSERT_TRUE(h.w.runUntil([&] { return h.story().size() >= before + into; }, 60));
-        previewtest::expectHiddenQuiet(h, 5);
-        previewtest::expectStartsOver(h, {loops[0].begin(), loops[0].begin() + long(into)});
-        previewtest::expectClosedByATap(h, 5);
+TEST_P(EveryToyOfTheChart, PlaysALoopingPreviewInItsDetailPopup) {
+    const std::string toy = GetParam();
+    // The detail popup's preview slot: the toy's stage seen through a view in the window.
+    {
+        eng::World w;
+        eng::Object& window = previewtest::previewWindow(w);
+        tt::installToyPreviewSlot(w);
+        std::function<void()> close = tt::rosterHooks(w).openPreview(window, tt::PreviewSlot{toy, "Knight"});
+        // The one toy without a skill story shows its figure and diagram instead.
+        EXPECT_EQ(window.findChild("PreviewView") != nullptr, toy != "Zeki");
+        ASSERT_TRUE(close);
+        close();
+        w.step();
+        EXPECT_EQ(window.childCount(), 0);
     }
+    if (toy == "Zeki") return;
+
+    Host h(toy, words());
+    ASSERT_TRUE(h.preview.isOpen());
+    const previewtest::LoopRun r = previewtest::runLoops(h, 4);
+    ASSERT_EQ(r.resets, 4) << ::testing::PrintToString(r.story);
+    EXPECT_TRUE(r.finiteEveryFrame);
+    // Four loops alike, each with its turn banners.
+    const auto loops = splitAtResets(r.story);
+    ASSERT_EQ(loops.size(), 4u);
+    for (const auto& loop : loops)
+        EXPECT_EQ(loop, loops[0]);
+    EXPECT_TRUE(std::any_of(loops[0].begin(), loops[0].end(),
+                            [](const std::string& l) { return l.rfind("banner", 0) == 0; }));
+    previewtest::expectSteadyLoops(r);
+
+    // Hidden a third into a loop and shown again, it starts over from its first line; closed by
+    // a tap, it leaves nothing behind.
+    const size_t into = loops[0].size() / 3, before = h.story().size();
+    ASSERT_TRUE(h.w.runUntil([&] { return h.story().size() >= before + into; }, 60));
+    previewtest::expectHiddenQuiet(h, 5);
+    previewtest::expectStartsOver(h, {loops[0].begin(), loops[0].begin() + long(into)});
+    previewtest::expectClosedByATap(h, 5);
 }
 
-const LoopCase& storyOf(const std::string& toy) {
-    return *std::find_if(stories().begin(), stories().end(), [&](const LoopCase& c) { return c.toy == toy; });
-}
+INSTANTIATE_TEST_SUITE_P(SceneStories, EveryToyOfTheChart, ::testing::ValuesIn(chartToys()),
+                         previewtest::toyName);
 
 // From the first reset to the second: the second loop's lines.
 std::vector<std::string> secondLoop(const std::vector<std::string>& s) {
@@ -341,15 +346,10 @@ std::vector<std::string> secondLoop(const std::vector<std::string>& s) {
     return {first + 1, s.end()};
 }
 
-template <class Script> Script& script(Host& h) {
-    return *h.preview.stage()->getComponent<Script>();
-}
-
 TEST(SceneStories, AnEnemyThatFallsBeforeAnyGlowLeavesBiancasReplayNothingToPutOut) {
     // With Enemy2 falling to the first blow, the replay comes before any pawn has glowed.
-    Host h("Bianca");
-    h.storyWords = words();
-    auto& bianca = script<tt::BiancaCam>(h);
+    Host h("Bianca", words());
+    auto& bianca = h.script<tt::BiancaCam>();
     tt::ToyCam* enemy2 = bianca.Enemy2->getComponent<tt::ToyCam>();
     enemy2->firstLives = enemy2->lives = 10;
     ASSERT_TRUE(h.w.runUntil([&] { return h.resets() == 1; }, 30));
@@ -361,23 +361,21 @@ TEST(SceneStories, AnEnemyThatFallsBeforeAnyGlowLeavesBiancasReplayNothingToPutO
 }
 
 TEST(SceneStories, ALateEnemyHitFrameAddsNoSecondReplayToSabrinasLoop) {
-    Host h("Sabrina");
-    h.storyWords = words();
+    Host h("Sabrina", words());
     ASSERT_TRUE(h.w.runUntil([&] { return count(h.story(), "banner red 3") == 1; }, 30));
     // An enemy's hit frame that comes after the turn has passed to her.
-    auto& sabrina = script<tt::SabrinaCam>(h);
+    auto& sabrina = h.script<tt::SabrinaCam>();
     sabrina.AttackTarget = "AttackEnemy2";
     h.preview.stage()->send("animAttack");
     ASSERT_TRUE(h.w.runUntil([&] { return h.resets() == 2; }, 60));
     // The next loop plays whole: no second replay cut it short.
     const std::vector<std::string> next = secondLoop(h.story());
-    EXPECT_EQ(next, storyOf("Sabrina").loop);
+    EXPECT_EQ(next, previewtest::caseOf(stories(), "Sabrina").loop);
 }
 
 TEST(SceneStories, RudolphsOwnStrikeInTheEnemyTurnChangesNoTurnAndHeLandsOnHisHeading) {
-    Host h("Rudolph");
-    h.storyWords = words();
-    auto& rudolph = script<tt::RudolphCam>(h);
+    Host h("Rudolph", words());
+    auto& rudolph = h.script<tt::RudolphCam>();
     const eng::Quat resting = rudolph.Rudolph->transform().localRotation;
     ASSERT_TRUE(h.w.runUntil([&] { return count(h.story(), "home Rudolph") == 1; }, 40));
     const eng::Quat home = rudolph.Rudolph->transform().localRotation;
@@ -389,13 +387,12 @@ TEST(SceneStories, RudolphsOwnStrikeInTheEnemyTurnChangesNoTurnAndHeLandsOnHisHe
     h.preview.stage()->send("animAttack");
     EXPECT_EQ(rudolph.Turn, 3);
     ASSERT_TRUE(h.w.runUntil([&] { return h.resets() == 1; }, 60));
-    EXPECT_EQ(h.story(), storyOf("Rudolph").loop);
+    EXPECT_EQ(h.story(), previewtest::caseOf(stories(), "Rudolph").loop);
 }
 
 TEST(SceneStories, NealsRageDoublesAnOddDamageAndEveryReplayGivesItBack) {
-    Host h("Neal");
-    h.storyWords = words();
-    auto& neal = script<tt::NealCam>(h);
+    Host h("Neal", words());
+    auto& neal = h.script<tt::NealCam>();
     tt::ToyCam* cam = neal.Neal->getComponent<tt::ToyCam>();
     cam->damage = 31;
     for (int loop = 1; loop <= 3; ++loop) {
@@ -408,9 +405,8 @@ TEST(SceneStories, NealsRageDoublesAnOddDamageAndEveryReplayGivesItBack) {
 }
 
 TEST(SceneStories, HuntersPackIsWholeAgainInItsFirstOrderAfterEachReplay) {
-    Host h("Hunter");
-    h.storyWords = words();
-    auto& hunter = script<tt::HunterCam>(h);
+    Host h("Hunter", words());
+    auto& hunter = h.script<tt::HunterCam>();
     for (int loop = 1; loop <= 2; ++loop) {
         ASSERT_TRUE(h.w.runUntil([&] { return h.resets() == loop; }, 60));
         eng::Object* pack = hunter.hunterDogs.get();

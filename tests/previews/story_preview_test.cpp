@@ -164,10 +164,14 @@ const std::vector<LoopCase>& stories() {
     return cases;
 }
 
-TEST(StoryPreviews, EachStoryRepeatsStepForStepWithTheSameCountsAndTime) {
-    for (const LoopCase& c : stories())
-        previewtest::expectRepeatingStory(c);
+class EachStory : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EachStory, RepeatsStepForStepWithTheSameCountsAndTime) {
+    previewtest::expectRepeatingStory(previewtest::caseOf(stories(), GetParam()));
 }
+
+INSTANTIATE_TEST_SUITE_P(StoryPreviews, EachStory, ::testing::ValuesIn(previewtest::toysOf(stories())),
+                         previewtest::toyName);
 
 std::vector<std::string> between(const std::vector<std::string>& s, size_t from, size_t to) {
     return {s.begin() + long(from), s.begin() + long(to)};
@@ -226,10 +230,7 @@ TEST(StoryPreviews, AStrayHitFrameAfterTheLastStrikeAddsNoSecondReplay) {
     ASSERT_TRUE(h.w.runUntil([&] { return h.resets() == 2; }, 10));
     const std::vector<std::string> s = h.story();
     const size_t firstReset = size_t(std::find(s.begin(), s.end(), "reset") - s.begin()) + 1;
-    const LoopCase& jefferson = *std::find_if(stories().begin(), stories().end(), [](const LoopCase& c) {
-        return c.toy == std::string("Jefferson");
-    });
-    EXPECT_EQ(between(s, firstReset, s.size()), jefferson.loop);
+    EXPECT_EQ(between(s, firstReset, s.size()), previewtest::caseOf(stories(), "Jefferson").loop);
 }
 
 TEST(StoryPreviews, ABlowOnAFallenRiderNeitherFellsHimAgainNorSendsASecondCharge) {
@@ -252,10 +253,12 @@ TEST(StoryPreviews, ABlowOnAFallenRiderNeitherFellsHimAgainNorSendsASecondCharge
 class TurnTableScript : public tt::SceneScript {
   public:
     void Start() {}
-    void animAttack() { turnCase({{3, 4, tt::kBlue, 1, nullptr, 0}, {4, 5, tt::kRed, 1, nullptr, 0}}); }
-    void redTurn() override { PreviewScript::redTurn(); }
-    void blueTurn() override { PreviewScript::blueTurn(); }
-    TT_OPS(TurnTableScript, eng::Component, TT_OP(Start), TT_OP(animAttack), TT_OP(redTurn), TT_OP(blueTurn))
+    void animAttack() override {
+        turnCase({{3, 4, tt::kBlue, 1, nullptr, 0}, {4, 5, tt::kRed, 1, nullptr, 0}});
+    }
+    void death(eng::ObjectRef) override {}
+    void ReTurn() override {}
+    TT_OPS(TurnTableScript, tt::SceneScript, TT_OP(Start))
 
   protected:
     const char* openingStep() const override { return "Start"; }
@@ -308,8 +311,11 @@ class WalkScript : public tt::SceneScript {
         walkTo(Spot.get());
     }
     void FinishRun() { ++arrivals; }
+    void animAttack() override {}
+    void death(eng::ObjectRef) override {}
+    void ReTurn() override {}
     int arrivals = 0;
-    TT_OPS(WalkScript, eng::Component, TT_OP(Start), TT_OP(Go), TT_OP(FinishRun))
+    TT_OPS(WalkScript, tt::SceneScript, TT_OP(Start), TT_OP(Go), TT_OP(FinishRun))
 
   protected:
     const char* openingStep() const override { return "Start"; }
@@ -383,11 +389,7 @@ TEST(StoryPreviews, SoundsPlayOnlyWhileTheEffectSwitchIsOn) {
         eng::World w;
         eng::Object& sv = Vaultmere::buildSoundSv(w);
         if (!on) sv.getComponent<Vaultmere::Sound>()->TurnOffSfx();
-        eng::Object& canvas = w.createObject("LobbyCanvas");
-        canvas.addComponent<eng::Canvas>();
-        eng::Object& window = w.createObject("window", &canvas);
-        window.addComponent<eng::RectTransform>().sizeDelta = {800, 600};
-        tt::SkillPreview p = tt::openSkillPreview(w, window, "Dino");
+        tt::SkillPreview p = tt::openSkillPreview(w, previewtest::previewWindow(w), "Dino");
         ASSERT_TRUE(p.isOpen());
         w.runFor(6); // Dino, then the pawns come into view; Dino crouches with his sound
         EXPECT_EQ(w.audio().plays("Sfx/ToyOpen"), on ? 2 : 0);

@@ -27,7 +27,7 @@ const std::vector<std::string> kToyWords = {"banner", "hit",    "death",   "tomb
 
 // The popup of the shared preview fixture, telling the stories of these previews with their own words.
 struct Host : previewtest::Host {
-    explicit Host(const std::string& toy) : previewtest::Host(toy) { storyWords = kToyWords; }
+    explicit Host(const std::string& toy) : previewtest::Host(toy, kToyWords) {}
 };
 using previewtest::LoopCase;
 
@@ -145,10 +145,14 @@ const std::vector<LoopCase>& loopCases() {
     return cases;
 }
 
-TEST(ToyPreviews, EachStoryRepeatsStepForStepWithTheSameCountsAndTime) {
-    for (const LoopCase& c : loopCases())
-        previewtest::expectRepeatingStory(c, kToyWords);
+class EachStory : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EachStory, RepeatsStepForStepWithTheSameCountsAndTime) {
+    previewtest::expectRepeatingStory(previewtest::caseOf(loopCases(), GetParam()), kToyWords);
 }
+
+INSTANTIATE_TEST_SUITE_P(ToyPreviews, EachStory, ::testing::ValuesIn(previewtest::toysOf(loopCases())),
+                         previewtest::toyName);
 
 TEST_F(HostPopup, ClosingWithATapLeavesNoObjectOrPendingCall) {
     // Mid-story: banners in the window, a tomb up, steps scheduled.
@@ -201,10 +205,7 @@ TEST_F(HostPopup, ThePreviewCameraIsNeverTheLobbysMainCamera) {
 
 TEST(SkillPreviews, AToyWithoutAPreviewOpensNothing) {
     eng::World w;
-    eng::Object& canvas = w.createObject("LobbyCanvas");
-    canvas.addComponent<eng::Canvas>();
-    eng::Object& window = w.createObject("window", &canvas);
-    window.addComponent<eng::RectTransform>();
+    eng::Object& window = previewtest::previewWindow(w);
     tt::SkillPreview p = tt::openSkillPreview(w, window, "Nobody");
     EXPECT_FALSE(p.isOpen());
     EXPECT_EQ(window.childCount(), 0);

@@ -23,7 +23,7 @@ std::vector<std::string> texts(const social::ChatList& list) {
 struct Chatter {
     Player player;
     std::unique_ptr<eng::World> world = std::make_unique<eng::World>();
-    std::unique_ptr<social::ChatSession> chat;
+    std::unique_ptr<social::ChatSession> chat = {};
     void open() {
         chat = std::make_unique<social::ChatSession>(*world, *player.client);
         chat->start();

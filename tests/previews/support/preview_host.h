@@ -36,6 +36,16 @@ inline bool allFinite(const eng::Object& o) {
     return true;
 }
 
+// A bare window on the lobby's canvas, as the detail popup holds it, for a preview opened without the
+// popup's buttons.
+inline eng::Object& previewWindow(eng::World& w) {
+    eng::Object& canvas = w.createObject("LobbyCanvas");
+    canvas.addComponent<eng::Canvas>();
+    eng::Object& window = w.createObject("window", &canvas);
+    window.addComponent<eng::RectTransform>().sizeDelta = {800, 600};
+    return window;
+}
+
 struct Host {
     eng::World w;
     eng::Object* window = nullptr;
@@ -44,7 +54,9 @@ struct Host {
 
     std::string toy;
 
-    explicit Host(const std::string& toyName) : toy(toyName) {
+    // `words`: what the story's telling lines open with (defaultWords() when none are given).
+    explicit Host(const std::string& toyName, std::vector<std::string> words = {}) : toy(toyName) {
+        if (!words.empty()) storyWords = std::move(words);
         eng::Object& canvas = w.createObject("LobbyCanvas");
         canvas.addComponent<eng::Canvas>();
         eng::Object& popup = w.createObject(toy, &canvas);
@@ -72,6 +84,8 @@ struct Host {
         b.addComponent<eng::Button>().onClick->addListener(std::move(f));
     }
     const std::deque<tt::PreviewEvent>& journal() { return preview.board()->journal(); }
+    // The story's script on the stage.
+    template <class Script> Script& script() { return *preview.stage()->getComponent<Script>(); }
     // The words that open the story's telling lines (banners, blows, falls, the toys' own moments,
     // resets); a test of other previews may tell its stories with other words.
     static std::vector<std::string> defaultWords() {
@@ -151,6 +165,21 @@ struct LoopCase {
     float firstLoopShorter; // the first loop opens sooner after the showing than later ones after a reset
 };
 
+// The toys of a table of stories, one test each, so that their long runs go side by side; the tests
+// are named for the toy.
+inline std::vector<std::string> toysOf(const std::vector<LoopCase>& cases) {
+    std::vector<std::string> toys;
+    for (const LoopCase& c : cases)
+        toys.emplace_back(c.toy);
+    return toys;
+}
+inline const LoopCase& caseOf(const std::vector<LoopCase>& cases, const std::string& toy) {
+    return *std::find_if(cases.begin(), cases.end(), [&](const LoopCase& c) { return c.toy == toy; });
+}
+inline std::string toyName(const ::testing::TestParamInfo<std::string>& p) {
+    return p.param;
+}
+
 // What a number of loops of a story showed at 60 frames a second: its telling lines, and at each reset
 // the object and pending-call counts and the time.
 struct LoopRun {
@@ -196,8 +225,7 @@ inline void expectRepeatingStory(const LoopCase& c,
                                  const std::vector<std::string>& words = Host::defaultWords(),
                                  int loops = 4) {
     SCOPED_TRACE(c.toy);
-    Host h(c.toy);
-    h.storyWords = words;
+    Host h(c.toy, words);
     ASSERT_TRUE(h.preview.isOpen());
     const LoopRun r = runLoops(h, loops);
     ASSERT_EQ(r.resets, loops) << ::testing::PrintToString(r.story);
