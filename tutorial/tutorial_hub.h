@@ -46,6 +46,14 @@ class TutorialHub : public eng::Component {
     void ChangeAlpha(float alpha);
     // Records the tutorial as done (when the record could be read) and removes the box.
     void EndTutroial();
+    // Records the tutorial as done in the player's record; false (the record left as it was) when it
+    // could not be read or written.
+    bool recordDone();
+    // Starts the tutorial at step `step` instead of its first (a stage entered on its own); the lobby
+    // start's work is then skipped. False when no step has that name.
+    bool startAt(std::string_view step);
+    // The game event the current step waits for has happened: the next step runs.
+    void statusMet();
 
     const tutorial::TutorialScript& script() const { return script_; }
     bool backdropOn() const;
@@ -64,6 +72,7 @@ class TutorialHub : public eng::Component {
     bool deckFull() const;
 
     tutorial::TutorialScript script_;
+    bool begun_ = false; // a step was entered already (startAt before the first frame)
 };
 
 // Registers "Load/Tutorial/TutorialBox" and the lobby's start-up check that puts back a deck a crash

@@ -38,6 +38,7 @@ enum class Effect {
     CloseToyPopup,   // the toy detail popup closes
     CloseCastlePopup,
     Finish, // the tutorial is recorded as done and its box removed
+    Battle, // the battle stage does this step's work, by the step's name (tutorial_battle.h)
 };
 
 // How the pointer's touch reaches its target.
@@ -67,6 +68,8 @@ inline constexpr std::string_view kToyPopupAttackTab = "@toyPopup/AttackShow";
 
 // The lobby stage, from the first text to the fight button.
 const std::vector<Step>& lobbySteps();
+// The battle stage, from the load of the battle to the way back to the lobby.
+const std::vector<Step>& battleSteps();
 const Step* findStep(std::string_view name);
 // The caption key of text entry `n` ("tutorial.text.4").
 std::string textKey(int n);
@@ -78,6 +81,8 @@ class TutorialScript {
     enum class Input { BubbleTap, PointerTap, StatusMet };
 
     TutorialScript() : current_(findStep("start")) {}
+    // Goes straight to step `name` (a stage entered on its own); false, staying put, when none has it.
+    bool jump(std::string_view name);
     const Step& step() const { return *current_; }
     bool over() const { return current_->wait == Wait::Nothing; }
     // Moves on when `in` is what the current step waits for; returns the new step, or nothing.
