@@ -151,13 +151,16 @@ void TutorialBattle::enter(const tutorial::Step& s) {
         targetTile = tile(tutorial::kPlaceTile);
         setTileTouch(tutorial::kPlaceTile, true);
         b->stageMoves(Side::Red);
+        holdPanel(true);
         h->status = "toySpawn";
     } else if (n == "speach45") {
+        holdPanel(false);
         clearSigns();
         setTileTouch(tutorial::kPlaceTile, false);
     } else if (n == "speach46") {
         setTileTouch(tutorial::kPlaceTile, true);
         sign(statueTile, tutorial::kPlaceTile);
+        holdPanel(true);
         h->status = "toyMoveTileOpen";
     } else if (n == "speach47") {
         clearSigns();
@@ -170,6 +173,7 @@ void TutorialBattle::enter(const tutorial::Step& s) {
         targetTile = tile(tutorial::kPlaceTile);
         h->status = "toyMove";
     } else if (n == "speach48") {
+        holdPanel(false);
         clearSigns();
         if (eng::Object* gauge = world().find("Canvas/EnergyBar"))
             frame(kSelectFrame, *gauge, 1.1f, 2.2f, kFrameRed);
@@ -184,7 +188,7 @@ void TutorialBattle::enter(const tutorial::Step& s) {
     } else if (n == "castleAttackTime") {
         castleAttackTime();
     } else if (n == "speach52") {
-        setBackdrop(true);
+        holdPanel(false);
     }
 }
 
@@ -214,6 +218,8 @@ void TutorialBattle::useBubbleTwo() {
         if (auto* t = two->findChild("Label")) {
             t->setName("Text");
             if (auto* text = t->getComponent<eng::Text>()) text->fontSize = 38;
+            // Kept off the bubble's rounded rim.
+            if (auto* rt = t->getComponent<eng::RectTransform>()) rt->sizeDelta = {-90, -40};
         }
     }
     if (auto* rt = two->getComponent<eng::RectTransform>()) {
@@ -289,6 +295,7 @@ void TutorialBattle::startMissionTwo() {
     // The red turn never times out: the mission ends when the energy is spent.
     if (b->countTerm) b->countTerm->timeRunning = false;
     setCastleTouch(true);
+    holdPanel(true);
     h->status = "castleAttack";
 }
 
@@ -496,6 +503,28 @@ void TutorialBattle::showMission(std::string_view key) {
 
 void TutorialBattle::hideMission() {
     if (eng::Object* banner = object().findChild(kMissionBanner)) banner->setActive(false);
+}
+
+void TutorialBattle::holdPanel(bool held) {
+    if (!held) {
+        for (auto& r : held_)
+            if (eng::Selectable* s = r.get()) s->interactable = true;
+        held_.clear();
+        setBackdrop(true);
+        return;
+    }
+    setBackdrop(false);
+    eng::Object* canvas = object().parent();
+    if (!canvas) return;
+    for (eng::Selectable* s : canvas->getComponentsInChildren<eng::Selectable>(true)) {
+        if (!s->interactable) continue;
+        bool ours = false;
+        for (const eng::Object* o = &s->object(); o && !ours; o = o->parent())
+            ours = o == &object();
+        if (ours) continue;
+        s->interactable = false;
+        held_.emplace_back(s);
+    }
 }
 
 void TutorialBattle::setBackdrop(bool on) {

@@ -24,6 +24,7 @@
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "engine/ui.h"
 #include "tutorial/tutorial_script.h"
 
 namespace tt {
@@ -116,11 +117,16 @@ class TutorialBattle : public eng::Component {
     void placeBlue(const tutorial::BluePlacement& p);
     void useBubbleTwo();
     void setBackdrop(bool on);
+    // While the player answers on the board alone (the placing and moving waits, the castle mission),
+    // the battle's own buttons are switched off instead of lying dead under a see-through backdrop;
+    // released, they come back as they were and the backdrop takes the screen again.
+    void holdPanel(bool held);
 
     bool setUp_ = false;
     bool clearing_ = false;      // the units are to go once the board has settled
     bool missionTwoDue_ = false; // the second mission waits for the board to be cleared
     std::vector<eng::ObjectRef> watched_;
+    std::vector<eng::Ref<eng::Selectable>> held_; // the buttons holdPanel switched off
 };
 
 // The template of a tile sign ("Load/tutorialSign").
