@@ -12,6 +12,7 @@
 #include "battle/chess_rules.h"
 #include "battle/count_hub.h"
 #include "battle/dash_board_hub.h"
+#include "battle/house.h"
 #include "battle/obstacle_layout.h"
 #include "battle/obstacles.h"
 #include "battle/path_walk.h"
@@ -618,7 +619,17 @@ bool BattleHub::clearUnits() {
     movePot.clear();
     attacker_ = {};
     for (int x = 0; x <= CubeX; ++x)
-        for (int z = 0; z <= CubeZ; ++z)
+        for (int z = 0; z <= CubeZ; ++z) {
+            // What the units left on the board (a house, a burning tile) goes with them; the castles stay.
+            if (auto* t = tile({x, z}))
+                for (int i = 0; i < t->childCount(); ++i) {
+                    eng::Object* o = t->child(i);
+                    if (o->tag() == "redCastle" || o->tag() == "blueCastle") continue;
+                    if (auto* house = o->getComponent<HouseHub>())
+                        house->DestroyHouse();
+                    else
+                        world().destroy(*o);
+                }
             if (auto* c = cell({x, z})) {
                 c->toyObject = {};
                 c->MtoyObject = {};
@@ -626,6 +637,7 @@ bool BattleHub::clearUnits() {
                 c->DestroySign();
                 c->DestroyToySign();
             }
+        }
     return true;
 }
 

@@ -105,8 +105,9 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void resumeTurn(Side s);
     // Side `s` gets a move phase with full energy, without its timer or banner (the stage's steps).
     void stageMoves(Side s);
-    // Removes every unit with its move object once nothing plays out on the board any more (no attack,
-    // walk, death clip or shot under way, no call held); false, changing nothing, until then.
+    // Removes every unit with its move object, and what units left on the tiles (houses, burning
+    // tiles), once nothing plays out on the board any more (no attack, walk, death clip or shot under
+    // way, no call held); false, changing nothing, until then. The castles stay.
     bool clearUnits();
 
     // --- energy of the side in turn ---
