@@ -28,8 +28,10 @@ struct StagedMatch : ::testing::Test {
                 if (!t->child(i)->destroyed()) ++n;
         return n;
     }
-    // Red's move phase with a red unit on (4, 9) and a blue one right in front of it on (4, 8).
-    void faceToFace() {
+    // Red's move phase with a red unit on (4, 9) and a blue one right in front of it on (4, 8), ended
+    // with the end-turn button: the attacks follow.
+    void faceToFaceAttacks() {
+        enter(true);
         hub().StartGame();
         hub().redTeamSpawnAI("49", 0);
         hub().StartRedTurn();
@@ -39,14 +41,13 @@ struct StagedMatch : ::testing::Test {
         ASSERT_EQ(hub().termStatue(), "red");
         ASSERT_EQ(units(Side::Red), 1);
         ASSERT_EQ(units(Side::Blue), 1);
+        run(3);
+        hub().countTerm->CloseTurn();
     }
 };
 
 TEST_F(StagedMatch, AHeldBattleTakesNoTurnStartUntilTheStageResumesIt) {
-    enter(true);
-    faceToFace();
-    run(3);
-    hub().countTerm->CloseTurn();
+    ASSERT_NO_FATAL_FAILURE(faceToFaceAttacks());
     // The attack order has run out and blue's turn start is due 2 s later: the hold comes first.
     ASSERT_TRUE(c.world().runUntil(
         [&] { return hub().AttackTimeBool() == false && hub().cycle().movesClosed(); }, 10));
@@ -95,10 +96,7 @@ TEST_F(StagedMatch, TheStagePlacesOnAnyTileOnlyWhileItHoldsTheBattle) {
 }
 
 TEST_F(StagedMatch, UnitsGoOnlyOnceNothingOnTheBoardPlaysOut) {
-    enter(true);
-    faceToFace();
-    run(3);
-    hub().countTerm->CloseTurn();
+    ASSERT_NO_FATAL_FAILURE(faceToFaceAttacks());
     // Mid-attack: the red unit's attack step is under way.
     ASSERT_TRUE(c.world().runUntil([&] { return !hub().boardSettled(); }, 6)) << "no attack started";
     hub().holdBattle();
