@@ -374,6 +374,12 @@ void TutorialBattle::watchMissionOne() {
     BattleHub* b = battle();
     TutorialHub* h = hub();
     if (!b) return;
+    // A player left with no toy on the board and none to place could never end the mission: the
+    // second deck slot gets one more toy to place.
+    if (CastleHub* red = b->castle(Side::Red); red && red->outOfUnits() && b->ToyMagazine) {
+        if (b->ToyMagazine->redSlot.size() > 1) ++b->ToyMagazine->redSlot[1].sumCount;
+        if (b->DashBoardHub) b->DashBoardHub->toyCountCheck();
+    }
     std::vector<tutorial::Watched> now;
     for (const eng::ObjectRef& r : watched_) {
         eng::Object* o = r.get();
@@ -401,6 +407,20 @@ void TutorialBattle::watchMissionOne() {
     if (b->countTerm)
         if (auto t = tutorial::shortenedTurn(b->termStatue(), b->countTerm->timeLeft))
             b->countTerm->timeLeft = *t;
+}
+
+bool removeOrphanedTutorial(eng::World& w) {
+    eng::Object* box = w.find(kTutorialObject);
+    if (!box || box->getComponentInChildren<TutorialHub>(true)) return false;
+    // Out of sight at once, so the lobby's start no longer finds it.
+    box->setActive(false);
+    w.destroy(*box);
+    if (ToyMagazine* rec = findToyMagazine(w); rec && rec->Tutorial) {
+        rec->object().setActive(false);
+        w.destroy(rec->object());
+    }
+    w.log().warning("tutorial: a tutorial cut short left its box; it is removed");
+    return true;
 }
 
 // ---- the board, frames and banner

@@ -129,6 +129,11 @@ class TutorialBattle : public eng::Component {
     std::vector<eng::Ref<eng::Selectable>> held_; // the buttons holdPanel switched off
 };
 
+// A box whose hub went with a scene (the start-up reloaded in the middle of the Zero game or the battle,
+// where the hub lives on the scene's canvas) would keep the lobby from ever offering the tutorial again:
+// the lobby removes such a box, and the tutorial's match record with it. True when it did.
+bool removeOrphanedTutorial(eng::World& world);
+
 // The template of a tile sign ("Load/tutorialSign").
 inline constexpr const char* kTutorialSignTemplate = "Load/tutorialSign";
 

@@ -445,7 +445,10 @@ bool restoreTutorialDeck(eng::World& w) {
 void registerTutorial(eng::World& world) {
     world.templates().add(kTutorialTemplate, buildBox);
     // Before the lobby reads the record: a deck a crash left half refilled is put back.
-    addLobbyContent(world, kLobbySceneContent, [](eng::World& w, eng::Object&) { restoreTutorialDeck(w); });
+    addLobbyContent(world, kLobbySceneContent, [](eng::World& w, eng::Object&) {
+        restoreTutorialDeck(w);
+        removeOrphanedTutorial(w);
+    });
 }
 
 } // namespace tt

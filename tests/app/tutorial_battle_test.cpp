@@ -78,4 +78,32 @@ TEST_F(TutorialBattleRoad, AnUnreadableRecordIsNotOverwrittenAtTheEnd) {
     EXPECT_EQ(world->find(tt::kTutorialObject), nullptr);
 }
 
+// The phone puts the game aside in the middle of the battle and back: the start-up takes over, and the
+// hub, which lives on the battle's canvas, goes with the battle. Its box must not linger, or the
+// settings' tutorial button would refuse to start the tutorial again for the rest of the run.
+TEST_F(TutorialBattleRoad, AResumeInTheBattleLeavesNoEmptyBoxBehind) {
+    ASSERT_NO_FATAL_FAILURE(toTheBattle("English"));
+    ASSERT_TRUE(until([&] { return stage() && stage()->setUp(); }, 15));
+    ASSERT_NO_FATAL_FAILURE(followTo("speach44"));
+    world->notifyPause(true);
+    world->notifyPause(false);
+    world->step(dt);
+    ASSERT_EQ(world->activeScene(), "Loading");
+    ASSERT_EQ(runToNextScene(10), 100.f);
+    ASSERT_TRUE(until([&] { return world->activeScene() == "Lobby"; }, 5));
+    world->runFor(0.5f, dt);
+    EXPECT_EQ(world->find(tt::kTutorialObject), nullptr) << "an empty tutorial box lingers";
+    EXPECT_EQ(world->find(tt::kToyMagazineObject), nullptr) << "the tutorial's match record lingers";
+    EXPECT_EQ(deckOf(saved()), deck);
+    // The settings' tutorial button starts it again.
+    tap("LobbyCanvas/Scaler/HeaderMain/Settings");
+    world->runFor(0.5f, dt);
+    eng::Object* again = shownNamed("TutorialButton");
+    ASSERT_TRUE(again) << "no tutorial button in the settings";
+    screen->click(*again);
+    world->runFor(0.5f, dt);
+    ASSERT_TRUE(hub()) << "the tutorial did not start again";
+    EXPECT_EQ(step().name, "start");
+}
+
 } // namespace

@@ -47,6 +47,22 @@ class TutorialStage : public Road {
         return h ? front::objectPath(*h) : std::string("<no hub>");
     }
     eng::Object* bubble() { return hub() ? hub()->Bubble.get() : nullptr; }
+    // The first shown object of that name under the lobby's or the battle's screens.
+    eng::Object* shownNamed(std::string_view name, eng::Object* root = nullptr) {
+        if (!root) {
+            for (const char* canvas : {"LobbyCanvas", "Canvas"})
+                if (eng::Object* c = world->find(canvas))
+                    if (eng::Object* o = shownNamed(name, c)) return o;
+            return nullptr;
+        }
+        for (int i = 0; i < root->childCount(); ++i) {
+            eng::Object* c = root->child(i);
+            if (!c || !c->activeInHierarchy()) continue;
+            if (c->name() == name) return c;
+            if (eng::Object* d = shownNamed(name, c)) return d;
+        }
+        return nullptr;
+    }
 
     // Requests the back end saw that change what it holds.
     int writes() {
