@@ -22,14 +22,21 @@ float distance2d(eng::Vec2 a, eng::Vec2 b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-// A straight move in the screen plane by at most `step`; z becomes 0.
-void moveCard(eng::Object* card, eng::Vec2 target, float step) {
+// A card put at a point of the screen plane (z 0), and drawn there.
+void putCard(eng::Object* card, eng::Vec2 at, float canvasPerUnit) {
+    card->transform().setPosition({at.x, at.y, 0});
+    if (auto* rt = card->getComponent<eng::RectTransform>())
+        rt->anchoredPosition = {at.x * canvasPerUnit, at.y * canvasPerUnit};
+}
+
+// A straight move in the screen plane by at most `step`.
+void moveCard(eng::Object* card, eng::Vec2 target, float step, float canvasPerUnit) {
     if (!card) return;
     eng::Vec2 p = flat(card);
     float d = distance2d(p, target);
     eng::Vec2 next = target;
     if (d > step && d > 0) next = {p.x + (target.x - p.x) * step / d, p.y + (target.y - p.y) * step / d};
-    card->transform().setPosition({next.x, next.y, 0});
+    putCard(card, next, canvasPerUnit);
 }
 
 } // namespace
@@ -50,7 +57,7 @@ void CardShuffle::enabled() {
     for (int i = 0; i < 8; ++i) {
         mui::show(backSide[i].get(), true);
         if (eng::Object* c = cards[i].get()) {
-            if (StartPoint) c->transform().setPosition(StartPoint->transform().position());
+            if (StartPoint) putCard(c, flat(StartPoint.get()), canvasPerUnit);
             mui::setBool(c, "Flip", false);
         }
         shuffled.emplace_back(cards[i], spot[i]);
@@ -89,7 +96,7 @@ void CardShuffle::dealPhase(float step) {
         eng::Object* c = cards[i].get();
         eng::Object* s = spot[i].get();
         if (!c || !s) continue;
-        moveCard(c, flat(s), step);
+        moveCard(c, flat(s), step, canvasPerUnit);
         if (distance2d(flat(c), flat(s)) > 0.1f) rolling = false;
         mui::playEffect(world(), c, Swish);
     }
@@ -118,10 +125,10 @@ void CardShuffle::turnDownPhase() {
 }
 
 void CardShuffle::swapPhase(float step) {
-    if (TOne) moveCard(TOne.get(), TTwoBC, step);
-    if (TTwo) moveCard(TTwo.get(), TOneBC, step);
-    if (TThree) moveCard(TThree.get(), TfourBC, step);
-    if (Tfour) moveCard(Tfour.get(), TThreeBC, step);
+    if (TOne) moveCard(TOne.get(), TTwoBC, step, canvasPerUnit);
+    if (TTwo) moveCard(TTwo.get(), TOneBC, step, canvasPerUnit);
+    if (TThree) moveCard(TThree.get(), TfourBC, step, canvasPerUnit);
+    if (Tfour) moveCard(Tfour.get(), TThreeBC, step, canvasPerUnit);
 
     if (shuffleCount < 16) {
         if (count >= 8) {

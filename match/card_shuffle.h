@@ -25,6 +25,9 @@ class CardShuffle : public eng::Component {
   public:
     std::array<eng::ObjectRef, 8> cards, backSide, spot; // card i is named "i" and dealt to spot i
     eng::ObjectRef StartPoint;
+    // The cards move in scene units; on the screen one unit is this many canvas units, so each card is
+    // drawn (and touched) where it stands.
+    float canvasPerUnit = 100;
     bool startMove = false, rolling = false, shuffling = false;
     float speed = 10;
     std::vector<shuf> shuffled;

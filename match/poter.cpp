@@ -51,9 +51,11 @@ void Poter::potStop() {
 void Poter::endSpawn() {
     ToyMagazine* m = findToyMagazine(world());
     if (m && m->Tutorial) {
-        // The tutorial decides whether the Zero game's own end of the drop follows.
-        if (eng::Object* t = world().find("Canvas/TutorialMain")) t->send("SpawnEnd");
-        return;
+        // The tutorial decides whether the Zero game's own end of the drop follows. Without a tutorial
+        // to take it (it was cut short) the game goes on by itself rather than stalling.
+        eng::Object* t = world().find("Canvas/TutorialMain");
+        if (t && t->send("SpawnEnd") > 0) return;
+        world().log().warning("Poter: no tutorial takes the end of the drop; the Zero game goes on");
     }
     if (ZeroM* z = ZeroM_.get()) z->SpawnEnd();
 }

@@ -3,8 +3,9 @@
 // by lifting the finger; the hand's animation reports each finished movement to ZeroM as a thumb value
 // (1 raised, 0 lowered). Between two players each client moves only its own side's thumbs and sees the
 // other side's through the room service's animator mirroring; against the computer ZeroAi moves the
-// blue thumbs and the blue guess at random. ZeroCountSfx plays a turn call's count and then freezes the
-// hands; ZeroSound gives the hands' animations their sounds.
+// blue thumbs and the blue guess at random. In a tutorial match the tutorial holds every thumb: the player's
+// only while it lets them, the opponent's never (ZeroAi stays idle there). ZeroCountSfx plays a turn call's
+// count and then freezes the hands; ZeroSound gives the hands' animations their sounds.
 
 #include "engine/component.h"
 #include "engine/handle.h"

@@ -108,8 +108,9 @@ void ZeroM::prepareHands() {
             if (auto* v = o->getComponent<rooms::RoomView>()) o->removeComponent(*v);
             if (local) {
                 local->side = t.side;
-                // In the tutorial the tutorial enables the red hands when it wants them.
-                local->setEnabled(!m->Tutorial || t.side == kBlueSide);
+                // In the tutorial every thumb is the tutorial's: it enables the player's red ones when it
+                // wants touches and holds the opponent's blue ones itself, so no finger ever moves them.
+                local->setEnabled(!m->Tutorial);
             }
         }
     }

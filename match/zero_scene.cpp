@@ -307,7 +307,7 @@ void buildShuffle(World& w, Object& canvas, ZeroM& zm) {
     startPoint.transform().localPosition = {0, -5, 0};
     cs.StartPoint = startPoint.ref();
     Object& timer = node(w, "timer", &shuffle, {0, 500});
-    text(w, "Time", &timer, "5", {}, 60);
+    place(&text(w, "Time", &timer, "5", {}, 60), {}, {300, 90}); // room for the 60-point digit
     label(w, "LuckyLabel", &shuffle, "zero.lucky", {0, 420}, {900, 50}, 36);
     cs.timer = timer.ref();
     Object& cardPot = node(w, "cardPot", &shuffle);

@@ -66,7 +66,6 @@ namespace kit = startup::kit;
 
 // The turn limit while the tutorial runs: out of its reach, so no match ends on the turn count.
 constexpr int kTutorialTurnLimit = 1000;
-constexpr const char* kBubbleTwo = "bubbleTwo";
 constexpr const char* kMissionBanner = "missionTop";
 constexpr const char* kSelectFrame = "SelectBack";
 constexpr const char* kSlotPath = "Canvas/DashBoard/ToySlot/";
@@ -78,11 +77,11 @@ const eng::Vec2 kBubbleSize{960, 250};
 const eng::Vec2 kBubbleAt{0, 600};
 const eng::Vec2 kBannerSize{980, 170};
 const eng::Vec2 kBannerAt{0, 690};
-const eng::Color kBubbleColour = eng::Color::rgb8(255, 248, 226);
 const eng::Color kBannerColour = eng::Color::rgb8(30, 36, 52, 235);
 // Highlight frames: gold over the deck slots and the selected-slot window, red over the energy gauge.
 const eng::Color kFrameGold = eng::Color::rgb8(255, 214, 64, 90);
 const eng::Color kFrameRed = eng::Color::rgb8(224, 60, 71, 120);
+const float kFrameMargin = 14;
 // A marked tile: a gold plate at the tile, under the units.
 const eng::Color kSignColour = eng::Color::rgb8(255, 200, 40, 200);
 
@@ -91,21 +90,6 @@ void ensureSignTemplate(eng::World& w) {
     w.templates().add(kTutorialSignTemplate, [](eng::World&, eng::Object& root) {
         root.addComponent<eng::Shape>(eng::ShapeKind::Tile, kSignColour);
     });
-}
-
-// Where a child of `parent` must stand (its anchored position) for its centre to lie on `screen`, and
-// how many canvas units one screen pixel is; measured, since the canvas may be scaled and flipped.
-struct Mapping {
-    eng::Vec2 at0, perUnit;
-};
-Mapping measure(eng::RectTransform& rt, eng::Object& o) {
-    const eng::Vec2 keep = rt.anchoredPosition;
-    rt.anchoredPosition = {0, 0};
-    const eng::Vec2 a = eng::screenRectOf(o).center();
-    rt.anchoredPosition = {100, 100};
-    const eng::Vec2 b = eng::screenRectOf(o).center();
-    rt.anchoredPosition = keep;
-    return {a, {(b.x - a.x) / 100, (b.y - a.y) / 100}};
 }
 
 } // namespace
@@ -130,7 +114,7 @@ void TutorialBattle::enter(const tutorial::Step& s) {
     TutorialHub* h = hub();
     if (!h) return;
     const std::string_view n = s.name;
-    if (n == "moveToBattle") return moveToBattle();
+    if (n == "moveToBattle") return; // the Zero stage loads the battle; the set-up follows (update)
     if (n == "EndTutroial") return endTutorial();
     if (!b) {
         world().log().error("tutorial: no battle for step " + std::string(n));
@@ -142,7 +126,7 @@ void TutorialBattle::enter(const tutorial::Step& s) {
         b->stageMoves(Side::Red);
     } else if (n == "speach42") {
         if (eng::Object* window = world().find("Canvas/DashBoard/SelectWindow"))
-            frame(kSelectFrame, *window, 1.1f, 1.1f, kFrameGold);
+            frame(kSelectFrame, *window, kFrameMargin, kFrameGold);
         if (b->DashBoardHub) b->DashBoardHub->SelectedToyInfo(0, 1, nullptr);
     } else if (n == "speach43" || n == "speach49") {
         removeFrame(kSelectFrame);
@@ -176,7 +160,7 @@ void TutorialBattle::enter(const tutorial::Step& s) {
         holdPanel(false);
         clearSigns();
         if (eng::Object* gauge = world().find("Canvas/EnergyBar"))
-            frame(kSelectFrame, *gauge, 1.1f, 2.2f, kFrameRed);
+            frame(kSelectFrame, *gauge, kFrameMargin, kFrameRed);
         for (std::string_view t : tutorial::kMoveTiles)
             setTileTouch(t, false);
     } else if (n == "attackTime") {
@@ -192,46 +176,12 @@ void TutorialBattle::enter(const tutorial::Step& s) {
     }
 }
 
-void TutorialBattle::moveToBattle() {
-    eng::World& w = world();
-    TutorialHub* h = hub();
-    if (ToyMagazine* m = findToyMagazine(w)) {
-        m->Fground = "HUMAN";
-        m->Sground = "HUMAN";
-    } else {
-        w.log().error("tutorial: no match record for the tutorial's battle");
-    }
-    // The hub rides the kept box through the load.
-    if (eng::Object* box = w.find(kTutorialObject); box && object().parent() != box)
-        object().setParent(box, false);
-    useBubbleTwo();
-    h->status = "moveToBattle";
-    w.loadScene("battle");
-}
-
-void TutorialBattle::useBubbleTwo() {
-    TutorialHub* h = hub();
-    eng::Object* two = object().findChild(kBubbleTwo);
-    if (!two) {
-        two = &kit::button(object(), kBubbleTwo, tutorial::textKey(40), kBubbleSize, kBubbleAt, kBubbleColour,
-                           object(), "bubbleTapped");
-        if (auto* t = two->findChild("Label")) {
-            t->setName("Text");
-            if (auto* text = t->getComponent<eng::Text>()) text->fontSize = 38;
-            // Kept off the bubble's rounded rim.
-            if (auto* rt = t->getComponent<eng::RectTransform>()) rt->sizeDelta = {-90, -40};
-        }
-    }
-    if (auto* rt = two->getComponent<eng::RectTransform>()) {
-        rt->anchoredPosition = kBubbleAt;
-        rt->sizeDelta = kBubbleSize;
-    }
-    if (eng::Object* old = h->Bubble.get(); old && old != two) old->setActive(false);
-    h->Bubble = eng::ObjectRef(two);
-    if (eng::Object* t = two->findChild("Text")) Vaultmere::captionKey(*t, tutorial::textKey(40));
-    two->setActive(true);
-    // Touched only once the battle is set up.
-    if (auto* button = two->getComponent<eng::Button>()) button->interactable = false;
+void TutorialBattle::placeBubble() {
+    eng::Object* bubble = hub()->Bubble.get();
+    auto* rt = bubble ? bubble->getComponent<eng::RectTransform>() : nullptr;
+    if (!rt) return;
+    rt->anchoredPosition = kBubbleAt;
+    rt->sizeDelta = kBubbleSize;
 }
 
 void TutorialBattle::setUpBattle() {
@@ -247,13 +197,16 @@ void TutorialBattle::setUpBattle() {
         object().transform().localScale = {1, 1, 1};
         object().setAsLastSibling();
     }
-    if (eng::Object* bubble = h->Bubble.get())
+    placeBubble();
+    if (eng::Object* bubble = h->Bubble.get()) {
+        bubble->setActive(true);
         if (auto* button = bubble->getComponent<eng::Button>()) button->interactable = true;
+    }
     setAllTilesTouch(false);
     setCastleTouch(false);
     for (std::size_t i = 0; i < tutorial::kSlotFrames.size(); ++i)
         if (eng::Object* slot = w.find(kSlotPath + std::to_string(i)))
-            frame(std::string(tutorial::kSlotFrames[i]), *slot, 1.04f, 1.04f, kFrameGold);
+            frame(std::string(tutorial::kSlotFrames[i]), *slot, kFrameMargin / 2, kFrameGold);
     setUp_ = true;
 }
 
@@ -409,20 +362,6 @@ void TutorialBattle::watchMissionOne() {
             b->countTerm->timeLeft = *t;
 }
 
-bool removeOrphanedTutorial(eng::World& w) {
-    eng::Object* box = w.find(kTutorialObject);
-    if (!box || box->getComponentInChildren<TutorialHub>(true)) return false;
-    // Out of sight at once, so the lobby's start no longer finds it.
-    box->setActive(false);
-    w.destroy(*box);
-    if (ToyMagazine* rec = findToyMagazine(w); rec && rec->Tutorial) {
-        rec->object().setActive(false);
-        w.destroy(rec->object());
-    }
-    w.log().warning("tutorial: a tutorial cut short left its box; it is removed");
-    return true;
-}
-
 // ---- the board, frames and banner
 // --------------------------------------------------------------------------
 
@@ -484,24 +423,25 @@ void TutorialBattle::clearSigns() {
         }
 }
 
-void TutorialBattle::frame(const std::string& name, eng::Object& target, float sx, float sy,
-                           eng::Color colour) {
+void TutorialBattle::frame(const std::string& name, eng::Object& target, float margin, eng::Color colour) {
     removeFrame(name);
-    eng::Object& f = world().createObject(name, &object());
-    auto& rt = f.addComponent<eng::RectTransform>();
-    auto& img = f.addComponent<eng::Image>();
-    img.color = colour;
-    img.raycastTarget = false;
-    const Mapping m = measure(rt, f);
-    const eng::Rect r = eng::screenRectOf(target);
-    const eng::Vec2 goal = r.center();
-    const float ux = m.perUnit.x != 0 ? std::abs(m.perUnit.x) : 1,
-                uy = m.perUnit.y != 0 ? std::abs(m.perUnit.y) : 1;
-    rt.anchoredPosition = {m.perUnit.x != 0 ? (goal.x - m.at0.x) / m.perUnit.x : 0,
-                           m.perUnit.y != 0 ? (goal.y - m.at0.y) / m.perUnit.y : 0};
-    rt.sizeDelta = {r.w / ux * sx, r.h / uy * sy};
+    // A copy of the box's frame pattern, tinted; a plain highlight where the box has none.
+    eng::Object* f = nullptr;
+    if (eng::Object* pattern = object().findChild("Slot")) f = world().instantiate(*pattern, &object());
+    if (!f) {
+        f = &world().createObject(name, &object());
+        f->addComponent<eng::RectTransform>();
+        f->addComponent<eng::Image>();
+    }
+    f->setName(name);
+    if (auto* img = f->getComponent<eng::Image>()) {
+        img->color = colour;
+        img->raycastTarget = false;
+    }
+    f->setActive(true);
+    placeOver(*f, target, true, margin);
     // Drawn under the bubble and the pointer.
-    f.setSiblingIndex(0);
+    f->setSiblingIndex(0);
 }
 
 void TutorialBattle::removeFrame(std::string_view name) {

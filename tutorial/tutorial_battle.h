@@ -10,9 +10,10 @@
 // The tutorial's match has no drain, no fallen castle, no give-up, no result screen and no obstacles
 // (battle/toy_magazine.h, isTutorialMatch).
 //
-// TutorialBattle sits on the hub object "TutorialMain" beside TutorialHub; the hub hands it the steps
-// whose effect is Effect::Battle (tutorial_script.h) and it tells the hub when a board event the step
-// waits for has happened.
+// TutorialBattle sits on the hub object "TutorialMain" beside TutorialHub; it takes over once the Zero
+// stage has carried the box into the battle (status "moveToBattle", tutorial_zero.h), the hub hands it
+// the steps whose effect is Effect::Battle (tutorial_script.h), and it tells the hub when a board event
+// the step waits for has happened.
 #pragma once
 
 #include <array>
@@ -94,7 +95,6 @@ class TutorialBattle : public eng::Component {
   private:
     TutorialHub* hub() const;
     BattleHub* battle() const;
-    void moveToBattle();
     void setUpBattle();
     void attackTime();
     void castleAttackTime();
@@ -109,13 +109,13 @@ class TutorialBattle : public eng::Component {
     void setCastleTouch(bool on);
     void sign(eng::ObjectRef& slot, std::string_view tileName);
     void clearSigns();
-    // A highlight frame named `name` over `target`, its size scaled by (sx, sy).
-    void frame(const std::string& name, eng::Object& target, float sx, float sy, eng::Color colour);
+    // A highlight frame named `name` over `target`, `margin` canvas units around it.
+    void frame(const std::string& name, eng::Object& target, float margin, eng::Color colour);
     void removeFrame(std::string_view name);
     void showMission(std::string_view key);
     void hideMission();
     void placeBlue(const tutorial::BluePlacement& p);
-    void useBubbleTwo();
+    void placeBubble();
     void setBackdrop(bool on);
     // While the player answers on the board alone (the placing and moving waits, the castle mission),
     // the battle's own buttons are switched off instead of lying dead under a see-through backdrop;
@@ -128,11 +128,6 @@ class TutorialBattle : public eng::Component {
     std::vector<eng::ObjectRef> watched_;
     std::vector<eng::Ref<eng::Selectable>> held_; // the buttons holdPanel switched off
 };
-
-// A box whose hub went with a scene (the start-up reloaded in the middle of the Zero game or the battle,
-// where the hub lives on the scene's canvas) would keep the lobby from ever offering the tutorial again:
-// the lobby removes such a box, and the tutorial's match record with it. True when it did.
-bool removeOrphanedTutorial(eng::World& world);
 
 // The template of a tile sign ("Load/tutorialSign").
 inline constexpr const char* kTutorialSignTemplate = "Load/tutorialSign";

@@ -9,9 +9,11 @@
 #include "records/game_data.h"
 #include "records/saver.h"
 #include "records/sound.h"
+#include "tutorial/tutorial_zero.h"
 
 #include "startup/screen_kit.h"
 #include "tutorial/tutorial_battle.h"
+#include <cmath>
 #include <filesystem>
 
 namespace tt {
@@ -113,6 +115,23 @@ bool keepDeck(eng::World& w, const tutorial::DeckNames& names) {
     return s.Save(kept, kTutorialDeckId);
 }
 
+} // namespace
+
+// A speech bubble: a button with its text on the child "Text"; its touch goes to the hub.
+eng::Object& addBubble(eng::Object& hubObj, const std::string& name, eng::Vec2 at) {
+    eng::Object& bubble = kit::button(hubObj, name, tutorial::textKey(0), kBubbleSize, at, kBubbleColor,
+                                      hubObj, "bubbleTapped");
+    if (auto* t = bubble.findChild("Label")) {
+        t->setName("Text");
+        if (auto* text = t->getComponent<eng::Text>()) text->fontSize = 38;
+        // Kept off the bubble's rounded rim.
+        if (auto* rt = t->getComponent<eng::RectTransform>()) rt->sizeDelta = {-90, -40};
+    }
+    return bubble;
+}
+
+namespace {
+
 void buildBox(eng::World& w, eng::Object& root) {
     root.addComponent<Vaultmere::DontDestory>();
     eng::Object& hubObj = w.createObject(kTutorialHubName, &root);
@@ -122,18 +141,13 @@ void buildBox(eng::World& w, eng::Object& root) {
     backdrop.color.a = kBackdropShownAlpha;
     auto& hub = hubObj.addComponent<TutorialHub>();
 
-    eng::Object& bubble = kit::button(hubObj, "Bubble", tutorial::textKey(0), kBubbleSize, kBubbleAt,
-                                      kBubbleColor, hubObj, "bubbleTapped");
-    if (auto* t = bubble.findChild("Label")) {
-        t->setName("Text");
-        if (auto* text = t->getComponent<eng::Text>()) text->fontSize = 38;
-    }
-    hub.Bubble = eng::ObjectRef(&bubble);
+    hub.Bubble = eng::ObjectRef(&addBubble(hubObj, "Bubble", kBubbleAt));
     eng::Object& pointer =
         kit::panel(hubObj, "Pointer", kPointerSize, {0, 0}, eng::Color::white(), "Tutorial/Pointer");
     pointer.addComponent<eng::Button>().onClick->add(eng::ObjectRef(&hubObj), "pointerTapped");
     pointer.setActive(false);
     hub.Pointer = eng::ObjectRef(&pointer);
+    buildZeroStageParts(hubObj, hub);
 }
 
 } // namespace
@@ -172,10 +186,6 @@ bool TutorialHub::startAt(std::string_view step) {
     return true;
 }
 
-void TutorialHub::statusMet() {
-    if (const Step* s = script_.take(Input::StatusMet)) enter(*s);
-}
-
 void TutorialHub::bubbleTapped() {
     if (const Step* s = script_.take(Input::BubbleTap)) enter(*s);
 }
@@ -202,6 +212,7 @@ void TutorialHub::pointerTapped() {
 
 void TutorialHub::enter(const Step& s) {
     if (s.name != "start" && s.wait != Wait::Nothing) ButtonSfx();
+    if (s.effect == Effect::MoveToZero) useSecondBubble(*this);
     eng::Object* bubble = Bubble.get();
     if (bubble) {
         if (s.text >= 0)
@@ -231,7 +242,7 @@ void TutorialHub::enter(const Step& s) {
     if (s.backdrop == Backdrop::Show) backStatue = "show";
     begun_ = true;
     effect(s.effect);
-    if (s.effect == Effect::Battle) {
+    if (s.effect == Effect::Battle || s.effect == Effect::MoveToBattle) {
         auto* stage = object().getComponent<TutorialBattle>();
         if (!stage) stage = &object().addComponent<TutorialBattle>();
         stage->enter(s);
@@ -254,16 +265,23 @@ eng::Object* TutorialHub::targetOf(std::string_view target) {
 }
 
 void TutorialHub::pointAt(eng::Object& target) {
-    auto* rt = Pointer.get() ? Pointer.get()->getComponent<eng::RectTransform>() : nullptr;
+    if (eng::Object* pointer = Pointer.get()) placeOver(*pointer, target);
+}
+
+void placeOver(eng::Object& element, const eng::Object& target, bool fitSize, float margin) {
+    auto* rt = element.getComponent<eng::RectTransform>();
     if (!rt) return;
     // The canvas may be scaled and its y may run either way: measure one step of each axis.
     rt->anchoredPosition = {0, 0};
-    const eng::Vec2 at0 = eng::screenRectOf(*Pointer.get()).center();
+    const eng::Vec2 at0 = eng::screenRectOf(element).center();
     rt->anchoredPosition = {100, 100};
-    const eng::Vec2 at1 = eng::screenRectOf(*Pointer.get()).center();
-    const eng::Vec2 goal = eng::screenRectOf(target).center();
+    const eng::Vec2 at1 = eng::screenRectOf(element).center();
+    const eng::Rect goal = eng::screenRectOf(target);
     const float sx = (at1.x - at0.x) / 100, sy = (at1.y - at0.y) / 100;
-    rt->anchoredPosition = {sx != 0 ? (goal.x - at0.x) / sx : 0, sy != 0 ? (goal.y - at0.y) / sy : 0};
+    rt->anchoredPosition = {sx != 0 ? (goal.center().x - at0.x) / sx : 0,
+                            sy != 0 ? (goal.center().y - at0.y) / sy : 0};
+    if (fitSize && sx != 0 && sy != 0)
+        rt->sizeDelta = {goal.w / std::abs(sx) + 2 * margin, goal.h / std::abs(sy) + 2 * margin};
 }
 
 void TutorialHub::effect(Effect e) {
@@ -311,6 +329,23 @@ void TutorialHub::effect(Effect e) {
         break;
     case Effect::Battle:
         break; // the battle stage's own (enter)
+    case Effect::MoveToZero:
+    case Effect::HandHints:
+    case Effect::ZeroOne:
+    case Effect::MissionMet:
+    case Effect::CardShine:
+    case Effect::CardsOut:
+    case Effect::OpenGuessTwo:
+    case Effect::GuessFrames:
+    case Effect::DropFrames:
+    case Effect::ZeroTwo:
+    case Effect::RedHandsOff:
+    case Effect::CenterHint:
+    case Effect::HintsOff:
+    case Effect::ZeroZet:
+    case Effect::MoveToBattle:
+        zeroStageEffect(*this, e);
+        break;
     }
 }
 
@@ -372,10 +407,25 @@ void TutorialHub::update() {
         setBackdrop(true);
         status.clear();
         keepDeck(world(), {}); // the new deck is whole: nothing to put back any more
-        if (const Step* s = script_.take(Input::StatusMet)) enter(*s);
+        statusMet();
     }
+    zeroStageUpdate(*this);
     if (backStatue == "hide") ChangeAlpha(0);
     if (backStatue == "show") ChangeAlpha(kBackdropShownAlpha);
+}
+
+void TutorialHub::statusMet() {
+    if (const Step* s = script_.take(Input::StatusMet)) enter(*s);
+}
+
+void TutorialHub::SpawnEnd() {
+    zeroStageSpawnEnd(*this);
+}
+void TutorialHub::LeftHandMove() {
+    zeroStageHandHint(*this, true);
+}
+void TutorialHub::RightHandMove() {
+    zeroStageHandHint(*this, false);
 }
 
 void TutorialHub::ChangeAlpha(float alpha) {
@@ -447,7 +497,7 @@ void registerTutorial(eng::World& world) {
     // Before the lobby reads the record: a deck a crash left half refilled is put back.
     addLobbyContent(world, kLobbySceneContent, [](eng::World& w, eng::Object&) {
         restoreTutorialDeck(w);
-        removeOrphanedTutorial(w);
+        clearStrandedTutorial(w);
     });
 }
 

@@ -14,6 +14,7 @@
 //   tt::registerTutorial(world);   // the template the lobby entry and the settings popup create
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/ui.h"
@@ -22,6 +23,8 @@
 #include "tutorial/tutorial_script.h"
 
 namespace tt {
+
+class ToyMagazine;
 
 inline constexpr const char* kTutorialHubName = "TutorialMain";
 inline constexpr const char* kTutorialDeckId = "tutorialDeck";
@@ -36,6 +39,10 @@ class TutorialHub : public eng::Component {
     std::string status;     // the game event watched each frame ("toyPlace"), empty for none
     std::string backStatue; // "hide", "show" or empty
     std::string openWindow; // the toy popup opened by the roster step
+    // The Zero game stage (tutorial_zero.h): the tutorial's match record and the thumbs' hint.
+    eng::ObjectRef ToyMagazineGA;
+    eng::Ref<tt::ToyMagazine> ToyMagazine;
+    std::shared_ptr<eng::AnimatorController> thumbsUP;
 
     void started() override;
     void update() override;
@@ -54,19 +61,23 @@ class TutorialHub : public eng::Component {
     bool startAt(std::string_view step);
     // The game event the current step waits for has happened: the next step runs.
     void statusMet();
+    // The end of a Zero game turn, handed over by the pot in a tutorial match.
+    void SpawnEnd();
+    void LeftHandMove();
+    void RightHandMove();
+    void setBackdrop(bool on);
 
     const tutorial::TutorialScript& script() const { return script_; }
     bool backdropOn() const;
 
     TT_OPS(TutorialHub, eng::Component, TT_OP(bubbleTapped), TT_OP(pointerTapped), TT_OP(ButtonSfx),
-           TT_OP(EndTutroial))
+           TT_OP(EndTutroial), TT_OP(SpawnEnd), TT_OP(LeftHandMove), TT_OP(RightHandMove))
 
   private:
     void enter(const tutorial::Step& s);
     void effect(tutorial::Effect e);
     eng::Object* targetOf(std::string_view target);
     void pointAt(eng::Object& target);
-    void setBackdrop(bool on);
     void setNavTouchable(bool on, bool header);
     void emptyDeck();
     bool deckFull() const;
@@ -74,6 +85,14 @@ class TutorialHub : public eng::Component {
     tutorial::TutorialScript script_;
     bool begun_ = false; // a step was entered already (startAt before the first frame)
 };
+
+// Places a screen element of the hub over a target as drawn (its centre on the target's), and with
+// `fitSize` also sizes it to the target with `margin` canvas units around it.
+void placeOver(eng::Object& element, const eng::Object& target, bool fitSize = false, float margin = 0);
+
+// A speech bubble of the box under the hub object: a button whose touch goes to the hub, its text on the
+// child "Text".
+eng::Object& addBubble(eng::Object& hubObject, const std::string& name, eng::Vec2 at);
 
 // Registers "Load/Tutorial/TutorialBox" and the lobby's start-up check that puts back a deck a crash
 // left half refilled.

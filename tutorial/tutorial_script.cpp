@@ -45,8 +45,43 @@ const std::vector<Step> kLobby = [] {
         {"speach22", 22, W::Bubble, {}, T::Shares, B::Keep, E::None, true, "speach23"},
         // The fight button: the lobby's own fight (deck checks, room search) is not wanted here.
         {"speach23", 23, W::Pointer, "LobbyCanvas/Scaler/Main/Sub3/Scaler/GoFight", T::Own, B::Keep, E::None,
-         true, "end"},
-        {"end", -1, W::Nothing, {}, T::Shares, B::Keep, E::Finish, false, {}},
+         true, "moveToZero"},
+    };
+    return s;
+}();
+
+// The Zero game against the tutorial's opponent: three missions, each a real turn of the game. A mission
+// step waits for the end of its turn (the pot's hand-off, TutorialHub::SpawnEnd); a turn that misses
+// the mission is followed by another one.
+const std::vector<Step> kZero = [] {
+    using W = Wait;
+    using B = Backdrop;
+    using E = Effect;
+    using T = Touch;
+    std::vector<Step> s = {
+        // The second bubble shows once the Zero game's screen is there.
+        {"moveToZero", 24, W::Bubble, {}, T::Shares, B::Show, E::MoveToZero, false, "speach25"},
+        {"speach25", 25, W::Bubble, {}, T::Shares, B::Keep, E::None, true, "speach26"},
+        {"speach26", 26, W::Bubble, {}, T::Shares, B::Keep, E::None, true, "speach27"},
+        {"speach27", 27, W::Bubble, {}, T::Shares, B::Keep, E::HandHints, true, "zeroOne"},
+        {"zeroOne", -1, W::Status, {}, T::Shares, B::Hide, E::ZeroOne, false, "missionOneMet"},
+        {"missionOneMet", 28, W::Bubble, {}, T::Shares, B::Show, E::MissionMet, true, "speach29"},
+        {"speach29", 29, W::Bubble, {}, T::Shares, B::Show, E::CardShine, true, "speach30"},
+        {"speach30", 30, W::Bubble, {}, T::Shares, B::Keep, E::CardsOut, true, "speach31"},
+        {"speach31", 31, W::Pointer, "Canvas/DashBoard/pawbSlotPot/SecondBack", T::Shares, B::Keep,
+         E::OpenGuessTwo, true, "speach32"},
+        {"speach32", 32, W::Bubble, {}, T::Shares, B::Show, E::GuessFrames, true, "speach33"},
+        {"speach33", 33, W::Bubble, {}, T::Shares, B::Keep, E::DropFrames, true, "zeroTwo"},
+        {"zeroTwo", -1, W::Status, {}, T::Shares, B::Hide, E::ZeroTwo, false, "missionTwoMet"},
+        {"missionTwoMet", 34, W::Bubble, {}, T::Shares, B::Show, E::MissionMet, true, "speach35"},
+        {"speach35", 35, W::Bubble, {}, T::Shares, B::Show, E::RedHandsOff, true, "speach36"},
+        {"speach36", 36, W::Bubble, {}, T::Shares, B::Keep, E::CenterHint, true, "speach37"},
+        {"speach37", 37, W::Bubble, {}, T::Shares, B::Keep, E::HintsOff, true, "zeroZet"},
+        {"zeroZet", -1, W::Status, {}, T::Shares, B::Hide, E::ZeroZet, false, "luckyPickMet"},
+        {"luckyPickMet", 38, W::Bubble, {}, T::Shares, B::Show, E::MissionMet, true, "speach39"},
+        {"speach39", 39, W::Bubble, {}, T::Shares, B::Keep, E::None, true, "moveToBattle"},
+        // The bubble answers again once the battle is set up (tutorial_battle.h).
+        {"moveToBattle", 40, W::Bubble, {}, T::Shares, B::Keep, E::MoveToBattle, true, "speach41"},
     };
     return s;
 }();
@@ -59,8 +94,6 @@ const std::vector<Step> kBattle = [] {
     using E = Effect;
     using T = Touch;
     std::vector<Step> s = {
-        // The bubble takes its touch once the battle is set up.
-        {"moveToBattle", 40, W::Bubble, {}, T::Shares, B::Keep, E::Battle, true, "speach41"},
         {"speach41", 41, W::Pointer, "Canvas/DashBoard/ToySlot/1", T::Shares, B::Keep, E::Battle, true,
          "speach42"},
         {"speach42", 42, W::Bubble, {}, T::Shares, B::Keep, E::Battle, true, "speach43"},
@@ -88,12 +121,16 @@ const std::vector<Step>& lobbySteps() {
     return kLobby;
 }
 
+const std::vector<Step>& zeroSteps() {
+    return kZero;
+}
+
 const std::vector<Step>& battleSteps() {
     return kBattle;
 }
 
 const Step* findStep(std::string_view name) {
-    for (const std::vector<Step>* stage : {&kLobby, &kBattle}) {
+    for (const std::vector<Step>* stage : {&kLobby, &kZero, &kBattle}) {
         auto it = std::find_if(stage->begin(), stage->end(), [&](const Step& s) { return s.name == name; });
         if (it != stage->end()) return &*it;
     }

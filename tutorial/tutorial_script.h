@@ -38,7 +38,23 @@ enum class Effect {
     CloseToyPopup,   // the toy detail popup closes
     CloseCastlePopup,
     Finish, // the tutorial is recorded as done and its box removed
-    Battle, // the battle stage does this step's work, by the step's name (tutorial_battle.h)
+    // The Zero game stage (tutorial_zero.h).
+    MoveToZero,   // the tutorial's match record made, the box carried into the Zero game
+    HandHints,    // the hints of the player's thumbs shown, left and right by turns
+    ZeroOne,      // the first mission: a thumb sum of 3; the first turn starts
+    MissionMet,   // a mission's turn ended as asked: its banner hidden, the backdrop back
+    CardShine,    // frames follow the two cards the turn's sum picked
+    CardsOut,     // the frames gone, the cards put away
+    OpenGuessTwo, // the second guess button answers the pointer
+    GuessFrames,  // frames on the four guess buttons
+    DropFrames,   // the frames gone
+    ZeroTwo,      // the second mission: a thumb sum of 2
+    RedHandsOff,  // the player's thumbs no longer answer touches
+    CenterHint,   // both thumbs shown lowering, for the lucky pick
+    HintsOff,     // the thumbs' hints hidden
+    ZeroZet,      // the third mission: every thumb down, the lucky pick
+    MoveToBattle, // the box carried into the battle with the tutorial's record
+    Battle,       // the battle stage does this step's work, by the step's name (tutorial_battle.h)
 };
 
 // How the pointer's touch reaches its target.
@@ -68,8 +84,11 @@ inline constexpr std::string_view kToyPopupAttackTab = "@toyPopup/AttackShow";
 
 // The lobby stage, from the first text to the fight button.
 const std::vector<Step>& lobbySteps();
-// The battle stage, from the load of the battle to the way back to the lobby.
+// The Zero game stage, from the fight button to the load of the battle.
+const std::vector<Step>& zeroSteps();
+// The battle stage, from the battle's set-up to the way back to the lobby.
 const std::vector<Step>& battleSteps();
+// A step of any stage by name.
 const Step* findStep(std::string_view name);
 // The caption key of text entry `n` ("tutorial.text.4").
 std::string textKey(int n);

@@ -19,6 +19,7 @@
 #include "road_fixture.h"
 #include "tutorial/tutorial_battle.h"
 #include "tutorial/tutorial_hub.h"
+#include "tutorial/tutorial_zero.h"
 
 namespace roadtest {
 
@@ -143,35 +144,18 @@ class TutorialStage : public Road {
         world->runFor(0.2f, dt);
     }
 
-    // The tutorial's match record as the Zero stage leaves it: the player's deck at level 1 on red and
-    // reordered 3, 4, 2, 1, 6, 8, 5, 7 on blue, with the units its missions granted (slot 3's, then
-    // slot 2's and a bonus), the opponent the training instructor, the computer on blue.
+    // The tutorial's match record as the Zero stage leaves it (the Zero stage's own record, with the
+    // units its missions granted: slot 3's, then slot 2's and a bonus), held by the hub, which speaks
+    // through its second bubble.
     tt::ToyMagazine& zeroStageRecord() {
         const tt::LobbyDeck d = tt::findLobbySv(*world)->lobbyDeck();
         tt::ToyMagazine& rec = tt::createToyMagazine(*world);
-        std::string* tags[] = {&rec.firstTag, &rec.secondTag, &rec.thirdTag,   &rec.fourthTag,
-                               &rec.fifthTag, &rec.sixthTag,  &rec.seventhTag, &rec.eighthTag};
-        for (int i = 0; i < 8; ++i) {
-            *tags[i] = d.tags[i];
-            rec.redSlot.push_back({d.slots[i], 1, d.CO[i], 0});
-        }
-        for (int k : {3, 4, 2, 1, 6, 8, 5, 7})
-            rec.blueSlot.push_back({d.slots[k - 1], 1, d.CO[k - 1], 0});
-        for (int slot : {2, 1}) {
+        tt::tutorial::fillTutorialRecord(rec, d, 1, "Drill Instructor");
+        for (int slot : {2, 1})
             rec.redSlot[slot].sumCount = d.CO[slot];
-            rec.blueSlot[slot == 2 ? 0 : 2].sumCount = d.CO[slot];
-        }
         rec.redSlot[0].sumCount = 1; // the bonus
-        rec.nickMn = d.senduserName;
-        rec.levMn = std::to_string(d.senduserLv);
-        rec.ttabMn = std::to_string(d.sendTTAN);
-        rec.nickEn = "훈련 교관";
-        rec.ttabEn = "200";
-        rec.Fground = rec.Sground = d.sendGround;
-        rec.FcastleLv = rec.ScastleLv = tt::tutorial::castleLevelOr(d.sendCastle, 1);
-        rec.wPlayer = 11;
-        rec.blueTeamAI = true;
-        rec.Tutorial = true;
+        hub()->ToyMagazine = eng::Ref<tt::ToyMagazine>(&rec);
+        tt::useSecondBubble(*hub());
         return rec;
     }
 

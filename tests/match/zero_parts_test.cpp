@@ -3,6 +3,9 @@
 
 #include "match/support/match_fixture.h"
 
+#include <cmath>
+
+#include "engine/testing.h"
 #include "match/card_shuffle.h"
 #include "match/lobby_deck.h"
 #include "match/match_rules.h"
@@ -106,6 +109,28 @@ TEST_F(ZeroParts, TheLuckyPickReportsTwoCardsOnceAndIgnoresRepeatsAndLateTouches
     EXPECT_EQ(blueSpecial, 1) << "and one special card";
 }
 
+// The cards are touched where they are drawn: once the swaps settle, each lies on its own spot on the
+// screen, not in the pile they were dealt from.
+TEST_F(ZeroParts, TheShuffledCardsAreDrawnOnTheirSpotsApart) {
+    enter();
+    zero().ZeroLuckyTimeAI();
+    auto* cs = w().findComponent<CardShuffle>(true);
+    ASSERT_TRUE(runAll(
+        {&c}, [&] { return cs->timeStart && !cs->shuffling; }, 30));
+    std::vector<eng::Vec2> at;
+    for (int i = 0; i < 8; ++i) {
+        const eng::Rect card = eng::screenRectOf(*cs->cards[i]);
+        bool onASpot = false;
+        for (int k = 0; k < 8; ++k)
+            onASpot = onASpot || card.contains(eng::screenRectOf(*cs->spot[k]).center());
+        EXPECT_TRUE(onASpot) << "card " << i << " is drawn off every spot";
+        for (const eng::Vec2& other : at)
+            EXPECT_GT(std::hypot(card.center().x - other.x, card.center().y - other.y), card.w / 2)
+                << "card " << i << " is drawn over another";
+        at.push_back(card.center());
+    }
+}
+
 TEST_F(ZeroParts, NoCardOpenedGrantsNothing) {
     enter();
     zero().ZeroLuckyTimeAI();
@@ -206,7 +231,28 @@ TEST_F(ZeroParts, InTheTutorialTheHandshakeRemovesItselfAndStartsNothing) {
     EXPECT_FALSE(w().findComponent<WaitingOp>());
     EXPECT_EQ(zero().turn, 0);
     EXPECT_FALSE(zero().lThumbRed->getComponent<LeftHandMAI>()->isEnabled()) << "the tutorial enables red";
-    EXPECT_TRUE(zero().lThumbBlue->getComponent<LeftHandMAI>()->isEnabled());
+    // The opponent's thumbs are the tutorial's: no touch control, so a finger lowers none of them.
+    EXPECT_FALSE(zero().lThumbBlue->getComponent<LeftHandMAI>()->isEnabled());
+    EXPECT_FALSE(zero().rThumbBlue->getComponent<RightHandMAI>()->isEnabled());
+    zero().lThumbRed->getComponent<LeftHandMAI>()->setEnabled(true);
+    zero().rThumbRed->getComponent<RightHandMAI>()->setEnabled(true);
+    const float width = static_cast<float>(w().options().screenWidth);
+    w().input().beginTouch(1, {0.5f * width, 400});
+    stepAll({&c}, 1);
+    EXPECT_EQ(zero().leftThumbRed + zero().rightThumbRed, 0) << "the finger lowers the player's thumbs";
+    EXPECT_EQ(zero().leftThumbBlue + zero().rightThumbBlue, 2) << "the finger moved the opponent's thumbs";
+    w().input().endTouch(1);
+}
+
+TEST_F(ZeroParts, InATutorialMatchWithoutItsTutorialTheZeroGameGoesOnAfterEachDrop) {
+    enter(true);
+    zero().StartZero();
+    // No tutorial takes the pot's hand-off: the game's own end of the turn follows, and the next turn.
+    ASSERT_TRUE(w().runUntil([&] { return zero().turn == 2; }, 20));
+    bool warned = false;
+    for (const std::string& line : eng::testkit::logMessages(w(), eng::LogKind::Warning))
+        warned = warned || line.find("no tutorial takes the end of the drop") != std::string::npos;
+    EXPECT_TRUE(warned);
 }
 
 } // namespace

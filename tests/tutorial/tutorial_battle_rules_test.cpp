@@ -20,12 +20,13 @@ Input inputFor(Wait w) {
 
 TEST(TutorialBattleSteps, TheStageWalksFromTheBattlesLoadToTheEndOnce) {
     std::set<std::string_view> seen;
-    for (const Step& s : lobbySteps())
-        seen.insert(s.name);
+    for (const std::vector<Step>* stage : {&lobbySteps(), &zeroSteps()})
+        for (const Step& s : *stage)
+            seen.insert(s.name);
     for (const Step& s : battleSteps()) {
         EXPECT_TRUE(seen.insert(s.name).second) << "two steps named " << s.name;
         if (s.wait != Wait::Nothing) EXPECT_NE(findStep(s.next), nullptr) << s.name << " leads nowhere";
-        EXPECT_EQ(s.effect == Effect::Battle || s.effect == Effect::None, true) << s.name;
+        EXPECT_TRUE(s.effect == Effect::Battle || s.effect == Effect::None) << s.name;
         if (s.text >= 0)
             for (auto lang : {Vaultmere::Language::English, Vaultmere::Language::Korean})
                 EXPECT_FALSE(Vaultmere::caption(textKey(s.text), lang).empty()) << s.name;
@@ -39,7 +40,7 @@ TEST(TutorialBattleSteps, TheStageWalksFromTheBattlesLoadToTheEndOnce) {
         ASSERT_NE(walk.take(inputFor(walk.step().wait)), nullptr) << walk.step().name;
         order.push_back(walk.step().name);
     }
-    EXPECT_EQ(order.size(), battleSteps().size()); // every step once, none skipped
+    EXPECT_EQ(order.size(), battleSteps().size() + 1); // from the Zero stage's last: every step once
     EXPECT_EQ(order.back(), "EndTutroial");
     // Each step shows the text of its own number; the missions show none (the bubble is hidden).
     for (const Step& s : battleSteps())

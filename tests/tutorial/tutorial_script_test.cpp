@@ -1,5 +1,6 @@
-// The tutorial's script on its own: the walk through the lobby steps, what each step waits for, and the
-// save rules (the castle level parse, when the end may save, which deck comes back after a crash).
+// The tutorial's script on its own: the walk through the lobby and Zero game steps, what each step waits
+// for, and the save rules (the castle level parse, when the end may save, which deck comes back after a
+// crash).
 #include <gtest/gtest.h>
 
 #include <set>
@@ -16,9 +17,17 @@ Input inputFor(Wait w) {
     return w == Wait::Pointer ? Input::PointerTap : w == Wait::Status ? Input::StatusMet : Input::BubbleTap;
 }
 
+// Every step of every stage, in stage order.
+std::vector<Step> allSteps() {
+    std::vector<Step> all = lobbySteps();
+    all.insert(all.end(), zeroSteps().begin(), zeroSteps().end());
+    all.insert(all.end(), battleSteps().begin(), battleSteps().end());
+    return all;
+}
+
 TEST(TutorialScript, EveryStepLeadsToAKnownStepAndTheWalkEndsOnce) {
     std::set<std::string_view> seen;
-    for (const Step& s : lobbySteps()) {
+    for (const Step& s : allSteps()) {
         EXPECT_TRUE(seen.insert(s.name).second) << "two steps named " << s.name;
         if (s.wait != Wait::Nothing) EXPECT_NE(findStep(s.next), nullptr) << s.name << " leads nowhere";
         if (s.wait == Wait::Pointer) EXPECT_FALSE(s.target.empty()) << s.name << " points at nothing";
@@ -30,8 +39,8 @@ TEST(TutorialScript, EveryStepLeadsToAKnownStepAndTheWalkEndsOnce) {
         ++taken;
     }
     EXPECT_TRUE(walk.over());
-    EXPECT_EQ(walk.step().effect, Effect::Finish);
-    EXPECT_EQ(static_cast<std::size_t>(taken), lobbySteps().size() - 1); // every step once, none skipped
+    EXPECT_EQ(walk.step().name, "EndTutroial");
+    EXPECT_EQ(static_cast<std::size_t>(taken), allSteps().size() - 1); // every step once, none skipped
 }
 
 TEST(TutorialScript, OnlyTheAwaitedInputMovesOn) {
@@ -41,11 +50,28 @@ TEST(TutorialScript, OnlyTheAwaitedInputMovesOn) {
         std::string_view after; // empty: the input is ignored
     };
     const Case cases[] = {
-        {"start", Input::BubbleTap, "speach1"}, {"start", Input::PointerTap, {}},
-        {"speach4", Input::BubbleTap, {}},      {"speach4", Input::PointerTap, "speach5"},
-        {"toyPlace", Input::BubbleTap, {}},     {"toyPlace", Input::StatusMet, "speach13"},
-        {"speach12", Input::StatusMet, {}},     {"speach23", Input::PointerTap, "end"},
-        {"end", Input::BubbleTap, {}},          {"end", Input::PointerTap, {}},
+        {"start", Input::BubbleTap, "speach1"},
+        {"start", Input::PointerTap, {}},
+        {"speach4", Input::BubbleTap, {}},
+        {"speach4", Input::PointerTap, "speach5"},
+        {"toyPlace", Input::BubbleTap, {}},
+        {"toyPlace", Input::StatusMet, "speach13"},
+        {"speach12", Input::StatusMet, {}},
+        {"speach23", Input::PointerTap, "moveToZero"},
+        {"speach23", Input::BubbleTap, {}},
+        {"moveToZero", Input::BubbleTap, "speach25"},
+        // A mission waits for its turn's end only; taps on the hidden bubble or the pointer do nothing.
+        {"zeroOne", Input::BubbleTap, {}},
+        {"zeroOne", Input::PointerTap, {}},
+        {"zeroOne", Input::StatusMet, "missionOneMet"},
+        {"speach31", Input::BubbleTap, {}},
+        {"speach31", Input::PointerTap, "speach32"},
+        {"zeroTwo", Input::StatusMet, "missionTwoMet"},
+        {"zeroZet", Input::BubbleTap, {}},
+        {"zeroZet", Input::StatusMet, "luckyPickMet"},
+        {"speach39", Input::BubbleTap, "moveToBattle"},
+        {"EndTutroial", Input::BubbleTap, {}},
+        {"EndTutroial", Input::PointerTap, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.at));
@@ -75,10 +101,32 @@ TEST(TutorialScript, TheRefillIsTheOnlyWaitWithTheBackdropOffAndTheFightIsTheTut
     // The fight button's own behaviour (deck checks, the room search) does not run under the pointer.
     EXPECT_EQ(fight->touch, Touch::Own);
     EXPECT_EQ(findStep("speach6")->touch, Touch::RosterPop);
+    EXPECT_EQ(findStep("speach23")->next, "moveToZero");
+}
+
+TEST(TutorialScript, TheZeroStageHidesTheBubbleDuringEachMissionAndOpensTheBackdropOnlyForTheLuckyPick) {
+    for (const Step& s : zeroSteps()) {
+        SCOPED_TRACE(std::string(s.name));
+        const bool mission = s.name == "zeroOne" || s.name == "zeroTwo" || s.name == "zeroZet";
+        EXPECT_EQ(s.wait == Wait::Status, mission);
+        if (mission) {
+            EXPECT_FALSE(s.bubbleShown);
+            // The backdrop is see-through while the player plays the turn.
+            EXPECT_EQ(s.backdrop, Backdrop::Hide);
+        }
+    }
+    // The only pointer of the stage lies on the guess 2 and shares its click, so the guess is made.
+    const Step* guess = findStep("speach31");
+    ASSERT_TRUE(guess);
+    EXPECT_EQ(guess->wait, Wait::Pointer);
+    EXPECT_EQ(guess->touch, Touch::Shares);
+    EXPECT_EQ(guess->target, "Canvas/DashBoard/pawbSlotPot/SecondBack");
+    EXPECT_EQ(findStep("zeroZet")->effect, Effect::ZeroZet);
+    EXPECT_EQ(findStep("moveToBattle")->effect, Effect::MoveToBattle);
 }
 
 TEST(TutorialScript, EveryShownTextHasBothLanguages) {
-    for (const Step& s : lobbySteps()) {
+    for (const Step& s : allSteps()) {
         if (s.text < 0) continue;
         const std::string key = textKey(s.text);
         for (auto lang : {Vaultmere::Language::English, Vaultmere::Language::Korean})
