@@ -488,7 +488,7 @@ void TutorialBattle::holdPanel(bool held) {
 }
 
 void TutorialBattle::setBackdrop(bool on) {
-    if (auto* img = object().getComponent<eng::Image>()) img->setEnabled(on);
+    if (TutorialHub* h = hub()) h->setBackdrop(on);
 }
 
 } // namespace tt
