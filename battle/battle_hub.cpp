@@ -12,6 +12,7 @@
 #include "battle/chess_rules.h"
 #include "battle/count_hub.h"
 #include "battle/dash_board_hub.h"
+#include "battle/house.h"
 #include "battle/obstacle_layout.h"
 #include "battle/obstacles.h"
 #include "battle/path_walk.h"
@@ -188,7 +189,8 @@ void BattleHub::refreshTile() {
 
 void BattleHub::mapLock() {
     auto* map = world().find("Map");
-    if (!map || !ToyMagazine) return;
+    // The tutorial's marked tiles and its opponent's units stand where it says: no obstacles there.
+    if (!map || !ToyMagazine || ToyMagazine->Tutorial) return;
     const std::string_view race = dominantRace(ToyMagazine->Fground, ToyMagazine->Sground);
     if (auto* gen = obstacleGenerator(*map, race)) gen->setEnabled(true);
     // Layout calls that came in before the map existed.
@@ -382,7 +384,8 @@ bool BattleHub::boardSettled() const {
 }
 
 void BattleHub::decideDrains() {
-    if (cycle_.ended()) return;
+    // The tutorial removes every unit itself between its missions: no side drains there.
+    if (cycle_.ended() || (ToyMagazine && ToyMagazine->Tutorial)) return;
     for (Side s : {Side::Red, Side::Blue})
         if (auto* c = castle(s); c && c->outOfUnits()) {
             c->startDrain();
@@ -571,6 +574,74 @@ void BattleHub::BlueTurn(rooms::Sender from) {
 
 void BattleHub::beginTurn(Side s) {
     if (!cycle_.beginTurn(s)) return (void)refuse(s == Side::Red ? "RedTurn" : "BlueTurn", "out of turn");
+    turnStarted(s);
+}
+
+void BattleHub::holdBattle() {
+    if (!cycle_.hold()) return;
+    // What was scheduled for the turn that ran (its attack step, the next turn's start, the computer's
+    // aim and move) goes; the referee refuses whatever still arrives while the battle is held.
+    cancelCalls();
+    if (countTerm) countTerm->timeRunning = false;
+    if (DashBoardHub) DashBoardHub->DeSelect();
+    hideLines();
+    attacker_ = {};
+    watchedOrder_ = -1;
+    ArrowAi = ArrowReady = ArrowShot = false;
+    if (computerMatch() && blueTeam) blueTeam->send("stopMoving");
+}
+
+void BattleHub::resumeTurn(Side s) {
+    if (!cycle_.resume(s)) return (void)refuse("resumeTurn", "the battle is not held");
+    turnStarted(s);
+}
+
+void BattleHub::stageMoves(Side s) {
+    if (cycle_.phase() != Phase::Moves || sideInTurn() != s) {
+        cycle_.hold();
+        cycle_.resume(s);
+    }
+    energyCount = kEnergyPerTurn;
+    looks::setText(energyCountText.get(), std::to_string(energyCount));
+    looks::setFill(energyIm.get(), 1);
+    looks::setFill(energyImBack.get(), 1);
+}
+
+bool BattleHub::clearUnits() {
+    if (!inbox_.empty() || !boardSettled()) return false;
+    for (Side s : {Side::Red, Side::Blue})
+        if (auto* t = team(s))
+            for (int i = 0; i < t->childCount(); ++i) {
+                eng::Object* body = t->child(i);
+                if (auto* u = body->getComponent<tt::toy>(); u && u->move) world().destroy(u->move);
+                world().destroy(*body);
+            }
+    movePot.clear();
+    attacker_ = {};
+    for (int x = 0; x <= CubeX; ++x)
+        for (int z = 0; z <= CubeZ; ++z) {
+            // What the units left on the board (a house, a burning tile) goes with them; the castles stay.
+            if (auto* t = tile({x, z}))
+                for (int i = 0; i < t->childCount(); ++i) {
+                    eng::Object* o = t->child(i);
+                    if (o->tag() == "redCastle" || o->tag() == "blueCastle") continue;
+                    if (auto* house = o->getComponent<HouseHub>())
+                        house->DestroyHouse();
+                    else
+                        world().destroy(*o);
+                }
+            if (auto* c = cell({x, z})) {
+                c->toyObject = {};
+                c->MtoyObject = {};
+                c->toy.clear();
+                c->DestroySign();
+                c->DestroyToySign();
+            }
+        }
+    return true;
+}
+
+void BattleHub::turnStarted(Side s) {
     if (looks::sfxOn(world()) && Energy) looks::play(*Energy, RechargeEnergy);
     const std::string race(ToyMagazine ? ToyMagazine->race(s) : std::string_view());
     if (auto zone = castleZone(race, s, CubeZ)) {
@@ -866,6 +937,8 @@ void BattleHub::ShootTheGiveUp() {
 void BattleHub::GiveUpShoot(rooms::Sender from, const std::string& tn) {
     const Side s = sideFromWord(tn);
     if (!allowed("GiveUpShoot", from, s)) return;
+    if (ToyMagazine && ToyMagazine->Tutorial)
+        return (void)refuse("GiveUpShoot", "the tutorial cannot be lost");
     auto* c = castle(s);
     if (!c || c->giveUp) return;
     c->giveUp = true;
@@ -948,7 +1021,10 @@ void BattleHub::spawnCall(rooms::Sender from, Side s, const std::string& tn, int
     auto* t = c ? tile(*c) : nullptr;
     if (!t) return (void)refuse(call, "no such tile");
     if (t->childCount() > 0) return (void)refuse(call, "the tile is taken");
-    if (!inPlacementHalf(s, c->z, CubeZ)) return (void)refuse(call, "outside the side's half");
+    // The tutorial sets its board up itself while it holds the battle: its opponent's units stand on
+    // the tiles its missions name, on either half.
+    const bool staged = f.trusted && ToyMagazine->Tutorial && cycle_.held();
+    if (!staged && !inPlacementHalf(s, c->z, CubeZ)) return (void)refuse(call, "outside the side's half");
     const bool tutorialExtra = s == Side::Blue && f.trusted && computerMatch() && ToyMagazine->Tutorial;
     if (deck[slot].sumCount < 1 && !tutorialExtra) return (void)refuse(call, "the slot has no unit left");
     if (!findToy(deck[slot].name)) return (void)refuse(call, "unknown toy '" + deck[slot].name + "'");
@@ -968,7 +1044,7 @@ void BattleHub::spawnUnit(Side s, eng::Object& t, int slot) {
     int& num = s == Side::Red ? redToyNum : blueToyNum;
     ++num;
     Vaultmere::ToyPuppet changed = puppet;
-    changed.sumCount = puppet.sumCount - 1;
+    changed.sumCount = std::max(0, puppet.sumCount - 1); // the tutorial's extra units take none
     deck[slot] = changed;
     body->setName(std::string(sideWord(s)) + std::to_string(num));
     body->transform().setPosition(t.transform().position());

@@ -96,6 +96,20 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // The match is over: stops the hub's frame (what it still has to do then runs from the castles').
     void endMatch(EndCause why);
 
+    // --- a stage that drives the battle itself (the guided tutorial) ---
+    // Holds the battle where it stands ("stop"): the turn timer stops, every turn start, attack step
+    // and computer move the hub had scheduled is dropped, and nothing that comes later (a relayed or
+    // direct turn start) takes over until resumeTurn().
+    void holdBattle();
+    // The held battle goes on as an ordinary start of `s`'s turn (energy, zone, banner, timer).
+    void resumeTurn(Side s);
+    // Side `s` gets a move phase with full energy, without its timer or banner (the stage's steps).
+    void stageMoves(Side s);
+    // Removes every unit with its move object, and what units left on the tiles (houses, burning
+    // tiles), once nothing plays out on the board any more (no attack, walk, death clip or shot under
+    // way, no call held); false, changing nothing, until then. The castles stay.
+    bool clearUnits();
+
     // --- energy of the side in turn ---
     int energyCount = 0;
     eng::ObjectRef energyCountText;
@@ -279,6 +293,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     bool allowed(const char* call, rooms::Sender from, Side named = Side::None) const;
 
     void beginTurn(Side s);
+    void turnStarted(Side s);
     void beginAttackOrder(int forTurn);
     void nextAttacker();
     bool drivesAttack() const;

@@ -76,6 +76,8 @@ bool CastleHub::takesHits() const {
 void CastleHub::attacked(int dmg) {
     // One fallen or draining castle decides the match: no castle takes a hit any more.
     if (!takesHits()) return;
+    // The tutorial's castles never fall: its match ends only where the tutorial leaves it.
+    if (dmg >= lives && isTutorialMatch(world())) dmg = lives - 1;
     if (dmg < lives) {
         if (CastleWall) playClip(CastleWall->AttackSound);
         if (CastleWall) looks::trigger(CastleWall->CastleFigure.get(), "Attacked");
@@ -136,7 +138,7 @@ bool CastleHub::outOfUnits() const {
 }
 
 void CastleHub::startDrain() {
-    if (fallen_ || draining_) return;
+    if (fallen_ || draining_ || isTutorialMatch(world())) return;
     auto* o = other();
     // Both castles cannot fall: a drain never starts once the other castle fell or began to drain.
     if (o && (o->fallen_ || o->draining_)) return;
@@ -339,6 +341,7 @@ void CastleHub::Destruction() {
 }
 
 void CastleHub::EndGame() {
+    if (isTutorialMatch(world())) return; // no result screen for the tutorial's match
     if (EndCanvas && !EndCanvas->activeSelf()) EndCanvas->setActive(true);
 }
 

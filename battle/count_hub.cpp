@@ -4,6 +4,7 @@
 
 #include "battle/battle_fx.h"
 #include "battle/battle_hub.h"
+#include "battle/toy_magazine.h"
 #include "battle/unit_looks.h"
 #include "engine/world.h"
 
@@ -65,6 +66,7 @@ void CountHub::offerGiveUp() {
     if (!h) return;
     const Side s = h->sideInTurn();
     if (s == Side::None || s != h->localSide() || h->turn <= h->giveUpTurn) return;
+    if (isTutorialMatch(world())) return; // nothing to give up in the tutorial
     if (twoButton) twoButton->setActive(false);
     if (threeButton) threeButton->setActive(true);
 }
@@ -90,6 +92,7 @@ void CountHub::CloseTurnAi() {
 }
 
 void CountHub::EndGame() {
+    if (isTutorialMatch(world())) return; // no result screen for the tutorial's match
     if (EndCanvas && !EndCanvas->activeSelf()) EndCanvas->setActive(true);
     setEnabled(false);
 }

@@ -29,11 +29,18 @@ std::optional<std::string> judge(const Call& c, const TurnSnapshot& b) {
         if (c.named == Side::None) return no("no such side");
         if (!c.direct && c.from != c.named) return no("a side gives up only for itself");
         if (b.phase == Phase::Ended) return no("the match has ended");
+        if (b.phase == Phase::Held) return no("the battle is held");
         return {};
     }
     if (is(c.name, {"BigLockedShare", "SmallLockedShare"})) {
         if (!c.direct && c.from != Side::Red) return no("only red lays obstacles");
         return {};
+    }
+    if (b.phase == Phase::Held) {
+        // The stage that holds the battle sets its board up with its own direct placements; nothing
+        // else, a turn start scheduled before the hold included, goes on until it resumes the battle.
+        if (c.direct && is(c.name, {"redTeamSpawn", "blueTeamSpawn"})) return {};
+        return no("the battle is held");
     }
     if (b.phase == Phase::Ended) return no("the match has ended");
     if (c.name == "RedTurn") {

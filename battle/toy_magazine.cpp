@@ -27,6 +27,11 @@ ToyMagazine* findToyMagazine(eng::World& world) {
     return o ? o->getComponent<ToyMagazine>() : nullptr;
 }
 
+bool isTutorialMatch(eng::World& world) {
+    const ToyMagazine* m = findToyMagazine(world);
+    return m && m->Tutorial;
+}
+
 ToyMagazine& createToyMagazine(eng::World& world) {
     if (!world.templates().has(kToyMagazineTemplate)) registerToyMagazineTemplate(world);
     // One match record at a time: a record left by an earlier match (a tutorial's above all) must not

@@ -63,6 +63,9 @@ inline constexpr const char* kToyMagazineObject = "ToyMagazine(Clone)";
 void registerToyMagazineTemplate(eng::World& world);
 // The record of the match in progress: the component on "ToyMagazine(Clone)", or nullptr.
 ToyMagazine* findToyMagazine(eng::World& world);
+// The match in progress is the guided tutorial's: no drain, no fallen castle, no give-up, no result
+// screen and no obstacles; the tutorial sets the board and the phases itself.
+bool isTutorialMatch(eng::World& world);
 // Creates the record from its template (named "ToyMagazine(Clone)", active, kept across scene loads).
 ToyMagazine& createToyMagazine(eng::World& world);
 

@@ -68,6 +68,23 @@ bool TurnCycle::end(EndCause why) {
     return true;
 }
 
+bool TurnCycle::hold() {
+    if (phase_ == Phase::Ended || phase_ == Phase::Held) return false;
+    phase_ = Phase::Held;
+    inTurn_ = Side::None;
+    closeAsked_ = orderRunning_ = orderDone_ = false;
+    return true;
+}
+
+bool TurnCycle::resume(Side s) {
+    if (phase_ != Phase::Held || s == Side::None) return false;
+    phase_ = Phase::Moves;
+    inTurn_ = s;
+    idleBefore_[index(s)] = idle_[index(s)];
+    idle_[index(s)] = true;
+    return true;
+}
+
 void TurnCycle::acted(Side s) {
     if (s != Side::None) idle_[index(s)] = false;
 }
@@ -90,6 +107,7 @@ std::string TurnCycle::word() const {
     const Phase p = ended() ? before_ : phase_;
     if (p == Phase::Waiting) return {};
     if (p == Phase::Placement) return "all";
+    if (p == Phase::Held) return "stop";
     return std::string(sideWord(inTurn_));
 }
 
@@ -115,6 +133,7 @@ bool TurnCycle::advanceTo(Phase phase, Side side) {
             c.beginTurn(otherSide(c.inTurn_));
             break;
         case Phase::Ended:
+        case Phase::Held:
             return false;
         }
     }

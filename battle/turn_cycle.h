@@ -10,6 +10,8 @@
 //   Moves(s)  --closeMoves-->     Attacks(s)
 //   Attacks(s)--beginTurn(~s)-->  Moves(~s)
 //   any but Ended --end-->        Ended (keeps the side in turn and whether its move phase had ended)
+//   any but Ended --hold-->       Held  (a stage, the tutorial, holds the battle: nobody acts)
+//   Held      --resume(s)-->      Moves(s)
 
 #include <string>
 
@@ -23,6 +25,7 @@ enum class Phase {
     Moves,     // the side in turn moves, aims and fires
     Attacks,   // the side in turn's units attack, one after another
     Ended,     // a castle fell or drains, or the turn limit was reached
+    Held,      // a stage holds the battle ("stop"): no side acts and no pending turn start takes over
 };
 
 enum class EndCause { None, Castle, TurnLimit };
@@ -46,6 +49,11 @@ class TurnCycle {
     bool finishAttackOrder(); // no unit is left to attack
     bool end(EndCause why);   // the match is over; the first cause stays
     void acted(Side s);       // the side did something this turn: its next turn gets the full time
+    // A stage (the tutorial) holds the battle where it stands: no side is in turn, an attack order
+    // stops, and no turn start or move-phase end is taken until the stage resumes it.
+    bool hold();
+    // The held battle goes on as the start of `s`'s move phase.
+    bool resume(Side s);
     // Goes on through the cycle's own steps (start, red's turn, closing moves, the other side's turn)
     // until `phase` with `inTurn` (None: either side) is reached; false if it cannot be (Ended, or an
     // earlier phase). For stages and benchmarks that begin mid-match.
@@ -65,7 +73,8 @@ class TurnCycle {
     bool attacking() const;
     bool idle(Side s) const;         // nothing done yet this turn (or in the side's last turn)
     bool idleLastTurn(Side s) const; // the side's previous turn passed with nothing done
-    // "" before the start, "all" in the placement, else the word of the side in turn.
+    bool held() const { return phase_ == Phase::Held; }
+    // "" before the start, "all" in the placement, "stop" while held, else the word of the side in turn.
     std::string word() const;
 
   private:

@@ -12,6 +12,7 @@
 #include "tutorial/tutorial_zero.h"
 
 #include "startup/screen_kit.h"
+#include "tutorial/tutorial_battle.h"
 #include <cmath>
 #include <filesystem>
 
@@ -123,6 +124,8 @@ eng::Object& addBubble(eng::Object& hubObj, const std::string& name, eng::Vec2 a
     if (auto* t = bubble.findChild("Label")) {
         t->setName("Text");
         if (auto* text = t->getComponent<eng::Text>()) text->fontSize = 38;
+        // Kept off the bubble's rounded rim.
+        if (auto* rt = t->getComponent<eng::RectTransform>()) rt->sizeDelta = {-90, -40};
     }
     return bubble;
 }
@@ -153,6 +156,7 @@ void buildBox(eng::World& w, eng::Object& root) {
 
 void TutorialHub::started() {
     eng::World& w = world();
+    if (begun_) return; // entered at a later stage (startAt)
     // One tutorial at a time: a second box (a double start) removes itself at once.
     for (TutorialHub* other : w.findComponents<TutorialHub>(true))
         if (other != this && !other->destroying()) {
@@ -172,6 +176,14 @@ void TutorialHub::started() {
         l->castle(std::to_string(l->sendHumanLv));
     }
     enter(script_.step());
+}
+
+bool TutorialHub::startAt(std::string_view step) {
+    if (!script_.jump(step)) return false;
+    LobbySv = eng::Ref<tt::LobbySv>(findLobbySv(world()));
+    begun_ = true;
+    enter(script_.step());
+    return true;
 }
 
 void TutorialHub::bubbleTapped() {
@@ -228,7 +240,13 @@ void TutorialHub::enter(const Step& s) {
     }
     if (s.backdrop == Backdrop::Hide) backStatue = "hide";
     if (s.backdrop == Backdrop::Show) backStatue = "show";
+    begun_ = true;
     effect(s.effect);
+    if (s.effect == Effect::Battle || s.effect == Effect::MoveToBattle) {
+        auto* stage = object().getComponent<TutorialBattle>();
+        if (!stage) stage = &object().addComponent<TutorialBattle>();
+        stage->enter(s);
+    }
 }
 
 eng::Object* TutorialHub::targetOf(std::string_view target) {
@@ -309,6 +327,8 @@ void TutorialHub::effect(Effect e) {
     case Effect::Finish:
         EndTutroial();
         break;
+    case Effect::Battle:
+        break; // the battle stage's own (enter)
     case Effect::MoveToZero:
     case Effect::HandHints:
     case Effect::ZeroOne:
@@ -422,6 +442,15 @@ void TutorialHub::ButtonSfx() {
 
 void TutorialHub::EndTutroial() {
     eng::World& w = world();
+    recordDone();
+    // A tutorial's match record never outlives the tutorial.
+    if (eng::Object* rec = w.find("ToyMagazine(Clone)")) w.destroy(*rec);
+    if (eng::Object* box = w.find(kTutorialObject)) w.destroy(*box);
+    if (object().parent() && object().parent()->name() != kTutorialObject) w.destroy(object());
+}
+
+bool TutorialHub::recordDone() {
+    eng::World& w = world();
     bool saved = false;
     if (Vaultmere::hasGameDataOwner(w)) {
         // The lobby holds the record it read: the flag goes through it, so nothing it keeps is lost.
@@ -438,10 +467,7 @@ void TutorialHub::EndTutroial() {
     if (!saved)
         w.log().error("tutorial: the finished tutorial could not be recorded; the record is left as it was");
     if (tt::LobbySv* l = LobbySv.get(); l && saved) l->Tutorial = true;
-    // A tutorial's match record never outlives the tutorial.
-    if (eng::Object* rec = w.find("ToyMagazine(Clone)")) w.destroy(*rec);
-    if (eng::Object* box = w.find(kTutorialObject)) w.destroy(*box);
-    if (object().parent() && object().parent()->name() != kTutorialObject) w.destroy(object());
+    return saved;
 }
 
 // ---- registration and the lobby's check ------------------------------------------------------------------

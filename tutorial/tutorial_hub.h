@@ -53,12 +53,18 @@ class TutorialHub : public eng::Component {
     void ChangeAlpha(float alpha);
     // Records the tutorial as done (when the record could be read) and removes the box.
     void EndTutroial();
+    // Records the tutorial as done in the player's record; false (the record left as it was) when it
+    // could not be read or written.
+    bool recordDone();
+    // Starts the tutorial at step `step` instead of its first (a stage entered on its own); the lobby
+    // start's work is then skipped. False when no step has that name.
+    bool startAt(std::string_view step);
+    // The game event the current step waits for has happened: the next step runs.
+    void statusMet();
     // The end of a Zero game turn, handed over by the pot in a tutorial match.
     void SpawnEnd();
     void LeftHandMove();
     void RightHandMove();
-    // The game event the current step waits for has happened: the next step runs.
-    void statusMet();
     void setBackdrop(bool on);
 
     const tutorial::TutorialScript& script() const { return script_; }
@@ -77,6 +83,7 @@ class TutorialHub : public eng::Component {
     bool deckFull() const;
 
     tutorial::TutorialScript script_;
+    bool begun_ = false; // a step was entered already (startAt before the first frame)
 };
 
 // Places a screen element of the hub over a target as drawn (its centre on the target's), and with

@@ -46,7 +46,6 @@ const std::vector<Step> kLobby = [] {
         // The fight button: the lobby's own fight (deck checks, room search) is not wanted here.
         {"speach23", 23, W::Pointer, "LobbyCanvas/Scaler/Main/Sub3/Scaler/GoFight", T::Own, B::Keep, E::None,
          true, "moveToZero"},
-        {"end", -1, W::Nothing, {}, T::Shares, B::Keep, E::Finish, false, {}},
     };
     return s;
 }();
@@ -81,8 +80,37 @@ const std::vector<Step> kZero = [] {
         {"zeroZet", -1, W::Status, {}, T::Shares, B::Hide, E::ZeroZet, false, "luckyPickMet"},
         {"luckyPickMet", 38, W::Bubble, {}, T::Shares, B::Show, E::MissionMet, true, "speach39"},
         {"speach39", 39, W::Bubble, {}, T::Shares, B::Keep, E::None, true, "moveToBattle"},
-        // The bubble answers again once the battle is set up; the battle's steps come between.
-        {"moveToBattle", 40, W::Bubble, {}, T::Shares, B::Keep, E::MoveToBattle, true, "end"},
+        // The bubble answers again once the battle is set up (tutorial_battle.h).
+        {"moveToBattle", 40, W::Bubble, {}, T::Shares, B::Keep, E::MoveToBattle, true, "speach41"},
+    };
+    return s;
+}();
+
+// The battle stage. Its board waits (a unit placed on the marked tile, its move footprints shown, the
+// tile left) and both missions are status waits the battle stage watches every frame.
+const std::vector<Step> kBattle = [] {
+    using W = Wait;
+    using B = Backdrop;
+    using E = Effect;
+    using T = Touch;
+    std::vector<Step> s = {
+        {"speach41", 41, W::Pointer, "Canvas/DashBoard/ToySlot/1", T::Shares, B::Keep, E::Battle, true,
+         "speach42"},
+        {"speach42", 42, W::Bubble, {}, T::Shares, B::Keep, E::Battle, true, "speach43"},
+        {"speach43", 43, W::Bubble, {}, T::Shares, B::Keep, E::Battle, true, "speach44"},
+        {"speach44", 44, W::Status, {}, T::Shares, B::Hide, E::Battle, true, "speach45"},
+        {"speach45", 45, W::Bubble, {}, T::Shares, B::Keep, E::Battle, true, "speach46"},
+        {"speach46", 46, W::Status, {}, T::Shares, B::Keep, E::Battle, true, "speach47"},
+        {"speach47", 47, W::Status, {}, T::Shares, B::Keep, E::Battle, true, "speach48"},
+        {"speach48", 48, W::Bubble, {}, T::Shares, B::Keep, E::Battle, true, "speach49"},
+        {"speach49", 49, W::Bubble, {}, T::Shares, B::Keep, E::Battle, true, "attackTime"},
+        {"attackTime", -1, W::Status, {}, T::Shares, B::Keep, E::Battle, false, "speach50"},
+        {"speach50", 50, W::Bubble, {}, T::Shares, B::Keep, E::Battle, true, "speach51"},
+        {"speach51", 51, W::Bubble, {}, T::Shares, B::Keep, E::None, true, "castleAttackTime"},
+        {"castleAttackTime", -1, W::Status, {}, T::Shares, B::Hide, E::Battle, false, "speach52"},
+        {"speach52", 52, W::Bubble, {}, T::Shares, B::Show, E::Battle, true, "speach53"},
+        {"speach53", 53, W::Bubble, {}, T::Shares, B::Keep, E::None, true, "EndTutroial"},
+        {"EndTutroial", -1, W::Nothing, {}, T::Shares, B::Keep, E::Battle, false, {}},
     };
     return s;
 }();
@@ -97,12 +125,23 @@ const std::vector<Step>& zeroSteps() {
     return kZero;
 }
 
+const std::vector<Step>& battleSteps() {
+    return kBattle;
+}
+
 const Step* findStep(std::string_view name) {
-    for (const std::vector<Step>* stage : {&kLobby, &kZero}) {
+    for (const std::vector<Step>* stage : {&kLobby, &kZero, &kBattle}) {
         auto it = std::find_if(stage->begin(), stage->end(), [&](const Step& s) { return s.name == name; });
         if (it != stage->end()) return &*it;
     }
     return nullptr;
+}
+
+bool TutorialScript::jump(std::string_view name) {
+    const Step* s = findStep(name);
+    if (!s) return false;
+    current_ = s;
+    return true;
 }
 
 std::string textKey(int n) {

@@ -54,6 +54,7 @@ enum class Effect {
     HintsOff,     // the thumbs' hints hidden
     ZeroZet,      // the third mission: every thumb down, the lucky pick
     MoveToBattle, // the box carried into the battle with the tutorial's record
+    Battle,       // the battle stage does this step's work, by the step's name (tutorial_battle.h)
 };
 
 // How the pointer's touch reaches its target.
@@ -85,6 +86,8 @@ inline constexpr std::string_view kToyPopupAttackTab = "@toyPopup/AttackShow";
 const std::vector<Step>& lobbySteps();
 // The Zero game stage, from the fight button to the load of the battle.
 const std::vector<Step>& zeroSteps();
+// The battle stage, from the battle's set-up to the way back to the lobby.
+const std::vector<Step>& battleSteps();
 // A step of any stage by name.
 const Step* findStep(std::string_view name);
 // The caption key of text entry `n` ("tutorial.text.4").
@@ -97,6 +100,8 @@ class TutorialScript {
     enum class Input { BubbleTap, PointerTap, StatusMet };
 
     TutorialScript() : current_(findStep("start")) {}
+    // Goes straight to step `name` (a stage entered on its own); false, staying put, when none has it.
+    bool jump(std::string_view name);
     const Step& step() const { return *current_; }
     bool over() const { return current_->wait == Wait::Nothing; }
     // Moves on when `in` is what the current step waits for; returns the new step, or nothing.

@@ -3,9 +3,11 @@
 // rebuilds the emptied deck by dragging toys from the roster into the deck cells, and reaches the
 // fight button. The pointer there starts the tutorial's own Zero game, where the player meets three
 // missions with real fingers on the screen (a thumb sum of 3, of 2 after the guess 2, and the lucky
-// pick), and the tutorial then carries its box into the battle with its match record. A game that ends
-// during the refill gets its deck back at the next start; a tutorial cut short in the Zero game leaves
-// the deck whole and nothing behind for the next real match.
+// pick), and the tutorial then carries its box into the battle with its match record, where the player
+// places and moves a toy on the marked tiles, wins both missions and comes back to the lobby with the
+// tutorial recorded as done, the deck whole, nothing written to the back end and no result screen. A game
+// that ends during the refill gets its deck back at the next start; a tutorial cut short in the Zero game
+// leaves the deck whole and nothing behind for the next real match.
 #include "battle/toy_magazine.h"
 #include "cards/roster_card.h"
 #include "cards/toy_popups.h"
@@ -21,6 +23,7 @@
 #include "road_fixture.h"
 #include "tutorial/tutorial_hub.h"
 #include "tutorial/tutorial_zero.h"
+#include "tutorial_stage.h"
 
 using namespace roadtest;
 
@@ -44,16 +47,8 @@ eng::Object* findShown(eng::Object& root, std::string_view name) {
     return nullptr;
 }
 
-class TutorialRoad : public Road {
+class TutorialRoad : public TutorialStage {
   public:
-    tt::TutorialHub* hub() { return world->findComponent<tt::TutorialHub>(); }
-    const tt::tutorial::Step& step() { return hub()->script().step(); }
-    Vaultmere::GameSd saved() { return Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData"); }
-    tt::tutorial::DeckNames deckOf(const Vaultmere::GameSd& g) {
-        return {g.firstSlot, g.secondSlot, g.thirdSlot,   g.fourthSlot,
-                g.fifthSlot, g.sixthSlot,  g.seventhSlot, g.eighthSlot};
-    }
-
     void toTheLobby() {
         start();
         if (!systemLanguage.empty()) world->device().systemLanguage = systemLanguage;
@@ -190,7 +185,7 @@ class TutorialRoadIn : public TutorialRoad, public ::testing::WithParamInterface
     }
 };
 
-TEST_P(TutorialRoadIn, ANewPlayerIsLedThroughTheLobbyAndTheZeroGameByTapsAtWhatThePointerShows) {
+TEST_P(TutorialRoadIn, ANewPlayerIsLedThroughTheLobbyTheZeroGameAndTheBattleByTapsAtWhatThePointerShows) {
     ASSERT_NO_FATAL_FAILURE(toTheLobby());
     ASSERT_TRUE(shown(kHub)) << "no tutorial for a new player";
     ASSERT_TRUE(world->find(tt::kTutorialObject));
@@ -382,12 +377,13 @@ TEST_P(TutorialRoadIn, ANewPlayerIsLedThroughTheLobbyAndTheZeroGameByTapsAtWhatT
     ASSERT_TRUE(until([&] { return world->activeScene() == "battle" && world->find("BattleHub"); }, 5))
         << "no battle after the Zero game";
     world->runFor(0.5f, dt);
-    // The battle stage takes it from here: the box with its hub, waiting, and the tutorial's record.
+    // The battle stage takes it from here: the box with its hub, on the battle's screen, and the
+    // tutorial's record.
     ASSERT_TRUE(world->find(tt::kTutorialObject));
     ASSERT_TRUE(hub());
     EXPECT_EQ(step().name, "moveToBattle");
-    EXPECT_EQ(hub()->status, "moveToBattle");
-    EXPECT_EQ(hub()->object().parent()->name(), tt::kTutorialObject);
+    EXPECT_EQ(hub()->status, "BattleCastleLock");
+    EXPECT_EQ(hub()->object().parent()->name(), "Canvas");
     tt::ToyMagazine* inBattle = tt::findToyMagazine(*world);
     ASSERT_TRUE(inBattle);
     EXPECT_EQ(inBattle, hub()->ToyMagazine.get());
@@ -403,6 +399,15 @@ TEST_P(TutorialRoadIn, ANewPlayerIsLedThroughTheLobbyAndTheZeroGameByTapsAtWhatT
                     seen[i].op == backend::op::kServerTime)
             << "the tutorial's match called " << seen[i].op;
     EXPECT_EQ(deckOf(saved()), deck);
+
+    // ---- the battle, to the end of the tutorial back in the lobby ----
+    // The board bare of obstacles, the placing, the move, both missions with a kill each, no back-end
+    // write and no result screen: checked on the way (tutorial_stage.h).
+    ASSERT_NO_FATAL_FAILURE(playTheBattleStage(false));
+    EXPECT_EQ(world->activeScene(), "Lobby");
+    EXPECT_EQ(world->findComponents<tt::TutorialHub>(true).size(), 0u) << "a second tutorial started";
+    EXPECT_EQ(deckOf(saved()), deck) << "the battle's kills took from the deck";
+    check("lobby after the whole tutorial", shot("tutorial-end-lobby"));
     for (const std::string& m : eng::testkit::logMessages(*world, eng::LogKind::Error))
         EXPECT_EQ(m.find("tutorial:"), std::string::npos) << m;
 }

@@ -73,6 +73,19 @@ const Case kCases[] = {
     {"MatchDigest", B, false, B, Phase::Ended, R, nullptr},
     {"MatchDigest", B, false, R, Phase::Ended, R, "a digest names its sender's side"},
     {"NoSuchCall", R, true, N, Phase::Moves, R, "unknown call"},
+    // A battle held by a stage: a turn start scheduled before the hold (the computer's own, a direct
+    // call) is refused like every other call; only the stage's own direct placements go through.
+    {"RedTurn", B, true, N, Phase::Held, N, "the battle is held"},
+    {"BlueTurn", R, true, N, Phase::Held, N, "the battle is held"},
+    {"ChangingTurn", R, true, N, Phase::Held, N, "the battle is held"},
+    {"MovingToy", B, true, N, Phase::Held, N, "the battle is held"},
+    {"HumanShoot", R, true, N, Phase::Held, N, "the battle is held"},
+    {"sendTarget", R, true, N, Phase::Held, N, "the battle is held"},
+    {"GiveUpShoot", R, false, R, Phase::Held, N, "the battle is held"},
+    {"blueTeamSpawn", B, true, B, Phase::Held, N, nullptr},
+    {"redTeamSpawn", R, true, R, Phase::Held, N, nullptr},
+    {"blueTeamSpawn", B, false, B, Phase::Held, N, "the battle is held"},
+    {"MatchDigest", B, false, B, Phase::Held, N, nullptr},
 };
 
 TEST(Referee, JudgesEachCallAgainstTheSenderAndTheTurnCycle) {

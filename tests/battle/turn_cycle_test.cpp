@@ -23,6 +23,9 @@ const Op kBlue{"beginTurn(blue)", [](TurnCycle& c) { return c.beginTurn(B); }};
 const Op kNone{"beginTurn(none)", [](TurnCycle& c) { return c.beginTurn(N); }};
 const Op kClose{"closeMoves", [](TurnCycle& c) { return c.closeMoves(); }};
 const Op kEnd{"end", [](TurnCycle& c) { return c.end(EndCause::Castle); }};
+const Op kHold{"hold", [](TurnCycle& c) { return c.hold(); }};
+const Op kResumeRed{"resume(red)", [](TurnCycle& c) { return c.resume(R); }};
+const Op kResumeNone{"resume(none)", [](TurnCycle& c) { return c.resume(N); }};
 
 struct Case {
     Phase from;
@@ -60,11 +63,28 @@ const Case kCases[] = {
     {Phase::Ended, R, &kClose, false, Phase::Ended, R, "red"},
     {Phase::Ended, R, &kStart, false, Phase::Ended, R, "red"},
     {Phase::Ended, R, &kEnd, false, Phase::Ended, R, "red"},
+    // A stage's hold: from anywhere but the end; while held no turn start or move-phase end is taken.
+    {Phase::Waiting, N, &kHold, true, Phase::Held, N, "stop"},
+    {Phase::Moves, R, &kHold, true, Phase::Held, N, "stop"},
+    {Phase::Attacks, R, &kHold, true, Phase::Held, N, "stop"},
+    {Phase::Ended, R, &kHold, false, Phase::Ended, R, "red"},
+    {Phase::Held, N, &kHold, false, Phase::Held, N, "stop"},
+    {Phase::Held, N, &kBlue, false, Phase::Held, N, "stop"}, // the turn start pending at the hold
+    {Phase::Held, N, &kRed, false, Phase::Held, N, "stop"},
+    {Phase::Held, N, &kClose, false, Phase::Held, N, "stop"},
+    {Phase::Held, N, &kStart, false, Phase::Held, N, "stop"},
+    {Phase::Held, N, &kResumeNone, false, Phase::Held, N, "stop"},
+    {Phase::Held, N, &kResumeRed, true, Phase::Moves, R, "red"},
+    {Phase::Moves, R, &kResumeRed, false, Phase::Moves, R, "red"}, // only a held battle resumes
+    {Phase::Held, N, &kEnd, true, Phase::Ended, N, "stop"},
 };
 
 TurnCycle at(Phase p, Side s) {
     TurnCycle c;
-    if (p == Phase::Ended) {
+    if (p == Phase::Held) {
+        EXPECT_TRUE(c.advanceTo(Phase::Attacks, Side::Red));
+        EXPECT_TRUE(c.hold());
+    } else if (p == Phase::Ended) {
         if (s != N) EXPECT_TRUE(c.advanceTo(Phase::Moves, s));
         EXPECT_TRUE(c.end(EndCause::Castle));
     } else {
@@ -84,6 +104,26 @@ TEST(TurnCycle, TransitionsAsATable) {
         EXPECT_EQ(c.word(), k.word);
         EXPECT_EQ(c.snapshot().phase, k.to);
     }
+}
+
+TEST(TurnCycle, AHoldStopsTheAttackOrderAndTheResumedTurnStartsClean) {
+    TurnCycle c;
+    c.advanceTo(Phase::Attacks, R);
+    ASSERT_TRUE(c.startAttackOrder());
+    ASSERT_TRUE(c.hold());
+    EXPECT_FALSE(c.attacking());
+    EXPECT_FALSE(c.attackOrderRunning());
+    EXPECT_FALSE(c.finishAttackOrder()); // the attack under way when the hold came ends nothing
+    EXPECT_FALSE(c.startAttackOrder());
+    EXPECT_FALSE(c.askCloseMoves());
+    EXPECT_EQ(c.inTurn(), N);
+    ASSERT_TRUE(c.resume(R));
+    EXPECT_FALSE(c.attacking());
+    EXPECT_TRUE(c.askCloseMoves());
+    EXPECT_TRUE(c.closeMoves());
+    EXPECT_TRUE(c.startAttackOrder());
+    EXPECT_TRUE(c.finishAttackOrder());
+    EXPECT_TRUE(c.beginTurn(B)); // and the ordinary cycle goes on
 }
 
 TEST(TurnCycle, StartIsAskedOnceAndOnlyBeforeTheBattle) {

@@ -21,6 +21,7 @@ Input inputFor(Wait w) {
 std::vector<Step> allSteps() {
     std::vector<Step> all = lobbySteps();
     all.insert(all.end(), zeroSteps().begin(), zeroSteps().end());
+    all.insert(all.end(), battleSteps().begin(), battleSteps().end());
     return all;
 }
 
@@ -38,7 +39,7 @@ TEST(TutorialScript, EveryStepLeadsToAKnownStepAndTheWalkEndsOnce) {
         ++taken;
     }
     EXPECT_TRUE(walk.over());
-    EXPECT_EQ(walk.step().effect, Effect::Finish);
+    EXPECT_EQ(walk.step().name, "EndTutroial");
     EXPECT_EQ(static_cast<std::size_t>(taken), allSteps().size() - 1); // every step once, none skipped
 }
 
@@ -69,8 +70,8 @@ TEST(TutorialScript, OnlyTheAwaitedInputMovesOn) {
         {"zeroZet", Input::BubbleTap, {}},
         {"zeroZet", Input::StatusMet, "luckyPickMet"},
         {"speach39", Input::BubbleTap, "moveToBattle"},
-        {"end", Input::BubbleTap, {}},
-        {"end", Input::PointerTap, {}},
+        {"EndTutroial", Input::BubbleTap, {}},
+        {"EndTutroial", Input::PointerTap, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.at));
