@@ -136,6 +136,8 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next, Item>> {
 
     // Leaves the server's tables. Called once, when the connection closes or goes.
     virtual void forgotten() = 0;
+    // Everything queued has been written (nothing is being written now).
+    virtual void drained() {}
 
     websocket::stream<Next> ws_;
 
@@ -156,7 +158,10 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next, Item>> {
                             }
                             self->queuedBytes_ -= textOf(self->queue_.front()).size();
                             self->queue_.pop_front();
-                            if (!self->queue_.empty()) self->write();
+                            if (!self->queue_.empty())
+                                self->write();
+                            else
+                                self->drained();
                         });
     }
 
@@ -177,7 +182,14 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next, Item>> {
 
     void closeSocket() {
         beast::error_code ignored;
-        beast::get_lowest_layer(ws_).socket().close(ignored);
+        socketOf(beast::get_lowest_layer(ws_)).close(ignored);
+    }
+    // The socket under a plain socket or under a beast stream.
+    template <class S> static auto& socketOf(S& s) {
+        if constexpr (requires { s.socket(); })
+            return s.socket();
+        else
+            return s;
     }
 
     std::string name_;

@@ -37,11 +37,16 @@ struct ServerSettings {
     std::size_t maxPerAddress = 256;
     // A silent client is pinged after half of this and closed when nothing came back after all of it.
     std::chrono::milliseconds idleTimeout{30000};
-    // Each thread runs its own event loop with a share of the connections, so a thread that cannot get a
-    // core holds up its clients: give no more threads than cores the server can have to itself.
-    int threads = 1;
-    // Each thread polls instead of sleeping until the network wakes it: far lower latency per relayed
-    // call on a busy host, for a whole core per thread. For a host that runs nothing else.
+    // Each thread runs its own event loop with a share of the connections (both players of a room on
+    // one, so a relayed call never crosses threads), so a thread that cannot get a core holds up its
+    // clients. 0: one per core this process may run on.
+    int threads = 0;
+    // After its last piece of work a thread keeps polling this long before it sleeps until the network
+    // wakes it: the next call of a lively room then costs no wake-up, and an idle server holds no core.
+    // 0 sleeps at once.
+    std::chrono::microseconds spin{50};
+    // Each thread polls instead of ever sleeping: lower latency again, for a whole core per thread. For
+    // a host that runs nothing else.
     bool busyPoll = false;
     // Several relay processes share one room directory in Redis at this host:port (empty: this process's
     // rooms are its own). Players are sent to `publicAddress` (host:port; default the listen address
@@ -72,6 +77,10 @@ class RelayServer {
     std::uint16_t port() const;
     std::size_t connections() const;
     std::size_t rooms() const;
+    // Rooms whose two players' connections are on different threads' loops, so their calls cross
+    // threads. A player joining one on another loop moves over, so this drops back to 0 once the moves
+    // are done.
+    std::size_t splitRooms() const;
 
     struct Impl;
 

@@ -186,7 +186,8 @@ class Scan {
     const char* end_;
 };
 
-enum Field : unsigned { K = 1, E = 2, N = 4, T = 8, A = 16 };
+// The fields of the two kinds, as bits of what a message has shown.
+constexpr unsigned K = 1, E = 2, N = 4, T = 8, A = 16;
 
 } // namespace
 
