@@ -3,6 +3,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 #include <boost/container/small_vector.hpp>
 
 #include "services/net/listener.h"
+#include "services/net/tls.h"
 #include "services/net/ws_session.h"
 #include "services/rooms/protocol.h"
 #include "services/rooms/redis_directory.h"
@@ -88,6 +90,7 @@ struct RelayServer::Impl {
     // runs all its handlers. Only a message handed to a client on another loop crosses over.
     std::vector<std::unique_ptr<asio::io_context>> loops;
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    std::optional<asio::ssl::context> tls; // set: every connection is TLS
     tcp::acceptor acceptor;
     std::size_t nextLoop = 0; // the acceptor's loop only
     std::unique_ptr<netbase::AcceptLoop> accepting;
@@ -164,15 +167,37 @@ struct RelayServer::Impl {
 
 namespace {
 
-using SessionBase = netbase::WsSession<beast::tcp_stream, std::shared_ptr<Outbound>>;
-
-class Session : public SessionBase {
+// A client as the server's tables and deliveries see it, whichever stream it is on.
+class Session {
   public:
-    Session(tcp::socket socket, RelayServer::Impl* server, ClientId id,
-            netbase::ConnectionGate::Ticket ticket)
-        : SessionBase("client " + std::to_string(id), server->log,
-                      {server->settings.maxQueuedMessages, server->settings.maxQueuedBytes},
-                      std::move(socket)),
+    virtual ~Session() = default;
+    virtual void reserve(std::shared_ptr<Outbound> out) = 0;
+    virtual void kick() = 0;
+    virtual void shutdown() = 0;
+};
+
+template <bool Tls> using SessionBase = netbase::WsSession<netbase::Stream<Tls>, std::shared_ptr<Outbound>>;
+
+template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
+    using Base = SessionBase<Tls>;
+    using Base::close;
+    using Base::closing;
+    using Base::configure;
+    using Base::drop;
+    using Base::gone;
+    using Base::name;
+    using Base::push;
+    using Base::say;
+    using Base::ws_;
+
+  public:
+    // `tls`: the server's TLS context, for a TLS stream.
+    template <class... TlsContext>
+    Link(tcp::socket socket, RelayServer::Impl* server, ClientId id, netbase::ConnectionGate::Ticket ticket,
+         TlsContext&... tls)
+        : Base("client " + std::to_string(id), server->log,
+               {server->settings.maxQueuedMessages, server->settings.maxQueuedBytes}, std::move(socket),
+               tls...),
           server_(server), id_(id), ticket_(std::move(ticket)) {
         const auto& s = server_->settings;
         gate_.rate = s.rateLimitPerSecond;
@@ -183,6 +208,32 @@ class Session : public SessionBase {
     ClientId id() const { return id_; }
 
     void start() {
+        this->handshakeTls([self = me()] { self->accept(); });
+    }
+
+    // Under the server's lock: takes this message's place in the client's line.
+    void reserve(std::shared_ptr<Outbound> out) override {
+        std::lock_guard g(lineLock_);
+        line_.push_back(std::move(out));
+    }
+
+    // Any thread, after a reserved message got its text: has the client's loop send whatever is ready. One
+    // flush at a time is posted; it takes every ready message at once.
+    void kick() override {
+        {
+            std::lock_guard g(lineLock_);
+            if (flushPosted_) return;
+            flushPosted_ = true;
+        }
+        asio::post(ws_.get_executor(), [self = me()] { self->flush(); });
+    }
+
+    void shutdown() override { Base::shutdown(); }
+
+  private:
+    std::shared_ptr<Link> me() { return std::static_pointer_cast<Link>(this->shared_from_this()); }
+
+    void accept() {
         auto self = me();
         configure(server_->settings.maxMessageBytes, server_->settings.idleTimeout, "toytactics-rooms");
         ws_.async_accept([self](beast::error_code ec) {
@@ -198,26 +249,6 @@ class Session : public SessionBase {
             self->read();
         });
     }
-
-    // Under the server's lock: takes this message's place in the client's line.
-    void reserve(std::shared_ptr<Outbound> out) {
-        std::lock_guard g(lineLock_);
-        line_.push_back(std::move(out));
-    }
-
-    // Any thread, after a reserved message got its text: has the client's loop send whatever is ready. One
-    // flush at a time is posted; it takes every ready message at once.
-    void kick() {
-        {
-            std::lock_guard g(lineLock_);
-            if (flushPosted_) return;
-            flushPosted_ = true;
-        }
-        asio::post(ws_.get_executor(), [self = me()] { self->flush(); });
-    }
-
-  private:
-    std::shared_ptr<Session> me() { return std::static_pointer_cast<Session>(shared_from_this()); }
 
     void read() {
         ws_.async_read(buffer_, [self = me()](beast::error_code ec, std::size_t) { self->onRead(ec); });
@@ -341,9 +372,12 @@ void RelayServer::Impl::accept() {
                 id = nextId++;
             }
             auto ex = sock.get_executor();
-            asio::post(ex, [s = std::make_shared<Session>(std::move(sock), this, id, std::move(ticket))] {
-                s->start();
-            });
+            if (tls)
+                asio::post(ex, [s = std::make_shared<Link<true>>(std::move(sock), this, id, std::move(ticket),
+                                                                 *tls)] { s->start(); });
+            else
+                asio::post(ex, [s = std::make_shared<Link<false>>(std::move(sock), this, id,
+                                                                  std::move(ticket))] { s->start(); });
         },
         [this]() -> asio::any_io_executor { return loops[nextLoop++ % loops.size()]->get_executor(); });
     accepting->start();
@@ -398,6 +432,7 @@ RelayServer::~RelayServer() {
 
 std::uint16_t RelayServer::start() {
     auto& s = impl_->settings;
+    impl_->tls = netbase::serverTls(s.address, s.tlsCert, s.tlsKey, "players' calls");
     impl_->boundPort = netbase::listen(impl_->acceptor, s.address, s.port);
     if (!s.redis.empty()) {
         impl_->openDirectory();
@@ -416,7 +451,8 @@ std::uint16_t RelayServer::start() {
             while (!loop->stopped())
                 loop->poll();
         });
-    impl_->say("listening on " + s.address + ":" + std::to_string(impl_->boundPort.load()));
+    impl_->say("listening on " + s.address + ":" + std::to_string(impl_->boundPort.load()) +
+               (impl_->tls ? " (TLS)" : ""));
     return impl_->boundPort;
 }
 
