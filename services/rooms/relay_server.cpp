@@ -3,6 +3,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 #include <boost/container/small_vector.hpp>
 
 #include "services/net/listener.h"
+#include "services/net/tls.h"
 #include "services/net/ws_session.h"
 #include "services/rooms/protocol.h"
 #include "services/rooms/redis_directory.h"
@@ -159,6 +161,15 @@ std::string_view textOf(const OutRef& r) {
     return r->text;
 }
 
+// One thread's event loop. Its work can be dropped (handlers destroyed, I/O objects let go) while
+// every loop still exists, since a connection that moved between loops leaves handlers on one that
+// refer to another.
+class Loop : public asio::io_context {
+  public:
+    Loop() : asio::io_context(1) {}
+    void dropWork() { shutdown(); }
+};
+
 // The cores this process may run on (its affinity mask, so a server started under taskset or in a
 // limited container takes its share).
 int usableCores() {
@@ -178,8 +189,9 @@ struct RelayServer::Impl {
     // One event loop per thread, each client's connection on one of them: the threads share no queue
     // (a shared one was their main point of contention) and a client needs no strand, since one thread
     // runs all its handlers. Only a message handed to a client on another loop crosses over.
-    std::vector<std::unique_ptr<asio::io_context>> loops;
+    std::vector<std::unique_ptr<Loop>> loops;
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    std::optional<asio::ssl::context> tls; // set: every connection is TLS
     tcp::acceptor acceptor;
     std::size_t nextLoop = 0; // the acceptor's loop only
     int acceptedLoop = 0;     // the loop of the connection being accepted (the acceptor's loop only)
@@ -246,11 +258,11 @@ struct RelayServer::Impl {
         return f(core);
     }
 
-    static std::vector<std::unique_ptr<asio::io_context>> makeLoops(int threads) {
-        std::vector<std::unique_ptr<asio::io_context>> out;
+    static std::vector<std::unique_ptr<Loop>> makeLoops(int threads) {
+        std::vector<std::unique_ptr<Loop>> out;
         const int n = threads > 0 ? threads : std::min(64, usableCores());
         for (int i = 0; i < n; ++i)
-            out.push_back(std::make_unique<asio::io_context>(1));
+            out.push_back(std::make_unique<Loop>());
         return out;
     }
 
@@ -262,6 +274,12 @@ struct RelayServer::Impl {
     Impl(ServerSettings s, ServerLog l)
         : settings(std::move(s)), log(std::move(l)), loops(makeLoops(settings.threads)),
           acceptor(*loops.front()) {}
+    // A connection that moved may be held by work left on its first loop: every loop drops its work
+    // before any is destroyed.
+    ~Impl() {
+        for (auto& loop : loops)
+            loop->dropWork();
+    }
 
     void say(const std::string& line) {
         if (log) log(line);
@@ -277,17 +295,44 @@ struct RelayServer::Impl {
 
 namespace {
 
-// A plain socket under the WebSocket stream (no timers of its own), so the connection can move to
-// another loop: re-registering the socket there is all it takes.
-using SessionBase = netbase::WsSession<tcp::socket, OutRef>;
-
-class Session : public SessionBase {
+// A client as the server's tables and deliveries see it, whichever stream it is on.
+class Session {
   public:
-    Session(tcp::socket socket, RelayServer::Impl* server, ClientId id, int loop,
-            netbase::ConnectionGate::Ticket ticket)
-        : SessionBase("client " + std::to_string(id), server->log,
-                      {server->settings.maxQueuedMessages, server->settings.maxQueuedBytes},
-                      std::move(socket)),
+    virtual ~Session() = default;
+    virtual void reserve(OutRef out) = 0;
+    virtual void kick() = 0;
+    // Any thread: closes the connection with "server stopping".
+    virtual void stopSoon() = 0;
+    // The loop this connection is on now (any thread).
+    virtual int loop() const = 0;
+};
+
+// A connection runs on the bare socket (no timers of its own; under TLS or not), so it can move to
+// another loop: re-registering the socket there is all it takes.
+template <bool Tls> using LinkStream = std::conditional_t<Tls, beast::ssl_stream<tcp::socket>, tcp::socket>;
+template <bool Tls> using SessionBase = netbase::WsSession<LinkStream<Tls>, OutRef>;
+
+template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
+    using Base = SessionBase<Tls>;
+    using Base::close;
+    using Base::closing;
+    using Base::configure;
+    using Base::drop;
+    using Base::gone;
+    using Base::name;
+    using Base::push;
+    using Base::queuedMessages;
+    using Base::say;
+    using Base::ws_;
+
+  public:
+    // `tls`: the server's TLS context, for a TLS stream.
+    template <class... TlsContext>
+    Link(tcp::socket socket, RelayServer::Impl* server, ClientId id, int loop,
+         netbase::ConnectionGate::Ticket ticket, TlsContext&... tls)
+        : Base("client " + std::to_string(id), server->log,
+               {server->settings.maxQueuedMessages, server->settings.maxQueuedBytes}, std::move(socket),
+               tls...),
           server_(server), id_(id), ticket_(std::move(ticket)), loop_(loop),
           loopContext_(server->loops[static_cast<std::size_t>(loop)].get()) {
         const auto& s = server_->settings;
@@ -297,16 +342,19 @@ class Session : public SessionBase {
     }
 
     ClientId id() const { return id_; }
-    // The loop this connection is on now (any thread).
-    int loop() const { return loop_.load(std::memory_order_acquire); }
+    int loop() const override { return loop_.load(std::memory_order_acquire); }
 
     void start() {
-        auto self = me();
+        this->handshakeTls([self = me()] { self->accept(); });
+    }
+
+  private:
+    void accept() {
         // The stream keeps only its handshake timeout (it bounds the WebSocket and the close
         // handshakes); the session pings an idle client itself, on whichever loop it is.
         configure(server_->settings.maxMessageBytes, std::chrono::milliseconds(0), "toytactics-rooms");
         ws_.control_callback([this](websocket::frame_type, beast::string_view) { heard_ = true; });
-        ws_.async_accept([self](beast::error_code ec) {
+        ws_.async_accept([self = me()](beast::error_code ec) {
             if (ec) {
                 self->say(self->name() + ": handshake failed: " + ec.message());
                 self->drop();
@@ -321,15 +369,16 @@ class Session : public SessionBase {
         });
     }
 
+  public:
     // Under the server's lock: takes this message's place in the client's line.
-    void reserve(OutRef out) {
+    void reserve(OutRef out) override {
         std::lock_guard g(lineLock_);
         line_.push_back(std::move(out));
     }
 
     // Any thread, after a reserved message got its text: has the client's loop send whatever is ready. One
     // flush at a time is posted; it takes every ready message at once.
-    void kick() {
+    void kick() override {
         asio::io_context* loop;
         {
             std::lock_guard g(lineLock_);
@@ -340,13 +389,12 @@ class Session : public SessionBase {
         asio::post(*loop, [self = me()] { self->flush(); });
     }
 
-    // Any thread: closes the connection with "server stopping".
-    void stopSoon() {
-        onOwnLoop([](Session& s) { s.close("server stopping"); });
+    void stopSoon() override {
+        onOwnLoop([](Link& s) { s.close("server stopping"); });
     }
 
   private:
-    std::shared_ptr<Session> me() { return std::static_pointer_cast<Session>(shared_from_this()); }
+    std::shared_ptr<Link> me() { return std::static_pointer_cast<Link>(this->shared_from_this()); }
 
     // Runs `f` on the connection's loop, following it if it moves meanwhile.
     template <class F> void onOwnLoop(F f) {
@@ -450,7 +498,7 @@ class Session : public SessionBase {
         const int to = std::exchange(moveTo_, -1);
         auto* target = server_->loops[static_cast<std::size_t>(to)].get();
         beast::error_code ec;
-        auto& sock = ws_.next_layer();
+        auto& sock = beast::get_lowest_layer(ws_);
         const auto protocol = sock.local_endpoint(ec).protocol();
         if (!ec) {
             idle_.reset(); // its wait ends (cancelled) on the old loop; a new one starts on the new
@@ -487,7 +535,7 @@ class Session : public SessionBase {
         if (!idle_) idle_ = std::make_unique<asio::steady_timer>(*loopContext_);
         idle_->expires_after(timeout / 2);
         // A weak hold: a waiting timer keeps no closed connection (nor its place) alive.
-        idle_->async_wait([weak = std::weak_ptr<Session>(me()), timer = idle_.get()](beast::error_code ec) {
+        idle_->async_wait([weak = std::weak_ptr<Link>(me()), timer = idle_.get()](beast::error_code ec) {
             auto self = weak.lock();
             if (ec || !self || self->closing() || self->idle_.get() != timer) return;
             self->idleTick();
@@ -639,8 +687,12 @@ void RelayServer::Impl::accept() {
                 id = nextId++;
             }
             auto ex = sock.get_executor();
-            asio::post(ex, [s = std::make_shared<Session>(std::move(sock), this, id, acceptedLoop,
-                                                          std::move(ticket))] { s->start(); });
+            if (tls)
+                asio::post(ex, [s = std::make_shared<Link<true>>(std::move(sock), this, id, acceptedLoop,
+                                                                 std::move(ticket), *tls)] { s->start(); });
+            else
+                asio::post(ex, [s = std::make_shared<Link<false>>(std::move(sock), this, id, acceptedLoop,
+                                                                  std::move(ticket))] { s->start(); });
         },
         [this]() -> asio::any_io_executor {
             acceptedLoop = static_cast<int>(nextLoop++ % loops.size());
@@ -698,6 +750,7 @@ RelayServer::~RelayServer() {
 
 std::uint16_t RelayServer::start() {
     auto& s = impl_->settings;
+    impl_->tls = netbase::serverTls(s.address, s.tlsCert, s.tlsKey, "players' calls");
     impl_->boundPort = netbase::listen(impl_->acceptor, s.address, s.port);
     if (!s.redis.empty()) {
         impl_->openDirectory();
@@ -711,7 +764,8 @@ std::uint16_t RelayServer::start() {
         impl_->threads.emplace_back([impl = impl_.get(), loop = loop.get()] { impl->runLoop(*loop); });
     impl_->say("serving on " + std::to_string(impl_->loops.size()) + " thread" +
                (impl_->loops.size() == 1 ? "" : "s"));
-    impl_->say("listening on " + s.address + ":" + std::to_string(impl_->boundPort.load()));
+    impl_->say("listening on " + s.address + ":" + std::to_string(impl_->boundPort.load()) +
+               (impl_->tls ? " (TLS)" : ""));
     return impl_->boundPort;
 }
 

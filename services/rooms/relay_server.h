@@ -17,7 +17,7 @@
 namespace rooms {
 
 struct ServerSettings {
-    std::string address = "127.0.0.1"; // loopback unless an operator opens it up
+    std::string address = "127.0.0.1"; // an address off loopback needs tlsCert and tlsKey
     std::uint16_t port = 27615;        // 0 = any free port (start() returns it)
     std::size_t maxMessageBytes = kMaxMessageBytes;
     // Per client. The game's worst burst is a few calls per frame (the deck exchange and the ready
@@ -56,6 +56,8 @@ struct ServerSettings {
     std::string redisPrefix = "tt:";
     std::string publicAddress;
     std::chrono::milliseconds lease{15000};
+    // PEM files of the server's certificate (chain) and private key: both set = TLS on every connection.
+    std::string tlsCert, tlsKey;
 };
 
 using ServerLog = std::function<void(const std::string& line)>;
@@ -68,7 +70,8 @@ class RelayServer {
     RelayServer& operator=(const RelayServer&) = delete;
 
     // Binds and listens, then serves on threads of its own. Returns the port (useful with port 0).
-    // Throws std::runtime_error when the address cannot be bound.
+    // Throws std::runtime_error when the address cannot be bound, the TLS files cannot be loaded, or
+    // the address is off loopback without TLS.
     std::uint16_t start();
     // Closes every connection and joins the threads (call it from outside the server's threads). Also
     // done by the destructor.

@@ -41,9 +41,16 @@ class Transport;
 
 // Where the network transport connects. The defaults reach a relay server on this machine.
 struct NetworkSettings {
-    std::string host = "127.0.0.1";
-    std::uint16_t port = 27615;
-    float connectTimeoutSeconds = 5.0f;
+    NetworkSettings(std::string host_ = "127.0.0.1", std::uint16_t port_ = 27615, float connectTimeout = 5.0f)
+        : host(std::move(host_)), port(port_), connectTimeoutSeconds(connectTimeout) {}
+
+    std::string host;
+    std::uint16_t port;
+    float connectTimeoutSeconds;
+    // TLS: needed for a relay that listens off loopback. Its certificate is checked against `caFile` (a
+    // PEM file; empty = the system's trusted roots) and the host name.
+    bool tls = false;
+    std::string caFile;
 };
 
 // Receives the client's notices, on the World's frame loop. Override what you need. A listener removes

@@ -64,15 +64,7 @@ int main(int argc, char** argv) {
     app.add_option("--port", s.port, "listen port; 0 = any free one (default 27616)")
         ->type_name("P")
         ->check(CLI::Range(0, 65535));
-    auto* cert = app.add_option("--tls-cert", s.tlsCert,
-                                "server certificate chain; with --tls-key, every connection uses TLS")
-                     ->type_name("PEM")
-                     ->check(CLI::Validator(CLI::ExistingFile).description(""));
-    auto* key = app.add_option("--tls-key", s.tlsKey, "server private key")
-                    ->type_name("PEM")
-                    ->check(CLI::Validator(CLI::ExistingFile).description(""));
-    cert->needs(key);
-    key->needs(cert);
+    eng::cli::addTlsOptions(app, s.tlsCert, s.tlsKey);
     app.add_option("--idle-ms", idleMs,
                    "close a client silent this long, in milliseconds (default 60000; 0 = never)")
         ->type_name("N")

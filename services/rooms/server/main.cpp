@@ -1,11 +1,12 @@
 // toytactics-rooms: pairs players into rooms of two and relays their calls over WebSocket.
 //
-// It listens on loopback unless --address says otherwise. --rate/--burst/--cap 0 turn the per-client
-// limits off. Each thread polls briefly before sleeping (--spin-us); --busy-poll keeps it polling
-// (lower latency, a whole core per thread). Its log goes to --folder's logs/ (and to stdout; errors
-// to stderr). Prints "listening on <address>:<port>" once ready; stops on SIGINT or SIGTERM. With
-// --redis HOST:PORT several of these share one room directory, and a player is sent to the process
-// that holds the room it joins. See --help.
+// It listens on loopback unless --address says otherwise, and off loopback only with TLS (--tls-cert
+// and --tls-key). --rate/--burst/--cap 0 turn the per-client limits off. Each thread polls briefly
+// before sleeping (--spin-us); --busy-poll keeps it polling (lower latency, a whole core per thread).
+// Its log goes to --folder's logs/ (and to stdout; errors to stderr). Prints "listening on
+// <address>:<port>" once ready; stops on SIGINT or SIGTERM. With --redis HOST:PORT several of these
+// share one room directory, and a player is sent to the process that holds the room it joins. See
+// --help.
 
 #include <chrono>
 #include <csignal>
@@ -29,12 +30,13 @@ int main(int argc, char** argv) {
     CLI::App app("Pairs players into rooms of two and relays their calls over WebSocket.",
                  "toytactics-rooms");
     app.get_formatter()->column_width(26);
-    app.add_option("--address", s.address, "listen address (default 127.0.0.1)")
+    app.add_option("--address", s.address, "listen address (default 127.0.0.1; off loopback needs TLS)")
         ->type_name("A")
         ->check(eng::cli::nonEmpty("an address"));
     app.add_option("--port", s.port, "listen port; 0 = any free one (default 27615)")
         ->type_name("P")
         ->check(CLI::Range(0, 65535));
+    eng::cli::addTlsOptions(app, s.tlsCert, s.tlsKey);
     app.add_option("--rate", s.rateLimitPerSecond,
                    "messages a second per client before dropping; 0 = no limit")
         ->type_name("N")

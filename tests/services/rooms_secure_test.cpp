@@ -1,0 +1,137 @@
+// The relay over TLS: a server with a throwaway certificate on a free loopback port, game clients that
+// check it, and the refusals of an unsafe or broken set-up. Every wait is bounded by a few seconds.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "services/rooms/relay_server.h"
+#include "tests/services/rooms_fixture.h"
+#include "tests/services/tls_kit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using rooms::Target;
+using roomtest::Player;
+
+class SecureRooms : public ::testing::Test {
+  public:
+    fs::path dir, cert, key;
+    std::mutex logLock;
+    std::vector<std::string> serverLog;
+    std::vector<std::unique_ptr<rooms::RelayServer>> servers;
+    std::vector<std::unique_ptr<Player>> players;
+
+    void SetUp() override {
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("tt_secure_rooms_" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(dir);
+        cert = dir / "cert.pem";
+        key = dir / "key.pem";
+        servertest::writeSelfSignedCert(cert, key);
+    }
+    void TearDown() override {
+        players.clear();
+        servers.clear();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // A relay on a free loopback port; with TLS unless told otherwise.
+    std::uint16_t start(rooms::ServerSettings s = {}, bool tls = true) {
+        s.port = 0;
+        if (tls) {
+            s.tlsCert = cert.string();
+            s.tlsKey = key.string();
+        }
+        servers.push_back(std::make_unique<rooms::RelayServer>(s, [this](const std::string& line) {
+            std::lock_guard g(logLock);
+            serverLog.push_back(line);
+        }));
+        return servers.back()->start();
+    }
+    bool logged(const std::string& text) {
+        std::lock_guard g(logLock);
+        for (const auto& l : serverLog)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+    // A game client checking the relay's certificate against `ca` (no TLS when empty).
+    Player& add(std::uint16_t port, const fs::path& ca) {
+        players.push_back(std::make_unique<Player>());
+        Player& p = *players.back();
+        rooms::NetworkSettings n{"127.0.0.1", port, 2.0f};
+        n.tls = !ca.empty();
+        n.caFile = ca.string();
+        p.connectWith(n);
+        return p;
+    }
+    // Steps every World (about 1 ms apart) until cond holds; false after 3 s.
+    bool until(const std::function<bool()>& cond, std::chrono::milliseconds limit = 3000ms) {
+        return roomtest::stepUntil(players, cond, limit);
+    }
+    // Two clients in one room on the battle scene, the second having joined by a random match.
+    void pair(Player& a, Player& b) {
+        ASSERT_TRUE(until([&] { return a.rc.inLobby() && b.rc.inLobby(); }));
+        a.rc.createRoom("", {});
+        ASSERT_TRUE(until([&] { return a.rc.inRoom(); }));
+        b.rc.joinRandomRoom();
+        ASSERT_TRUE(until([&] { return b.rc.inRoom() && a.rc.playerCount() == 2; }));
+        a.rc.loadSceneSynced("battle");
+        ASSERT_TRUE(until([&] { return a.board() && b.board(); }));
+    }
+};
+
+TEST_F(SecureRooms, TwoClientsPlayOverTlsAndAClientThatCannotTrustTheRelayNeverGetsIn) {
+    const std::uint16_t port = start();
+    EXPECT_TRUE(logged("(TLS)"));
+    Player& a = add(port, cert);
+    Player& b = add(port, cert);
+    pair(a, b);
+    for (int i = 0; i < 5; ++i) {
+        a.view()->call("Put", Target::All, i);
+        b.view()->call("Put", Target::Others, 100 + i);
+    }
+    ASSERT_TRUE(until([&] { return a.board()->got.size() == 10 && b.board()->got.size() == 5; }));
+    EXPECT_EQ(a.board()->got.front(), "1:Put(0)");
+    EXPECT_EQ(b.board()->got.back(), "1:Put(4)");
+
+    // A plain client at the TLS relay, a TLS client at a plain relay, and clients that do not trust
+    // the relay's certificate or cannot load what they should trust: none gets in, each is told.
+    const std::uint16_t plainPort = start({}, false);
+    const fs::path other = dir / "other.pem";
+    servertest::writeSelfSignedCert(other, dir / "other-key.pem");
+    struct Case {
+        const char* what;
+        std::uint16_t port;
+        fs::path ca;
+    };
+    for (const Case& c :
+         {Case{"plain at TLS", port, {}}, Case{"TLS at plain", plainPort, cert},
+          Case{"untrusted", port, other}, Case{"no such CA file", port, dir / "missing.pem"}}) {
+        SCOPED_TRACE(c.what);
+        Player& p = add(c.port, c.ca);
+        ASSERT_TRUE(until([&] { return p.notices.has("disconnected"); }));
+        EXPECT_FALSE(p.rc.isConnected());
+        EXPECT_FALSE(p.notices.reason.empty());
+    }
+    EXPECT_TRUE(until([&] { return logged("TLS handshake failed"); }));
+    // The room goes on.
+    a.view()->call("Put", Target::Others, 7);
+    ASSERT_TRUE(until([&] { return b.board()->got.size() == 6; }));
+    EXPECT_EQ(servers.front()->connections(), 2u);
+}
+
+TEST_F(SecureRooms, TheRelayListensOffLoopbackOnlyWithACertificateAndKey) {
+    servertest::expectEachRefused(servertest::badListenSetups(dir, cert, key), rooms::ServerSettings{},
+                                  [](const rooms::ServerSettings& s) { rooms::RelayServer(s).start(); });
+}
+
+} // namespace
