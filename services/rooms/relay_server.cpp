@@ -1,5 +1,6 @@
 #include "services/rooms/relay_server.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <mutex>
@@ -260,7 +261,9 @@ struct RelayServer::Impl {
 
     static std::vector<std::unique_ptr<Loop>> makeLoops(int threads) {
         std::vector<std::unique_ptr<Loop>> out;
-        const int n = threads > 0 ? threads : std::min(64, usableCores());
+        // By default half the cores: the kernel's sending and receiving for the connections, which
+        // is most of a relay's work, runs beside the loops and needs cores too.
+        const int n = threads > 0 ? threads : std::clamp(usableCores() / 2, 1, 64);
         for (int i = 0; i < n; ++i)
             out.push_back(std::make_unique<Loop>());
         return out;

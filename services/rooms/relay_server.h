@@ -39,7 +39,7 @@ struct ServerSettings {
     std::chrono::milliseconds idleTimeout{30000};
     // Each thread runs its own event loop with a share of the connections (both players of a room on
     // one, so a relayed call never crosses threads), so a thread that cannot get a core holds up its
-    // clients. 0: one per core this process may run on.
+    // clients. 0: one per two cores this process may run on.
     int threads = 0;
     // After its last piece of work a thread keeps polling this long before it sleeps until the network
     // wakes it: the next call of a lively room then costs no wake-up, and an idle server holds no core.

@@ -235,26 +235,23 @@ std::optional<RelayedHead> scanRelayed(std::string_view text) {
                     return std::nullopt;
                 break;
             case A: {
-                std::size_t count = 0;
+                // Up to kMaxCallArgs entries, each taken by `one`, then `close`.
+                auto entries = [&](char close, auto one) {
+                    if (s.eat(close)) return true;
+                    std::size_t count = 0;
+                    do
+                        if (++count > kMaxCallArgs || !one()) return false;
+                    while (s.eat(','));
+                    return s.eat(close);
+                };
+                bool ok = false;
                 if (s.eat('[')) {
                     argsList = true;
-                    if (!s.eat(']')) {
-                        do {
-                            if (++count > kMaxCallArgs || !s.scalar()) return std::nullopt;
-                        } while (s.eat(','));
-                        if (!s.eat(']')) return std::nullopt;
-                    }
+                    ok = entries(']', [&] { return s.scalar(); });
                 } else if (s.eat('{')) {
-                    if (!s.eat('}')) {
-                        do {
-                            if (++count > kMaxCallArgs || !s.name() || !s.eat(':') || !s.scalar())
-                                return std::nullopt;
-                        } while (s.eat(','));
-                        if (!s.eat('}')) return std::nullopt;
-                    }
-                } else {
-                    return std::nullopt;
+                    ok = entries('}', [&] { return s.name() && s.eat(':') && s.scalar(); });
                 }
+                if (!ok) return std::nullopt;
                 break;
             }
             }
