@@ -22,7 +22,9 @@ struct Options {
     std::uint16_t backendPort = 0;
     std::string relayHost; // --relay HOST:PORT of a toytactics-rooms server; empty: no relay (the computer)
     std::uint16_t relayPort = 0;
-    int width = 720; // window / off-screen size in pixels
+    bool relayTls = false; // --relay-tls: reach the relay over TLS (needed off loopback)
+    std::string relayCa;   // --relay-ca PEM: trust this for the relay, not the system's roots (TLS implied)
+    int width = 720;       // window / off-screen size in pixels
     int height = 1280;
     eng::LogOptions log;  // empty file: <dataDir>/logs/toytactics.log
     std::string seedData; // empty: found beside the executable or in the install prefix
