@@ -176,6 +176,8 @@ std::unique_ptr<backend::Service> makeBackend(const front::Options& opts, const 
             backend::NetworkServiceSettings net;
             net.host = opts.backendHost;
             net.port = opts.backendPort;
+            net.tls = opts.backendTls;
+            net.caFile = opts.backendCa;
             net.log = [](const std::string& m) { std::cerr << "toytactics: back end: " << m << "\n"; };
             return std::make_unique<backend::NetworkService>(net);
         }

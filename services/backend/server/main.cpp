@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
         ->check(eng::cli::nonEmpty("a key"));
     app.add_option("--relay-key", relayKeyFile,
                    "file holding the relay-ticket signing key (a 32-byte seed as 64 hex digits, e.g. "
-                   "from `head -c32 /dev/urandom | xxd -p -c32`); its public key, for toytactics-rooms "
+                   "from `head -c32 /dev/urandom | od -An -tx1 | tr -d ' \\n'`); its public key, for "
+                   "toytactics-rooms "
                    "--session-key, is logged at start. Without it no relay tickets are issued")
         ->type_name("FILE")
         ->check(CLI::Validator(CLI::ExistingFile).description(""));
