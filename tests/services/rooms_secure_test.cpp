@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -200,6 +202,38 @@ TEST_F(SecureRooms, WithTheSessionKeyOnlyPlayersShowingTheirOwnValidTicketGetIn)
     bob.view()->call("Put", Target::Others, 4);
     ASSERT_TRUE(until([&] { return !ann.board()->got.empty(); }));
     EXPECT_EQ(ann.board()->got.back(), "2:Put(4)");
+}
+
+// Two relay processes sharing their rooms through Redis, both over TLS and both asking for tickets: a
+// player its own process sends on to the other shows a fresh pass there and gets the seat.
+TEST_F(SecureRooms, APlayerSentToAnotherRelayShowsItsTicketThereToo) {
+    const char* redis = std::getenv("TT_TEST_REDIS");
+    if (!redis || !*redis) GTEST_SKIP() << "TT_TEST_REDIS is not set (scripts/test.sh sets it)";
+    const auto keys = netbase::newSigningKeys();
+    rooms::ServerSettings s;
+    s.sessionKey = keys.publicHex;
+    s.redis = redis;
+    std::random_device rd;
+    s.redisPrefix = "tt-test:" + std::to_string(rd()) + ":";
+    const std::uint16_t one = start(s), two = start(s);
+    std::map<std::string, int> asked;
+    auto pass = [&](const std::string& who) {
+        return [&asked, &keys, who](std::function<void(rooms::RelayPass)> done) {
+            ++asked[who];
+            done({who, netbase::issueRelayTicket(keys, who, netbase::WallClock::now() + 5min)});
+        };
+    };
+    Player& a = add(one, cert, pass("ann"));
+    Player& b = add(two, cert, pass("bob"));
+    ASSERT_TRUE(until([&] { return a.rc.inLobby() && b.rc.inLobby(); }));
+    a.rc.createRoom("", {});
+    ASSERT_TRUE(until([&] { return a.rc.inRoom(); }));
+    b.rc.joinRandomRoom();
+    ASSERT_TRUE(until([&] { return b.rc.inRoom() && a.rc.playerCount() == 2; }, 5000ms));
+    EXPECT_FALSE(b.notices.has("disconnected"));
+    EXPECT_EQ(asked["ann"], 1);
+    EXPECT_EQ(asked["bob"], 2); // its own process, then the room's
+    EXPECT_FALSE(logged("refused"));
 }
 
 TEST_F(SecureRooms, AClientGoneBeforeItsPassCameConnectsNowhere) {
