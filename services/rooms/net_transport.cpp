@@ -198,11 +198,13 @@ class NetTransport : public Transport {
     }
     ~NetTransport() override { close(); }
 
-    void open(const std::string& gameVersion) override {
+    void open(const std::string& gameVersion, const RelayPass& pass) override {
         close();
         Message hello;
         hello.kind = Kind::Hello;
         hello.text = gameVersion;
+        hello.name = pass.player;
+        hello.ticket = pass.ticket;
         if (!tlsError_.empty()) {
             Message closed;
             closed.kind = Kind::Closed;

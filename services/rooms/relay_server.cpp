@@ -20,6 +20,7 @@
 #include <boost/container/small_vector.hpp>
 
 #include "services/net/listener.h"
+#include "services/net/relay_ticket.h"
 #include "services/net/tls.h"
 #include "services/net/ws_session.h"
 #include "services/rooms/protocol.h"
@@ -288,6 +289,13 @@ struct RelayServer::Impl {
         if (log) log(line);
     }
 
+    // Why a hello is refused: with a session key, it needs a valid ticket for the player it names.
+    std::string refusal(const Message& hello) const {
+        if (settings.sessionKey.empty()) return {};
+        return netbase::ticketRefusal(netbase::checkRelayTicket(hello.ticket, settings.sessionKey, hello.name,
+                                                                netbase::WallClock::now()));
+    }
+
     void deliver(std::span<const ClientId> to, const Message& m); // called under `lock`
     void send(std::vector<Pending>& out);                         // called after `lock` is released
     void accept();
@@ -472,6 +480,12 @@ template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
         if (!m) {
             close(error);
             return;
+        }
+        if (m->kind == Kind::Hello) {
+            if (auto why = server_->refusal(*m); !why.empty()) {
+                close("refused: " + why);
+                return;
+            }
         }
         const bool seating = m->kind == Kind::Join || m->kind == Kind::JoinRandom || m->kind == Kind::Create;
         int mateLoop = -1;
@@ -753,7 +767,9 @@ RelayServer::~RelayServer() {
 
 std::uint16_t RelayServer::start() {
     auto& s = impl_->settings;
-    impl_->tls = netbase::serverTls(s.address, s.tlsCert, s.tlsKey, "players' calls");
+    impl_->tls = netbase::serverTls(s.address, s.tlsCert, s.tlsKey, "players' calls and tickets");
+    if (!s.sessionKey.empty() && !netbase::publicKeyHexValid(s.sessionKey))
+        throw std::runtime_error("the session key is not a public key of 64 hex digits");
     impl_->boundPort = netbase::listen(impl_->acceptor, s.address, s.port);
     if (!s.redis.empty()) {
         impl_->openDirectory();

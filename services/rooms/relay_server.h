@@ -58,6 +58,10 @@ struct ServerSettings {
     std::chrono::milliseconds lease{15000};
     // PEM files of the server's certificate (chain) and private key: both set = TLS on every connection.
     std::string tlsCert, tlsKey;
+    // The back end's relay-ticket public key (64 hex digits). Set: a client is let in only when its
+    // hello carries a valid, unexpired ticket for the player it names (a back-end sign-in); any other
+    // is closed with the reason logged. Empty: anyone may play.
+    std::string sessionKey;
 };
 
 using ServerLog = std::function<void(const std::string& line)>;
@@ -71,7 +75,7 @@ class RelayServer {
 
     // Binds and listens, then serves on threads of its own. Returns the port (useful with port 0).
     // Throws std::runtime_error when the address cannot be bound, the TLS files cannot be loaded, or
-    // the address is off loopback without TLS.
+    // the address is off loopback without TLS, or the session key is not a key.
     std::uint16_t start();
     // Closes every connection and joins the threads (call it from outside the server's threads). Also
     // done by the destructor.

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
 
+#include "services/net/relay_ticket.h"
 #include "services/rooms/relay_server.h"
 #include "tests/services/rooms_fixture.h"
 #include "tests/services/tls_kit.h"
@@ -63,13 +66,15 @@ class SecureRooms : public ::testing::Test {
             if (l.find(text) != std::string::npos) return true;
         return false;
     }
-    // A game client checking the relay's certificate against `ca` (no TLS when empty).
-    Player& add(std::uint16_t port, const fs::path& ca) {
+    // A game client checking the relay's certificate against `ca` (no TLS when empty), showing the
+    // pass `pass` gives it, if any.
+    Player& add(std::uint16_t port, const fs::path& ca, decltype(rooms::NetworkSettings::pass) pass = {}) {
         players.push_back(std::make_unique<Player>());
         Player& p = *players.back();
         rooms::NetworkSettings n{"127.0.0.1", port, 2.0f};
         n.tls = !ca.empty();
         n.caFile = ca.string();
+        n.pass = std::move(pass);
         p.connectWith(n);
         return p;
     }
@@ -132,6 +137,124 @@ TEST_F(SecureRooms, TwoClientsPlayOverTlsAndAClientThatCannotTrustTheRelayNeverG
 TEST_F(SecureRooms, TheRelayListensOffLoopbackOnlyWithACertificateAndKey) {
     servertest::expectEachRefused(servertest::badListenSetups(dir, cert, key), rooms::ServerSettings{},
                                   [](const rooms::ServerSettings& s) { rooms::RelayServer(s).start(); });
+    // Nor with a session key that is no public key.
+    for (const std::string& bad :
+         std::vector<std::string>{"not hex", std::string(63, 'a'), std::string(64, 'g')}) {
+        rooms::ServerSettings s;
+        s.port = 0;
+        s.sessionKey = bad;
+        EXPECT_THROW(rooms::RelayServer(s).start(), std::runtime_error) << bad;
+    }
+}
+
+// A pass that hands over the given player and ticket.
+auto passOf(std::string player, std::string ticket) {
+    return [player, ticket](std::function<void(rooms::RelayPass)> done) { done({player, ticket}); };
+}
+
+TEST_F(SecureRooms, WithTheSessionKeyOnlyPlayersShowingTheirOwnValidTicketGetIn) {
+    const auto keys = netbase::newSigningKeys();
+    const auto forger = netbase::newSigningKeys();
+    rooms::ServerSettings s;
+    s.sessionKey = keys.publicHex;
+    const std::uint16_t port = start(s);
+    const auto now = netbase::WallClock::now();
+    auto ticketFor = [&](const std::string& who) { return netbase::issueRelayTicket(keys, who, now + 5min); };
+
+    // Ann's pass comes a few frames after she asks (as a back-end reply does); Bob's at once.
+    std::function<void(rooms::RelayPass)> annDone;
+    Player& ann =
+        add(port, cert, [&](std::function<void(rooms::RelayPass)> done) { annDone = std::move(done); });
+    Player& bob = add(port, cert, passOf("bob", ticketFor("bob")));
+    ASSERT_TRUE(until([&] { return bob.rc.inLobby(); }));
+    EXPECT_TRUE(ann.rc.isConnecting());
+    ASSERT_TRUE(annDone);
+    annDone({"ann", ticketFor("ann")});
+    pair(ann, bob);
+    ann.view()->call("Put", Target::Others, 3);
+    ASSERT_TRUE(until([&] { return !bob.board()->got.empty(); }));
+    EXPECT_EQ(bob.board()->got.back(), "1:Put(3)");
+
+    struct Case {
+        const char* what;
+        decltype(rooms::NetworkSettings::pass) pass;
+        netbase::TicketVerdict verdict; // its reason is in the relay's log and the client's notice
+    };
+    using V = netbase::TicketVerdict;
+    const std::vector<Case> cases = {
+        {"no pass", {}, V::Missing},
+        {"an empty pass", passOf("", ""), V::Missing},
+        {"expired", passOf("eve", netbase::issueRelayTicket(keys, "eve", now - 1s)), V::Expired},
+        {"another player's", passOf("eve", ticketFor("ann")), V::OtherPlayer},
+        {"forged", passOf("eve", netbase::issueRelayTicket(forger, "eve", now + 5min)), V::Forged},
+        {"malformed", passOf("eve", "garbage"), V::Malformed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Player& p = add(port, cert, c.pass);
+        ASSERT_TRUE(until([&] { return p.notices.has("disconnected"); }));
+        EXPECT_FALSE(p.notices.has("lobby"));
+        const std::string why = netbase::ticketRefusal(c.verdict);
+        EXPECT_NE(p.notices.reason.find(why), std::string::npos) << p.notices.reason;
+        EXPECT_TRUE(until([&] { return logged("refused: " + why); }));
+    }
+    // The pair plays on.
+    bob.view()->call("Put", Target::Others, 4);
+    ASSERT_TRUE(until([&] { return !ann.board()->got.empty(); }));
+    EXPECT_EQ(ann.board()->got.back(), "2:Put(4)");
+}
+
+// Two relay processes sharing their rooms through Redis, both over TLS and both asking for tickets: a
+// player its own process sends on to the other shows a fresh pass there and gets the seat.
+TEST_F(SecureRooms, APlayerSentToAnotherRelayShowsItsTicketThereToo) {
+    const char* redis = std::getenv("TT_TEST_REDIS");
+    if (!redis || !*redis) GTEST_SKIP() << "TT_TEST_REDIS is not set (scripts/test.sh sets it)";
+    const auto keys = netbase::newSigningKeys();
+    rooms::ServerSettings s;
+    s.sessionKey = keys.publicHex;
+    s.redis = redis;
+    std::random_device rd;
+    s.redisPrefix = "tt-test:" + std::to_string(rd()) + ":";
+    const std::uint16_t one = start(s), two = start(s);
+    std::map<std::string, int> asked;
+    auto pass = [&](const std::string& who) {
+        return [&asked, &keys, who](std::function<void(rooms::RelayPass)> done) {
+            ++asked[who];
+            done({who, netbase::issueRelayTicket(keys, who, netbase::WallClock::now() + 5min)});
+        };
+    };
+    Player& a = add(one, cert, pass("ann"));
+    Player& b = add(two, cert, pass("bob"));
+    ASSERT_TRUE(until([&] { return a.rc.inLobby() && b.rc.inLobby(); }));
+    a.rc.createRoom("", {});
+    ASSERT_TRUE(until([&] { return a.rc.inRoom(); }));
+    b.rc.joinRandomRoom();
+    ASSERT_TRUE(until([&] { return b.rc.inRoom() && a.rc.playerCount() == 2; }, 5000ms));
+    EXPECT_FALSE(b.notices.has("disconnected"));
+    EXPECT_EQ(asked["ann"], 1);
+    EXPECT_EQ(asked["bob"], 2); // its own process, then the room's
+    EXPECT_FALSE(logged("refused"));
+}
+
+TEST_F(SecureRooms, AClientGoneBeforeItsPassCameConnectsNowhere) {
+    rooms::ServerSettings s;
+    s.sessionKey = netbase::newSigningKeys().publicHex;
+    const std::uint16_t port = start(s);
+    std::function<void(rooms::RelayPass)> late;
+    Player& p = add(port, cert, [&](std::function<void(rooms::RelayPass)> done) { late = std::move(done); });
+    ASSERT_TRUE(late);
+    p.rc.disconnect();
+    late({"ann", "whatever"}); // the connection it was for is gone: nothing opens
+    until([] { return false; }, 200ms);
+    EXPECT_FALSE(p.rc.isConnected());
+    EXPECT_FALSE(p.rc.isConnecting());
+    EXPECT_EQ(servers.front()->connections(), 0u);
+    // And a World that went away first takes a late pass without harm.
+    std::function<void(rooms::RelayPass)> orphan;
+    add(port, cert, [&](std::function<void(rooms::RelayPass)> done) { orphan = std::move(done); });
+    players.pop_back();
+    ASSERT_TRUE(orphan);
+    orphan({"ann", "whatever"});
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 // before sleeping (--spin-us); --busy-poll keeps it polling (lower latency, a whole core per thread).
 // Its log goes to --folder's logs/ (and to stdout; errors to stderr). Prints "listening on
 // <address>:<port>" once ready; stops on SIGINT or SIGTERM. With --redis HOST:PORT several of these
-// share one room directory, and a player is sent to the process that holds the room it joins. See
+// share one room directory, and a player is sent to the process that holds the room it joins. With
+// --session-key only players the back end signed in get in (their relay tickets are checked). See
 // --help.
 
 #include <chrono>
@@ -37,6 +38,11 @@ int main(int argc, char** argv) {
         ->type_name("P")
         ->check(CLI::Range(0, 65535));
     eng::cli::addTlsOptions(app, s.tlsCert, s.tlsKey);
+    app.add_option("--session-key", s.sessionKey,
+                   "let in only players with a back-end sign-in: the relay-ticket public key (64 hex "
+                   "digits) toytactics-backend --relay-key logs at start")
+        ->type_name("HEX")
+        ->check(eng::cli::nonEmpty("a key"));
     app.add_option("--rate", s.rateLimitPerSecond,
                    "messages a second per client before dropping; 0 = no limit")
         ->type_name("N")
