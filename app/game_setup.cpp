@@ -176,6 +176,8 @@ std::unique_ptr<backend::Service> makeBackend(const front::Options& opts, const 
             backend::NetworkServiceSettings net;
             net.host = opts.backendHost;
             net.port = opts.backendPort;
+            net.tls = opts.backendTls;
+            net.caFile = opts.backendCa;
             net.log = [](const std::string& m) { std::cerr << "toytactics: back end: " << m << "\n"; };
             return std::make_unique<backend::NetworkService>(net);
         }
@@ -210,8 +212,43 @@ void registerGame(eng::World& world) {
     tt::registerTutorial(world);
 }
 
+namespace {
+
+// Before each connection to the relay: the back end's relay ticket for the signed-in player. Without
+// one (not signed in yet, or a back end that issues none or cannot be reached) the connection goes
+// without, which a relay that does not ask for tickets takes and one that does refuses, saying why.
+void fetchRelayPass(eng::World& world, std::function<void(rooms::RelayPass)> done) {
+    if (!backend::hasClient(world) || !backend::client(world).signedIn()) {
+        done({});
+        return;
+    }
+    backend::client(world).relayTicket([&world, done](const backend::Reply& r) {
+        if (!r.ok()) {
+            if (r.status != "501")
+                world.log().warning("room: no relay ticket: " + r.status + " " + r.message);
+            done({});
+            return;
+        }
+        done({r.json.value("player", std::string()), r.json.value("ticket", std::string())});
+    });
+}
+
+} // namespace
+
 Relay relayOf(const front::Options& opts) {
-    return {opts.relayHost, opts.relayPort};
+    return {opts.relayHost, opts.relayPort, opts.relayTls, opts.relayCa};
+}
+
+rooms::NetworkSettings relaySettings(eng::World& world, const Relay& relay) {
+    rooms::NetworkSettings net;
+    net.host = relay.host;
+    net.port = relay.port;
+    net.tls = relay.tls;
+    net.caFile = relay.caFile;
+    net.pass = [&world](std::function<void(rooms::RelayPass)> done) {
+        fetchRelayPass(world, std::move(done));
+    };
+    return net;
 }
 
 bool startGame(eng::World& world, backend::Service& service, std::string_view language, std::string& error,
@@ -229,10 +266,7 @@ bool startGame(eng::World& world, backend::Service& service, std::string_view la
     if (relay.host.empty()) {
         rooms.useNoService();
     } else {
-        rooms::NetworkSettings net;
-        net.host = relay.host;
-        net.port = relay.port;
-        rooms.useNetwork(net);
+        rooms.useNetwork(relaySettings(world, relay));
     }
     registerGame(world);
     world.loadScene(startup::kLoadingScene);

@@ -7,6 +7,7 @@
 
 #include "engine/world.h"
 #include "match/lobby_deck.h"
+#include "services/rooms/room_client.h"
 
 #include <cstdint>
 #include <memory>
@@ -37,11 +38,17 @@ std::unique_ptr<backend::Service> makeBackend(const front::Options& opts, const 
 //
 // `relay` is where the fight button looks for an opponent (a toytactics-rooms server, --relay); with
 // no host there is no room service, and the player gets the computer after the wait.
+// `tls` reaches it over TLS, checking its certificate against `caFile` (empty: the system's roots). A
+// relay that lets in only signed-in players is shown the back end's relay ticket for this player.
 struct Relay {
     std::string host;
     std::uint16_t port = 0;
+    bool tls = false;
+    std::string caFile;
 };
 Relay relayOf(const front::Options& opts);
+// The World's room-client settings for `relay` (`world` must outlive them).
+rooms::NetworkSettings relaySettings(eng::World& world, const Relay& relay);
 bool startGame(eng::World& world, backend::Service& service, std::string_view language, std::string& error,
                const Relay& relay = {});
 void startGame(eng::World& world, backend::Service& service);

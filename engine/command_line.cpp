@@ -61,6 +61,18 @@ void addSeedDataOption(CLI::App& app, std::string& dir) {
         ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
 }
 
+void addTlsOptions(CLI::App& app, std::string& certFile, std::string& keyFile) {
+    auto* cert = app.add_option("--tls-cert", certFile,
+                                "server certificate chain; with --tls-key, every connection uses TLS")
+                     ->type_name("PEM")
+                     ->check(CLI::Validator(CLI::ExistingFile).description(""));
+    auto* key = app.add_option("--tls-key", keyFile, "server private key")
+                    ->type_name("PEM")
+                    ->check(CLI::Validator(CLI::ExistingFile).description(""));
+    cert->needs(key);
+    key->needs(cert);
+}
+
 void useSeedData(const std::string& dir) {
     if (!dir.empty()) useSeedDataDir(dir);
 }

@@ -1,6 +1,7 @@
 // The command lines of the game and of both servers, all read with CLI11 the same way: --help prints
 // the options on stdout and exits 0; bad use prints the program's name and the reason on stderr and
-// exits 2. The options every program shares (the log and the seed data) are added here once.
+// exits 2. The options every program shares (the log and the seed data) are added here once, and so are
+// the servers' TLS files.
 #pragma once
 
 #include <filesystem>
@@ -30,6 +31,9 @@ void addLogOptions(CLI::App& app, LogOptions& o, const std::string& defaultFile)
 void addSeedDataOption(CLI::App& app, std::string& dir);
 // Applies a parsed --seed-data (nothing when it was not given).
 void useSeedData(const std::string& dir);
+
+// --tls-cert and --tls-key, each needing the other: a server's certificate chain and private key (PEM).
+void addTlsOptions(CLI::App& app, std::string& certFile, std::string& keyFile);
 
 // A check that the value is not empty, with a reason naming what the value should be.
 CLI::Validator nonEmpty(const std::string& what);

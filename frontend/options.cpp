@@ -125,6 +125,23 @@ std::unique_ptr<CLI::App> makeApp(Options& o) {
     serverOption("--relay", o.relayHost, o.relayPort, "27615",
                  "find opponents through a toytactics-rooms server (default: none; the fight button then "
                  "gives the computer after the wait)");
+    // --NAME-tls and --NAME-ca for the server of --NAME.
+    auto tlsOptions = [&app](const std::string& name, bool& tls, std::string& ca) {
+        app->add_flag("--" + name + "-tls", tls,
+                      "reach the --" + name + " server over TLS (one off loopback needs it)");
+        app->add_option_function<std::string>(
+               "--" + name + "-ca",
+               [&tls, &ca](const std::string& v) {
+                   ca = v;
+                   tls = true;
+               },
+               "trust this certificate (PEM) for the --" + name +
+                   " server instead of the system's; implies --" + name + "-tls")
+            ->type_name("PEM")
+            ->check(CLI::Validator(CLI::ExistingFile).description(""));
+    };
+    tlsOptions("backend", o.backendTls, o.backendCa);
+    tlsOptions("relay", o.relayTls, o.relayCa);
     eng::cli::addLogOptions(*app, o.log, "DIR/logs/toytactics.log in the data folder");
     eng::cli::addSeedDataOption(*app, o.seedData);
     return app;

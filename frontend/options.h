@@ -20,9 +20,13 @@ struct Options {
     std::string language;    // "Korean" or "English"; empty: the saved choice, else the system's language
     std::string backendHost; // --backend HOST:PORT; empty: the embedded store
     std::uint16_t backendPort = 0;
-    std::string relayHost; // --relay HOST:PORT of a toytactics-rooms server; empty: no relay (the computer)
+    bool backendTls = false; // --backend-tls: reach the back end over TLS (needed off loopback)
+    std::string backendCa;   // --backend-ca PEM: trust this for the back end (TLS implied)
+    std::string relayHost;   // --relay HOST:PORT of a toytactics-rooms server; empty: no relay (the computer)
     std::uint16_t relayPort = 0;
-    int width = 720; // window / off-screen size in pixels
+    bool relayTls = false; // --relay-tls: reach the relay over TLS (needed off loopback)
+    std::string relayCa;   // --relay-ca PEM: trust this for the relay (TLS implied)
+    int width = 720;       // window / off-screen size in pixels
     int height = 1280;
     eng::LogOptions log;  // empty file: <dataDir>/logs/toytactics.log
     std::string seedData; // empty: found beside the executable or in the install prefix

@@ -194,6 +194,9 @@ class Client {
     void changePassword(const std::string& oldPassword, const std::string& newPassword, Callback done);
     void logout(Callback done);
     Reply logout();
+    // A relay ticket for the signed-in player: json "ticket", "player" (the gamer id it is for) and
+    // "expires" (Unix seconds). "501" when the service issues none, "401" when not signed in.
+    void relayTicket(Callback done);
     bool signedIn() const { return !session_.empty(); }
     // The gamer id of a nickname: "rows": [{"inDate": {"S": gamer id}, "nickname": {"S": ...}}].
     Reply gamerIdByNickname(const std::string& nickname);

@@ -10,13 +10,11 @@
 #include <unordered_map>
 
 #include <boost/asio.hpp>
-#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 
 #include "services/net/listener.h"
+#include "services/net/tls.h"
 #include "services/net/ws_session.h"
 
 namespace backend {
@@ -221,10 +219,7 @@ class Connection {
     std::string chatSession_; // worker side only
 };
 
-template <bool Tls>
-using LinkBase =
-    netbase::WsSession<std::conditional_t<Tls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>,
-                       std::string>;
+template <bool Tls> using LinkBase = netbase::WsSession<netbase::Stream<Tls>, std::string>;
 
 template <bool Tls> class Link : public Connection, public LinkBase<Tls> {
     using Base = LinkBase<Tls>;
@@ -242,20 +237,7 @@ template <bool Tls> class Link : public Connection, public LinkBase<Tls> {
         : Link(std::move(socket), server, id, std::move(ticket), std::bool_constant<Tls>{}) {}
 
     void start() override {
-        if constexpr (Tls) {
-            beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
-            ws_.next_layer().async_handshake(ssl::stream_base::server, [self = self()](beast::error_code ec) {
-                if (ec) {
-                    self->say(idText(self->id_) + ": TLS handshake failed: " + ec.message());
-                    self->drop();
-                    return;
-                }
-                beast::get_lowest_layer(self->ws_).expires_never();
-                self->accept();
-            });
-        } else {
-            accept();
-        }
+        this->handshakeTls([self = self()] { self->accept(); });
     }
 
     void stopNow() override { Base::shutdown(); }
@@ -356,11 +338,6 @@ template <bool Tls> class Link : public Connection, public LinkBase<Tls> {
     beast::flat_buffer buffer_;
 };
 
-bool loopback(const asio::ip::address& a) {
-    return a.is_loopback() || (a.is_v6() && a.to_v6().is_v4_mapped() &&
-                               asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6()).is_loopback());
-}
-
 } // namespace
 
 void NetworkServer::Impl::accept() {
@@ -404,27 +381,8 @@ NetworkServer::~NetworkServer() {
 
 std::uint16_t NetworkServer::start() {
     auto& s = impl_->settings;
-    beast::error_code ec;
-    auto address = asio::ip::make_address(s.address, ec);
-    if (ec) throw std::runtime_error("bad listen address \"" + s.address + "\": " + ec.message());
-    if (s.tlsCert.empty() != s.tlsKey.empty())
-        throw std::runtime_error("TLS needs both a certificate and a key file");
-    const bool tls = !s.tlsCert.empty();
-    if (!tls && !loopback(address))
-        throw std::runtime_error("refusing to listen on " + s.address +
-                                 " without TLS: session tokens would cross the network in the clear (give a "
-                                 "certificate and a key, or listen on loopback)");
-    if (tls) {
-        auto& ctx = impl_->tls.emplace(ssl::context::tls_server);
-        ctx.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
-                        ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
-        try {
-            ctx.use_certificate_chain_file(s.tlsCert);
-            ctx.use_private_key_file(s.tlsKey, ssl::context::pem);
-        } catch (const std::exception& e) {
-            throw std::runtime_error("cannot load the TLS certificate or key: " + std::string(e.what()));
-        }
-    }
+    impl_->tls = netbase::serverTls(s.address, s.tlsCert, s.tlsKey, "session tokens");
+    const bool tls = impl_->tls.has_value();
     impl_->boundPort = netbase::listen(impl_->acceptor, s.address, s.port);
     impl_->pool.emplace(static_cast<std::size_t>(std::max(1, s.workers)));
     impl_->slowPool.emplace(static_cast<std::size_t>(std::max(1, s.slowWorkers)));

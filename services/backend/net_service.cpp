@@ -6,11 +6,10 @@
 #include <thread>
 
 #include <boost/asio.hpp>
-#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
+
+#include "services/net/tls.h"
 
 namespace backend {
 
@@ -202,7 +201,7 @@ class LinkBase {
 // One WebSocket connection, over TLS or not. Handlers keep the link alive; the events object outlives
 // every link (the network thread is joined first).
 template <bool Tls> class Link : public LinkBase, public std::enable_shared_from_this<Link<Tls>> {
-    using Next = std::conditional_t<Tls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
+    using Next = netbase::Stream<Tls>;
 
   public:
     Link(asio::io_context& ioc, ssl::context* tls, const NetworkServiceSettings& s, LinkEvents& events)
@@ -212,27 +211,19 @@ template <bool Tls> class Link : public LinkBase, public std::enable_shared_from
         auto& tcpStream = beast::get_lowest_layer(ws_);
         // One deadline for the whole opening: TCP, TLS and the WebSocket handshake.
         tcpStream.expires_after(settings_.connectTimeout);
-        tcpStream.async_connect(results, [self = this->shared_from_this()](beast::error_code ec,
-                                                                           const tcp::endpoint&) {
-            if (ec)
-                return self->fail("cannot reach the back-end service at " + self->where() + ": " +
-                                  ec.message());
-            beast::error_code ignored;
-            beast::get_lowest_layer(self->ws_).socket().set_option(tcp::no_delay(true), ignored);
-            if constexpr (Tls) {
-                if (!SSL_set_tlsext_host_name(self->ws_.next_layer().native_handle(),
-                                              self->settings_.host.c_str()))
-                    return self->fail("TLS: cannot set the server name");
-                self->ws_.next_layer().set_verify_callback(ssl::host_name_verification(self->settings_.host));
-                self->ws_.next_layer().async_handshake(ssl::stream_base::client, [self](beast::error_code e) {
+        tcpStream.async_connect(
+            results, [self = this->shared_from_this()](beast::error_code ec, const tcp::endpoint&) {
+                if (ec)
+                    return self->fail("cannot reach the back-end service at " + self->where() + ": " +
+                                      ec.message());
+                beast::error_code ignored;
+                beast::get_lowest_layer(self->ws_).socket().set_option(tcp::no_delay(true), ignored);
+                netbase::clientHandshakeTls(self->ws_, self->settings_.host, [self](beast::error_code e) {
                     if (e)
                         return self->fail("TLS handshake with the back-end service failed: " + e.message());
                     self->handshake();
                 });
-            } else {
-                self->handshake();
-            }
-        });
+            });
     }
 
     void send(std::string text) override {
@@ -341,16 +332,7 @@ struct NetworkService::Impl : LinkEvents {
     std::map<std::uint64_t, Waiting> waiting;
 
     explicit Impl(NetworkServiceSettings s) : settings(std::move(s)) {
-        if (settings.tls) {
-            tls.emplace(ssl::context::tls_client);
-            tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
-                             ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
-            tls->set_verify_mode(ssl::verify_peer);
-            if (settings.caFile.empty())
-                tls->set_default_verify_paths();
-            else
-                tls->load_verify_file(settings.caFile);
-        }
+        if (settings.tls) tls.emplace(netbase::clientTls(settings.caFile));
     }
 
     void say(const std::string& line) const {

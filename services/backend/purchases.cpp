@@ -1,9 +1,5 @@
 #include "services/backend/purchases.h"
 
-#include <sodium.h>
-
-#include <stdexcept>
-
 #include "services/backend/reply.h"
 
 namespace backend {
@@ -44,64 +40,18 @@ const StoreProduct* storeProduct(std::string_view id) {
     return nullptr;
 }
 
-namespace {
-
-void needSodium() {
-    if (sodium_init() < 0) throw std::runtime_error("libsodium failed to start");
-}
-
-} // namespace
-
 StoreKeys newStoreKeys() {
-    needSodium();
-    StoreKeys k;
-    unsigned char pk[crypto_sign_PUBLICKEYBYTES];
-    crypto_sign_keypair(pk, k.secret.data());
-    char hex[sizeof pk * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, pk, sizeof pk);
-    k.publicHex = hex;
-    sodium_memzero(pk, sizeof pk);
-    return k;
+    return netbase::newSigningKeys();
 }
 
 std::string signReceipt(const Receipt& r, const StoreKeys& keys) {
-    needSodium();
-    const std::string msg =
-        Json{{"product", r.product}, {"transaction", r.transaction}, {"account", r.account}}.dump();
-    std::string signedMsg(msg.size() + crypto_sign_BYTES, '\0');
-    unsigned long long len = 0;
-    crypto_sign(reinterpret_cast<unsigned char*>(signedMsg.data()), &len,
-                reinterpret_cast<const unsigned char*>(msg.data()), msg.size(), keys.secret.data());
-    signedMsg.resize(len);
-    const int variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
-    std::string out(sodium_base64_encoded_len(signedMsg.size(), variant), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(signedMsg.data()),
-                      signedMsg.size(), variant);
-    out.resize(std::char_traits<char>::length(out.c_str()));
-    return out;
+    return netbase::signText(
+        Json{{"product", r.product}, {"transaction", r.transaction}, {"account", r.account}}.dump(), keys);
 }
 
 std::optional<Receipt> openReceipt(std::string_view text, std::string_view publicHex) {
-    needSodium();
-    unsigned char pk[crypto_sign_PUBLICKEYBYTES];
-    std::size_t pkLen = 0;
-    if (publicHex.size() != sizeof pk * 2 ||
-        sodium_hex2bin(pk, sizeof pk, publicHex.data(), publicHex.size(), nullptr, &pkLen, nullptr) != 0 ||
-        pkLen != sizeof pk)
-        return std::nullopt;
-    if (text.empty() || text.size() > 4096) return std::nullopt;
-    std::string bin(text.size(), '\0');
-    std::size_t binLen = 0;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bin.data()), bin.size(), text.data(), text.size(),
-                          nullptr, &binLen, nullptr, sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0 ||
-        binLen < crypto_sign_BYTES)
-        return std::nullopt;
-    std::string msg(binLen - crypto_sign_BYTES, '\0');
-    unsigned long long msgLen = 0;
-    if (crypto_sign_open(reinterpret_cast<unsigned char*>(msg.data()), &msgLen,
-                         reinterpret_cast<const unsigned char*>(bin.data()), binLen, pk) != 0)
-        return std::nullopt;
-    msg.resize(msgLen);
+    std::string msg;
+    if (netbase::openSignedText(text, publicHex, msg) != netbase::Opened::Ok) return std::nullopt;
     const Json j = Json::parse(msg, nullptr, false);
     if (!j.is_object()) return std::nullopt;
     Receipt r;

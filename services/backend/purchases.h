@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "services/net/signing.h"
+
 namespace backend {
 
 struct Grant {
@@ -48,11 +50,8 @@ struct Receipt {
     bool operator==(const Receipt&) const = default;
 };
 
-// A signing key pair of the store (crypto_sign). The public key travels as hex text.
-struct StoreKeys {
-    std::array<unsigned char, 64> secret{};
-    std::string publicHex;
-};
+// A signing key pair of the store. The public key travels as hex text.
+using StoreKeys = netbase::SigningKeys;
 StoreKeys newStoreKeys();
 // The receipt, signed with the store's secret key, as printable text.
 std::string signReceipt(const Receipt& r, const StoreKeys& keys);

@@ -87,6 +87,7 @@ inline constexpr const char* kChatUserExists = "chatUserExists";
 inline constexpr const char* kChatBlock = "chatBlock";     // blocks the account of a nickname
 inline constexpr const char* kChatUnblock = "chatUnblock"; // lifts it, by the nickname it has now
 inline constexpr const char* kChatBlocked = "chatBlocked"; // the blocked accounts' nicknames
+inline constexpr const char* kRelayTicket = "relayTicket"; // proof of the sign-in for a relay
 } // namespace op
 
 } // namespace backend

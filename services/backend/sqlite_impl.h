@@ -246,6 +246,8 @@ struct SqliteService::Impl {
     // Adds the grants to the caller's own rows (inside the caller's transaction).
     void grantTo(const Caller& c, const std::vector<Grant>& grants);
     std::int64_t moneyPackValue(std::string_view chartRow); // 0: not in the shop chart
+    // relay tickets (relay_tickets.cpp)
+    Reply relayTicket(const Caller& c);
 };
 
 // {key: value} without copying the value (replies can hold many rows).

@@ -653,6 +653,7 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
     if (o == op::kChatBlock) return chatBlock(c, a);
     if (o == op::kChatUnblock) return chatUnblock(c, a);
     if (o == op::kChatBlocked) return chatBlocked(c);
+    if (o == op::kRelayTicket) return relayTicket(c);
     refuse("404", "unknown operation");
 }
 

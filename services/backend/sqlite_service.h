@@ -14,6 +14,7 @@
 
 #include "engine/data_dir.h"
 #include "services/backend/service.h"
+#include "services/net/signing.h"
 
 namespace backend {
 
@@ -52,6 +53,9 @@ struct SqliteOptions {
     // The store's receipt-signing public key (hex, see purchases.h): store purchases are granted only
     // for receipts it verifies; empty = none are. Configured, never built in; not a secret, not logged.
     std::string storePublicKey;
+    // The key this server signs relay tickets with (services/net/relay_ticket.h), for relays that
+    // require a back-end sign-in; null = it issues none. Given from a file, never built in or logged.
+    std::shared_ptr<const netbase::SigningKeys> relayTicketKeys;
     std::string serverStatus = "0"; // "2" = maintenance
     std::string latestVersion = "0.6";
     std::string versionType = "1";

@@ -4,7 +4,8 @@
 // for a fault with the reason in the log and the close frame, gone when the peer went away, forgotten by
 // the server exactly once. Each server derives its session from this and adds its reading.
 //
-// Everything except shutdown() runs on the session's own loop (its stream's executor).
+// Everything except shutdown() runs on the session's own loop (its stream's executor). The stream is
+// plain TCP or TLS over it (netbase::Stream).
 
 #include <chrono>
 #include <cstddef>
@@ -18,6 +19,8 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+
+#include "services/net/tls.h"
 
 namespace netbase {
 
@@ -61,6 +64,43 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next, Item>> {
     WsSession(std::string name, ServerLog log, OutputLimits limits, StreamArgs&&... args)
         : ws_(std::forward<StreamArgs>(args)...), name_(std::move(name)), log_(std::move(log)),
           limits_(limits) {}
+
+    // On a TLS stream: the TLS handshake (bounded in time), then `then`; a failed one is logged and the
+    // socket dropped. On a plain stream: `then` at once.
+    template <class Then> void handshakeTls(Then then) {
+        if constexpr (IsTlsStream<Next>::value) {
+            auto& lowest = beast::get_lowest_layer(ws_);
+            constexpr bool timed = requires {
+                lowest.expires_never();
+            };
+            // A beast stream times the handshake itself; a bare socket (one that may move to another
+            // loop later) gets a timer that drops it.
+            std::shared_ptr<asio::steady_timer> deadline;
+            if constexpr (timed) {
+                lowest.expires_after(std::chrono::seconds(10));
+            } else {
+                deadline = std::make_shared<asio::steady_timer>(ws_.get_executor(), std::chrono::seconds(10));
+                deadline->async_wait([weak = this->weak_from_this()](beast::error_code ec) {
+                    auto self = weak.lock();
+                    if (!ec && self) self->closeSocket();
+                });
+            }
+            ws_.next_layer().async_handshake(
+                ssl::stream_base::server, [self = this->shared_from_this(), then = std::move(then),
+                                           deadline](beast::error_code ec) mutable {
+                    if (deadline) deadline->cancel();
+                    if (ec) {
+                        self->say(self->name_ + ": TLS handshake failed: " + ec.message());
+                        self->drop();
+                        return;
+                    }
+                    if constexpr (timed) beast::get_lowest_layer(self->ws_).expires_never();
+                    then();
+                });
+        } else {
+            then();
+        }
+    }
 
     // The options every connection of a server gets, before the WebSocket handshake.
     void configure(std::size_t maxMessageBytes, std::chrono::milliseconds idleTimeout,
@@ -136,6 +176,8 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next, Item>> {
 
     // Leaves the server's tables. Called once, when the connection closes or goes.
     virtual void forgotten() = 0;
+    // Everything queued has been written (nothing is being written now).
+    virtual void drained() {}
 
     websocket::stream<Next> ws_;
 
@@ -156,7 +198,10 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next, Item>> {
                             }
                             self->queuedBytes_ -= textOf(self->queue_.front()).size();
                             self->queue_.pop_front();
-                            if (!self->queue_.empty()) self->write();
+                            if (!self->queue_.empty())
+                                self->write();
+                            else
+                                self->drained();
                         });
     }
 
@@ -177,7 +222,14 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next, Item>> {
 
     void closeSocket() {
         beast::error_code ignored;
-        beast::get_lowest_layer(ws_).socket().close(ignored);
+        socketOf(beast::get_lowest_layer(ws_)).close(ignored);
+    }
+    // The socket under a plain socket or under a beast stream.
+    template <class S> static auto& socketOf(S& s) {
+        if constexpr (requires { s.socket(); })
+            return s.socket();
+        else
+            return s;
     }
 
     std::string name_;

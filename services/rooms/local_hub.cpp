@@ -63,7 +63,7 @@ class HubTransport : public Transport {
         : hub_(std::move(hub)), world_(world) {}
     ~HubTransport() override { close(); }
 
-    void open(const std::string& gameVersion) override {
+    void open(const std::string& gameVersion, const RelayPass&) override {
         close();
         std::lock_guard g(hub_->lock);
         id_ = hub_->nextId++;

@@ -1,14 +1,17 @@
-// The WebSocket transport of the room client. Its I/O runs on a thread of its own; the World's frame only
-// queues what it sends and takes what arrived, so a slow or lost network never stalls a frame.
+// The WebSocket transport of the room client, over TLS when the settings say so. Its I/O runs on a
+// thread of its own; the World's frame only queues what it sends and takes what arrived, so a slow or
+// lost network never stalls a frame.
 
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "services/net/tls.h"
 #include "services/rooms/transport.h"
 
 namespace rooms {
@@ -23,14 +26,25 @@ namespace {
 // The service's own messages (room states) stay far below this; more is a broken peer.
 constexpr std::size_t kClientReadMax = 64 * 1024;
 
-// One connection: its io_context, socket and thread. Everything but post()/take()/stop() runs on that
-// thread. Handlers hold a plain pointer: stop() joins the thread before the connection is destroyed.
 class Connection {
   public:
-    explicit Connection(NetworkSettings s) : settings_(std::move(s)) {}
-    ~Connection() { stop(); }
+    virtual ~Connection() = default;
+    virtual void start(std::string hello) = 0;
+    virtual void post(std::string text) = 0;
+    virtual void take(std::vector<Message>& out) = 0;
+    virtual void stop() = 0;
+};
 
-    void start(std::string hello) {
+// One connection: its io_context, socket and thread. Everything but post()/take()/stop() runs on that
+// thread. Handlers hold a plain pointer: stop() joins the thread before the connection is destroyed.
+template <bool Tls> class Link final : public Connection {
+  public:
+    // `tls`: the client's TLS context, for a TLS link (it outlives the link).
+    explicit Link(NetworkSettings s, asio::ssl::context* tls)
+        : settings_(std::move(s)), ws_(makeStream(ioc_, tls)) {}
+    ~Link() override { stop(); }
+
+    void start(std::string hello) override {
         outbox_.push_back(std::move(hello));
         auto self = this;
         resolver_.async_resolve(settings_.host, std::to_string(settings_.port),
@@ -44,7 +58,7 @@ class Connection {
     }
 
     // Game thread.
-    void post(std::string text) {
+    void post(std::string text) override {
         asio::post(ioc_, [self = this, text = std::move(text)]() mutable {
             if (self->done_) return;
             self->outbox_.push_back(std::move(text));
@@ -53,7 +67,7 @@ class Connection {
     }
 
     // Game thread.
-    void take(std::vector<Message>& out) {
+    void take(std::vector<Message>& out) override {
         std::lock_guard g(lock_);
         for (auto& m : inbox_)
             out.push_back(std::move(m));
@@ -61,7 +75,7 @@ class Connection {
     }
 
     // Game thread: drops the connection at once (the service sees it go) and joins the I/O thread.
-    void stop() {
+    void stop() override {
         if (!thread_.joinable()) return;
         asio::post(ioc_, [self = this] {
             self->done_ = true;
@@ -74,6 +88,14 @@ class Connection {
     }
 
   private:
+    static websocket::stream<netbase::Stream<Tls>> makeStream(asio::io_context& ioc,
+                                                              asio::ssl::context* tls) {
+        if constexpr (Tls)
+            return websocket::stream<netbase::Stream<Tls>>(ioc, *tls);
+        else
+            return websocket::stream<netbase::Stream<Tls>>(ioc);
+    }
+
     void connectTo(const tcp::resolver::results_type& results) {
         auto& stream = beast::get_lowest_layer(ws_);
         stream.expires_after(
@@ -84,8 +106,11 @@ class Connection {
                                   std::to_string(self->settings_.port) + ": " + ec.message());
             beast::error_code ignored;
             beast::get_lowest_layer(self->ws_).socket().set_option(tcp::no_delay(true), ignored);
-            self->ws_.async_handshake(self->settings_.host + ":" + std::to_string(self->settings_.port), "/",
-                                      [self](beast::error_code ec2) { self->onHandshake(ec2); });
+            netbase::clientHandshakeTls(self->ws_, self->settings_.host, [self](beast::error_code ec2) {
+                if (ec2) return self->fail("TLS handshake with the room service failed: " + ec2.message());
+                self->ws_.async_handshake(self->settings_.host + ":" + std::to_string(self->settings_.port),
+                                          "/", [self](beast::error_code ec3) { self->onHandshake(ec3); });
+            });
         });
     }
 
@@ -152,7 +177,7 @@ class Connection {
     NetworkSettings settings_;
     asio::io_context ioc_;
     tcp::resolver resolver_{ioc_};
-    websocket::stream<beast::tcp_stream> ws_{ioc_};
+    websocket::stream<netbase::Stream<Tls>> ws_;
     beast::flat_buffer buffer_;
     std::deque<std::string> outbox_;
     bool ready_ = false, done_ = false;
@@ -163,15 +188,34 @@ class Connection {
 
 class NetTransport : public Transport {
   public:
-    explicit NetTransport(NetworkSettings s) : settings_(std::move(s)) {}
+    explicit NetTransport(NetworkSettings s) : settings_(std::move(s)) {
+        if (!settings_.tls) return;
+        try {
+            tls_.emplace(netbase::clientTls(settings_.caFile));
+        } catch (const std::exception& e) {
+            tlsError_ = e.what(); // reported as the connection's failure
+        }
+    }
     ~NetTransport() override { close(); }
 
-    void open(const std::string& gameVersion) override {
+    void open(const std::string& gameVersion, const RelayPass& pass) override {
         close();
         Message hello;
         hello.kind = Kind::Hello;
         hello.text = gameVersion;
-        conn_ = std::make_unique<Connection>(settings_);
+        hello.name = pass.player;
+        hello.ticket = pass.ticket;
+        if (!tlsError_.empty()) {
+            Message closed;
+            closed.kind = Kind::Closed;
+            closed.text = tlsError_;
+            failed_.push_back(std::move(closed));
+            return;
+        }
+        if (tls_)
+            conn_ = std::make_unique<Link<true>>(settings_, &*tls_);
+        else
+            conn_ = std::make_unique<Link<false>>(settings_, nullptr);
         conn_->start(encode(hello));
     }
 
@@ -180,6 +224,9 @@ class NetTransport : public Transport {
     }
 
     void poll(std::vector<Message>& out) override {
+        for (auto& m : failed_)
+            out.push_back(std::move(m));
+        failed_.clear();
         if (conn_) conn_->take(out);
     }
 
@@ -191,6 +238,9 @@ class NetTransport : public Transport {
 
   private:
     NetworkSettings settings_;
+    std::optional<asio::ssl::context> tls_;
+    std::string tlsError_;
+    std::vector<Message> failed_; // a connection that could not even start
     std::unique_ptr<Connection> conn_;
 };
 

@@ -11,6 +11,9 @@ using json = nlohmann::json;
 
 namespace {
 
+// A relay ticket is a few hundred bytes (the ticket code caps it at 1 KiB too).
+constexpr std::size_t kMaxPassBytes = 1024;
+
 struct KindName {
     Kind kind;
     const char* word;
@@ -84,6 +87,16 @@ std::string name(const json& j, const char* key, bool required = true, bool allo
     const auto& s = it->get_ref<const std::string&>();
     if (s.size() > kMaxNameLength) bad(std::string("\"") + key + "\" is too long");
     if (s.empty() && !allowEmpty) bad(std::string("\"") + key + "\" is empty");
+    return s;
+}
+
+// An optional text longer than a name may be (empty when missing).
+std::string longText(const json& j, const char* key, std::size_t maxBytes) {
+    auto it = j.find(key);
+    if (it == j.end()) return {};
+    if (!it->is_string()) bad(std::string("\"") + key + "\" is not a text");
+    const auto& s = it->get_ref<const std::string&>();
+    if (s.size() > maxBytes) bad(std::string("\"") + key + "\" is too long");
     return s;
 }
 
@@ -206,6 +219,8 @@ std::string encode(const Message& m) {
     switch (m.kind) {
     case Kind::Hello:
         j["v"] = m.text;
+        if (!m.name.empty()) j["id"] = m.name;
+        if (!m.ticket.empty()) j["pt"] = m.ticket;
         break;
     case Kind::JoinRandom:
         if (!m.filter.empty()) j["f"] = m.filter;
@@ -305,6 +320,8 @@ std::optional<Message> decode(std::string_view text, std::string& error) {
         switch (m.kind) {
         case Kind::Hello:
             m.text = name(j, "v", true, true);
+            m.name = name(j, "id", false, false);
+            m.ticket = longText(j, "pt", kMaxPassBytes);
             break;
         case Kind::JoinRandom:
             m.filter = props(j, "f");

@@ -2,7 +2,8 @@
 // The messages between a room client and the service, and their JSON form on the wire. The in-process
 // hub passes the same messages without encoding them.
 //
-// client -> service   {"k":"hello","v":"1"}  {"k":"lobby"}  {"k":"random","f":{..},"m":0}
+// client -> service   {"k":"hello","v":"1"[,"id":"player","pt":"relay ticket"]}  {"k":"lobby"}
+// {"k":"random","f":{..},"m":0}
 //                     {"k":"create","r":"name","o":{"vis":true,"open":true,"max":2,"p":{..},"lp":[..]}}
 //                     {"k":"join","r":"name"[,"tk":"ticket"]}  {"k":"leave"}
 //                     {"k":"room","vis":false,"open":false}
@@ -60,8 +61,9 @@ struct Message {
     Kind kind = Kind::Hello;
     std::string text;   // Hello: version; Create/Join: room name; Scene: scene; failures: reason;
                         // Call/Owner/Anim: endpoint id; Closed: reason
-    std::string name;   // Call: call name; Redirect: the process's host:port
-    std::string ticket; // Join (after a redirect) and Redirect: the seat held in the room
+    std::string name;   // Call: call name; Redirect: the process's host:port; Hello: the player's id
+    std::string ticket; // Join (after a redirect) and Redirect: the seat held in the room; Hello: the
+                        // back end's relay ticket (for a relay that requires a sign-in)
     Target target = Target::All;
     Args args;                                         // Call
     std::vector<std::pair<std::string, Value>> params; // Anim

@@ -1,12 +1,18 @@
 #include "services/rooms/relay_server.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include <sched.h>
+#include <unistd.h>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -14,9 +20,12 @@
 #include <boost/container/small_vector.hpp>
 
 #include "services/net/listener.h"
+#include "services/net/relay_ticket.h"
+#include "services/net/tls.h"
 #include "services/net/ws_session.h"
 #include "services/rooms/protocol.h"
 #include "services/rooms/redis_directory.h"
+#include "services/rooms/relay_wire.h"
 #include "services/rooms/room_core.h"
 
 namespace rooms {
@@ -70,26 +79,124 @@ inline void spinPause() {
 #endif
 }
 
+class OutboundPool;
+
 // One encoded message, shared by all its recipients. Its place in each recipient's line is taken under
-// the room lock (so both players of a room see the same order); the text is written after the lock is
-// released, and a recipient writes nothing past a message whose text is not ready yet.
+// the room lock (so both players of a room see the same order); the text is written then (a relayed
+// call's bytes with the sender stamped) or after the lock is released (a message the rules made), and
+// a recipient writes nothing past a message whose text is not ready yet. Once its last recipient has
+// written it, it goes back to the pool with its text's room for the next one.
 struct Outbound {
     std::string text;
     std::atomic<bool> ready{false};
+    std::atomic<int> refs{0};
+    OutboundPool* pool = nullptr;
 };
+
+class OutboundPool {
+  public:
+    OutboundPool() = default;
+    OutboundPool(const OutboundPool&) = delete;
+    OutboundPool& operator=(const OutboundPool&) = delete;
+    ~OutboundPool() {
+        for (Outbound* o : free_)
+            delete o;
+    }
+    Outbound* take() {
+        {
+            std::lock_guard g(lock_);
+            if (!free_.empty()) {
+                Outbound* o = free_.back();
+                free_.pop_back();
+                return o;
+            }
+        }
+        auto* o = new Outbound;
+        o->pool = this;
+        return o;
+    }
+    void give(Outbound* o) {
+        o->ready.store(false, std::memory_order_relaxed);
+        // A burst's worth is kept; an odd large text is not kept at its size.
+        if (o->text.capacity() > kKeepBytes) std::string().swap(o->text);
+        {
+            std::lock_guard g(lock_);
+            if (free_.size() < kKeep) {
+                free_.push_back(o);
+                return;
+            }
+        }
+        delete o;
+    }
+
+  private:
+    static constexpr std::size_t kKeep = 4096, kKeepBytes = 2 * kMaxMessageBytes;
+    std::mutex lock_;
+    std::vector<Outbound*> free_;
+};
+
+// A counted hold on a pooled message (the recipients' lines and write queues hold these).
+class OutRef {
+  public:
+    OutRef() = default;
+    explicit OutRef(Outbound* o) : o_(o) { o_->refs.fetch_add(1, std::memory_order_relaxed); }
+    OutRef(const OutRef& r) : o_(r.o_) {
+        if (o_) o_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    OutRef(OutRef&& r) noexcept : o_(std::exchange(r.o_, nullptr)) {}
+    OutRef& operator=(OutRef r) noexcept {
+        std::swap(o_, r.o_);
+        return *this;
+    }
+    ~OutRef() {
+        if (o_ && o_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) o_->pool->give(o_);
+    }
+    Outbound* operator->() const { return o_; }
+    explicit operator bool() const { return o_ != nullptr; }
+
+  private:
+    Outbound* o_ = nullptr;
+};
+
+// What the write queue sends of one (found by the shared session through argument lookup).
+std::string_view textOf(const OutRef& r) {
+    return r->text;
+}
+
+// One thread's event loop. Its work can be dropped (handlers destroyed, I/O objects let go) while
+// every loop still exists, since a connection that moved between loops leaves handlers on one that
+// refer to another.
+class Loop : public asio::io_context {
+  public:
+    Loop() : asio::io_context(1) {}
+    void dropWork() { shutdown(); }
+};
+
+// The cores this process may run on (its affinity mask, so a server started under taskset or in a
+// limited container takes its share).
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
 } // namespace
 
 struct RelayServer::Impl {
+    // First, so it outlives every message still held by the sessions the loops destroy.
+    OutboundPool pool;
     ServerSettings settings;
     ServerLog log;
     // One event loop per thread, each client's connection on one of them: the threads share no queue
     // (a shared one was their main point of contention) and a client needs no strand, since one thread
     // runs all its handlers. Only a message handed to a client on another loop crosses over.
-    std::vector<std::unique_ptr<asio::io_context>> loops;
+    std::vector<std::unique_ptr<Loop>> loops;
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    std::optional<asio::ssl::context> tls; // set: every connection is TLS
     tcp::acceptor acceptor;
     std::size_t nextLoop = 0; // the acceptor's loop only
+    int acceptedLoop = 0;     // the loop of the connection being accepted (the acceptor's loop only)
     std::unique_ptr<netbase::AcceptLoop> accepting;
     netbase::ConnectionGate gate{settings.maxConnections, settings.maxPerAddress};
     std::vector<std::thread> threads;
@@ -103,25 +210,39 @@ struct RelayServer::Impl {
     RoomCore core{[this](std::span<const ClientId> to, const Message& m) { deliver(to, m); }};
     std::unordered_map<ClientId, std::weak_ptr<Session>> sessions;
     ClientId nextId = 1;
+    // Under `lock`, while the rules handle a call or animator message taken the short way: its bytes,
+    // which deliver() passes on with the sender stamped instead of encoding the message.
+    std::string_view wire;
     std::unique_ptr<RedisDirectory> directory; // shared rooms; its own lock, taken inside `lock` too
     std::unique_ptr<asio::steady_timer> leaseTimer;
 
-    // Messages the rules handed out under `lock`, to encode and send once it is released.
+    // Messages the rules handed out under `lock`, to encode (unless their text is ready) and send once
+    // it is released.
     struct Pending {
-        std::shared_ptr<Outbound> out;
+        OutRef out;
+        bool encode = false;
         Message message;
         boost::container::small_vector<std::shared_ptr<Session>, 2> to;
     };
     std::vector<Pending>* batch = nullptr; // under `lock`: where deliver() collects
 
-    // Runs `f` on the rules under the lock, then encodes and sends what it handed out.
+    // Runs `f` on the rules under the lock, then encodes and sends what it handed out. Each thread
+    // reuses one list for this (a nested call, made when sending cuts a client off, gets its own).
     template <class F> auto withCore(F&& f) {
-        std::vector<Pending> out;
+        thread_local std::vector<Pending> reused;
+        thread_local int depth = 0;
+        std::vector<Pending> nested;
+        std::vector<Pending>& out = depth == 0 ? reused : nested;
         struct Flush {
             Impl* impl;
             std::vector<Pending>& out;
-            ~Flush() { impl->send(out); }
-        } flush{this, out};
+            int& depth;
+            ~Flush() {
+                impl->send(out);
+                out.clear();
+                --depth;
+            }
+        } flush{this, out, ++depth};
         // The rules take a microsecond or two per request: wait that long for a busy lock before
         // sleeping on it, since waking a sleeping thread costs far more and lines the others up.
         bool got = lock.try_lock();
@@ -139,19 +260,40 @@ struct RelayServer::Impl {
         return f(core);
     }
 
-    static std::vector<std::unique_ptr<asio::io_context>> makeLoops(int threads) {
-        std::vector<std::unique_ptr<asio::io_context>> out;
-        for (int i = 0; i < std::max(1, threads); ++i)
-            out.push_back(std::make_unique<asio::io_context>(1));
+    static std::vector<std::unique_ptr<Loop>> makeLoops(int threads) {
+        std::vector<std::unique_ptr<Loop>> out;
+        // By default half the cores: the kernel's sending and receiving for the connections, which
+        // is most of a relay's work, runs beside the loops and needs cores too.
+        const int n = threads > 0 ? threads : std::clamp(usableCores() / 2, 1, 64);
+        for (int i = 0; i < n; ++i)
+            out.push_back(std::make_unique<Loop>());
         return out;
     }
+
+    // The loop a client's connection is on (-1 when it is gone). Under `lock`.
+    int loopOf(ClientId id) const;
+    // One thread's loop: work, a short spin of polling when there is none, then sleep.
+    void runLoop(asio::io_context& loop) const;
 
     Impl(ServerSettings s, ServerLog l)
         : settings(std::move(s)), log(std::move(l)), loops(makeLoops(settings.threads)),
           acceptor(*loops.front()) {}
+    // A connection that moved may be held by work left on its first loop: every loop drops its work
+    // before any is destroyed.
+    ~Impl() {
+        for (auto& loop : loops)
+            loop->dropWork();
+    }
 
     void say(const std::string& line) {
         if (log) log(line);
+    }
+
+    // Why a hello is refused: with a session key, it needs a valid ticket for the player it names.
+    std::string refusal(const Message& hello) const {
+        if (settings.sessionKey.empty()) return {};
+        return netbase::ticketRefusal(netbase::checkRelayTicket(hello.ticket, settings.sessionKey, hello.name,
+                                                                netbase::WallClock::now()));
     }
 
     void deliver(std::span<const ClientId> to, const Message& m); // called under `lock`
@@ -164,16 +306,46 @@ struct RelayServer::Impl {
 
 namespace {
 
-using SessionBase = netbase::WsSession<beast::tcp_stream, std::shared_ptr<Outbound>>;
-
-class Session : public SessionBase {
+// A client as the server's tables and deliveries see it, whichever stream it is on.
+class Session {
   public:
-    Session(tcp::socket socket, RelayServer::Impl* server, ClientId id,
-            netbase::ConnectionGate::Ticket ticket)
-        : SessionBase("client " + std::to_string(id), server->log,
-                      {server->settings.maxQueuedMessages, server->settings.maxQueuedBytes},
-                      std::move(socket)),
-          server_(server), id_(id), ticket_(std::move(ticket)) {
+    virtual ~Session() = default;
+    virtual void reserve(OutRef out) = 0;
+    virtual void kick() = 0;
+    // Any thread: closes the connection with "server stopping".
+    virtual void stopSoon() = 0;
+    // The loop this connection is on now (any thread).
+    virtual int loop() const = 0;
+};
+
+// A connection runs on the bare socket (no timers of its own; under TLS or not), so it can move to
+// another loop: re-registering the socket there is all it takes.
+template <bool Tls> using LinkStream = std::conditional_t<Tls, beast::ssl_stream<tcp::socket>, tcp::socket>;
+template <bool Tls> using SessionBase = netbase::WsSession<LinkStream<Tls>, OutRef>;
+
+template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
+    using Base = SessionBase<Tls>;
+    using Base::close;
+    using Base::closing;
+    using Base::configure;
+    using Base::drop;
+    using Base::gone;
+    using Base::name;
+    using Base::push;
+    using Base::queuedMessages;
+    using Base::say;
+    using Base::ws_;
+
+  public:
+    // `tls`: the server's TLS context, for a TLS stream.
+    template <class... TlsContext>
+    Link(tcp::socket socket, RelayServer::Impl* server, ClientId id, int loop,
+         netbase::ConnectionGate::Ticket ticket, TlsContext&... tls)
+        : Base("client " + std::to_string(id), server->log,
+               {server->settings.maxQueuedMessages, server->settings.maxQueuedBytes}, std::move(socket),
+               tls...),
+          server_(server), id_(id), ticket_(std::move(ticket)), loop_(loop),
+          loopContext_(server->loops[static_cast<std::size_t>(loop)].get()) {
         const auto& s = server_->settings;
         gate_.rate = s.rateLimitPerSecond;
         gate_.burst = std::max(s.rateBurst, s.rateLimitPerSecond);
@@ -181,11 +353,19 @@ class Session : public SessionBase {
     }
 
     ClientId id() const { return id_; }
+    int loop() const override { return loop_.load(std::memory_order_acquire); }
 
     void start() {
-        auto self = me();
-        configure(server_->settings.maxMessageBytes, server_->settings.idleTimeout, "toytactics-rooms");
-        ws_.async_accept([self](beast::error_code ec) {
+        this->handshakeTls([self = me()] { self->accept(); });
+    }
+
+  private:
+    void accept() {
+        // The stream keeps only its handshake timeout (it bounds the WebSocket and the close
+        // handshakes); the session pings an idle client itself, on whichever loop it is.
+        configure(server_->settings.maxMessageBytes, std::chrono::milliseconds(0), "toytactics-rooms");
+        ws_.control_callback([this](websocket::frame_type, beast::string_view) { heard_ = true; });
+        ws_.async_accept([self = me()](beast::error_code ec) {
             if (ec) {
                 self->say(self->name() + ": handshake failed: " + ec.message());
                 self->drop();
@@ -195,29 +375,57 @@ class Session : public SessionBase {
                 self->server_->sessions[self->id_] = self;
                 core.addClient(self->id_);
             });
+            self->watchIdle();
             self->read();
         });
     }
 
+  public:
     // Under the server's lock: takes this message's place in the client's line.
-    void reserve(std::shared_ptr<Outbound> out) {
+    void reserve(OutRef out) override {
         std::lock_guard g(lineLock_);
         line_.push_back(std::move(out));
     }
 
     // Any thread, after a reserved message got its text: has the client's loop send whatever is ready. One
     // flush at a time is posted; it takes every ready message at once.
-    void kick() {
+    void kick() override {
+        asio::io_context* loop;
         {
             std::lock_guard g(lineLock_);
             if (flushPosted_) return;
             flushPosted_ = true;
+            loop = loopContext_;
         }
-        asio::post(ws_.get_executor(), [self = me()] { self->flush(); });
+        asio::post(*loop, [self = me()] { self->flush(); });
+    }
+
+    void stopSoon() override {
+        onOwnLoop([](Link& s) { s.close("server stopping"); });
     }
 
   private:
-    std::shared_ptr<Session> me() { return std::static_pointer_cast<Session>(shared_from_this()); }
+    std::shared_ptr<Link> me() { return std::static_pointer_cast<Link>(this->shared_from_this()); }
+
+    // Runs `f` on the connection's loop, following it if it moves meanwhile.
+    template <class F> void onOwnLoop(F f) {
+        asio::io_context* loop;
+        {
+            std::lock_guard g(lineLock_);
+            loop = loopContext_;
+        }
+        asio::post(*loop, [self = me(), f, loop] {
+            if (!self->isOwnLoop(loop)) {
+                self->onOwnLoop(f);
+                return;
+            }
+            f(*self);
+        });
+    }
+    bool isOwnLoop(const asio::io_context* loop) {
+        std::lock_guard g(lineLock_);
+        return loop == loopContext_;
+    }
 
     void read() {
         ws_.async_read(buffer_, [self = me()](beast::error_code ec, std::size_t) { self->onRead(ec); });
@@ -237,6 +445,7 @@ class Session : public SessionBase {
             return;
         }
         if (closing()) return;
+        heard_ = true;
         auto verdict = gate_.admit(Clock::now());
         if (verdict == RateGate::Verdict::Close) {
             close("over the hard cap of " + std::to_string(static_cast<long>(gate_.cap)) +
@@ -251,6 +460,20 @@ class Session : public SessionBase {
         }
         auto data = buffer_.cdata();
         std::string_view text(static_cast<const char*>(data.data()), data.size());
+        // Calls and animator messages in their plain form go on as they came, with the sender stamped.
+        if (auto head = scanRelayed(text)) {
+            Message m;
+            m.kind = head->kind;
+            m.target = head->target;
+            server_->withCore([&](RoomCore& core) {
+                server_->wire = text;
+                core.handle(id_, std::move(m));
+                server_->wire = {};
+            });
+            buffer_.consume(buffer_.size());
+            read();
+            return;
+        }
         std::string error;
         auto m = decode(text, error);
         buffer_.consume(buffer_.size());
@@ -258,19 +481,116 @@ class Session : public SessionBase {
             close(error);
             return;
         }
-        bool ok = server_->withCore([&](RoomCore& core) { return core.handle(id_, std::move(*m)); });
+        if (m->kind == Kind::Hello) {
+            if (auto why = server_->refusal(*m); !why.empty()) {
+                close("refused: " + why);
+                return;
+            }
+        }
+        const bool seating = m->kind == Kind::Join || m->kind == Kind::JoinRandom || m->kind == Kind::Create;
+        int mateLoop = -1;
+        bool ok = server_->withCore([&](RoomCore& core) {
+            bool handled = core.handle(id_, std::move(*m));
+            if (seating) mateLoop = server_->loopOf(core.roommate(id_));
+            return handled;
+        });
         if (!ok) {
             close(std::string("unexpected message kind \"") + kindWord(m->kind) + "\"");
+            return;
+        }
+        // Joined a player on another loop: this connection moves there before it reads on, so the
+        // room's calls never cross threads.
+        if (mateLoop >= 0 && mateLoop != loop()) {
+            moveTo_ = mateLoop;
+            settle();
             return;
         }
         read();
     }
 
+    // Moves the connection to loop `moveTo_` once nothing is under way on it (no read, write or ping),
+    // then reads on there. Until then it does not read.
+    void settle() {
+        if (moveTo_ < 0 || closing() || queuedMessages() > 0 || pinging_) return;
+        const int to = std::exchange(moveTo_, -1);
+        auto* target = server_->loops[static_cast<std::size_t>(to)].get();
+        beast::error_code ec;
+        auto& sock = beast::get_lowest_layer(ws_);
+        const auto protocol = sock.local_endpoint(ec).protocol();
+        if (!ec) {
+            idle_.reset(); // its wait ends (cancelled) on the old loop; a new one starts on the new
+            auto fd = sock.release(ec);
+            if (!ec) {
+                tcp::socket moved(*target);
+                moved.assign(protocol, fd, ec);
+                if (ec) ::close(fd);
+                std::lock_guard g(lineLock_);
+                if (!ec) {
+                    sock = std::move(moved);
+                    loopContext_ = target;
+                    loop_.store(to, std::memory_order_release);
+                }
+            }
+        }
+        if (ec) {
+            gone("connection lost: " + ec.message());
+            return;
+        }
+        asio::post(*target, [self = me()] {
+            self->watchIdle();
+            self->read();
+            self->flush();
+        });
+    }
+    void drained() override { settle(); }
+
+    // Pings a client silent for half the idle timeout and lets it go when the other half passes
+    // without a word (a pong counts).
+    void watchIdle() {
+        const auto timeout = server_->settings.idleTimeout;
+        if (timeout.count() <= 0 || closing()) return;
+        if (!idle_) idle_ = std::make_unique<asio::steady_timer>(*loopContext_);
+        idle_->expires_after(timeout / 2);
+        // A weak hold: a waiting timer keeps no closed connection (nor its place) alive.
+        idle_->async_wait([weak = std::weak_ptr<Link>(me()), timer = idle_.get()](beast::error_code ec) {
+            auto self = weak.lock();
+            if (ec || !self || self->closing() || self->idle_.get() != timer) return;
+            self->idleTick();
+        });
+    }
+    void idleTick() {
+        if (heard_) {
+            heard_ = false;
+            pinged_ = false;
+        } else if (pinged_) {
+            gone("connection lost: no answer to pings for " +
+                 std::to_string(server_->settings.idleTimeout.count()) + " ms");
+            return;
+        } else if (!pinging_) {
+            pinged_ = true;
+            pinging_ = true;
+            ws_.async_ping({}, [self = me()](beast::error_code ec) {
+                self->pinging_ = false;
+                if (ec) {
+                    self->gone("connection lost: " + ec.message());
+                    return;
+                }
+                self->settle();
+            });
+        }
+        watchIdle();
+    }
+
     // On the client's loop: moves the ready front of the line to the write queue.
     void flush() {
-        std::deque<std::shared_ptr<Outbound>> ready;
+        std::deque<OutRef> ready;
         {
             std::lock_guard g(lineLock_);
+            // Posted to a loop the connection has left: the one it is on now flushes.
+            if (!loopContext_->get_executor().running_in_this_thread()) {
+                asio::post(*loopContext_, [self = me()] { self->flush(); });
+                return;
+            }
             flushPosted_ = false;
             while (!line_.empty() && line_.front()->ready.load(std::memory_order_acquire)) {
                 ready.push_back(std::move(line_.front()));
@@ -283,6 +603,7 @@ class Session : public SessionBase {
 
     // Leaves the room service (the other player sees the count drop).
     void forgotten() override {
+        if (idle_) idle_->cancel();
         server_->withCore([&](RoomCore& core) {
             core.removeClient(id_);
             server_->sessions.erase(id_);
@@ -296,12 +617,46 @@ class Session : public SessionBase {
     netbase::ConnectionGate::Ticket ticket_;
     beast::flat_buffer buffer_;
     std::mutex lineLock_;
-    std::deque<std::shared_ptr<Outbound>> line_; // in the order handed out; the ready front moves on
+    std::deque<OutRef> line_; // in the order handed out; the ready front moves on
     bool flushPosted_ = false;
     RateGate gate_;
+    std::atomic<int> loop_;
+    asio::io_context* loopContext_; // under lineLock_ (written on the connection's own loop only)
+    int moveTo_ = -1;
+    std::unique_ptr<asio::steady_timer> idle_; // on the connection's loop
+    bool heard_ = false, pinged_ = false, pinging_ = false;
 };
 
 } // namespace
+
+int RelayServer::Impl::loopOf(ClientId id) const {
+    auto it = sessions.find(id);
+    if (it == sessions.end()) return -1;
+    auto s = it->second.lock();
+    return s ? s->loop() : -1;
+}
+
+void RelayServer::Impl::runLoop(asio::io_context& loop) const {
+    if (settings.busyPoll) {
+        while (!loop.stopped())
+            loop.poll();
+        return;
+    }
+    if (settings.spin.count() <= 0) {
+        loop.run();
+        return;
+    }
+    while (!loop.stopped()) {
+        if (loop.poll() > 0) continue;
+        const auto until = Clock::now() + settings.spin;
+        bool worked = false;
+        while (!worked && Clock::now() < until) {
+            spinPause();
+            worked = loop.poll() > 0;
+        }
+        if (!worked) loop.run_one();
+    }
+}
 
 void RelayServer::Impl::deliver(std::span<const ClientId> to, const Message& m) {
     Pending p;
@@ -311,17 +666,25 @@ void RelayServer::Impl::deliver(std::span<const ClientId> to, const Message& m) 
         if (auto s = it->second.lock()) p.to.push_back(std::move(s));
     }
     if (p.to.empty()) return;
-    p.out = std::make_shared<Outbound>();
+    p.out = OutRef(pool.take());
+    if (!wire.empty() && (m.kind == Kind::Call || m.kind == Kind::Anim)) {
+        stampSender(wire, m.player, p.out->text);
+        p.out->ready.store(true, std::memory_order_release);
+    } else {
+        p.encode = true;
+        p.message = m;
+    }
     for (auto& s : p.to)
         s->reserve(p.out);
-    p.message = m;
     batch->push_back(std::move(p));
 }
 
 void RelayServer::Impl::send(std::vector<Pending>& out) {
     for (auto& p : out) {
-        p.out->text = encode(p.message);
-        p.out->ready.store(true, std::memory_order_release);
+        if (p.encode) {
+            p.out->text = encode(p.message);
+            p.out->ready.store(true, std::memory_order_release);
+        }
         for (auto& s : p.to)
             s->kick();
     }
@@ -341,11 +704,17 @@ void RelayServer::Impl::accept() {
                 id = nextId++;
             }
             auto ex = sock.get_executor();
-            asio::post(ex, [s = std::make_shared<Session>(std::move(sock), this, id, std::move(ticket))] {
-                s->start();
-            });
+            if (tls)
+                asio::post(ex, [s = std::make_shared<Link<true>>(std::move(sock), this, id, acceptedLoop,
+                                                                 std::move(ticket), *tls)] { s->start(); });
+            else
+                asio::post(ex, [s = std::make_shared<Link<false>>(std::move(sock), this, id, acceptedLoop,
+                                                                  std::move(ticket))] { s->start(); });
         },
-        [this]() -> asio::any_io_executor { return loops[nextLoop++ % loops.size()]->get_executor(); });
+        [this]() -> asio::any_io_executor {
+            acceptedLoop = static_cast<int>(nextLoop++ % loops.size());
+            return loops[static_cast<std::size_t>(acceptedLoop)]->get_executor();
+        });
     accepting->start();
 }
 
@@ -386,7 +755,7 @@ void RelayServer::Impl::closeAll() {
             if (auto s = w.lock()) live.push_back(s);
     }
     for (auto& s : live)
-        s->shutdown();
+        s->stopSoon();
 }
 
 RelayServer::RelayServer(ServerSettings settings, ServerLog log)
@@ -398,6 +767,9 @@ RelayServer::~RelayServer() {
 
 std::uint16_t RelayServer::start() {
     auto& s = impl_->settings;
+    impl_->tls = netbase::serverTls(s.address, s.tlsCert, s.tlsKey, "players' calls and tickets");
+    if (!s.sessionKey.empty() && !netbase::publicKeyHexValid(s.sessionKey))
+        throw std::runtime_error("the session key is not a public key of 64 hex digits");
     impl_->boundPort = netbase::listen(impl_->acceptor, s.address, s.port);
     if (!s.redis.empty()) {
         impl_->openDirectory();
@@ -408,15 +780,11 @@ std::uint16_t RelayServer::start() {
         impl_->work.push_back(asio::make_work_guard(*loop));
     impl_->accept();
     for (auto& loop : impl_->loops)
-        impl_->threads.emplace_back([impl = impl_.get(), loop = loop.get()] {
-            if (!impl->settings.busyPoll) {
-                loop->run();
-                return;
-            }
-            while (!loop->stopped())
-                loop->poll();
-        });
-    impl_->say("listening on " + s.address + ":" + std::to_string(impl_->boundPort.load()));
+        impl_->threads.emplace_back([impl = impl_.get(), loop = loop.get()] { impl->runLoop(*loop); });
+    impl_->say("serving on " + std::to_string(impl_->loops.size()) + " thread" +
+               (impl_->loops.size() == 1 ? "" : "s"));
+    impl_->say("listening on " + s.address + ":" + std::to_string(impl_->boundPort.load()) +
+               (impl_->tls ? " (TLS)" : ""));
     return impl_->boundPort;
 }
 
@@ -456,6 +824,16 @@ std::size_t RelayServer::connections() const {
 std::size_t RelayServer::rooms() const {
     std::lock_guard g(impl_->lock);
     return impl_->core.roomCount();
+}
+
+std::size_t RelayServer::splitRooms() const {
+    std::lock_guard g(impl_->lock);
+    std::size_t n = 0;
+    for (const auto& [id, weak] : impl_->sessions) {
+        const ClientId mate = impl_->core.roommate(id);
+        if (mate > id && impl_->loopOf(mate) != impl_->loopOf(id)) ++n;
+    }
+    return n;
 }
 
 } // namespace rooms

@@ -17,7 +17,7 @@
 namespace rooms {
 
 struct ServerSettings {
-    std::string address = "127.0.0.1"; // loopback unless an operator opens it up
+    std::string address = "127.0.0.1"; // an address off loopback needs tlsCert and tlsKey
     std::uint16_t port = 27615;        // 0 = any free port (start() returns it)
     std::size_t maxMessageBytes = kMaxMessageBytes;
     // Per client. The game's worst burst is a few calls per frame (the deck exchange and the ready
@@ -37,11 +37,16 @@ struct ServerSettings {
     std::size_t maxPerAddress = 256;
     // A silent client is pinged after half of this and closed when nothing came back after all of it.
     std::chrono::milliseconds idleTimeout{30000};
-    // Each thread runs its own event loop with a share of the connections, so a thread that cannot get a
-    // core holds up its clients: give no more threads than cores the server can have to itself.
-    int threads = 1;
-    // Each thread polls instead of sleeping until the network wakes it: far lower latency per relayed
-    // call on a busy host, for a whole core per thread. For a host that runs nothing else.
+    // Each thread runs its own event loop with a share of the connections (both players of a room on
+    // one, so a relayed call never crosses threads), so a thread that cannot get a core holds up its
+    // clients. 0: one per two cores this process may run on.
+    int threads = 0;
+    // After its last piece of work a thread keeps polling this long before it sleeps until the network
+    // wakes it: the next call of a lively room then costs no wake-up, and an idle server holds no core.
+    // 0 sleeps at once.
+    std::chrono::microseconds spin{50};
+    // Each thread polls instead of ever sleeping: lower latency again, for a whole core per thread. For
+    // a host that runs nothing else.
     bool busyPoll = false;
     // Several relay processes share one room directory in Redis at this host:port (empty: this process's
     // rooms are its own). Players are sent to `publicAddress` (host:port; default the listen address
@@ -51,6 +56,12 @@ struct ServerSettings {
     std::string redisPrefix = "tt:";
     std::string publicAddress;
     std::chrono::milliseconds lease{15000};
+    // PEM files of the server's certificate (chain) and private key: both set = TLS on every connection.
+    std::string tlsCert, tlsKey;
+    // The back end's relay-ticket public key (64 hex digits). Set: a client is let in only when its
+    // hello carries a valid, unexpired ticket for the player it names (a back-end sign-in); any other
+    // is closed with the reason logged. Empty: anyone may play.
+    std::string sessionKey;
 };
 
 using ServerLog = std::function<void(const std::string& line)>;
@@ -63,7 +74,8 @@ class RelayServer {
     RelayServer& operator=(const RelayServer&) = delete;
 
     // Binds and listens, then serves on threads of its own. Returns the port (useful with port 0).
-    // Throws std::runtime_error when the address cannot be bound.
+    // Throws std::runtime_error when the address cannot be bound, the TLS files cannot be loaded, or
+    // the address is off loopback without TLS, or the session key is not a key.
     std::uint16_t start();
     // Closes every connection and joins the threads (call it from outside the server's threads). Also
     // done by the destructor.
@@ -72,6 +84,10 @@ class RelayServer {
     std::uint16_t port() const;
     std::size_t connections() const;
     std::size_t rooms() const;
+    // Rooms whose two players' connections are on different threads' loops, so their calls cross
+    // threads. A player joining one on another loop moves over, so this drops back to 0 once the moves
+    // are done.
+    std::size_t splitRooms() const;
 
     struct Impl;
 

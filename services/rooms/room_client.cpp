@@ -98,7 +98,20 @@ void RoomClient::connect(std::string_view gameVersion) {
     if (!transport_) useNetwork();
     version_ = std::string(gameVersion);
     state_ = State::Connecting;
-    transport_->open(std::string(gameVersion));
+    openTransport();
+}
+
+void RoomClient::openTransport() {
+    if (!network_ || !network_->pass) {
+        transport_->open(version_);
+        return;
+    }
+    const long gen = generation_;
+    network_->pass([this, gen, alive = std::weak_ptr<char>(alive_)](RelayPass pass) {
+        // Dropped, replaced or gone meanwhile: the pass belongs to a connection that is no more.
+        if (alive.expired() || gen != generation_ || state_ != State::Connecting || !transport_) return;
+        transport_->open(version_, pass);
+    });
 }
 
 void RoomClient::joinLobby() {
@@ -363,7 +376,7 @@ void RoomClient::followRedirect(Message& m) {
     useNetwork(to);
     redirected_ = std::move(next);
     state_ = State::Connecting;
-    transport_->open(version_);
+    openTransport();
 }
 
 void RoomClient::handle(Message& m) {

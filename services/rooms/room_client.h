@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,11 +40,28 @@ class LocalHub;
 class RoomView;
 class Transport;
 
+// Proof of a back-end sign-in, for a relay that requires one: the player's id and a relay ticket the
+// back end signed for it. Empty: none (such a relay then refuses the connection, with the reason).
+struct RelayPass {
+    std::string player, ticket;
+};
+
 // Where the network transport connects. The defaults reach a relay server on this machine.
 struct NetworkSettings {
-    std::string host = "127.0.0.1";
-    std::uint16_t port = 27615;
-    float connectTimeoutSeconds = 5.0f;
+    NetworkSettings(std::string host_ = "127.0.0.1", std::uint16_t port_ = 27615, float connectTimeout = 5.0f)
+        : host(std::move(host_)), port(port_), connectTimeoutSeconds(connectTimeout) {}
+
+    std::string host;
+    std::uint16_t port;
+    float connectTimeoutSeconds;
+    // TLS: needed for a relay that listens off loopback. Its certificate is checked against `caFile` (a
+    // PEM file; empty = the system's trusted roots) and the host name.
+    bool tls = false;
+    std::string caFile;
+    // Asked for a pass before each connection (also to the process a player is sent to), on the
+    // World's frame; it calls `done` once, on the frame too (say, from a back-end client's
+    // completion). Empty: no pass is sent.
+    std::function<void(std::function<void(RelayPass)> done)> pass;
 };
 
 // Receives the client's notices, on the World's frame loop. Override what you need. A listener removes
@@ -175,6 +193,7 @@ class RoomClient {
     void changeRoom(std::optional<bool> visible, std::optional<bool> open);
 
     void followRedirect(Message& m);
+    void openTransport(); // with the pass, once it came
 
     eng::World& world_;
     std::unique_ptr<Transport> transport_;
@@ -207,6 +226,7 @@ class RoomClient {
     std::string loadingScene_; // a load this client started through the room, until it is done
     long generation_ = 0;      // bumped when the connection is dropped or replaced
     long delivered_ = 0;
+    std::shared_ptr<char> alive_ = std::make_shared<char>(); // a pass that comes late finds it gone
 };
 
 // The World's room client, created on first use.

@@ -19,6 +19,14 @@ std::vector<std::string> RoomCore::listedRooms() const {
     return out;
 }
 
+ClientId RoomCore::roommate(ClientId id) const {
+    auto it = clients_.find(id);
+    if (it == clients_.end() || !it->second.room) return 0;
+    for (const auto& m : it->second.room->members)
+        if (m.id != id) return m.id;
+    return 0;
+}
+
 RoomListing RoomCore::listing(const Room& r) const {
     RoomListing l;
     l.name = r.state.name;

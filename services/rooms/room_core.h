@@ -43,6 +43,9 @@ class RoomCore {
     // The rooms this core holds that the directory lists (to keep their listings alive).
     std::vector<std::string> listedRooms() const;
 
+    // Another player in `id`'s room (0 when it is in none or alone there).
+    ClientId roommate(ClientId id) const;
+
     std::size_t roomCount() const { return rooms_.size(); }
     std::size_t clientCount() const { return clients_.size(); }
 

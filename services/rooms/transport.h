@@ -14,9 +14,9 @@ namespace rooms {
 class Transport {
   public:
     virtual ~Transport() = default;
-    // Starts connecting and says hello with the game version; the service answers with Welcome, or the
-    // transport reports Closed.
-    virtual void open(const std::string& gameVersion) = 0;
+    // Starts connecting and says hello with the game version (and the pass, if any); the service
+    // answers with Welcome, or the transport reports Closed.
+    virtual void open(const std::string& gameVersion, const RelayPass& pass = {}) = 0;
     // Queues one message (its JSON text is given for transports that send text).
     virtual void send(Message&& m, std::string&& encoded) = 0;
     // Appends the messages received since the last poll, in order. Called once per frame.

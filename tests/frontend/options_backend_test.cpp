@@ -1,6 +1,6 @@
 // --backend HOST:PORT: the network back end the game talks to instead of its embedded store;
 // --relay HOST:PORT: the room service that finds the fight button an opponent. Both read HOST:PORT
-// the same way.
+// the same way, and each has its own TLS switches.
 #include "frontend/options.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +52,36 @@ TEST(ServerOptions, ReadHostAndPortOrSayWhatIsWrong) {
         }
         EXPECT_NE(front::usageText("toytactics").find(option + " HOST:PORT"), std::string::npos);
     }
+}
+
+TEST(ServerOptions, EachServerHasItsOwnTlsAndATrustedCertificateImpliesTls) {
+    const std::string pem = __FILE__; // any file that exists
+    struct Case {
+        std::vector<std::string> args;
+        bool backendTls, relayTls;
+        const char* backendCa;
+        const char* relayCa;
+    } cases[] = {
+        {{}, false, false, "", ""},
+        {{"--relay-tls"}, false, true, "", ""},
+        {{"--backend-tls"}, true, false, "", ""},
+        {{"--relay-ca", pem}, false, true, "", pem.c_str()},
+        {{"--backend-ca", pem, "--relay-tls"}, true, true, pem.c_str(), ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> args;
+        for (const std::string& w : c.args)
+            args.push_back(w.c_str());
+        auto r = front::parseOptions(args);
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(r.options.backendTls, c.backendTls);
+        EXPECT_EQ(r.options.relayTls, c.relayTls);
+        EXPECT_EQ(r.options.backendCa, c.backendCa);
+        EXPECT_EQ(r.options.relayCa, c.relayCa);
+    }
+    auto missing = front::parseOptions(std::vector<const char*>{"--relay-ca", "/no/such/cert.pem"});
+    EXPECT_FALSE(missing.ok());
+    EXPECT_NE(missing.error.find("--relay-ca"), std::string::npos) << missing.error;
 }
 
 } // namespace

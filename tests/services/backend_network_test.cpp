@@ -3,15 +3,12 @@
 // bounded by a few seconds.
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509v3.h>
-
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include "tests/services/raw_ws_client.h"
+#include "tests/services/tls_kit.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -50,6 +47,7 @@ bool eventually(const std::function<bool()>& cond, std::chrono::milliseconds lim
 }
 
 using servertest::RawClient;
+using servertest::writeSelfSignedCert;
 
 // A TCP listener that accepts and then says nothing: a server that hangs.
 struct SilentServer {
@@ -73,38 +71,6 @@ struct SilentServer {
         thread.join();
     }
 };
-
-// A self-signed certificate for 127.0.0.1 and its key, written as PEM files into `dir`.
-void writeSelfSignedCert(const fs::path& cert, const fs::path& key) {
-    EVP_PKEY* pkey = EVP_EC_gen("P-256");
-    ASSERT_NE(pkey, nullptr);
-    X509* x = X509_new();
-    X509_set_version(x, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
-    X509_gmtime_adj(X509_getm_notBefore(x), -60);
-    X509_gmtime_adj(X509_getm_notAfter(x), 3600);
-    X509_set_pubkey(x, pkey);
-    X509_NAME* name = X509_get_subject_name(x);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
-                               -1, -1, 0);
-    X509_set_issuer_name(x, name);
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
-    X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "IP:127.0.0.1");
-    ASSERT_NE(san, nullptr);
-    X509_add_ext(x, san, -1);
-    X509_EXTENSION_free(san);
-    ASSERT_GT(X509_sign(x, pkey, EVP_sha256()), 0);
-    FILE* f = std::fopen(cert.c_str(), "w");
-    PEM_write_X509(f, x);
-    std::fclose(f);
-    f = std::fopen(key.c_str(), "w");
-    PEM_write_PrivateKey(f, pkey, nullptr, nullptr, 0, nullptr, nullptr);
-    std::fclose(f);
-    X509_free(x);
-    EVP_PKEY_free(pkey);
-}
 
 // Holds every call of one operation ("serverTime" unless told otherwise) until opened, to keep a call
 // under way as long as a test needs. Slow where the inner service is.
@@ -766,33 +732,9 @@ TEST_P(BackendNetwork, OffLoopbackOnlyWithTlsAndTlsCarriesTheCalls) {
     const fs::path cert = dir / "cert.pem", key = dir / "key.pem";
     writeSelfSignedCert(cert, key);
 
-    struct Bad {
-        const char* address;
-        std::string cert, key;
-        const char* says;
-    };
-    const std::vector<Bad> refusals = {
-        {"0.0.0.0", "", "", "without TLS"},
-        {"::", "", "", "without TLS"},
-        {"127.0.0.1", cert.string(), "", "both a certificate and a key"},
-        {"127.0.0.1", cert.string(), (dir / "missing.pem").string(), "cannot load"},
-        {"not-an-address", "", "", "bad listen address"},
-    };
-    for (const auto& k : refusals) {
-        SCOPED_TRACE(k.address);
-        backend::NetworkServerSettings s;
-        s.address = k.address;
-        s.port = 0;
-        s.tlsCert = k.cert;
-        s.tlsKey = k.key;
-        backend::NetworkServer refused(*service, s);
-        try {
-            refused.start();
-            ADD_FAILURE() << "started";
-        } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find(k.says), std::string::npos) << e.what();
-        }
-    }
+    servertest::expectEachRefused(
+        servertest::badListenSetups(dir, cert, key), backend::NetworkServerSettings{},
+        [&](const backend::NetworkServerSettings& s) { backend::NetworkServer(*service, s).start(); });
 
     backend::NetworkServerSettings s;
     s.port = 0;

@@ -2,9 +2,12 @@
 // Small helpers for the room-service tests: a player (a World with its room client and a recorder of
 // the client's notices) and a board endpoint whose handlers record what they received.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/world.h"
@@ -94,12 +97,28 @@ struct Player {
     // Connects to a relay at this loopback port with the lobby and scene sync on and the board scene
     // ready to load.
     void connectTo(std::uint16_t port, float timeoutSeconds) {
-        rc.useNetwork({"127.0.0.1", port, timeoutSeconds});
+        connectWith({"127.0.0.1", port, timeoutSeconds});
+    }
+    void connectWith(const rooms::NetworkSettings& settings) {
+        rc.useNetwork(settings);
         rc.setAutoJoinLobby(true);
         rc.setAutoSyncScene(true);
         addBoardScene(*world, "battle");
         rc.connect("1");
     }
 };
+
+// Steps every player's World (about 1 ms apart) until cond holds; false after `limit`.
+inline bool stepUntil(const std::vector<std::unique_ptr<Player>>& players, const std::function<bool()>& cond,
+                      std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        for (auto& p : players)
+            if (p) p->step();
+        if (cond()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
 
 } // namespace roomtest

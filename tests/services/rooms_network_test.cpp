@@ -68,14 +68,7 @@ class NetworkRooms : public ::testing::Test {
     }
     // Steps every World (about 1 ms apart) until cond holds; false after 3 s.
     bool until(const std::function<bool()>& cond, std::chrono::milliseconds limit = 3000ms) {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            for (auto& p : players)
-                if (p) p->step();
-            if (cond()) return true;
-            std::this_thread::sleep_for(1ms);
-        }
-        return false;
+        return roomtest::stepUntil(players, cond, limit);
     }
     std::pair<Player*, Player*> pairInBattle() {
         Player& a = add();

@@ -79,6 +79,17 @@ TEST(RoomProtocol, EveryKindOnTheWireRoundTrips) {
         EXPECT_EQ(back->kind, k);
         EXPECT_EQ(back->player, 2) << rooms::kindWord(k);
     }
+    // A hello names the player and carries its relay ticket, which is longer than any name.
+    Message hello;
+    hello.kind = K::Hello;
+    hello.text = "1";
+    hello.name = "gamer-7";
+    hello.ticket = std::string(400, 'T');
+    std::string error;
+    auto back = rooms::decode(rooms::encode(hello), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->name, "gamer-7");
+    EXPECT_EQ(back->ticket, hello.ticket);
 }
 
 TEST(RoomProtocol, TheShapeCheckRefusesBadMessages) {
@@ -104,6 +115,9 @@ TEST(RoomProtocol, TheShapeCheckRefusesBadMessages) {
         {many, "more than 28 arguments"},
         {R"({"k":"random","f":{"roomgrade":5}})", "not a text"},
         {R"({"k":"owner","e":"v"})", "missing \"o\""},
+        {R"({"k":"hello","v":"1","pt":7})", "\"pt\" is not a text"},
+        {R"({"k":"hello","v":"1","pt":")" + std::string(1025, 't') + R"("})", "\"pt\" is too long"},
+        {R"({"k":"hello","v":"1","id":")" + std::string(65, 'p') + R"("})", "\"id\" is too long"},
         {std::string(9000, ' '), "over 8192 bytes"},
         // A client's word goes into the reason (and the server's log) escaped and cut short.
         {"{\"k\":\"bad\\nkind\\u0000\\u001b[2J\"}", "unknown message kind \"bad\\x0akind\\x00\\x1b[2J\""},

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     std::string store = "sqlite";
     std::string pg;
     std::string storeKey;
+    std::string relayKeyFile;
     long idleMs = s.idleTimeout.count();
 
     CLI::App app("Serves the back-end store to game clients over WebSocket.", "toytactics-backend");
@@ -58,21 +59,20 @@ int main(int argc, char** argv) {
                    "purchases are refused")
         ->type_name("HEX")
         ->check(eng::cli::nonEmpty("a key"));
+    app.add_option("--relay-key", relayKeyFile,
+                   "file holding the relay-ticket signing key (a 32-byte seed as 64 hex digits, e.g. "
+                   "from `head -c32 /dev/urandom | od -An -tx1 | tr -d ' \\n'`); its public key, for "
+                   "toytactics-rooms "
+                   "--session-key, is logged at start. Without it no relay tickets are issued")
+        ->type_name("FILE")
+        ->check(CLI::Validator(CLI::ExistingFile).description(""));
     app.add_option("--address", s.address, "listen address (default 127.0.0.1; off loopback needs TLS)")
         ->type_name("A")
         ->check(eng::cli::nonEmpty("an address"));
     app.add_option("--port", s.port, "listen port; 0 = any free one (default 27616)")
         ->type_name("P")
         ->check(CLI::Range(0, 65535));
-    auto* cert = app.add_option("--tls-cert", s.tlsCert,
-                                "server certificate chain; with --tls-key, every connection uses TLS")
-                     ->type_name("PEM")
-                     ->check(CLI::Validator(CLI::ExistingFile).description(""));
-    auto* key = app.add_option("--tls-key", s.tlsKey, "server private key")
-                    ->type_name("PEM")
-                    ->check(CLI::Validator(CLI::ExistingFile).description(""));
-    cert->needs(key);
-    key->needs(cert);
+    eng::cli::addTlsOptions(app, s.tlsCert, s.tlsKey);
     app.add_option("--idle-ms", idleMs,
                    "close a client silent this long, in milliseconds (default 60000; 0 = never)")
         ->type_name("N")
@@ -109,6 +109,11 @@ int main(int argc, char** argv) {
         if (store == "postgres") o.postgres = pg;
         o.serverName = serverName;
         o.storePublicKey = storeKey;
+        if (!relayKeyFile.empty()) {
+            o.relayTicketKeys =
+                std::make_shared<netbase::SigningKeys>(netbase::loadSigningKeys(relayKeyFile));
+            info("relay tickets signed; the relays' --session-key is " + o.relayTicketKeys->publicHex);
+        }
         o.log = [&log](const std::string& line) { log.write(eng::LogLevel::Info, "store: " + line); };
         backend::SqliteService store(std::move(o));
         backend::NetworkServer server(store, s, info);

@@ -1,10 +1,13 @@
 // toytactics-rooms: pairs players into rooms of two and relays their calls over WebSocket.
 //
-// It listens on loopback unless --address says otherwise. --rate/--burst/--cap 0 turn the per-client
-// limits off. --busy-poll keeps each thread polling (lower latency, a whole core per thread). Its log
-// goes to --folder's logs/ (and to stdout; errors to stderr). Prints "listening on <address>:<port>"
-// once ready; stops on SIGINT or SIGTERM. With --redis HOST:PORT several of these share one room
-// directory, and a player is sent to the process that holds the room it joins. See --help.
+// It listens on loopback unless --address says otherwise, and off loopback only with TLS (--tls-cert
+// and --tls-key). --rate/--burst/--cap 0 turn the per-client limits off. Each thread polls briefly
+// before sleeping (--spin-us); --busy-poll keeps it polling (lower latency, a whole core per thread).
+// Its log goes to --folder's logs/ (and to stdout; errors to stderr). Prints "listening on
+// <address>:<port>" once ready; stops on SIGINT or SIGTERM. With --redis HOST:PORT several of these
+// share one room directory, and a player is sent to the process that holds the room it joins. With
+// --session-key only players the back end signed in get in (their relay tickets are checked). See
+// --help.
 
 #include <chrono>
 #include <csignal>
@@ -28,12 +31,18 @@ int main(int argc, char** argv) {
     CLI::App app("Pairs players into rooms of two and relays their calls over WebSocket.",
                  "toytactics-rooms");
     app.get_formatter()->column_width(26);
-    app.add_option("--address", s.address, "listen address (default 127.0.0.1)")
+    app.add_option("--address", s.address, "listen address (default 127.0.0.1; off loopback needs TLS)")
         ->type_name("A")
         ->check(eng::cli::nonEmpty("an address"));
     app.add_option("--port", s.port, "listen port; 0 = any free one (default 27615)")
         ->type_name("P")
         ->check(CLI::Range(0, 65535));
+    eng::cli::addTlsOptions(app, s.tlsCert, s.tlsKey);
+    app.add_option("--session-key", s.sessionKey,
+                   "let in only players with a back-end sign-in: the relay-ticket public key (64 hex "
+                   "digits) toytactics-backend --relay-key logs at start")
+        ->type_name("HEX")
+        ->check(eng::cli::nonEmpty("a key"));
     app.add_option("--rate", s.rateLimitPerSecond,
                    "messages a second per client before dropping; 0 = no limit")
         ->type_name("N")
@@ -47,9 +56,15 @@ int main(int argc, char** argv) {
     app.add_option("--idle-ms", idleMs, "close a client silent this long, in milliseconds (default 30000)")
         ->type_name("N")
         ->check(CLI::Range(0L, 24L * 3600 * 1000));
-    app.add_option("--threads", s.threads, "network threads, one event loop each (default 1)")
+    app.add_option("--threads", s.threads, "network threads, one event loop each (default one per two cores)")
         ->type_name("N")
         ->check(CLI::Range(1, 64));
+    long spinUs = s.spin.count();
+    app.add_option("--spin-us", spinUs,
+                   "microseconds a thread polls after its last work before it sleeps; 0 = sleep at once "
+                   "(default 50)")
+        ->type_name("N")
+        ->check(CLI::Range(0L, 100000L));
     app.add_flag("--busy-poll", s.busyPoll,
                  "poll instead of sleeping: lower latency, a whole core per thread");
     app.add_option("--redis", s.redis,
@@ -76,6 +91,7 @@ int main(int argc, char** argv) {
     eng::cli::addLogOptions(app, logOptions, "FOLDER/logs/toytactics-rooms.log");
     if (auto code = eng::cli::parse(app, argc, argv, std::cout, std::cerr)) return *code;
     s.idleTimeout = std::chrono::milliseconds(idleMs);
+    s.spin = std::chrono::microseconds(spinUs);
     s.lease = std::chrono::milliseconds(leaseMs);
 
     eng::LogSinkSettings ls;
