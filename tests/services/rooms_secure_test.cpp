@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -105,8 +106,12 @@ TEST_F(SecureRooms, TwoClientsPlayOverTlsAndAClientThatCannotTrustTheRelayNeverG
         b.view()->call("Put", Target::Others, 100 + i);
     }
     ASSERT_TRUE(until([&] { return a.board()->got.size() == 10 && b.board()->got.size() == 5; }));
-    EXPECT_EQ(a.board()->got.front(), "1:Put(0)");
-    EXPECT_EQ(b.board()->got.back(), "1:Put(4)");
+    // Bob gets Ann's calls in her order; Ann gets her own and Bob's, however the two interleave.
+    EXPECT_EQ(b.board()->got,
+              (std::vector<std::string>{"1:Put(0)", "1:Put(1)", "1:Put(2)", "1:Put(3)", "1:Put(4)"}));
+    EXPECT_EQ(std::count_if(a.board()->got.begin(), a.board()->got.end(),
+                            [](const std::string& g) { return g.rfind("2:Put(10", 0) == 0; }),
+              5);
 
     // A plain client at the TLS relay, a TLS client at a plain relay, and clients that do not trust
     // the relay's certificate or cannot load what they should trust: none gets in, each is told.

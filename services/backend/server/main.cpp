@@ -103,6 +103,9 @@ int main(int argc, char** argv) {
     eng::LogSink log(ls); // stamps each line itself: safe from the network thread and the workers
     if (!log.fileError().empty()) std::cerr << "toytactics-backend: no log file: " << log.fileError() << "\n";
     auto info = [&log](const std::string& line) { log.write(eng::LogLevel::Info, line); };
+    // Caught from before "listening" is printed: a stop asked for right after it still stops cleanly.
+    boost::asio::io_context signals;
+    boost::asio::signal_set set(signals, SIGINT, SIGTERM);
     try {
         backend::SqliteOptions o;
         o.folder = folder;
@@ -118,8 +121,6 @@ int main(int argc, char** argv) {
         backend::SqliteService store(std::move(o));
         backend::NetworkServer server(store, s, info);
         server.start();
-        boost::asio::io_context signals;
-        boost::asio::signal_set set(signals, SIGINT, SIGTERM);
         set.async_wait([](const boost::system::error_code&, int) {});
         signals.run();
         server.stop();

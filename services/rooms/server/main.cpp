@@ -102,6 +102,9 @@ int main(int argc, char** argv) {
     eng::LogSink log(ls); // stamps each line itself: safe from every network thread
     if (!log.fileError().empty()) std::cerr << "toytactics-rooms: no log file: " << log.fileError() << "\n";
 
+    // Caught from before "listening" is printed: a stop asked for right after it still stops cleanly.
+    boost::asio::io_context signals;
+    boost::asio::signal_set set(signals, SIGINT, SIGTERM);
     rooms::RelayServer server(s, [&log](const std::string& line) { log.write(eng::LogLevel::Info, line); });
     try {
         server.start();
@@ -109,8 +112,6 @@ int main(int argc, char** argv) {
         log.write(eng::LogLevel::Error, std::string("cannot start: ") + e.what());
         return 1;
     }
-    boost::asio::io_context signals;
-    boost::asio::signal_set set(signals, SIGINT, SIGTERM);
     set.async_wait([](const boost::system::error_code&, int) {});
     signals.run();
     server.stop();
