@@ -2,6 +2,8 @@
 # Builds the fuzz targets (fuzz/) with clang's libFuzzer, AddressSanitizer and UBSan in a build folder of
 # their own, then runs every one of them side by side for SECONDS each (default 20):
 #   scripts/fuzz.sh [SECONDS]
+# TT_FUZZ_STEP=build only builds them, TT_FUZZ_STEP=run only runs what was built (the test script builds
+# them while its tests run, at the lowest priority, and runs them after).
 # Each starts from its seed inputs (fuzz/corpus/<name>/, copied: the tree is not written) and its
 # dictionary (fuzz/<name>.dict) when there is one. A crash, a sanitizer report or a leak fails the run;
 # the input that did it is kept in the build folder's fuzz-out/<name>/ and named in the output.
@@ -12,9 +14,14 @@ build=${TT_FUZZ_BUILD_DIR:-build/fuzz}
 # -O1 with line tables only: the sanitizers' reports still name file and line, and the instrumented
 # Asio and Beast sources build in well under half the time they took at -O2 with full debug information.
 # Only the fuzz targets and what they link are built (fuzz/CMakeLists.txt).
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
-  -DCMAKE_CXX_COMPILER=clang++ -DTT_FUZZ=ON -DTT_FRONTEND=OFF -DTT_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target tt_fuzz_all
+step=${TT_FUZZ_STEP:-all}
+if [ "$step" != run ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+    -DCMAKE_CXX_COMPILER=clang++ -DTT_FUZZ=ON -DTT_FRONTEND=OFF -DTT_BENCHMARKS=OFF >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target tt_fuzz_all
+fi
+[ "$step" = build ] && exit 0
 out="$build/fuzz-out"
 rm -rf "$out"
 mkdir -p "$out"
@@ -33,6 +40,10 @@ for exe in "$build"/fuzz/*_fuzz; do
   pids+=($!)
   names+=("$name")
 done
+if [ "${#pids[@]}" -eq 0 ]; then
+  echo "fuzz: no fuzz target in $build/fuzz (build them first)" >&2
+  exit 1
+fi
 failed=0
 for i in "${!pids[@]}"; do
   if wait "${pids[$i]}"; then

@@ -79,6 +79,21 @@ fi
 export TT_TEST_REDIS="127.0.0.1:$redis_port"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# The fuzz targets build meanwhile at the lowest priority: the tests take the cores they need, and the
+# long serial tail of the server tests leaves most of them idle.
+fuzz_log=$(mktemp "${TMPDIR:-/tmp}/tt_fuzz_build.XXXXXX")
+TT_FUZZ_STEP=build nice -n 19 bash scripts/fuzz.sh >"$fuzz_log" 2>&1 &
+fuzz_build=$!
+ctest_status=0
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || ctest_status=$?
+fuzz_status=0
+wait "$fuzz_build" || fuzz_status=$?
+if [ "$fuzz_status" -ne 0 ]; then
+  cat "$fuzz_log" >&2
+  echo "test.sh: the fuzz build failed" >&2
+fi
+rm -f "$fuzz_log"
+[ "$ctest_status" -eq 0 ] || exit "$ctest_status"
+[ "$fuzz_status" -eq 0 ] || exit "$fuzz_status"
 # The fuzz targets, briefly (bench/fuzz.sh runs them longer): a clang build of their own.
-bash scripts/fuzz.sh "${TT_FUZZ_SECONDS:-20}"
+TT_FUZZ_STEP=run bash scripts/fuzz.sh "${TT_FUZZ_SECONDS:-20}"

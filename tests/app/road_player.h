@@ -196,7 +196,7 @@ struct Meeting {
                 auto* l = t.world->findComponent<tt::Launcher>();
                 return l && l->inRoom;
             },
-            5 * t.speed))
+            20 * t.speed)) // a loaded machine may take a while to reach the relay
             << "no room opened";
         say("room");
     }
