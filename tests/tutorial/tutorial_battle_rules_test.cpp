@@ -6,6 +6,7 @@
 
 #include "battle/board.h"
 #include "records/captions.h"
+#include "tutorial/support/step_take.h"
 #include "tutorial/tutorial_battle.h"
 #include "tutorial/tutorial_script.h"
 
@@ -25,11 +26,14 @@ TEST(TutorialBattleSteps, TheStageWalksFromTheBattlesLoadToTheEndOnce) {
             seen.insert(s.name);
     for (const Step& s : battleSteps()) {
         EXPECT_TRUE(seen.insert(s.name).second) << "two steps named " << s.name;
-        if (s.wait != Wait::Nothing) EXPECT_NE(findStep(s.next), nullptr) << s.name << " leads nowhere";
+        if (s.wait != Wait::Nothing) {
+            EXPECT_NE(findStep(s.next), nullptr) << s.name << " leads nowhere";
+        }
         EXPECT_TRUE(s.effect == Effect::Battle || s.effect == Effect::None) << s.name;
-        if (s.text >= 0)
+        if (s.text >= 0) {
             for (auto lang : {Vaultmere::Language::English, Vaultmere::Language::Korean})
                 EXPECT_FALSE(Vaultmere::caption(textKey(s.text), lang).empty()) << s.name;
+        }
     }
     TutorialScript walk;
     ASSERT_TRUE(walk.jump("moveToBattle"));
@@ -44,7 +48,9 @@ TEST(TutorialBattleSteps, TheStageWalksFromTheBattlesLoadToTheEndOnce) {
     EXPECT_EQ(order.back(), "EndTutroial");
     // Each step shows the text of its own number; the missions show none (the bubble is hidden).
     for (const Step& s : battleSteps())
-        if (s.name.starts_with("speach")) EXPECT_EQ(std::to_string(s.text), s.name.substr(6));
+        if (s.name.starts_with("speach")) {
+            EXPECT_EQ(std::to_string(s.text), s.name.substr(6));
+        }
     for (std::string_view mission : {"attackTime", "castleAttackTime"}) {
         EXPECT_FALSE(findStep(mission)->bubbleShown) << mission;
         EXPECT_EQ(findStep(mission)->wait, Wait::Status) << mission;
@@ -72,14 +78,7 @@ TEST(TutorialBattleSteps, TheBoardWaitsMoveOnOnlyWithTheirEvent) {
         SCOPED_TRACE(std::string(c.at));
         TutorialScript walk;
         ASSERT_TRUE(walk.jump(c.at));
-        const Step* moved = walk.take(c.in);
-        if (c.after.empty()) {
-            EXPECT_EQ(moved, nullptr);
-            EXPECT_EQ(walk.step().name, c.at);
-        } else {
-            ASSERT_NE(moved, nullptr);
-            EXPECT_EQ(moved->name, c.after);
-        }
+        tutorialtest::expectTake(walk, c.at, c.in, c.after);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "records/captions.h"
+#include "tutorial/support/step_take.h"
 #include "tutorial/tutorial_script.h"
 
 namespace {
@@ -29,8 +30,12 @@ TEST(TutorialScript, EveryStepLeadsToAKnownStepAndTheWalkEndsOnce) {
     std::set<std::string_view> seen;
     for (const Step& s : allSteps()) {
         EXPECT_TRUE(seen.insert(s.name).second) << "two steps named " << s.name;
-        if (s.wait != Wait::Nothing) EXPECT_NE(findStep(s.next), nullptr) << s.name << " leads nowhere";
-        if (s.wait == Wait::Pointer) EXPECT_FALSE(s.target.empty()) << s.name << " points at nothing";
+        if (s.wait != Wait::Nothing) {
+            EXPECT_NE(findStep(s.next), nullptr) << s.name << " leads nowhere";
+        }
+        if (s.wait == Wait::Pointer) {
+            EXPECT_FALSE(s.target.empty()) << s.name << " points at nothing";
+        }
     }
     TutorialScript walk;
     int taken = 0;
@@ -78,14 +83,7 @@ TEST(TutorialScript, OnlyTheAwaitedInputMovesOn) {
         TutorialScript walk;
         while (walk.step().name != c.at)
             ASSERT_NE(walk.take(inputFor(walk.step().wait)), nullptr);
-        const Step* moved = walk.take(c.in);
-        if (c.after.empty()) {
-            EXPECT_EQ(moved, nullptr);
-            EXPECT_EQ(walk.step().name, c.at);
-        } else {
-            ASSERT_NE(moved, nullptr);
-            EXPECT_EQ(moved->name, c.after);
-        }
+        tutorialtest::expectTake(walk, c.at, c.in, c.after);
     }
 }
 
