@@ -341,8 +341,7 @@ void CastleHub::Destruction() {
 }
 
 void CastleHub::EndGame() {
-    if (isTutorialMatch(world())) return; // no result screen for the tutorial's match
-    if (EndCanvas && !EndCanvas->activeSelf()) EndCanvas->setActive(true);
+    openResultScreen(world(), EndCanvas.get());
 }
 
 void CastleWall::enabled() {

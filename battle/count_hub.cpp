@@ -92,8 +92,7 @@ void CountHub::CloseTurnAi() {
 }
 
 void CountHub::EndGame() {
-    if (isTutorialMatch(world())) return; // no result screen for the tutorial's match
-    if (EndCanvas && !EndCanvas->activeSelf()) EndCanvas->setActive(true);
+    if (!openResultScreen(world(), EndCanvas.get())) return;
     setEnabled(false);
 }
 

@@ -32,6 +32,12 @@ bool isTutorialMatch(eng::World& world) {
     return m && m->Tutorial;
 }
 
+bool openResultScreen(eng::World& world, eng::Object* endCanvas) {
+    if (isTutorialMatch(world)) return false;
+    if (endCanvas && !endCanvas->activeSelf()) endCanvas->setActive(true);
+    return true;
+}
+
 ToyMagazine& createToyMagazine(eng::World& world) {
     if (!world.templates().has(kToyMagazineTemplate)) registerToyMagazineTemplate(world);
     // One match record at a time: a record left by an earlier match (a tutorial's above all) must not

@@ -66,6 +66,9 @@ ToyMagazine* findToyMagazine(eng::World& world);
 // The match in progress is the guided tutorial's: no drain, no fallen castle, no give-up, no result
 // screen and no obstacles; the tutorial sets the board and the phases itself.
 bool isTutorialMatch(eng::World& world);
+// Shows the result screen `endCanvas` (a castle's fall or the timer's end opens it); false, showing
+// nothing, when the match is the tutorial's, which has none.
+bool openResultScreen(eng::World& world, eng::Object* endCanvas);
 // Creates the record from its template (named "ToyMagazine(Clone)", active, kept across scene loads).
 ToyMagazine& createToyMagazine(eng::World& world);
 
