@@ -246,7 +246,9 @@ inline void TutorialStage::playTheBattleStage(bool shots) {
                !battle()->AttackTimeBool();
     };
     for (int round = 0; round < 12 && stepName() == "attackTime"; ++round) {
-        if (movesOf(tt::Side::Red)) ASSERT_NO_FATAL_FAILURE(endTurn());
+        if (movesOf(tt::Side::Red)) {
+            ASSERT_NO_FATAL_FAILURE(endTurn());
+        }
         float blueFor = 0;
         bool left = false;
         until(

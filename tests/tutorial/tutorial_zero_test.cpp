@@ -168,7 +168,9 @@ TEST(TutorialZeroCleanUp, ALobbyRemovesOnlyATutorialCutOffFromItsStage) {
         // Gone at once for the lobby's own look-ups, whatever the end of the frame does.
         EXPECT_EQ(w.find(tt::kTutorialObject) == nullptr, c.removed);
         EXPECT_EQ(tt::findToyMagazine(w) == nullptr, c.removed && c.tutorialRecord);
-        if (c.hub) EXPECT_EQ(w.findComponent<tt::TutorialHub>(true)->destroying(), c.removed);
+        if (c.hub) {
+            EXPECT_EQ(w.findComponent<tt::TutorialHub>(true)->destroying(), c.removed);
+        }
     }
 }
 
