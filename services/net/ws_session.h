@@ -157,6 +157,7 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next, Item>> {
             closeSocket();
             return;
         }
+        beforeClose();
         websocket::close_reason reason(websocket::close_code::policy_error, why.substr(0, 120));
         // The stream's handshake timeout bounds the close handshake.
         ws_.async_close(reason,
@@ -178,6 +179,9 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next, Item>> {
     virtual void forgotten() = 0;
     // Everything queued has been written (nothing is being written now).
     virtual void drained() {}
+    // The close frame is about to be written: whatever the stream holds back must go first, since the
+    // close waits for the peer's answer.
+    virtual void beforeClose() {}
 
     websocket::stream<Next> ws_;
 

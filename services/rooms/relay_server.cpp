@@ -19,6 +19,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/container/small_vector.hpp>
 
+#include "services/net/gather_stream.h"
 #include "services/net/listener.h"
 #include "services/net/relay_ticket.h"
 #include "services/net/tls.h"
@@ -116,6 +117,7 @@ class OutboundPool {
         return o;
     }
     void give(Outbound* o) {
+        o->pool = this;
         o->ready.store(false, std::memory_order_relaxed);
         // A burst's worth is kept; an odd large text is not kept at its size.
         if (o->text.capacity() > kKeepBytes) std::string().swap(o->text);
@@ -135,6 +137,10 @@ class OutboundPool {
     std::vector<Outbound*> free_;
 };
 
+// The pool of the loop this thread runs (none on other threads). Each loop takes its messages from its
+// own pool and gives back to it what it lets go of, so the loops never contend for one pool's lock.
+thread_local OutboundPool* tLoopPool = nullptr;
+
 // A counted hold on a pooled message (the recipients' lines and write queues hold these).
 class OutRef {
   public:
@@ -149,7 +155,8 @@ class OutRef {
         return *this;
     }
     ~OutRef() {
-        if (o_ && o_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) o_->pool->give(o_);
+        if (o_ && o_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            (tLoopPool ? tLoopPool : o_->pool)->give(o_);
     }
     Outbound* operator->() const { return o_; }
     explicit operator bool() const { return o_ != nullptr; }
@@ -184,8 +191,8 @@ int usableCores() {
 } // namespace
 
 struct RelayServer::Impl {
-    // First, so it outlives every message still held by the sessions the loops destroy.
-    OutboundPool pool;
+    // First, so they outlive every message still held by the sessions the loops destroy. One per loop.
+    std::vector<std::unique_ptr<OutboundPool>> pools;
     ServerSettings settings;
     ServerLog log;
     // One event loop per thread, each client's connection on one of them: the threads share no queue
@@ -277,7 +284,10 @@ struct RelayServer::Impl {
 
     Impl(ServerSettings s, ServerLog l)
         : settings(std::move(s)), log(std::move(l)), loops(makeLoops(settings.threads)),
-          acceptor(*loops.front()) {}
+          acceptor(*loops.front()) {
+        for (std::size_t i = 0; i < loops.size(); ++i)
+            pools.push_back(std::make_unique<OutboundPool>());
+    }
     // A connection that moved may be held by work left on its first loop: every loop drops its work
     // before any is destroyed.
     ~Impl() {
@@ -319,8 +329,10 @@ class Session {
 };
 
 // A connection runs on the bare socket (no timers of its own; under TLS or not), so it can move to
-// another loop: re-registering the socket there is all it takes.
-template <bool Tls> using LinkStream = std::conditional_t<Tls, beast::ssl_stream<tcp::socket>, tcp::socket>;
+// another loop: re-registering the socket there is all it takes. Over the socket, what is written can be
+// gathered into one send.
+using Gather = netbase::GatherStream<tcp::socket>;
+template <bool Tls> using LinkStream = std::conditional_t<Tls, beast::ssl_stream<Gather>, Gather>;
 template <bool Tls> using SessionBase = netbase::WsSession<LinkStream<Tls>, OutRef>;
 
 template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
@@ -356,6 +368,9 @@ template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
     int loop() const override { return loop_.load(std::memory_order_acquire); }
 
     void start() {
+        gather().setOwner(this->weak_from_this(), [weak = std::weak_ptr<Link>(me())] {
+            if (auto self = weak.lock()) self->settle();
+        });
         this->handshakeTls([self = me()] { self->accept(); });
     }
 
@@ -406,6 +421,12 @@ template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
 
   private:
     std::shared_ptr<Link> me() { return std::static_pointer_cast<Link>(this->shared_from_this()); }
+    Gather& gather() {
+        if constexpr (Tls)
+            return ws_.next_layer().next_layer();
+        else
+            return ws_.next_layer();
+    }
 
     // Runs `f` on the connection's loop, following it if it moves meanwhile.
     template <class F> void onOwnLoop(F f) {
@@ -511,7 +532,7 @@ template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
     // Moves the connection to loop `moveTo_` once nothing is under way on it (no read, write or ping),
     // then reads on there. Until then it does not read.
     void settle() {
-        if (moveTo_ < 0 || closing() || queuedMessages() > 0 || pinging_) return;
+        if (moveTo_ < 0 || closing() || queuedMessages() > 0 || pinging_ || !gather().idle()) return;
         const int to = std::exchange(moveTo_, -1);
         auto* target = server_->loops[static_cast<std::size_t>(to)].get();
         beast::error_code ec;
@@ -542,7 +563,11 @@ template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
             self->flush();
         });
     }
-    void drained() override { settle(); }
+    void drained() override {
+        gather().release();
+        settle();
+    }
+    void beforeClose() override { gather().release(); }
 
     // Pings a client silent for half the idle timeout and lets it go when the other half passes
     // without a word (a pong counts).
@@ -597,6 +622,8 @@ template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
                 line_.pop_front();
             }
         }
+        // Several messages to write: they go out in one send once the write queue has drained.
+        if (ready.size() + queuedMessages() >= 2) gather().hold();
         for (auto& out : ready)
             if (!push(std::move(out))) break;
     }
@@ -666,7 +693,7 @@ void RelayServer::Impl::deliver(std::span<const ClientId> to, const Message& m) 
         if (auto s = it->second.lock()) p.to.push_back(std::move(s));
     }
     if (p.to.empty()) return;
-    p.out = OutRef(pool.take());
+    p.out = OutRef((tLoopPool ? tLoopPool : pools.front().get())->take());
     if (!wire.empty() && (m.kind == Kind::Call || m.kind == Kind::Anim)) {
         stampSender(wire, m.player, p.out->text);
         p.out->ready.store(true, std::memory_order_release);
@@ -779,8 +806,12 @@ std::uint16_t RelayServer::start() {
     for (auto& loop : impl_->loops)
         impl_->work.push_back(asio::make_work_guard(*loop));
     impl_->accept();
-    for (auto& loop : impl_->loops)
-        impl_->threads.emplace_back([impl = impl_.get(), loop = loop.get()] { impl->runLoop(*loop); });
+    for (std::size_t i = 0; i < impl_->loops.size(); ++i)
+        impl_->threads.emplace_back([impl = impl_.get(), i] {
+            tLoopPool = impl->pools[i].get();
+            impl->runLoop(*impl->loops[i]);
+            tLoopPool = nullptr;
+        });
     impl_->say("serving on " + std::to_string(impl_->loops.size()) + " thread" +
                (impl_->loops.size() == 1 ? "" : "s"));
     impl_->say("listening on " + s.address + ":" + std::to_string(impl_->boundPort.load()) +
