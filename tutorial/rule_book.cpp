@@ -35,10 +35,6 @@ constexpr const char* kPagePictures[rulebook::kPages] = {"Icon/Thumb",  "Zero/Ca
                                                          "Zero/Pot",    "Icon/Toy",     "Icon/Attack",
                                                          "Icon/Castle", "Icon/Help"};
 
-eng::Color colourOf(rulebook::Rgba c) {
-    return eng::Color::rgb8(c.r, c.g, c.b, c.a);
-}
-
 std::shared_ptr<eng::AnimatorController> closingController() {
     auto c = std::make_shared<eng::AnimatorController>("RuleBook");
     c->addState("Open", 1, true);

@@ -44,9 +44,10 @@ void expectRecordsEqualTheCharts(Road& t) {
         int levelZero; // -1: none
     };
     for (Block b : {Block{'E', 1, 0}, Block{'G', 12, 11}, Block{'H', 22, -1}, Block{'U', 33, 32}}) {
-        if (b.levelZero >= 0)
+        if (b.levelZero >= 0) {
             EXPECT_EQ(Vaultmere::getInt(c, Vaultmere::castleField(b.race, "neTi", 0)).valueOr(-1),
                       *backend::columnInt(castle[b.levelZero], "needTime"));
+        }
         for (int n = 1; n <= 10; ++n) {
             const backend::Json& row = castle[b.levelOne + n - 1];
             for (auto [column, stat] : {std::pair{"arrowAttack", "cAa"},

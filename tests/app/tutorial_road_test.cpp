@@ -73,7 +73,9 @@ class TutorialRoad : public TutorialStage {
             world->runFor(0.4f, dt);
             if (shotEvery && guard % shotEvery == 0) check("tutorial at " + name);
         }
-        if (!stop.empty()) ASSERT_TRUE(hub() && step().name == stop) << "never reached " << stop;
+        if (!stop.empty()) {
+            ASSERT_TRUE(hub() && step().name == stop) << "never reached " << stop;
+        }
     }
 
     // Taps at the bubble and the pointer the tutorial shows now, wherever the hub lies.
@@ -219,7 +221,9 @@ TEST_P(TutorialRoadIn, ANewPlayerIsLedThroughTheLobbyTheZeroGameAndTheBattleByTa
     check("deck emptied", shot("tutorial-lobby-refill"));
     for (int i = 0; i < 8; ++i) {
         ASSERT_NO_FATAL_FAILURE(dragToCell(deck[i], i));
-        if (i < 7) EXPECT_EQ(step().name, "toyPlace") << "the refill ended with " << i + 1 << " toys";
+        if (i < 7) {
+            EXPECT_EQ(step().name, "toyPlace") << "the refill ended with " << i + 1 << " toys";
+        }
     }
     world->runFor(0.3f, dt);
     EXPECT_EQ(step().name, "speach13");

@@ -89,7 +89,10 @@ TEST(NetworkMatch, TwoProcessesPairExchangeDecksAndPlayTheZeroGame) {
     }
     ::close(fds[1]);
     ::close(portPipe[0]);
-    rooms::RelayServer server({.address = "127.0.0.1", .port = 0});
+    rooms::ServerSettings settings;
+    settings.address = "127.0.0.1";
+    settings.port = 0;
+    rooms::RelayServer server(settings);
     const std::uint16_t port = server.start();
     ASSERT_EQ(::write(portPipe[1], &port, sizeof port), static_cast<ssize_t>(sizeof port));
     ::close(portPipe[1]);

@@ -180,10 +180,10 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
     for (int guard = 0; guard < 4 * maxTurn + 8 && !sc.ended(); ++guard) {
         if (!m.until(
                 [&] {
-                    return sc.ended() || sc.both([&](MatchClient& c) {
-                        return c.hub().turn > lastCompared && c.hub().sideInTurn() != Side::None &&
-                               c.hub().termStatue() != "all";
-                    }) && m.red().hub().turn == m.blue().hub().turn;
+                    return sc.ended() || (sc.both([&](MatchClient& c) {
+                               return c.hub().turn > lastCompared && c.hub().sideInTurn() != Side::None &&
+                                      c.hub().termStatue() != "all";
+                           }) && m.red().hub().turn == m.blue().hub().turn);
                 },
                 120)) {
             r.detail = "no turn start on both clients (turn " + std::to_string(m.red().hub().turn) + "/" +
