@@ -408,7 +408,7 @@ class IdleRoom {
 // first of each block rotating; every block's ratio then compares measurements made a few
 // milliseconds apart. Each benchmark iteration is one block of each.
 constexpr int kBlockSamples = 500;
-constexpr int kBlocksPerOpen = 5;
+constexpr int kBlocksPerOpen = 4;
 
 // One thing sampled in the blocks, and what it gave.
 struct Sampled {
@@ -718,7 +718,7 @@ struct RoomsTally {
 // One server and its load through every iteration, an iteration being a window of one second. With a
 // second server build given, each iteration instead starts this build and the other in turn (which
 // goes first alternating), each with a fresh load and two windows, so both see the same stretch of
-// the host's load; b_over_a is the median of the iterations' ratios.
+// the host's load; b_over_a_deliveries and b_over_a_server_cpu are medians of the iterations' ratios.
 constexpr int kAbWindows = 2;
 
 void Rooms(benchmark::State& state) {
@@ -791,8 +791,8 @@ void printRatios() {
     };
     line("idle round trip median, default settings / bare TCP echo", get("round trip 0.ratio"),
          "<= 1.1" + spread("round trip 0"));
-    line("idle round trip median, default settings / echo that polls as long", get("round trip 0.ratio_spin"),
-         "what the relay adds");
+    line("idle round trip median, default settings / echo that spins as it does",
+         get("round trip 0.ratio_spin"), "what the relay adds");
     line("idle round trip median, busy polling / busy-polling TCP echo", get("round trip 1 busy.ratio"),
          "what the relay adds" + spread("round trip 1 busy"));
     if (serverBinary(true).empty()) return;
