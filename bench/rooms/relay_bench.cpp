@@ -1,13 +1,18 @@
 // Relay benchmarks on loopback against toytactics-rooms processes started here with their per-client
-// limits off. Each benchmark starts its own server and stops it when it is done, so a server never
+// limits off. Each benchmark starts its own servers and stops them when it is done, so a server never
 // runs (or spins) through the benchmarks after it.
 //
-//   TcpEcho        - a bare blocking loopback TCP echo of a message the size of a relayed call: the
-//                    floor an idle round trip through the relay is compared with.
 //   IdleRoundTrip  - one room of two; a "MovingToy" call (two texts and an int) sent to all and timed
-//                    until the sender's own copy comes back. server_threads:0 runs the server at its
-//                    default settings; busy:1 runs it with --busy-poll and this client polling too.
-//                    Reports the median and 99th percentile in microseconds.
+//                    until the sender's own copy comes back, next to its floor: a bare loopback TCP
+//                    echo (an echo process of its own and a client, both blocking, Nagle off) of a
+//                    message the size of the call's frame, and a second echo that polls as long as the
+//                    relay's threads do before it sleeps (what the relay itself adds). The echoes and
+//                    the room stay open together and are sampled in alternating blocks of 500, so all
+//                    see the same moment of a shared host, and are started afresh every few blocks.
+//                    Reports the median and 99th percentile of each in microseconds over all samples,
+//                    and the ratios as medians of the blocks' ratios. server_threads:0 runs the server
+//                    at its default settings; busy:1 runs it with --busy-poll and this client polling
+//                    too, against an echo whose both ends poll.
 //   Rooms          - R rooms of two, their clients spread over P load processes of one thread each;
 //                    every client sends its next call as soon as its previous one came back. Reports
 //                    deliveries (messages received by clients) per second (the median of one-second
@@ -15,16 +20,24 @@
 //                    load processes (read from /proc; a shared host changes the rate far more than these).
 //
 // Options before the benchmark library's own: --rooms=R (default 100) and --load_procs=P (default 4).
-// At the end the run prints the ratios the relay is held to, each from this one run.
+// TT_ROOMS_SERVER in the environment runs another server build instead of this tree's. TT_ROOMS_SERVER_B
+// names a second build to compare with it in the same run: IdleRoundTrip samples a room on each in its
+// blocks, and Rooms measures each build in turn every iteration (two windows each, fresh servers and
+// load, which goes first alternating); both report the second's figures (b_...) and b_over_a, the
+// median of the per-block or per-iteration ratios.
+// At the end the run prints the ratios the relay is held to, each from this one run, and with a second
+// build the second's over the first's.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,6 +57,8 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+
+#include "services/rooms/relay_server.h"
 
 extern char** environ;
 
@@ -107,28 +122,27 @@ void stopChild(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
+// The server build to run: TT_ROOMS_SERVER in the environment runs another build than this tree's;
+// TT_ROOMS_SERVER_B names a second build to measure against the first (empty when not given).
+std::string serverBinary(bool second) {
+    const char* v = std::getenv(second ? "TT_ROOMS_SERVER_B" : "TT_ROOMS_SERVER");
+    if (v && *v) return v;
+    return second ? "" : TT_ROOMS_SERVER;
+}
+
 // A server process for one benchmark: started by the constructor, stopped by the destructor.
 // threads 0 leaves the thread count to the server's default.
 class ServerProcess {
   public:
-    ServerProcess(int threads, bool busy) {
+    ServerProcess(const std::string& binary, int threads, bool busy) {
         int out[2];
         if (pipe(out) != 0) return;
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, out[1], 1);
         posix_spawn_file_actions_addclose(&fa, out[0]);
-        // TT_ROOMS_SERVER in the environment runs another build of the server (to compare two).
-        const char* other = std::getenv("TT_ROOMS_SERVER");
-        std::vector<std::string> args = {other && *other ? other : TT_ROOMS_SERVER,
-                                         "--port",
-                                         "0",
-                                         "--rate",
-                                         "0",
-                                         "--cap",
-                                         "0",
-                                         "--folder",
-                                         "/tmp/tt-relay-bench"};
+        std::vector<std::string> args = {
+            binary, "--port", "0", "--rate", "0", "--cap", "0", "--folder", "/tmp/tt-relay-bench"};
         if (threads > 0) {
             args.push_back("--threads");
             args.push_back(std::to_string(threads));
@@ -182,66 +196,118 @@ class ServerProcess {
 const std::string kMovingToy =
     R"({"k":"call","e":"BattleHub","n":"MovingToy","t":"all","a":["07","Adam",3]})";
 
-// The bare floor: a blocking echo in a process of its own, and a blocking client, both with Nagle off,
-// passing a message of the size a client's call takes on the wire.
-void TcpEcho(benchmark::State& state) {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-        state.SkipWithError("no loopback socket");
-        return;
+// Microseconds since t0.
+double since(Clock::time_point t0) {
+    return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+}
+
+// The value at fraction q of a sorted list.
+double at(const std::vector<double>& sorted, double q) {
+    if (sorted.empty()) return 0;
+    return sorted[std::min(sorted.size() - 1,
+                           static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
+}
+
+// A client's frame: two bytes of header and four of mask before the text.
+const std::size_t kCallFrame = kMovingToy.size() + 6;
+
+// How an echo's ends wait for the next message.
+enum class EchoWait {
+    Block,         // both sleep in the kernel: the floor the relay is held to
+    SpinThenBlock, // the echo polls as long as the relay's threads do after their last work, then
+                   // sleeps; the client sleeps: the floor with the relay's own way of waiting
+    Poll,          // both poll: the floor for a busy-polling server and client
+};
+
+// A bare loopback TCP echo: an echo in a process of its own and a client, both with Nagle off, passing
+// a message of the size a client's call takes on the wire. Made before any thread starts, so the fork
+// copies nothing half-done.
+class EchoPeer {
+  public:
+    explicit EchoPeer(EchoWait wait) : wait_(wait), msg_(kCallFrame, 'x'), back_(kCallFrame) {
+        int listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            listen(listener, 1) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+            if (listener >= 0) close(listener);
+            return;
+        }
+        const int one = 1;
+        const auto spin = rooms::ServerSettings{}.spin;
+        pid_ = fork();
+        if (pid_ == 0) serve(listener, wait, spin);
+        close(listener);
+        s_ = socket(AF_INET, SOCK_STREAM, 0);
+        setsockopt(s_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (pid_ < 0 || connect(s_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            close(s_);
+            s_ = -1;
+        }
     }
-    const int one = 1;
-    pid_t echo = fork();
-    if (echo == 0) {
+    ~EchoPeer() {
+        if (s_ >= 0) close(s_); // the echo sees the end and exits
+        stopChild(pid_);
+    }
+    EchoPeer(const EchoPeer&) = delete;
+    EchoPeer& operator=(const EchoPeer&) = delete;
+
+    bool ok() const { return s_ >= 0; }
+
+    // One round trip in microseconds; negative when the echo is gone.
+    double once() {
+        auto t0 = Clock::now();
+        if (write(s_, msg_.data(), msg_.size()) != static_cast<ssize_t>(msg_.size())) return -1;
+        const int flags = wait_ == EchoWait::Poll ? MSG_DONTWAIT : 0;
+        for (std::size_t got = 0; got < back_.size();) {
+            ssize_t n = recv(s_, back_.data() + got, back_.size() - got, flags);
+            if (n > 0)
+                got += static_cast<std::size_t>(n);
+            else if (n == 0 || !retry())
+                return -1;
+        }
+        return since(t0);
+    }
+
+  private:
+    static bool retry() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
+
+    [[noreturn]] static void serve(int listener, EchoWait wait, std::chrono::microseconds spin) {
+        const int one = 1;
         int c = accept(listener, nullptr, nullptr);
         setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        auto until = Clock::now();
         char buf[4096];
         for (;;) {
-            ssize_t n = read(c, buf, sizeof buf);
+            ssize_t n = 0;
+            if (wait == EchoWait::Block) {
+                n = recv(c, buf, sizeof buf, 0);
+            } else {
+                n = recv(c, buf, sizeof buf, MSG_DONTWAIT);
+                if (n < 0 && retry()) {
+                    if (wait == EchoWait::SpinThenBlock && Clock::now() >= until)
+                        n = recv(c, buf, sizeof buf, 0);
+                    if (n < 0 && retry()) continue;
+                }
+            }
             if (n <= 0) _exit(0);
             for (ssize_t off = 0; off < n;) {
                 ssize_t w = write(c, buf + off, static_cast<std::size_t>(n - off));
                 if (w <= 0) _exit(0);
                 off += w;
             }
+            until = Clock::now() + spin;
         }
     }
-    close(listener);
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        state.SkipWithError("no echo");
-        stopChild(echo);
-        return;
-    }
-    // A client's frame: two bytes of header and four of mask before the text.
-    const std::string msg(kMovingToy.size() + 6, 'x');
-    std::vector<char> back(msg.size());
-    std::vector<double> us;
-    us.reserve(1 << 20);
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        if (write(s, msg.data(), msg.size()) != static_cast<ssize_t>(msg.size())) break;
-        for (std::size_t got = 0; got < back.size();) {
-            ssize_t n = read(s, back.data() + got, back.size() - got);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-    }
-    close(s);
-    stopChild(echo);
-    std::sort(us.begin(), us.end());
-    if (!us.empty()) {
-        record(state, "echo", "median_us", us[us.size() / 2]);
-        record(state, "echo", "p99_us", us[us.size() * 99 / 100]);
-    }
-}
+
+    EchoWait wait_;
+    pid_t pid_ = -1;
+    int s_ = -1;
+    std::string msg_;
+    std::vector<char> back_;
+};
 
 // A blocking client for the round trip.
 struct SyncClient {
@@ -280,50 +346,158 @@ struct SyncClient {
     }
 };
 
+// One room of two on a server of its own; a sends, b only drains its copies on a thread.
+class IdleRoom {
+  public:
+    IdleRoom(const std::string& binary, int threads, bool busy)
+        : busy_(busy), server_(binary, threads, busy) {
+        if (!server_.port()) return;
+        a_ = std::make_unique<SyncClient>(server_.port());
+        b_ = std::make_unique<SyncClient>(server_.port());
+        a_->send(R"({"k":"create","r":""})");
+        a_->readUntil("\"joined\"");
+        b_->send(R"({"k":"random"})");
+        b_->readUntil("\"joined\"");
+        a_->readUntil("\"entered\"");
+        drain_ = std::thread([this] {
+            try {
+                while (!stop_)
+                    b_->readOne();
+            } catch (...) {
+            }
+        });
+    }
+    ~IdleRoom() {
+        if (!drain_.joinable()) return;
+        stop_ = true;
+        try {
+            a_->send(R"({"k":"leave"})"); // b's drain thread wakes up on the "left" notice ...
+        } catch (...) {
+        }
+        beast::error_code ec;
+        b_->ws.next_layer().shutdown(tcp::socket::shutdown_both, ec); // ... or on the shutdown
+        drain_.join();
+    }
+    IdleRoom(const IdleRoom&) = delete;
+    IdleRoom& operator=(const IdleRoom&) = delete;
+
+    bool ok() const { return drain_.joinable(); }
+
+    // A "MovingToy" call (two texts and an int) sent to all, timed until the sender's own copy is back.
+    double once() {
+        auto t0 = Clock::now();
+        a_->send(kMovingToy);
+        if (busy_)
+            a_->readPolling();
+        else
+            a_->readOne();
+        return since(t0);
+    }
+
+  private:
+    bool busy_;
+    ServerProcess server_;
+    std::unique_ptr<SyncClient> a_, b_;
+    std::atomic<bool> stop_{false};
+    std::thread drain_;
+};
+
+// The idle round trip next to its floors, the echoes. A host shared with others changes both by several
+// times from minute to minute, so one run holds the echoes and the room (and a second server build's
+// room, when one is given) open together and takes short blocks of samples from each in turn, the
+// first of each block rotating; every block's ratio then compares measurements made a few
+// milliseconds apart. Each benchmark iteration is one block of each.
+constexpr int kBlockSamples = 500;
+constexpr int kBlocksPerOpen = 4;
+
+// One thing sampled in the blocks, and what it gave.
+struct Sampled {
+    std::string key; // its counters' prefix
+    std::function<double()> once;
+    std::vector<double> all, block;
+    Sampled(std::string k, std::function<double()> f) : key(std::move(k)), once(std::move(f)) {}
+};
+
 void IdleRoundTrip(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(0));
     const bool busy = state.range(1) != 0;
     const std::string label = "round trip " + std::to_string(threads) + (busy ? " busy" : "");
-    ServerProcess server(threads, busy);
-    if (!server.port()) {
-        state.SkipWithError("server did not start");
-        return;
-    }
-    SyncClient a(server.port()), b(server.port());
-    a.send(R"({"k":"create","r":""})");
-    a.readUntil("\"joined\"");
-    b.send(R"({"k":"random"})");
-    b.readUntil("\"joined\"");
-    a.readUntil("\"entered\"");
-    // b only drains its copies.
-    std::atomic<bool> stop{false};
-    std::thread drain([&] {
-        try {
-            while (!stop)
-                b.readOne();
-        } catch (...) {
+    const std::vector<EchoWait> waits =
+        busy ? std::vector{EchoWait::Poll} : std::vector{EchoWait::Block, EchoWait::SpinThenBlock};
+    const bool withB = !serverBinary(true).empty();
+    std::vector<std::unique_ptr<EchoPeer>> echoes;
+    std::vector<std::unique_ptr<IdleRoom>> rooms;
+    // Counter prefixes: echo_ for the floor, spin_echo_ for the one waiting as the relay does, none for
+    // this build's room, b_ for the second build's.
+    std::vector<Sampled> kinds;
+    kinds.emplace_back("echo_", [&] { return echoes[0]->once(); });
+    if (waits.size() > 1) kinds.emplace_back("spin_echo_", [&] { return echoes[1]->once(); });
+    const std::size_t roomA = kinds.size();
+    kinds.emplace_back("", [&] { return rooms[0]->once(); });
+    if (withB) kinds.emplace_back("b_", [&] { return rooms[1]->once(); });
+    // Fresh processes and connections every few blocks: where the scheduler happens to place a
+    // server's threads and an echo shifts their times by more than a build's change does, and this
+    // spreads each over several placements. Null when all are up, else what failed.
+    auto open = [&]() -> const char* {
+        rooms.clear();
+        echoes.clear();
+        for (EchoWait w : waits) { // first, while no thread runs: they fork
+            echoes.push_back(std::make_unique<EchoPeer>(w));
+            if (!echoes.back()->ok()) return "no loopback echo";
         }
-    });
-    std::vector<double> us;
-    us.reserve(1 << 20);
+        for (bool second : {false, true}) {
+            if (second && !withB) break;
+            rooms.push_back(std::make_unique<IdleRoom>(serverBinary(second), threads, busy));
+            if (!rooms.back()->ok()) return "server did not start";
+        }
+        for (auto& k : kinds) // warm up the paths and the servers' first allocations
+            for (int i = 0; i < kBlockSamples / 5; ++i)
+                k.once();
+        return nullptr;
+    };
+    // Per block: this build's room over each echo ("ratio", "ratio_spin") and the second build over this.
+    std::vector<double> ratio, ratioSpin, ratioB;
+    std::size_t first = 0;
+    int blocks = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        a.send(kMovingToy);
-        if (busy)
-            a.readPolling();
-        else
-            a.readOne();
-        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        if (blocks++ % kBlocksPerOpen == 0) {
+            if (const char* error = open()) {
+                state.SkipWithError(error);
+                return;
+            }
+        }
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            auto& k = kinds[(first + i) % kinds.size()];
+            k.block.clear();
+            for (int n = 0; n < kBlockSamples; ++n) {
+                const double us = k.once();
+                if (us < 0) {
+                    state.SkipWithError("a peer went away");
+                    return;
+                }
+                k.block.push_back(us);
+            }
+            k.all.insert(k.all.end(), k.block.begin(), k.block.end());
+        }
+        first = (first + 1) % kinds.size();
+        const double a = median(kinds[roomA].block);
+        ratio.push_back(a / median(kinds[0].block));
+        if (roomA > 1) ratioSpin.push_back(a / median(kinds[1].block));
+        if (kinds.size() > roomA + 1) ratioB.push_back(median(kinds[roomA + 1].block) / a);
     }
-    stop = true;
-    a.send(R"({"k":"leave"})"); // b's drain thread wakes up on the "left" notice ...
-    b.ws.next_layer().shutdown(tcp::socket::shutdown_both);
-    drain.join();
-    std::sort(us.begin(), us.end());
-    if (!us.empty()) {
-        record(state, label, "median_us", us[us.size() / 2]);
-        record(state, label, "p99_us", us[us.size() * 99 / 100]);
+    for (auto& k : kinds) {
+        std::sort(k.all.begin(), k.all.end());
+        record(state, label, k.key + "median_us", at(k.all, 0.5));
+        record(state, label, k.key + "p99_us", at(k.all, 0.99));
     }
+    std::sort(ratio.begin(), ratio.end());
+    std::sort(ratioSpin.begin(), ratioSpin.end());
+    // The median of the blocks' ratios, and the middle half of them: how far one block strays.
+    record(state, label, "ratio", at(ratio, 0.5));
+    record(state, label, "ratio_p25", at(ratio, 0.25));
+    record(state, label, "ratio_p75", at(ratio, 0.75));
+    if (!ratioSpin.empty()) record(state, label, "ratio_spin", at(ratioSpin, 0.5));
+    if (!ratioB.empty()) record(state, label, "b_over_a", median(ratioB));
 }
 
 // One client of the load: sends its next call when its previous one came back.
@@ -436,76 +610,155 @@ struct LoadBoard {
     _exit(0);
 }
 
+// A server and its load for the Rooms benchmark: started by the constructor, stopped by the destructor.
+class RoomsLoad {
+  public:
+    RoomsLoad(const std::string& binary, int rooms, int procs, int threads)
+        : server_(binary, threads, false) {
+        if (!server_.port()) {
+            error_ = "server did not start";
+            return;
+        }
+        void* mem =
+            mmap(nullptr, sizeof(LoadBoard), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (mem == MAP_FAILED) {
+            error_ = "no shared memory";
+            return;
+        }
+        board_ = new (mem) LoadBoard{};
+        procs_ = procs;
+        for (int p = 0; p < procs; ++p) {
+            const int share = rooms / procs + (p < rooms % procs ? 1 : 0);
+            pid_t pid = fork();
+            if (pid == 0) runLoad(server_.port(), share, p, board_);
+            load_.push_back(pid);
+        }
+        auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (board_->ready.load() + board_->failed.load() < procs && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (board_->ready.load() < procs)
+            error_ = "load processes did not connect";
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(300)); // warm up
+    }
+    ~RoomsLoad() {
+        if (!board_) return;
+        board_->stop.store(1);
+        for (pid_t pid : load_)
+            waitpid(pid, nullptr, 0);
+        munmap(board_, sizeof(LoadBoard));
+    }
+    RoomsLoad(const RoomsLoad&) = delete;
+    RoomsLoad& operator=(const RoomsLoad&) = delete;
+
+    const char* error() const { return error_; }
+    long delivered() const {
+        long n = 0;
+        for (int p = 0; p < procs_; ++p)
+            n += board_->delivered[p].load();
+        return n;
+    }
+    double serverCpu() const { return server_.cpuSeconds(); }
+    double loadCpu() const {
+        double s = 0;
+        for (pid_t pid : load_)
+            s += cpuSeconds(pid);
+        return s;
+    }
+
+  private:
+    ServerProcess server_;
+    LoadBoard* board_ = nullptr;
+    int procs_ = 0;
+    std::vector<pid_t> load_;
+    const char* error_ = nullptr;
+};
+
+// What a server build delivered over its measured windows.
+struct RoomsTally {
+    std::vector<double> rates; // deliveries per second, one a window
+    long delivered = 0;
+    double seconds = 0, serverCpu = 0, loadCpu = 0;
+
+    // Measures `windows` windows of one second. Returns their median rate and
+    // the server's CPU time per delivery over them.
+    std::pair<double, double> measure(const RoomsLoad& load, int windows) {
+        const double cpu0 = load.serverCpu(), load0 = load.loadCpu();
+        std::vector<double> mine;
+        long all = 0;
+        for (int w = 0; w < windows; ++w) {
+            long before = load.delivered();
+            auto t0 = Clock::now();
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            double s = std::chrono::duration<double>(Clock::now() - t0).count();
+            long n = load.delivered() - before;
+            seconds += s;
+            all += n;
+            mine.push_back(static_cast<double>(n) / s);
+        }
+        const double cpu = load.serverCpu() - cpu0;
+        delivered += all;
+        serverCpu += cpu;
+        loadCpu += load.loadCpu() - load0;
+        rates.insert(rates.end(), mine.begin(), mine.end());
+        return {median(mine), cpu * 1e6 / static_cast<double>(std::max(1L, all))};
+    }
+    void report(benchmark::State& state, const std::string& label, const std::string& prefix) const {
+        const double d = static_cast<double>(std::max(1L, delivered));
+        record(state, label, prefix + "deliveries_per_s", median(rates));
+        // Less dependent on what else the host runs than the rate: CPU time per delivery, and cores kept
+        // busy, of the server and of the load.
+        record(state, label, prefix + "server_cpu_us_per_delivery", serverCpu * 1e6 / d);
+        record(state, label, prefix + "server_cores", seconds > 0 ? serverCpu / seconds : 0);
+        record(state, label, prefix + "client_cpu_us_per_delivery", loadCpu * 1e6 / d);
+        record(state, label, prefix + "client_cores", seconds > 0 ? loadCpu / seconds : 0);
+    }
+};
+
+// One server and its load through every iteration, an iteration being a window of one second. With a
+// second server build given, each iteration instead starts this build and the other in turn (which
+// goes first alternating), each with a fresh load and two windows, so both see the same stretch of
+// the host's load; b_over_a_deliveries and b_over_a_server_cpu are medians of the iterations' ratios.
+constexpr int kAbWindows = 2;
+
 void Rooms(benchmark::State& state) {
     const int rooms = static_cast<int>(state.range(0));
     const int procs = std::clamp(static_cast<int>(state.range(1)), 1, std::min(rooms, LoadBoard::kMaxProcs));
     const int threads = static_cast<int>(state.range(2));
     const std::string label = "rooms " + std::to_string(rooms) + " " + std::to_string(threads);
-    ServerProcess server(threads, false);
-    if (!server.port()) {
-        state.SkipWithError("server did not start");
-        return;
-    }
-    void* mem = mmap(nullptr, sizeof(LoadBoard), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (mem == MAP_FAILED) {
-        state.SkipWithError("no shared memory");
-        return;
-    }
-    auto* board = new (mem) LoadBoard{};
-    std::vector<pid_t> load;
-    for (int p = 0; p < procs; ++p) {
-        const int share = rooms / procs + (p < rooms % procs ? 1 : 0);
-        pid_t pid = fork();
-        if (pid == 0) runLoad(server.port(), share, p, board);
-        load.push_back(pid);
-    }
-    auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (board->ready.load() + board->failed.load() < procs && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    auto total = [&] {
-        long n = 0;
-        for (int p = 0; p < procs; ++p)
-            n += board->delivered[p].load();
-        return n;
-    };
-    auto loadCpu = [&] {
-        double s = 0;
-        for (pid_t pid : load)
-            s += cpuSeconds(pid);
-        return s;
-    };
-    if (board->ready.load() < procs) {
-        state.SkipWithError("load processes did not connect");
-    } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // warm up
-        std::vector<double> rates;
-        long delivered = 0;
-        double seconds = 0;
-        const double cpu0 = server.cpuSeconds(), load0 = loadCpu();
-        for (auto _ : state) {
-            long before = total();
-            auto t0 = Clock::now();
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            double s = std::chrono::duration<double>(Clock::now() - t0).count();
-            long n = total() - before;
-            seconds += s;
-            delivered += n;
-            rates.push_back(static_cast<double>(n) / s);
+    RoomsTally tally[2];
+    if (serverBinary(true).empty()) {
+        RoomsLoad load(serverBinary(false), rooms, procs, threads);
+        if (load.error()) {
+            state.SkipWithError(load.error());
+            return;
         }
-        const double cpu = server.cpuSeconds() - cpu0, loadUsed = loadCpu() - load0;
-        const double d = static_cast<double>(std::max(1L, delivered));
-        record(state, label, "deliveries_per_s", median(rates));
-        // Less dependent on what else the host runs than the rate: CPU time per delivery, and cores kept
-        // busy, of the server and of the load.
-        record(state, label, "server_cpu_us_per_delivery", cpu * 1e6 / d);
-        record(state, label, "server_cores", seconds > 0 ? cpu / seconds : 0);
-        record(state, label, "client_cpu_us_per_delivery", loadUsed * 1e6 / d);
-        record(state, label, "client_cores", seconds > 0 ? loadUsed / seconds : 0);
+        for (auto _ : state)
+            tally[0].measure(load, 1);
+        tally[0].report(state, label, "");
+        return;
     }
-    board->stop.store(1);
-    for (pid_t pid : load)
-        waitpid(pid, nullptr, 0);
-    munmap(mem, sizeof(LoadBoard));
+    std::vector<double> rate, cpu;
+    bool bFirst = false;
+    for (auto _ : state) {
+        std::pair<double, double> m[2];
+        for (int k = 0; k < 2; ++k) {
+            const int which = (k == 0) == bFirst ? 1 : 0;
+            RoomsLoad load(serverBinary(which == 1), rooms, procs, threads);
+            if (load.error()) {
+                state.SkipWithError(load.error());
+                return;
+            }
+            m[which] = tally[which].measure(load, kAbWindows);
+        }
+        bFirst = !bFirst;
+        if (m[0].first > 0) rate.push_back(m[1].first / m[0].first);
+        if (m[0].second > 0) cpu.push_back(m[1].second / m[0].second);
+    }
+    tally[0].report(state, label, "");
+    tally[1].report(state, label, "b_");
+    record(state, label, "b_over_a_deliveries", median(rate));
+    record(state, label, "b_over_a_server_cpu", median(cpu));
 }
 
 // The ratios, from what this run measured (a missing one is left out).
@@ -519,8 +772,8 @@ void printRatios() {
         return "rooms " + std::to_string(rooms) + " " + std::to_string(threads);
     };
     std::printf("\nratios of this run (goal in brackets):\n");
-    auto line = [](const char* what, double v, const char* goal) {
-        if (v > 0) std::printf("  %-62s %8.2f  (%s)\n", what, v, goal);
+    auto line = [](const std::string& what, double v, const std::string& goal) {
+        if (v > 0) std::printf("  %-66s %8.2f  (%s)\n", what.c_str(), v, goal.c_str());
     };
     const std::string many = roomsName(gRooms, 0), manyOne = roomsName(gRooms, 1);
     const std::string single = roomsName(1, 0), singleOne = roomsName(1, 1);
@@ -529,9 +782,31 @@ void printRatios() {
     line("throughput, default settings / one thread", b > 0 ? a / b : 0, ">= 3");
     a = get(single + ".deliveries_per_s"), b = get(singleOne + ".deliveries_per_s");
     line("one room: throughput, default settings / one thread", b > 0 ? a / b : 0, ">= 1");
-    a = get("round trip 0.median_us");
-    b = get("echo.median_us");
-    line("idle round trip median, default settings / bare TCP echo", b > 0 ? a / b : 0, "<= 1.1");
+    // With the middle half of the blocks' ratios, to show how settled the figure is.
+    auto spread = [&](const std::string& label) {
+        char s[64];
+        std::snprintf(s, sizeof s, "; blocks %.2f-%.2f", get(label + ".ratio_p25"),
+                      get(label + ".ratio_p75"));
+        return std::string(s);
+    };
+    line("idle round trip median, default settings / bare TCP echo", get("round trip 0.ratio"),
+         "<= 1.1" + spread("round trip 0"));
+    line("idle round trip median, default settings / echo that spins as it does",
+         get("round trip 0.ratio_spin"), "what the relay adds");
+    line("idle round trip median, busy polling / busy-polling TCP echo", get("round trip 1 busy.ratio"),
+         "what the relay adds" + spread("round trip 1 busy"));
+    if (serverBinary(true).empty()) return;
+    std::printf("\nsecond build (TT_ROOMS_SERVER_B) / first, medians of interleaved measurements:\n");
+    const std::pair<const char*, const char*> kinds[] = {
+        {"b_over_a", "round trip median (lower is faster)"},
+        {"b_over_a_deliveries", "deliveries per second (higher is faster)"},
+        {"b_over_a_server_cpu", "server CPU per delivery (lower is leaner)"}};
+    for (const auto& [key, v] : r) {
+        const auto dot = key.rfind('.');
+        for (const auto& [suffix, what] : kinds)
+            if (key.compare(dot + 1, std::string::npos, suffix) == 0)
+                line(key.substr(0, dot) + ": " + what, v, "B / A");
+    }
 }
 
 } // namespace
@@ -550,15 +825,16 @@ int main(int argc, char** argv) {
     }
     int n = static_cast<int>(rest.size());
     benchmark::Initialize(&n, rest.data());
-    benchmark::RegisterBenchmark("TcpEcho", TcpEcho)->Iterations(20000)->UseRealTime();
+    // 40 blocks: 20000 samples of each.
     benchmark::RegisterBenchmark("IdleRoundTrip", IdleRoundTrip)
         ->ArgNames({"server_threads", "busy"})
         ->Args({0, 0})
         ->Args({1, 0})
         ->Args({1, 1})
-        ->Iterations(20000)
-        ->UseRealTime();
-    // Default settings, one thread, and two fixed counts, for many rooms and for one.
+        ->Iterations(40)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    // Default settings, one thread and four, for many rooms and for one.
     for (int rooms : {gRooms, 1})
         benchmark::RegisterBenchmark("Rooms", Rooms)
             ->ArgNames({"rooms", "load_procs", "server_threads"})
