@@ -18,8 +18,12 @@
 //                    deliveries (messages received by clients) per second (the median of one-second
 //                    windows), and the CPU time per delivery and cores used of the server and of the
 //                    load processes (read from /proc; a shared host changes the rate far more than these).
+//   RoomsThreads   - the same load against this build at its default settings and on one thread, started
+//                    in turn every iteration, so both see the same stretch of a shared host: the ratios
+//                    of default settings to one thread printed at the end come from here.
 //
-// Options before the benchmark library's own: --rooms=R (default 100) and --load_procs=P (default 4).
+// Options before the benchmark library's own: --rooms=R (default 100) and --load_procs=P (default: as
+// many as the server's default threads, at least 4).
 // TT_ROOMS_SERVER in the environment runs another server build instead of this tree's. TT_ROOMS_SERVER_B
 // names a second build to compare with it in the same run: IdleRoundTrip samples a room on each in its
 // blocks, and Rooms measures each build in turn every iteration (two windows each, fresh servers and
@@ -47,6 +51,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -75,7 +80,19 @@ using Clock = std::chrono::steady_clock;
 #endif
 
 int gRooms = 100;
-int gLoadProcs = 4;
+int gLoadProcs = 0; // 0: loadProcsByDefault()
+
+// As many load processes as the server has threads by default (half the cores this process may use), and
+// at least 4: a load of fewer processes than the server's loops saturates first on a larger machine, and
+// then it, not the server, sets the rate and leaves the server's loops waiting between messages.
+int loadProcsByDefault() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = sched_getaffinity(0, sizeof set, &set) == 0
+                          ? CPU_COUNT(&set)
+                          : static_cast<int>(std::thread::hardware_concurrency());
+    return std::max(4, cores / 2);
+}
 
 // What each benchmark measured, by its name, for the ratios printed at the end.
 std::map<std::string, double>& results() {
@@ -721,30 +738,24 @@ struct RoomsTally {
 // the host's load; b_over_a_deliveries and b_over_a_server_cpu are medians of the iterations' ratios.
 constexpr int kAbWindows = 2;
 
-void Rooms(benchmark::State& state) {
-    const int rooms = static_cast<int>(state.range(0));
-    const int procs = std::clamp(static_cast<int>(state.range(1)), 1, std::min(rooms, LoadBoard::kMaxProcs));
-    const int threads = static_cast<int>(state.range(2));
-    const std::string label = "rooms " + std::to_string(rooms) + " " + std::to_string(threads);
+struct ServerSetup {
+    std::string binary;
+    int threads = 0;
+};
+
+// Measures set-ups a and b in turn every iteration and records b's figures (b_...) beside a's and the
+// medians of the iterations' ratios of b to a.
+void interleave(benchmark::State& state, const std::string& label, int rooms, int procs, const ServerSetup& a,
+                const ServerSetup& b) {
     RoomsTally tally[2];
-    if (serverBinary(true).empty()) {
-        RoomsLoad load(serverBinary(false), rooms, procs, threads);
-        if (load.error()) {
-            state.SkipWithError(load.error());
-            return;
-        }
-        for (auto _ : state)
-            tally[0].measure(load, 1);
-        tally[0].report(state, label, "");
-        return;
-    }
     std::vector<double> rate, cpu;
     bool bFirst = false;
     for (auto _ : state) {
         std::pair<double, double> m[2];
         for (int k = 0; k < 2; ++k) {
             const int which = (k == 0) == bFirst ? 1 : 0;
-            RoomsLoad load(serverBinary(which == 1), rooms, procs, threads);
+            const ServerSetup& setup = which == 1 ? b : a;
+            RoomsLoad load(setup.binary, rooms, procs, setup.threads);
             if (load.error()) {
                 state.SkipWithError(load.error());
                 return;
@@ -759,6 +770,35 @@ void Rooms(benchmark::State& state) {
     tally[1].report(state, label, "b_");
     record(state, label, "b_over_a_deliveries", median(rate));
     record(state, label, "b_over_a_server_cpu", median(cpu));
+}
+
+void Rooms(benchmark::State& state) {
+    const int rooms = static_cast<int>(state.range(0));
+    const int procs = std::clamp(static_cast<int>(state.range(1)), 1, std::min(rooms, LoadBoard::kMaxProcs));
+    const int threads = static_cast<int>(state.range(2));
+    const std::string label = "rooms " + std::to_string(rooms) + " " + std::to_string(threads);
+    if (serverBinary(true).empty()) {
+        RoomsTally tally;
+        RoomsLoad load(serverBinary(false), rooms, procs, threads);
+        if (load.error()) {
+            state.SkipWithError(load.error());
+            return;
+        }
+        for (auto _ : state)
+            tally.measure(load, 1);
+        tally.report(state, label, "");
+        return;
+    }
+    interleave(state, label, rooms, procs, {serverBinary(false), threads}, {serverBinary(true), threads});
+}
+
+// The same build at its default settings (b) and on one thread (a), in turn every iteration as above:
+// the ratios the relay's threading is held to, each side seeing the same stretch of the host's load.
+void RoomsThreads(benchmark::State& state) {
+    const int rooms = static_cast<int>(state.range(0));
+    const int procs = std::clamp(static_cast<int>(state.range(1)), 1, std::min(rooms, LoadBoard::kMaxProcs));
+    interleave(state, "threads " + std::to_string(rooms), rooms, procs, {serverBinary(false), 1},
+               {serverBinary(false), 0});
 }
 
 // The ratios, from what this run measured (a missing one is left out).
@@ -778,10 +818,15 @@ void printRatios() {
     const std::string many = roomsName(gRooms, 0), manyOne = roomsName(gRooms, 1);
     const std::string single = roomsName(1, 0), singleOne = roomsName(1, 1);
     line("server CPU per delivery, default settings, us", get(many + ".server_cpu_us_per_delivery"), "<= 10");
-    double a = get(many + ".deliveries_per_s"), b = get(manyOne + ".deliveries_per_s");
-    line("throughput, default settings / one thread", b > 0 ? a / b : 0, ">= 3");
-    a = get(single + ".deliveries_per_s"), b = get(singleOne + ".deliveries_per_s");
-    line("one room: throughput, default settings / one thread", b > 0 ? a / b : 0, ">= 1");
+    // From the interleaved measurement where it ran, else from the separate ones.
+    auto overOne = [&](int rooms, const std::string& defaults, const std::string& one) {
+        const double paired = get("threads " + std::to_string(rooms) + ".b_over_a_deliveries");
+        if (paired > 0) return paired;
+        const double a = get(defaults + ".deliveries_per_s"), b = get(one + ".deliveries_per_s");
+        return b > 0 ? a / b : 0;
+    };
+    line("throughput, default settings / one thread", overOne(gRooms, many, manyOne), ">= 3");
+    line("one room: throughput, default settings / one thread", overOne(1, single, singleOne), ">= 1");
     // With the middle half of the blocks' ratios, to show how settled the figure is.
     auto spread = [&](const std::string& label) {
         char s[64];
@@ -823,6 +868,7 @@ int main(int argc, char** argv) {
         else
             rest.push_back(argv[i]);
     }
+    if (gLoadProcs == 0) gLoadProcs = std::min(loadProcsByDefault(), static_cast<int>(LoadBoard::kMaxProcs));
     int n = static_cast<int>(rest.size());
     benchmark::Initialize(&n, rest.data());
     // 40 blocks: 20000 samples of each.
@@ -841,6 +887,13 @@ int main(int argc, char** argv) {
             ->Args({rooms, gLoadProcs, 0})
             ->Args({rooms, gLoadProcs, 1})
             ->Args({rooms, gLoadProcs, 4})
+            ->Iterations(5)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    for (int rooms : {gRooms, 1})
+        benchmark::RegisterBenchmark("RoomsThreads", RoomsThreads)
+            ->ArgNames({"rooms", "load_procs"})
+            ->Args({rooms, gLoadProcs})
             ->Iterations(5)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
