@@ -82,14 +82,6 @@ template <class Next> class GatherStream {
         f(boost::system::error_code{});
     }
 
-    // Blocking: sends what was gathered now (for a blocking close; the server's streams never block).
-    void sendNow(boost::system::error_code& ec) {
-        held_ = false;
-        if (sending() || gathered_.empty()) return;
-        boost::asio::write(next_, boost::asio::buffer(gathered_), ec);
-        gathered_.clear();
-    }
-
   private:
     // A gathered send under way, and what waits for it. Owned by the send's handler alone, so what waits
     // (which may hold the connection) goes with it if the loop is torn down before it completes.
@@ -164,19 +156,13 @@ template <class Next> class GatherStream {
 };
 
 // The WebSocket close's last step, found by argument lookup: once what was gathered is sent, the socket
-// below is torn down as usual.
+// below is torn down as usual. (Only the asynchronous close: the servers never close blocking.)
 template <class Next, class Handler>
 void async_teardown(boost::beast::role_type role, GatherStream<Next>& stream, Handler&& handler) {
     auto h = std::make_shared<std::decay_t<Handler>>(std::forward<Handler>(handler));
     stream.afterSent([&stream, role, h](boost::system::error_code) {
         boost::beast::websocket::async_teardown(role, stream.next_layer(), std::move(*h));
     });
-}
-
-template <class Next>
-void teardown(boost::beast::role_type role, GatherStream<Next>& stream, boost::system::error_code& ec) {
-    stream.sendNow(ec);
-    if (!ec) boost::beast::websocket::teardown(role, stream.next_layer(), ec);
 }
 
 } // namespace netbase
