@@ -83,8 +83,8 @@ inline void spinPause() {
 class OutboundPool;
 
 // One encoded message, shared by all its recipients. Its place in each recipient's line is taken under
-// the room lock (so both players of a room see the same order); the text is written then (a relayed
-// call's bytes with the sender stamped) or after the lock is released (a message the rules made), and
+// the room lock (so both players of a room see the same order); its text is written after the lock is
+// released (a relayed call's bytes with the sender stamped, or a message the rules made encoded), and
 // a recipient writes nothing past a message whose text is not ready yet. Once its last recipient has
 // written it, it goes back to the pool with its text's room for the next one.
 struct Outbound {
@@ -223,12 +223,14 @@ struct RelayServer::Impl {
     std::unique_ptr<RedisDirectory> directory; // shared rooms; its own lock, taken inside `lock` too
     std::unique_ptr<asio::steady_timer> leaseTimer;
 
-    // Messages the rules handed out under `lock`, to encode (unless their text is ready) and send once
-    // it is released.
+    // Messages the rules handed out under `lock`, to stamp or encode and send once it is released.
     struct Pending {
         OutRef out;
         bool encode = false;
         Message message;
+        // Taken the short way: the call's bytes (alive until withCore returns) and its sender to stamp.
+        std::string_view wire;
+        int player = 0;
         boost::container::small_vector<std::shared_ptr<Session>, 2> to;
     };
     std::vector<Pending>* batch = nullptr; // under `lock`: where deliver() collects
@@ -330,8 +332,23 @@ class Session {
 
 // A connection runs on the bare socket (no timers of its own; under TLS or not), so it can move to
 // another loop: re-registering the socket there is all it takes. Over the socket, what is written can be
-// gathered into one send.
-using Gather = netbase::GatherStream<tcp::socket>;
+// gathered into one send. The socket is tied to its loop's own executor type: every operation on it then
+// skips the type-erased executor's copies.
+using LoopSocket = asio::basic_stream_socket<tcp, asio::io_context::executor_type>;
+using Gather = netbase::GatherStream<LoopSocket>;
+// The connection of `sock`, registered with `loop` instead. On failure `sock` may have let it go, and
+// it is closed.
+template <class Socket> LoopSocket onLoop(Socket& sock, asio::io_context& loop, beast::error_code& ec) {
+    LoopSocket out(loop);
+    const auto protocol = sock.local_endpoint(ec).protocol();
+    if (ec) return out;
+    const auto fd = sock.release(ec);
+    if (ec) return out;
+    out.assign(protocol, fd, ec);
+    if (ec) ::close(fd);
+    return out;
+}
+
 template <bool Tls> using LinkStream = std::conditional_t<Tls, beast::ssl_stream<Gather>, Gather>;
 template <bool Tls> using SessionBase = netbase::WsSession<LinkStream<Tls>, OutRef>;
 
@@ -351,7 +368,7 @@ template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
   public:
     // `tls`: the server's TLS context, for a TLS stream.
     template <class... TlsContext>
-    Link(tcp::socket socket, RelayServer::Impl* server, ClientId id, int loop,
+    Link(LoopSocket socket, RelayServer::Impl* server, ClientId id, int loop,
          netbase::ConnectionGate::Ticket ticket, TlsContext&... tls)
         : Base("client " + std::to_string(id), server->log,
                {server->settings.maxQueuedMessages, server->settings.maxQueuedBytes}, std::move(socket),
@@ -535,27 +552,19 @@ template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
         if (moveTo_ < 0 || closing() || queuedMessages() > 0 || pinging_ || !gather().idle()) return;
         const int to = std::exchange(moveTo_, -1);
         auto* target = server_->loops[static_cast<std::size_t>(to)].get();
+        idle_.reset(); // its wait ends (cancelled) on the old loop; a new one starts on the new
         beast::error_code ec;
         auto& sock = beast::get_lowest_layer(ws_);
-        const auto protocol = sock.local_endpoint(ec).protocol();
-        if (!ec) {
-            idle_.reset(); // its wait ends (cancelled) on the old loop; a new one starts on the new
-            auto fd = sock.release(ec);
-            if (!ec) {
-                tcp::socket moved(*target);
-                moved.assign(protocol, fd, ec);
-                if (ec) ::close(fd);
-                std::lock_guard g(lineLock_);
-                if (!ec) {
-                    sock = std::move(moved);
-                    loopContext_ = target;
-                    loop_.store(to, std::memory_order_release);
-                }
-            }
-        }
+        LoopSocket moved = onLoop(sock, *target, ec);
         if (ec) {
             gone("connection lost: " + ec.message());
             return;
+        }
+        {
+            std::lock_guard g(lineLock_);
+            sock = std::move(moved);
+            loopContext_ = target;
+            loop_.store(to, std::memory_order_release);
         }
         asio::post(*target, [self = me()] {
             self->watchIdle();
@@ -608,7 +617,7 @@ template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
 
     // On the client's loop: moves the ready front of the line to the write queue.
     void flush() {
-        std::deque<OutRef> ready;
+        boost::container::small_vector<OutRef, 4> ready;
         {
             std::lock_guard g(lineLock_);
             // Posted to a loop the connection has left: the one it is on now flushes.
@@ -616,6 +625,15 @@ template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
                 asio::post(*loopContext_, [self = me()] { self->flush(); });
                 return;
             }
+            // A lone message waits once for the loop's next look at its sockets: under load another
+            // one for this client often arrives meanwhile and shares its send, which costs the kernel
+            // far more than the wait. An idle loop looks again at once.
+            if (!waited_ && queuedMessages() == 0 && readyAtFront() < 2) {
+                waited_ = true;
+                asio::post(*loopContext_, [self = me()] { self->flush(); });
+                return;
+            }
+            waited_ = false;
             flushPosted_ = false;
             while (!line_.empty() && line_.front()->ready.load(std::memory_order_acquire)) {
                 ready.push_back(std::move(line_.front()));
@@ -626,6 +644,15 @@ template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
         if (ready.size() + queuedMessages() >= 2) gather().hold();
         for (auto& out : ready)
             if (!push(std::move(out))) break;
+    }
+
+    // Messages at the front of the line ready to go, counted up to two. Under `lineLock_`.
+    int readyAtFront() const {
+        int n = 0;
+        for (auto it = line_.begin();
+             n < 2 && it != line_.end() && (*it)->ready.load(std::memory_order_acquire); ++it)
+            ++n;
+        return n;
     }
 
     // Leaves the room service (the other player sees the count drop).
@@ -646,6 +673,7 @@ template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
     std::mutex lineLock_;
     std::deque<OutRef> line_; // in the order handed out; the ready front moves on
     bool flushPosted_ = false;
+    bool waited_ = false; // the posted flush has waited its one turn (the client's loop only)
     RateGate gate_;
     std::atomic<int> loop_;
     asio::io_context* loopContext_; // under lineLock_ (written on the connection's own loop only)
@@ -695,8 +723,8 @@ void RelayServer::Impl::deliver(std::span<const ClientId> to, const Message& m) 
     if (p.to.empty()) return;
     p.out = OutRef((tLoopPool ? tLoopPool : pools.front().get())->take());
     if (!wire.empty() && (m.kind == Kind::Call || m.kind == Kind::Anim)) {
-        stampSender(wire, m.player, p.out->text);
-        p.out->ready.store(true, std::memory_order_release);
+        p.wire = wire;
+        p.player = m.player;
     } else {
         p.encode = true;
         p.message = m;
@@ -710,6 +738,9 @@ void RelayServer::Impl::send(std::vector<Pending>& out) {
     for (auto& p : out) {
         if (p.encode) {
             p.out->text = encode(p.message);
+            p.out->ready.store(true, std::memory_order_release);
+        } else if (!p.wire.empty()) {
+            stampSender(p.wire, p.player, p.out->text);
             p.out->ready.store(true, std::memory_order_release);
         }
         for (auto& s : p.to)
@@ -730,13 +761,16 @@ void RelayServer::Impl::accept() {
                 std::lock_guard g(lock);
                 id = nextId++;
             }
-            auto ex = sock.get_executor();
+            auto& loop = *loops[static_cast<std::size_t>(acceptedLoop)];
+            beast::error_code ec;
+            LoopSocket own = onLoop(sock, loop, ec);
+            if (ec) return;
             if (tls)
-                asio::post(ex, [s = std::make_shared<Link<true>>(std::move(sock), this, id, acceptedLoop,
-                                                                 std::move(ticket), *tls)] { s->start(); });
+                asio::post(loop, [s = std::make_shared<Link<true>>(std::move(own), this, id, acceptedLoop,
+                                                                   std::move(ticket), *tls)] { s->start(); });
             else
-                asio::post(ex, [s = std::make_shared<Link<false>>(std::move(sock), this, id, acceptedLoop,
-                                                                  std::move(ticket))] { s->start(); });
+                asio::post(loop, [s = std::make_shared<Link<false>>(std::move(own), this, id, acceptedLoop,
+                                                                    std::move(ticket))] { s->start(); });
         },
         [this]() -> asio::any_io_executor {
             acceptedLoop = static_cast<int>(nextLoop++ % loops.size());
