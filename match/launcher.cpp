@@ -133,7 +133,7 @@ void Launcher::update() {
     }
     if (matchingAI && !full) setUpComputer();
 
-    if (!isConnecting && !mag->blueTeamAI && !matchingAI) Connect();
+    if (!isConnecting && !mag->blueTeamAI && !matchingAI && world().time() >= retryAt_) Connect();
 
     if (full && !mag->blueTeamAI) {
         if (mag->wPlayer == kRedSide && !FsendInfo) {
@@ -187,6 +187,11 @@ void Launcher::Connect() {
 
 void Launcher::onJoinedLobby() {
     onLobby = true;
+}
+
+void Launcher::onDisconnected(const std::string&) {
+    onLobby = false;
+    retryAt_ = world().time() + retrySeconds;
 }
 
 void Launcher::onJoinRandomFailed(rooms::FailCode, const std::string&) {

@@ -28,6 +28,10 @@ class Launcher : public eng::Component, public rooms::RoomListener, public rooms
     // --- scene values (set by the screen's template) ---
     int waitingTime = 20; // seconds a red player waits alone before the computer steps in
     float timeToZero = 3; // countdown from both acknowledgements to the load of "Zero"
+    // A connection to the room service that failed or was refused is tried again this long after, not
+    // on the next frame: each try may ask the back end for a relay ticket, and a service that is down
+    // or refusing would otherwise get a try a frame.
+    float retrySeconds = 2;
     std::string _gameVersion = "1";
     LobbyDeck lobby; // what the lobby hands over (LobbySv's mirrors)
     ComputerLists lists = defaultComputerLists();
@@ -76,6 +80,7 @@ class Launcher : public eng::Component, public rooms::RoomListener, public rooms
     void onJoinRandomFailed(rooms::FailCode, const std::string&) override;
     void onJoinRoomFailed(rooms::FailCode, const std::string&) override;
     void onCreateRoomFailed(rooms::FailCode, const std::string&) override;
+    void onDisconnected(const std::string&) override;
 
     const rooms::CallTable& relayedCalls() const override;
 
@@ -98,6 +103,7 @@ class Launcher : public eng::Component, public rooms::RoomListener, public rooms
     void startZero();
 
     bool ownDeckSent_ = false; // at least one deck call of ours has gone out
+    float retryAt_ = 0;        // the World's time before which no new connection is tried
     bool roomWasFull_ = false;
     bool closing_ = false; // the player left; the screen goes at the end of the frame
 };

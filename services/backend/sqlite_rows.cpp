@@ -368,7 +368,8 @@ void SqliteService::Impl::applyUpdate(const Caller& c, const TableDef& t, const 
         else if (ch.delta != 0)
             up.bind(i++, ch.delta);
     }
-    up.bind(i++, rowId).bind(i++, c.gamerId);
+    up.bind(i++, rowId);
+    up.bind(i++, c.gamerId);
     for (const auto& ch : list)
         if (!ch.absolute && ch.delta != 0) up.bind(i++, ch.delta);
     if (condCol) up.bind(i++, condValue);

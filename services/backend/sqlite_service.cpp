@@ -504,11 +504,7 @@ void SqliteService::Impl::seedChat() {
 // crypto
 
 std::string SqliteService::Impl::randomToken() {
-    unsigned char raw[32];
-    randombytes_buf(raw, sizeof raw);
-    char hex[sizeof raw * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
-    return hex;
+    return netbase::randomHex(32);
 }
 
 std::string SqliteService::Impl::hashToken(std::string_view token) {

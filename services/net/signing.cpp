@@ -41,6 +41,16 @@ SigningKeys::~SigningKeys() {
     sodium_memzero(secret.data(), secret.size());
 }
 
+std::string randomHex(std::size_t bytes) {
+    needSodium();
+    std::string raw(bytes, '\0');
+    randombytes_buf(raw.data(), raw.size());
+    std::string hex(bytes * 2 + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
+    hex.pop_back();
+    return hex;
+}
+
 SigningKeys newSigningKeys() {
     needSodium();
     SigningKeys k;

@@ -30,6 +30,9 @@ SigningKeys loadSigningKeys(const std::filesystem::path& file);
 // True for a public key as 64 hex digits.
 bool publicKeyHexValid(std::string_view hex);
 
+// `bytes` random bytes from the system's secure source, as hex text (tokens, one-time ids).
+std::string randomHex(std::size_t bytes);
+
 // `message` signed with `keys`, as URL-safe base64 text.
 std::string signText(std::string_view message, const SigningKeys& keys);
 

@@ -255,6 +255,13 @@ bool RedisDirectory::redeem(const std::string& room, const std::string& ticket) 
     return r.integer() == 1;
 }
 
+std::optional<bool> RedisDirectory::claimOnce(const std::string& key, std::chrono::milliseconds lasting) {
+    auto r = run({"SET", settings_.prefix + "once:" + key, "1", "NX", "PX",
+                  std::to_string(std::max<std::chrono::milliseconds::rep>(1, lasting.count()))});
+    if (!r.ok()) return std::nullopt;
+    return r.r->type == REDIS_REPLY_STATUS; // "OK"; a key already there answers nil
+}
+
 void RedisDirectory::update(const RoomListing& room) {
     run({"EVAL", kUpdate, "1", settings_.prefix + "room:" + room.name, std::to_string(room.members),
          flag(room.open), flag(room.visible)});

@@ -5,12 +5,14 @@
 //   P held:<name>   sorted set: tickets of seats held for players on their way, scored by when they lapse
 //   P open          sorted set: room names in creation order (a random join takes the oldest match)
 //   P serial        counter for the order above and for unique room names
+//   P once:<key>    a one-time key claimed by a process (a relay ticket's id), until it lapses
 // A room's hash lapses after the lease unless its owner refreshes it; names of lapsed rooms are
 // dropped from P open by the next search that meets them.
 
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "services/rooms/room_directory.h"
@@ -46,6 +48,10 @@ class RedisDirectory : public RoomDirectory {
     void update(const RoomListing& room) override;
     void remove(const std::string& room) override;
     void refresh(const std::vector<std::string>& rooms) override;
+
+    // Claims `key` for `lasting` (at least a millisecond): true the first time any process claims it,
+    // false after; nothing when Redis cannot be reached.
+    std::optional<bool> claimOnce(const std::string& key, std::chrono::milliseconds lasting);
 
     // Whether the directory lists the room (for tests and operators).
     bool listed(const std::string& room);

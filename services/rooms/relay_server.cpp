@@ -221,6 +221,10 @@ struct RelayServer::Impl {
     // which deliver() passes on with the sender stamped instead of encoding the message.
     std::string_view wire;
     std::unique_ptr<RedisDirectory> directory; // shared rooms; its own lock, taken inside `lock` too
+    // Ids of the tickets let in, until they expire, when no Redis is shared (see firstShowing).
+    std::mutex ticketsLock;
+    std::unordered_map<std::string, netbase::WallClock::time_point> ticketsShown;
+    std::size_t pruneShownAt = 1024;
     std::unique_ptr<asio::steady_timer> leaseTimer;
 
     // Messages the rules handed out under `lock`, to stamp or encode and send once it is released.
@@ -301,11 +305,31 @@ struct RelayServer::Impl {
         if (log) log(line);
     }
 
-    // Why a hello is refused: with a session key, it needs a valid ticket for the player it names.
-    std::string refusal(const Message& hello) const {
+    // Why a hello is refused: with a session key, it needs a valid ticket for the player it names, one
+    // not shown here before.
+    std::string refusal(const Message& hello) {
         if (settings.sessionKey.empty()) return {};
-        return netbase::ticketRefusal(netbase::checkRelayTicket(hello.ticket, settings.sessionKey, hello.name,
-                                                                netbase::WallClock::now()));
+        const auto now = netbase::WallClock::now();
+        netbase::TicketFacts facts;
+        auto verdict = netbase::checkRelayTicket(hello.ticket, settings.sessionKey, hello.name, now, &facts);
+        if (verdict != netbase::TicketVerdict::Valid) return netbase::ticketRefusal(verdict);
+        const auto first = firstShowing(facts, now);
+        if (!first) return "the ticket cannot be checked now: the shared room directory is away";
+        return *first ? std::string() : netbase::ticketRefusal(netbase::TicketVerdict::Used);
+    }
+
+    // Whether a valid ticket is shown for the first time: its id is kept until the ticket expires (after
+    // that it is refused as expired anyway), in Redis when the processes share one, so a ticket gets
+    // into one of them once. Nothing when Redis cannot tell.
+    std::optional<bool> firstShowing(const netbase::TicketFacts& t, netbase::WallClock::time_point now) {
+        const auto lasting = std::chrono::duration_cast<std::chrono::milliseconds>(t.expires - now);
+        if (directory) return directory->claimOnce("ticket:" + t.id, lasting);
+        std::lock_guard g(ticketsLock);
+        if (ticketsShown.size() >= pruneShownAt) {
+            std::erase_if(ticketsShown, [&](const auto& e) { return e.second <= now; });
+            pruneShownAt = std::max<std::size_t>(1024, 2 * ticketsShown.size());
+        }
+        return ticketsShown.emplace(t.id, t.expires).second;
     }
 
     void deliver(std::span<const ClientId> to, const Message& m); // called under `lock`

@@ -104,6 +104,8 @@ class RoomClient {
     // No room service at all (a game started without a relay): connect() does nothing, so a player
     // waiting for an opponent is never paired and gets the computer after the wait.
     void useNoService();
+    // A transport of the caller's own (a test's stand-in for a service that misbehaves).
+    void setTransport(std::unique_ptr<Transport> t);
     bool hasService() const { return !offline_; }
 
     // --- options ---
@@ -186,7 +188,6 @@ class RoomClient {
     void follow(const std::string& scene);
     void dropConnection(const std::string& reason);
     template <class F> void notify(F&& f);
-    void setTransport(std::unique_ptr<Transport> t);
     bool sendToService(Message&& m);
     void roomRequest(Message&& m, Kind failKind);
     void resetSession();

@@ -6,10 +6,12 @@
 #include "match/match_ui.h"
 #include "records/saver.h"
 #include "records/toys.h"
+#include "services/rooms/transport.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 namespace tt {
 namespace {
@@ -187,6 +189,47 @@ TEST(Launcher, AnOpponentWhoLeavesBeforeTheExchangeLeavesNoDeckBehind) {
     EXPECT_NE(std::find(lists.fakeUser.begin(), lists.fakeUser.end(), m->nickEn), lists.fakeUser.end());
     EXPECT_NE(m->blueSlot[0].name, "Charlie");
     EXPECT_NE(m->Sground, "") << "the computer's race, not the departed player's";
+}
+
+// A room service that turns every connection away (down, or refusing the player's sign-in), counting
+// the tries.
+class TurnedAway : public rooms::Transport {
+  public:
+    explicit TurnedAway(std::vector<float>& tries, const eng::World& world) : tries_(tries), world_(world) {}
+    void open(const std::string&, const rooms::RelayPass&) override {
+        tries_.push_back(world_.time());
+        refused_ = true;
+    }
+    void send(rooms::Message&&, std::string&&) override {}
+    void poll(std::vector<rooms::Message>& out) override {
+        if (!std::exchange(refused_, false)) return;
+        rooms::Message m;
+        m.kind = rooms::Kind::Closed;
+        m.text = "closed by the room service: refused: no ticket";
+        out.push_back(std::move(m));
+    }
+    void close() override { refused_ = false; }
+
+  private:
+    std::vector<float>& tries_;
+    const eng::World& world_;
+    bool refused_ = false;
+};
+
+TEST(Launcher, AServiceThatTurnsThePlayerAwayIsTriedAgainAfterAPauseAndTheComputerStepsIn) {
+    MatchClient red(nullptr, "turned-away", 9);
+    std::vector<float> tries;
+    red.room().setTransport(std::make_unique<TurnedAway>(tries, red.world()));
+    Launcher& l = red.openMatching(900);
+    ToyMagazine* m = red.record();
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(runAll(
+        {&red}, [&] { return m->blueTeamAI; }, l.waitingTime + 1.f));
+    ASSERT_GE(tries.size(), 2u);
+    for (std::size_t i = 1; i < tries.size(); ++i)
+        EXPECT_GE(tries[i] - tries[i - 1], l.retrySeconds - 0.05f) << "try " << i;
+    EXPECT_GE(tries.size(), static_cast<std::size_t>(l.waitingTime / l.retrySeconds) - 1);
+    EXPECT_FALSE(red.room().isConnected());
 }
 
 TEST(Launcher, BackButtonLeavesTheSearchAndDropsTheRecord) {

@@ -55,8 +55,15 @@ TEST(RelayTicket, OnlyAnUnexpiredTicketTheBackEndSignedForThePlayerPasses) {
          pub, "gamer-7", kNow, TicketVerdict::Malformed},
         {"expiry as text", signedBody(R"({"use":"relay","player":"gamer-7","expires":"1780315500"})"), pub,
          "gamer-7", kNow, TicketVerdict::Malformed},
-        {"empty player", signedBody(R"({"use":"relay","player":"","expires":1780315500})"), pub, "", kNow,
-         TicketVerdict::Malformed},
+        {"empty player", signedBody(R"({"use":"relay","player":"","expires":1780315500,"id":"a1"})"), pub, "",
+         kNow, TicketVerdict::Malformed},
+        {"no one-time id", signedBody(R"({"use":"relay","player":"gamer-7","expires":1780315500})"), pub,
+         "gamer-7", kNow, TicketVerdict::Malformed},
+        {"an id that is no text",
+         signedBody(R"({"use":"relay","player":"gamer-7","expires":1780315500,"id":7})"), pub, "gamer-7",
+         kNow, TicketVerdict::Malformed},
+        {"an empty id", signedBody(R"({"use":"relay","player":"gamer-7","expires":1780315500,"id":""})"), pub,
+         "gamer-7", kNow, TicketVerdict::Malformed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -65,6 +72,26 @@ TEST(RelayTicket, OnlyAnUnexpiredTicketTheBackEndSignedForThePlayerPasses) {
         // Every refusal says why; a pass says nothing.
         EXPECT_EQ(std::string(netbase::ticketRefusal(v)).empty(), v == TicketVerdict::Valid);
     }
+}
+
+// A relay lets each ticket in once, by its id: two tickets for the same player and second never share
+// one, and a valid ticket's id and expiry come out of the check.
+TEST(RelayTicket, EveryTicketHasItsOwnOneTimeId) {
+    const auto keys = netbase::newSigningKeys();
+    const std::string a = netbase::issueRelayTicket(keys, "gamer-7", kNow + 5min);
+    const std::string b = netbase::issueRelayTicket(keys, "gamer-7", kNow + 5min);
+    EXPECT_NE(a, b);
+    netbase::TicketFacts fa, fb;
+    ASSERT_EQ(netbase::checkRelayTicket(a, keys.publicHex, "gamer-7", kNow, &fa), TicketVerdict::Valid);
+    ASSERT_EQ(netbase::checkRelayTicket(b, keys.publicHex, "gamer-7", kNow, &fb), TicketVerdict::Valid);
+    EXPECT_FALSE(fa.id.empty());
+    EXPECT_NE(fa.id, fb.id);
+    EXPECT_EQ(fa.expires, kNow + 5min);
+    // A refused ticket leaves the facts as they were.
+    netbase::TicketFacts untouched;
+    EXPECT_EQ(netbase::checkRelayTicket(a, keys.publicHex, "gamer-8", kNow, &untouched),
+              TicketVerdict::OtherPlayer);
+    EXPECT_TRUE(untouched.id.empty());
 }
 
 TEST(RelayTicket, TheSigningKeyComesFromASeedFileAndABadOneIsRefusedWithoutEchoingIt) {

@@ -170,7 +170,8 @@ TEST_F(SecureRooms, WithTheSessionKeyOnlyPlayersShowingTheirOwnValidTicketGetIn)
     std::function<void(rooms::RelayPass)> annDone;
     Player& ann =
         add(port, cert, [&](std::function<void(rooms::RelayPass)> done) { annDone = std::move(done); });
-    Player& bob = add(port, cert, passOf("bob", ticketFor("bob")));
+    const std::string bobsTicket = ticketFor("bob");
+    Player& bob = add(port, cert, passOf("bob", bobsTicket));
     ASSERT_TRUE(until([&] { return bob.rc.inLobby(); }));
     EXPECT_TRUE(ann.rc.isConnecting());
     ASSERT_TRUE(annDone);
@@ -193,6 +194,8 @@ TEST_F(SecureRooms, WithTheSessionKeyOnlyPlayersShowingTheirOwnValidTicketGetIn)
         {"another player's", passOf("eve", ticketFor("ann")), V::OtherPlayer},
         {"forged", passOf("eve", netbase::issueRelayTicket(forger, "eve", now + 5min)), V::Forged},
         {"malformed", passOf("eve", "garbage"), V::Malformed},
+        // Overheard or left behind: a ticket gets in once, even for the player it names.
+        {"shown before", passOf("bob", bobsTicket), V::Used},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,7 +213,8 @@ TEST_F(SecureRooms, WithTheSessionKeyOnlyPlayersShowingTheirOwnValidTicketGetIn)
 }
 
 // Two relay processes sharing their rooms through Redis, both over TLS and both asking for tickets: a
-// player its own process sends on to the other shows a fresh pass there and gets the seat.
+// player its own process sends on to the other shows a fresh pass there and gets the seat, and a ticket
+// that got into one process gets into neither again.
 TEST_F(SecureRooms, APlayerSentToAnotherRelayShowsItsTicketThereToo) {
     const char* redis = std::getenv("TT_TEST_REDIS");
     if (!redis || !*redis) GTEST_SKIP() << "TT_TEST_REDIS is not set (scripts/test.sh sets it)";
@@ -222,10 +226,12 @@ TEST_F(SecureRooms, APlayerSentToAnotherRelayShowsItsTicketThereToo) {
     s.redisPrefix = "tt-test:" + std::to_string(rd()) + ":";
     const std::uint16_t one = start(s), two = start(s);
     std::map<std::string, int> asked;
+    std::map<std::string, std::string> shown; // the last ticket of each player
     auto pass = [&](const std::string& who) {
-        return [&asked, &keys, who](std::function<void(rooms::RelayPass)> done) {
+        return [&asked, &shown, &keys, who](std::function<void(rooms::RelayPass)> done) {
             ++asked[who];
-            done({who, netbase::issueRelayTicket(keys, who, netbase::WallClock::now() + 5min)});
+            shown[who] = netbase::issueRelayTicket(keys, who, netbase::WallClock::now() + 5min);
+            done({who, shown[who]});
         };
     };
     Player& a = add(one, cert, pass("ann"));
@@ -239,6 +245,13 @@ TEST_F(SecureRooms, APlayerSentToAnotherRelayShowsItsTicketThereToo) {
     EXPECT_EQ(asked["ann"], 1);
     EXPECT_EQ(asked["bob"], 2); // its own process, then the room's
     EXPECT_FALSE(logged("refused"));
+
+    // The ticket Ann got into one process with, shown at the other: the processes share what was shown.
+    Player& thief = add(two, cert, passOf("ann", shown["ann"]));
+    ASSERT_TRUE(until([&] { return thief.notices.has("disconnected"); }));
+    const std::string used = netbase::ticketRefusal(netbase::TicketVerdict::Used);
+    EXPECT_NE(thief.notices.reason.find(used), std::string::npos) << thief.notices.reason;
+    EXPECT_TRUE(until([&] { return logged("refused: " + used); }));
 }
 
 TEST_F(SecureRooms, AClientGoneBeforeItsPassCameConnectsNowhere) {

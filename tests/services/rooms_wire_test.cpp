@@ -23,7 +23,9 @@ void expectExact(const std::string& text, int player = 2) {
     auto full = rooms::decode(text, error);
     ASSERT_TRUE(full) << "taken but refused by decode (" << error << "): " << text;
     EXPECT_EQ(full->kind, head->kind) << text;
-    if (full->kind == Kind::Call) EXPECT_EQ(full->target, head->target) << text;
+    if (full->kind == Kind::Call) {
+        EXPECT_EQ(full->target, head->target) << text;
+    }
     std::string stamped;
     rooms::stampSender(text, player, stamped);
     auto back = rooms::decode(stamped, error);
