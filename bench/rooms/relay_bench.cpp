@@ -51,7 +51,6 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -82,16 +81,11 @@ using Clock = std::chrono::steady_clock;
 int gRooms = 100;
 int gLoadProcs = 0; // 0: loadProcsByDefault()
 
-// As many load processes as the server has threads by default (half the cores this process may use), and
-// at least 4: a load of fewer processes than the server's loops saturates first on a larger machine, and
-// then it, not the server, sets the rate and leaves the server's loops waiting between messages.
+// As many load processes as the server has threads by default, and at least 4: a load of fewer
+// processes than the server's loops saturates first on a larger machine, and then it, not the server,
+// sets the rate and leaves the server's loops waiting between messages.
 int loadProcsByDefault() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int cores = sched_getaffinity(0, sizeof set, &set) == 0
-                          ? CPU_COUNT(&set)
-                          : static_cast<int>(std::thread::hardware_concurrency());
-    return std::max(4, cores / 2);
+    return std::max(4, rooms::defaultThreads());
 }
 
 // What each benchmark measured, by its name, for the ratios printed at the end.

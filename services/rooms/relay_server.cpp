@@ -179,16 +179,18 @@ class Loop : public asio::io_context {
     void dropWork() { shutdown(); }
 };
 
-// The cores this process may run on (its affinity mask, so a server started under taskset or in a
-// limited container takes its share).
-int usableCores() {
+} // namespace
+
+// Half the cores: the kernel's sending and receiving for the connections, which is most of a relay's
+// work, runs beside the loops and needs cores too.
+int defaultThreads() {
     cpu_set_t set;
     CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int cores = sched_getaffinity(0, sizeof set, &set) == 0
+                          ? CPU_COUNT(&set)
+                          : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores / 2, 1, 64);
 }
-
-} // namespace
 
 struct RelayServer::Impl {
     // First, so they outlive every message still held by the sessions the loops destroy. One per loop.
@@ -230,8 +232,7 @@ struct RelayServer::Impl {
     // Messages the rules handed out under `lock`, to stamp or encode and send once it is released.
     struct Pending {
         OutRef out;
-        bool encode = false;
-        Message message;
+        Message message; // to encode, unless taken the short way
         // Taken the short way: the call's bytes (alive until withCore returns) and its sender to stamp.
         std::string_view wire;
         int player = 0;
@@ -275,9 +276,7 @@ struct RelayServer::Impl {
 
     static std::vector<std::unique_ptr<Loop>> makeLoops(int threads) {
         std::vector<std::unique_ptr<Loop>> out;
-        // By default half the cores: the kernel's sending and receiving for the connections, which
-        // is most of a relay's work, runs beside the loops and needs cores too.
-        const int n = threads > 0 ? threads : std::clamp(usableCores() / 2, 1, 64);
+        const int n = threads > 0 ? threads : defaultThreads();
         for (int i = 0; i < n; ++i)
             out.push_back(std::make_unique<Loop>());
         return out;
@@ -750,7 +749,6 @@ void RelayServer::Impl::deliver(std::span<const ClientId> to, const Message& m) 
         p.wire = wire;
         p.player = m.player;
     } else {
-        p.encode = true;
         p.message = m;
     }
     for (auto& s : p.to)
@@ -760,13 +758,11 @@ void RelayServer::Impl::deliver(std::span<const ClientId> to, const Message& m) 
 
 void RelayServer::Impl::send(std::vector<Pending>& out) {
     for (auto& p : out) {
-        if (p.encode) {
+        if (p.wire.empty())
             p.out->text = encode(p.message);
-            p.out->ready.store(true, std::memory_order_release);
-        } else if (!p.wire.empty()) {
+        else
             stampSender(p.wire, p.player, p.out->text);
-            p.out->ready.store(true, std::memory_order_release);
-        }
+        p.out->ready.store(true, std::memory_order_release);
         for (auto& s : p.to)
             s->kick();
     }

@@ -39,7 +39,7 @@ struct ServerSettings {
     std::chrono::milliseconds idleTimeout{30000};
     // Each thread runs its own event loop with a share of the connections (both players of a room on
     // one, so a relayed call never crosses threads), so a thread that cannot get a core holds up its
-    // clients. 0: one per two cores this process may run on.
+    // clients. 0: defaultThreads().
     int threads = 0;
     // After its last piece of work a thread keeps polling this long before it sleeps until the network
     // wakes it: the next call of a lively room then costs no wake-up, and an idle server holds no core.
@@ -65,6 +65,10 @@ struct ServerSettings {
 };
 
 using ServerLog = std::function<void(const std::string& line)>;
+
+// The threads a server with `threads` 0 runs: one per two cores this process may run on (its affinity
+// mask, so a server started under taskset or in a limited container takes its share).
+int defaultThreads();
 
 class RelayServer {
   public:
