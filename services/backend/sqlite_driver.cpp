@@ -1,5 +1,9 @@
 #include "services/backend/sqlite_driver.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 namespace backend::sql {
 
 namespace {
@@ -79,12 +83,39 @@ SqliteDb::SqliteDb(const std::filesystem::path& file, int busyTimeoutMs) {
         db_ = nullptr;
         throw Error("cannot open " + file.string() + ": " + msg, faultOf(rc));
     }
-    sqlite3_busy_timeout(db_, busyTimeoutMs);
-    exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=NORMAL");
-    exec("PRAGMA foreign_keys=ON");
-    // Deleted rows (used reset codes, old sessions) leave no readable trace in the file.
-    exec("PRAGMA secure_delete=ON");
+    // The destructor does not run for a constructor that throws: the connection is closed here.
+    try {
+        sqlite3_busy_timeout(db_, busyTimeoutMs);
+        enterWal(busyTimeoutMs);
+        exec("PRAGMA synchronous=NORMAL");
+        exec("PRAGMA foreign_keys=ON");
+        // Deleted rows (used reset codes, old sessions) leave no readable trace in the file.
+        exec("PRAGMA secure_delete=ON");
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+// Turning a new file to WAL reads its header and then writes it in one statement. A connection that
+// meets another's lock between the two is answered "database is locked" at once: SQLite does not
+// call the busy handler for a connection already reading, since waiting could deadlock. Servers
+// opening a new store side by side meet there, so the switch is tried again until the lock wait
+// has passed.
+void SqliteDb::enterWal(int waitMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        try {
+            exec("PRAGMA journal_mode=WAL");
+            return;
+        } catch (const Error& e) {
+            if (e.fault != Fault::Busy || std::chrono::steady_clock::now() + pause > deadline) throw;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
 }
 
 SqliteDb::~SqliteDb() {

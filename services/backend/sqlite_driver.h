@@ -53,6 +53,7 @@ class SqliteDb : public Connection {
     static constexpr std::size_t kCachedStatements = 256;
 
   private:
+    void enterWal(int waitMs);
     using Lru = std::list<std::pair<std::string, SqliteHandle>>;
     sqlite3* db_ = nullptr;
     Lru lru_; // most recent first

@@ -70,7 +70,9 @@ TEST_F(Road, DISABLED_ServersPlayer) {
     const bool edits = plan != "third";
     const Meeting meet{*this, plan == "play" ? who == 1 : plan == "survivor", out, env("TT_ROAD_OTHER")};
     ASSERT_NO_FATAL_FAILURE(p.toTheLobby(nick));
-    if (edits) ASSERT_NO_FATAL_FAILURE(who == 1 ? p.swapCells(0, 1) : p.swapCells(5, 4));
+    if (edits) {
+        ASSERT_NO_FATAL_FAILURE(who == 1 ? p.swapCells(0, 1) : p.swapCells(5, 4));
+    }
     note("before", p.before.line());
     meet.say("lobby");
     ASSERT_TRUE(meet.heard("lobby", 60)) << "the other player never reached the lobby";

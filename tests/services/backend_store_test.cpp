@@ -140,6 +140,45 @@ TEST(SqlCache, KeepsABoundedNumberOfStatementsAndHeldOnesStayValid) {
     fs::remove(file);
 }
 
+// Opening a new file while another connection is writing to it, as servers starting side by side do:
+// the switch to WAL waits for that write to end (SQLite answers it "database is locked" at once,
+// without waiting). A file that is no database is refused as damaged, with the connection closed
+// again (the sanitizer build sees a leak otherwise).
+TEST(SqlOpen, ANewFileWaitsForAWriterAndAFileThatIsNoDatabaseIsRefused) {
+    const fs::path file =
+        fs::temp_directory_path() / ("tt_sql_open_" + std::to_string(::getpid()) + ".sqlite");
+    fs::remove(file);
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(file.string().c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "CREATE TABLE t(x); BEGIN IMMEDIATE; INSERT INTO t VALUES(1);", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    std::thread ends([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    try {
+        backend::sql::SqliteDb db(file, 5000);
+        auto mode = db.prepare("PRAGMA journal_mode");
+        ASSERT_TRUE(mode.step());
+        EXPECT_EQ(mode.text(0), "wal");
+    } catch (const backend::sql::Error& e) {
+        ADD_FAILURE() << e.what();
+    }
+    ends.join();
+    sqlite3_close(writer);
+    fs::remove(file);
+
+    writeFile(file, std::string(4096, 'x'));
+    try {
+        backend::sql::SqliteDb db(file, 100);
+        ADD_FAILURE() << "a file of x opened as a database";
+    } catch (const backend::sql::Error& e) {
+        EXPECT_EQ(e.fault, backend::sql::Fault::Damaged) << e.what();
+    }
+    fs::remove(file);
+}
+
 // Statements are written with "?" and "?N" marks; PostgreSQL numbers them "$N". Marks inside quoted
 // texts and names are not parameters and stay as they are.
 TEST(SqlMarks, NumbersParametersOutsideQuotes) {

@@ -240,7 +240,9 @@ TEST_P(TicketOpenings, TwoServersOpeningTheLastTicketAtOnceGrantItOnce) {
         }
         EXPECT_EQ(repeats, k.repeats);
         EXPECT_EQ(backend::columnInt(ownRow(p.session, "userTicket"), "gold"), 0) << "one ticket spent, once";
-        if (a.ok() && b.ok()) EXPECT_EQ(a.json["elements"], b.json["elements"]);
+        if (a.ok() && b.ok()) {
+            EXPECT_EQ(a.json["elements"], b.json["elements"]);
+        }
     }
 }
 
