@@ -103,7 +103,9 @@ constexpr const char* kFrameNames[] = {"FirstBack", "SecondBack", "ThirdBack", "
 const eng::Vec2 kSecondBubbleAt{0, 300};
 const eng::Vec2 kBannerSize{960, 190};
 const eng::Vec2 kMissionAt{0, 285};
-const eng::Vec2 kLuckyMissionAt{0, 345};
+// The lucky pick's banner goes over the score at the top: the shuffled cards the mission asks for
+// fill the table, and the gap above them holds the pause button.
+const eng::Vec2 kLuckyMissionAt{0, 660};
 const eng::Vec2 kHintSize{200, 200};
 const float kHintY = -110, kHintSideX = 380;
 const float kFrameMargin = 14;

@@ -359,6 +359,18 @@ TEST_P(TutorialRoadIn, ANewPlayerIsLedThroughTheLobbyTheZeroGameAndTheBattleByTa
         30))
         << "no lucky pick";
     check("lucky pick", shot("tutorial-zero-lucky"));
+    {
+        // The mission's banner covers none of the cards it asks the player to pick from.
+        eng::Object* banner = world->find(std::string(kZeroHub) + "/missionMiddle");
+        ASSERT_TRUE(banner && banner->activeInHierarchy());
+        const eng::Rect b = eng::screenRectOf(*banner);
+        for (const eng::ObjectRef& card : shuffle->cards) {
+            ASSERT_TRUE(card.get());
+            const eng::Rect c = eng::screenRectOf(*card.get());
+            const bool overlap = c.x < b.x + b.w && b.x < c.x + c.w && c.y < b.y + b.h && b.y < c.y + c.h;
+            EXPECT_FALSE(overlap) << "the banner covers card " << card.get()->name();
+        }
+    }
     before = granted();
     for (const char* card : {"3", "6"}) {
         eng::Object* c = shuffle->object().findDescendant(card);
