@@ -327,9 +327,10 @@ void buildSixth(eng::World& w, eng::Object& root) {
     s.AttackTile = eng::ObjectRef(boardTile(root, 4, 3));
 }
 
-// Chapter 7's board: the red castle covers the middle of the two near rows; its archer stands behind.
+// Chapter 7's board: the red castle covers the middle of the two near rows; its archer stands on its back
+// row, where the camera still sees it.
 constexpr int kArrowDamage = 60, kUnitLives = 100;
-constexpr eng::Vec3 kArcherAt{4, 0, 8.2f};
+constexpr eng::Vec3 kArcherAt{4, 0, 7.2f};
 
 void buildSeventh(eng::World& w, eng::Object& root) {
     root.setActive(false);

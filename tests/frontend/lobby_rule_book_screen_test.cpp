@@ -9,6 +9,7 @@
 #include "records/captions.h"
 #include "records/sound.h"
 #include "tutorial/rule_book.h"
+#include "tutorial/rule_demos_attack.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,31 @@ TEST_P(RuleBookScreen, TheBattleDemosPlay) {
     next(p7, "First");
     world.runFor(6);
     expectClean("rulebook-ch7-aim");
+
+    // The castle's archer who does the aiming stands inside what the demo's camera shows.
+    auto* seventh = world.findComponent<tt::TutorialSeventh>();
+    ASSERT_TRUE(seventh && seventh->shooter.get());
+    eng::Object* cam = seventh->object().findChild("PreviewCamera");
+    ASSERT_TRUE(cam);
+    const eng::CameraView* view = nullptr;
+    for (auto* v : world.findComponents<eng::CameraView>())
+        if (v->camera.get() == cam) view = v;
+    ASSERT_TRUE(view);
+    // The view draws the camera into its own rectangle: projected the same way, the archer's body
+    // falls inside it.
+    const eng::Rect shown = eng::screenRectOf(view->object());
+    eng::Camera& camera = *cam->getComponent<eng::Camera>();
+    const float sw = float(world.device().screenWidth), sh = float(world.device().screenHeight);
+    camera.viewX = shown.x / sw;
+    camera.viewY = shown.y / sh;
+    camera.viewW = shown.w / sw;
+    camera.viewH = shown.h / sh;
+    const eng::Vec3 p =
+        camera.worldToScreenPoint(seventh->shooter->transform().position() + eng::Vec3{0, 0.8f, 0});
+    EXPECT_GT(p.z, 0);
+    EXPECT_TRUE(shown.contains({p.x, p.y}))
+        << "the archer is drawn at " << p.x << "," << p.y << ", the view is " << shown.x << "," << shown.y
+        << " " << shown.w << "x" << shown.h;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, RuleBookScreen, ::testing::Values(Language::English, Language::Korean),
