@@ -13,7 +13,7 @@ namespace {
 
 struct Shown {
     bool maintenance = false, update = false, notNow = false, account = false;
-    std::string warning; // board of the warning frame, "" for none
+    std::string warning = {}; // board of the warning frame, "" for none
 };
 
 struct FaultCase {
@@ -85,7 +85,9 @@ TEST_F(Road, EachFaultShowsItsScreen) {
         EXPECT_EQ(shown("Canvas/blackOut"), e.account);
         EXPECT_EQ(warningShown(), e.warning.empty() ? "" : e.warning + "(Clone)");
         EXPECT_EQ(faults->calls(op::kTokenLogin) > 0, c.loginTried);
-        if (!e.account) EXPECT_EQ(bar()->bar.budget(), 20) << "the bar waits at the first share";
+        if (!e.account) {
+            EXPECT_EQ(bar()->bar.budget(), 20) << "the bar waits at the first share";
+        }
         check(c.what);
     }
 }
