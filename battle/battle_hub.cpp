@@ -83,6 +83,11 @@ BattleHub* findBattleHub(eng::World& world) {
     return h;
 }
 
+eng::Random& battleRandomOf(eng::World& world) {
+    BattleHub* h = findBattleHub(world);
+    return h ? h->battleRandom() : world.random();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Set-up
 
@@ -105,6 +110,9 @@ void BattleHub::created() {
     }
     ToyMagazine = findToyMagazine(world());
     if (!computerMatch()) relay = object().getComponent<rooms::RoomView>();
+    if (ToyMagazine) battleRandom_.setSeed(battleSeedOf(*ToyMagazine));
+    world().setTickStart(this, [this] { tickStarts(); });
+    world().setTickGate(this, [this] { return mayRunNextTick(); });
 
     const std::string red = ToyMagazine ? ToyMagazine->Fground : std::string();
     const std::string blue = ToyMagazine ? ToyMagazine->Sground : std::string();
@@ -144,6 +152,11 @@ void BattleHub::created() {
         fx::setFieldOfView(MainCamera.get(), 2 * std::atan(0.46630767f / aspect) * 57.29578f);
         targetFov = 2 * std::atan(0.3249197f / aspect) * 57.29578f;
     }
+}
+
+void BattleHub::destroyed() {
+    world().clearTickStart(this);
+    world().clearTickGate(this);
 }
 
 void BattleHub::started() {
@@ -202,12 +215,12 @@ void BattleHub::mapLock() {
 
 void BattleHub::BigLocked(int ranL, int ranT, int ranRot, const std::string& side) {
     if (direct() || !relay) return;
-    relay->call("BigLockedShare", rooms::Target::Others, ranL, ranT, ranRot, side);
+    relay->call("BigLockedShare", rooms::Target::Others, effectTick(), ranL, ranT, ranRot, side);
 }
 
 void BattleHub::SmallLocked(int ranScope, int ranTileX, int ranTile, int ranRot) {
     if (direct() || !relay) return;
-    relay->call("SmallLockedShare", rooms::Target::Others, ranScope, ranTileX, ranTile, ranRot);
+    relay->call("SmallLockedShare", rooms::Target::Others, effectTick(), ranScope, ranTileX, ranTile, ranRot);
 }
 
 void BattleHub::BigLockedShare(rooms::Sender from, int ranL, int ranT, int ranRot, const std::string& side) {
@@ -260,14 +273,14 @@ void BattleHub::SmallLockedShare(rooms::Sender from, int ranScope, int ranTileX,
 // Relayed calls
 
 // clang-format off
-#define TT_INBOX(name, ...) .add(#name, &BattleHub::arrive<#name, &BattleHub::name __VA_OPT__(, ) __VA_ARGS__>)
+#define TT_INBOX(name, ...) .add(#name, &BattleHub::arrive<#name __VA_OPT__(, ) __VA_ARGS__>)
 const rooms::CallTable& BattleHub::relayedCalls() const {
     using S = const std::string&;
     static const rooms::CallTable table = rooms::CallTable{}
         TT_INBOX(allPlace)
         TT_INBOX(RedTurn)
         TT_INBOX(BlueTurn)
-        TT_INBOX(ChangingTurn)
+        TT_INBOX(ChangingTurn, int)
         TT_INBOX(sendTarget, S, S)
         TT_INBOX(MovingToy, S, S, int)
         TT_INBOX(redTeamSpawn, S, int)
@@ -283,7 +296,8 @@ const rooms::CallTable& BattleHub::relayedCalls() const {
         TT_INBOX(GiveUpShoot, S)
         TT_INBOX(BigLockedShare, int, int, int, S)
         TT_INBOX(SmallLockedShare, int, int, int, int)
-        // The digests are compared whenever they come: they change no board.
+        // Heartbeats and digests are taken whenever they come: they change no board.
+        .add("Heartbeat", &BattleHub::Heartbeat)
         .add("MatchDigest", &BattleHub::MatchDigest);
     return table;
 }
@@ -316,34 +330,129 @@ const rooms::CallTable& BattleHub::handlers() const {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The inbox
+// The inbox and the battle's ticks
 
-namespace {
-// A call held longer than this means something on this client never settles: it is applied anyway,
-// with an error in the log, rather than hang the match.
-constexpr double kLongestHold = 12;
-} // namespace
-
-void BattleHub::enqueue(const char* name, std::function<void()> run) {
-    inbox_.push_back(Held{name, std::move(run), world().timeExact()});
-    pumpInbox();
+void BattleHub::enqueue(const char* name, long tick, rooms::Sender from, rooms::Args args) {
+    // Calls sent before the sender had started the battle (the start itself, the obstacles) take
+    // effect at the next tick start; both clients receive them in the room's order before anything the
+    // start leads to.
+    if (tick < kOnArrival) tick = kOnArrival;
+    if (tick != kOnArrival && tick_ >= 0 && tick <= tick_)
+        world().log().error(std::string("battle: ") + name + " came for tick " + std::to_string(tick) +
+                            " after it ran (" + std::to_string(tick_) + ")");
+    inbox_.push_back(Held{name, tick, from, std::move(args)});
 }
 
-void BattleHub::pumpInbox() {
-    if (pumping_) return; // a handler's own effects never reenter the queue
-    pumping_ = true;
-    while (!inbox_.empty()) {
-        if (!boardSettled()) {
-            if (world().timeExact() - inbox_.front().since < kLongestHold) break;
-            world().log().error(std::string("battle: the board never settled for ") + inbox_.front().name);
-        }
-        Held h = std::move(inbox_.front());
-        inbox_.pop_front();
-        settleUnits();
-        decideDrains();
-        h.run();
+void BattleHub::applyDue() {
+    // A handler may queue calls (a direct call for the next tick): they wait for it.
+    std::vector<Held> pending = std::move(inbox_), kept;
+    inbox_.clear();
+    for (Held& h : pending) {
+        if (h.tick != kOnArrival && h.tick > tick_)
+            kept.push_back(std::move(h));
+        else
+            apply(h);
     }
-    pumping_ = false;
+    kept.insert(kept.end(), std::make_move_iterator(inbox_.begin()), std::make_move_iterator(inbox_.end()));
+    inbox_ = std::move(kept);
+}
+
+void BattleHub::apply(const Held& h) {
+    settleUnits();
+    decideDrains();
+    const From f = fromSender(h.from);
+    log_.calls.push_back(LoggedCall{std::max(0L, tick_), f.side, f.trusted, h.name, h.args});
+    if (handlers().invoke(this, h.name, h.args, h.from) != rooms::CallTable::Result::Done)
+        world().log().error(std::string("battle: call ") + h.name + " does not fit its handler");
+}
+
+void BattleHub::startTicks() {
+    if (tick_ >= 0) return;
+    tick_ = 0;
+    if (ToyMagazine) {
+        const CallLog head = logHeaderOf(*ToyMagazine);
+        auto calls = std::move(log_.calls);
+        log_ = head;
+        log_.calls = std::move(calls);
+        battleRandom_.setSeed(log_.seed);
+    }
+    // No call stamped before this tick plus the input delay can come: every player is covered so far.
+    covered_.clear();
+    if (!direct())
+        for (int p : rooms::roomClient(world()).room() ? rooms::roomClient(world()).room()->players
+                                                       : std::vector<int>{})
+            covered_[p] = kInputDelay - 1;
+}
+
+int BattleHub::effectTick() const {
+    return static_cast<int>(tick_ >= 0 ? tick_ + kInputDelay : kOnArrival);
+}
+
+void BattleHub::tickStarts() {
+    if (tick_ >= 0) {
+        if (keepTickHashes) tickHashes_.push_back(stateHash()); // the state after tick_
+        ++tick_;
+    }
+    applyDue();
+    // Everything this client sent during the last tick is out: say so (after those calls, in the
+    // room's order). Once the match is over no call of this client can change the board any more.
+    if (tick_ >= 0 && gating() && tick_ % kHeartbeatEvery == 0) sendHeartbeat(tick_ - 1 + kInputDelay);
+}
+
+bool BattleHub::gating() const {
+    return tick_ >= 0 && !direct() && relay && !cycle_.ended();
+}
+
+void BattleHub::sendHeartbeat(long covered) {
+    if (relay) relay->call("Heartbeat", rooms::Target::All, static_cast<int>(covered));
+}
+
+void BattleHub::Heartbeat(rooms::Sender from, int covered) {
+    if (from.player <= 0) return;
+    long& c = covered_[from.player];
+    c = std::max(c, static_cast<long>(covered));
+}
+
+bool BattleHub::mayRunNextTick() {
+    if (!gating()) return true;
+    auto& rc = rooms::roomClient(world());
+    auto ready = [&] {
+        const auto* room = rc.room();
+        if (!room) return true;
+        for (int p : room->players) {
+            auto it = covered_.find(p);
+            if (it == covered_.end() || it->second <= tick_) return false;
+        }
+        return true;
+    };
+    if (ready()) return true;
+    rc.frame(); // what the room has delivered meanwhile
+    return ready() || !gating();
+}
+
+std::uint64_t BattleHub::stateHash() const {
+    const std::string text = stateText();
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char ch : text) {
+        h ^= ch;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string BattleHub::stateText() const {
+    std::string text = boardText(*this);
+    text += "\nenergy " + std::to_string(energyCount) + " turn " + std::to_string(turn) + " cycle " +
+            cycle_.word() + (cycle_.movesClosed() ? " closed" : "") + (cycle_.ended() ? " ended" : "");
+    if (countTerm) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, " timer %a %d", static_cast<double>(countTerm->timeLeft),
+                      countTerm->timeRunning ? 1 : 0);
+        text += buf;
+    }
+    for (Side s : {Side::Red, Side::Blue})
+        if (auto* c = castle(s)) text += " castle " + std::to_string(c->lives) + (c->fallen() ? "f" : "");
+    return text;
 }
 
 void BattleHub::settleUnits() {
@@ -404,6 +513,7 @@ void BattleHub::endOfMatchFrame() {
     if (!ownDigest_.empty() || !matchOver() || !boardSettled()) return;
     settleUnits();
     ownDigest_ = boardDigest(*this);
+    log_.endDigest = ownDigest_;
     if (!direct() && relay)
         relay->call("MatchDigest", rooms::Target::Others, std::string(sideWord(localSide())), ownDigest_);
     if (direct())
@@ -453,16 +563,16 @@ rooms::Sender BattleHub::senderFor(Side s) const {
 
 void BattleHub::relayArgs(const char* name, Side as, rooms::Args args) {
     if (direct()) {
-        decideDrains();
-        if (handlers().invoke(const_cast<BattleHub*>(this), name, args, senderFor(as)) !=
-            rooms::CallTable::Result::Done)
-            world().log().error(std::string("battle: direct call ") + name + " does not fit its handler");
+        // A player's call takes effect at the next tick's start, as a relayed one would at its tick: a
+        // log of (tick, call) then replays exactly.
+        enqueue(name, kOnArrival, senderFor(as), std::move(args));
         return;
     }
     if (!relay) {
         world().log().error(std::string("battle: no relay for ") + name);
         return;
     }
+    args.insert(args.begin(), rooms::Value{effectTick()});
     relay->callArgs(name, rooms::Target::All, std::move(args));
 }
 
@@ -482,7 +592,8 @@ void BattleHub::runHere(const char* name, Side as, rooms::Args args) {
         refuse(name, "a direct call in a match between two players");
         return;
     }
-    relayArgs(name, as, std::move(args));
+    // The computer's (and the tutorial's) calls come from the simulation itself: they run at once.
+    apply(Held{name, tick_, senderFor(as), std::move(args)});
 }
 
 void BattleHub::allPlaceAI() {
@@ -544,6 +655,7 @@ void BattleHub::StartGame() {
 void BattleHub::allPlace(rooms::Sender from) {
     if (!allowed("allPlace", from)) return;
     if (!cycle_.start()) return;
+    startTicks();
     if (countTerm) countTerm->timeLeft = static_cast<float>(placeTime);
     if (DashBoardHub) DashBoardHub->ToyPlace();
     if (countTerm) countTerm->timeRunning = true;
@@ -716,17 +828,27 @@ void BattleHub::changeStatue(int num) {
 }
 
 void BattleHub::ChangeTurn() {
+    closeMoves(false);
+}
+
+void BattleHub::EndTurn() {
+    closeMoves(true);
+}
+
+void BattleHub::closeMoves(bool acted) {
     const Side s = sideInTurn();
     if (s == Side::None) return;
     if (!direct() && s != localSide()) return; // a move phase is ended by its own side's client
     if (cycle_.movesClosed() || !cycle_.askCloseMoves()) return;
     if (DashBoardHub) DashBoardHub->DeSelect();
-    relayCall("ChangingTurn", s);
+    relayCall("ChangingTurn", s, acted ? 1 : 0);
 }
 
-void BattleHub::ChangingTurn(rooms::Sender from) {
+void BattleHub::ChangingTurn(rooms::Sender from, int acted) {
     const Side s = sideInTurn();
     if (!allowed("ChangingTurn", from)) return;
+    if (acted) cycle_.acted(s);
+    if (countTerm) countTerm->timeRunning = false;
     cycle_.closeMoves();
     refreshTile();
     if (DashBoardHub) DashBoardHub->DeSelect();
@@ -778,7 +900,7 @@ void BattleHub::castleDecision() {
     const std::string_view race = ToyMagazine ? ToyMagazine->race(Side::Blue) : std::string_view();
     if ((race == kHuman || race == kUndead || race == kGobline) && n > 8) {
         callLater("AiArrow", 1);
-        arrowAiTimer = world().random().range(1.5f, 3.2f);
+        arrowAiTimer = battleRandom().range(1.5f, 3.2f);
     } else if (race == kElf && h > 300) {
         callLater("AiArrow", 1);
         arrowAiTimer = 0.5f;

@@ -14,7 +14,8 @@
 //      systems in the order they were added: input takes the events fed since the last frame, UI
 //      pointer events go out (clicks run here), service clients deliver their completions; then the
 //      tick-start hook (a relayed battle applies the calls due at this tick)
-//   2. fixed steps: as many fixed steps (one tick each by default) as the accumulated time allows; each runs started() for
+//   2. fixed steps: as many fixed steps (one tick each by default) as the accumulated time allows; each runs
+//   started() for
 //      components not yet started, fixedStep() on each component, routines waiting for a fixed step,
 //      then the physics step
 //   3. delayed calls that are due, in due-time order (equal times: scheduling order)

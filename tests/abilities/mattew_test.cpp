@@ -589,7 +589,8 @@ struct MatthewMatch : ::testing::Test {
         eng::Object* move = h.tile({x, z})->child(0);
         toy* u = h.unitOf(h.bodyOf(*move));
         ASSERT_NE(u, nullptr);
-        h.relay->call("MovingToy", rooms::Target::All, tileName(tx, tz), move->name(), u->moveEnergy);
+        h.relay->call("MovingToy", rooms::Target::All, int(h.battleTick() + BattleHub::kInputDelay),
+                      tileName(tx, tz), move->name(), u->moveEnergy);
         seconds(1); // the glide, and the afterimage half a second after the move
     }
     void endTurn(Side s) {

@@ -32,8 +32,11 @@ TEST(TickLoop, FrameLengthsDecideOnlyHowManyTicksRunPerFrame) {
         const char* name;
         double fps, jitter;
     };
-    const Case cases[] = {{"steady 60", 60, 0}, {"steady 45", 45, 0}, {"30 jittered", 30, 0.3},
-                          {"60 jittered", 60, 0.4}, {"144", 144, 0}};
+    const Case cases[] = {{"steady 60", 60, 0},
+                          {"steady 45", 45, 0},
+                          {"30 jittered", 30, 0.3},
+                          {"60 jittered", 60, 0.4},
+                          {"144", 144, 0}};
     for (const Case& c : cases) {
         World w;
         TickProbe& p = probeIn(w);

@@ -66,7 +66,11 @@ MatchClient::MatchClient(const std::string& tag, uint64_t seed, bool handshake) 
     o.seed = seed;
     o.dataDir = dir_;
     world_ = std::make_unique<eng::World>(o);
-    seedStatRecords(Vaultmere::Saver::of(*world_), seedChartDir(), SeedMode::Overwrite);
+    if (const SeedResult seeded =
+            seedStatRecords(Vaultmere::Saver::of(*world_), seedChartDir(), SeedMode::Overwrite);
+        !seeded.ok)
+        throw std::runtime_error("the stat records could not be seeded from " + seedChartDir().string() +
+                                 ": " + seeded.error);
     installAbilities(*world_);
     installChatFilter(*world_);
     registerBattleScene(*world_);
@@ -195,7 +199,17 @@ void TwoClientMatch::advance(double seconds) {
         const int k = clock_[0].next <= clock_[1].next ? 0 : 1;
         Clock& c = clock_[k];
         if (c.next > until) break;
-        (k == 0 ? red_ : blue_)->world().step(static_cast<float>(c.next - c.last));
+        eng::World& w = (k == 0 ? red_ : blue_)->world();
+        const long held = w.heldFrames();
+        const double frame = c.next - c.last;
+        // The game's own loop: whole ticks as the frame's time allows and the tick gate lets them.
+        if (w.advance(frame) == 0 && w.heldFrames() > held) {
+            c.heldFor += frame;
+            if (c.heldFor > kStall && c.heldFor - frame <= kStall) ++stalls_;
+            longestHold_ = std::max(longestHold_, c.heldFor);
+        } else {
+            c.heldFor = 0;
+        }
         ++c.frames;
         c.last = c.next;
         c.next += c.frameTime();
@@ -220,8 +234,8 @@ void TwoClientMatch::frames(int n, float dt) {
         return;
     }
     for (int i = 0; i < n; ++i) {
-        red_->world().step(dt);
-        blue_->world().step(dt);
+        red_->world().advance(dt);
+        blue_->world().advance(dt);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "battle/battle_hub.h"
 #include "battle/board_digest.h"
+#include "battle/call_log.h"
 #include "battle/castle_hub.h"
 #include "battle/count_hub.h"
 #include "battle/toy.h"
@@ -43,12 +44,26 @@ struct Script {
         return both([](MatchClient& c) { return c.hub().matchOver(); });
     }
 
-    // Waits until both boards have settled and compares them; false (with the difference) when apart.
+    // The state hashes of every tick both clients have run so far; false (with the first difference)
+    // when apart. At the end also the whole boards, which show what differs.
+    long checked = 0;
     bool compare(const char* when) {
-        m.until([&] { return both([](MatchClient& c) { return c.hub().boardSettled(); }); }, 15);
-        m.seconds(0.1f); // what units keep up to date each fixed step (an aura) has caught up
+        const auto& ha = m.red().hub().tickHashes();
+        const auto& hb = m.blue().hub().tickHashes();
+        const long n = static_cast<long>(std::min(ha.size(), hb.size()));
+        for (; checked < n; ++checked)
+            if (ha[static_cast<std::size_t>(checked)] != hb[static_cast<std::size_t>(checked)]) {
+                if (!r.desynced)
+                    r.detail =
+                        std::string(when) + ": the battle state differs at tick " + std::to_string(checked);
+                r.desynced = true;
+                checked = n;
+                break;
+            }
+        r.ticksCompared = checked;
+        if (std::string_view(when) != "the end") return !r.desynced;
         const std::string a = boardText(m.red().hub()), b = boardText(m.blue().hub());
-        if (a == b) return true;
+        if (a == b) return !r.desynced;
         if (!r.desynced) {
             std::ostringstream o;
             auto lines = [](const std::string& t) {
@@ -158,7 +173,12 @@ struct Script {
 StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
     StressResult r;
     std::mt19937_64 rng(seed);
-    const DeckSpec red = randomDeck(rng), blue = randomDeck(rng);
+    DeckSpec red = randomDeck(rng), blue = randomDeck(rng);
+    if (cfg.toy)
+        for (DeckSpec* d : {&red, &blue})
+            for (std::size_t i = 0; i < d->slots.size(); i += 4) // the rest stay mixed: targets for it
+                for (std::size_t k = i; k < i + 3 && k < d->slots.size(); ++k)
+                    std::get<0>(d->slots[k]) = cfg.toy;
     TwoClientMatch m(red, blue);
     m.roomHub().setLatencyFrames(cfg.delay);
     FrameClock rc = cfg.red, bc = cfg.blue;
@@ -166,6 +186,7 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
     bc.seed ^= seed * 104729;
     m.clocks(rc, bc);
     for (auto* c : {&m.red(), &m.blue()}) {
+        c->hub().keepTickHashes = true;
         c->hub().placeTime = 4;
         c->hub().countTime = 8;
         c->hub().maxTurn = maxTurn;
@@ -213,7 +234,13 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
               << c->endCanvasActivations() << " held " << c->hub().heldCalls() << "]";
         r.detail = o.str();
     }
+    // The ended boards stand still once what the end started has played out.
+    m.until([&] { return sc.both([](MatchClient& c) { return c.hub().boardSettled(); }); }, 15);
     sc.compare("the end");
+    r.stalls = m.stalls();
+    r.longestHold = m.longestHold();
+    r.log = callLogText(m.red().hub().callLog());
+    r.endDigest = m.red().hub().ownDigest();
     r.disputed = !sc.both([](MatchClient& c) { return c.hub().verdict() == BattleHub::Verdict::Agreed; });
     for (auto* c : {&m.red(), &m.blue()})
         for (const auto& e : c->world().log().entries())
