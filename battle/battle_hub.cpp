@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <set>
 
 #include "battle/attack_step.h"
 #include "battle/battle_dialogs.h"
@@ -31,6 +33,17 @@ namespace {
 // Direct calls carry a stamp the room service never gives (its player numbers start at 1).
 constexpr int kDirectRed = -1;
 constexpr int kDirectBlue = -2;
+// A replayed call of a player, judged as a relayed one from that side.
+constexpr int kReplayRed = -11;
+constexpr int kReplayBlue = -12;
+
+// A call name read from a log, kept for the life of the process (the inbox holds names as pointers).
+const char* internName(const std::string& name) {
+    static std::mutex lock;
+    static std::set<std::string> names;
+    std::lock_guard g(lock);
+    return names.insert(name).first->c_str();
+}
 
 // "red4" for side red: the side word followed by a positive number.
 bool isUnitNameOf(const std::string& name, Side s) {
@@ -213,13 +226,18 @@ void BattleHub::mapLock() {
         handlers().invoke(this, name, args, senderFor(Side::Red));
 }
 
+// Red lays the obstacles and shares them with blue; alone (a replay) there is nobody to share them with.
+bool BattleHub::sharesObstacles() const {
+    return !direct() && relay && rooms::roomClient(world()).inRoom();
+}
+
 void BattleHub::BigLocked(int ranL, int ranT, int ranRot, const std::string& side) {
-    if (direct() || !relay) return;
+    if (!sharesObstacles()) return;
     relay->call("BigLockedShare", rooms::Target::Others, effectTick(), ranL, ranT, ranRot, side);
 }
 
 void BattleHub::SmallLocked(int ranScope, int ranTileX, int ranTile, int ranRot) {
-    if (direct() || !relay) return;
+    if (!sharesObstacles()) return;
     relay->call("SmallLockedShare", rooms::Target::Others, effectTick(), ranScope, ranTileX, ranTile, ranRot);
 }
 
@@ -358,6 +376,10 @@ void BattleHub::applyDue() {
 }
 
 void BattleHub::apply(const Held& h) {
+    if (std::string_view(h.name) == "playAlone") {
+        playAlone();
+        return;
+    }
     settleUnits();
     decideDrains();
     const From f = fromSender(h.from);
@@ -374,6 +396,9 @@ void BattleHub::startTicks() {
         auto calls = std::move(log_.calls);
         log_ = head;
         log_.calls = std::move(calls);
+        log_.placeTime = placeTime;
+        log_.countTime = countTime;
+        log_.maxTurn = maxTurn;
         battleRandom_.setSeed(log_.seed);
     }
     // No call stamped before this tick plus the input delay can come: every player is covered so far.
@@ -411,6 +436,34 @@ void BattleHub::Heartbeat(rooms::Sender from, int covered) {
     if (from.player <= 0) return;
     long& c = covered_[from.player];
     c = std::max(c, static_cast<long>(covered));
+}
+
+bool BattleHub::replay(const CallLog& log, std::string& why) {
+    if (log.computer) {
+        why = "a match against the computer is not replayed here";
+        return false;
+    }
+    if (tick_ >= 0 || !inbox_.empty()) {
+        why = "the battle has already begun";
+        return false;
+    }
+    const auto& table = handlers();
+    for (const LoggedCall& c : log.calls)
+        if (c.name != "playAlone" && !table.has(c.name)) {
+            why = "the log calls " + c.name + ", which the battle does not know";
+            return false;
+        }
+    replaying_ = true;
+    relay = {};
+    for (const LoggedCall& c : log.calls) {
+        // Red's client laid the obstacles from the battle's seed: this hub, playing red, lays them again.
+        if (c.name == "BigLockedShare" || c.name == "SmallLockedShare") continue;
+        const rooms::Sender from =
+            c.direct ? senderFor(c.side) : rooms::Sender{c.side == Side::Blue ? kReplayBlue : kReplayRed};
+        // The start and what came with it took effect at the first tick start, before tick 0 ran.
+        inbox_.push_back(Held{internName(c.name), c.tick == 0 ? kOnArrival : c.tick, from, c.args});
+    }
+    return true;
 }
 
 bool BattleHub::mayRunNextTick() {
@@ -550,6 +603,8 @@ bool BattleHub::direct() const {
 BattleHub::From BattleHub::fromSender(rooms::Sender s) const {
     if (s.player == kDirectRed) return {Side::Red, true};
     if (s.player == kDirectBlue) return {Side::Blue, true};
+    if (s.player == kReplayRed) return {Side::Red, false};
+    if (s.player == kReplayBlue) return {Side::Blue, false};
     if (s.player < 0) return {Side::None, true};
     auto& rc = rooms::roomClient(world());
     // The record's side: known from the scene's creation on, before the hub's first frame.
@@ -562,6 +617,7 @@ rooms::Sender BattleHub::senderFor(Side s) const {
 }
 
 void BattleHub::relayArgs(const char* name, Side as, rooms::Args args) {
+    if (replaying_) return; // what this client would send is in the log
     if (direct()) {
         // A player's call takes effect at the next tick's start, as a relayed one would at its tick: a
         // log of (tick, call) then replays exactly.
@@ -1084,7 +1140,10 @@ void BattleHub::outTo() {
 }
 
 void BattleHub::playAlone() {
+    if (alone_) return;
     alone_ = true;
+    // From here this client drives both sides: a replay has to switch at the same point.
+    log_.calls.push_back(LoggedCall{tick_ + 1, localSide(), true, "playAlone", {}});
     if (watchedOrder_ != turn || cycle_.ended() || !cycle_.startAttackOrder()) return;
     // Every attack the other client ordered runs here too: the order goes on after the last one it gave,
     // or at once when that one has ended (or none was given).

@@ -239,19 +239,17 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     long battleTick() const { return tick_; }
     // The heartbeat: every call of the sender taking effect at tick `covered` or earlier has been sent.
     void Heartbeat(rooms::Sender from, int covered);
-    // Whether the next tick may run: between two players, once every player still in the room has
-    // sent (and this client received) its calls for it. Polls the room while it waits.
-    bool mayRunNextTick();
-    // Calls received or made, not yet applied.
-    std::size_t heldCalls() const { return inbox_.size(); }
     // Randomness of the battle itself, drawn only by code both clients run (units choosing among equal
     // targets, the computer opponent): seeded from the match, the same on both clients.
     eng::Random& battleRandom() { return battleRandom_; }
     // Every call applied, in order, with the tick it took effect at (see battle/call_log.h).
     const CallLog& callLog() const { return log_; }
+    // Plays a logged match between two players again on this hub (a World of its own, playing red,
+    // built from the log's header): the log's calls take effect at their ticks, in their order, and the
+    // hub sends none of its own. False, changing nothing, for a log this hub cannot replay.
+    bool replay(const CallLog& log, std::string& why);
     // The whole battle's state after each tick (hash of the board, energy, turn, cycle and timers).
     std::uint64_t stateHash() const;
-    std::string stateText() const; // what stateHash() hashes
     const std::vector<std::uint64_t>& tickHashes() const { return tickHashes_; }
     bool keepTickHashes = false; // a test or the replay compares them; off in the game
     // Nothing that earlier calls started still plays out on this client: the end digest waits for it,
@@ -366,6 +364,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     std::vector<Held> inbox_;
     std::vector<eng::ObjectRef> flyingShots_;
     long tick_ = -1;
+    bool replaying_ = false;
     std::map<int, long> covered_; // by player number: the last tick its heartbeats cover
     eng::Random battleRandom_;
     CallLog log_;
@@ -374,7 +373,12 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void applyDue();
     void apply(const Held& h);
     void sendHeartbeat(long covered);
-    int effectTick() const; // the stamp of a call sent now
+    // Whether the next tick may run: between two players, once every player still in the room has
+    // sent (and this client received) its calls for it. Polls the room while it waits.
+    bool mayRunNextTick();
+    std::string stateText() const; // what stateHash() hashes
+    int effectTick() const;        // the stamp of a call sent now
+    bool sharesObstacles() const;
     bool gating() const;
     void startTicks();
     template <std::size_t N> struct CallName {

@@ -158,6 +158,7 @@ void writeCallLog(std::ostream& out, const CallLog& log) {
                 << s.count << '\n';
     out << "seed " << log.seed << '\n';
     out << "computer " << (log.computer ? 1 : 0) << '\n';
+    out << "rules " << log.placeTime << ' ' << log.countTime << ' ' << log.maxTurn << '\n';
     for (const auto& c : log.calls) {
         out << "call " << c.tick << ' '
             << (c.side == Side::Blue  ? "blue"
@@ -231,6 +232,15 @@ std::optional<CallLog> readCallLog(std::istream& in, std::string& error) {
             if (w.size() != 2 || (w[1] != "0" && w[1] != "1"))
                 return fail("a computer record is: computer <0|1>");
             log.computer = w[1] == "1";
+        } else if (w[0] == "rules") {
+            const auto a = w.size() == 4 ? number(w[1]) : std::nullopt;
+            const auto b = w.size() == 4 ? number(w[2]) : std::nullopt;
+            const auto c = w.size() == 4 ? number(w[3]) : std::nullopt;
+            if (!a || !b || !c || *a <= 0 || *b <= 0 || *c <= 0)
+                return fail("a rules record is: rules <placement seconds> <turn seconds> <last turn>");
+            log.placeTime = static_cast<int>(*a);
+            log.countTime = static_cast<int>(*b);
+            log.maxTurn = static_cast<int>(*c);
         } else if (w[0] == "call") {
             if (w.size() < 5)
                 return fail("a call record is: call <tick> <side> <direct> <name> <argument>...");

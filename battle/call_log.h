@@ -11,6 +11,7 @@
 //   slot red Adam 1 2                    slot <side> <toy> <level> <units>  (eight a side, in slot order)
 //   seed 12345                           the battle's random seed (decimal)
 //   computer 0                           1: blue is the computer opponent (its calls are in the log too)
+//   rules 30 30 30                       rules <placement seconds> <turn seconds> <last turn>
 //   call 240 blue 0 MovingToy s:x4z3 s:blue2 i:3
 //                                        call <tick> <side> <direct 0|1> <name> <argument>...
 //   end 0123456789abcdef                 the final digest the clients agreed on (optional, last)
@@ -52,6 +53,7 @@ struct CallLog {
     std::vector<LoggedSlot> slots[2];
     std::uint64_t seed = 1;
     bool computer = false;
+    int placeTime = 30, countTime = 30, maxTurn = 30;
     std::vector<LoggedCall> calls;
     std::string endDigest;
     friend bool operator==(const CallLog&, const CallLog&) = default;

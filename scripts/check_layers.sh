@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Fails when a folder includes a folder above it. The order, lowest first:
 #   engine ← records ← services ← battle ← abilities ← match ← startup ← lobby ← cards ← economy ←
-#   social ← previews ← tutorial ← frontend ← app
+#   social ← previews ← tutorial ← frontend ← app ← tools
 # A file may include its own folder and the folders below it. tests/ and bench/ may include anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 layers=(engine records services battle abilities match startup lobby cards economy social previews tutorial
-        frontend app)
+        frontend app tools)
 # KNOWN EXCEPTIONS, "file -> folder": each one goes as the code is mended, and no new one is added.
 # The list is meant to be empty.
 known=(

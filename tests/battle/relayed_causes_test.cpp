@@ -6,6 +6,7 @@
 #include "battle/battle_hub.h"
 #include "battle/count_hub.h"
 #include "battle/turn_cycle.h"
+#include "services/rooms/local_hub.h"
 #include "tests/battle/support/hub_match.h"
 #include "tests/battle/support/stress_match.h"
 
@@ -33,6 +34,7 @@ TEST_P(RelayedCause, BothClientsKeepTheSameBattleAtEveryTick) {
     EXPECT_TRUE(r.ended) << c.name << ": " << r.detail;
     EXPECT_FALSE(r.desynced) << c.name << ":\n" << r.detail;
     EXPECT_FALSE(r.disputed) << c.name;
+    EXPECT_TRUE(r.replayAgrees) << c.name << ": " << r.detail;
     EXPECT_EQ(r.stalls, 0) << c.name << ": longest hold " << r.longestHold << " s";
     EXPECT_EQ(r.errors, 0) << c.name << ": " << r.detail;
     EXPECT_GT(r.ticksCompared, 1000) << c.name;
@@ -67,8 +69,9 @@ TEST(RelayedEndTurn, TheNextTurnsTimerIsTheSameOnBothScreens) {
         EXPECT_GT(c->hub().countTerm->timeLeft, BattleHub::kIdleTurnSeconds)
             << (c == &m.red() ? "red" : "blue");
     }
-    if (m.red().hub().battleTick() == m.blue().hub().battleTick())
+    if (m.red().hub().battleTick() == m.blue().hub().battleTick()) {
         EXPECT_EQ(m.red().hub().countTerm->timeLeft, m.blue().hub().countTerm->timeLeft);
+    }
 }
 
 } // namespace

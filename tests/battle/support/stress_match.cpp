@@ -13,6 +13,7 @@
 #include "battle/toy_magazine.h"
 #include "battle/toy_table.h"
 #include "services/rooms/local_hub.h"
+#include "tools/replay/battle_replay.h"
 
 namespace tt::testing {
 namespace {
@@ -231,7 +232,7 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
         for (auto* c : {&m.red(), &m.blue()})
             o << " [turn " << c->hub().turn << " " << c->hub().termStatue() << " over "
               << c->hub().matchOver() << " end " << c->hub().EndGameBool() << " canvas "
-              << c->endCanvasActivations() << " held " << c->hub().heldCalls() << "]";
+              << c->endCanvasActivations() << "]";
         r.detail = o.str();
     }
     // The ended boards stand still once what the end started has played out.
@@ -241,6 +242,23 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
     r.longestHold = m.longestHold();
     r.log = callLogText(m.red().hub().callLog());
     r.endDigest = m.red().hub().ownDigest();
+    std::string why;
+    std::istringstream text(r.log);
+    if (auto log = readCallLog(text, why)) {
+        const ReplayResult replayed = replayBattle(*log);
+        r.replayAgrees = replayed.ok && replayed.digest == r.endDigest && !r.endDigest.empty();
+        if (!r.replayAgrees && r.detail.empty()) {
+            const auto& own = m.red().hub().tickHashes();
+            std::size_t t = 0;
+            while (t < own.size() && t < replayed.tickHashes.size() && own[t] == replayed.tickHashes[t])
+                ++t;
+            r.detail = "the replay differs from tick " + std::to_string(t) + ": " +
+                       (replayed.ok ? describe(replayed) : replayed.error) + " against the clients' " +
+                       r.endDigest;
+        }
+    } else if (r.detail.empty()) {
+        r.detail = "red's call log does not read back: " + why;
+    }
     r.disputed = !sc.both([](MatchClient& c) { return c.hub().verdict() == BattleHub::Verdict::Agreed; });
     for (auto* c : {&m.red(), &m.blue()})
         for (const auto& e : c->world().log().entries())

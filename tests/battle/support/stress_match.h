@@ -30,7 +30,8 @@ struct StressResult {
     double longestHold = 0; // seconds
     std::string log;        // red's call log
     std::string endDigest;
-    std::string detail; // the first difference, or what went wrong
+    bool replayAgrees = false; // the replay of red's log ended with red's digest
+    std::string detail;        // the first difference, or what went wrong
 };
 
 // One match; `maxTurn` bounds its length.
