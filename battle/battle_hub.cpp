@@ -619,9 +619,8 @@ rooms::Sender BattleHub::senderFor(Side s) const {
 void BattleHub::relayArgs(const char* name, Side as, rooms::Args args) {
     if (replaying_) return; // what this client would send is in the log
     if (direct()) {
-        // A player's call takes effect at the next tick's start, as a relayed one would at its tick: a
-        // log of (tick, call) then replays exactly.
-        enqueue(name, kOnArrival, senderFor(as), std::move(args));
+        // One client, one board: the call takes effect at once (and goes into the log at this tick).
+        apply(Held{name, tick_, senderFor(as), std::move(args)});
         return;
     }
     if (!relay) {

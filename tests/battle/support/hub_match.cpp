@@ -253,7 +253,7 @@ void TwoClientMatch::tap(Side s, int x, int z) {
     nextFrameOf(s);
     c.release();
     nextFrameOf(s);
-    frames(2);
+    frames(BattleHub::kInputDelay + 2); // the call it sent has taken effect
 }
 
 bool TwoClientMatch::boardsEqual(std::string* why) {
