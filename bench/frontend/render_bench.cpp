@@ -290,20 +290,28 @@ void BM_ZeroGame(benchmark::State& state) {
         w.step(front::kFrameTime);
         std::vector<double> ms;
         long worstRasters = 0;
+        std::size_t artBytes = 0;
+        int over = 0;
         for (int f = 0; f < 60 * 120 && w.activeScene() == "Zero"; ++f) {
             const long made = out.art.rasterised();
             const auto t0 = Clock::now();
             w.step(front::kFrameTime);
             out.view.draw(w);
             ms.push_back(msSince(t0));
+            // The scene's first frame rasterises everything it shows; the game's frames come after.
             if (f > 0) worstRasters = std::max(worstRasters, out.art.rasterised() - made);
+            if (f > 0 && ms.back() > 50) ++over;
+            artBytes = std::max(artBytes, out.art.cachedBytes());
         }
+        state.counters["first_frame_ms"] = ms.empty() ? 0 : ms.front();
+        if (!ms.empty()) ms.erase(ms.begin());
         frameCounters(state, ms);
         state.counters["goal_max_ms"] = 50;
+        state.counters["frames_over_50ms"] = over;
         state.counters["rasters_per_frame"] =
             double(out.art.rasterised()) / double(std::max<std::size_t>(1, ms.size()));
         state.counters["worst_frame_rasters"] = double(worstRasters);
-        state.counters["art_MB"] = double(out.art.cachedBytes()) / (1 << 20);
+        state.counters["art_MB"] = double(artBytes) / (1 << 20);
     }
 }
 BENCHMARK(BM_ZeroGame)->Name("ZeroGame720x1280")->Unit(benchmark::kMillisecond)->Iterations(1);
