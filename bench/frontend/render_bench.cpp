@@ -12,8 +12,9 @@
 //  - LobbyFrame / LobbyIdleFrame: the lobby drawn, and an unchanged lobby frame as the window pays for
 //    it (traced, found unchanged, not drawn);
 //  - SceneSequenceMemory: lobby, battle, lobby, three times over, the resident memory in each lobby;
-//  - IdleLobbyWindow: the lobby in a real window for ten seconds, the cores it kept busy (needs a
-//    display: run under Xvfb, with SDL_RENDERER_DRIVER=software or Mesa's GL).
+//  - IdleLobbyWindow: the lobby in a real window for ten seconds, the cores it kept busy;
+//  - WindowSceneSequenceMemory: lobby, battle, lobby three times in a real window, five seconds each
+//    (the window ones need a display: run under Xvfb, with SDL_RENDERER_DRIVER=software or Mesa's GL).
 #include "frontend/art_book.h"
 #include "frontend/canvas_fit.h"
 #include "frontend/display.h"
@@ -43,6 +44,7 @@
 #include "services/backend/client.h"
 #include "services/backend/sqlite_service.h"
 #include "services/backend/world_client.h"
+#include "tests/frontend/zero_start.h"
 
 #include <sys/resource.h>
 
@@ -274,20 +276,7 @@ void BM_ZeroGame(benchmark::State& state) {
         o.seed = 5;
         o.dataDir = folder.dir;
         eng::World w(o);
-        tt::seedStatRecords(Vaultmere::Saver::of(w), tt::seedChartDir());
-        Vaultmere::setLanguage(w, Vaultmere::Language::English);
-        tt::registerMatchScreens(w);
-        w.scenes().add("battle", [](eng::World& bw) { bw.createObject("BattleStandIn"); });
-        tt::ToyMagazine& rec = tt::createToyMagazine(w);
-        rec.wPlayer = tt::kRecordRed;
-        rec.blueTeamAI = true;
-        const tt::LobbyDeck me = tt::starterLobbyDeck("Player");
-        for (int i = 0; i < tt::kDeckSlots; ++i) {
-            rec.redSlot.push_back({me.slots[i], me.LV[i], me.CO[i], 0});
-            rec.blueSlot.push_back({me.slots[7 - i], me.LV[i], me.CO[i], 0});
-        }
-        w.loadScene("Zero");
-        w.step(front::kFrameTime);
+        zerotest::startZero(w, Vaultmere::Language::English);
         std::vector<double> ms;
         long worstRasters = 0;
         std::size_t artBytes = 0;
@@ -448,6 +437,58 @@ void BM_IdleLobbyWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdleLobbyWindow)->Name("IdleLobbyWindow")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Takes a World from the lobby to a battle and back, three times, a few seconds in each, sampling the
+// resident memory; kept through the scene loads.
+class SceneTour : public eng::Component {
+  public:
+    static constexpr float kStay = 5;
+    std::vector<double> lobby; // resident MB at the end of each lobby visit
+    double most = 0;
+    void update() override {
+        most = std::max(most, residentMB());
+        if (world().time() < next_) return;
+        next_ = world().time() + kStay;
+        if (world().activeScene() == tt::kLobbyScene) {
+            lobby.push_back(residentMB());
+            if (lobby.size() <= 3) app::startSeededBattle(world());
+        } else {
+            world().loadScene(tt::kLobbyScene);
+        }
+    }
+
+  private:
+    float next_ = kStay;
+};
+
+// The same sequence in a real window, as a player meets it.
+void BM_WindowSceneSequenceMemory(benchmark::State& state) {
+    if (!front::missingDisplay().empty()) {
+        state.SkipWithError("no display (run under Xvfb)");
+        return;
+    }
+    for (auto _ : state) {
+        LobbyWorld lobby;
+        eng::World& w = *lobby.world;
+        eng::Object& tour = w.createObject("SceneTour");
+        w.keepOnLoad(tour);
+        auto& t = tour.addComponent<SceneTour>();
+        front::Options o;
+        o.after = w.time() + 7 * SceneTour::kStay + 1;
+        std::ostringstream err;
+        front::runWindow(w, o, err);
+        for (std::size_t i = 0; i < t.lobby.size(); ++i)
+            state.counters["lobby" + std::to_string(i) + "_MB"] = t.lobby[i];
+        state.counters["max_MB"] = t.most;
+        state.counters["goal_max_MB"] = 200;
+        const char* driver = std::getenv("SDL_RENDERER_DRIVER");
+        state.SetLabel(std::string("renderer ") + (driver ? driver : "default"));
+    }
+}
+BENCHMARK(BM_WindowSceneSequenceMemory)
+    ->Name("WindowSceneSequenceMemory")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 #endif
 
 } // namespace

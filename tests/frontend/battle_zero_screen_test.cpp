@@ -3,6 +3,7 @@
 // clicks, a held finger lowering the player's thumbs; the screen check passes during the turn, in both
 // languages. With TT_SCREENSHOT_DIR set the turn is written there.
 #include "frontend/screen_check.h"
+#include "zero_start.h"
 
 #include "battle/stat_seed.h"
 #include "battle/toy_magazine.h"
@@ -36,22 +37,7 @@ class ZeroScreen : public ::testing::Test {
         o.dataDir = dir;
         world = std::make_unique<eng::World>(o);
         eng::World& w = *world;
-        ASSERT_TRUE(tt::seedStatRecords(Vaultmere::Saver::of(w), tt::seedChartDir()).ok);
-        Vaultmere::setLanguage(w, language);
-        tt::registerMatchScreens(w);
-        w.scenes().add("battle", [](eng::World& bw) { bw.createObject("BattleStandIn"); });
-        tt::ToyMagazine& rec = tt::createToyMagazine(w);
-        rec.wPlayer = tt::kRecordRed;
-        rec.blueTeamAI = true;
-        const tt::LobbyDeck me = tt::starterLobbyDeck("Player");
-        rec.nickEn = "Sprocket";
-        rec.ttabEn = "1430";
-        for (int i = 0; i < tt::kDeckSlots; ++i) {
-            rec.redSlot.push_back({me.slots[i], me.LV[i], me.CO[i], 0});
-            rec.blueSlot.push_back({me.slots[7 - i], me.LV[i], me.CO[i], 0});
-        }
-        w.loadScene("Zero");
-        w.step(1.f / 60);
+        ASSERT_TRUE(zerotest::startZero(w, language));
         screen = std::make_unique<front::ScreenSession>(w, width, height);
         ASSERT_TRUE(screen->ok()) << screen->error();
     }
