@@ -25,6 +25,9 @@ constexpr std::size_t kFramePixels = std::size_t(1) << 20;
 // zooming from 100 to 1000 pixels is rasterised some 20 times, and a raster is scaled down at most 12 %.
 constexpr int kExactUpTo = 32;
 constexpr double kStepsPerDoubling = 6;
+// Frames a size must be drawn in a row (half a second) before it gets a raster of its own size: long
+// enough that a figure moving in depth never does, short enough that a screen settles at once.
+constexpr long kSteadyFrames = 30;
 } // namespace
 
 int ArtBook::rasterSide(int drawn) {
@@ -63,6 +66,7 @@ void ArtBook::release() {
     while (!entries_.empty())
         drop(std::prev(entries_.end()));
     docs_.clear();
+    seen_.clear();
 }
 
 ArtBook::Doc* ArtBook::doc(std::string_view name) {
@@ -132,19 +136,36 @@ const ArtImage* ArtBook::standIn(std::string_view name, int w, int h) {
     return &best->image;
 }
 
-const ArtImage* ArtBook::picture(std::string_view name, int w, int h) {
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return nullptr;
-    w = std::min(rasterSide(w), kMaxSide);
-    h = std::min(rasterSide(h), kMaxSide);
+void ArtBook::keyOf(std::string_view name, int w, int h) {
     keyBuf_.assign(name);
     keyBuf_ += '|';
     keyBuf_ += std::to_string(w);
     keyBuf_ += 'x';
     keyBuf_ += std::to_string(h);
-    if (auto it = index_.find(keyBuf_); it != index_.end()) {
-        it->second->lastUsed = frame_;
-        entries_.splice(entries_.begin(), entries_, it->second);
-        return &it->second->image;
+}
+
+const ArtImage* ArtBook::kept(const std::string& key) {
+    auto it = index_.find(key);
+    if (it == index_.end()) return nullptr;
+    it->second->lastUsed = frame_;
+    entries_.splice(entries_.begin(), entries_, it->second);
+    return &it->second->image;
+}
+
+const ArtImage* ArtBook::picture(std::string_view name, int w, int h) {
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return nullptr;
+    // A size drawn frame after frame (a button, a background) gets a raster of exactly its size, copied
+    // unscaled; any other is drawn from a step's raster.
+    keyOf(name, w, h);
+    if (const ArtImage* own = kept(keyBuf_)) return own;
+    Seen& seen = seen_[keyBuf_];
+    if (seen.last < frame_ - 1) seen.first = frame_;
+    seen.last = frame_;
+    if (frame_ - seen.first < kSteadyFrames) {
+        w = std::min(rasterSide(w), kMaxSide);
+        h = std::min(rasterSide(h), kMaxSide);
+        keyOf(name, w, h);
+        if (const ArtImage* step = kept(keyBuf_)) return step;
     }
     Doc* d = doc(name);
     if (!d) return nullptr;
@@ -258,6 +279,8 @@ void ArtBook::drop(std::list<Entry>::iterator it) {
 void ArtBook::endFrame() {
     ++frame_;
     framePixels_ = 0;
+    for (auto it = seen_.begin(); it != seen_.end();)
+        it = it->second.last < frame_ - 1 ? seen_.erase(it) : std::next(it);
     while (!entries_.empty() && frame_ - entries_.back().lastUsed > kKeepFrames)
         drop(std::prev(entries_.end()));
 }

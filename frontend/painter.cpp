@@ -680,22 +680,31 @@ void Painter::blitScaled(const ArtImage& img, const SDL_Rect& box, std::uint8_t 
     columns_.resize(std::size_t(r.w));
     for (int x = 0; x < r.w; ++x)
         columns_[std::size_t(x)] = int((std::uint32_t(r.x + x - box.x) * stepX + stepX / 2) >> 16);
+    // The first pixel across that samples each column or one after it (columns only grow), so a row's
+    // runs of ink map onto the pixels they cover and the clear parts are skipped.
+    firstPixel_.assign(std::size_t(img.w) + 1, r.w);
+    for (int x = r.w - 1; x >= 0; --x)
+        firstPixel_[std::size_t(columns_[std::size_t(x)])] = x;
+    for (int c = img.w - 1; c >= 0; --c)
+        firstPixel_[std::size_t(c)] = std::min(firstPixel_[std::size_t(c)], firstPixel_[std::size_t(c) + 1]);
     auto* base = static_cast<std::uint8_t*>(direct_->pixels);
     for (int y = r.y; y < r.y + r.h; ++y) {
         const int sy = int((std::uint32_t(y - box.y) * stepY + stepY / 2) >> 16);
         const std::uint32_t* src = img.premultiplied.data() + std::size_t(sy) * std::size_t(img.w);
         auto* out = reinterpret_cast<std::uint32_t*>(base + std::ptrdiff_t(y) * direct_->pitch) + r.x;
-        for (int x = 0; x < r.w; ++x) {
-            std::uint32_t s = src[columns_[std::size_t(x)]];
-            const std::uint32_t a = s >> 24;
-            if (a == 0) continue;
-            if (alpha != 255) {
-                s = faded(s, alpha);
-            } else if (a == 255) {
-                out[x] = s;
+        for (std::uint32_t k = img.rowRuns[std::size_t(sy)]; k < img.rowRuns[std::size_t(sy) + 1]; ++k) {
+            const ArtImage::Run& run = img.runs[k];
+            const int from = firstPixel_[run.x], to = firstPixel_[std::size_t(run.x) + run.n];
+            if (alpha == 255 && run.opaque) {
+                for (int x = from; x < to; ++x)
+                    out[x] = src[columns_[std::size_t(x)]];
                 continue;
             }
-            out[x] = over(s, out[x]);
+            for (int x = from; x < to; ++x) {
+                std::uint32_t p = src[columns_[std::size_t(x)]];
+                if (alpha != 255) p = faded(p, alpha);
+                out[x] = over(p, out[x]);
+            }
         }
     }
 }

@@ -170,8 +170,9 @@ class Painter {
     bool clipOn_ = false; // the box the renderer clips to now
     SDL_Rect clipRect_{};
     std::vector<SDL_Rect> spans_;
-    std::vector<Pt> window_;   // a polygon's corners in window pixels
-    std::vector<int> columns_; // a scaled picture's source column for each pixel across
+    std::vector<Pt> window_;      // a polygon's corners in window pixels
+    std::vector<int> columns_;    // a scaled picture's source column for each pixel across
+    std::vector<int> firstPixel_; // ... and the first pixel across at or past each source column
     SDL_Texture* layer_ = nullptr;
     std::uint64_t layerKey_ = 0;
     int layerW_ = 0, layerH_ = 0; // waiting to be filled in pending_

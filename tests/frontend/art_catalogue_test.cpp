@@ -218,6 +218,28 @@ TEST_F(ShippedBook, AFigureZoomingInReusesAFewRastersEachAtMostAStepAboveItsSize
         EXPECT_EQ(front::ArtBook::rasterSide(side), std::max(4, (side + 3) / 4 * 4)) << side;
 }
 
+// A size drawn frame after frame (a button, a background) settles on a raster of exactly its size after
+// half a second, copied unscaled from then on; until then a step's raster serves.
+TEST_F(ShippedBook, ASizeDrawnSteadilySettlesOnARasterOfItsOwnSize) {
+    const long before = book->rasterised();
+    const front::ArtImage* first = book->picture("Castle/ELF", 250, 125);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->w, front::ArtBook::rasterSide(250));
+    const front::ArtImage* last = first;
+    for (int frame = 0; frame < 40; ++frame) {
+        book->endFrame();
+        last = book->picture("Castle/ELF", 250, 125);
+    }
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->w, 250);
+    EXPECT_EQ(last->h, 125);
+    EXPECT_EQ(book->rasterised() - before, 2);
+    // A frame without it starts the count again.
+    book->endFrame();
+    book->endFrame();
+    EXPECT_EQ(book->picture("Castle/ELF", 250, 125), last) << "the kept raster is still used";
+}
+
 // Rasterising is bounded per frame: a screen of new sizes is spread over frames, the kept size of a
 // picture standing in (scaled) until its own comes; a picture never seen before is always made.
 TEST_F(ShippedBook, PastAFramesRasterisingBudgetAKeptSizeStandsIn) {
