@@ -415,12 +415,21 @@ double cpuSeconds() {
            1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
 
+// A window needs a display: without one the benchmark says so and skips.
+bool skippedWithoutDisplay(benchmark::State& state) {
+    if (front::missingDisplay().empty()) return false;
+    state.SkipWithError("no display (run under Xvfb)");
+    return true;
+}
+
+std::string rendererLabel() {
+    const char* driver = std::getenv("SDL_RENDERER_DRIVER");
+    return std::string("renderer ") + (driver ? driver : "default");
+}
+
 // The lobby in a real window, left alone for ten seconds: the cores the process kept busy.
 void BM_IdleLobbyWindow(benchmark::State& state) {
-    if (!front::missingDisplay().empty()) {
-        state.SkipWithError("no display (run under Xvfb)");
-        return;
-    }
+    if (skippedWithoutDisplay(state)) return;
     for (auto _ : state) {
         LobbyWorld lobby;
         front::Options o;
@@ -432,8 +441,7 @@ void BM_IdleLobbyWindow(benchmark::State& state) {
         const double wall = msSince(t0) / 1000;
         state.counters["cores"] = (cpuSeconds() - cpu0) / wall;
         state.counters["goal_cores"] = 1;
-        const char* driver = std::getenv("SDL_RENDERER_DRIVER");
-        state.SetLabel(std::string("renderer ") + (driver ? driver : "default"));
+        state.SetLabel(rendererLabel());
     }
 }
 BENCHMARK(BM_IdleLobbyWindow)->Name("IdleLobbyWindow")->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -463,10 +471,7 @@ class SceneTour : public eng::Component {
 
 // The same sequence in a real window, as a player meets it.
 void BM_WindowSceneSequenceMemory(benchmark::State& state) {
-    if (!front::missingDisplay().empty()) {
-        state.SkipWithError("no display (run under Xvfb)");
-        return;
-    }
+    if (skippedWithoutDisplay(state)) return;
     for (auto _ : state) {
         LobbyWorld lobby;
         eng::World& w = *lobby.world;
@@ -481,8 +486,7 @@ void BM_WindowSceneSequenceMemory(benchmark::State& state) {
             state.counters["lobby" + std::to_string(i) + "_MB"] = t.lobby[i];
         state.counters["max_MB"] = t.most;
         state.counters["goal_max_MB"] = 200;
-        const char* driver = std::getenv("SDL_RENDERER_DRIVER");
-        state.SetLabel(std::string("renderer ") + (driver ? driver : "default"));
+        state.SetLabel(rendererLabel());
     }
 }
 BENCHMARK(BM_WindowSceneSequenceMemory)
