@@ -32,9 +32,12 @@ struct ServerSettings {
     // would otherwise hold a copy of everything its room says). 0 turns a limit off.
     std::size_t maxQueuedMessages = 2048;
     std::size_t maxQueuedBytes = 1024 * 1024;
-    // Connections at once, and from one address (players behind one shared address each need one).
+    // Connections at once, and from one address. A mobile carrier's address translation puts many of
+    // its subscribers behind one public address, hundreds of them playing at a busy hour, and each
+    // needs a connection of their own; the per-address limit is there so that one host cannot take
+    // every place on its own, so it sits at a quarter of the server's places. 0 turns either off.
     std::size_t maxConnections = 4000;
-    std::size_t maxPerAddress = 256;
+    std::size_t maxPerAddress = 1000;
     // A silent client is pinged after half of this and closed when nothing came back after all of it.
     std::chrono::milliseconds idleTimeout{30000};
     // Each thread runs its own event loop with a share of the connections (both players of a room on
