@@ -849,7 +849,7 @@ void printRatios() {
     };
     std::printf("\nratios of this run (goal in brackets):\n");
     auto line = [](const std::string& what, double v, const std::string& goal) {
-        if (v > 0) std::printf("  %-66s %8.2f  (%s)\n", what.c_str(), v, goal.c_str());
+        if (v > 0) std::printf("  %-80s %8.2f  (%s)\n", what.c_str(), v, goal.c_str());
     };
     const std::string many = roomsName(gRooms, 0), manyOne = roomsName(gRooms, 1);
     const std::string single = roomsName(1, 0), singleOne = roomsName(1, 1);

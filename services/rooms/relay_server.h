@@ -44,9 +44,10 @@ struct ServerSettings {
     // one, so a relayed call never crosses threads), so a thread that cannot get a core holds up its
     // clients. 0: defaultThreads().
     int threads = 0;
-    // After its last piece of work a thread keeps polling this long before it sleeps until the network
-    // wakes it: the next call of a lively room then costs no wake-up, and an idle server holds no core.
-    // 0 sleeps at once.
+    // After its last piece of work a thread keeps polling up to this long before it sleeps until the
+    // network wakes it: the next call of a lively room then costs no wake-up, and an idle server holds
+    // no core. A spin that finds nothing halves the next, so a thread whose work comes far apart soon
+    // sleeps at once. 0 sleeps at once.
     std::chrono::microseconds spin{50};
     // Each thread polls instead of ever sleeping: lower latency again, for a whole core per thread. For
     // a host that runs nothing else.
