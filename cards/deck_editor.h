@@ -31,7 +31,9 @@ class MemoryToy : public eng::Component {
     eng::ObjectRef warning; // the last warning frame it opened
 
     void FirstPanel();
-    void checkTimerToy(const std::string& toy);
+    // A rental that ran out: the toy leaves the special slot (5 to 8) it is drawn in, saved and on screen,
+    // with the "times up" board; false when no such slot shows it.
+    bool checkTimerToy(const std::string& toy);
     TT_OPS(MemoryToy, eng::Component, TT_OP(FirstPanel), TT_OP(checkTimerToy))
 
     // The drag under way (from slot `fromSlot`, -1 for the roster).

@@ -4,6 +4,8 @@
 #include "cards/panel_kit.h"
 #include "cards/roster_card.h"
 #include "cards/toy_popups.h"
+#include "lobby/event_controller.h"
+#include "lobby/user_bar.h"
 #include "records/captions.h"
 #include "records/saver.h"
 #include "records/toys.h"
@@ -378,7 +380,45 @@ void registerToyPanel(eng::World& w) {
     registerToyPopups(w);
 }
 
+namespace {
+
+::tt::user* lobbyUserBar(eng::World& w) {
+    eng::Object* main = w.find("LobbyCanvas/Scaler/Main");
+    return main ? main->getComponent<::tt::user>() : nullptr;
+}
+
+// What the roster asks of the lobby, answered by the lobby's own parts: the user bar's clock (started
+// from the server's time) and its list of cards to refresh, the overlay switcher, and the deck panel.
+void installLobbyHooks(eng::World& w) {
+    RosterHooks& h = rosterHooks(w);
+    h.now = [&w]() -> std::optional<eng::DateTime> {
+        ::tt::user* bar = lobbyUserBar(w);
+        if (!bar || !bar->timeStart) return std::nullopt;
+        return eng::parseDateTime(bar->nowTime);
+    };
+    h.toyChanged = [](eng::World& world, const std::string& toy) {
+        if (::tt::user* bar = lobbyUserBar(world)) bar->NewToy(toy);
+    };
+    h.requestToyUp = [](eng::World& world, const ToyUpRequest& r) {
+        eng::Object* o = world.find(kEventControllerObject);
+        auto* sw = o ? o->getComponent<EventController>() : nullptr;
+        if (!sw) {
+            showToyUp(world, r);
+            return;
+        }
+        sw->request("character", toyUpTexts(r));
+    };
+    h.rentalExpired = [](eng::World& world, const std::string& toy, const std::string&) {
+        for (MemoryToy* box : world.findComponents<MemoryToy>())
+            if (box->checkTimerToy(toy)) return true;
+        return false;
+    };
+}
+
+} // namespace
+
 void addRosterToLobby(eng::World& w) {
+    installLobbyHooks(w);
     addLobbyContent(w, kToyPanelTemplate, [](eng::World& world, eng::Object& panel) {
         if (eng::Object* list = panel.findChild("ToyScroll"))
             fillRoster(world, *list);

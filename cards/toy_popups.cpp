@@ -1,6 +1,7 @@
 #include "cards/toy_popups.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "cards/panel_kit.h"
 #include "cards/roster_card.h"
@@ -377,6 +378,36 @@ void fillToyUp(eng::Object& overlay, const ToyUpRequest& r) {
     t->grade = r.grade;
     if (overlay.activeSelf()) overlay.setActive(false); // shown again: its start runs anew
     overlay.setActive(true);
+}
+
+std::vector<std::string> toyUpTexts(const ToyUpRequest& r) {
+    return {r.name,
+            std::to_string(r.levelNum),
+            std::to_string(r.liveNum),
+            std::to_string(r.NliveNum),
+            std::to_string(r.damageNum),
+            std::to_string(r.NdamageNum),
+            r.grade};
+}
+
+void ToyUp::takeRequest(EventController& switcher, const std::vector<std::string>& d) {
+    if (d.size() < 7) {
+        world().log().error("ToyUp: a request with " + std::to_string(d.size()) + " texts, seven wanted");
+        return;
+    }
+    auto number = [](const std::string& t) { return static_cast<float>(std::atof(t.c_str())); };
+    name = d[0];
+    levelNum = std::atoi(d[1].c_str());
+    liveNum = number(d[2]);
+    NliveNum = number(d[3]);
+    damageNum = number(d[4]);
+    NdamageNum = number(d[5]);
+    grade = d[6];
+    onFinished = [sw = eng::Ref<EventController>(&switcher)] {
+        if (EventController* c = sw.get()) c->cLevelUpFinish();
+    };
+    // Made and shown by the switcher before this request: shown again, so the showing starts anew.
+    if (object().activeSelf()) object().setActive(false);
 }
 
 eng::Object* showToyUp(eng::World& w, const ToyUpRequest& r) {

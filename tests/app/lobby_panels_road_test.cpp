@@ -1,0 +1,208 @@
+// The lobby's panels as the game builds them (app::startGame, then the lobby's boot) and as a player
+// meets them: every hook the toy panel offers is the lobby's own, a toy bought in the shop is playable
+// on the toy panel at once, the shop's offers come back after its window closes, and a rental that
+// runs out while the lobby is open leaves the deck on screen with its warning. The account is seeded on
+// the test back end (money, a rental about to end) between its first start and the one the road plays.
+#include "road_fixture.h"
+
+#include "cards/deck_editor.h"
+#include "cards/roster_card.h"
+#include "cards/roster_hooks.h"
+#include "cards/toy_panel.h"
+#include "economy/castle_hooks.h"
+#include "economy/shop_panel.h"
+#include "engine/testing.h"
+#include "engine/ui.h"
+#include "lobby/lobby_sv.h"
+#include "lobby/lobby_time.h"
+#include "lobby/user_bar.h"
+#include "records/captions.h"
+#include "records/records.h"
+#include "records/saver.h"
+#include "services/backend/world_client.h"
+
+#include <chrono>
+
+using namespace roadtest;
+
+namespace {
+
+constexpr const char* kMain = "LobbyCanvas/Scaler/Main";
+constexpr const char* kDesk = "LobbyCanvas/Scaler/Main/Sub4/Scaler/Scroll View/Viewport/Content/SaleDesk";
+constexpr const char* kDeckCells = "LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyBox/Slot";
+const std::string kRoster = std::string("LobbyCanvas/Scaler/Main/Sub1/Scaler/") + tt::kToyContentPath;
+
+class LobbyPanels : public Road {
+  protected:
+    // A new account to its first lobby; `seed` then changes its record and its server rows, and the
+    // game starts again into the plain lobby, as the player coming back would.
+    void toTheLobby(const std::function<void(Vaultmere::GameSd&)>& seed = {}, std::int64_t money = 0) {
+        start();
+        ASSERT_NO_FATAL_FAILURE(signUpNewPlayer());
+        ASSERT_EQ(runToNextScene(), 100.f);
+        ASSERT_TRUE(until([&] { return world->find("TutorialBox(Clone)") != nullptr; }, 2)) << "no tutorial";
+        auto& saver = Vaultmere::Saver::of(*world);
+        Vaultmere::GameSd g = saver.Load<Vaultmere::GameSd>("gameData");
+        if (money > 0) {
+            g.userPig = g.userT = static_cast<int>(money);
+            backend::Client& be = backend::client(*world);
+            ASSERT_TRUE(be.updateRow(backend::update("userInfo", g.userInfoIndate)
+                                         .set("money", money)
+                                         .set("timeChip", money))
+                            .ok());
+        }
+        if (seed) seed(g);
+        ASSERT_TRUE(saver.Save(g, "gameData"));
+        restart();
+        ASSERT_EQ(runToNextScene(), 100.f);
+        ASSERT_EQ(world->activeScene(), "Lobby");
+        world->step(dt);
+        ASSERT_EQ(world->find("TutorialBox(Clone)"), nullptr);
+    }
+    eng::Object* at(const std::string& path) { return eng::testkit::objectAt(*world, path); }
+    tt::LobbySv& lobby() { return *world->find(tt::kLobbySvObject)->getComponent<tt::LobbySv>(); }
+    tt::upperShop& shop() { return *world->find(kMain)->getComponent<tt::upperShop>(); }
+    std::string lang() const { return language == "Korean" ? "-ko" : ""; }
+    // A screen check in each language the test runs in, with its screenshot.
+    void checkShot(const std::string& what, const std::string& file) { check(what, file + lang() + ".png"); }
+    // Fails on any error the game logged.
+    void noErrors() {
+        for (auto kind : {eng::LogKind::Error, eng::LogKind::Exception})
+            for (const std::string& m : eng::testkit::logMessages(*world, kind))
+                ADD_FAILURE() << "log: " << m;
+    }
+    std::string language = "English";
+};
+
+TEST_F(LobbyPanels, TheGameFillsEveryHookThePanelsOffer) {
+    ASSERT_NO_FATAL_FAILURE(toTheLobby());
+    const tt::RosterHooks& r = tt::rosterHooks(*world);
+    EXPECT_TRUE(r.now) << "the lobby clock";
+    EXPECT_TRUE(r.openPreview) << "the preview slot";
+    EXPECT_TRUE(r.requestToyUp) << "the celebration request";
+    EXPECT_TRUE(r.toyChanged) << "the changed-toy notice";
+    EXPECT_TRUE(r.rentalExpired) << "the rental expiry";
+    EXPECT_TRUE(tt::castleHooks(*world).openPreview) << "the castle preview slot";
+    // The roster's clock is the lobby's, which started from the server's time.
+    const auto* bar = world->find(kMain)->getComponent<tt::user>();
+    ASSERT_TRUE(bar->timeStart);
+    ASSERT_TRUE(r.now());
+    EXPECT_EQ(eng::formatDateTime(*r.now()), bar->nowTime);
+    noErrors();
+}
+
+// Buys the first toy offer on the shop page with taps; returns the toy and the copies bought.
+std::pair<std::string, int> buyFirstToy(LobbyPanels& t, const std::function<void()>& beforeBuy) {
+    t.tap("LobbyCanvas/Scaler/NavBar/ShopBtn");
+    t.world->step(t.dt);
+    const tt::shop::Offer offer = t.world->find(kMain)->getComponent<tt::upperShop>()->shopList.at(0);
+    t.tap(std::string(kDesk) + "/FirstToy_Product/Open");
+    EXPECT_NE(t.world->find(std::string("LobbyCanvas/") + tt::kShopBuyObject), nullptr) << "no window";
+    if (beforeBuy) beforeBuy();
+    t.tap(std::string("LobbyCanvas/") + tt::kShopBuyObject + "/Box/Buy");
+    t.world->step(t.dt);
+    EXPECT_EQ(t.world->find(std::string("LobbyCanvas/") + tt::kShopBuyObject), nullptr) << "window left open";
+    return {offer.Stuff, offer.Co};
+}
+
+class LobbyPanelsInBothLanguages : public LobbyPanels, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LobbyPanelsInBothLanguages, AToyBoughtInTheShopIsPlayableAtOnce) {
+    language = GetParam();
+    ASSERT_NO_FATAL_FAILURE(toTheLobby(
+        [&](Vaultmere::GameSd& g) {
+            g.language = language;
+            // No toy owned but the starter deck, so the one bought is new to the player.
+        },
+        900000));
+    const tt::shop::Offer offer = shop().shopList.at(0);
+    const auto* card = at(kRoster + "/" + offer.Stuff)->getComponent<tt::CharacterStatus>();
+    const int before = card->Gcount;
+    auto [toy, copies] = buyFirstToy(*this, [&] {
+        // The window shows the copies owned against those the next level needs, in the grade colour.
+        const std::string win = std::string("LobbyCanvas/") + tt::kShopBuyObject + "/Box/";
+        EXPECT_EQ(text(win + "Counter"), std::to_string(card->Gcount) + "/" + std::to_string(card->needCard));
+        checkShot("shop window", "lobby-shop-window");
+    });
+    // The offers are back on the desk, the bought one under its cover.
+    ASSERT_TRUE(shown(kDesk)) << "the offers vanished";
+    EXPECT_TRUE(shown(std::string(kDesk) + "/FirstToy_Product/FirstToy_SoldOut"));
+    EXPECT_TRUE(shown(std::string(kDesk) + "/SecondToy_Product/GuageBack"));
+    checkShot("shop after a purchase", "lobby-shop-bought");
+
+    tap("LobbyCanvas/Scaler/NavBar/ToyBtn");
+    world->step(dt);
+    eng::Object* bought = at(kRoster + "/" + toy);
+    ASSERT_NE(bought, nullptr);
+    EXPECT_EQ(bought->getComponent<tt::CharacterStatus>()->Gcount, before + copies);
+    EXPECT_TRUE(bought->findChild("countsize")->activeSelf()) << toy << " not shown as owned";
+    // Sorted among the owned cards, which come first.
+    int owned = 0;
+    eng::Object* content = at(kRoster);
+    for (int i = 0; i < content->childCount(); ++i)
+        if (eng::Object* c = content->child(i)->findChild("countsize"); c && c->activeSelf()) ++owned;
+    EXPECT_LT(bought->siblingIndex(), owned) << toy << " sorted among the toys not owned";
+    checkShot("roster after a purchase", "lobby-roster-bought");
+    noErrors();
+}
+
+TEST_F(LobbyPanels, ClosingTheShopWindowBringsTheOffersBack) {
+    ASSERT_NO_FATAL_FAILURE(toTheLobby());
+    tap("LobbyCanvas/Scaler/NavBar/ShopBtn");
+    world->step(dt);
+    tap(std::string(kDesk) + "/SecondToy_Product/Open");
+    ASSERT_NE(world->find(std::string("LobbyCanvas/") + tt::kShopBuyObject), nullptr);
+    tap(std::string("LobbyCanvas/") + tt::kShopBuyObject + "/Box/Close");
+    world->step(dt);
+    EXPECT_TRUE(shown(kDesk));
+    // And again after leaving the panel and coming back.
+    tap("LobbyCanvas/Scaler/NavBar/ToyBtn");
+    world->step(dt);
+    tap("LobbyCanvas/Scaler/NavBar/ShopBtn");
+    world->step(dt);
+    EXPECT_TRUE(shown(kDesk));
+    noErrors();
+}
+
+TEST_P(LobbyPanelsInBothLanguages, ARentalThatRunsOutLeavesTheDeckOnScreenWithItsWarning) {
+    language = GetParam();
+    // Grace rented until a few seconds from now (by the server's clock, which the embedded store shares
+    // with the machine), standing in deck slot 5.
+    const std::string end = eng::formatDateTime(tt::deviceNow() + std::chrono::seconds(4));
+    ASSERT_NO_FATAL_FAILURE(toTheLobby([&](Vaultmere::GameSd& g) {
+        g.language = language;
+        g.GraceTime = end;
+        g.GraceEvl = 0;
+        g.GraceCo = 3;
+        g.GraceLevel = 1;
+        g.fifthSlot = "Grace";
+        g.fifth = "queen";
+        g.fifthLV = 1;
+        g.fifthCO = 1;
+        ASSERT_TRUE(
+            backend::client(*world)
+                .updateRow(backend::update("toy", g.toyIndate).set("sendGraceTime", end).set("GraceCo", 3))
+                .ok());
+    }));
+    tap("LobbyCanvas/Scaler/NavBar/ToyBtn");
+    world->step(dt);
+    eng::Object* cell = at(std::string(kDeckCells) + "/fifthSlot");
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(cell->child(1)->name(), "Grace");
+    ASSERT_TRUE(until([&] { return world->find("LobbyCanvas/warning(Clone)") != nullptr; }, 8))
+        << "no warning when the rental ran out; cell " << cell->child(1)->name() << " slot "
+        << lobby().sendFifthSlot << " end " << lobby().sendGraceTime << " seeded " << end << " clock "
+        << world->find(kMain)->getComponent<tt::user>()->nowTime;
+    world->step(dt);
+    EXPECT_EQ(cell->child(1)->name(), "") << "the deck still draws the toy";
+    EXPECT_EQ(lobby().sendFifthSlot, "");
+    EXPECT_EQ(Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData").fifthSlot, "");
+    const std::string board = text("LobbyCanvas/warning(Clone)/panel/timesUpToy(Clone)/Text");
+    EXPECT_NE(board.find(Vaultmere::captionFor(*world, "toy.Grace")), std::string::npos) << board;
+    checkShot("rental ran out", "lobby-rental-expired");
+    noErrors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LobbyPanelsInBothLanguages, ::testing::Values("English", "Korean"));
+
+} // namespace
