@@ -107,6 +107,14 @@ void MemoryToy::FirstPanel() {
     if (!lobby) return;
     restoreMissingDeck();
     show(deckOf(*lobby));
+    started_ = true;
+}
+
+void MemoryToy::enabled() {
+    // Shown again (the toy tab, the lobby back from an overlay): the levels and units a level-up or a
+    // purchase wrote meanwhile are drawn.
+    if (!started_ || dragging_) return;
+    if (LobbySv* lobby = findLobbySv(world())) show(deckOf(*lobby));
 }
 
 bool MemoryToy::restoreMissingDeck() {

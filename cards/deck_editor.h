@@ -31,6 +31,7 @@ class MemoryToy : public eng::Component {
     eng::ObjectRef warning; // the last warning frame it opened
 
     void FirstPanel();
+    void enabled() override;
     // A rental that ran out: the toy leaves the special slot (5 to 8) it is drawn in, saved and on screen,
     // with the "times up" board; false when no such slot shows it.
     bool checkTimerToy(const std::string& toy);
@@ -50,6 +51,7 @@ class MemoryToy : public eng::Component {
     void warn(const char* board);
     bool restoreMissingDeck();
 
+    bool started_ = false; // FirstPanel has run
     bool dragging_ = false;
     int fromSlot_ = -1;
     DeckSlot toy_;

@@ -11,6 +11,8 @@
 #include "records/toys.h"
 #include "startup/loading.h"
 
+#include <tuple>
+
 namespace tt {
 
 using namespace cardkit;
@@ -346,6 +348,11 @@ void buildToyUp(eng::World&, eng::Object& root) {
     t.damage = ref(figure(root, "damage", {220, 80}, {-40, -240}, 56, kPaper));
     t.Ndamage = ref(figure(root, "Ndamage", {240, 80}, {260, -240}, 48, kGood));
     words(root, "Hint", "roster.tapToClose", {700, 60}, {0, -700}, 36, kPaper);
+    root.addComponent<eng::AudioSource>(kToyUpJingle, false);
+    for (auto [child, clip, loop] :
+         {std::tuple{"Music", kToyUpDanceMusic, true}, std::tuple{"LiveSound", kToyUpLiveSound, true},
+          std::tuple{"AttakSound", kToyUpAttackSound, true}})
+        root.world().createObject(child, &root).addComponent<eng::AudioSource>(clip, false).loop = loop;
     picturesTakeNoTap(root);
     root.setActive(false);
 }

@@ -9,6 +9,7 @@
 #include "lobby/lobby_sv.h"
 #include "lobby/lobby_time.h"
 #include "records/captions.h"
+#include "records/sound.h"
 #include "records/toys.h"
 #include "services/backend/world_client.h"
 #include "startup/loading.h"
@@ -447,6 +448,43 @@ void ToyUp::enabled() {
     if (auto tint = gradeTint(grade))
         for (eng::ObjectRef* r : {&nameT, &levelString, &level})
             if (auto* t = textOf(*r)) t->color = *tint;
+    random = w.random().range(0, kToyUpDances);
+    bob_ = 0;
+    // The jingle first; the dance tune follows it. With the effects off neither plays, and the lobby's
+    // music goes on.
+    bgmIn_ = Vaultmere::playEffect(object(), kToyUpJingle) ? kToyUpBgmDelay : -1;
+}
+
+namespace {
+eng::AudioSource* sourceOf(eng::Object& root, const char* child) {
+    eng::Object* o = root.findChild(child);
+    return o ? o->getComponent<eng::AudioSource>() : nullptr;
+}
+eng::AudioSource* lobbyMusic(eng::World& w) {
+    Vaultmere::Sound* s = Vaultmere::findSound(w);
+    return s ? s->object().getComponent<eng::AudioSource>() : nullptr;
+}
+} // namespace
+
+void ToyUp::BgmStart() {
+    eng::World& w = world();
+    const Vaultmere::Sound* s = Vaultmere::findSound(w);
+    if (s && s->bgm != 0)
+        if (eng::AudioSource* music = sourceOf(object(), "Music")) {
+            if (eng::AudioSource* lobby = lobbyMusic(w)) lobby->stop();
+            music->clip = kToyUpDanceMusic + std::to_string(random);
+            music->play();
+        }
+    if (s && s->sfx != 0)
+        for (const char* c : {"LiveSound", "AttakSound"})
+            if (eng::AudioSource* a = sourceOf(object(), c)) a->play();
+}
+
+void ToyUp::BgmEnd() {
+    const Vaultmere::Sound* s = Vaultmere::findSound(world());
+    if (!s || s->bgm == 0) return;
+    if (eng::AudioSource* music = sourceOf(object(), "Music")) music->stop();
+    if (eng::AudioSource* lobby = lobbyMusic(world())) lobby->play();
 }
 
 void ToyUp::update() {
@@ -454,9 +492,16 @@ void ToyUp::update() {
     const float dt = w.deltaTime();
     outTime -= dt;
     bob_ += dt;
-    if (Toy)
-        if (auto* rt = Toy->getComponent<eng::RectTransform>())
-            rt->anchoredPosition.y = 260 + 24 * std::abs(std::sin(bob_ * 4));
+    if (bgmIn_ >= 0 && (bgmIn_ -= dt) < 0) BgmStart();
+    if (Toy) {
+        // The dance: a hop and a sway, each dance its own mix of tempo and reach.
+        const float tempo = 3 + static_cast<float>(random % 6),
+                    reach = 20 + 8 * static_cast<float>(random / 6);
+        if (auto* rt = Toy->getComponent<eng::RectTransform>()) {
+            rt->anchoredPosition.y = 260 + 24 * std::abs(std::sin(bob_ * tempo));
+            rt->anchoredPosition.x = reach * std::sin(bob_ * tempo / 2);
+        }
+    }
     // Each counter climbs at countSpeed units a second until its gain is used up.
     auto count = [&](float& value, float& gain, int last, eng::ObjectRef& shown, eng::ObjectRef& shownGain,
                      eng::ObjectRef& icon) {
@@ -476,6 +521,8 @@ void ToyUp::update() {
     const bool lives = count(liveNum, NliveNum, lastLive, live, Nlive, heart);
     const bool hits = count(damageNum, NdamageNum, lastDamage, damage, Ndamage, soward);
     counting_ = lives || hits;
+    for (auto [runs, child] : {std::pair{lives, "LiveSound"}, std::pair{hits, "AttakSound"}})
+        if (eng::AudioSource* a = sourceOf(object(), child); a && !runs && a->isPlaying()) a->stop();
     if (w.input().pointerHeld() || outTime < 0) {
         if (counting_)
             countSpeed += 2; // a held finger speeds the counting up
@@ -485,6 +532,7 @@ void ToyUp::update() {
 }
 
 void ToyUp::finish() {
+    BgmEnd();
     if (onFinished)
         onFinished();
     else

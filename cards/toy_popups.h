@@ -26,6 +26,15 @@ class LobbySv;
 
 inline constexpr const char* kToyInfoTemplate = "Load/Popup/ToyInfo";
 inline constexpr const char* kToyLevelUpTemplate = "Load/Popup/ToyLevelUp";
+// The celebration's sounds: the opening jingle, one dance tune per dance, the two counting sounds.
+inline constexpr const char* kToyUpJingle = "Sound/Sfx/ToyUp/Start";
+inline constexpr const char* kToyUpLiveSound = "Sound/Sfx/ToyUp/Live";
+inline constexpr const char* kToyUpAttackSound = "Sound/Sfx/ToyUp/Attack";
+inline constexpr const char* kToyUpDanceMusic = "Sound/Bgm/ToyUp/Dance"; // + the dance number
+// Dances the figure knows; each showing picks one, and its tune.
+inline constexpr int kToyUpDances = 36;
+// The jingle plays alone this long before the dance tune starts.
+inline constexpr float kToyUpBgmDelay = 1.f;
 inline constexpr const char* kLackOfTimeChipBoard = "Load/Warning/Lobby/lackOfTimeChip";
 inline constexpr const char* kLackOfToyBoard = "Load/Warning/Lobby/lackOfToy";
 inline constexpr const char* kLevelUpRefusedBoard = "Load/Warning/Lobby/levelUpRefused";
@@ -114,6 +123,7 @@ class ToyUp : public LobbyOverlay {
     eng::ObjectRef nameT, level, levelString, live, Nlive, damage, Ndamage, Toy, heart, soward;
     int countSpeed = 12;
     float outTime = 32;
+    int random = 0;                   // this showing's dance
     std::function<void()> onFinished; // the overlay switcher's end of the celebration
 
     // The switcher's "character" request: [toy, level - 1, life, life gain, attack, attack gain, grade].
@@ -125,8 +135,11 @@ class ToyUp : public LobbyOverlay {
     TT_OPS(ToyUp, LobbyOverlay, TT_OP(finish))
 
   private:
+    void BgmStart();
+    void BgmEnd();
     float bob_ = 0;
     bool counting_ = false;
+    float bgmIn_ = -1; // seconds until BgmStart; below 0: none due
 };
 
 // Whether a toy popup or the celebration is open.

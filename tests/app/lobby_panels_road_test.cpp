@@ -9,6 +9,7 @@
 #include "cards/roster_card.h"
 #include "cards/roster_hooks.h"
 #include "cards/toy_panel.h"
+#include "cards/toy_popups.h"
 #include "economy/castle_hooks.h"
 #include "economy/shop_panel.h"
 #include "engine/testing.h"
@@ -17,6 +18,7 @@
 #include "lobby/lobby_time.h"
 #include "lobby/user_bar.h"
 #include "records/captions.h"
+#include "records/field.h"
 #include "records/records.h"
 #include "records/saver.h"
 #include "services/backend/world_client.h"
@@ -200,6 +202,66 @@ TEST_P(LobbyPanelsInBothLanguages, ARentalThatRunsOutLeavesTheDeckOnScreenWithIt
     const std::string board = text("LobbyCanvas/warning(Clone)/panel/timesUpToy(Clone)/Text");
     EXPECT_NE(board.find(Vaultmere::captionFor(*world, "toy.Grace")), std::string::npos) << board;
     checkShot("rental ran out", "lobby-rental-expired");
+    noErrors();
+}
+
+// The last object under "LobbyCanvas" named `name` (a popup opened over another of the same name).
+eng::Object* lastPopup(eng::World& w, const std::string& name) {
+    eng::Object* canvas = w.find("LobbyCanvas");
+    for (int i = canvas->childCount() - 1; i >= 0; --i)
+        if (canvas->child(i)->name() == name && canvas->child(i)->activeSelf()) return canvas->child(i);
+    return nullptr;
+}
+
+TEST_P(LobbyPanelsInBothLanguages, ALevelUpCelebratesThroughTheLobbysOverlayAndTheDeckShowsTheNewLevel) {
+    language = GetParam();
+    std::string toy;
+    ASSERT_NO_FATAL_FAILURE(toTheLobby(
+        [&](Vaultmere::GameSd& g) {
+            g.language = language;
+            toy = g.firstSlot;
+            ASSERT_FALSE(toy.empty()) << "no starter deck";
+            Vaultmere::setInt(g, toy + "Co", 5);
+            ASSERT_TRUE(backend::client(*world)
+                            .updateRow(backend::update("toy", g.toyIndate).set(toy + "Co", std::int64_t{5}))
+                            .ok());
+        },
+        900000));
+    tap("LobbyCanvas/Scaler/NavBar/ToyBtn");
+    world->step(dt);
+    ASSERT_EQ(text(std::string(kDeckCells) + "/firstSlot/Level"), "Lv 1");
+    tap(kRoster + "/" + toy);
+    world->step(dt);
+    eng::Object* detail = lastPopup(*world, toy);
+    ASSERT_NE(detail, nullptr) << "no detail popup";
+    screen->click(*detail->findChild("Board/NGlevel/LevelUp"));
+    world->step(dt);
+    eng::Object* levelUp = lastPopup(*world, toy);
+    ASSERT_NE(levelUp, detail) << "no level-up popup";
+    screen->click(*levelUp->findChild("Board/LevelUp"));
+    // The lobby's overlay switcher covers the lobby and opens the celebration in its place.
+    ASSERT_TRUE(waitFor("BackGroundCanvas/other/ToyUpBg", 5)) << "the celebration is not the lobby's overlay";
+    EXPECT_FALSE(shown("LobbyCanvas"));
+    const int lobbyTune = world->audio().plays("Sound/Bgm/Lobby");
+    until([] { return false; }, 1.5f);
+    checkShot("level-up celebration", "lobby-toy-up");
+    // The jingle, then the dance's own tune in place of the lobby's.
+    const auto* party = world->find("BackGroundCanvas/other/ToyUpBg")->getComponent<tt::ToyUp>();
+    EXPECT_EQ(world->audio().plays(tt::kToyUpJingle), 1);
+    EXPECT_EQ(world->audio().plays(tt::kToyUpDanceMusic + std::to_string(party->random)), 1);
+    // Taps until it ends (the first ones hurry the counting on).
+    ASSERT_TRUE(until(
+        [&] {
+            if (eng::Object* o = world->find("BackGroundCanvas/other/ToyUpBg")) screen->click(*o);
+            return shown("LobbyCanvas") && !shown("BackGroundCanvas/other/ToyUpBg");
+        },
+        40))
+        << "the celebration never gave the lobby back";
+    until([] { return false; }, 1);
+    EXPECT_EQ(world->audio().plays("Sound/Bgm/Lobby"), lobbyTune + 1)
+        << "the lobby's music did not come back";
+    EXPECT_EQ(text(std::string(kDeckCells) + "/firstSlot/Level"), "Lv 2") << "the deck kept the old level";
+    checkShot("deck after a level-up", "lobby-deck-levelled");
     noErrors();
 }
 
