@@ -134,7 +134,7 @@ void fillRoster(eng::World& w, eng::Object& toyScroll) {
     }
     auto* sv = view->getComponent<eng::ScrollView>();
     if (!sv) sv = &view->addComponent<eng::ScrollView>();
-    view->addComponent<ScrollDrag>();
+    if (!view->getComponent<ScrollDrag>()) view->addComponent<ScrollDrag>();
     const eng::Vec2 list = toyScroll.getComponent<eng::RectTransform>()->sizeDelta;
     auto& crt = *content->getComponent<eng::RectTransform>();
     crt.anchorMin = crt.anchorMax = {0.5f, 1};

@@ -13,6 +13,7 @@
 #include "lobby/lobby_scene.h"
 #include "lobby/lobby_sv.h"
 #include "lobby/lobby_time.h"
+#include "lobby/small_popups.h"
 #include "lobby/user_bar.h"
 #include "records/captions.h"
 #include "records/records.h"
@@ -159,6 +160,15 @@ void showCopies(eng::World& w, eng::Object& parent, const std::string& toy) {
 }
 
 void buildDesk(eng::World&, eng::Object& root) {
+    // The coupon window opens from the shop page's title row.
+    if (eng::Object* title = root.findChild("Title")) {
+        auto* rt = title->getComponent<eng::RectTransform>();
+        tapButton(root, "Coupon", "coupon.title", {220, 76}, {400, rt ? rt->anchoredPosition.y : 0.f},
+                  kButton, [](eng::Object& b) {
+                      eng::World& w = b.world();
+                      if (eng::Object* canvas = w.find("LobbyCanvas")) openCouponPopup(w, *canvas);
+                  });
+    }
     eng::Object* content = root.findChild("Scroll View/Viewport/Content");
     if (!content) return;
     eng::Object* money = content->findChild("MoneyOffers");

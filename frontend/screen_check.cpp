@@ -190,6 +190,21 @@ void ScreenSession::release() {
     frames(1);
 }
 
+void ScreenSession::wheel(eng::Vec2 screenPoint, int notches) {
+    const SDL_Point at = toWindow(screenPoint);
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = at.x;
+    e.motion.y = at.y;
+    send(e);
+    e = {};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = notches;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    send(e);
+    frames(1);
+}
+
 void ScreenSession::click(const eng::Object& element) {
     click(eng::screenRectOf(element).center());
 }

@@ -11,6 +11,8 @@
 #include "cards/toy_panel.h"
 #include "cards/toy_popups.h"
 #include "economy/castle_hooks.h"
+#include "economy/coupon_window.h"
+#include "economy/shop_currency.h"
 #include "economy/shop_panel.h"
 #include "engine/testing.h"
 #include "engine/ui.h"
@@ -166,6 +168,47 @@ TEST_F(LobbyPanels, ClosingTheShopWindowBringsTheOffersBack) {
     noErrors();
 }
 
+TEST_F(LobbyPanels, TheShopScrollsByDragAndWheelAndItsOffersCanBeReachedAgain) {
+    ASSERT_NO_FATAL_FAILURE(toTheLobby());
+    tap("LobbyCanvas/Scaler/NavBar/ShopBtn");
+    world->step(dt);
+    eng::Object* view = at("LobbyCanvas/Scaler/Main/Sub4/Scaler/Scroll View");
+    ASSERT_NE(view, nullptr);
+    auto* sv = view->getComponent<eng::ScrollView>();
+    const float top = sv->contentPosition().y;
+    const eng::Rect r = eng::screenRectOf(*view);
+    const eng::Vec2 mid{r.x + r.w / 2, r.y + r.h / 2};
+    // A drag up over the offers shows what lies below them; a drag down goes back.
+    screen->press(mid);
+    screen->moveTo({mid.x, mid.y + r.h / 3});
+    screen->release();
+    const float below = sv->contentPosition().y;
+    EXPECT_GT(below, top + r.h / 6) << "the drag did not scroll the shop";
+    screen->press(mid);
+    screen->moveTo({mid.x, mid.y - r.h / 2});
+    screen->release();
+    EXPECT_FLOAT_EQ(sv->contentPosition().y, top) << "not back at the offers, nor kept inside the content";
+    // The wheel turned towards the player scrolls down as well, and away from the player back up.
+    screen->wheel(mid, -2);
+    EXPECT_GT(sv->contentPosition().y, top + 100) << "the wheel did not scroll the shop";
+    screen->wheel(mid, 5);
+    EXPECT_FLOAT_EQ(sv->contentPosition().y, top);
+    EXPECT_TRUE(shown(std::string(kDesk) + "/FirstToy_Product"));
+    noErrors();
+}
+
+TEST_F(LobbyPanels, LoggingOutPlaysTheSceneChangeSoundOnce) {
+    ASSERT_NO_FATAL_FAILURE(toTheLobby());
+    tap("LobbyCanvas/Scaler/HeaderMain/Settings");
+    const std::string page = "LobbyCanvas/Setting/Board/SettingWindow/";
+    ASSERT_TRUE(waitFor(page + "LogOutButton"));
+    const int before = world->audio().plays("Sound/Sfx/SceneChange");
+    tap(page + "LogOutButton");
+    ASSERT_TRUE(waitFor("Canvas/blackOut/LogIn/customLogIn"))
+        << "the log-out did not reach the account screen";
+    EXPECT_EQ(world->audio().plays("Sound/Sfx/SceneChange"), before + 1);
+}
+
 TEST_P(LobbyPanelsInBothLanguages, ARentalThatRunsOutLeavesTheDeckOnScreenWithItsWarning) {
     language = GetParam();
     // Grace rented until a few seconds from now (by the server's clock, which the embedded store shares
@@ -262,6 +305,28 @@ TEST_P(LobbyPanelsInBothLanguages, ALevelUpCelebratesThroughTheLobbysOverlayAndT
         << "the lobby's music did not come back";
     EXPECT_EQ(text(std::string(kDeckCells) + "/firstSlot/Level"), "Lv 2") << "the deck kept the old level";
     checkShot("deck after a level-up", "lobby-deck-levelled");
+    noErrors();
+}
+
+TEST_P(LobbyPanelsInBothLanguages, TheShopOpensTheCouponWindowAndSaysWhyTheStoreSellsNothingHere) {
+    language = GetParam();
+    ASSERT_NO_FATAL_FAILURE(toTheLobby([&](Vaultmere::GameSd& g) { g.language = language; }));
+    tap("LobbyCanvas/Scaler/NavBar/ShopBtn");
+    world->step(dt);
+    // The desktop has no store: its products' buttons are off, and the line over them says why.
+    eng::Object* currency = at("LobbyCanvas/Scaler/Main/Sub4/Scaler/Scroll View/Viewport/Content/" +
+                               std::string(tt::kCurrencyShopPath));
+    ASSERT_NE(currency, nullptr);
+    for (const char* product : {"starterpack", "elfpuzzlepack", "handmoney", "moneysuitcase"}) {
+        eng::Object* buy = currency->findChild(std::string(product) + "/Buy");
+        ASSERT_NE(buy, nullptr) << product;
+        EXPECT_FALSE(buy->getComponent<eng::Button>()->interactable) << product << " looks buyable";
+    }
+    EXPECT_TRUE(currency->findChild(std::string("StoreNote/") + tt::kStoreNoneObject)->activeSelf());
+    tap("LobbyCanvas/Scaler/Main/Sub4/Scaler/Coupon");
+    world->step(dt);
+    ASSERT_FALSE(world->findComponents<tt::CouponChecker>().empty()) << "no coupon window";
+    checkShot("coupon window", "lobby-coupon");
     noErrors();
 }
 
