@@ -108,6 +108,8 @@ class ScreenSession {
 
   private:
     void send(const SDL_Event& e);
+    // The pointer moved to a window point, no button held.
+    void hover(SDL_Point at);
 
     eng::World& world_;
     std::unique_ptr<SdlSession> sdl_;
