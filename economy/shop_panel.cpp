@@ -62,20 +62,46 @@ OfferFields fieldsOf(Vaultmere::ShopSd& s, int i) {
     }
 }
 
-// A castle piece's picture: its race's castle ("ecastle3" is the elf castle's third piece).
+// A castle piece offer in its race's colours, by the first letter of the piece's column name
+// ("ecastle3" is the elf castle's third piece).
+struct RaceStyle {
+    char letter;
+    const char* pieces; // the folder of the race's piece pictures
+    eng::Color back, inner;
+    const char* mark; // the race's castle, its mark
+};
+const RaceStyle kRaceStyles[] = {
+    {'h', "Texture/Sub2/puzzle/HumanPiece/", eng::Color::rgb8(25, 50, 96), eng::Color::rgb8(75, 176, 207),
+     "Castle/HUMAN"},
+    {'e', "Texture/Sub2/puzzle/ElfPiece/", eng::Color::rgb8(205, 145, 13), eng::Color::rgb8(245, 244, 140),
+     "Castle/ELF"},
+    {'u', "Texture/Sub2/puzzle/UndeadPiece/", eng::Color::rgb8(50, 50, 50), eng::Color::rgb8(144, 144, 144),
+     "Castle/UNDEAD"},
+    {'g', "Texture/Sub2/puzzle/GoblinPiece/", eng::Color::rgb8(36, 108, 54), eng::Color::rgb8(138, 204, 126),
+     "Castle/GOBLINE"},
+};
+const RaceStyle* raceStyleOf(const std::string& stuff) {
+    for (const RaceStyle& r : kRaceStyles)
+        if (!stuff.empty() && stuff[0] == r.letter) return &r;
+    return nullptr;
+}
+// The piece number, 1 to 9, from position 7 of the column name on; empty for another name.
+std::string pieceNumberOf(const std::string& stuff) {
+    if (stuff.size() != 8 || stuff.compare(1, 6, "castle") != 0 || stuff[7] < '1' || stuff[7] > '9')
+        return {};
+    return stuff.substr(7);
+}
+
 std::string pictureOf(const shop::Offer& o, int index) {
     if (index < 3) return "Common_Toy/SquarePic/" + o.Stuff;
-    switch (o.Stuff.empty() ? 'h' : o.Stuff[0]) {
-    case 'e':
-        return "Castle/ELF";
-    case 'g':
-        return "Castle/GOBLINE";
-    case 'u':
-        return "Castle/UNDEAD";
-    default:
-        return "Castle/HUMAN";
-    }
+    const RaceStyle* r = raceStyleOf(o.Stuff);
+    const std::string n = pieceNumberOf(o.Stuff);
+    if (!r || n.empty()) return "UI/panel";
+    return r->pieces + n;
 }
+
+// The race's colours, its mark and the piece number on a piece offer's tile or window.
+void showPiece(eng::Object& parent, const std::string& stuff);
 
 std::string currencyIcon(const shop::Offer& o) {
     return o.Clasify == "timeChip" ? "Currency/TimeChip" : "Currency/Gold";
@@ -129,6 +155,29 @@ void addCopiesGauge(eng::Object& parent, const CopiesLayout& at) {
     made.back()->setActive(false);
     for (eng::Object* o : made)
         if (auto* g = o->getComponent<eng::Graphic>()) g->raycastTarget = false;
+}
+
+// The race mark and the piece number of a piece offer (neither takes a tap).
+void addPieceMarks(eng::Object& parent, eng::Vec2 mark, eng::Vec2 markAt, eng::Vec2 number,
+                   eng::Vec2 numberAt) {
+    box(parent, "RaceMark", mark, markAt, eng::Color::white(), "Castle/HUMAN")
+        .getComponent<eng::Image>()
+        ->raycastTarget = false;
+    figure(parent, "PieceNo", number, numberAt, 30, kPaper).getComponent<eng::Text>()->raycastTarget = false;
+}
+
+void showPiece(eng::Object& parent, const std::string& stuff) {
+    const RaceStyle* r = raceStyleOf(stuff);
+    if (eng::Object* back = parent.findChild("Back"))
+        if (auto* img = back->getComponent<eng::Image>()) img->color = r ? r->back : kPanel;
+    if (eng::Object* inner = parent.findChild("Inner"))
+        if (auto* img = inner->getComponent<eng::Image>()) img->color = r ? r->inner : kInlay;
+    if (eng::Object* mark = parent.findChild("RaceMark")) {
+        mark->setActive(r != nullptr);
+        if (r) setImage(mark, r->mark);
+    }
+    const std::string n = pieceNumberOf(stuff);
+    setText(parent.findChild("PieceNo"), n.empty() ? "" : "#" + n);
 }
 
 // The roster card of `toy` on the toy panel (its copies and grade), when the panel is built.
@@ -190,8 +239,11 @@ void buildDesk(eng::World&, eng::Object& root) {
             addCopiesGauge(tile, kTileCopies);
             figure(tile, "Count", {110, 44}, {95, -22}, 30, kPaper);
         } else {
-            box(tile, "Picture", {180, 180}, {0, 50}, eng::Color::rgb8(255, 255, 255), "UI/panel");
-            figure(tile, "Count", {120, 50}, {80, -30}, 30, kPaper);
+            // The count stands below the race's inner colour, where it stays readable on any race.
+            box(tile, "Inner", {180, 180}, {0, 60}, kInlay);
+            box(tile, "Picture", {160, 160}, {0, 60}, eng::Color::rgb8(255, 255, 255), "UI/panel");
+            addPieceMarks(tile, {44, 44}, {-115, 130}, {70, 44}, {110, 130});
+            figure(tile, "Count", {120, 50}, {80, -55}, 30, kPaper);
         }
         box(tile, "CurrencyIcon", {50, 50}, {-80, -110}, eng::Color::rgb8(255, 255, 255), "Currency/Gold");
         figure(tile, "Price", {180, 56}, {30, -110}, 32, kGold);
@@ -291,7 +343,10 @@ void upperShop::changeShop() {
         setImage(tile->findChild("CurrencyIcon"), currencyIcon(o));
         setText(tile->findChild("Price"), has ? std::to_string(o.Cost) : "");
         setText(tile->findChild("Count"), has ? "x " + std::to_string(o.Co) : "");
-        if (i < 3) showCopies(world(), *tile, o.Stuff);
+        if (i < 3)
+            showCopies(world(), *tile, o.Stuff);
+        else
+            showPiece(*tile, o.Stuff);
         const bool closed = sold_[static_cast<std::size_t>(i)] || !has;
         if (eng::Object* cover = tile->findChild(std::string(kTiles[i]) + "_SoldOut"))
             cover->setActive(closed);
@@ -347,6 +402,7 @@ void upperShop::openOffer(int pnum) {
     win.addComponent<eng::RectTransform>().stretch();
     win.addComponent<eng::Image>("UI/panel").color = eng::Color::rgb8(0, 0, 0, 170);
     eng::Object& panel = box(win, "Box", {820, 900}, {0, 0}, kPanel, "UI/panel");
+    if (pnum > 3) box(panel, "Inner", {340, 340}, {0, 220}, kInlay);
     box(panel, "Picture", {300, 300}, {0, 220}, eng::Color::rgb8(255, 255, 255), pictureOf(o, pnum - 1))
         .getComponent<eng::Image>()
         ->raycastTarget = false;
@@ -354,6 +410,10 @@ void upperShop::openOffer(int pnum) {
     if (pnum <= 3) {
         addCopiesGauge(panel, kWindowCopies);
         showCopies(world(), panel, o.Stuff);
+    } else {
+        addPieceMarks(panel, {80, 80}, {-300, 330}, {120, 60}, {300, 330});
+        showPiece(panel, o.Stuff);
+        if (const RaceStyle* r = raceStyleOf(o.Stuff)) panel.getComponent<eng::Image>()->color = r->back;
     }
     box(panel, "CurrencyIcon", {60, 60}, {-120, -60}, eng::Color::rgb8(255, 255, 255), currencyIcon(o))
         .getComponent<eng::Image>()

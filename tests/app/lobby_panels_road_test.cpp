@@ -26,6 +26,7 @@
 #include "services/backend/world_client.h"
 
 #include <chrono>
+#include <map>
 
 using namespace roadtest;
 
@@ -327,6 +328,33 @@ TEST_P(LobbyPanelsInBothLanguages, TheShopOpensTheCouponWindowAndSaysWhyTheStore
     world->step(dt);
     ASSERT_FALSE(world->findComponents<tt::CouponChecker>().empty()) << "no coupon window";
     checkShot("coupon window", "lobby-coupon");
+    noErrors();
+}
+
+TEST_P(LobbyPanelsInBothLanguages, APieceOfferShowsWhichPieceOfWhichRaceIsForSale) {
+    language = GetParam();
+    ASSERT_NO_FATAL_FAILURE(toTheLobby([&](Vaultmere::GameSd& g) { g.language = language; }));
+    tap("LobbyCanvas/Scaler/NavBar/ShopBtn");
+    world->step(dt);
+    const tt::shop::Offer offer = shop().shopList.at(3);
+    ASSERT_EQ(offer.Stuff.size(), 8u) << offer.Stuff;
+    const std::map<char, std::pair<std::string, std::string>> races = {{'h', {"Human", "HUMAN"}},
+                                                                       {'e', {"Elf", "ELF"}},
+                                                                       {'u', {"Undead", "UNDEAD"}},
+                                                                       {'g', {"Goblin", "GOBLINE"}}};
+    const auto& [folder, castle] = races.at(offer.Stuff[0]);
+    const std::string piece = "Texture/Sub2/puzzle/" + folder + "Piece/" + offer.Stuff.substr(7);
+    const std::string tile = std::string(kDesk) + "/FirstPuzzle_Product/";
+    EXPECT_EQ(at(tile + "Picture")->getComponent<eng::Image>()->sprite, piece);
+    EXPECT_EQ(at(tile + "RaceMark")->getComponent<eng::Image>()->sprite, "Castle/" + castle);
+    EXPECT_EQ(text(tile + "PieceNo"), "#" + offer.Stuff.substr(7));
+    checkShot("piece offers", "lobby-shop-pieces");
+    tap(tile + "Open");
+    const std::string win = std::string("LobbyCanvas/") + tt::kShopBuyObject + "/Box/";
+    ASSERT_TRUE(shown(win + "Picture"));
+    EXPECT_EQ(at(win + "Picture")->getComponent<eng::Image>()->sprite, piece);
+    EXPECT_EQ(text(win + "PieceNo"), "#" + offer.Stuff.substr(7));
+    checkShot("piece window", "lobby-shop-piece-window");
     noErrors();
 }
 
