@@ -137,6 +137,10 @@ const std::vector<TimedStory>& stories() {
     return cases;
 }
 
+void PrintTo(const TimedStory& s, std::ostream* os) {
+    *os << s.toy;
+}
+
 class PreviewTiming : public ::testing::TestWithParam<TimedStory> {};
 
 TEST_P(PreviewTiming, EachStepComesAtItsMomentWithinAFrame) {
