@@ -110,7 +110,16 @@ std::pair<std::string, int> buyFirstToy(LobbyPanels& t, const std::function<void
     return {offer.Stuff, offer.Co};
 }
 
-class LobbyPanelsInBothLanguages : public LobbyPanels, public ::testing::WithParamInterface<const char*> {};
+class LobbyPanelsInBothLanguages : public LobbyPanels, public ::testing::WithParamInterface<const char*> {
+  protected:
+    // The plain lobby in the test's language, on the shop page.
+    void toTheShop() {
+        language = GetParam();
+        ASSERT_NO_FATAL_FAILURE(toTheLobby([&](Vaultmere::GameSd& g) { g.language = language; }));
+        tap("LobbyCanvas/Scaler/NavBar/ShopBtn");
+        world->step(dt);
+    }
+};
 
 TEST_P(LobbyPanelsInBothLanguages, AToyBoughtInTheShopIsPlayableAtOnce) {
     language = GetParam();
@@ -310,10 +319,7 @@ TEST_P(LobbyPanelsInBothLanguages, ALevelUpCelebratesThroughTheLobbysOverlayAndT
 }
 
 TEST_P(LobbyPanelsInBothLanguages, TheShopOpensTheCouponWindowAndSaysWhyTheStoreSellsNothingHere) {
-    language = GetParam();
-    ASSERT_NO_FATAL_FAILURE(toTheLobby([&](Vaultmere::GameSd& g) { g.language = language; }));
-    tap("LobbyCanvas/Scaler/NavBar/ShopBtn");
-    world->step(dt);
+    ASSERT_NO_FATAL_FAILURE(toTheShop());
     // The desktop has no store: its products' buttons are off, and the line over them says why.
     eng::Object* currency = at("LobbyCanvas/Scaler/Main/Sub4/Scaler/Scroll View/Viewport/Content/" +
                                std::string(tt::kCurrencyShopPath));
@@ -332,10 +338,7 @@ TEST_P(LobbyPanelsInBothLanguages, TheShopOpensTheCouponWindowAndSaysWhyTheStore
 }
 
 TEST_P(LobbyPanelsInBothLanguages, APieceOfferShowsWhichPieceOfWhichRaceIsForSale) {
-    language = GetParam();
-    ASSERT_NO_FATAL_FAILURE(toTheLobby([&](Vaultmere::GameSd& g) { g.language = language; }));
-    tap("LobbyCanvas/Scaler/NavBar/ShopBtn");
-    world->step(dt);
+    ASSERT_NO_FATAL_FAILURE(toTheShop());
     const tt::shop::Offer offer = shop().shopList.at(3);
     ASSERT_EQ(offer.Stuff.size(), 8u) << offer.Stuff;
     const std::map<char, std::pair<std::string, std::string>> races = {{'h', {"Human", "HUMAN"}},
