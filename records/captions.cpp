@@ -715,6 +715,7 @@ constexpr CaptionEntry kCaptions[] = {
     {"account.passwordChanged", "Password changed. Log in with it.",
      "비밀번호를 바꿨습니다. 로그인해 주세요."},
     // warning boards of the start-up
+    {"warning.close", "Close", "닫기"},
     {"warning.retry", "Retry", "다시 시도"},
     {"warning.anotherDivice", "Your account was signed in on another device.",
      "다른 기기에서 로그인되었습니다."},

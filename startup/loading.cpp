@@ -13,6 +13,7 @@
 #include "records/sound.h"
 #include "services/backend/tables.h"
 #include "services/backend/world_client.h"
+#include "startup/email_address.h"
 #include "startup/game_services.h"
 
 namespace startup {
@@ -695,19 +696,9 @@ int utf16Length(std::string_view s) {
 }
 
 bool plausibleEmail(std::string_view a) {
-    auto at = a.find('@');
-    if (at == std::string_view::npos || at == 0 || a.find('@', at + 1) != std::string_view::npos)
-        return false;
-    if (a.find_first_of(" \t\r\n") != std::string_view::npos) return false;
-    std::string_view domain = a.substr(at + 1);
-    auto dot = domain.rfind('.');
-    if (dot == std::string_view::npos || dot == 0 || domain.find("..") != std::string_view::npos)
-        return false;
-    std::string_view last = domain.substr(dot + 1);
-    if (last.size() < 2 || last.size() > 24) return false;
-    for (char c : last)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-')) return false;
-    return true;
+    // Judged with the domain in the ASCII form it has on the wire.
+    const std::optional<std::string> ascii = emailWithAsciiDomain(a);
+    return ascii && fitsEmailRule(*ascii);
 }
 
 namespace {
