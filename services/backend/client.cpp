@@ -141,7 +141,8 @@ void Client::sendLater(const char* opName, Json args, Callback done, Reply (Clie
 }
 
 bool Client::changesSession(const InFlight& f) {
-    return f.after == &Client::afterLogin || f.after == &Client::afterLogout;
+    return f.after == &Client::afterLogin || f.after == &Client::afterTokenLogin ||
+           f.after == &Client::afterLogout;
 }
 
 // Sends the calls in order up to the first login or logout that has not completed yet (that one
@@ -262,11 +263,17 @@ void Client::authorizeFederation(const FederationIdentity& identity, FederationK
     sendLater(op::kFederationAuthorize, std::move(args), std::move(done), &Client::afterLogin);
 }
 Reply Client::tokenLogin() {
-    return afterLogin(send(op::kTokenLogin, {{"token", settings_->get(kTokenKey).value_or("")}}));
+    return afterTokenLogin(send(op::kTokenLogin, {{"token", settings_->get(kTokenKey).value_or("")}}));
 }
 void Client::tokenLogin(Callback done) {
     sendLater(op::kTokenLogin, {{"token", settings_->get(kTokenKey).value_or("")}}, std::move(done),
-              &Client::afterLogin);
+              &Client::afterTokenLogin);
+}
+// The stored token was used up (a token login) or revoked (a password change): its successor is kept
+// at once, or the next run could not sign in.
+Reply Client::afterTokenLogin(Reply r) {
+    if (r.ok() && !r.tokens.refresh.empty()) settings_->set(kTokenKey, r.tokens.refresh.reveal());
+    return afterLogin(std::move(r));
 }
 
 Reply Client::storeTokens(const Reply& loginReply) {
@@ -319,7 +326,7 @@ Reply Client::userInfo() {
 }
 void Client::changePassword(const std::string& oldPassword, const std::string& newPassword, Callback done) {
     sendLater(op::kChangePassword, {{"oldPassword", oldPassword}, {"newPassword", newPassword}},
-              std::move(done));
+              std::move(done), &Client::afterTokenLogin);
 }
 Reply Client::logout() {
     return afterLogout(send(op::kLogout, Json::object()));

@@ -288,6 +288,7 @@ class Client {
     // (a member of this client) applies the reply to the client before the completion runs.
     void sendLater(const char* opName, Json args, Callback done, Reply (Client::*after)(Reply) = nullptr);
     Reply afterLogin(Reply r);
+    Reply afterTokenLogin(Reply r);
     Reply afterInitialize(Reply r);
     Reply afterLogout(Reply r);
     void logStatus(const char* opName, const Reply& r) const;

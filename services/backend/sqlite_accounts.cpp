@@ -189,29 +189,40 @@ Reply SqliteService::Impl::federationAuthorize(const Json& a, bool networked) {
     }
 }
 
+// A refresh token is good for one use: each token login hands out its successor and retires it, so a
+// copy taken from a device stops working once the device has signed in again. One left unused past
+// its time is gone too.
 Reply SqliteService::Impl::tokenLogin(const Json& a) {
     const std::string token = argText(a, "token", false);
     if (token.empty()) refuse("410", "no stored token", "GoneResourceException");
-    auto st = db.prepare("SELECT r.gamer_id, r.revoked, a.blocked FROM refresh_tokens r LEFT JOIN accounts a "
-                         "ON a.gamer_id=r.gamer_id "
-                         "WHERE r.hash=?");
+    const std::int64_t now = nowMs();
+    auto st = db.prepare("SELECT r.gamer_id, r.revoked, a.blocked, r.created FROM refresh_tokens r LEFT JOIN "
+                         "accounts a ON a.gamer_id=r.gamer_id WHERE r.hash=?");
     st.bind(1, hashToken(token));
     if (!st.step()) refuse("401", "unknown token", "UndefinedUnauthorizedException");
     const std::string gamerId = st.text(0);
     if (st.isNull(2)) refuse("410", "account gone", "GoneResourceException");
     if (st.integer(1) != 0) refuse("401", "signed in on another device", "BadUnauthorizedException");
     if (st.integer(2) != 0) refuse("403", "blocked player", "BadPlayer");
-    // Same device: keep its refresh token, open a new session on it.
-    const std::string session = randomToken();
-    db.prepare("INSERT INTO sessions(hash, gamer_id, refresh_hash, created) VALUES(?, ?, ?, ?)")
-        .bind(1, hashToken(session))
-        .bind(2, gamerId)
-        .bind(3, hashToken(token))
-        .bind(4, nowMs())
+    if (st.integer(3) + kRefreshTokenMs <= now)
+        refuse("401", "token expired", "UndefinedUnauthorizedException");
+    st.reset();
+    sql::Transaction tx(db);
+    const std::string old = hashToken(token);
+    // Another call may have used the token since the look above: only one of them retires it.
+    auto retire = db.prepare("UPDATE refresh_tokens SET revoked=1 WHERE hash=? AND revoked=0");
+    retire.bind(1, old);
+    retire.run();
+    if (db.changes() != 1) refuse("401", "signed in on another device", "BadUnauthorizedException");
+    db.prepare("DELETE FROM sessions WHERE refresh_hash=?").bind(1, old).run();
+    // Revoked tokens stay until they would have lapsed: the device holding one is told it was signed
+    // in elsewhere, not that it never was.
+    db.prepare("DELETE FROM refresh_tokens WHERE gamer_id=? AND created<=?")
+        .bind(1, gamerId)
+        .bind(2, now - kRefreshTokenMs)
         .run();
-    Reply r = Reply::okWith({{"gamerId", gamerId}});
-    r.tokens.session = Secret(session);
-    r.tokens.refresh = Secret(token);
+    Reply r = issueTokens(gamerId, "200", false);
+    tx.commit();
     return r;
 }
 
@@ -401,7 +412,7 @@ Reply SqliteService::Impl::confirmPasswordReset(const Json& a) {
         .bind(1, *gamerId)
         .run();
     db.prepare("DELETE FROM reset_codes WHERE gamer_id=?").bind(1, *gamerId).run();
-    db.prepare("UPDATE refresh_tokens SET revoked=1 WHERE gamer_id=?").bind(1, *gamerId).run();
+    endSessions(*gamerId, {}, {});
     tx.commit();
     return Reply::okWith(Json::object());
 }
@@ -471,19 +482,45 @@ Reply SqliteService::Impl::changePassword(const Caller& c, const Json& a) {
     }
     if (!verifyPassword(stored, oldPw)) refuse("400", "bad password");
     const std::string hash = hashPassword(newPw);
+    sql::Transaction tx(db);
     db.prepare("UPDATE accounts SET pw_hash=? WHERE gamer_id=?").bind(1, hash).bind(2, c.gamerId).run();
-    return Reply::okWith(Json::object());
+    // Whoever knew the old password may be signed in elsewhere, or hold a copy of this device's
+    // refresh token: every other session ends and every refresh token goes. This session stays, on a
+    // new refresh token that the reply hands to this device alone.
+    endSessions(c.gamerId, {}, c.sessionHash);
+    const std::string refresh = randomToken();
+    const std::string rh = hashToken(refresh);
+    db.prepare("INSERT INTO refresh_tokens(hash, gamer_id, created) VALUES(?, ?, ?)")
+        .bind(1, rh)
+        .bind(2, c.gamerId)
+        .bind(3, nowMs())
+        .run();
+    db.prepare("UPDATE sessions SET refresh_hash=? WHERE hash=?").bind(1, rh).bind(2, c.sessionHash).run();
+    tx.commit();
+    Reply r = Reply::okWith(Json::object());
+    r.tokens.refresh = Secret(refresh);
+    return r;
 }
 
+// Revokes the account's refresh tokens and ends its sessions, but for `keepRefresh` and `keepSession`
+// (empty: none kept).
+void SqliteService::Impl::endSessions(const std::string& gamerId, const std::string& keepRefresh,
+                                      const std::string& keepSession) {
+    db.prepare("UPDATE refresh_tokens SET revoked=1 WHERE gamer_id=? AND hash<>?")
+        .bind(1, gamerId)
+        .bind(2, keepRefresh)
+        .run();
+    db.prepare("DELETE FROM sessions WHERE gamer_id=? AND hash<>?")
+        .bind(1, gamerId)
+        .bind(2, keepSession)
+        .run();
+}
+
+// Signing out signs the account out everywhere: a player who signs out of a shared or lost phone
+// means every device.
 Reply SqliteService::Impl::logout(const Caller& c) {
     sql::Transaction tx(db);
-    auto st = db.prepare("SELECT refresh_hash FROM sessions WHERE hash=?");
-    st.bind(1, c.sessionHash);
-    if (st.step()) {
-        const std::string rh = st.text(0);
-        db.prepare("UPDATE refresh_tokens SET revoked=1 WHERE hash=?").bind(1, rh).run();
-        db.prepare("DELETE FROM sessions WHERE refresh_hash=?").bind(1, rh).run();
-    }
+    endSessions(c.gamerId, {}, {});
     db.prepare("DELETE FROM chat_members WHERE gamer_id=?").bind(1, c.gamerId).run();
     tx.commit();
     return Reply::okWith(Json::object());

@@ -59,6 +59,10 @@ inline constexpr int kLoginFailureLimit = 5;              // failed logins in th
 inline constexpr std::int64_t kLoginWindowMs = 600000;
 inline constexpr std::int64_t kLockMs = 900000;       // for 15 minutes
 inline constexpr std::int64_t kResetCodeMs = 1800000; // a reset code lives 30 minutes
+// A session lasts a day of play; the device then signs in again with its refresh token, which is
+// good for one use and lapses after 30 days unused (a device away that long signs in with its ID).
+inline constexpr std::int64_t kSessionMs = 24LL * 3600 * 1000;
+inline constexpr std::int64_t kRefreshTokenMs = 30LL * 24 * 3600 * 1000;
 // Per player, across every table: rows and bytes stored (a player's own tables hold one row each and
 // stay a few kilobytes; these leave room for growth, not for using the store as a disk).
 inline constexpr int kMaxPlayerRows = 16;
@@ -160,6 +164,8 @@ struct SqliteService::Impl {
     Reply changePassword(const Caller& c, const Json& a);
     Reply logout(const Caller& c);
     Reply gamerIdByNickname(const Json& a);
+    void endSessions(const std::string& gamerId, const std::string& keepRefresh,
+                     const std::string& keepSession);
     Reply issueTokens(const std::string& gamerId, std::string status, bool revokeOthers);
     std::string createAccount(const std::string& customId, const std::string& pwHash,
                               const std::string& federation);

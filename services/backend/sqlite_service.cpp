@@ -541,9 +541,10 @@ bool SqliteService::Impl::verifyPassword(const std::string& hash, const std::str
 
 Caller SqliteService::Impl::authenticate(const std::string& session) {
     if (session.empty()) refuse("401", "not signed in", "UndefinedUnauthorizedException");
-    auto st = db.prepare("SELECT s.gamer_id, a.nickname, a.blocked, r.revoked FROM sessions s JOIN accounts "
-                         "a ON a.gamer_id=s.gamer_id "
-                         "LEFT JOIN refresh_tokens r ON r.hash=s.refresh_hash WHERE s.hash=?");
+    auto st =
+        db.prepare("SELECT s.gamer_id, a.nickname, a.blocked, r.revoked, s.created FROM sessions s JOIN "
+                   "accounts a ON a.gamer_id=s.gamer_id "
+                   "LEFT JOIN refresh_tokens r ON r.hash=s.refresh_hash WHERE s.hash=?");
     const std::string h = hashToken(session);
     st.bind(1, h);
     if (!st.step()) refuse("401", "unknown session", "UndefinedUnauthorizedException");
@@ -551,6 +552,8 @@ Caller SqliteService::Impl::authenticate(const std::string& session) {
     if (st.integer(2) != 0) refuse("403", "blocked player", "BadPlayer");
     if (st.isNull(3) || st.integer(3) != 0)
         refuse("401", "signed in on another device", "BadUnauthorizedException");
+    if (st.integer(4) + kSessionMs <= nowMs())
+        refuse("401", "session expired", "UndefinedUnauthorizedException");
     return c;
 }
 

@@ -85,6 +85,76 @@ TEST_P(StoreTest, TokenLoginUsesTheStoredTokenAndSeesOtherDevices) {
     EXPECT_EQ(again->tokenLogin().error, "GoneResourceException");
 }
 
+// A refresh token works once, and a password change, a reset or a log-out leaves no earlier session
+// or refresh token working, so a copy taken from the device is of no use afterwards.
+TEST_P(StoreTest, SessionsEndWithPasswordChangesAndLogOutsAndRefreshTokensRotate) {
+    backend::MemoryKeyValueStore phoneStore;
+    backend::ClientOptions o;
+    o.settings = &phoneStore;
+    auto phone = std::make_unique<Client>(*service, o);
+    ASSERT_TRUE(phone->storeTokens(phone->customSignUp("nora", "first-pass")).ok());
+    ASSERT_TRUE(phone->updateEmail("nora@example.com").ok());
+    auto tokenLogin = [&](const std::string& token) {
+        return raw(backend::op::kTokenLogin, "", {{"token", token}});
+    };
+    auto sessionWorks = [&](const std::string& session) {
+        return raw(backend::op::kServerTime, session, backend::Json::object()).ok();
+    };
+
+    // Rotation: the device's next run gets a new token and keeps it; the used one is refused.
+    const std::string first = *phoneStore.get("backend.token");
+    ASSERT_TRUE(phone->tokenLogin().ok());
+    const std::string second = *phoneStore.get("backend.token");
+    EXPECT_NE(second, first);
+    EXPECT_EQ(tokenLogin(first).error, "BadUnauthorizedException");
+
+    // A thief copied the token and signed in with it; the owner changes the password.
+    Reply thief = tokenLogin(second);
+    ASSERT_TRUE(thief.ok());
+    const std::string stolenSession = thief.tokens.session.reveal();
+    const std::string stolenToken = thief.tokens.refresh.reveal();
+    ASSERT_TRUE(phone->storeTokens(phone->customLogin("nora", "first-pass")).ok());
+    Reply changed = await(*phone, [&](auto cb) { phone->changePassword("first-pass", "second-pass", cb); });
+    ASSERT_TRUE(changed.ok()) << changed.status << " " << changed.message;
+    EXPECT_FALSE(sessionWorks(stolenSession));
+    EXPECT_EQ(tokenLogin(stolenToken).status, "401");
+    const std::string afterChange = *phoneStore.get("backend.token");
+    EXPECT_TRUE(phone->userInfo().ok());  // the device that changed it stays signed in ...
+    Reply next = tokenLogin(afterChange); // ... and its next run too, on the token it was handed
+    ASSERT_TRUE(next.ok()) << next.status << " " << next.error;
+
+    // A session lasts a day; the refresh token then opens a new one.
+    const std::string session = next.tokens.session.reveal();
+    EXPECT_TRUE(sessionWorks(session));
+    now += std::chrono::hours(25);
+    EXPECT_FALSE(sessionWorks(session));
+    Reply later = tokenLogin(next.tokens.refresh.reveal());
+    ASSERT_TRUE(later.ok());
+    EXPECT_TRUE(sessionWorks(later.tokens.session.reveal()));
+    // Unused for 30 days, a refresh token lapses.
+    now += std::chrono::hours(24 * 31);
+    EXPECT_EQ(tokenLogin(later.tokens.refresh.reveal()).status, "401");
+
+    // A reset by code ends every session, the one that asked for it included.
+    Reply in = raw(backend::op::kCustomLogin, "", {{"id", "nora"}, {"password", "second-pass"}});
+    ASSERT_TRUE(in.ok());
+    ASSERT_TRUE(raw(backend::op::kResetPassword, "", {{"id", "nora"}, {"email", "nora@example.com"}}).ok());
+    const std::string body = service->outbox().back()["body"];
+    ASSERT_TRUE(raw(backend::op::kConfirmPasswordReset, "",
+                    {{"id", "nora"}, {"code", body.substr(body.rfind(' ') + 1)}, {"password", "third-pass"}})
+                    .ok());
+    EXPECT_FALSE(sessionWorks(in.tokens.session.reveal()));
+    EXPECT_EQ(tokenLogin(in.tokens.refresh.reveal()).status, "401");
+
+    // A log-out ends every session of the account and its token.
+    Reply a = raw(backend::op::kCustomLogin, "", {{"id", "nora"}, {"password", "third-pass"}});
+    Reply b = tokenLogin(a.tokens.refresh.reveal());
+    ASSERT_TRUE(b.ok());
+    ASSERT_TRUE(raw(backend::op::kLogout, b.tokens.session.reveal(), backend::Json::object()).ok());
+    EXPECT_FALSE(sessionWorks(b.tokens.session.reveal()));
+    EXPECT_EQ(tokenLogin(b.tokens.refresh.reveal()).status, "401");
+}
+
 TEST_P(StoreTest, FederationSignInCreatesOnceAndBlockedPlayersAreRefused) {
     auto c = newClient();
     Reply member =
