@@ -55,9 +55,13 @@ inline constexpr std::size_t kMaxRowBytes = 400 * 1024;
 inline constexpr int kMaxTransactionItems = 10;
 inline constexpr int kRecoveryLimit = 5;                  // tries ...
 inline constexpr std::int64_t kRecoveryWindowMs = 600000; // ... per 10 minutes
-inline constexpr int kLoginFailureLimit = 5;              // failed logins in the window lock the account
-inline constexpr std::int64_t kLoginWindowMs = 600000;
-inline constexpr std::int64_t kLockMs = 900000;       // for 15 minutes
+// Failed logins of one ID from one address: the first 5 are free, then each waits twice the last
+// from 1 s up to 15 minutes; an hour without one forgets them (a typo now and then never waits).
+inline constexpr std::int64_t kFreeLoginFailures = 5;
+inline constexpr std::int64_t kLoginFirstWaitMs = 1000;
+inline constexpr std::int64_t kLoginMaxWaitMs = 900000;
+inline constexpr std::int64_t kLoginForgetMs = 3600000;
+inline constexpr std::int64_t kResetCodeTries = 5;    // wrong tries that spend an issued reset code
 inline constexpr std::int64_t kResetCodeMs = 1800000; // a reset code lives 30 minutes
 // A session lasts a day of play; the device then signs in again with its refresh token, which is
 // good for one use and lapses after 30 days unused (a device away that long signs in with its ID).
@@ -154,7 +158,10 @@ struct SqliteService::Impl {
     bool checkFederationSecret(const FederationClaim& claim, const std::string& stored);
     Reply tokenLogin(const Json& a);
     Reply customSignUp(const Json& a);
-    Reply customLogin(const Json& a);
+    // `address`: where the call came from (empty in-process).
+    Reply customLogin(const Json& a, const std::string& address);
+    std::int64_t loginWaitUntil(const std::string& address, const std::string& id);
+    void recordLoginFailure(const std::string& address, const std::string& id);
     Reply findCustomId(const Json& a);
     Reply resetPassword(const Json& a);
     Reply confirmPasswordReset(const Json& a);

@@ -266,7 +266,8 @@ void SqliteService::Impl::createTables() {
       hash TEXT PRIMARY KEY, gamer_id TEXT NOT NULL, created BIGINT NOT NULL, revoked BIGINT NOT NULL DEFAULT 0);
     CREATE TABLE IF NOT EXISTS sessions(
       hash TEXT PRIMARY KEY, gamer_id TEXT NOT NULL, refresh_hash TEXT NOT NULL, created BIGINT NOT NULL);
-    CREATE TABLE IF NOT EXISTS login_failures(custom_id TEXT NOT NULL, at BIGINT NOT NULL);
+    CREATE TABLE IF NOT EXISTS login_backoff(address TEXT NOT NULL, custom_id TEXT NOT NULL,
+      failures BIGINT NOT NULL, until_ms BIGINT NOT NULL, last_ms BIGINT NOT NULL, PRIMARY KEY(address, custom_id));
     CREATE TABLE IF NOT EXISTS recovery_tries(key TEXT NOT NULL, at BIGINT NOT NULL);
     CREATE TABLE IF NOT EXISTS reset_codes(gamer_id TEXT PRIMARY KEY, code_hash TEXT NOT NULL, expires BIGINT NOT NULL,
       mail_id BIGINT NOT NULL DEFAULT 0);
@@ -306,6 +307,13 @@ void SqliteService::Impl::createTables() {
         db.exec("DELETE FROM reset_codes");
         db.exec("ALTER TABLE reset_codes ADD COLUMN mail_id BIGINT NOT NULL DEFAULT 0");
     }
+    // Wrong tries are counted per issued code.
+    if (!has("reset_codes", "tries"))
+        db.exec("ALTER TABLE reset_codes ADD COLUMN tries BIGINT NOT NULL DEFAULT 0");
+    // Accounts locked by the older rule (anyone's five wrong passwords) are open again: the wait now
+    // falls on the address that guesses.
+    db.exec("DROP TABLE IF EXISTS login_failures");
+    db.exec("UPDATE accounts SET locked_until=0 WHERE locked_until<>0");
     // Chat: the event id a member's view starts at, whispers filed by gamer id, and the server and
     // connection a membership belongs to.
     if (!has("chat_members", "since"))
@@ -606,7 +614,7 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
     if (o == op::kFederationAuthorize) return federationAuthorize(a, !r.peerAddress.empty());
     if (o == op::kTokenLogin) return tokenLogin(a);
     if (o == op::kCustomSignUp) return customSignUp(a);
-    if (o == op::kCustomLogin) return customLogin(a);
+    if (o == op::kCustomLogin) return customLogin(a, r.peerAddress);
     if (o == op::kFindCustomId) return findCustomId(a);
     if (o == op::kResetPassword) return resetPassword(a);
     if (o == op::kConfirmPasswordReset) return confirmPasswordReset(a);
