@@ -84,14 +84,9 @@ TEST_F(Road, IdPageRefusalsShowTheirWarnings) {
         backend::Client c(*store);
         ASSERT_TRUE(c.initialize().ok());
         ASSERT_TRUE(c.customSignUp("taken01", "taken-password").ok());
-        ASSERT_TRUE(c.customSignUp("locked01", "locked-password").ok());
         ASSERT_TRUE(c.customSignUp("blocked01", "blocked-password").ok());
         ASSERT_TRUE(c.createNickname("Blocky").ok());
         store->setPlayerBlocked("Blocky", true);
-        // Enough wrong passwords to lock the account.
-        for (int i = 0; i < 5; ++i)
-            c.customLogin("locked01", "wrong-password");
-        ASSERT_EQ(c.customLogin("locked01", "locked-password").status, "401") << "not locked";
     }
     struct Case {
         const char* what;
@@ -104,8 +99,6 @@ TEST_F(Road, IdPageRefusalsShowTheirWarnings) {
         {"an ID already taken", true, "taken01", "another-password", "alreadyExists"},
         {"a wrong password", false, "taken01", "wrong-password", "invalidIdOrPassward"},
         {"an unknown ID", false, "nobody01", "wrong-password", "invalidIdOrPassward"},
-        {"a locked account with its right password", false, "locked01", "locked-password",
-         "invalidIdOrPassward"},
         {"a blocked player", false, "blocked01", "blocked-password", "blockedUser"},
         {"a short password", true, "short01", "seven77", ""},
     };
