@@ -151,7 +151,8 @@ struct NetworkServer::Impl {
     std::optional<ssl::context> tls;
     tcp::acceptor acceptor{ioc};
     std::unique_ptr<netbase::AcceptLoop> accepting;
-    netbase::ConnectionGate gate{settings.maxConnections, settings.maxPerAddress};
+    netbase::ConnectionGate gate{settings.maxConnections, settings.maxPerAddress,
+                                 settings.reserveForNewAddresses};
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     std::optional<asio::thread_pool> pool;
     SlowQueue slowQueue{settings.maxSlowQueued, settings.maxSlowQueuedPerAddress};
@@ -376,7 +377,7 @@ template <bool Tls> class Link : public Connection, public LinkBase<Tls> {
         : Link(std::move(socket), server, id, std::move(ticket), std::bool_constant<Tls>{}) {}
 
     void start() override {
-        this->handshakeTls([self = self()] { self->accept(); });
+        this->handshakeTls([self = self()] { self->accept(); }, server_->settings.handshakeTimeout);
     }
 
     void stopNow() override { Base::shutdown(); }
@@ -402,7 +403,13 @@ template <bool Tls> class Link : public Connection, public LinkBase<Tls> {
 
     void accept() {
         const auto& s = server_->settings;
-        this->configure(s.maxRequestBytes, s.idleTimeout, "toytactics-backend");
+        // Until the WebSocket is open a client gets a short time: a connection that says nothing
+        // holds a place somebody else could use.
+        const auto started = std::chrono::steady_clock::now() - opened_;
+        const auto left = std::max<std::chrono::milliseconds>(
+            std::chrono::milliseconds(1),
+            s.handshakeTimeout - std::chrono::duration_cast<std::chrono::milliseconds>(started));
+        this->configure(s.maxRequestBytes, s.idleTimeout, "toytactics-backend", left);
         ws_.async_accept([self = self()](beast::error_code ec) {
             if (ec) {
                 self->say(idText(self->id_) + ": handshake failed: " + ec.message());
@@ -475,6 +482,7 @@ template <bool Tls> class Link : public Connection, public LinkBase<Tls> {
 
     netbase::ConnectionGate::Ticket ticket_;
     beast::flat_buffer buffer_;
+    const std::chrono::steady_clock::time_point opened_ = std::chrono::steady_clock::now();
 };
 
 } // namespace

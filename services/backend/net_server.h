@@ -48,6 +48,12 @@ struct NetworkServerSettings {
     std::size_t maxConnections = 1000;
     // Connections from one address at once (0 = no limit): one host cannot take every place.
     std::size_t maxPerAddress = 64;
+    // Of maxConnections, the last places taken only by addresses with none yet: a few hosts that fill
+    // the rest leave room for every other player.
+    std::size_t reserveForNewAddresses = 200;
+    // From the connection's accept to an open WebSocket (TLS included): a game client needs well under
+    // a second on a bad line; one that says nothing is closed after this.
+    std::chrono::milliseconds handshakeTimeout{3000};
     // PEM files of the server's certificate (chain) and private key: both set = TLS on every connection.
     std::string tlsCert, tlsKey;
 };

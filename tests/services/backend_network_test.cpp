@@ -687,6 +687,48 @@ TEST_P(BackendNetwork, ConnectionsFromOneAddressAreCappedAndAFreedPlaceIsTakenAg
     EXPECT_TRUE(eventually([&] { return third.call(Request{backend::op::kServerStatus, "", {}}).ok(); }));
 }
 
+// The last places go only to addresses that hold none, and a connection that never opens its
+// WebSocket is closed within the handshake time, so a few hosts cannot keep everybody else out.
+TEST_P(BackendNetwork, FloodingHostsLeaveRoomForNewAddressesAndSilentSocketsAreClosed) {
+    server->stop();
+    backend::NetworkServerSettings s;
+    s.maxConnections = 4;
+    s.maxPerAddress = 3;
+    s.reserveForNewAddresses = 2;
+    s.handshakeTimeout = 300ms;
+    startServer(s);
+    std::vector<std::unique_ptr<RawClient>> in;
+    auto connects = [&](const char* from) {
+        try {
+            in.push_back(std::make_unique<RawClient>(port, from));
+            in.back()->send(R"({"id":1,"op":"serverStatus"})");
+            return in.back()->next().first.find("\"id\":1") != std::string::npos;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    EXPECT_TRUE(connects("127.0.0.2"));
+    EXPECT_TRUE(connects("127.0.0.2"));
+    EXPECT_FALSE(connects("127.0.0.2")); // under its own cap of 3, but the rest is kept for others
+    EXPECT_TRUE(eventually([&] { return logged("kept for new addresses"); }));
+    EXPECT_TRUE(connects("127.0.0.3"));
+    EXPECT_TRUE(connects("127.0.0.4"));
+    EXPECT_FALSE(connects("127.0.0.5")); // full
+    in.clear();
+    ASSERT_TRUE(eventually([&] { return server->connections() == 0; }));
+
+    // A bare TCP connection that sends nothing is closed without a word from it.
+    asio::io_context ioc;
+    tcp::socket bare(ioc);
+    bare.connect({asio::ip::make_address("127.0.0.1"), port});
+    const auto start = std::chrono::steady_clock::now();
+    char byte = 0;
+    beast::error_code ec;
+    bare.read_some(asio::buffer(&byte, 1), ec); // blocks until the server closes it
+    EXPECT_EQ(ec, asio::error::eof);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+}
+
 // Password hashing runs on threads of its own: however many sign-ups and logins are under way, every
 // other call finds a free worker; a client's own calls still answer in the order they came.
 TEST_P(BackendNetwork, SignUpsAndLoginsWaitAmongThemselvesAndHoldUpNoOtherCall) {
