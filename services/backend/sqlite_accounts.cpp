@@ -16,12 +16,6 @@ bool hasControl(std::string_view s) {
                        [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f; });
 }
 
-std::string maskEmail(const std::string& e) {
-    const auto at = e.find('@');
-    if (at == std::string::npos || at == 0) return "***";
-    return e.substr(0, 1) + "***" + e.substr(at);
-}
-
 // Every new password (sign-up, change, reset) is 8 to 128 bytes: shorter ones fall to a guess.
 constexpr std::size_t kMinPassword = 8, kMaxPassword = 128;
 void checkNewPassword(const std::string& pw) {
@@ -52,6 +46,12 @@ bool plausibleEmail(const std::string& e) {
 }
 
 } // namespace
+
+std::string maskedAddress(const std::string& e) {
+    const auto at = e.find('@');
+    if (at == std::string::npos || at == 0) return "***";
+    return e.substr(0, 1) + "***" + e.substr(at);
+}
 
 Reply SqliteService::Impl::config() {
     return Reply::okWith(
@@ -339,7 +339,7 @@ std::int64_t SqliteService::Impl::queueMail(const std::string& to, const std::st
     if (!st.step()) throw sql::Error("no mail id from the store");
     const std::int64_t id = st.integer(0);
     st.run();
-    log("mail queued in the outbox for " + maskEmail(to) + ": " + subject);
+    log("mail queued in the outbox for " + maskedAddress(to) + ": " + subject);
     return id;
 }
 

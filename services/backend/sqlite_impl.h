@@ -67,6 +67,14 @@ inline constexpr std::int64_t kResetCodeMs = 1800000; // a reset code lives 30 m
 // good for one use and lapses after 30 days unused (a device away that long signs in with its ID).
 inline constexpr std::int64_t kSessionMs = 24LL * 3600 * 1000;
 inline constexpr std::int64_t kRefreshTokenMs = 30LL * 24 * 3600 * 1000;
+// Mail from the outbox: up to 20 at a time, each claimed for 5 minutes while it is being sent (more
+// than an exchange's timeout); a failed one waits 10 s, then twice as long each time, up to 30 minutes.
+inline constexpr int kMailBatch = 20;
+inline constexpr std::int64_t kMailClaimMs = 300000;
+inline constexpr std::int64_t kMailFirstRetryMs = 10000;
+inline constexpr std::int64_t kMailMaxRetryMs = 1800000;
+std::string maskedAddress(const std::string& e); // "p***@example.com": logs never hold an address
+
 // Per player, across every table: rows and bytes stored (a player's own tables hold one row each and
 // stay a few kilobytes; these leave room for growth, not for using the store as a disk).
 inline constexpr int kMaxPlayerRows = 16;

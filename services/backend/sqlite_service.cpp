@@ -307,6 +307,11 @@ void SqliteService::Impl::createTables() {
         db.exec("DELETE FROM reset_codes");
         db.exec("ALTER TABLE reset_codes ADD COLUMN mail_id BIGINT NOT NULL DEFAULT 0");
     }
+    // Mail is sent from the outbox: how often it failed and when it is due again.
+    if (!has("outbox", "attempts")) {
+        db.exec("ALTER TABLE outbox ADD COLUMN attempts BIGINT NOT NULL DEFAULT 0");
+        db.exec("ALTER TABLE outbox ADD COLUMN next_try BIGINT NOT NULL DEFAULT 0");
+    }
     // Wrong tries are counted per issued code.
     if (!has("reset_codes", "tries"))
         db.exec("ALTER TABLE reset_codes ADD COLUMN tries BIGINT NOT NULL DEFAULT 0");
@@ -741,11 +746,65 @@ fs::path SqliteService::databasePath() const {
 Json SqliteService::outbox() const {
     std::lock_guard lock(impl_->mu);
     Json out = Json::array();
-    auto st = impl_->db.prepare("SELECT to_addr, subject, body, created FROM outbox ORDER BY id");
+    auto st = impl_->db.prepare("SELECT to_addr, subject, body, created, attempts FROM outbox ORDER BY id");
     while (st.step())
-        out.push_back(
-            {{"to", st.text(0)}, {"subject", st.text(1)}, {"body", st.text(2)}, {"created", st.text(3)}});
+        out.push_back({{"to", st.text(0)},
+                       {"subject", st.text(1)},
+                       {"body", st.text(2)},
+                       {"created", st.text(3)},
+                       {"attempts", st.integer(4)}});
     return out;
+}
+
+int SqliteService::deliverMail(const MailTransport& send) {
+    Impl& m = *impl_;
+    std::vector<OutgoingMail> due;
+    try {
+        std::lock_guard lock(m.mu);
+        const std::int64_t now = m.nowMs();
+        auto st =
+            m.db.prepare("SELECT id, to_addr, subject, body, attempts FROM outbox WHERE next_try<=? ORDER "
+                         "BY id LIMIT ?");
+        st.bind(1, now).bind(2, std::int64_t{kMailBatch});
+        while (st.step())
+            due.push_back({st.integer(0), st.text(1), st.text(2), st.text(3), st.integer(4)});
+        st.reset();
+        // Claimed for a while, so that another server sharing the store does not send it too.
+        for (auto it = due.begin(); it != due.end();) {
+            auto claim = m.db.prepare("UPDATE outbox SET next_try=? WHERE id=? AND next_try<=?");
+            claim.bind(1, now + kMailClaimMs).bind(2, it->id).bind(3, now).run();
+            it = m.db.changes() == 1 ? std::next(it) : due.erase(it);
+        }
+    } catch (const sql::Error& e) {
+        m.log(std::string("mail: cannot read the outbox: ") + e.what());
+        return 0;
+    }
+    int sent = 0;
+    for (const auto& mail : due) {
+        std::string error;
+        const bool ok = send(mail, error);
+        try {
+            std::lock_guard lock(m.mu);
+            if (ok) {
+                m.db.prepare("DELETE FROM outbox WHERE id=?").bind(1, mail.id).run();
+                m.log("mail sent to " + maskedAddress(mail.to) + ": " + mail.subject);
+                ++sent;
+                continue;
+            }
+            const std::int64_t wait =
+                std::min(kMailFirstRetryMs << std::min<std::int64_t>(mail.attempts, 20), kMailMaxRetryMs);
+            m.db.prepare("UPDATE outbox SET attempts=attempts+1, next_try=? WHERE id=?")
+                .bind(1, m.nowMs() + wait)
+                .bind(2, mail.id)
+                .run();
+            m.log("mail to " + maskedAddress(mail.to) + " not sent (try " +
+                  std::to_string(mail.attempts + 1) + "), it stays queued and is tried again in " +
+                  std::to_string(wait / 1000) + " s: " + error);
+        } catch (const sql::Error& e) {
+            m.log(std::string("mail: cannot update the outbox: ") + e.what());
+        }
+    }
+    return sent;
 }
 
 void SqliteService::setTableActive(const std::string& table, bool active) {
