@@ -798,7 +798,8 @@ void BlackOut::CustomSubmit() {
 }
 
 // The recovery requests answer "200" whether or not an account matched; the pages say that a mail went
-// out if one did, and only the rate limit or a failed request reads differently.
+// out if one did, and only the rate limit or a failed request reads differently. A back end without a
+// mail server (the game's own one) sends nothing, and the pages say so instead.
 void BlackOut::FindId() {
     eng::InputField* field = fieldAt(page("SignIn/findId/input_emailFindId"));
     if (!field || recovering_) return;
@@ -811,7 +812,10 @@ void BlackOut::FindId() {
                                               setInteractable(b.page("SignIn/findId/FindIdButton"), true);
                                               if (r.ok()) {
                                                   setInfo(b.page("SignIn/findId/placeHolderId"),
-                                                          "account.findId.sent", true);
+                                                          backend::client(b.world()).sendsMail()
+                                                              ? "account.findId.sent"
+                                                              : "account.findId.noMail",
+                                                          true);
                                                   b.cancelCalls("SetFholder");
                                                   b.callLater("SetFholder", kSentLineSeconds);
                                                   return;
@@ -839,7 +843,10 @@ void BlackOut::FindPassword() {
             // about the account.
             b.resetId_ = id;
             b.showPage("resetCode");
-            setInfo(b.page("SignIn/resetCode/placeHolderPassword"), "account.resetCode.sent", true);
+            setInfo(b.page("SignIn/resetCode/placeHolderPassword"),
+                    backend::client(b.world()).sendsMail() ? "account.resetCode.sent"
+                                                           : "account.resetCode.noMail",
+                    true);
             setInfo(b.page("SignIn/resetCode/ResetInfo"), "account.resetCode.wrong", false);
             b.cancelCalls("SetFholder");
             b.callLater("SetFholder", kSentLineSeconds);

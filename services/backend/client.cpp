@@ -219,6 +219,7 @@ Reply Client::initialize() {
 Reply Client::afterInitialize(Reply r) {
     if (r.ok()) {
         initialized_ = true;
+        sendsMail_ = r.json.is_object() && r.json.value("sendsMail", false);
         auto c = r.json.is_object() ? r.json.find("chartNum") : r.json.end();
         if (r.json.is_object() && c != r.json.end() && c->is_object())
             chartNum_ = RowRead{c->value("table", std::string("chartNum")), c->value("inDate", std::string()),

@@ -146,6 +146,8 @@ class Client {
 
     // --- initialisation and status -------------------------------------------------------------
     bool isInitialized() const { return initialized_; }
+    // Whether the service sends its mails (ID reminders, reset codes); known once initialised.
+    bool sendsMail() const { return sendsMail_; }
     void initialize(Callback done); // async; also fetches the service's settings (chartNum address)
     Reply initialize();             // sync form
     Reply serverStatus();           // json "serverStatus": "0" normal, "2" maintenance
@@ -299,6 +301,7 @@ class Client {
     KeyValueStore* settings_;
     std::unique_ptr<Chat> chat_;
     bool initialized_ = false;
+    bool sendsMail_ = false;
     std::string session_;
     RowRead chartNum_;
     long ownFrames_ = 0;

@@ -56,7 +56,8 @@ std::string maskedAddress(const std::string& e) {
 Reply SqliteService::Impl::config() {
     return Reply::okWith(
         {{"chartNum",
-          {{"table", std::string(kChartNum)}, {"inDate", chartNumRowId}, {"owner", operatorGamerId}}}});
+          {{"table", std::string(kChartNum)}, {"inDate", chartNumRowId}, {"owner", operatorGamerId}}},
+         {"sendsMail", opt.sendsMail}});
 }
 
 std::string SqliteService::Impl::createAccount(const std::string& customId, const std::string& pwHash,

@@ -57,6 +57,9 @@ struct SqliteOptions {
     // The key this server signs relay tickets with (services/net/relay_ticket.h), for relays that
     // require a back-end sign-in; null = it issues none. Given from a file, never built in or logged.
     std::shared_ptr<const netbase::SigningKeys> relayTicketKeys;
+    // A MailSender delivers this store's outbox (the network server with --smtp). Told to the game in
+    // the config reply, so that the account pages never claim a mail was sent when none goes out.
+    bool sendsMail = false;
     std::string serverStatus = "0"; // "2" = maintenance
     std::string latestVersion = "0.6";
     std::string versionType = "1";

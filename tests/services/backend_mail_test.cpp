@@ -1,79 +1,15 @@
 // Mail: the store's outbox goes out over SMTP to a throwaway server on loopback (aiosmtpd, started by
 // the test so it can also take it away), and what the server got is read back from its mail folder.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <boost/asio.hpp>
-#include <fstream>
-#include <thread>
-
 #include "services/backend/mail.h"
 #include "services/backend_fixture.h"
-
-extern char** environ;
+#include "tests/services/throwaway_smtp.h"
 
 using namespace betest;
 using namespace std::chrono_literals;
+using servertest::resetCodeIn;
+using servertest::ThrowawaySmtp;
 
 namespace {
-
-// An SMTP server on a loopback port that keeps every mail it takes as a file in `folder`/new.
-class ThrowawaySmtp {
-  public:
-    explicit ThrowawaySmtp(fs::path folder) : folder_(std::move(folder)) {
-        boost::asio::io_context ioc;
-        boost::asio::ip::tcp::acceptor a(ioc, {boost::asio::ip::make_address("127.0.0.1"), 0});
-        port_ = a.local_endpoint().port();
-    }
-    ~ThrowawaySmtp() { stop(); }
-    // Debian's python3-aiosmtpd belongs to the system's Python, whatever else is first on the PATH.
-    static constexpr const char* kPython = "/usr/bin/python3";
-    static bool available() {
-        return std::system((std::string(kPython) + " -c 'import aiosmtpd' 2>/dev/null").c_str()) == 0;
-    }
-    bool start() {
-        const std::string listen = "127.0.0.1:" + std::to_string(port_);
-        const std::string dir = folder_.string();
-        const char* argv[] = {"python3",   "-m",           "aiosmtpd", "-n",
-                              "-l",        listen.c_str(), "-c",       "aiosmtpd.handlers.Mailbox",
-                              dir.c_str(), nullptr};
-        if (posix_spawn(&pid_, kPython, nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-            return false;
-        for (int i = 0; i < 200; ++i) { // until it answers
-            boost::asio::io_context ioc;
-            boost::asio::ip::tcp::socket s(ioc);
-            boost::system::error_code ec;
-            s.connect({boost::asio::ip::make_address("127.0.0.1"), port_}, ec);
-            if (!ec) return true;
-            std::this_thread::sleep_for(25ms);
-        }
-        return false;
-    }
-    void stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = 0;
-    }
-    std::string url() const { return "smtp://127.0.0.1:" + std::to_string(port_); }
-    // Every mail the server has taken, as received.
-    std::vector<std::string> delivered() const {
-        std::vector<std::string> out;
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(folder_ / "new", ec)) {
-            std::ifstream in(e.path());
-            out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
-        }
-        return out;
-    }
-
-  private:
-    fs::path folder_;
-    std::uint16_t port_ = 0;
-    pid_t pid_ = 0;
-};
 
 class Mail : public BackendTest {
   protected:
@@ -103,12 +39,6 @@ class Mail : public BackendTest {
         ASSERT_TRUE(c->updateEmail(email).ok());
         ASSERT_TRUE(raw(backend::op::kResetPassword, "", {{"id", id}, {"email", email}}).ok());
     }
-    static std::string codeIn(const std::string& mail) {
-        const auto at = mail.find("30 minutes): ");
-        if (at == std::string::npos) return {};
-        const auto start = at + 13;
-        return mail.substr(start, mail.find_first_of("\r\n", start) - start);
-    }
     std::unique_ptr<ThrowawaySmtp> smtp;
     backend::SmtpSettings settings;
 };
@@ -123,7 +53,7 @@ TEST_F(Mail, AResetCodeArrivesAndResetsThePassword) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_NE(got[0].find("To: <mara@example.com>"), std::string::npos) << got[0];
     EXPECT_NE(got[0].find("Subject: Password reset"), std::string::npos);
-    const std::string code = codeIn(got[0]);
+    const std::string code = resetCodeIn(got[0]);
     ASSERT_EQ(code.size(), 12u) << got[0];
     ASSERT_TRUE(raw(backend::op::kConfirmPasswordReset, "",
                     {{"id", "mara"}, {"code", code}, {"password", "new-pass-1"}})
@@ -151,7 +81,7 @@ TEST_F(Mail, AMailStaysQueuedWhileTheServerIsDownAndGoesWhenItIsBack) {
     EXPECT_EQ(deliver(), 1);
     EXPECT_TRUE(service->outbox().empty());
     ASSERT_EQ(smtp->delivered().size(), 1u);
-    EXPECT_FALSE(codeIn(smtp->delivered()[0]).empty());
+    EXPECT_FALSE(resetCodeIn(smtp->delivered()[0]).empty());
 }
 
 // A line break in an address would add headers or recipients of the sender's choosing.

@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
         if (store == "postgres") o.postgres = pg;
         o.serverName = serverName;
         o.storePublicKey = storeKey;
+        o.sendsMail = !smtp.url.empty();
         if (!relayKeyFile.empty()) {
             o.relayTicketKeys =
                 std::make_shared<netbase::SigningKeys>(netbase::loadSigningKeys(relayKeyFile));
