@@ -857,16 +857,26 @@ void BlackOut::ConfirmReset() {
     eng::InputField* codeField = fieldAt(page("SignIn/resetCode/input_resetCode"));
     eng::InputField* pwField = fieldAt(page("SignIn/resetCode/input_newPassword"));
     eng::Object* info = page("SignIn/resetCode/ResetInfo");
-    if (!codeField || !pwField) return;
+    if (!codeField || !pwField || recovering_) return;
     const std::string code = codeField->text();
     std::string password = takePassword(*pwField);
     if (saysEmpty(*codeField)) return;
     if (password.size() < kMinPassword) return setInfo(info, "account.password.short", true);
-    Reply r = backend::client(world()).confirmPasswordReset(resetId_, code, password);
+    // The new password is hashed on the server: the frame goes on while it works.
+    recovering_ = true;
+    setInteractable(page("SignIn/resetCode/ResetButton"), false);
+    backend::client(world()).confirmPasswordReset(
+        resetId_, code, password, guard(this, [](BlackOut& b, const Reply& r) { b.afterReset(r); }));
     std::fill(password.begin(), password.end(), '\0');
+}
+
+void BlackOut::afterReset(const Reply& r) {
+    recovering_ = false;
+    setInteractable(page("SignIn/resetCode/ResetButton"), true);
+    eng::Object* info = page("SignIn/resetCode/ResetInfo");
     world().log().info("password reset: " + r.status);
     if (r.ok()) {
-        codeField->setText("");
+        if (auto* codeField = fieldAt(page("SignIn/resetCode/input_resetCode"))) codeField->setText("");
         setInfo(info, "account.resetCode.wrong", false);
         // On to the ID login with the ID filled in; the page says the password was changed.
         customPage(false);

@@ -307,6 +307,11 @@ Reply Client::confirmPasswordReset(const std::string& id, const std::string& cod
                                    const std::string& newPassword) {
     return send(op::kConfirmPasswordReset, {{"id", id}, {"code", code}, {"password", newPassword}});
 }
+void Client::confirmPasswordReset(const std::string& id, const std::string& code,
+                                  const std::string& newPassword, Callback done) {
+    sendLater(op::kConfirmPasswordReset, {{"id", id}, {"code", code}, {"password", newPassword}},
+              std::move(done));
+}
 Reply Client::updateEmail(const std::string& email) {
     return send(op::kUpdateEmail, {{"email", email}});
 }

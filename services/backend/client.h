@@ -185,6 +185,8 @@ class Client {
     void resetPassword(const std::string& id, const std::string& email, Callback done);
     Reply confirmPasswordReset(const std::string& id, const std::string& code,
                                const std::string& newPassword);
+    void confirmPasswordReset(const std::string& id, const std::string& code, const std::string& newPassword,
+                              Callback done);
     void updateEmail(const std::string& email, Callback done);
     Reply updateEmail(const std::string& email);
     // Nickname: "409" taken, "400" with "too long" (over 10 UTF-16 units) or "blank" in the message.

@@ -466,8 +466,7 @@ TEST_F(Road, APasswordResetRoundTripThroughTheScreensAndTheMail) {
 // On a store whose mail goes out, the code travels by real mail: the page says a code is coming, the
 // mail reaches the SMTP server, and its code typed on the code page resets the password.
 TEST_F(Road, AResetCodeSentByMailResetsThePasswordThroughThePages) {
-    if (!servertest::ThrowawaySmtp::available())
-        GTEST_SKIP() << "python3-aiosmtpd is not installed (scripts/deps.sh)";
+    TT_NEED_SMTP();
     servertest::ThrowawaySmtp smtp(dir / "mail");
     ASSERT_TRUE(smtp.start());
     openStore(true);

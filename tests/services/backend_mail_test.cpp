@@ -14,8 +14,7 @@ namespace {
 class Mail : public BackendTest {
   protected:
     void SetUp() override {
-        if (!ThrowawaySmtp::available())
-            GTEST_SKIP() << "python3-aiosmtpd is not installed (scripts/deps.sh)";
+        TT_NEED_SMTP();
         BackendTest::SetUp();
         smtp = std::make_unique<ThrowawaySmtp>(dir / "mail");
         settings.url = smtp->url();

@@ -80,6 +80,21 @@ class ThrowawaySmtp {
     pid_t pid_ = 0;
 };
 
+// Why a mail test cannot run, or empty when it can: aiosmtpd is missing. scripts/test.sh requires it
+// (TT_TEST_SMTP_REQUIRED), so there a missing one fails the test instead of skipping it.
+inline std::string smtpMissing(bool& required) {
+    required = std::getenv("TT_TEST_SMTP_REQUIRED") != nullptr;
+    return ThrowawaySmtp::available() ? std::string{} : "python3-aiosmtpd is not installed (scripts/deps.sh)";
+}
+#define TT_NEED_SMTP()                                                                                       \
+    do {                                                                                                     \
+        bool required_ = false;                                                                              \
+        if (const std::string why_ = servertest::smtpMissing(required_); !why_.empty()) {                    \
+            if (required_) FAIL() << why_;                                                                   \
+            GTEST_SKIP() << why_;                                                                            \
+        }                                                                                                    \
+    } while (0)
+
 // The reset code in a delivered reset mail; empty when there is none.
 inline std::string resetCodeIn(const std::string& mail) {
     const std::string mark = "30 minutes): ";
