@@ -215,15 +215,32 @@ Reply SqliteService::Impl::tokenLogin(const Json& a) {
     retire.bind(1, old);
     retire.run();
     if (db.changes() != 1) refuse("401", "signed in on another device", "BadUnauthorizedException");
-    db.prepare("DELETE FROM sessions WHERE refresh_hash=?").bind(1, old).run();
+    const std::string refresh = randomToken();
+    const std::string fresh = hashToken(refresh);
+    db.prepare("INSERT INTO refresh_tokens(hash, gamer_id, created) VALUES(?, ?, ?)")
+        .bind(1, fresh)
+        .bind(2, gamerId)
+        .bind(3, now)
+        .run();
+    // The sessions the device opened on the old token (an earlier run still playing) go on, on the new.
+    db.prepare("UPDATE sessions SET refresh_hash=? WHERE refresh_hash=?").bind(1, fresh).bind(2, old).run();
     // Revoked tokens stay until they would have lapsed: the device holding one is told it was signed
     // in elsewhere, not that it never was.
     db.prepare("DELETE FROM refresh_tokens WHERE gamer_id=? AND created<=?")
         .bind(1, gamerId)
         .bind(2, now - kRefreshTokenMs)
         .run();
-    Reply r = issueTokens(gamerId, "200", false);
+    const std::string session = randomToken();
+    db.prepare("INSERT INTO sessions(hash, gamer_id, refresh_hash, created) VALUES(?, ?, ?, ?)")
+        .bind(1, hashToken(session))
+        .bind(2, gamerId)
+        .bind(3, fresh)
+        .bind(4, now)
+        .run();
     tx.commit();
+    Reply r = Reply::okWith({{"gamerId", gamerId}});
+    r.tokens.session = Secret(session);
+    r.tokens.refresh = Secret(refresh);
     return r;
 }
 

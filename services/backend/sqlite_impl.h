@@ -63,9 +63,10 @@ inline constexpr std::int64_t kLoginMaxWaitMs = 900000;
 inline constexpr std::int64_t kLoginForgetMs = 3600000;
 inline constexpr std::int64_t kResetCodeTries = 5;    // wrong tries that spend an issued reset code
 inline constexpr std::int64_t kResetCodeMs = 1800000; // a reset code lives 30 minutes
-// A session lasts a day of play; the device then signs in again with its refresh token, which is
-// good for one use and lapses after 30 days unused (a device away that long signs in with its ID).
-inline constexpr std::int64_t kSessionMs = 24LL * 3600 * 1000;
+// A session lasts a week, longer than any one run of the game; the device then signs in again with
+// its refresh token, which is good for one use and lapses after 30 days unused (a device away that
+// long signs in with its ID).
+inline constexpr std::int64_t kSessionMs = 7LL * 24 * 3600 * 1000;
 inline constexpr std::int64_t kRefreshTokenMs = 30LL * 24 * 3600 * 1000;
 // Mail from the outbox: up to 20 at a time, each claimed for 5 minutes while it is being sent (more
 // than an exchange's timeout); a failed one waits 10 s, then twice as long each time, up to 30 minutes.

@@ -123,10 +123,10 @@ TEST_P(StoreTest, SessionsEndWithPasswordChangesAndLogOutsAndRefreshTokensRotate
     Reply next = tokenLogin(afterChange); // ... and its next run too, on the token it was handed
     ASSERT_TRUE(next.ok()) << next.status << " " << next.error;
 
-    // A session lasts a day; the refresh token then opens a new one.
+    // A session lasts a week; the refresh token then opens a new one.
     const std::string session = next.tokens.session.reveal();
     EXPECT_TRUE(sessionWorks(session));
-    now += std::chrono::hours(25);
+    now += std::chrono::hours(24 * 7 + 1);
     EXPECT_FALSE(sessionWorks(session));
     Reply later = tokenLogin(next.tokens.refresh.reveal());
     ASSERT_TRUE(later.ok());
