@@ -103,6 +103,8 @@ class ScreenSession {
     SDL_Point toWindow(eng::Vec2 screenPoint) const;
     const CanvasFit& fit() const { return fit_; }
     FontSet& fonts() { return *fonts_; }
+    // The pictures drawn so far, for tests that watch what drawing costs.
+    const ArtBook& art() const { return *art_; }
 
   private:
     void send(const SDL_Event& e);

@@ -27,8 +27,13 @@ void setActive(const eng::ObjectRef& r, bool on) {
 }
 
 struct Probe {
-    std::function<bool()> fn;
+    std::function<bool()> fn, reconnecting;
 };
+
+// The canvas a watchdog's notice goes on in the scene that is open.
+eng::Object* noticeCanvas(eng::World& world) {
+    return world.find(world.activeScene() == "Lobby" ? "LobbyCanvas" : "Canvas");
+}
 
 // Runs a completion only while its component lives (the scene was not left in between).
 template <class C, class F> backend::Callback guard(C* self, F f) {
@@ -91,8 +96,9 @@ InfoOuter* showWarning(eng::World& world, const std::string& boardPath, const ch
 
 // ------------------------------------------------------------------------------------------ watchdog
 
-void setConnectionProbe(eng::World& world, std::function<bool()> probe) {
+void setConnectionProbe(eng::World& world, std::function<bool()> probe, std::function<bool()> reconnecting) {
     world.service<Probe>().fn = std::move(probe);
+    world.service<Probe>().reconnecting = std::move(reconnecting);
 }
 
 InternetChecker* findInternetChecker(eng::World& world) {
@@ -120,11 +126,26 @@ void InternetChecker::InternetCheck() {
         InternetIsNotAvailable();
 }
 
+void InternetChecker::update() {
+    const auto& reconnecting = world().service<Probe>().reconnecting;
+    const bool on = reconnecting && reconnecting();
+    eng::Object* line = reconnectingLine.get();
+    if (on && !line) {
+        // Made again on the next scene's canvas when a scene change took the last one with it.
+        if (eng::Object* canvas = noticeCanvas(world()))
+            if (eng::Object* l = world().instantiate(kReconnectingTemplate, canvas)) {
+                l->setActive(true);
+                reconnectingLine = eng::ObjectRef(l);
+            }
+    } else if (!on && line) {
+        world().destroy(*line);
+        reconnectingLine = {};
+    }
+}
+
 void InternetChecker::InternetIsNotAvailable() {
     if (!warning.get()) {
-        const bool lobby = world().activeScene() == "Lobby";
-        eng::Object* canvas = world().find(lobby ? "LobbyCanvas" : "Canvas");
-        if (eng::Object* w = world().instantiate(kOfflineWarningTemplate, canvas)) {
+        if (eng::Object* w = world().instantiate(kOfflineWarningTemplate, noticeCanvas(world()))) {
             w->setActive(true);
             warning = eng::ObjectRef(w);
         }
