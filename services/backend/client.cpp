@@ -141,7 +141,8 @@ void Client::sendLater(const char* opName, Json args, Callback done, Reply (Clie
 }
 
 bool Client::changesSession(const InFlight& f) {
-    return f.after == &Client::afterLogin || f.after == &Client::afterLogout;
+    return f.after == &Client::afterLogin || f.after == &Client::afterTokenLogin ||
+           f.after == &Client::afterLogout;
 }
 
 // Sends the calls in order up to the first login or logout that has not completed yet (that one
@@ -218,6 +219,7 @@ Reply Client::initialize() {
 Reply Client::afterInitialize(Reply r) {
     if (r.ok()) {
         initialized_ = true;
+        sendsMail_ = r.json.is_object() && r.json.value("sendsMail", false);
         auto c = r.json.is_object() ? r.json.find("chartNum") : r.json.end();
         if (r.json.is_object() && c != r.json.end() && c->is_object())
             chartNum_ = RowRead{c->value("table", std::string("chartNum")), c->value("inDate", std::string()),
@@ -262,11 +264,17 @@ void Client::authorizeFederation(const FederationIdentity& identity, FederationK
     sendLater(op::kFederationAuthorize, std::move(args), std::move(done), &Client::afterLogin);
 }
 Reply Client::tokenLogin() {
-    return afterLogin(send(op::kTokenLogin, {{"token", settings_->get(kTokenKey).value_or("")}}));
+    return afterTokenLogin(send(op::kTokenLogin, {{"token", settings_->get(kTokenKey).value_or("")}}));
 }
 void Client::tokenLogin(Callback done) {
     sendLater(op::kTokenLogin, {{"token", settings_->get(kTokenKey).value_or("")}}, std::move(done),
-              &Client::afterLogin);
+              &Client::afterTokenLogin);
+}
+// The stored token was used up (a token login) or revoked (a password change): its successor is kept
+// at once, or the next run could not sign in.
+Reply Client::afterTokenLogin(Reply r) {
+    if (r.ok() && !r.tokens.refresh.empty()) settings_->set(kTokenKey, r.tokens.refresh.reveal());
+    return afterLogin(std::move(r));
 }
 
 Reply Client::storeTokens(const Reply& loginReply) {
@@ -299,6 +307,11 @@ Reply Client::confirmPasswordReset(const std::string& id, const std::string& cod
                                    const std::string& newPassword) {
     return send(op::kConfirmPasswordReset, {{"id", id}, {"code", code}, {"password", newPassword}});
 }
+void Client::confirmPasswordReset(const std::string& id, const std::string& code,
+                                  const std::string& newPassword, Callback done) {
+    sendLater(op::kConfirmPasswordReset, {{"id", id}, {"code", code}, {"password", newPassword}},
+              std::move(done));
+}
 Reply Client::updateEmail(const std::string& email) {
     return send(op::kUpdateEmail, {{"email", email}});
 }
@@ -319,7 +332,7 @@ Reply Client::userInfo() {
 }
 void Client::changePassword(const std::string& oldPassword, const std::string& newPassword, Callback done) {
     sendLater(op::kChangePassword, {{"oldPassword", oldPassword}, {"newPassword", newPassword}},
-              std::move(done));
+              std::move(done), &Client::afterTokenLogin);
 }
 Reply Client::logout() {
     return afterLogout(send(op::kLogout, Json::object()));

@@ -146,6 +146,8 @@ class Client {
 
     // --- initialisation and status -------------------------------------------------------------
     bool isInitialized() const { return initialized_; }
+    // Whether the service sends its mails (ID reminders, reset codes); known once initialised.
+    bool sendsMail() const { return sendsMail_; }
     void initialize(Callback done); // async; also fetches the service's settings (chartNum address)
     Reply initialize();             // sync form
     Reply serverStatus();           // json "serverStatus": "0" normal, "2" maintenance
@@ -183,6 +185,8 @@ class Client {
     void resetPassword(const std::string& id, const std::string& email, Callback done);
     Reply confirmPasswordReset(const std::string& id, const std::string& code,
                                const std::string& newPassword);
+    void confirmPasswordReset(const std::string& id, const std::string& code, const std::string& newPassword,
+                              Callback done);
     void updateEmail(const std::string& email, Callback done);
     Reply updateEmail(const std::string& email);
     // Nickname: "409" taken, "400" with "too long" (over 10 UTF-16 units) or "blank" in the message.
@@ -288,6 +292,7 @@ class Client {
     // (a member of this client) applies the reply to the client before the completion runs.
     void sendLater(const char* opName, Json args, Callback done, Reply (Client::*after)(Reply) = nullptr);
     Reply afterLogin(Reply r);
+    Reply afterTokenLogin(Reply r);
     Reply afterInitialize(Reply r);
     Reply afterLogout(Reply r);
     void logStatus(const char* opName, const Reply& r) const;
@@ -298,6 +303,7 @@ class Client {
     KeyValueStore* settings_;
     std::unique_ptr<Chat> chat_;
     bool initialized_ = false;
+    bool sendsMail_ = false;
     std::string session_;
     RowRead chartNum_;
     long ownFrames_ = 0;

@@ -55,10 +55,27 @@ inline constexpr std::size_t kMaxRowBytes = 400 * 1024;
 inline constexpr int kMaxTransactionItems = 10;
 inline constexpr int kRecoveryLimit = 5;                  // tries ...
 inline constexpr std::int64_t kRecoveryWindowMs = 600000; // ... per 10 minutes
-inline constexpr int kLoginFailureLimit = 5;              // failed logins in the window lock the account
-inline constexpr std::int64_t kLoginWindowMs = 600000;
-inline constexpr std::int64_t kLockMs = 900000;       // for 15 minutes
+// Failed logins of one ID from one address: the first 5 are free, then each waits twice the last
+// from 1 s up to 15 minutes; an hour without one forgets them (a typo now and then never waits).
+inline constexpr std::int64_t kFreeLoginFailures = 5;
+inline constexpr std::int64_t kLoginFirstWaitMs = 1000;
+inline constexpr std::int64_t kLoginMaxWaitMs = 900000;
+inline constexpr std::int64_t kLoginForgetMs = 3600000;
+inline constexpr std::int64_t kResetCodeTries = 5;    // wrong tries that spend an issued reset code
 inline constexpr std::int64_t kResetCodeMs = 1800000; // a reset code lives 30 minutes
+// A session lasts a week, longer than any one run of the game; the device then signs in again with
+// its refresh token, which is good for one use and lapses after 30 days unused (a device away that
+// long signs in with its ID).
+inline constexpr std::int64_t kSessionMs = 7LL * 24 * 3600 * 1000;
+inline constexpr std::int64_t kRefreshTokenMs = 30LL * 24 * 3600 * 1000;
+// Mail from the outbox: up to 20 at a time, each claimed for 5 minutes while it is being sent (more
+// than an exchange's timeout); a failed one waits 10 s, then twice as long each time, up to 30 minutes.
+inline constexpr int kMailBatch = 20;
+inline constexpr std::int64_t kMailClaimMs = 300000;
+inline constexpr std::int64_t kMailFirstRetryMs = 10000;
+inline constexpr std::int64_t kMailMaxRetryMs = 1800000;
+std::string maskedAddress(const std::string& e); // "p***@example.com": logs never hold an address
+
 // Per player, across every table: rows and bytes stored (a player's own tables hold one row each and
 // stay a few kilobytes; these leave room for growth, not for using the store as a disk).
 inline constexpr int kMaxPlayerRows = 16;
@@ -150,7 +167,10 @@ struct SqliteService::Impl {
     bool checkFederationSecret(const FederationClaim& claim, const std::string& stored);
     Reply tokenLogin(const Json& a);
     Reply customSignUp(const Json& a);
-    Reply customLogin(const Json& a);
+    // `address`: where the call came from (empty in-process).
+    Reply customLogin(const Json& a, const std::string& address);
+    std::int64_t loginWaitUntil(const std::string& address, const std::string& id);
+    void recordLoginFailure(const std::string& address, const std::string& id);
     Reply findCustomId(const Json& a);
     Reply resetPassword(const Json& a);
     Reply confirmPasswordReset(const Json& a);
@@ -160,6 +180,8 @@ struct SqliteService::Impl {
     Reply changePassword(const Caller& c, const Json& a);
     Reply logout(const Caller& c);
     Reply gamerIdByNickname(const Json& a);
+    void endSessions(const std::string& gamerId, const std::string& keepRefresh,
+                     const std::string& keepSession);
     Reply issueTokens(const std::string& gamerId, std::string status, bool revokeOthers);
     std::string createAccount(const std::string& customId, const std::string& pwHash,
                               const std::string& federation);

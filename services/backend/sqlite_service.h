@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/data_dir.h"
+#include "services/backend/mail.h"
 #include "services/backend/service.h"
 #include "services/net/signing.h"
 
@@ -56,6 +57,9 @@ struct SqliteOptions {
     // The key this server signs relay tickets with (services/net/relay_ticket.h), for relays that
     // require a back-end sign-in; null = it issues none. Given from a file, never built in or logged.
     std::shared_ptr<const netbase::SigningKeys> relayTicketKeys;
+    // A MailSender delivers this store's outbox (the network server with --smtp). Told to the game in
+    // the config reply, so that the account pages never claim a mail was sent when none goes out.
+    bool sendsMail = false;
     std::string serverStatus = "0"; // "2" = maintenance
     std::string latestVersion = "0.6";
     std::string versionType = "1";
@@ -80,8 +84,12 @@ class SqliteService : public Service {
     }
 
     // Operator tools (not reachable through call()).
-    std::filesystem::path databasePath() const;                       // the SQLite file; empty on PostgreSQL
-    Json outbox() const;                                              // queued mails, oldest first
+    std::filesystem::path databasePath() const; // the SQLite file; empty on PostgreSQL
+    Json outbox() const;                        // queued mails, oldest first
+    // Hands the queued mails that are due to `send`, without the store's lock while it works: each one
+    // sent leaves the outbox; each one not sent stays, logged, and is due again after a wait that
+    // doubles with each failure. Returns the mails sent.
+    int deliverMail(const MailTransport& send);
     void setTableActive(const std::string& table, bool active);       // "412" while inactive
     void setPlayerBlocked(const std::string& nickname, bool blocked); // "BadPlayer"
     void setServerStatus(std::string status);

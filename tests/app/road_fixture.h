@@ -54,12 +54,20 @@ class Road : public ::testing::Test {
         dir = fs::temp_directory_path() / ("tt_road_" + std::to_string(rd()) + std::to_string(rd()));
         data = dir / "data";
         fs::create_directories(data);
+        openStore(false);
+    }
+    // The store (again, on the same folder); `sendsMail`: as a server that delivers its outbox.
+    void openStore(bool sendsMail) {
+        spoiler.reset();
+        faults.reset();
+        store.reset();
         backend::SqliteOptions o;
         o.folder = backend::SqliteService::defaultFolder(data);
         o.seed = 7;
         o.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;
         o.pwhashMem = crypto_pwhash_MEMLIMIT_MIN;
         o.log = [this](const std::string& line) { storeLog.push_back(line); };
+        o.sendsMail = sendsMail;
         store = std::make_unique<backend::SqliteService>(o);
         faults = std::make_unique<backend::FaultService>(*store);
         spoiler = std::make_unique<SpoilingService>(*faults);

@@ -66,6 +66,10 @@ class LobbyClaims : public betest::BackendTest {
         world(1).device().settings().setString("backend.token",
                                                world(0).device().settings().getString("backend.token"));
         ASSERT_TRUE(b.tokenLogin().ok());
+        // A token is good for one sign-in: the first phone keeps the one that sign-in handed out, as
+        // if the two shared one device's store (else its own next token login is refused as a copy).
+        world(0).device().settings().setString("backend.token",
+                                               world(1).device().settings().getString("backend.token"));
         for (int i = 0; i < 2; ++i) {
             ASSERT_TRUE(Vaultmere::Saver::of(world(i)).Save(record, "gameData"));
             lobbies[i] = &world(i).createObject(kLobbySvObject).addComponent<LobbySv>();
