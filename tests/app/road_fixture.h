@@ -88,11 +88,19 @@ class Road : public ::testing::Test {
         std::string error;
         app::startGame(*world, network ? *network : *spoiler, {}, error, relay);
     }
-    // The game stops (the process ends).
+    // The game stops (the process ends). Every error it logged fails the road, unless it contains one
+    // of the texts the test expects (a fault it provokes on purpose).
     void stop() {
+        if (world)
+            for (auto kind : {eng::LogKind::Error, eng::LogKind::Assert, eng::LogKind::Exception})
+                for (const std::string& m : eng::testkit::logMessages(*world, kind))
+                    if (std::none_of(expectedErrors.begin(), expectedErrors.end(),
+                                     [&](const std::string& e) { return m.find(e) != std::string::npos; }))
+                        ADD_FAILURE() << "the game logged " << eng::logKindName(kind) << ": " << m;
         screen.reset();
         world.reset();
     }
+    std::vector<std::string> expectedErrors;
     void restart() {
         signedInBefore = services && services->alreadySignedIn;
         start();
