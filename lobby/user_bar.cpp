@@ -6,6 +6,7 @@
 #include "lobby/lobby_claims.h"
 #include "lobby/lobby_sv.h"
 #include "lobby/review_prompt.h"
+#include "lobby/settings_popup.h"
 #include "match/rating_grades.h"
 #include "records/captions.h"
 #include "services/backend/world_client.h"
@@ -49,6 +50,11 @@ void user::userAwake() {
         world().log().info("user bar: back end initialised: " + r.status);
     }
     if (!AutoLogin()) return;
+    // A battle's result (and any other write made away from the lobby) went to the server's rows, not
+    // to the record on the device: the header counts come from the server each time the lobby opens.
+    if (LobbySv* lobby = lobbySv.get(); lobby && !lobby->userInfoIndate.empty() &&
+                                        !lobby->userTicketIndate.empty() && lobby->settleFromServer())
+        showTexts();
     FrontCheck();
     checkNewTicketData();
 }
@@ -210,7 +216,8 @@ void user::update() {
         for (const eng::ObjectRef* e : {&goldEn, &silverEn, &bronzEn})
             if (eng::Object* o = e->get()) o->setActive(false);
     }
-    if (world().input().keyDown(eng::Key::Back))
+    // Escape asks to leave the game only when no popup is up: an open popup takes it to close itself.
+    if (world().input().keyDown(eng::Key::Back) && !world().findComponent<Setting>())
         if (eng::Object* dialog = gameEnd.get()) dialog->setActive(true);
 }
 
