@@ -33,6 +33,29 @@ TEST_F(Road, TheLobbyShowsTheNewPlayerAndItsFightButtonStartsABattle) {
     EXPECT_NE(world->find("ToyMagazine(Clone)"), nullptr);
 }
 
+// Escape closes the open popup first (the password page steps back to the settings); only with no
+// popup up does it ask whether to leave the game.
+TEST_F(Road, EscapeClosesTheSettingsBeforeItAsksToLeave) {
+    ASSERT_NO_FATAL_FAILURE(toTheLobby(*this));
+    const std::string settings = "LobbyCanvas/Setting/Board/SettingWindow";
+    const std::string leave = "LobbyCanvas/gameEnd";
+    tap("LobbyCanvas/Scaler/HeaderMain/Settings");
+    ASSERT_TRUE(waitFor(settings, 2)) << "no settings";
+    tap(settings + "/ChangePwButton");
+    ASSERT_TRUE(waitFor("LobbyCanvas/Setting/Board/ChangingPwWindow", 2)) << "no password page";
+    screen->key(SDLK_ESCAPE);
+    until([] { return false; }, 0.2f);
+    EXPECT_TRUE(shown(settings)) << "Escape on the password page goes back to the settings";
+    screen->key(SDLK_ESCAPE);
+    ASSERT_TRUE(until([&] { return !eng::testkit::objectAt(*world, "LobbyCanvas/Setting"); }, 3))
+        << "Escape left the settings open";
+    EXPECT_FALSE(shown(leave)) << "the leave question came up behind the popup";
+    check("lobby after the settings closed");
+    screen->key(SDLK_ESCAPE);
+    until([] { return false; }, 0.2f);
+    EXPECT_TRUE(shown(leave)) << "with nothing open Escape asks to leave";
+}
+
 TEST_F(Road, ALoginRefusedAtALaterShowingOfTheLobbyLeadsBackThroughTheSignIn) {
     ASSERT_NO_FATAL_FAILURE(toTheLobby(*this));
     // Signed in on another device meanwhile: the lobby's check and the start-up's login are refused.
