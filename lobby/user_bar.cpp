@@ -50,11 +50,6 @@ void user::userAwake() {
         world().log().info("user bar: back end initialised: " + r.status);
     }
     if (!AutoLogin()) return;
-    // A battle's result (and any other write made away from the lobby) went to the server's rows, not
-    // to the record on the device: the header counts come from the server each time the lobby opens.
-    if (LobbySv* lobby = lobbySv.get(); lobby && !lobby->userInfoIndate.empty() &&
-                                        !lobby->userTicketIndate.empty() && lobby->settleFromServer())
-        showTexts();
     FrontCheck();
     checkNewTicketData();
 }
@@ -114,9 +109,12 @@ void user::checkNewTicketData() {
     // The news is claimed first (each check column read and cleared in one step, so a failed or repeated
     // showing never announces or counts a ticket twice); the one read after the claims gives the counts,
     // which already include the news, and the rating.
-    std::optional<int> thumbUp;
-    const std::optional<TicketNews> claimed = claimNewTickets(world(), *lobby, &thumbUp);
+    std::optional<int> thumbUp, timeChip;
+    const std::optional<TicketNews> claimed = claimNewTickets(world(), *lobby, &thumbUp, &timeChip);
     if (!claimed) return;
+    // A battle's result goes to the server's rows, not to the record on the device: the header's time
+    // chips are the server's each time the lobby shows.
+    if (timeChip) lobby->userT(*timeChip);
     GetUserTicket(*claimed, thumbUp);
 }
 
