@@ -254,8 +254,8 @@ void RewardHub::Rewarding() {
                                                                      {std::to_string(result_.tickets())}));
     }
     if (NoTicketText) NoTicketText->setActive(!any);
-    // Time chips come with every outcome; the award panel is the winner's.
-    if (TimeChipPanel) TimeChipPanel->setActive(own == Outcome::Win);
+    // Time chips come with every outcome, so the panel shows whatever the player earned.
+    if (TimeChipPanel) TimeChipPanel->setActive(result_.own.timeChips > 0);
     looks::setText(TimeChipText.get(), Vaultmere::formatCaptionFor(world(), "result.timeChips",
                                                                    {std::to_string(result_.own.timeChips)}));
     send();

@@ -14,8 +14,10 @@ struct ReviewGuard {
 
 } // namespace
 
-std::optional<TicketNews> claimNewTickets(eng::World& world, LobbySv& lobby, std::optional<int>* thumbUp) {
+std::optional<TicketNews> claimNewTickets(eng::World& world, LobbySv& lobby, std::optional<int>* thumbUp,
+                                          std::optional<int>* timeChip) {
     if (thumbUp) thumbUp->reset();
+    if (timeChip) timeChip->reset();
     if (!backend::hasClient(world) || lobby.userTicketIndate.empty()) {
         world.log().error("tickets: no back-end client or no ticket row; nothing claimed");
         return std::nullopt;
@@ -47,6 +49,7 @@ std::optional<TicketNews> claimNewTickets(eng::World& world, LobbySv& lobby, std
     if (rows && rows->is_array() && rows->size() == reads.size()) {
         counts = TicketNews::fromRow((*rows)[0]);
         if (withInfo) *thumbUp = backend::columnInt((*rows)[1], "thumbUp");
+        if (withInfo && timeChip) *timeChip = backend::columnInt((*rows)[1], "timeChip");
     }
     if (!counts) {
         // The claimed tickets are the server's already; until the next read shows its counts, they are

@@ -24,9 +24,11 @@ inline constexpr int kReviewRewarded = 12;
 // counts are the server's; its check numbers are what this call claimed (0 where another claimant was
 // first or the claim failed: a failed claim stays on the server for the next showing). nullopt when the
 // lobby has no row id or no back-end client. With `thumbUp`, the same read after the claims takes the
-// player's "userInfo" row too, and its rating goes there (nullopt when it could not be read).
+// player's "userInfo" row too, and its rating goes there (nullopt when it could not be read); its time
+// chips go to `timeChip` when given.
 std::optional<TicketNews> claimNewTickets(eng::World& world, LobbySv& lobby,
-                                          std::optional<int>* thumbUp = nullptr);
+                                          std::optional<int>* thumbUp = nullptr,
+                                          std::optional<int>* timeChip = nullptr);
 
 enum class ReviewReward { Granted, AlreadyPaid, Failed, Busy };
 // Pays the review reward once: Granted (money credited, counter 12), AlreadyPaid (the server paid it

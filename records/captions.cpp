@@ -48,7 +48,8 @@ constexpr CaptionEntry kCaptions[] = {
     {"battle.chatHint", "Type a message", "메시지를 입력하세요"},
     {"battle.opponent", "Opponent", "상대"},
     {"battle.rating", "Rating", "평점"},
-    {"battle.enemyLeft", "Toys to place", "배치할 토이"},
+    {"battle.enemyLeft", "Enemy toys left", "상대 남은 토이"},
+    {"battle.turn", "Turn {} / {}", "턴 {} / {}"},
     {"battle.energy", "Energy", "에너지"},
     {"battle.deck", "Your deck: toys left to place", "내 덱: 배치할 수 있는 토이 수"},
     {"battle.slotLeft", "Left", "남은 수"},
@@ -721,6 +722,7 @@ constexpr CaptionEntry kCaptions[] = {
     // warning boards of the start-up
     {"warning.close", "Close", "닫기"},
     {"warning.retry", "Retry", "다시 시도"},
+    {"warning.close", "Close", "닫기"},
     {"warning.anotherDivice", "Your account was signed in on another device.",
      "다른 기기에서 로그인되었습니다."},
     {"warning.blockedUser", "This account is blocked.", "이용이 제한된 계정입니다."},

@@ -80,6 +80,24 @@ TEST_F(Road, AnIdSignUpReachesTheLobbyAndTheSameIdLogsInOnAnEmptyDevice) {
     EXPECT_EQ(game.toyIndate, rows);
 }
 
+// Enter (the keyboard's Done) in a page's last field submits the page as its OK button does: a whole
+// sign-up with no button tapped.
+TEST_F(Road, EnterInEachAccountPagesLastFieldSubmitsIt) {
+    start();
+    ASSERT_TRUE(waitFor("Canvas/blackOut/LogIn/customSignUp"));
+    tap("Canvas/blackOut/LogIn/customSignUp");
+    ASSERT_TRUE(waitFor(std::string(kPage) + "idInput"));
+    typeInto(std::string(kPage) + "idInput", "mina02");
+    typeInto(std::string(kPage) + "passwordInput", "correct-horse", true);
+    ASSERT_TRUE(waitFor("Canvas/blackOut/SignIn/nickName/NicknameInput")) << "warning: " << warningShown();
+    typeInto("Canvas/blackOut/SignIn/nickName/NicknameInput", "Mina", true);
+    ASSERT_TRUE(waitFor("Canvas/blackOut/SignIn/DtSignEmail/input_email")) << "warning: " << warningShown();
+    typeInto("Canvas/blackOut/SignIn/DtSignEmail/input_email", "mina@example.com", true);
+    EXPECT_EQ(runToNextScene(), 100.f);
+    ASSERT_EQ(world->activeScene(), "Lobby");
+    EXPECT_EQ(Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData").userName, "Mina");
+}
+
 // Each refusal shows its warning and leaves the player on the account screen, free to try again.
 TEST_F(Road, IdPageRefusalsShowTheirWarnings) {
     {

@@ -125,9 +125,10 @@ TEST_F(ResultScreen, AFailedWriteWarnsARealTapRetriesAndTheRowsHoldWhatIsShown) 
         EXPECT_EQ(row("userTicket", cols[k][1]), m.earned[k] ? m.tickets() : 0) << cols[k][1];
         EXPECT_EQ(row("userWindow", cols[k][0]), m.earned[k] ? 1 : 0) << cols[k][0];
     }
-    if (won) {
-        EXPECT_EQ(shown(r.TimeChipText.get()), "+" + std::to_string(m.own.timeChips) + " time chips");
-    }
+    // The give-up lost the match, and a loss earns time chips too: the screen shows them.
+    ASSERT_TRUE(lost);
+    ASSERT_GT(m.own.timeChips, 0);
+    EXPECT_EQ(shown(r.TimeChipText.get()), "+" + std::to_string(m.own.timeChips) + " time chips");
 
     // The lobby is loaded behind the screen and waits for the player, however long the screen stays.
     world->runFor(3);

@@ -115,7 +115,7 @@ TEST_F(SocialScreen, ChatWithAnotherPlayerInBothLanguages) {
 
         other.send(backend::ChannelType::Public, ko ? "안녕 미나" : "hi Mina");
         type("Page0/Input", ko ? "반가워" : "hello ben");
-        screen->click(social("Page0/SendBtn"));
+        screen->key(SDLK_RETURN); // Enter sends as the button does
         other.send(backend::ChannelType::Public, "<color=red>red?</color>");
         untilPolled();
         EXPECT_EQ(text("Page0/Name0"), "[ben]");

@@ -314,7 +314,7 @@ TEST_F(LobbyBoot, EachMatchingRequestMakesANewScreenAndBackToLobbyRemovesIt) {
 TEST_F(LobbyBoot, TheUserBarShowsTheServersBalancesAndAnnouncesWonTicketsOnce) {
     ASSERT_TRUE(
         be().transactionWrite({ticket().add("gold", 5).set("checkGold", std::int64_t{2}).add("bronz", 1),
-                               info().add("thumbUp", 150)})
+                               info().add("thumbUp", 150).add("timeChip", 300)})
             .ok());
     record.GTN = 5; // copied from the server at start-up, the news included
     record.TTAN = 120;
