@@ -41,7 +41,7 @@ class CastleScreen : public betest::BackendTest {
             rows.toyCastle.push_back({"ecastle" + n, std::int64_t{1}});
         }
         Vaultmere::GameSd g =
-            lobbytest::signUp(c, "id_castle_" + std::to_string(++players), "Mina", std::move(rows));
+            lobbytest::signUp(*service, c, "id_castle_" + std::to_string(++players), "Mina", std::move(rows));
         g.userLv = 7;
         g.userT = 5000;
         g.ground = "HUMAN";
@@ -192,11 +192,9 @@ TEST_F(CastleScreen, ARaceUnlocksUpgradesCelebratesAndReachesTheDeck) {
 TEST_F(CastleScreen, AnUnlockTheServerRefusesChangesNothingHereAndWarns) {
     start(Vaultmere::Language::English);
     // The server holds no third Elf piece (spent on another phone); this phone still shows one.
-    ASSERT_TRUE(
-        backend::client(*world)
-            .transactionWrite(
-                {backend::update("toyCastle", lobby().toyCastleIndate).set("ecastle3", std::int64_t{0})})
-            .ok());
+    ASSERT_TRUE(operatorWrite(
+                    {backend::update("toyCastle", lobby().toyCastleIndate).set("ecastle3", std::int64_t{0})})
+                    .ok());
     tap(at("Scaler/NavBar/CastleBtn"));
     roll(panel("Right"));
     tap(panel("Lock"));
@@ -212,11 +210,11 @@ TEST_F(CastleScreen, AnUnlockTheServerRefusesChangesNothingHereAndWarns) {
 }
 
 TEST_F(CastleScreen, AnUpgradeWhoseReplyIsLostIsTappedAgainAndSpendsOnce) {
-    betest::LosingService losing(*service);
+    betest::LosingService losing(*service, backend::op::kCastleUpgrade);
     start(Vaultmere::Language::English, &losing);
     tap(at("Scaler/NavBar/CastleBtn"));
     tap(panel("Info"));
-    losing.lose = 1;
+    losing.lose = 2; // the call and its one retry
     tap(at("HumanCastleInfo(Clone)/Shade/window/UpButton"));
     // No answer: nothing here changed, the player is told and the popup stays for another try.
     EXPECT_EQ(lobby().sendHumanLv, 3);

@@ -49,10 +49,9 @@ class ToyPanelOnScreen : public betest::BackendTest, public ::testing::WithParam
         g.userT = 3000;
         g.firstSlot = "Adam";
         g.firstLV = 3;
-        ASSERT_TRUE(
-            c.transactionWrite({backend::update("toy", g.toyIndate).set("AdamLv", 3).set("AdamCo", 40),
-                                backend::update("userInfo", g.userInfoIndate).set("timeChip", 3000)})
-                .ok());
+        ASSERT_TRUE(operatorWrite({backend::update("toy", g.toyIndate).set("AdamLv", 3).set("AdamCo", 40),
+                                   backend::update("userInfo", g.userInfoIndate).set("timeChip", 3000)})
+                        .ok());
         Vaultmere::setLanguage(world, GetParam());
         tt::installToyPreviewSlot(world);
         bench.prepare(g);
@@ -290,9 +289,7 @@ TEST_P(ToyPanelOnScreen, ALevelUpThatCannotBePaidChangesNothing) {
 
 TEST_P(ToyPanelOnScreen, ALevelUpTheServerRefusesChangesNothingOnThePhone) {
     // The server holds fewer time chips than the phone believes: the subtraction would go below 0.
-    ASSERT_TRUE(backend::client(world)
-                    .transactionWrite({backend::update("userInfo", g.userInfoIndate).set("timeChip", 100)})
-                    .ok());
+    ASSERT_TRUE(operatorWrite({backend::update("userInfo", g.userInfoIndate).set("timeChip", 100)}).ok());
     tapCard("Adam");
     tap(*popup("Adam")->findChild("Board/NGlevel/LevelUp"));
     screen->frames(2);

@@ -42,11 +42,15 @@ class ShopScreen : public betest::BackendTest, public ::testing::WithParamInterf
         g.userPig = deviceMoney;
         g.userT = deviceMoney;
         g.Tutorial = true;
-        g.userInfoIndate = c.insertRow("userInfo", {{"money", std::int64_t{serverMoney}},
-                                                    {"timeChip", std::int64_t{serverMoney}}})
-                               .json.value("inDate", "");
-        g.userTicketIndate =
-            c.insertRow("userTicket", {{"gold", std::int64_t{serverGold}}}).json.value("inDate", "");
+        g.userInfoIndate = c.insertRow("userInfo", {}).json.value("inDate", "");
+        g.userTicketIndate = c.insertRow("userTicket", {}).json.value("inDate", "");
+        ASSERT_TRUE(
+            operatorWrite(
+                {backend::update("userInfo", g.userInfoIndate)
+                     .set("money", std::int64_t{serverMoney})
+                     .set("timeChip", std::int64_t{serverMoney}),
+                 backend::update("userTicket", g.userTicketIndate).set("gold", std::int64_t{serverGold})})
+                .ok());
         g.toyIndate = c.insertRow("toy", {}).json.value("inDate", "");
         g.toyCastleIndate = c.insertRow("toyCastle", {}).json.value("inDate", "");
         auto& saver = Vaultmere::Saver::of(w);
