@@ -85,6 +85,13 @@ SqliteService::Impl::OwnRow SqliteService::Impl::lockOwnRow(const Caller& c, std
     return row;
 }
 
+bool SqliteService::Impl::hasOwnRow(const Caller& c, std::string_view table) {
+    auto st =
+        db.prepare("SELECT 1 FROM " + sql::ident(schema.table(table)->sqlName()) + " WHERE owner=? LIMIT 1");
+    st.bind(1, c.gamerId);
+    return st.step();
+}
+
 Json SqliteService::Impl::chartRows(const char* chartNumColumn) {
     std::string chartId;
     {
@@ -213,8 +220,14 @@ Reply SqliteService::Impl::settleMatch(const Caller& c, const Json& a) {
             if (earned[k]) ops.push_back(addOp(kKinds[k], 1));
         // The race shown, when the player has it unlocked; a race not unlocked is left as it was (the
         // settlement is not lost over what the profile shows).
-        if (a.contains("race")) {
-            const RaceColumns& race = raceOf(argText(a, "race"));
+        const std::string shownRace = a.contains("race") ? argText(a, "race") : std::string();
+        const RaceColumns* shown = nullptr;
+        for (const RaceColumns& r : kRaces)
+            if (shownRace == r.name || shownRace == r.word) shown = &r;
+        if (!shownRace.empty() && !shown)
+            log("settlement of " + c.gamerId + ": no race " + shownRace + " to show");
+        if (shown && hasOwnRow(c, kToyCastle)) {
+            const RaceColumns& race = *shown;
             const OwnRow castle = lockOwnRow(c, kToyCastle, {race.name});
             const std::int64_t level = std::get<std::int64_t>(castle.values[0]);
             if (level >= 1) {
@@ -226,7 +239,7 @@ Reply SqliteService::Impl::settleMatch(const Caller& c, const Json& a) {
         }
         applyUpdate(c, *schema.table(kUserWindow), window.id, ops);
         // The deck shown: only toys the player holds, each at the level the toy row has.
-        if (a.contains("deck")) setShownDeck(c, a["deck"], window.id);
+        if (a.contains("deck") && hasOwnRow(c, kToy)) setShownDeck(c, a["deck"], window.id);
 
         Json answer = {{"outcome", outcome},
                        {"rating", rated.rating},

@@ -265,6 +265,7 @@ struct SqliteService::Impl {
     };
     // The player's row of `table` with `columns`, locked until the transaction ends ("404" none).
     OwnRow lockOwnRow(const Caller& c, std::string_view table, const std::vector<std::string>& columns);
+    bool hasOwnRow(const Caller& c, std::string_view table);
     Json chartRows(const char* chartNumColumn); // the rows of the chart the "chartNum" column names
     Json walletJson(const Caller& c);           // {"money", "timeChip"} as stored now
     void setShownDeck(const Caller& c, const Json& deck, const std::string& windowRow);
