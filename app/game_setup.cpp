@@ -176,6 +176,8 @@ std::unique_ptr<backend::Service> makeBackend(const front::Options& opts, const 
             backend::NetworkServiceSettings net;
             net.host = opts.backendHost;
             net.port = opts.backendPort;
+            for (const front::ServerAt& other : opts.backendFallbacks)
+                net.fallbacks.push_back({other.host, other.port});
             net.tls = opts.backendTls;
             net.caFile = opts.backendCa;
             net.log = [](const std::string& m) { std::cerr << "toytactics: back end: " << m << "\n"; };
@@ -261,7 +263,11 @@ bool startGame(eng::World& world, backend::Service& service, std::string_view la
     Vaultmere::watchDamagedSaves(world);
     backend::attach(world, service);
     if (auto* net = dynamic_cast<backend::NetworkService*>(&service))
-        startup::setConnectionProbe(world, [net] { return net->connected(); });
+        // A back end failing over to another server is still there for the watchdog: the player sees
+        // the "reconnecting" line instead of the offline warning and a trip back through "Loading".
+        startup::setConnectionProbe(
+            world, [net] { return net->connected() || net->reconnecting(); },
+            [net] { return net->reconnecting(); });
     auto& rooms = rooms::roomClient(world);
     if (relay.host.empty()) {
         rooms.useNoService();

@@ -107,6 +107,14 @@ void MemoryToy::FirstPanel() {
     if (!lobby) return;
     restoreMissingDeck();
     show(deckOf(*lobby));
+    started_ = true;
+}
+
+void MemoryToy::enabled() {
+    // Shown again (the toy tab, the lobby back from an overlay): the levels and units a level-up or a
+    // purchase wrote meanwhile are drawn.
+    if (!started_ || dragging_) return;
+    if (LobbySv* lobby = findLobbySv(world())) show(deckOf(*lobby));
 }
 
 bool MemoryToy::restoreMissingDeck() {
@@ -169,12 +177,28 @@ void MemoryToy::settle(Deck deck, const DeckChange& change) {
     if (change.board) warn(change.board);
 }
 
-void MemoryToy::checkTimerToy(const std::string& toy) {
+bool MemoryToy::checkTimerToy(const std::string& toy) {
     LobbySv* lobby = findLobbySv(world());
-    if (!lobby) return;
+    if (!lobby || toy.empty()) return false;
+    // The deck as drawn decides: the user bar's clock may already have emptied the saved slot in the
+    // same frame, and the player must still see the toy go and be told why.
+    int slot = -1;
+    for (int k = kBasicSlots; k < kDeckSize && slot < 0; ++k)
+        if (shown_[k].name == toy) slot = k;
+    if (slot < 0) return false;
     Deck deck = deckOf(*lobby);
-    const DeckChange c = expireToy(deck, toy);
-    if (c.changed) settle(deck, c);
+    deck[slot] = DeckSlot{};
+    saveDeck(*lobby, deck);
+    show(deckOf(*lobby));
+    warn(kTimesUpToyBoard);
+    if (startup::InfoOuter* io = warning ? warning->getComponent<startup::InfoOuter>() : nullptr) {
+        if (eng::Object* board = io->warningBoard.get())
+            if (eng::Object* t = board->findChild("Text"))
+                if (auto* text = t->getComponent<eng::Text>())
+                    text->text = Vaultmere::formatCaptionFor(world(), "roster.timesUpToy",
+                                                             {Vaultmere::captionFor(world(), "toy." + toy)});
+    }
+    return true;
 }
 
 // ---- the drag -----------------------------------------------------------------------------------------

@@ -31,7 +31,10 @@ class MemoryToy : public eng::Component {
     eng::ObjectRef warning; // the last warning frame it opened
 
     void FirstPanel();
-    void checkTimerToy(const std::string& toy);
+    void enabled() override;
+    // A rental that ran out: the toy leaves the special slot (5 to 8) it is drawn in, saved and on screen,
+    // with the "times up" board; false when no such slot shows it.
+    bool checkTimerToy(const std::string& toy);
     TT_OPS(MemoryToy, eng::Component, TT_OP(FirstPanel), TT_OP(checkTimerToy))
 
     // The drag under way (from slot `fromSlot`, -1 for the roster).
@@ -48,6 +51,7 @@ class MemoryToy : public eng::Component {
     void warn(const char* board);
     bool restoreMissingDeck();
 
+    bool started_ = false; // FirstPanel has run
     bool dragging_ = false;
     int fromSlot_ = -1;
     DeckSlot toy_;

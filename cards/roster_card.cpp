@@ -428,26 +428,4 @@ void SortScroll::layout() {
     if (auto* rt = c->getComponent<eng::RectTransform>()) rt->sizeDelta.y = gap + rows * (cardSize.y + gap);
 }
 
-// ---- ScrollDrag --------------------------------------------------------------------------------------
-
-void ScrollDrag::beginDrag(const eng::PointerEvent& e) {
-    auto* sv = object().getComponent<eng::ScrollView>();
-    startY_ = e.position.y;
-    startContent_ = sv ? sv->contentPosition().y : 0;
-}
-
-void ScrollDrag::drag(const eng::PointerEvent& e) {
-    auto* sv = object().getComponent<eng::ScrollView>();
-    if (!sv || !sv->content) return;
-    const float contentH = eng::screenRectOf(*sv->content).h;
-    const float viewH = eng::screenRectOf(object()).h;
-    // Screen pixels and canvas units differ by the canvas scale; the content's own height in both
-    // gives the ratio.
-    const auto* crt = sv->content->getComponent<eng::RectTransform>();
-    const float scale = crt && crt->sizeDelta.y > 0 ? contentH / crt->sizeDelta.y : 1;
-    const float maxY = std::max(0.f, (contentH - viewH) / scale);
-    const float y = std::clamp(startContent_ + (e.position.y - startY_) / scale, 0.f, maxY);
-    sv->setContentPosition({sv->contentPosition().x, y});
-}
-
 } // namespace tt

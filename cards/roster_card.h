@@ -21,6 +21,7 @@
 #include "engine/date_time.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "lobby/scroll_drag.h" // the roster list scrolls by drag
 
 namespace tt {
 
@@ -160,19 +161,6 @@ class SortScroll : public eng::Component {
 
   private:
     void apply(RosterSort sort);
-};
-
-// Drags on the list scroll it (up and down, kept inside the content).
-class ScrollDrag : public eng::PointerHandler {
-  public:
-    ScrollDrag() = default;
-    ScrollDrag(const ScrollDrag&) = default;
-    bool handlesDrag() const override { return true; }
-    void beginDrag(const eng::PointerEvent& e) override;
-    void drag(const eng::PointerEvent& e) override;
-
-  private:
-    float startY_ = 0, startContent_ = 0;
 };
 
 // The clock the rental countdowns use.

@@ -1,8 +1,9 @@
 #pragma once
-// What the toy panel asks of parts of the game that live above this folder or beside it. Each World
-// holds one set; a part fills its hook when it is set up, and the panel calls only what was filled.
-// Without a hook the panel still works: the lobby clock falls back to the phone's clock, the preview
-// slot stays empty, and the celebration shows on the lobby canvas by itself.
+// What the toy panel asks of the parts of the game around it. Each World holds one set; the game's set-up
+// fills every hook (the lobby's in addRosterToLobby, the preview slot's in the previews), and the panel
+// calls only what was filled. A panel built on its own (a tool, a bench) still works without them: the
+// lobby clock falls back to the phone's clock, the preview slot stays empty, and the celebration shows
+// on the lobby canvas by itself.
 //
 //   rosterHooks(world).openPreview = [](eng::Object& window, const PreviewSlot& s) { ... return closer; };
 

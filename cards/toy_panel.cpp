@@ -4,10 +4,14 @@
 #include "cards/panel_kit.h"
 #include "cards/roster_card.h"
 #include "cards/toy_popups.h"
+#include "lobby/event_controller.h"
+#include "lobby/user_bar.h"
 #include "records/captions.h"
 #include "records/saver.h"
 #include "records/toys.h"
 #include "startup/loading.h"
+
+#include <tuple>
 
 namespace tt {
 
@@ -130,7 +134,7 @@ void fillRoster(eng::World& w, eng::Object& toyScroll) {
     }
     auto* sv = view->getComponent<eng::ScrollView>();
     if (!sv) sv = &view->addComponent<eng::ScrollView>();
-    view->addComponent<ScrollDrag>();
+    if (!view->getComponent<ScrollDrag>()) view->addComponent<ScrollDrag>();
     const eng::Vec2 list = toyScroll.getComponent<eng::RectTransform>()->sizeDelta;
     auto& crt = *content->getComponent<eng::RectTransform>();
     crt.anchorMin = crt.anchorMax = {0.5f, 1};
@@ -344,6 +348,11 @@ void buildToyUp(eng::World&, eng::Object& root) {
     t.damage = ref(figure(root, "damage", {220, 80}, {-40, -240}, 56, kPaper));
     t.Ndamage = ref(figure(root, "Ndamage", {240, 80}, {260, -240}, 48, kGood));
     words(root, "Hint", "roster.tapToClose", {700, 60}, {0, -700}, 36, kPaper);
+    root.addComponent<eng::AudioSource>(kToyUpJingle, false);
+    for (auto [child, clip, loop] :
+         {std::tuple{"Music", kToyUpDanceMusic, true}, std::tuple{"LiveSound", kToyUpLiveSound, true},
+          std::tuple{"AttakSound", kToyUpAttackSound, true}})
+        root.world().createObject(child, &root).addComponent<eng::AudioSource>(clip, false).loop = loop;
     picturesTakeNoTap(root);
     root.setActive(false);
 }
@@ -378,7 +387,45 @@ void registerToyPanel(eng::World& w) {
     registerToyPopups(w);
 }
 
+namespace {
+
+::tt::user* lobbyUserBar(eng::World& w) {
+    eng::Object* main = w.find("LobbyCanvas/Scaler/Main");
+    return main ? main->getComponent<::tt::user>() : nullptr;
+}
+
+// What the roster asks of the lobby, answered by the lobby's own parts: the user bar's clock (started
+// from the server's time) and its list of cards to refresh, the overlay switcher, and the deck panel.
+void installLobbyHooks(eng::World& w) {
+    RosterHooks& h = rosterHooks(w);
+    h.now = [&w]() -> std::optional<eng::DateTime> {
+        ::tt::user* bar = lobbyUserBar(w);
+        if (!bar || !bar->timeStart) return std::nullopt;
+        return eng::parseDateTime(bar->nowTime);
+    };
+    h.toyChanged = [](eng::World& world, const std::string& toy) {
+        if (::tt::user* bar = lobbyUserBar(world)) bar->NewToy(toy);
+    };
+    h.requestToyUp = [](eng::World& world, const ToyUpRequest& r) {
+        eng::Object* o = world.find(kEventControllerObject);
+        auto* sw = o ? o->getComponent<EventController>() : nullptr;
+        if (!sw) {
+            showToyUp(world, r);
+            return;
+        }
+        sw->request("character", toyUpTexts(r));
+    };
+    h.rentalExpired = [](eng::World& world, const std::string& toy, const std::string&) {
+        for (MemoryToy* box : world.findComponents<MemoryToy>())
+            if (box->checkTimerToy(toy)) return true;
+        return false;
+    };
+}
+
+} // namespace
+
 void addRosterToLobby(eng::World& w) {
+    installLobbyHooks(w);
     addLobbyContent(w, kToyPanelTemplate, [](eng::World& world, eng::Object& panel) {
         if (eng::Object* list = panel.findChild("ToyScroll"))
             fillRoster(world, *list);

@@ -1,6 +1,7 @@
 #include "cards/toy_popups.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "cards/panel_kit.h"
 #include "cards/roster_card.h"
@@ -8,6 +9,7 @@
 #include "lobby/lobby_sv.h"
 #include "lobby/lobby_time.h"
 #include "records/captions.h"
+#include "records/sound.h"
 #include "records/toys.h"
 #include "services/backend/world_client.h"
 #include "startup/loading.h"
@@ -379,6 +381,36 @@ void fillToyUp(eng::Object& overlay, const ToyUpRequest& r) {
     overlay.setActive(true);
 }
 
+std::vector<std::string> toyUpTexts(const ToyUpRequest& r) {
+    return {r.name,
+            std::to_string(r.levelNum),
+            std::to_string(r.liveNum),
+            std::to_string(r.NliveNum),
+            std::to_string(r.damageNum),
+            std::to_string(r.NdamageNum),
+            r.grade};
+}
+
+void ToyUp::takeRequest(EventController& switcher, const std::vector<std::string>& d) {
+    if (d.size() < 7) {
+        world().log().error("ToyUp: a request with " + std::to_string(d.size()) + " texts, seven wanted");
+        return;
+    }
+    auto number = [](const std::string& t) { return static_cast<float>(std::atof(t.c_str())); };
+    name = d[0];
+    levelNum = std::atoi(d[1].c_str());
+    liveNum = number(d[2]);
+    NliveNum = number(d[3]);
+    damageNum = number(d[4]);
+    NdamageNum = number(d[5]);
+    grade = d[6];
+    onFinished = [sw = eng::Ref<EventController>(&switcher)] {
+        if (EventController* c = sw.get()) c->cLevelUpFinish();
+    };
+    // Made and shown by the switcher before this request: shown again, so the showing starts anew.
+    if (object().activeSelf()) object().setActive(false);
+}
+
 eng::Object* showToyUp(eng::World& w, const ToyUpRequest& r) {
     eng::Object* parent = popupParent(w, nullptr);
     if (!parent)
@@ -416,6 +448,43 @@ void ToyUp::enabled() {
     if (auto tint = gradeTint(grade))
         for (eng::ObjectRef* r : {&nameT, &levelString, &level})
             if (auto* t = textOf(*r)) t->color = *tint;
+    random = w.random().range(0, kToyUpDances);
+    bob_ = 0;
+    // The jingle first; the dance tune follows it. With the effects off neither plays, and the lobby's
+    // music goes on.
+    bgmIn_ = Vaultmere::playEffect(object(), kToyUpJingle) ? kToyUpBgmDelay : -1;
+}
+
+namespace {
+eng::AudioSource* sourceOf(eng::Object& root, const char* child) {
+    eng::Object* o = root.findChild(child);
+    return o ? o->getComponent<eng::AudioSource>() : nullptr;
+}
+eng::AudioSource* lobbyMusic(eng::World& w) {
+    Vaultmere::Sound* s = Vaultmere::findSound(w);
+    return s ? s->object().getComponent<eng::AudioSource>() : nullptr;
+}
+} // namespace
+
+void ToyUp::BgmStart() {
+    eng::World& w = world();
+    const Vaultmere::Sound* s = Vaultmere::findSound(w);
+    if (s && s->bgm != 0)
+        if (eng::AudioSource* music = sourceOf(object(), "Music")) {
+            if (eng::AudioSource* lobby = lobbyMusic(w)) lobby->stop();
+            music->clip = kToyUpDanceMusic + std::to_string(random);
+            music->play();
+        }
+    if (s && s->sfx != 0)
+        for (const char* c : {"LiveSound", "AttakSound"})
+            if (eng::AudioSource* a = sourceOf(object(), c)) a->play();
+}
+
+void ToyUp::BgmEnd() {
+    const Vaultmere::Sound* s = Vaultmere::findSound(world());
+    if (!s || s->bgm == 0) return;
+    if (eng::AudioSource* music = sourceOf(object(), "Music")) music->stop();
+    if (eng::AudioSource* lobby = lobbyMusic(world())) lobby->play();
 }
 
 void ToyUp::update() {
@@ -423,9 +492,16 @@ void ToyUp::update() {
     const float dt = w.deltaTime();
     outTime -= dt;
     bob_ += dt;
-    if (Toy)
-        if (auto* rt = Toy->getComponent<eng::RectTransform>())
-            rt->anchoredPosition.y = 260 + 24 * std::abs(std::sin(bob_ * 4));
+    if (bgmIn_ >= 0 && (bgmIn_ -= dt) < 0) BgmStart();
+    if (Toy) {
+        // The dance: a hop and a sway, each dance its own mix of tempo and reach.
+        const float tempo = 3 + static_cast<float>(random % 6),
+                    reach = 20 + 8 * static_cast<float>(random / 6);
+        if (auto* rt = Toy->getComponent<eng::RectTransform>()) {
+            rt->anchoredPosition.y = 260 + 24 * std::abs(std::sin(bob_ * tempo));
+            rt->anchoredPosition.x = reach * std::sin(bob_ * tempo / 2);
+        }
+    }
     // Each counter climbs at countSpeed units a second until its gain is used up.
     auto count = [&](float& value, float& gain, int last, eng::ObjectRef& shown, eng::ObjectRef& shownGain,
                      eng::ObjectRef& icon) {
@@ -445,6 +521,8 @@ void ToyUp::update() {
     const bool lives = count(liveNum, NliveNum, lastLive, live, Nlive, heart);
     const bool hits = count(damageNum, NdamageNum, lastDamage, damage, Ndamage, soward);
     counting_ = lives || hits;
+    for (auto [runs, child] : {std::pair{lives, "LiveSound"}, std::pair{hits, "AttakSound"}})
+        if (eng::AudioSource* a = sourceOf(object(), child); a && !runs && a->isPlaying()) a->stop();
     if (w.input().pointerHeld() || outTime < 0) {
         if (counting_)
             countSpeed += 2; // a held finger speeds the counting up
@@ -454,6 +532,7 @@ void ToyUp::update() {
 }
 
 void ToyUp::finish() {
+    BgmEnd();
     if (onFinished)
         onFinished();
     else

@@ -9,14 +9,15 @@
 //   warning when it cannot be paid and otherwise writes the level-up (cards/toy_level_up.h); after a
 //   success the card is refreshed and the celebration is requested.
 // - ToyUp (template "Awake/BackGround/ToyUpBg"): the celebration overlay. The lobby's overlay switcher
-//   creates it, hands it a ToyUpRequest through fillToyUp() and sets `onFinished`; a tap (or 30 s)
-//   ends it.
+//   creates it for its "character" request and hands it the request's texts; a tap (or 30 s) ends it
+//   and the switcher shows the lobby again. Without a switcher showToyUp() puts it on the canvas.
 #include <functional>
 #include <string>
 
 #include "cards/roster_hooks.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "lobby/event_controller.h" // kToyUpTemplate, LobbyOverlay
 
 namespace tt {
 
@@ -25,7 +26,15 @@ class LobbySv;
 
 inline constexpr const char* kToyInfoTemplate = "Load/Popup/ToyInfo";
 inline constexpr const char* kToyLevelUpTemplate = "Load/Popup/ToyLevelUp";
-inline constexpr const char* kToyUpTemplate = "Awake/BackGround/ToyUpBg";
+// The celebration's sounds: the opening jingle, one dance tune per dance, the two counting sounds.
+inline constexpr const char* kToyUpJingle = "Sound/Sfx/ToyUp/Start";
+inline constexpr const char* kToyUpLiveSound = "Sound/Sfx/ToyUp/Live";
+inline constexpr const char* kToyUpAttackSound = "Sound/Sfx/ToyUp/Attack";
+inline constexpr const char* kToyUpDanceMusic = "Sound/Bgm/ToyUp/Dance"; // + the dance number
+// Dances the figure knows; each showing picks one, and its tune.
+inline constexpr int kToyUpDances = 36;
+// The jingle plays alone this long before the dance tune starts.
+inline constexpr float kToyUpBgmDelay = 1.f;
 inline constexpr const char* kLackOfTimeChipBoard = "Load/Warning/Lobby/lackOfTimeChip";
 inline constexpr const char* kLackOfToyBoard = "Load/Warning/Lobby/lackOfToy";
 inline constexpr const char* kLevelUpRefusedBoard = "Load/Warning/Lobby/levelUpRefused";
@@ -103,7 +112,7 @@ class notiLvUpToy : public eng::Component {
     float pulse_ = 0;
 };
 
-class ToyUp : public eng::Component {
+class ToyUp : public LobbyOverlay {
   public:
     ToyUp() = default;
     ToyUp(const ToyUp&) = default;
@@ -114,17 +123,23 @@ class ToyUp : public eng::Component {
     eng::ObjectRef nameT, level, levelString, live, Nlive, damage, Ndamage, Toy, heart, soward;
     int countSpeed = 12;
     float outTime = 32;
+    int random = 0;                   // this showing's dance
     std::function<void()> onFinished; // the overlay switcher's end of the celebration
 
+    // The switcher's "character" request: [toy, level - 1, life, life gain, attack, attack gain, grade].
+    void takeRequest(EventController& switcher, const std::vector<std::string>& needData) override;
     void enabled() override;
     void update() override;
     void finish();
     void remapRefs(const eng::CloneMap& m) override;
-    TT_OPS(ToyUp, eng::Component, TT_OP(finish))
+    TT_OPS(ToyUp, LobbyOverlay, TT_OP(finish))
 
   private:
+    void BgmStart();
+    void BgmEnd();
     float bob_ = 0;
     bool counting_ = false;
+    float bgmIn_ = -1; // seconds until BgmStart; below 0: none due
 };
 
 // Whether a toy popup or the celebration is open.
@@ -133,6 +148,8 @@ bool toyPopupOpen(eng::World& w);
 void openToyDetail(CharacterStatus& card);
 // Hands the celebration its request and shows it.
 void fillToyUp(eng::Object& overlay, const ToyUpRequest& request);
+// The request as the overlay switcher carries it, in the order takeRequest() reads.
+std::vector<std::string> toyUpTexts(const ToyUpRequest& request);
 // The celebration without an overlay switcher: made once under "LobbyCanvas" (or the first canvas) and
 // shown again for each level-up; it hides itself at the end.
 eng::Object* showToyUp(eng::World& w, const ToyUpRequest& request);

@@ -722,7 +722,9 @@ void ResetTable::enabled() {
     for (const std::string& toy : u->toyBox)
         if (eng::Object* card = object().findChild(toy)) card->send("reset");
     u->toyBox.clear();
-    if (auto* sort = object().getComponent<SortScroll>()) sort->sortByCount();
+    // Sorted from the cards as they are now: a sort of the figures taken before the reset would file a
+    // toy just won among the ones not owned.
+    if (auto* sort = object().getComponent<SortScroll>()) sort->CheckToy();
 }
 
 // ---- building ------------------------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 #include <random>
 
 #include "cards/panel_kit.h"
+#include "cards/roster_card.h"
+#include "cards/toy_panel.h"
 #include "economy/coupon_window.h"
 #include "economy/shop_currency.h"
 #include "economy/shop_purchase.h"
@@ -11,6 +13,7 @@
 #include "lobby/lobby_scene.h"
 #include "lobby/lobby_sv.h"
 #include "lobby/lobby_time.h"
+#include "lobby/small_popups.h"
 #include "lobby/user_bar.h"
 #include "records/captions.h"
 #include "records/records.h"
@@ -59,20 +62,46 @@ OfferFields fieldsOf(Vaultmere::ShopSd& s, int i) {
     }
 }
 
-// A castle piece's picture: its race's castle ("ecastle3" is the elf castle's third piece).
+// A castle piece offer in its race's colours, by the first letter of the piece's column name
+// ("ecastle3" is the elf castle's third piece).
+struct RaceStyle {
+    char letter;
+    const char* pieces; // the folder of the race's piece pictures
+    eng::Color back, inner;
+    const char* mark; // the race's castle, its mark
+};
+const RaceStyle kRaceStyles[] = {
+    {'h', "Texture/Sub2/puzzle/HumanPiece/", eng::Color::rgb8(25, 50, 96), eng::Color::rgb8(75, 176, 207),
+     "Castle/HUMAN"},
+    {'e', "Texture/Sub2/puzzle/ElfPiece/", eng::Color::rgb8(205, 145, 13), eng::Color::rgb8(245, 244, 140),
+     "Castle/ELF"},
+    {'u', "Texture/Sub2/puzzle/UndeadPiece/", eng::Color::rgb8(50, 50, 50), eng::Color::rgb8(144, 144, 144),
+     "Castle/UNDEAD"},
+    {'g', "Texture/Sub2/puzzle/GoblinPiece/", eng::Color::rgb8(36, 108, 54), eng::Color::rgb8(138, 204, 126),
+     "Castle/GOBLINE"},
+};
+const RaceStyle* raceStyleOf(const std::string& stuff) {
+    for (const RaceStyle& r : kRaceStyles)
+        if (!stuff.empty() && stuff[0] == r.letter) return &r;
+    return nullptr;
+}
+// The piece number, 1 to 9, from position 7 of the column name on; empty for another name.
+std::string pieceNumberOf(const std::string& stuff) {
+    if (stuff.size() != 8 || stuff.compare(1, 6, "castle") != 0 || stuff[7] < '1' || stuff[7] > '9')
+        return {};
+    return stuff.substr(7);
+}
+
 std::string pictureOf(const shop::Offer& o, int index) {
     if (index < 3) return "Common_Toy/SquarePic/" + o.Stuff;
-    switch (o.Stuff.empty() ? 'h' : o.Stuff[0]) {
-    case 'e':
-        return "Castle/ELF";
-    case 'g':
-        return "Castle/GOBLINE";
-    case 'u':
-        return "Castle/UNDEAD";
-    default:
-        return "Castle/HUMAN";
-    }
+    const RaceStyle* r = raceStyleOf(o.Stuff);
+    const std::string n = pieceNumberOf(o.Stuff);
+    if (!r || n.empty()) return "UI/panel";
+    return r->pieces + n;
 }
+
+// The race's colours, its mark and the piece number on a piece offer's tile or window.
+void showPiece(eng::Object& parent, const std::string& stuff);
 
 std::string currencyIcon(const shop::Offer& o) {
     return o.Clasify == "timeChip" ? "Currency/TimeChip" : "Currency/Gold";
@@ -101,7 +130,94 @@ LobbySv* lobbyOf(eng::World& w) {
     return o ? o->getComponent<LobbySv>() : nullptr;
 }
 
+// Where a toy offer's marks of the player's own copies sit: the grade colour strip along the top, the
+// copies owned against those the next level needs (a bar and "owned/needed") and the level-up arrow.
+struct CopiesLayout {
+    eng::Vec2 strip, stripAt, bar, barAt, counter, counterAt, arrowAt;
+};
+constexpr CopiesLayout kTileCopies{{290, 10}, {0, 159},   {260, 16}, {0, -62},
+                                   {120, 30}, {-70, -22}, {115, 125}};
+constexpr CopiesLayout kWindowCopies{{800, 14}, {0, 440},    {420, 24}, {-60, -100},
+                                     {160, 40}, {260, -100}, {340, 380}};
+
+// The marks, none of which takes a tap (the tile beneath is the button).
+void addCopiesGauge(eng::Object& parent, const CopiesLayout& at) {
+    std::vector<eng::Object*> made;
+    made.push_back(&box(parent, "ChessColor", at.strip, at.stripAt, kPaper));
+    eng::Object& slider = box(parent, "GuageBack", at.bar, at.barAt, kInlay);
+    eng::Object& gauge = box(slider, "Guage", {0, 0}, {0, 0}, kGood);
+    gauge.getComponent<eng::RectTransform>()->stretch();
+    gauge.getComponent<eng::Image>()->filled = true;
+    made.push_back(&slider);
+    made.push_back(&gauge);
+    made.push_back(&figure(parent, "Counter", at.counter, at.counterAt, 24, kPaper));
+    made.push_back(&box(parent, "Arrow", {44, 44}, at.arrowAt, eng::Color::white(), "Icon/LevelUp"));
+    made.back()->setActive(false);
+    for (eng::Object* o : made)
+        if (auto* g = o->getComponent<eng::Graphic>()) g->raycastTarget = false;
+}
+
+// The race mark and the piece number of a piece offer (neither takes a tap).
+void addPieceMarks(eng::Object& parent, eng::Vec2 mark, eng::Vec2 markAt, eng::Vec2 number,
+                   eng::Vec2 numberAt) {
+    box(parent, "RaceMark", mark, markAt, eng::Color::white(), "Castle/HUMAN")
+        .getComponent<eng::Image>()
+        ->raycastTarget = false;
+    figure(parent, "PieceNo", number, numberAt, 30, kPaper).getComponent<eng::Text>()->raycastTarget = false;
+}
+
+void showPiece(eng::Object& parent, const std::string& stuff) {
+    const RaceStyle* r = raceStyleOf(stuff);
+    if (eng::Object* back = parent.findChild("Back"))
+        if (auto* img = back->getComponent<eng::Image>()) img->color = r ? r->back : kPanel;
+    if (eng::Object* inner = parent.findChild("Inner"))
+        if (auto* img = inner->getComponent<eng::Image>()) img->color = r ? r->inner : kInlay;
+    if (eng::Object* mark = parent.findChild("RaceMark")) {
+        mark->setActive(r != nullptr);
+        if (r) setImage(mark, r->mark);
+    }
+    const std::string n = pieceNumberOf(stuff);
+    setText(parent.findChild("PieceNo"), n.empty() ? "" : "#" + n);
+}
+
+// The roster card of `toy` on the toy panel (its copies and grade), when the panel is built.
+const CharacterStatus* rosterCardOf(eng::World& w, const std::string& toy, std::string* grade) {
+    eng::Object* canvas = w.find("LobbyCanvas");
+    eng::Object* content =
+        canvas ? canvas->findChild(std::string("Scaler/Main/Sub1/Scaler/") + kToyContentPath) : nullptr;
+    eng::Object* card = content ? content->findChild(toy) : nullptr;
+    if (!card) return nullptr;
+    if (grade) *grade = card->tag();
+    return card->getComponent<CharacterStatus>();
+}
+
+// Fills the copies marks made by addCopiesGauge for the toy `toy`.
+void showCopies(eng::World& w, eng::Object& parent, const std::string& toy) {
+    std::string grade;
+    const CharacterStatus* cs = toy.empty() ? nullptr : rosterCardOf(w, toy, &grade);
+    const int owned = cs ? cs->Gcount : 0, needed = cs ? cs->needCard : 0;
+    if (eng::Object* strip = parent.findChild("ChessColor"))
+        if (auto* img = strip->getComponent<eng::Image>()) {
+            const shop::Rgb c = shop::gradeColour(grade);
+            img->color = eng::Color::rgb8(c.r, c.g, c.b);
+        }
+    if (eng::Object* g = parent.findChild("GuageBack/Guage"))
+        if (auto* img = g->getComponent<eng::Image>())
+            img->setFill(needed > 0 ? static_cast<float>(owned) / static_cast<float>(needed) : 0.f);
+    setText(parent.findChild("Counter"), cs ? std::to_string(owned) + "/" + std::to_string(needed) : "");
+    if (eng::Object* arrow = parent.findChild("Arrow")) arrow->setActive(cs && needed > 0 && owned >= needed);
+}
+
 void buildDesk(eng::World&, eng::Object& root) {
+    // The coupon window opens from the shop page's title row.
+    if (eng::Object* title = root.findChild("Title")) {
+        auto* rt = title->getComponent<eng::RectTransform>();
+        tapButton(root, "Coupon", "coupon.title", {220, 76}, {400, rt ? rt->anchoredPosition.y : 0.f},
+                  kButton, [](eng::Object& b) {
+                      eng::World& w = b.world();
+                      if (eng::Object* canvas = w.find("LobbyCanvas")) openCouponPopup(w, *canvas);
+                  });
+    }
     eng::Object* content = root.findChild("Scroll View/Viewport/Content");
     if (!content) return;
     eng::Object* money = content->findChild("MoneyOffers");
@@ -118,8 +234,17 @@ void buildDesk(eng::World&, eng::Object& root) {
         const float x = -320.f + 320.f * static_cast<float>(i % 3), y = i < 3 ? 150.f : -220.f;
         eng::Object& tile = place(desk, std::string(kTiles[i]) + "_Product", kTileSize, {x, y});
         box(tile, "Back", kTileSize, {0, 0}, kPanel, "UI/panel");
-        box(tile, "Picture", {180, 180}, {0, 50}, eng::Color::rgb8(255, 255, 255), "UI/panel");
-        figure(tile, "Count", {120, 50}, {80, -30}, 30, kPaper);
+        if (i < 3) {
+            box(tile, "Picture", {150, 150}, {0, 78}, eng::Color::rgb8(255, 255, 255), "UI/panel");
+            addCopiesGauge(tile, kTileCopies);
+            figure(tile, "Count", {110, 44}, {95, -22}, 30, kPaper);
+        } else {
+            // The count stands below the race's inner colour, where it stays readable on any race.
+            box(tile, "Inner", {180, 180}, {0, 60}, kInlay);
+            box(tile, "Picture", {160, 160}, {0, 60}, eng::Color::rgb8(255, 255, 255), "UI/panel");
+            addPieceMarks(tile, {44, 44}, {-115, 130}, {70, 44}, {110, 130});
+            figure(tile, "Count", {120, 50}, {80, -55}, 30, kPaper);
+        }
         box(tile, "CurrencyIcon", {50, 50}, {-80, -110}, eng::Color::rgb8(255, 255, 255), "Currency/Gold");
         figure(tile, "Price", {180, 56}, {30, -110}, 32, kGold);
         const int pnum = i + 1;
@@ -132,7 +257,8 @@ void buildDesk(eng::World&, eng::Object& root) {
         if (eng::Object* l = buy.findChild("Text")) l->setActive(false);
         eng::Object& sold = box(tile, std::string(kTiles[i]) + "_SoldOut", kTileSize, {0, 0},
                                 eng::Color::rgb8(0, 0, 0, 170), "UI/panel");
-        words(sold, "Text", "shop.soldOut", {260, 70}, {0, 0}, 40, kShort);
+        // The word sits above the copies and the price, which stay readable under the cover.
+        words(sold, "Text", "shop.soldOut", {260, 70}, {0, i < 3 ? 60.f : 0.f}, 40, kShort);
         sold.setActive(false);
     }
 }
@@ -217,6 +343,10 @@ void upperShop::changeShop() {
         setImage(tile->findChild("CurrencyIcon"), currencyIcon(o));
         setText(tile->findChild("Price"), has ? std::to_string(o.Cost) : "");
         setText(tile->findChild("Count"), has ? "x " + std::to_string(o.Co) : "");
+        if (i < 3)
+            showCopies(world(), *tile, o.Stuff);
+        else
+            showPiece(*tile, o.Stuff);
         const bool closed = sold_[static_cast<std::size_t>(i)] || !has;
         if (eng::Object* cover = tile->findChild(std::string(kTiles[i]) + "_SoldOut"))
             cover->setActive(closed);
@@ -272,10 +402,19 @@ void upperShop::openOffer(int pnum) {
     win.addComponent<eng::RectTransform>().stretch();
     win.addComponent<eng::Image>("UI/panel").color = eng::Color::rgb8(0, 0, 0, 170);
     eng::Object& panel = box(win, "Box", {820, 900}, {0, 0}, kPanel, "UI/panel");
+    if (pnum > 3) box(panel, "Inner", {340, 340}, {0, 220}, kInlay);
     box(panel, "Picture", {300, 300}, {0, 220}, eng::Color::rgb8(255, 255, 255), pictureOf(o, pnum - 1))
         .getComponent<eng::Image>()
         ->raycastTarget = false;
     figure(panel, "Count", {300, 60}, {0, 30}, 40, kPaper);
+    if (pnum <= 3) {
+        addCopiesGauge(panel, kWindowCopies);
+        showCopies(world(), panel, o.Stuff);
+    } else {
+        addPieceMarks(panel, {80, 80}, {-300, 330}, {120, 60}, {300, 330});
+        showPiece(panel, o.Stuff);
+        if (const RaceStyle* r = raceStyleOf(o.Stuff)) panel.getComponent<eng::Image>()->color = r->back;
+    }
     box(panel, "CurrencyIcon", {60, 60}, {-120, -60}, eng::Color::rgb8(255, 255, 255), currencyIcon(o))
         .getComponent<eng::Image>()
         ->raycastTarget = false;
@@ -345,11 +484,23 @@ void ShopBuyWindow::purchase() {
         lobby->spandMoney(lobby->senduserPig, shown.Cost);
     if (!out.newRentalEnd.empty()) lobby->saveToyTime(shown.Stuff, out.newRentalEnd);
     s->blackOut(pnum);
+    // The toy's roster card is refreshed when the roster shows next: the copies make it playable.
+    if (pnum <= 3)
+        if (eng::Object* main = world().find("LobbyCanvas/Scaler/Main"))
+            if (auto* bar = main->getComponent<::tt::user>()) bar->NewToy(shown.Stuff);
     Out();
 }
 
 void ShopBuyWindow::Out() {
     world().destroy(object());
+}
+
+void ShopBuyWindow::destroyed() {
+    // The offers come back whichever way the window went.
+    if (eng::Object* owner = shopOwner.get())
+        if (auto* s = owner->getComponent<upperShop>())
+            if (eng::Object* c = s->content.get())
+                if (eng::Object* desk = c->findChild(kSaleDeskPath)) desk->setActive(true);
 }
 
 void registerShop(eng::World& world) {

@@ -61,6 +61,7 @@ class ShopBuyWindow : public eng::Component {
 
     void purchase();
     void Out();
+    void destroyed() override;
     TT_OPS(ShopBuyWindow, eng::Component, TT_OP(purchase), TT_OP(Out))
 
   private:

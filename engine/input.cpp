@@ -23,6 +23,9 @@ void Input::movePointer(Vec2 p) {
 void Input::releasePointer() {
     queue_.push_back({Event::Release, {}});
 }
+void Input::turnWheel(float notches) {
+    queue_.push_back({Event::Wheel, {notches, 0}});
+}
 void Input::beginTouch(int id, Vec2 p) {
     queue_.push_back({Event::TouchBegin, p, id});
 }
@@ -41,6 +44,7 @@ void Input::releaseKey(Key k) {
 
 void Input::beginFrame() {
     down_ = up_ = false;
+    wheel_ = 0;
     std::fill(std::begin(keyDown_), std::end(keyDown_), false);
     std::fill(std::begin(keyUp_), std::end(keyUp_), false);
     // Touches that ended last frame go; the others become stationary until moved.
@@ -71,6 +75,9 @@ void Input::beginFrame() {
             break;
         case Event::Move:
             pos_ = e.pos;
+            break;
+        case Event::Wheel:
+            wheel_ += e.pos.x;
             break;
         case Event::TouchBegin:
         case Event::TouchEnd: {

@@ -40,6 +40,8 @@ class Input {
     bool pointerDown() const { return down_; } // went down this frame
     bool pointerUp() const { return up_; }     // went up this frame
     Vec2 pointerPosition() const { return pos_; }
+    // Wheel notches turned this frame over the pointer: positive away from the player (scrolls up).
+    float wheel() const { return wheel_; }
     // Primary button held or any finger touching, as touch code asks.
     bool anyPointer() const { return held_ || !touches_.empty(); }
     int touchCount() const { return static_cast<int>(touches_.size()); }
@@ -55,6 +57,7 @@ class Input {
     void pressPointer(Vec2 p);
     void movePointer(Vec2 p);
     void releasePointer();
+    void turnWheel(float notches);
     void beginTouch(int fingerId, Vec2 p);
     void moveTouch(int fingerId, Vec2 p);
     void endTouch(int fingerId);
@@ -67,7 +70,7 @@ class Input {
 
   private:
     struct Event {
-        enum Kind { Press, Move, Release, TouchBegin, TouchMove, TouchEnd, KeyPress, KeyRelease } kind;
+        enum Kind { Press, Move, Release, TouchBegin, TouchMove, TouchEnd, KeyPress, KeyRelease, Wheel } kind;
         Vec2 pos;
         int id = 0;
     };
@@ -75,6 +78,7 @@ class Input {
     std::deque<Event> queue_;
     bool held_ = false, down_ = false, up_ = false;
     Vec2 pos_;
+    float wheel_ = 0;
     std::vector<Touch> touches_;
     bool keyHeld_[kKeys] = {}, keyDown_[kKeys] = {}, keyUp_[kKeys] = {};
 };

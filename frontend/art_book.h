@@ -1,7 +1,12 @@
 #pragma once
 // The catalogue's pictures as textures: each vector file parsed once (with the palette's style sheet),
-// rasterised at the pixel size it is drawn at and kept, so art is crisp at any window size and costs a
-// copy per frame. Sizes not drawn for a while are dropped, within a bound on the pixels kept.
+// rasterised at a size a little above the one it is drawn at and kept, so art is crisp at any window size
+// and costs a copy per frame. A size drawn steadily gets a raster of its own; others come from a few fixed
+// steps (the painter scales the raster into its box): a figure gliding towards the camera, whose drawn
+// size changes every frame, then reuses a handful of rasters instead of making one each frame. Rasters not
+// drawn for a while are dropped, and the least recently used go first past a bound on the bytes kept; the
+// work of making new ones is bounded per frame too (past it, another size of the same picture stands in until
+// a later frame).
 //
 // A name without art is never drawn as something else: picture() returns null and the name is kept
 // in missing(), which tests and screen checks read.
@@ -47,9 +52,14 @@ class ArtBook {
     bool has(std::string_view name) const { return catalogue_.has(name); }
     // Width over height of a name's picture (its view box); 1 when unknown.
     float aspect(std::string_view name);
-    // The picture rasterised to fill w × h pixels (stretched to them), or null when the name has no art
-    // or its file cannot be drawn.
+    // The picture rasterised to be drawn into w × h pixels (stretched to them), or null when the name has
+    // no art or its file cannot be drawn. The raster's own size is w × h once that size has been asked
+    // for every frame for a while, else rasterSide() of each side, or another kept size of the picture
+    // while this frame's rasterising work is spent: the caller scales it.
     const ArtImage* picture(std::string_view name, int w, int h);
+    // The raster side for a side drawn `drawn` pixels long: exact to 4 pixels while small, then steps
+    // about 12 % apart, never below `drawn`.
+    static int rasterSide(int drawn);
 
     // Names asked for that have no art, and files that failed to parse (with why).
     const std::set<std::string, std::less<>>& missing() const { return missing_; }
@@ -59,11 +69,18 @@ class ArtBook {
     }
     const std::vector<std::string>& errors() const { return errors_; }
 
-    // Once a frame: forgets sizes unused for a while.
+    // Once a frame: forgets sizes unused for a while and renews the frame's rasterising budget.
     void endFrame();
+    // Lets every raster and parsed file go (a new scene draws other pictures).
+    void release();
     std::size_t cachedImages() const { return index_.size(); }
-    std::size_t cachedPixels() const { return pixels_; }
-    void setLimits(std::size_t maxPixels) { maxPixels_ = maxPixels; }
+    std::size_t cachedBytes() const { return bytes_; }
+    void setLimits(std::size_t maxBytes) { maxBytes_ = maxBytes; }
+    // Whether rasters keep their pixels in memory besides the renderer's texture: needed only by a painter
+    // that fills a surface directly (off screen); a window's renderer needs the texture alone.
+    void keepPixels(bool keep) { keepPixels_ = keep; }
+    // How many times a file was rasterised since the book was made, for tests and the benchmark.
+    long rasterised() const { return rasterised_; }
 
   private:
     struct Doc;
@@ -74,6 +91,10 @@ class ArtBook {
     };
     Doc* doc(std::string_view name);
     void drop(std::list<Entry>::iterator it);
+    const ArtImage* standIn(std::string_view name, int w, int h);
+    void keyOf(std::string_view name, int w, int h); // into keyBuf_
+    const ArtImage* kept(const std::string& key);
+    static std::size_t bytesOf(const ArtImage& img);
 
     SDL_Renderer* renderer_;
     const ArtCatalogue& catalogue_;
@@ -83,9 +104,17 @@ class ArtBook {
     std::set<std::string, std::less<>> missing_;
     std::vector<std::string> errors_;
     std::string keyBuf_;
+    struct Seen {
+        long first = 0, last = -2; // the frames a drawn size was first and last asked for in a row
+    };
+    std::unordered_map<std::string, Seen> seen_;
     long frame_ = 0;
-    std::size_t pixels_ = 0;
-    std::size_t maxPixels_ = std::size_t(12) << 20;
+    long rasterised_ = 0;
+    std::size_t framePixels_ = 0; // rasterised this frame
+    std::size_t bytes_ = 0;
+    std::size_t maxBytes_;
+    bool keepPixels_ = true;
+    bool software_ = false; // the renderer draws on the CPU
 };
 
 } // namespace front

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace front {
 
@@ -26,13 +28,26 @@ float FrameClock::tick() {
     }
     double wait = sleepFor(period_, double(now - last_) / freq);
     if (wait > 0) SDL_Delay(std::uint32_t(wait * 1000));
-    // Spin the last part of the slack away so the frames come out even.
-    while (double(SDL_GetPerformanceCounter() - last_) / freq < period_) {
-    }
+    // The last part of the slack in one fine-grained sleep, so the frames come out even without
+    // spinning a core.
+    const double left = period_ - double(SDL_GetPerformanceCounter() - last_) / freq;
+    if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
     now = SDL_GetPerformanceCounter();
     float dt = float(double(now - last_) / freq);
     last_ = now;
     return std::min(dt, kMaxFrameTime);
+}
+
+bool DrawPacer::shouldDraw(double now, std::uint64_t print, bool input, bool forced) {
+    if (input || !drawn_) lastInput_ = now; // a screen just opened is looked at
+    const double since = now - lastDraw_;
+    bool draw = !drawn_ || forced || since >= kRefresh;
+    if (!draw && print != shown_) draw = now - lastInput_ < kIdleAfter || since >= 1 / kIdleRate - 1e-6;
+    if (!draw) return false;
+    drawn_ = true;
+    lastDraw_ = now;
+    shown_ = print;
+    return true;
 }
 
 } // namespace front

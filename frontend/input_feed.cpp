@@ -140,6 +140,11 @@ InputFeed::Action InputFeed::handle(const SDL_Event& e, eng::World& world, const
             if (mouseFinger_) in.moveTouch(*mouseFinger_, *p);
         }
         break;
+    case SDL_MOUSEWHEEL:
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        in.turnWheel(
+            static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
+        break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseFinger_) break;
         if (auto p = toScreen(float(e.button.x), float(e.button.y), fit, true); p && !pointerFinger_)

@@ -2,6 +2,7 @@
 
 #include "engine/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -120,8 +121,39 @@ std::unique_ptr<CLI::App> makeApp(Options& o) {
                 },
                 "", "host:port"));
     };
-    serverOption("--backend", o.backendHost, o.backendPort, "27616",
-                 "play against a toytactics-backend server (default: the embedded store in the data folder)");
+    // Several back-end servers on one store, comma-separated: the game goes on with the next when the
+    // one it talks to is lost.
+    const auto backendList = [](const std::string& v, std::vector<ServerAt>& all) {
+        all.clear();
+        for (std::size_t at = 0;;) {
+            const std::size_t comma = std::min(v.find(',', at), v.size());
+            ServerAt s;
+            if (!splitHostPort(std::string_view(v).substr(at, comma - at), s.host, s.port)) return false;
+            all.push_back(std::move(s));
+            if (comma == v.size()) return true;
+            at = comma + 1;
+        }
+    };
+    app->add_option_function<std::string>(
+           "--backend",
+           [&o, backendList](const std::string& v) {
+               std::vector<ServerAt> all;
+               backendList(v, all);
+               o.backendHost = all.front().host;
+               o.backendPort = all.front().port;
+               o.backendFallbacks.assign(all.begin() + 1, all.end());
+           },
+           "play against a toytactics-backend server (default: the embedded store in the data folder); "
+           "several on one store, comma-separated, are tried in turn when the connection is lost")
+        ->type_name("HOST:PORT[,HOST:PORT...]")
+        ->check(CLI::Validator(
+            [backendList](std::string& v) {
+                std::vector<ServerAt> all;
+                return backendList(v, all) ? std::string()
+                                           : std::string("needs HOST:PORT, e.g. 127.0.0.1:27616, or several "
+                                                         "separated by commas");
+            },
+            "", "host:port"));
     serverOption("--relay", o.relayHost, o.relayPort, "27615",
                  "find opponents through a toytactics-rooms server (default: none; the fight button then "
                  "gives the computer after the wait)");

@@ -5,10 +5,16 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/log_file.h"
 
 namespace front {
+
+struct ServerAt {
+    std::string host;
+    std::uint16_t port = 0;
+};
 
 struct Options {
     std::string dataDir;        // empty: the per-user data folder
@@ -20,6 +26,7 @@ struct Options {
     std::string language;    // "Korean" or "English"; empty: the saved choice, else the system's language
     std::string backendHost; // --backend HOST:PORT; empty: the embedded store
     std::uint16_t backendPort = 0;
+    std::vector<ServerAt> backendFallbacks; // the rest of --backend A,B,...: servers on the same store
     bool backendTls = false; // --backend-tls: reach the back end over TLS (needed off loopback)
     std::string backendCa;   // --backend-ca PEM: trust this for the back end (TLS implied)
     std::string relayHost;   // --relay HOST:PORT of a toytactics-rooms server; empty: no relay (the computer)

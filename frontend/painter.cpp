@@ -53,6 +53,7 @@ Painter::~Painter() {
 }
 
 void Painter::clear(Rgba c) {
+    if (tracing_) return trace('c', c);
     spans_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
@@ -68,6 +69,7 @@ void Painter::setBlend(bool opaque) {
 }
 
 void Painter::fillRect(float x, float y, float w, float h, Rgba c) {
+    if (tracing_) return trace('r', x, y, w, h, c);
     if (c.a == 0 || w <= 0 || h <= 0) return;
     begin(c);
     int x0 = int(std::lround(fit_.toWindowX(x))), x1 = int(std::lround(fit_.toWindowX(x + w)));
@@ -172,6 +174,7 @@ bool Painter::drawingDirectly() const {
 }
 
 void Painter::flush() {
+    if (tracing_) return;
     if (spans_.empty()) return;
     if (drawingDirectly()) {
         fillSpansDirectly();
@@ -190,6 +193,7 @@ void Painter::span(float y, float x0, float x1) {
 }
 
 void Painter::fillEllipse(Pt centre, float rx, float ry, Rgba c) {
+    if (tracing_) return trace('e', centre.x, centre.y, rx, ry, c);
     if (c.a == 0 || rx <= 0 || ry <= 0) return;
     begin(c);
     float cx = fit_.toWindowX(centre.x), cy = fit_.toWindowY(centre.y);
@@ -207,6 +211,7 @@ void Painter::fillCircle(Pt centre, float radius, Rgba c) {
 }
 
 void Painter::strokeCircle(Pt centre, float radius, Rgba c, float width) {
+    if (tracing_) return trace('o', centre.x, centre.y, radius, c, width);
     if (c.a == 0 || radius <= 0) return;
     begin(c);
     float cx = fit_.toWindowX(centre.x), cy = fit_.toWindowY(centre.y);
@@ -226,6 +231,10 @@ void Painter::strokeCircle(Pt centre, float radius, Rgba c, float width) {
 }
 
 void Painter::fillPolygon(std::span<const Pt> points, Rgba c) {
+    if (tracing_) {
+        trace('p', c);
+        return note(points.data(), points.size_bytes());
+    }
     if (points.size() < 3 || c.a == 0) return;
     begin(c);
     // Convex polygons: one span per scanline between the leftmost and rightmost edge crossing.
@@ -368,6 +377,11 @@ void Painter::trimTexts() {
 }
 
 bool Painter::text(std::string_view utf8, float x, float y, float w, float h, const TextStyle& st) {
+    if (tracing_) {
+        trace('t', x, y, w, h, st.size, st.color, st.h, st.v, st.wrap, st.shadow, st.richText);
+        note(utf8.data(), utf8.size());
+        return fonts_ != nullptr;
+    }
     flush();
     // Most texts carry no tags: use them as they are instead of copying them.
     std::string stripped;
@@ -450,6 +464,7 @@ void Painter::copyText(const CachedText& t, float x, float y, std::uint8_t alpha
 }
 
 void Painter::pushClip(float x, float y, float w, float h) {
+    if (tracing_) return trace('[', x, y, w, h);
     Box b{int(std::floor(fit_.toWindowX(x))), int(std::floor(fit_.toWindowY(y))),
           int(std::ceil(w * fit_.scale)), int(std::ceil(h * fit_.scale))};
     if (!clips_.empty()) {
@@ -463,6 +478,7 @@ void Painter::pushClip(float x, float y, float w, float h) {
 }
 
 void Painter::popClip() {
+    if (tracing_) return trace(']');
     if (!clips_.empty()) clips_.pop_back();
     applyClip();
 }
@@ -483,6 +499,7 @@ void Painter::applyClip() {
 }
 
 void Painter::cached(std::uint64_t key, const std::function<void()>& draw) {
+    if (tracing_) return trace('k', key);
     flush();
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -518,7 +535,34 @@ void Painter::cached(std::uint64_t key, const std::function<void()>& draw) {
     SDL_RenderCopy(renderer_, layer_, &whole, &whole);
 }
 
+void Painter::note(const void* data, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        print_ = (print_ ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+}
+
+void Painter::beginTrace() {
+    flush();
+    tracing_ = true;
+    print_ = 1469598103934665603ull;
+    // The same calls in another window size or place are another picture.
+    trace('f', fit_.scale, fit_.offsetX, fit_.offsetY, fit_.screenW, fit_.screenH);
+}
+
+std::uint64_t Painter::endTrace() {
+    tracing_ = false;
+    return print_;
+}
+
+void Painter::release() {
+    flush();
+    while (!texts_.empty())
+        dropText(std::prev(texts_.end()));
+    if (layer_) SDL_DestroyTexture(layer_);
+    layer_ = nullptr;
+}
+
 void Painter::endFrame() {
+    if (tracing_) return;
     flush();
     ++frame_;
     // The list is in order of use, so the long unused are all at its end.
@@ -526,16 +570,13 @@ void Painter::endFrame() {
         dropText(std::prev(texts_.end()));
 }
 
-namespace {
-// Pictures are rasterised at even pixel sizes: a token gliding across rows of slightly different
-// depth then reuses a handful of sizes instead of making one per frame.
-int evenPixels(float v) {
-    return std::max(2, int(std::lround(v * 0.5f)) * 2);
-}
-} // namespace
-
 bool Painter::picture(ArtBook& art, std::string_view name, float x, float y, float w, float h, Rgba tint,
                       bool keepAspect) {
+    if (tracing_) {
+        trace('i', x, y, w, h, tint, keepAspect);
+        note(name.data(), name.size());
+        return art.has(name);
+    }
     if (w <= 0 || h <= 0) return art.has(name);
     if (keepAspect) {
         const float a = art.aspect(name);
@@ -547,29 +588,45 @@ bool Painter::picture(ArtBook& art, std::string_view name, float x, float y, flo
             h = w / a;
         }
     }
-    const float wx = fit_.toWindowX(x), wy = fit_.toWindowY(y);
-    const int pw = evenPixels(w * fit_.scale), ph = evenPixels(h * fit_.scale);
-    const ArtImage* img = art.picture(name, pw, ph);
+    // The box in whole window pixels; the raster is scaled into it when its size differs.
+    const int px = int(std::lround(fit_.toWindowX(x))), py = int(std::lround(fit_.toWindowY(y)));
+    const int pw = std::max(1, int(std::lround(fit_.toWindowX(x + w))) - px);
+    const int ph = std::max(1, int(std::lround(fit_.toWindowY(y + h))) - py);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    SDL_Rect visible{0, 0, outW, outH};
+    if (clipOn_ && !SDL_IntersectRect(&visible, &clipRect_, &visible)) return art.has(name);
+    const SDL_Rect dst{px, py, pw, ph};
+    if (!SDL_HasIntersection(&dst, &visible)) return art.has(name); // nothing of it shows: no raster
+    // Never a raster larger than the output: a picture drawn past its edges is scaled up from one.
+    const ArtImage* img = art.picture(name, std::min(pw, std::max(outW, 1)), std::min(ph, std::max(outH, 1)));
     if (!img) return false;
     if (tint.a == 0) return true;
-    const int px = int(std::lround(wx + (w * fit_.scale - float(pw)) / 2));
-    const int py = int(std::lround(wy + (h * fit_.scale - float(ph)) / 2));
     flush();
-    if (drawingDirectly() && tint.r == 255 && tint.g == 255 && tint.b == 255) {
-        blitPremultiplied(*img, px, py, tint.a);
+    const bool exact = img->w == pw && img->h == ph;
+    if (drawingDirectly() && !img->premultiplied.empty() && tint.r == 255 && tint.g == 255 && tint.b == 255) {
+        if (exact)
+            blitPremultiplied(*img, px, py, tint.a);
+        else
+            blitScaled(*img, dst, tint.a);
         return true;
     }
     if (!img->texture) return true;
     SDL_SetTextureColorMod(img->texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(img->texture, tint.a);
-    const SDL_Rect dst{px, py, pw, ph};
     SDL_RenderCopy(renderer_, img->texture, nullptr, &dst);
     return true;
 }
 
 bool Painter::pictureOn(ArtBook& art, std::string_view name, std::span<const Pt, 4> corners, Rgba tint,
                         int pixels) {
-    const int side = std::clamp((std::max(pixels, 8) + 7) / 8 * 8, 8, 1024);
+    if (tracing_) {
+        trace('q', tint, pixels);
+        note(corners.data(), corners.size_bytes());
+        note(name.data(), name.size());
+        return art.has(name);
+    }
+    const int side = std::clamp(pixels, 8, 1024);
     const ArtImage* img = art.picture(name, side, side);
     if (!img) return false;
     if (!img->texture || tint.a == 0) return true;
@@ -588,6 +645,70 @@ bool Painter::pictureOn(ArtBook& art, std::string_view name, std::span<const Pt,
     return true;
 }
 
+namespace {
+
+// A premultiplied pixel over an opaque one: each channel s + d * (255 - sa) / 255.
+inline std::uint32_t over(std::uint32_t s, std::uint32_t d) {
+    const std::uint32_t keep = 255 - (s >> 24);
+    // Red and blue together, then green.
+    std::uint32_t rb = (d & 0x00ff00ffu) * keep + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    std::uint32_t g = (d & 0x0000ff00u) * keep + 0x00008000u;
+    g = ((g + ((g >> 8) & 0x0000ff00u)) >> 8) & 0x0000ff00u;
+    return 0xff000000u | ((s & 0x00ffffffu) + rb + g); // premultiplied: no channel carries past 255
+}
+
+// Every channel of a premultiplied pixel scales with the fade.
+inline std::uint32_t faded(std::uint32_t s, std::uint8_t alpha) {
+    auto f = [&](int shift) { return (((s >> shift) & 0xff) * alpha / 255) << shift; };
+    return f(24) | f(16) | f(8) | f(0);
+}
+
+} // namespace
+
+// A raster of another size into the box, each pixel the raster's nearest one: the raster is at most a
+// step larger than the box, so this stays sharp, and it costs about what an unscaled blend does.
+void Painter::blitScaled(const ArtImage& img, const SDL_Rect& box, std::uint8_t alpha) {
+    SDL_RenderFlush(renderer_);
+    SDL_Rect bound{0, 0, direct_->w, direct_->h};
+    if (clipOn_ && !SDL_IntersectRect(&bound, &clipRect_, &bound)) return;
+    SDL_Rect r;
+    if (!SDL_IntersectRect(&bound, &box, &r)) return;
+    // Sampled as the software renderer samples a scaled copy: 16.16 steps starting half a step in.
+    const std::uint32_t stepX = (std::uint32_t(img.w) << 16) / std::uint32_t(box.w);
+    const std::uint32_t stepY = (std::uint32_t(img.h) << 16) / std::uint32_t(box.h);
+    columns_.resize(std::size_t(r.w));
+    for (int x = 0; x < r.w; ++x)
+        columns_[std::size_t(x)] = int((std::uint32_t(r.x + x - box.x) * stepX + stepX / 2) >> 16);
+    // The first pixel across that samples each column or one after it (columns only grow), so a row's
+    // runs of ink map onto the pixels they cover and the clear parts are skipped.
+    firstPixel_.assign(std::size_t(img.w) + 1, r.w);
+    for (int x = r.w - 1; x >= 0; --x)
+        firstPixel_[std::size_t(columns_[std::size_t(x)])] = x;
+    for (int c = img.w - 1; c >= 0; --c)
+        firstPixel_[std::size_t(c)] = std::min(firstPixel_[std::size_t(c)], firstPixel_[std::size_t(c) + 1]);
+    auto* base = static_cast<std::uint8_t*>(direct_->pixels);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const int sy = int((std::uint32_t(y - box.y) * stepY + stepY / 2) >> 16);
+        const std::uint32_t* src = img.premultiplied.data() + std::size_t(sy) * std::size_t(img.w);
+        auto* out = reinterpret_cast<std::uint32_t*>(base + std::ptrdiff_t(y) * direct_->pitch) + r.x;
+        for (std::uint32_t k = img.rowRuns[std::size_t(sy)]; k < img.rowRuns[std::size_t(sy) + 1]; ++k) {
+            const ArtImage::Run& run = img.runs[k];
+            const int from = firstPixel_[run.x], to = firstPixel_[std::size_t(run.x) + run.n];
+            if (alpha == 255 && run.opaque) {
+                for (int x = from; x < to; ++x)
+                    out[x] = src[columns_[std::size_t(x)]];
+                continue;
+            }
+            for (int x = from; x < to; ++x) {
+                std::uint32_t p = src[columns_[std::size_t(x)]];
+                if (alpha != 255) p = faded(p, alpha);
+                out[x] = over(p, out[x]);
+            }
+        }
+    }
+}
+
 void Painter::blitPremultiplied(const ArtImage& img, int dx, int dy, std::uint8_t alpha) {
     SDL_RenderFlush(renderer_);
     SDL_Rect bound{0, 0, direct_->w, direct_->h};
@@ -596,15 +717,6 @@ void Painter::blitPremultiplied(const ArtImage& img, int dx, int dy, std::uint8_
     const int y0 = std::max(dy, bound.y), y1 = std::min(dy + img.h, bound.y + bound.h);
     if (x0 >= x1) return;
     auto* base = static_cast<std::uint8_t*>(direct_->pixels);
-    auto blend = [](std::uint32_t s, std::uint32_t d) {
-        const std::uint32_t keep = 255 - (s >> 24);
-        // Red and blue together, then green: each channel s + d * keep / 255.
-        std::uint32_t rb = (d & 0x00ff00ffu) * keep + 0x00800080u;
-        rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-        std::uint32_t g = (d & 0x0000ff00u) * keep + 0x00008000u;
-        g = ((g + ((g >> 8) & 0x0000ff00u)) >> 8) & 0x0000ff00u;
-        return 0xff000000u | ((s & 0x00ffffffu) + rb + g); // premultiplied: no channel carries past 255
-    };
     for (int y = y0; y < y1; ++y) {
         const int sy = y - dy;
         const std::uint32_t* src = img.premultiplied.data() + std::size_t(sy) * std::size_t(img.w);
@@ -619,12 +731,8 @@ void Painter::blitPremultiplied(const ArtImage& img, int dx, int dy, std::uint8_
             }
             for (int x = a; x < b; ++x) {
                 std::uint32_t s = src[x - dx];
-                if (alpha != 255) {
-                    // Every channel of a premultiplied pixel scales with the fade.
-                    auto f = [&](int shift) { return (((s >> shift) & 0xff) * alpha / 255) << shift; };
-                    s = f(24) | f(16) | f(8) | f(0);
-                }
-                out[x] = blend(s, out[x]);
+                if (alpha != 255) s = faded(s, alpha);
+                out[x] = over(s, out[x]);
             }
         }
     }

@@ -105,8 +105,17 @@ class Painter {
     // Sends shapes still waiting to the renderer (text, clipping and endFrame do it themselves).
     void flush();
 
+    // A frame traced instead of drawn: between beginTrace and endTrace nothing is drawn and no cache
+    // changes; every call only adds what it was asked to draw to a fingerprint, which endTrace returns.
+    // Two frames with the same fingerprint look the same, so the second need not be drawn.
+    void beginTrace();
+    std::uint64_t endTrace();
+    bool tracing() const { return tracing_; }
+
     // Call once a frame after drawing: forgets text textures not used for a few frames.
     void endFrame();
+    // Lets every kept text and the kept layer go (a new scene shows other texts).
+    void release();
 
     // The kept text textures: how many, their pixels, and the bounds past which the least recently
     // used go (a screen full of changing numbers must not grow the cache without end).
@@ -132,9 +141,15 @@ class Painter {
     void fillSpansDirectly();
     void copyText(const CachedText& t, float x, float y, std::uint8_t alpha);
     void blitPremultiplied(const ArtImage& img, int x, int y, std::uint8_t alpha);
+    void blitScaled(const ArtImage& img, const SDL_Rect& box, std::uint8_t alpha);
     void setBlend(bool opaque);
     void span(float y, float x0, float x1);
     void begin(Rgba c);
+    void note(const void* data, std::size_t n);
+    template <class... T> void trace(char op, const T&... v) {
+        note(&op, 1);
+        (note(&v, sizeof v), ...);
+    }
 
     SDL_Renderer* renderer_;
     FontSet* fonts_;
@@ -155,11 +170,15 @@ class Painter {
     bool clipOn_ = false; // the box the renderer clips to now
     SDL_Rect clipRect_{};
     std::vector<SDL_Rect> spans_;
-    std::vector<Pt> window_; // a polygon's corners in window pixels
+    std::vector<Pt> window_;      // a polygon's corners in window pixels
+    std::vector<int> columns_;    // a scaled picture's source column for each pixel across
+    std::vector<int> firstPixel_; // ... and the first pixel across at or past each source column
     SDL_Texture* layer_ = nullptr;
     std::uint64_t layerKey_ = 0;
     int layerW_ = 0, layerH_ = 0; // waiting to be filled in pending_
     Rgba pending_;
+    bool tracing_ = false;
+    std::uint64_t print_ = 0; // the traced frame's fingerprint so far
 };
 
 } // namespace front

@@ -16,6 +16,10 @@
 
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdlib>
 #include <ostream>
 
@@ -90,6 +94,13 @@ bool openStage(eng::World& world, const Options& opts, bool window, Stage& st, s
         return false;
     }
     st.art = std::make_unique<ArtBook>(st.display->renderer());
+    // Only a painter filling the surface itself reads a raster's pixels; a window's needs the texture.
+    st.art->keepPixels(st.display->offscreen());
+#if defined(__GLIBC__)
+    // Rasters and textures of a megabyte or more get pages of their own, handed back when they go;
+    // the C library would otherwise raise this bound as they are freed and keep them in its heap.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     st.view = std::make_unique<WorldView>(*st.painter, st.art.get());
     return true;
 }
@@ -169,6 +180,7 @@ int runWindow(eng::World& world, const Options& opts, std::ostream& err) {
     SoundPlayer sound;
     InputFeed feed;
     FrameClock clock(60);
+    DrawPacer pacer;
     SDL_StopTextInput();
     bool typing = false;
     const auto& d = world.device();
@@ -180,8 +192,10 @@ int runWindow(eng::World& world, const Options& opts, std::ostream& err) {
         CanvasFit inputFit = fitCanvas(float(d.screenWidth), float(d.screenHeight), winW, winH);
         SDL_Event ev;
         bool quit = false;
+        bool input = false, exposed = false;
         while (SDL_PollEvent(&ev)) {
             if (feed.handle(ev, world, inputFit, winW, winH) == InputFeed::Action::Quit) quit = true;
+            (ev.type == SDL_WINDOWEVENT ? exposed : input) = true;
         }
         if (quit) break;
         view.setComposition(feed.composition());
@@ -208,8 +222,14 @@ int runWindow(eng::World& world, const Options& opts, std::ostream& err) {
 
         sound.update(world);
         st.fit(world);
+        // Traced first: a frame that would look as the one on screen is not drawn at all.
+        st.painter->beginTrace();
         view.draw(world);
-        display->present();
+        const std::uint64_t print = st.painter->endTrace();
+        if (pacer.shouldDraw(double(SDL_GetTicks64()) / 1000, print, input, exposed)) {
+            view.draw(world);
+            display->present();
+        }
     }
     world.notifyQuit();
     return 0;

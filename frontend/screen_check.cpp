@@ -147,14 +147,18 @@ void ScreenSession::click(eng::Vec2 screenPoint) {
     release();
 }
 
-void ScreenSession::press(eng::Vec2 screenPoint) {
-    held_ = toWindow(screenPoint);
+void ScreenSession::hover(SDL_Point at) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
-    e.motion.x = held_.x;
-    e.motion.y = held_.y;
+    e.motion.x = at.x;
+    e.motion.y = at.y;
     send(e);
-    e = {};
+}
+
+void ScreenSession::press(eng::Vec2 screenPoint) {
+    held_ = toWindow(screenPoint);
+    hover(held_);
+    SDL_Event e{};
     e.type = SDL_MOUSEBUTTONDOWN;
     e.button.button = SDL_BUTTON_LEFT;
     e.button.state = SDL_PRESSED;
@@ -186,6 +190,16 @@ void ScreenSession::release() {
     e.button.state = SDL_RELEASED;
     e.button.x = held_.x;
     e.button.y = held_.y;
+    send(e);
+    frames(1);
+}
+
+void ScreenSession::wheel(eng::Vec2 screenPoint, int notches) {
+    hover(toWindow(screenPoint));
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = notches;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
     send(e);
     frames(1);
 }

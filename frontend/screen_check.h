@@ -90,6 +90,8 @@ class ScreenSession {
     // Moves a held press to a point in `steps` even moves, a frame after each (a drag, a scroll).
     void moveTo(eng::Vec2 screenPoint, int steps = 8);
     void release();
+    // The mouse wheel turned by `notches` over a point (positive: away from the player), then a frame.
+    void wheel(eng::Vec2 screenPoint, int notches);
     // A tap at the centre of an element as it is drawn (its rectangle on the canvas).
     void click(const eng::Object& element);
     // Text as the keyboard types it (text-input events), then a frame.
@@ -103,9 +105,13 @@ class ScreenSession {
     SDL_Point toWindow(eng::Vec2 screenPoint) const;
     const CanvasFit& fit() const { return fit_; }
     FontSet& fonts() { return *fonts_; }
+    // The pictures drawn so far, for tests that watch what drawing costs.
+    const ArtBook& art() const { return *art_; }
 
   private:
     void send(const SDL_Event& e);
+    // The pointer moved to a window point, no button held.
+    void hover(SDL_Point at);
 
     eng::World& world_;
     std::unique_ptr<SdlSession> sdl_;

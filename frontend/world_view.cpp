@@ -7,6 +7,10 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -81,6 +85,12 @@ const eng::Animator* animatorOf(const eng::Object& o) {
 
 } // namespace
 
+void returnFreeMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 Rgba tinted(Rgba c, const Motion& m) {
     if (m.tintAmount <= 0) return c;
     auto mix = [&](std::uint8_t a, std::uint8_t b) {
@@ -144,6 +154,16 @@ Rgba spriteTint(std::string_view path) {
 
 void WorldView::draw(eng::World& world) {
     world_ = &world;
+    if (world.activeScene() != scene_) {
+        // What the old scene drew is not drawn again soon: its rasters, texts and textures go with it,
+        // and the heap they leave is handed back to the system instead of staying with the process.
+        if (!scene_.empty()) {
+            painter_.release();
+            if (art_) art_->release();
+            returnFreeMemory();
+        }
+        scene_ = world.activeScene();
+    }
     const auto& dev = world.device();
     const float sw = float(dev.screenWidth), sh = float(dev.screenHeight);
     items_.clear();
@@ -190,15 +210,29 @@ void WorldView::draw(eng::World& world) {
         mix(sh.label.data(), sh.label.size());
         mix("|", 1);
     }
+    // The scene stays inside the camera's viewport (the Zero table's band between the opponent's row
+    // and the cards): a figure close to the camera would otherwise spill over the screen's header.
+    const bool clipped = cam && (view_.viewX > 0 || view_.viewY > 0 || view_.viewW < 1 || view_.viewH < 1);
+    auto inView = [&](auto&& draw) {
+        if (clipped)
+            painter_.pushClip(view_.viewX * sw, sh - (view_.viewY + view_.viewH) * sh, view_.viewW * sw,
+                              view_.viewH * sh);
+        draw();
+        if (clipped) painter_.popClip();
+    };
     painter_.cached(key, [&] {
         painter_.clear({0, 0, 0, 255});
         painter_.fillRect(0, 0, sw, sh, background);
-        for (auto it = items_.begin(); cam && it != firstAbove; ++it)
-            drawItem(*it);
+        inView([&] {
+            for (auto it = items_.begin(); cam && it != firstAbove; ++it)
+                drawItem(*it);
+        });
     });
     if (cam)
-        for (auto it = firstAbove; it != items_.end(); ++it)
-            drawItem(*it);
+        inView([&] {
+            for (auto it = firstAbove; it != items_.end(); ++it)
+                drawItem(*it);
+        });
     worldItems_ = cam ? int(items_.size()) : 0;
 
     std::stable_sort(canvases_.begin(), canvases_.end(), [](const eng::Object* a, const eng::Object* b) {
@@ -207,7 +241,7 @@ void WorldView::draw(eng::World& world) {
     for (const eng::Object* c : canvases_)
         drawUi(*c);
     painter_.endFrame();
-    if (art_) art_->endFrame();
+    if (art_ && !painter_.tracing()) art_->endFrame();
 }
 
 void WorldView::sortItems() {
@@ -862,6 +896,7 @@ bool WorldView::drawArtStanding(std::string_view name, eng::Vec3 foot, float wid
     if (!p) return false;
     const float ppu = view_.pixelsPerUnit(p->depth);
     const float w = widthUnits * ppu * m.scale, h = w / std::max(0.05f, art_->aspect(name));
+    if (h > tooTall()) return true; // at the camera (a falling capsule passing it): seen from inside
     return painter_.picture(*art_, name, p->x - w / 2, p->y - h * 0.92f, w, h,
                             withAlpha({255, 255, 255, 255}, m.alpha));
 }
@@ -886,6 +921,7 @@ bool WorldView::drawArtToken(const eng::Object& o, const eng::Shape& s, const Mo
     painter_.fillEllipse({pg->x, pg->y}, r * 1.1f, std::max(r * 0.45f, 2.f),
                          withAlpha({0, 0, 0, 255}, 0.3f * alpha));
     const float d = r * 2.9f;
+    if (d > tooTall()) return true; // at the camera: seen from inside, nothing of it shows as a figure
     const float top = pg->y - d * 0.98f;
     painter_.picture(*art_, red ? "Token/Red" : "Token/Blue", pg->x - d / 2, top, d, d, fade);
     painter_.picture(*art_, figure, pg->x - d * 0.42f, top + d * 0.06f, d * 0.84f, d * 0.84f, fade);
@@ -908,6 +944,10 @@ bool WorldView::drawArtToken(const eng::Object& o, const eng::Shape& s, const Mo
         drawBar(pg->x, pg->y + 6, std::max(d * 0.8f, 30.f), std::max(6.f, r * 0.2f), s.barFraction,
                 {80, 220, 90, 255}, m.alpha);
     return true;
+}
+
+float WorldView::tooTall() const {
+    return view_.screenH * view_.viewH * 1.5f;
 }
 
 void WorldView::drawArtButtonFace(float x, float y, float w, float h, Rgba c) {

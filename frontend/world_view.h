@@ -42,6 +42,9 @@ Rgba spriteTint(std::string_view spritePath);
 
 class ArtBook;
 
+// Hands the heap's free pages back to the system (where the C library can).
+void returnFreeMemory();
+
 class WorldView {
   public:
     explicit WorldView(Painter& painter, ArtBook* art = nullptr) : painter_(painter), art_(art) {}
@@ -51,7 +54,9 @@ class WorldView {
     void setArt(ArtBook* art) { art_ = art; }
     ArtBook* art() const { return art_; }
 
-    // Draws one frame of the World into the painter's current target (it does not present).
+    // Draws one frame of the World into the painter's current target (it does not present). When the
+    // World's scene changed since the last frame, the painter's and the art book's caches are let go
+    // first.
     void draw(eng::World& world);
 
     // Text being composed by the input method, shown in the focused input field.
@@ -96,6 +101,8 @@ class WorldView {
     bool drawArtToken(const eng::Object& o, const eng::Shape& s, const Motion& m);
     bool drawArtStanding(std::string_view name, eng::Vec3 foot, float widthUnits, const Motion& m);
     void drawArtButtonFace(float x, float y, float w, float h, Rgba c);
+    // A picture standing in the scene drawn taller than this (screen pixels) is at the camera itself.
+    float tooTall() const;
 
     Painter& painter_;
     ArtBook* art_ = nullptr;
@@ -106,6 +113,7 @@ class WorldView {
     std::vector<const eng::Object*> ownScenes_; // drawn only through their cameras' views
     const eng::Object* drawingOwnScene_ = nullptr;
     std::string composition_;
+    std::string scene_; // the scene drawn last
     int worldItems_ = 0, uiItems_ = 0;
 };
 

@@ -1,4 +1,5 @@
 #include "lobby/lobby_scene.h"
+
 #include "lobby/deck_screens.h"
 
 #include "engine/animator.h"
@@ -12,6 +13,7 @@
 #include "lobby/lobby_sv.h"
 #include "lobby/profile_card.h"
 #include "lobby/review_prompt.h"
+#include "lobby/scroll_drag.h"
 #include "lobby/user_bar.h"
 #include "records/captions.h"
 #include "records/sound.h"
@@ -133,6 +135,7 @@ eng::Object& buildToyList(eng::Object& root, eng::Vec2 size, eng::Vec2 offset, e
     eng::Object& view = stretched(all, "Scroll View");
     view.addComponent<eng::Image>(image).color = color;
     auto& sv = view.addComponent<eng::ScrollView>();
+    view.addComponent<ScrollDrag>();
     eng::Object& port = stretched(view, "Viewport");
     eng::Object& content = placed(port, "Content", size, {0, 0});
     sv.content = content.ref();
@@ -171,6 +174,7 @@ void registerTemplates(eng::World& world) {
         eng::Object& view = placed(root, "Scroll View", {1040, kMainHeight - 200}, {0, -60});
         view.addComponent<eng::Image>("UI/panel").color = kPanelFaint;
         auto& sv = view.addComponent<eng::ScrollView>();
+        view.addComponent<ScrollDrag>();
         eng::Object& port = stretched(view, "Viewport");
         eng::Object& content = placed(port, "Content", {1040, 2 * kShopTimeOffset + 400}, {0, 0});
         sv.content = content.ref();

@@ -183,13 +183,9 @@ void Setting::LogOut() {
     if (loggingOut_) return;
     loggingOut_ = true;
     setActive(logOutStatus, false);
-    startup::logOut(world(), [self = eng::Ref<Setting>(this), w = &world()](const backend::Reply& r) {
-        if (r.ok()) {
-            // The scene is left: the sound outlives it.
-            eng::Object* sound = Vaultmere::playSceneChangeSound(*w);
-            if (Setting* s = self.get(); s && sound) s->SceneChanger = eng::ObjectRef(sound);
-            return;
-        }
+    startup::logOut(world(), [self = eng::Ref<Setting>(this)](const backend::Reply& r) {
+        // Left for "Loading": the log-out's scene change plays its own sound, once.
+        if (r.ok()) return;
         Setting* s = self.get();
         if (!s) return;
         s->loggingOut_ = false;

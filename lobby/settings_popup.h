@@ -36,7 +36,6 @@ class Setting : public eng::Component {
     eng::ObjectRef bgmOff, sfxOff;     // shown while they are off
     eng::ObjectRef NewPassword, OldPassword;
     eng::ObjectRef SettingWindow, ChangingPwWindow;
-    eng::ObjectRef SceneChanger; // the scene-change sound made at log-out
     std::vector<std::string> KeyBoardSound;
     eng::Ref<tt::LobbySv> LobbySv;
     eng::ObjectRef langugeButttonPot; // children "Korean" and "English"

@@ -221,6 +221,10 @@ void user::expireTimedToys() {
         if (k >= lobby->toyEvl.size() || k >= toyNT.size()) break;
         if (toyTimeRem[k] - timeRemain > 0 || lobby->toyEvl[k] != 0) continue;
         const std::string toy = toyNT[k];
+        // The deck panel takes the toy off the screen as well and says why; what it left in the saved
+        // deck (nothing, when it drew the toy) goes here.
+        if (eng::Object* canvas = world().find("LobbyCanvas"))
+            if (eng::Object* deck = canvas->findChild(kDeckPanelPath)) deck->send("checkTimerToy", toy);
         if (lobby->sendFifthSlot == toy)
             lobby->fifthSlot("");
         else if (lobby->sendSixthSlot == toy)

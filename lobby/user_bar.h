@@ -37,6 +37,9 @@ namespace tt {
 
 class LobbySv;
 
+// The deck panel under "LobbyCanvas", told of each rented toy the clock takes out of the deck.
+inline constexpr const char* kDeckPanelPath = "Scaler/Main/Sub1/Scaler/ToyBox";
+
 // How long a ticket envelope stays up.
 inline constexpr float kEnvelopeSeconds = 2.5f;
 

@@ -715,6 +715,7 @@ constexpr CaptionEntry kCaptions[] = {
     {"account.passwordChanged", "Password changed. Log in with it.",
      "비밀번호를 바꿨습니다. 로그인해 주세요."},
     // warning boards of the start-up
+    {"warning.close", "Close", "닫기"},
     {"warning.retry", "Retry", "다시 시도"},
     {"warning.anotherDivice", "Your account was signed in on another device.",
      "다른 기기에서 로그인되었습니다."},
@@ -735,6 +736,7 @@ constexpr CaptionEntry kCaptions[] = {
      "유저 정보를 읽을 수 없습니다. 저장된 정보는 그대로입니다."},
     {"warning.chartFailed", "The game data could not be received.", "게임 정보를 받지 못했습니다."},
     {"warning.InternetCheck", "Please check your internet connection.", "인터넷 연결을 확인해 주세요."},
+    {"warning.reconnecting", "Reconnecting…", "다시 연결하는 중…"},
     // the stand-in lobby
     {"lobby.title", "Lobby", "로비"},
     {"lobby.battle", "Battle The Computer", "컴퓨터와 대전"},

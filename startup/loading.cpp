@@ -13,6 +13,7 @@
 #include "records/sound.h"
 #include "services/backend/tables.h"
 #include "services/backend/world_client.h"
+#include "startup/email_address.h"
 #include "startup/game_services.h"
 
 namespace startup {
@@ -27,8 +28,13 @@ void setActive(const eng::ObjectRef& r, bool on) {
 }
 
 struct Probe {
-    std::function<bool()> fn;
+    std::function<bool()> fn, reconnecting;
 };
+
+// The canvas a watchdog's notice goes on in the scene that is open.
+eng::Object* noticeCanvas(eng::World& world) {
+    return world.find(world.activeScene() == "Lobby" ? "LobbyCanvas" : "Canvas");
+}
 
 // Runs a completion only while its component lives (the scene was not left in between).
 template <class C, class F> backend::Callback guard(C* self, F f) {
@@ -91,8 +97,9 @@ InfoOuter* showWarning(eng::World& world, const std::string& boardPath, const ch
 
 // ------------------------------------------------------------------------------------------ watchdog
 
-void setConnectionProbe(eng::World& world, std::function<bool()> probe) {
+void setConnectionProbe(eng::World& world, std::function<bool()> probe, std::function<bool()> reconnecting) {
     world.service<Probe>().fn = std::move(probe);
+    world.service<Probe>().reconnecting = std::move(reconnecting);
 }
 
 InternetChecker* findInternetChecker(eng::World& world) {
@@ -120,11 +127,26 @@ void InternetChecker::InternetCheck() {
         InternetIsNotAvailable();
 }
 
+void InternetChecker::update() {
+    const auto& reconnecting = world().service<Probe>().reconnecting;
+    const bool on = reconnecting && reconnecting();
+    eng::Object* line = reconnectingLine.get();
+    if (on && !line) {
+        // Made again on the next scene's canvas when a scene change took the last one with it.
+        if (eng::Object* canvas = noticeCanvas(world()))
+            if (eng::Object* l = world().instantiate(kReconnectingTemplate, canvas)) {
+                l->setActive(true);
+                reconnectingLine = eng::ObjectRef(l);
+            }
+    } else if (!on && line) {
+        world().destroy(*line);
+        reconnectingLine = {};
+    }
+}
+
 void InternetChecker::InternetIsNotAvailable() {
     if (!warning.get()) {
-        const bool lobby = world().activeScene() == "Lobby";
-        eng::Object* canvas = world().find(lobby ? "LobbyCanvas" : "Canvas");
-        if (eng::Object* w = world().instantiate(kOfflineWarningTemplate, canvas)) {
+        if (eng::Object* w = world().instantiate(kOfflineWarningTemplate, noticeCanvas(world()))) {
             w->setActive(true);
             warning = eng::ObjectRef(w);
         }
@@ -674,19 +696,9 @@ int utf16Length(std::string_view s) {
 }
 
 bool plausibleEmail(std::string_view a) {
-    auto at = a.find('@');
-    if (at == std::string_view::npos || at == 0 || a.find('@', at + 1) != std::string_view::npos)
-        return false;
-    if (a.find_first_of(" \t\r\n") != std::string_view::npos) return false;
-    std::string_view domain = a.substr(at + 1);
-    auto dot = domain.rfind('.');
-    if (dot == std::string_view::npos || dot == 0 || domain.find("..") != std::string_view::npos)
-        return false;
-    std::string_view last = domain.substr(dot + 1);
-    if (last.size() < 2 || last.size() > 24) return false;
-    for (char c : last)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-')) return false;
-    return true;
+    // Judged with the domain in the ASCII form it has on the wire.
+    const std::optional<std::string> ascii = emailWithAsciiDomain(a);
+    return ascii && fitsEmailRule(*ascii);
 }
 
 namespace {

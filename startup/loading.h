@@ -31,6 +31,7 @@ inline constexpr const char* kLoadingScene = "Loading";
 inline constexpr const char* kWarningTemplate = "Load/Warning/warning";
 inline constexpr const char* kInternetCheckTemplate = "Load/InternetCheck";
 inline constexpr const char* kOfflineWarningTemplate = "Load/Warning/InternetCheck";
+inline constexpr const char* kReconnectingTemplate = "Load/Warning/Reconnecting";
 inline constexpr const char* kLoadingBoards = "Load/Warning/Loading/";
 // The shortest password the account screen sends (the back end refuses shorter ones too).
 inline constexpr std::size_t kMinPassword = 8;
@@ -77,8 +78,12 @@ class InternetChecker : public eng::Component {
     bool LogOut = false; // the player logged out
     bool bPaused = false;
     eng::ObjectRef warning;
+    eng::ObjectRef reconnectingLine;
 
     void created() override;
+    // The "reconnecting" line, from the frame the back end starts over on another server until it has
+    // one again: a failover takes a moment, far less than the check's period.
+    void update() override;
     void paused(bool isPaused) override;
     void InternetCheck();
     void InternetIsNotAvailable();
@@ -91,8 +96,10 @@ class InternetChecker : public eng::Component {
 InternetChecker* findInternetChecker(eng::World& world);
 
 // Whether the back end answers: set by the app from its back-end connection; always true when none was set
-// (the embedded store is always there).
-void setConnectionProbe(eng::World& world, std::function<bool()> probe);
+// (the embedded store is always there). `reconnecting`, when set, says the connection was lost and
+// another server is being tried, which shows the player the "reconnecting" line.
+void setConnectionProbe(eng::World& world, std::function<bool()> probe,
+                        std::function<bool()> reconnecting = {});
 
 // The local records while "Loading" is open: "gameData" and "ChartData" as loaded at creation, the
 // language settled. Writers change `game` / `chart` and save once.

@@ -244,6 +244,19 @@ void registerStartup(eng::World& world, LoadingSettings settings) {
         kit::label(p, "Text", "warning.InternetCheck", {820, 220}, {0, 0}, 50, kInk);
         root.setActive(false);
     });
+    // A short line along the top while the back end fails over: the game goes on under it, so it dims
+    // nothing and takes no taps.
+    world.templates().add(kReconnectingTemplate, [](eng::World&, eng::Object& root) {
+        auto& rt = root.addComponent<eng::RectTransform>();
+        rt.anchorMin = rt.anchorMax = {0.5f, 1};
+        rt.sizeDelta = {620, 90};
+        rt.anchoredPosition = {0, -150};
+        auto& board = root.addComponent<eng::Image>("Load/Warning/Board");
+        board.color = kPanel;
+        board.raycastTarget = false;
+        kit::label(root, "Text", "warning.reconnecting", {580, 80}, {0, 0}, 44, kInk);
+        root.setActive(false);
+    });
 }
 
 } // namespace startup

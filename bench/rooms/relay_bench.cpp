@@ -22,8 +22,19 @@
 //                    in turn every iteration, so both see the same stretch of a shared host: the ratios
 //                    of default settings to one thread printed at the end come from here.
 //
-// Options before the benchmark library's own: --rooms=R (default 100) and --load_procs=P (default: as
-// many as the server's default threads, at least 4).
+// Options before the benchmark library's own: --rooms=R (default 100), --load_procs=P (default: as
+// many as the server's default threads, at least 4) and --background=N: N processes of moderate load
+// (each busy half of every 10 ms) beside the run, to see the figures on a host that is doing other work.
+//
+// What each ratio is measured against (all from this one run, the same moment of the host):
+//   - idle round trip / bare TCP echo: the floor is an echo whose two ends sleep in the kernel, so each
+//     message it carries pays a wake-up. The relay's threads poll for a while after their last work and
+//     skip that wake-up, which alone can put the relay below the echo (a ratio under 1 says how much
+//     waiting the relay avoided, not that it is faster than a socket).
+//   - idle round trip / echo that spins as the relay does: the echo polls as long as the relay's threads
+//     do (--spin-us) before sleeping; what is left over 1 is what the relay's own work adds.
+//   - busy polling / busy-polling echo: both ends of the echo poll, as the server and client do there.
+//   - throughput and CPU per delivery: default settings against one thread of the same build.
 // TT_ROOMS_SERVER in the environment runs another server build instead of this tree's. TT_ROOMS_SERVER_B
 // names a second build to compare with it in the same run: IdleRoundTrip samples a room on each in its
 // blocks, and Rooms measures each build in turn every iteration (two windows each, fresh servers and
@@ -54,6 +65,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,7 +91,37 @@ using Clock = std::chrono::steady_clock;
 #endif
 
 int gRooms = 100;
-int gLoadProcs = 0; // 0: loadProcsByDefault()
+int gLoadProcs = 0;  // 0: loadProcsByDefault()
+int gBackground = 0; // processes of background load
+
+// Background load beside the benchmarks: each process is busy for half of every 10 ms, as a host
+// running other services is. Forked before any thread starts; killed at the end.
+std::vector<pid_t> startBackground(int n) {
+    std::vector<pid_t> pids;
+    for (int i = 0; i < n; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives a benchmark that died
+            for (;;) {
+                const auto until = Clock::now() + std::chrono::milliseconds(5);
+                while (Clock::now() < until) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        if (pid > 0) pids.push_back(pid);
+    }
+    return pids;
+}
+
+double loadAverage() {
+    double one = 0;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &one) != 1) one = 0;
+        std::fclose(f);
+    }
+    return one;
+}
 
 // As many load processes as the server has threads by default, and at least 4: a load of fewer
 // processes than the server's loops saturates first on a larger machine, and then it, not the server,
@@ -807,11 +849,11 @@ void printRatios() {
     };
     std::printf("\nratios of this run (goal in brackets):\n");
     auto line = [](const std::string& what, double v, const std::string& goal) {
-        if (v > 0) std::printf("  %-66s %8.2f  (%s)\n", what.c_str(), v, goal.c_str());
+        if (v > 0) std::printf("  %-80s %8.2f  (%s)\n", what.c_str(), v, goal.c_str());
     };
     const std::string many = roomsName(gRooms, 0), manyOne = roomsName(gRooms, 1);
     const std::string single = roomsName(1, 0), singleOne = roomsName(1, 1);
-    line("server CPU per delivery, default settings, us", get(many + ".server_cpu_us_per_delivery"), "<= 10");
+    line("server CPU per delivery, default settings, us", get(many + ".server_cpu_us_per_delivery"), "<= 5");
     // From the interleaved measurement where it ran, else from the separate ones.
     auto overOne = [&](int rooms, const std::string& defaults, const std::string& one) {
         const double paired = get("threads " + std::to_string(rooms) + ".b_over_a_deliveries");
@@ -828,12 +870,14 @@ void printRatios() {
                       get(label + ".ratio_p75"));
         return std::string(s);
     };
-    line("idle round trip median, default settings / bare TCP echo", get("round trip 0.ratio"),
-         "<= 1.1" + spread("round trip 0"));
-    line("idle round trip median, default settings / echo that spins as it does",
+    line("idle round trip median, default settings / bare TCP echo (both ends sleep)",
+         get("round trip 0.ratio"), "<= 1.1" + spread("round trip 0"));
+    line("idle round trip median, default settings / echo that spins as the relay does",
          get("round trip 0.ratio_spin"), "what the relay adds");
     line("idle round trip median, busy polling / busy-polling TCP echo", get("round trip 1 busy.ratio"),
          "what the relay adds" + spread("round trip 1 busy"));
+    line("server CPU per delivery, one thread, us", get(manyOne + ".server_cpu_us_per_delivery"),
+         ">= the default's");
     if (serverBinary(true).empty()) return;
     std::printf("\nsecond build (TT_ROOMS_SERVER_B) / first, medians of interleaved measurements:\n");
     const std::pair<const char*, const char*> kinds[] = {
@@ -859,12 +903,15 @@ int main(int argc, char** argv) {
             gRooms = std::max(1, std::atoi(a.c_str() + 8));
         else if (a.rfind("--load_procs=", 0) == 0)
             gLoadProcs = std::clamp(std::atoi(a.c_str() + 13), 1, LoadBoard::kMaxProcs);
+        else if (a.rfind("--background=", 0) == 0)
+            gBackground = std::clamp(std::atoi(a.c_str() + 13), 0, 64);
         else
             rest.push_back(argv[i]);
     }
     if (gLoadProcs == 0) gLoadProcs = std::min(loadProcsByDefault(), static_cast<int>(LoadBoard::kMaxProcs));
     int n = static_cast<int>(rest.size());
     benchmark::Initialize(&n, rest.data());
+    const std::vector<pid_t> background = startBackground(gBackground);
     // 40 blocks: 20000 samples of each.
     benchmark::RegisterBenchmark("IdleRoundTrip", IdleRoundTrip)
         ->ArgNames({"server_threads", "busy"})
@@ -891,8 +938,15 @@ int main(int argc, char** argv) {
             ->Iterations(5)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
+    const double loadBefore = loadAverage();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (pid_t pid : background) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    std::printf("\nhost: %ld cores, load average %.1f at the start, %d background processes at half a core\n",
+                sysconf(_SC_NPROCESSORS_ONLN), loadBefore, gBackground);
     printRatios();
     return 0;
 }

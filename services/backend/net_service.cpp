@@ -1,9 +1,11 @@
 #include "services/backend/net_service.h"
 
+#include <algorithm>
 #include <future>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -204,8 +206,9 @@ template <bool Tls> class Link : public LinkBase, public std::enable_shared_from
     using Next = netbase::Stream<Tls>;
 
   public:
-    Link(asio::io_context& ioc, ssl::context* tls, const NetworkServiceSettings& s, LinkEvents& events)
-        : ws_(makeStream(ioc, tls)), settings_(s), events_(events) {}
+    Link(asio::io_context& ioc, ssl::context* tls, const NetworkServiceSettings& s, ServerAddress to,
+         LinkEvents& events)
+        : ws_(makeStream(ioc, tls)), settings_(s), to_(std::move(to)), events_(events) {}
 
     void start(const tcp::resolver::results_type& results) override {
         auto& tcpStream = beast::get_lowest_layer(ws_);
@@ -218,7 +221,7 @@ template <bool Tls> class Link : public LinkBase, public std::enable_shared_from
                                       ec.message());
                 beast::error_code ignored;
                 beast::get_lowest_layer(self->ws_).socket().set_option(tcp::no_delay(true), ignored);
-                netbase::clientHandshakeTls(self->ws_, self->settings_.host, [self](beast::error_code e) {
+                netbase::clientHandshakeTls(self->ws_, self->to_.host, [self](beast::error_code e) {
                     if (e)
                         return self->fail("TLS handshake with the back-end service failed: " + e.message());
                     self->handshake();
@@ -247,7 +250,7 @@ template <bool Tls> class Link : public LinkBase, public std::enable_shared_from
             return websocket::stream<Next>(ioc);
     }
 
-    std::string where() const { return settings_.host + ":" + std::to_string(settings_.port); }
+    std::string where() const { return to_.host + ":" + std::to_string(to_.port); }
 
     void handshake() {
         ws_.async_handshake(where(), "/", [self = this->shared_from_this()](beast::error_code ec) {
@@ -257,8 +260,8 @@ template <bool Tls> class Link : public LinkBase, public std::enable_shared_from
             self->ws_.read_message_max(self->settings_.maxReplyBytes);
             self->ws_.text(true);
             self->open_ = true;
-            self->events_.linkOpen(self.get());
             if (!self->outbox_.empty()) self->write();
+            self->events_.linkOpen(self.get()); // may send: after the write above, never beside it
             self->read();
         });
     }
@@ -302,6 +305,7 @@ template <bool Tls> class Link : public LinkBase, public std::enable_shared_from
 
     websocket::stream<Next> ws_;
     const NetworkServiceSettings& settings_;
+    const ServerAddress to_;
     LinkEvents& events_;
     beast::flat_buffer buffer_;
     std::deque<std::string> outbox_;
@@ -318,22 +322,33 @@ struct NetworkService::Impl : LinkEvents {
     std::thread thread;
     std::atomic<std::uint64_t> lastId{0};
     std::atomic<bool> isOpen{false};
+    std::atomic<bool> isReconnecting{false};
 
     // Network thread only.
+    std::vector<ServerAddress> servers; // host:port first, then the fallbacks
+    std::size_t current = 0;            // the server the link is to
+    std::size_t untried = 0;            // servers still to try before calls fail for want of one
     std::shared_ptr<LinkBase> link;
     std::shared_ptr<tcp::resolver> resolver;
     Clock::time_point retryAfter{};
+    Clock::time_point reconnectUntil{}; // while reconnecting: when to give up
+    std::unique_ptr<asio::steady_timer> nextRound;
     std::string lastFailure;
     bool stopping = false;
     struct Waiting {
         std::function<void(Reply)> done;
         std::unique_ptr<asio::steady_timer> timer;
+        std::string text; // kept while it may go to another server: until a connection takes it
     };
     std::map<std::uint64_t, Waiting> waiting;
 
     explicit Impl(NetworkServiceSettings s) : settings(std::move(s)) {
         if (settings.tls) tls.emplace(netbase::clientTls(settings.caFile));
+        servers.push_back({settings.host, settings.port});
+        servers.insert(servers.end(), settings.fallbacks.begin(), settings.fallbacks.end());
     }
+
+    std::string where() const { return servers[current].host + ":" + std::to_string(servers[current].port); }
 
     void say(const std::string& line) const {
         if (settings.log) settings.log("backend network: " + line);
@@ -373,30 +388,40 @@ struct NetworkService::Impl : LinkEvents {
                 finish(id, noConnection(lastFailure));
                 return;
             }
+            untried = servers.size() - 1;
             connect();
         }
-        link->send(std::move(text));
+        if (isOpen)
+            link->send(std::move(text));
+        else
+            w.text = std::move(text); // sent once the link opens, to whichever server it reaches
     }
 
     void connect() {
+        const ServerAddress& to = servers[current];
         if (settings.tls)
-            link = std::make_shared<Link<true>>(ioc, &*tls, settings, *this);
+            link = std::make_shared<Link<true>>(ioc, &*tls, settings, to, *this);
         else
-            link = std::make_shared<Link<false>>(ioc, nullptr, settings, *this);
+            link = std::make_shared<Link<false>>(ioc, nullptr, settings, to, *this);
         resolver = std::make_shared<tcp::resolver>(ioc);
-        resolver->async_resolve(
-            settings.host, std::to_string(settings.port),
-            [this, l = link, r = resolver](beast::error_code ec, tcp::resolver::results_type results) {
-                if (l != link) return;
-                if (ec) return linkGone(l.get(), "cannot resolve " + settings.host + ": " + ec.message());
-                l->start(results);
-            });
+        resolver->async_resolve(to.host, std::to_string(to.port),
+                                [this, l = link, r = resolver,
+                                 host = to.host](beast::error_code ec, tcp::resolver::results_type results) {
+                                    if (l != link) return;
+                                    if (ec)
+                                        return linkGone(l.get(),
+                                                        "cannot resolve " + host + ": " + ec.message());
+                                    l->start(results);
+                                });
     }
 
     void linkOpen(const void* l) override {
         if (l != link.get()) return;
         isOpen = true;
-        say("connected to " + settings.host + ":" + std::to_string(settings.port));
+        isReconnecting = false;
+        say("connected to " + where());
+        for (auto& [id, w] : waiting)
+            if (!w.text.empty()) link->send(std::exchange(w.text, {}));
     }
 
     void linkMessage(const void* l, std::string_view text) override {
@@ -421,17 +446,56 @@ struct NetworkService::Impl : LinkEvents {
         const bool wasOpen = isOpen.exchange(false);
         link.reset();
         say(why);
-        // A server that could not be reached is not tried again at once by every call.
-        if (!wasOpen) retryAfter = Clock::now() + settings.retryDelay;
         lastFailure = why;
+        if (wasOpen) {
+            // What was sent on it may have been done: those calls fail, and the caller decides. The next
+            // server is connected to at once, so the player's next call does not wait for it.
+            failAll(why);
+            if (servers.size() > 1 && !stopping) {
+                untried = servers.size() - 2;
+                current = (current + 1) % servers.size();
+                isReconnecting = true;
+                reconnectUntil = Clock::now() + settings.reconnectFor;
+                say("trying " + where());
+                connect();
+            }
+            return;
+        }
+        // Never opened, so nothing waiting was sent yet: it goes to the next server, while one is left.
+        if (untried > 0 && !stopping) {
+            --untried;
+            current = (current + 1) % servers.size();
+            say("trying " + where());
+            connect();
+            return;
+        }
+        current = (current + 1) % servers.size();
+        // Rounds never follow each other without a pause, whatever retryDelay says.
+        const Clock::duration pause =
+            std::max<Clock::duration>(settings.retryDelay, std::chrono::milliseconds(100));
+        if (isReconnecting && !stopping && Clock::now() + pause < reconnectUntil) {
+            // Another round after a pause; what waits keeps waiting, each call within its own timeout.
+            nextRound = std::make_unique<asio::steady_timer>(ioc, pause);
+            nextRound->async_wait([this](beast::error_code ec) {
+                if (ec || stopping || link) return;
+                untried = servers.size() - 1;
+                connect();
+            });
+            return;
+        }
+        // No server could be reached: not tried again at once by every call.
+        isReconnecting = false;
+        retryAfter = Clock::now() + settings.retryDelay;
         failAll(why);
     }
 
     void shutdown() {
         stopping = true;
+        if (nextRound) nextRound->cancel();
         if (link) link->close();
         link.reset();
         isOpen = false;
+        isReconnecting = false;
         failAll("the back-end connection is closed");
     }
 };
@@ -493,6 +557,10 @@ Reply NetworkService::call(const Request& request) {
 
 bool NetworkService::connected() const {
     return impl_->isOpen;
+}
+
+bool NetworkService::reconnecting() const {
+    return impl_->isReconnecting;
 }
 
 } // namespace backend

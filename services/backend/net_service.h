@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/backend/client.h"
 #include "services/backend/service.h"
@@ -48,9 +49,23 @@ std::string encodeReply(std::uint64_t id, const Reply& r);
 std::optional<Reply> decodeReply(std::string_view text, std::uint64_t& id, std::string& error);
 } // namespace wire
 
+struct ServerAddress {
+    std::string host;
+    std::uint16_t port = 0;
+};
+
 struct NetworkServiceSettings {
     std::string host = "127.0.0.1";
     std::uint16_t port = 27616;
+    // Other servers on the same store, in the order they are tried when the connection in use is lost
+    // or cannot be made. Calls that were already sent on a lost connection still fail (the server may
+    // have done them); calls still waiting for a connection go to the next server, and after a loss the
+    // next one is connected to at once, so the player's next call finds it ready.
+    std::vector<ServerAddress> fallbacks;
+    // After a loss, rounds over the servers go on this long (a round every retryDelay) before the
+    // service gives up and calls fail at once: a failover or a quick restart of the servers never
+    // looks like an outage to the player.
+    std::chrono::milliseconds reconnectFor{15000};
     // TLS: required to talk to a server that listens off loopback. The server's certificate is checked
     // against `caFile` (a PEM file; empty = the system's trusted roots) and the host name.
     bool tls = false;
@@ -76,6 +91,9 @@ class NetworkService : public Service, public AsyncService {
     void callAsync(Request request, std::function<void(Reply)> done) override;
 
     bool connected() const;
+    // An open connection was lost and the service is trying the other servers: from the loss until
+    // one of them answers, or until reconnectFor has passed in vain.
+    bool reconnecting() const;
 
   private:
     struct Impl;

@@ -724,15 +724,30 @@ void RelayServer::Impl::runLoop(asio::io_context& loop) const {
         loop.run();
         return;
     }
+    // The spin pays only while work comes back within it (a lively room's next call): each spin that
+    // ends in vain halves the next one, down to none, so a loop whose work comes far apart sleeps at
+    // once instead of burning the spin every time. A sleep that the network ends sooner than a full
+    // spin would have lasted shows the work is close again, and brings the full spin back.
+    auto spin = std::chrono::duration_cast<Clock::duration>(settings.spin);
+    const auto full = spin, least = full / 16;
     while (!loop.stopped()) {
         if (loop.poll() > 0) continue;
-        const auto until = Clock::now() + settings.spin;
         bool worked = false;
-        while (!worked && Clock::now() < until) {
-            spinPause();
-            worked = loop.poll() > 0;
+        if (spin > least) {
+            const auto until = Clock::now() + spin;
+            while (!worked && Clock::now() < until) {
+                spinPause();
+                worked = loop.poll() > 0;
+            }
         }
-        if (!worked) loop.run_one();
+        if (worked) {
+            spin = full;
+            continue;
+        }
+        spin /= 2;
+        const auto slept = Clock::now();
+        loop.run_one();
+        if (Clock::now() - slept < full) spin = full;
     }
 }
 

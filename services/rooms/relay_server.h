@@ -32,18 +32,22 @@ struct ServerSettings {
     // would otherwise hold a copy of everything its room says). 0 turns a limit off.
     std::size_t maxQueuedMessages = 2048;
     std::size_t maxQueuedBytes = 1024 * 1024;
-    // Connections at once, and from one address (players behind one shared address each need one).
+    // Connections at once, and from one address. A mobile carrier's address translation puts many of
+    // its subscribers behind one public address, hundreds of them playing at a busy hour, and each
+    // needs a connection of their own; the per-address limit is there so that one host cannot take
+    // every place on its own, so it sits at a quarter of the server's places. 0 turns either off.
     std::size_t maxConnections = 4000;
-    std::size_t maxPerAddress = 256;
+    std::size_t maxPerAddress = 1000;
     // A silent client is pinged after half of this and closed when nothing came back after all of it.
     std::chrono::milliseconds idleTimeout{30000};
     // Each thread runs its own event loop with a share of the connections (both players of a room on
     // one, so a relayed call never crosses threads), so a thread that cannot get a core holds up its
     // clients. 0: defaultThreads().
     int threads = 0;
-    // After its last piece of work a thread keeps polling this long before it sleeps until the network
-    // wakes it: the next call of a lively room then costs no wake-up, and an idle server holds no core.
-    // 0 sleeps at once.
+    // After its last piece of work a thread keeps polling up to this long before it sleeps until the
+    // network wakes it: the next call of a lively room then costs no wake-up, and an idle server holds
+    // no core. A spin that finds nothing halves the next, so a thread whose work comes far apart soon
+    // sleeps at once. 0 sleeps at once.
     std::chrono::microseconds spin{50};
     // Each thread polls instead of ever sleeping: lower latency again, for a whole core per thread. For
     // a host that runs nothing else.

@@ -1,12 +1,63 @@
 // The game and the two servers run as separate processes, as a user or an operator starts them.
 #include "child_process.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
 namespace {
 
 namespace fs = std::filesystem;
 using childkit::Process;
 using childkit::readFile;
 using childkit::TempDir;
+
+// The port a server printed in "listening on 127.0.0.1:<port>", or "" before it did.
+std::string listeningPort(const Process& p) {
+    const std::string out = p.out(), mark = "listening on 127.0.0.1:";
+    const auto at = out.find(mark);
+    if (at == std::string::npos) return "";
+    const std::string rest = out.substr(at + mark.size());
+    return rest.substr(0, rest.find_first_not_of("0123456789"));
+}
+
+// A TCP connection to a loopback port that asks for a WebSocket; upgraded() says whether the server
+// answered it (a connection turned away at the door is closed instead).
+class Knock {
+  public:
+    explicit Knock(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~Knock() { ::close(fd_); }
+    Knock(const Knock&) = delete;
+    Knock& operator=(const Knock&) = delete;
+    bool upgraded() {
+        const std::string ask = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                                "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                "Sec-WebSocket-Version: 13\r\n\r\n";
+        if (!connected_ ||
+            ::send(fd_, ask.data(), ask.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(ask.size()))
+            return false;
+        std::string got;
+        pollfd p{fd_, POLLIN, 0};
+        while (got.find("\r\n") == std::string::npos && ::poll(&p, 1, 5000) == 1) {
+            char buf[256];
+            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            got.append(buf, static_cast<std::size_t>(n));
+        }
+        return got.rfind("HTTP/1.1 101", 0) == 0;
+    }
+
+  private:
+    int fd_;
+    bool connected_ = false;
+};
 
 struct Executable {
     const char* name;
@@ -30,6 +81,11 @@ TEST(CommandLines, HelpGoesToStdoutAndExitsZero) {
             EXPECT_EQ(p.err(), "");
         }
     }
+    // An operator reading the relay's help learns why the per-address limit exists before changing it.
+    Process relay(TT_ROOMS_EXE, {"--help"}, tmp.path);
+    EXPECT_EQ(relay.wait(), 0);
+    EXPECT_NE(relay.out().find("--per-address"), std::string::npos);
+    EXPECT_NE(relay.out().find("address translation"), std::string::npos) << relay.out();
 }
 
 TEST(CommandLines, EveryRefusalExitsTwoWithAReason) {
@@ -52,6 +108,7 @@ TEST(CommandLines, EveryRefusalExitsTwoWithAReason) {
         {TT_ROOMS_EXE, {"--port"}, {"--port"}},
         {TT_ROOMS_EXE, {"--threads", "0"}, {"--threads"}},
         {TT_ROOMS_EXE, {"--rate", "-1"}, {"--rate"}},
+        {TT_ROOMS_EXE, {"--per-address", "some"}, {"--per-address"}},
         {TT_ROOMS_EXE, {"--busy-poll=maybe"}, {"--busy-poll"}},
         {TT_BACKEND_EXE, {"--port", "70000"}, {"--port", "70000", "not in range"}},
         {TT_BACKEND_EXE, {"--workers", "65"}, {"--workers"}},
@@ -116,16 +173,48 @@ TEST(ServerLogs, AFailedStartIsAnErrorOnStderrAndInTheLog) {
     // The first server holds a port; a second one on the same port cannot start.
     Process first(TT_ROOMS_EXE, {"--port", "0", "--folder", (tmp.path / "a").string()}, tmp.path);
     ASSERT_TRUE(first.waitForOutput("listening on 127.0.0.1:"));
-    const std::string out = first.out();
-    const std::string port = out.substr(out.find("127.0.0.1:") + 10, 5);
-    const std::string portDigits = port.substr(0, port.find_first_not_of("0123456789"));
-    Process second(TT_ROOMS_EXE, {"--port", portDigits, "--folder", (tmp.path / "b").string()}, tmp.path);
+    Process second(TT_ROOMS_EXE, {"--port", listeningPort(first), "--folder", (tmp.path / "b").string()},
+                   tmp.path);
     EXPECT_EQ(second.wait(), 1);
     EXPECT_NE(second.err().find(" error cannot start"), std::string::npos) << second.err();
     EXPECT_NE(readFile(tmp.path / "b" / "logs" / "toytactics-rooms.log").find(" error cannot start"),
               std::string::npos);
     first.signal(SIGTERM);
     EXPECT_EQ(first.wait(), 0);
+}
+
+// Players behind one carrier's address translation share an address, so by default the relay takes
+// far more connections from one than a household needs, and --per-address sets what an operator wants.
+TEST(ServerLogs, RelayLimitsConnectionsPerAddressAsSet) {
+    TempDir tmp;
+    struct Case {
+        std::vector<std::string> args;
+        int knocks, admitted;
+        const char* says; // logged for each one turned away
+    };
+    const Case cases[] = {{{}, 300, 300, nullptr},
+                          {{"--per-address", "2"}, 4, 2, "2 clients from 127.0.0.1 already"}};
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.knocks);
+        std::vector<std::string> args{"--port", "0", "--folder", (tmp.path / std::to_string(run++)).string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Process relay(TT_ROOMS_EXE, args, tmp.path);
+        ASSERT_TRUE(relay.waitForOutput("listening on 127.0.0.1:")) << relay.err();
+        const int port = std::stoi(listeningPort(relay));
+        std::vector<std::unique_ptr<Knock>> knocks;
+        for (int i = 0; i < c.knocks; ++i)
+            knocks.push_back(std::make_unique<Knock>(port));
+        int admitted = 0;
+        for (auto& k : knocks)
+            admitted += k->upgraded();
+        EXPECT_EQ(admitted, c.admitted);
+        if (c.says) {
+            EXPECT_NE(relay.out().find(c.says), std::string::npos) << relay.out();
+        }
+        relay.signal(SIGTERM);
+        EXPECT_EQ(relay.wait(), 0) << relay.err();
+    }
 }
 
 // The game's own log reaches a file in its data folder, and its errors reach stderr too.

@@ -188,13 +188,75 @@ TEST_F(ShippedBook, EveryNameDrawsSomethingAndIsKeptPerSize) {
     }
     EXPECT_TRUE(book->errors().empty());
     EXPECT_TRUE(book->missing().empty());
+    book->endFrame(); // a frame's rasterising spent many times over: sizes of their own from the next
     // The same size again is the same picture; another size is another.
     const front::ArtImage* a = book->picture("Castle/ELF", 80, 40);
     EXPECT_EQ(book->picture("Castle/ELF", 80, 40), a);
     EXPECT_NE(book->picture("Castle/ELF", 160, 80), a);
     ASSERT_TRUE(book->picture("Castle/ELF", 160, 80));
-    EXPECT_EQ(book->picture("Castle/ELF", 160, 80)->w, 160);
+    EXPECT_EQ(book->picture("Castle/ELF", 160, 80)->w, front::ArtBook::rasterSide(160));
     EXPECT_FLOAT_EQ(book->aspect("Castle/ELF"), 2.f);
+}
+
+// A figure walking towards the camera is drawn a little larger each frame. Its rasters come from fixed
+// steps: a couple of dozen for a tenfold zoom instead of one a frame, each at least the size drawn (it
+// is scaled down into its box, never blown up) and at most a step above it.
+TEST_F(ShippedBook, AFigureZoomingInReusesAFewRastersEachAtMostAStepAboveItsSize) {
+    const long before = book->rasterised();
+    int frames = 0;
+    for (int side = 100; side <= 1000; side += 3, ++frames) {
+        const front::ArtImage* img = book->picture("Character/Justin", side, side * 3 / 2);
+        ASSERT_TRUE(img) << side;
+        EXPECT_GE(img->w, side);
+        EXPECT_GE(img->h, side * 3 / 2);
+        EXPECT_LE(img->w, side * 1.13 + 4) << side;
+        book->endFrame();
+    }
+    EXPECT_LE(book->rasterised() - before, 2 * 21) << "rasters for " << frames << " frames";
+    // Small sides are kept to the pixel sizes drawn, give or take a few pixels.
+    for (int side : {1, 4, 5, 17, 32})
+        EXPECT_EQ(front::ArtBook::rasterSide(side), std::max(4, (side + 3) / 4 * 4)) << side;
+}
+
+// A size drawn frame after frame (a button, a background) settles on a raster of exactly its size after
+// half a second, copied unscaled from then on; until then a step's raster serves.
+TEST_F(ShippedBook, ASizeDrawnSteadilySettlesOnARasterOfItsOwnSize) {
+    const long before = book->rasterised();
+    const front::ArtImage* first = book->picture("Castle/ELF", 250, 125);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->w, front::ArtBook::rasterSide(250));
+    const front::ArtImage* last = first;
+    for (int frame = 0; frame < 40; ++frame) {
+        book->endFrame();
+        last = book->picture("Castle/ELF", 250, 125);
+    }
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->w, 250);
+    EXPECT_EQ(last->h, 125);
+    EXPECT_EQ(book->rasterised() - before, 2);
+    // A frame without it starts the count again.
+    book->endFrame();
+    book->endFrame();
+    EXPECT_EQ(book->picture("Castle/ELF", 250, 125), last) << "the kept raster is still used";
+}
+
+// Rasterising is bounded per frame: a screen of new sizes is spread over frames, the kept size of a
+// picture standing in (scaled) until its own comes; a picture never seen before is always made.
+TEST_F(ShippedBook, PastAFramesRasterisingBudgetAKeptSizeStandsIn) {
+    const front::ArtImage* kept = book->picture("Board/Rock", 600, 600);
+    ASSERT_TRUE(kept);
+    book->endFrame();
+    ASSERT_TRUE(book->picture("Castle/ELF", 900, 900));
+    const long made = book->rasterised();
+    EXPECT_EQ(book->picture("Board/Rock", 1000, 1000), kept)
+        << "the budget is spent: the kept size stands in";
+    const front::ArtImage* fresh = book->picture("Board/House", 1000, 1000);
+    ASSERT_TRUE(fresh) << "nothing kept to stand in: made all the same";
+    EXPECT_EQ(book->rasterised(), made + 1);
+    book->endFrame();
+    const front::ArtImage* own = book->picture("Board/Rock", 1000, 1000);
+    ASSERT_TRUE(own);
+    EXPECT_GE(own->w, 1000) << "the next frame makes its own size";
 }
 
 TEST_F(ShippedBook, ANameWithoutArtIsNullAndRememberedNeverDrawnAsSomethingElse) {
@@ -205,15 +267,36 @@ TEST_F(ShippedBook, ANameWithoutArtIsNullAndRememberedNeverDrawnAsSomethingElse)
 }
 
 TEST_F(ShippedBook, SizesUnusedForAWhileOrPastTheBoundAreDropped) {
-    book->setLimits(64 * 64 * 3);
-    for (int s : {60, 62, 64, 58})
+    // Room for about two 64-pixel rasters (pixels and texture, 8 bytes a pixel).
+    const std::size_t bound = 64 * 64 * 8 * 2;
+    book->setLimits(bound);
+    for (int s : {64, 32, 48, 64, 40}) {
         ASSERT_TRUE(book->picture("Board/Rock", s, s));
-    EXPECT_LE(book->cachedPixels(), std::size_t(64 * 64 * 3));
-    EXPECT_EQ(book->cachedImages(), 3u);
+        book->endFrame();
+    }
+    EXPECT_LE(book->cachedBytes(), bound);
+    EXPECT_LT(book->cachedImages(), 4u) << "nothing went past the bound";
+    const long made = book->rasterised();
+    ASSERT_TRUE(book->picture("Board/Rock", 40, 40));
+    ASSERT_TRUE(book->picture("Board/Rock", 64, 64));
+    EXPECT_EQ(book->rasterised(), made) << "the sizes used last were the ones kept";
     for (int i = 0; i < 300; ++i)
         book->endFrame();
     EXPECT_EQ(book->cachedImages(), 0u);
-    EXPECT_EQ(book->cachedPixels(), 0u);
+    EXPECT_EQ(book->cachedBytes(), 0u);
+}
+
+// A new scene lets every raster go with the old one's pictures; the pictures still draw afterwards.
+TEST_F(ShippedBook, ReleasedRastersAreGoneAndDrawnAgainOnDemand) {
+    ASSERT_TRUE(book->picture("Castle/ELF", 200, 100));
+    ASSERT_TRUE(book->picture("Board/Rock", 64, 64));
+    book->release();
+    EXPECT_EQ(book->cachedImages(), 0u);
+    EXPECT_EQ(book->cachedBytes(), 0u);
+    const front::ArtImage* again = book->picture("Castle/ELF", 200, 100);
+    ASSERT_TRUE(again);
+    EXPECT_GT(inked(*again), 0.005);
+    EXPECT_TRUE(book->errors().empty());
 }
 
 TEST_F(ShippedBook, TheThirtyNineToysEachLookTheirOwn) {

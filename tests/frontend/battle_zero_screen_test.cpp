@@ -3,6 +3,7 @@
 // clicks, a held finger lowering the player's thumbs; the screen check passes during the turn, in both
 // languages. With TT_SCREENSHOT_DIR set the turn is written there.
 #include "frontend/screen_check.h"
+#include "zero_start.h"
 
 #include "battle/stat_seed.h"
 #include "battle/toy_magazine.h"
@@ -11,6 +12,7 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "match/lobby_deck.h"
+#include "match/poter.h"
 #include "match/waiting_op.h"
 #include "match/zero_m.h"
 #include "match/zero_scene.h"
@@ -19,13 +21,15 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <filesystem>
 
 namespace {
 
 class ZeroScreen : public ::testing::Test {
   protected:
-    void start(Vaultmere::Language language) {
+    void start(Vaultmere::Language language, int width = 720, int height = 1280) {
         dir = std::filesystem::temp_directory_path() / ("tt_zero_screen_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         eng::WorldOptions o;
@@ -33,23 +37,8 @@ class ZeroScreen : public ::testing::Test {
         o.dataDir = dir;
         world = std::make_unique<eng::World>(o);
         eng::World& w = *world;
-        ASSERT_TRUE(tt::seedStatRecords(Vaultmere::Saver::of(w), tt::seedChartDir()).ok);
-        Vaultmere::setLanguage(w, language);
-        tt::registerMatchScreens(w);
-        w.scenes().add("battle", [](eng::World& bw) { bw.createObject("BattleStandIn"); });
-        tt::ToyMagazine& rec = tt::createToyMagazine(w);
-        rec.wPlayer = tt::kRecordRed;
-        rec.blueTeamAI = true;
-        const tt::LobbyDeck me = tt::starterLobbyDeck("Player");
-        rec.nickEn = "Sprocket";
-        rec.ttabEn = "1430";
-        for (int i = 0; i < tt::kDeckSlots; ++i) {
-            rec.redSlot.push_back({me.slots[i], me.LV[i], me.CO[i], 0});
-            rec.blueSlot.push_back({me.slots[7 - i], me.LV[i], me.CO[i], 0});
-        }
-        w.loadScene("Zero");
-        w.step(1.f / 60);
-        screen = std::make_unique<front::ScreenSession>(w);
+        ASSERT_TRUE(zerotest::startZero(w, language));
+        screen = std::make_unique<front::ScreenSession>(w, width, height);
         ASSERT_TRUE(screen->ok()) << screen->error();
     }
     void TearDown() override {
@@ -119,6 +108,55 @@ TEST_F(ZeroScreen, ATurnIsPlayedOnScreenWithGuessButtonsAndAHeldFinger) {
         screen.reset();
         world.reset();
     }
+}
+
+} // namespace
+
+namespace {
+
+std::uint32_t pixelAt(const front::SurfacePtr& s, int x, int y) {
+    return *reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch +
+                                                   x * 4);
+}
+
+// After a turn the granted units drop into the pots as capsules, from high above the table and past the
+// camera. Drawn frame by frame, a capsule at the camera is drawn neither over the opponent's row above
+// the table's band nor over the cards below it.
+TEST_F(ZeroScreen, ACapsuleDropPastTheCameraStaysInTheTablesBand) {
+    start(Vaultmere::Language::English, 360, 640);
+    auto falling = [&] { return world->findComponents<tt::ZeroRandomSpot>().size(); };
+    ASSERT_TRUE(world->runUntil([&] { return falling() > 0; }, 20)) << "no capsules dropped";
+    eng::Camera* cam = eng::Camera::main(*world);
+    ASSERT_NE(cam, nullptr);
+    // The band in window rows (the camera's viewport, a pixel of slack for its rounded edges).
+    const float scale = 640.f / 1920;
+    const int bandTop = int((1920 - (cam->viewY + cam->viewH) * 1920) * scale) - 1;
+    const int bandBottom = int((1920 - cam->viewY * 1920) * scale) + 1;
+    int frames = 0, nearChecks = 0;
+    for (; frames < 60 * 10 && falling() > 0; ++frames) {
+        world->step(1.f / 60);
+        front::SurfacePtr withScene = screen->render();
+        bool atCamera = false;
+        for (auto* spot : world->findComponents<tt::ZeroRandomSpot>()) {
+            const float depth = eng::dot(spot->object().transform().position() - cam->transform().position(),
+                                         cam->transform().forward());
+            atCamera = atCamera || (depth > cam->nearClip && depth < 8);
+        }
+        if (!atCamera || nearChecks >= 6) continue;
+        // The same frame without the scene: outside the band it must look the same.
+        ++nearChecks;
+        cam->setEnabled(false);
+        front::SurfacePtr without = screen->render();
+        cam->setEnabled(true);
+        int differ = 0;
+        for (int y = 0; y < 640; ++y)
+            if (y < bandTop || y >= bandBottom)
+                for (int x = 0; x < 360; ++x)
+                    differ += pixelAt(withScene, x, y) != pixelAt(without, x, y);
+        EXPECT_EQ(differ, 0) << "the scene drawn outside its band, frame " << frames;
+    }
+    EXPECT_GT(nearChecks, 0) << "no capsule came near the camera";
+    EXPECT_GT(frames, 60) << "the drop was over at once";
 }
 
 } // namespace

@@ -54,6 +54,36 @@ TEST(ServerOptions, ReadHostAndPortOrSayWhatIsWrong) {
     }
 }
 
+// Several back-end servers on one store, comma-separated: the first is the one the game talks to and
+// the others follow in order; a list with one bad entry is refused whole.
+TEST(ServerOptions, SeveralBackEndsAreKeptInOrder) {
+    struct Case {
+        const char* value;
+        std::vector<std::string> servers; // empty: refused
+    } cases[] = {
+        {"a:1,b.example:2,[::1]:3", {"a:1", "b.example:2", "::1:3"}},
+        {"a:1", {"a:1"}},
+        {"a:1,", {}},
+        {",a:1", {}},
+        {"a:1,,b:2", {}},
+        {"a:1,b", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        auto r = front::parseOptions(std::vector<const char*>{"--backend", c.value});
+        if (c.servers.empty()) {
+            EXPECT_FALSE(r.ok());
+            EXPECT_NE(r.error.find("--backend"), std::string::npos) << r.error;
+            continue;
+        }
+        ASSERT_TRUE(r.ok()) << r.error;
+        std::vector<std::string> got{r.options.backendHost + ":" + std::to_string(r.options.backendPort)};
+        for (const front::ServerAt& s : r.options.backendFallbacks)
+            got.push_back(s.host + ":" + std::to_string(s.port));
+        EXPECT_EQ(got, c.servers);
+    }
+}
+
 TEST(ServerOptions, EachServerHasItsOwnTlsAndATrustedCertificateImpliesTls) {
     const std::string pem = __FILE__; // any file that exists
     struct Case {

@@ -1,7 +1,9 @@
 // The executable's modes on a small World: a screenshot is written at the asked size after the asked
 // game time, a headless run steps the World at the fixed frame time and stops when the World quits,
-// the font comes from the option, then the setting, then the environment.
+// the font comes from the option, then the setting, then the environment; the window draws only the
+// frames that changed.
 #include "frontend/display.h"
+#include "frontend/frame_clock.h"
 #include "frontend/options.h"
 #include "frontend/runner.h"
 
@@ -188,6 +190,46 @@ TEST(Runner, FontComesFromTheOptionThenTheSettingThenTheEnvironment) {
     else
         unsetenv("TT_FONT");
     std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+// Which frames of the window are drawn: a changed picture at once while the player is about, an
+// unchanged one only when the window asks for it or the refresh is due, and an idle screen's animation
+// at the idle rate.
+TEST(DrawPacer, DrawsChangedFramesAndAnIdleScreensAnimationAtTheIdleRate) {
+    using P = front::DrawPacer;
+    struct Frame {
+        double at;
+        std::uint64_t print;
+        bool input, forced, drawn;
+    };
+    const double f = 1.0 / 60;
+    const Frame frames[] = {
+        {0, 1, false, false, true},                         // the first frame
+        {f, 1, false, false, false},                        // the same picture
+        {2 * f, 2, true, false, true},                      // a tap changed it
+        {3 * f, 3, false, false, true},                     // an animation just after it
+        {0.5, 3, false, false, false},                      // still the same
+        {0.6, 3, false, true, true},                        // the window was uncovered
+        {0.6 + P::kRefresh, 3, false, false, true},         // the refresh is due
+        {P::kIdleAfter + 1, 4, false, false, true},         // idle, but the last drawing was long ago
+        {P::kIdleAfter + 1 + f, 5, false, false, false},    // idle: too soon after that one
+        {P::kIdleAfter + 1 + 3 * f, 6, false, false, true}, // a twentieth of a second later
+        {P::kIdleAfter + 1 + 4 * f, 7, true, false, true},  // touched again: every change
+        {P::kIdleAfter + 1 + 5 * f, 8, false, false, true},
+    };
+    P pacer;
+    for (const Frame& fr : frames)
+        EXPECT_EQ(pacer.shouldDraw(fr.at, fr.print, fr.input, fr.forced), fr.drawn) << "at " << fr.at;
+
+    // A second of an idle screen that changes every frame is drawn at the idle rate.
+    int drawn = 0;
+    for (int i = 0; i < 60; ++i)
+        drawn += pacer.shouldDraw(100 + i * f, 1000 + i, false, false);
+    EXPECT_NEAR(drawn, P::kIdleRate, 1);
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct Shot {
@@ -191,48 +193,131 @@ namespace {
 
 // The painter draws a picture the same whether it writes the surface itself or leaves it to the
 // renderer: straight into the pixels (premultiplied) and through a texture (straight alpha), whole and
-// faded, and only inside a clip.
+// faded, and only inside a clip; at a raster's own size to the colour, scaled into a box between two
+// raster sizes alike to a pixel's offset here and there.
 TEST(PicturePainter, DrawnDirectlyOrByTheRendererAPictureLooksTheSame) {
     front::SdlSession sdl{false};
     ASSERT_TRUE(sdl.ok()) << sdl.error();
-    std::string e;
-    std::vector<front::SurfacePtr> shots;
-    for (bool direct : {true, false}) {
-        auto display = front::Display::openOffscreen(200, 200, e);
-        ASSERT_TRUE(display) << e;
-        front::Painter painter(display->renderer(), nullptr);
-        if (direct) painter.fillDirectly(display->offscreenSurface());
-        front::ArtBook book(display->renderer());
-        painter.setFit(front::fitCanvas(200, 200, 200, 200));
-        painter.fillRect(0, 0, 200, 200, {90, 140, 60, 255});
-        EXPECT_TRUE(painter.picture(book, "Zero/Capsule", 0, 0, 100, 100));
-        EXPECT_TRUE(painter.picture(book, "Token/Blue", 100, 0, 100, 100, {255, 255, 255, 128}));
-        painter.pushClip(0, 100, 50, 100);
-        EXPECT_TRUE(painter.picture(book, "Board/Rock", 0, 100, 100, 100));
-        painter.popClip();
-        EXPECT_FALSE(painter.picture(book, "Texture/none", 100, 100, 100, 100));
-        painter.flush();
-        shots.push_back(display->capture());
-    }
-    auto px = [](SDL_Surface* s, int x, int y) {
-        return *reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch +
-                                                       x * 4);
-    };
-    int worst = 0, inked = 0, outsideClip = 0, onMissing = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 200; ++x) {
-            const std::uint32_t a = px(shots[0].get(), x, y), b = px(shots[1].get(), x, y);
-            for (int s : {0, 8, 16})
-                worst = std::max(worst, std::abs(int((a >> s) & 0xff) - int((b >> s) & 0xff)));
-            const std::uint32_t bg = px(shots[0].get(), 199, 199);
-            inked += a != bg;
-            if (y >= 100 && x >= 50 && x < 100) outsideClip += a != bg || b != bg;
-            if (y >= 100 && x >= 100) onMissing += a != bg || b != bg;
+    struct Case {
+        int box;
+        int worst;       // largest channel difference anywhere
+        double meanDiff; // mean channel difference
+    } cases[] = {{front::ArtBook::rasterSide(100), 4, 0.5}, {100, 255, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        const float b = float(c.box);
+        std::string e;
+        std::vector<front::SurfacePtr> shots;
+        for (bool direct : {true, false}) {
+            auto display = front::Display::openOffscreen(2 * c.box, 2 * c.box, e);
+            ASSERT_TRUE(display) << e;
+            front::Painter painter(display->renderer(), nullptr);
+            if (direct) painter.fillDirectly(display->offscreenSurface());
+            front::ArtBook book(display->renderer());
+            painter.setFit(front::fitCanvas(2 * b, 2 * b, 2 * c.box, 2 * c.box));
+            painter.fillRect(0, 0, 2 * b, 2 * b, {90, 140, 60, 255});
+            EXPECT_TRUE(painter.picture(book, "Zero/Capsule", 0, 0, b, b));
+            EXPECT_TRUE(painter.picture(book, "Token/Blue", b, 0, b, b, {255, 255, 255, 128}));
+            painter.pushClip(0, b, b / 2, b);
+            EXPECT_TRUE(painter.picture(book, "Board/Rock", 0, b, b, b));
+            painter.popClip();
+            EXPECT_FALSE(painter.picture(book, "Texture/none", b, b, b, b));
+            painter.flush();
+            shots.push_back(display->capture());
         }
-    EXPECT_LE(worst, 4);
-    EXPECT_GT(inked, 5000);
-    EXPECT_EQ(outsideClip, 0);
-    EXPECT_EQ(onMissing, 0) << "a name without art drew something";
+        auto px = [](SDL_Surface* s, int x, int y) {
+            return *reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(s->pixels) +
+                                                           y * s->pitch + x * 4);
+        };
+        int worst = 0, inked = 0, outsideClip = 0, onMissing = 0;
+        double sum = 0;
+        const int side = 2 * c.box;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const std::uint32_t p = px(shots[0].get(), x, y), q = px(shots[1].get(), x, y);
+                for (int s : {0, 8, 16}) {
+                    const int d = std::abs(int((p >> s) & 0xff) - int((q >> s) & 0xff));
+                    worst = std::max(worst, d);
+                    sum += d;
+                }
+                const std::uint32_t bg = px(shots[0].get(), side - 1, side - 1);
+                inked += p != bg;
+                if (y >= c.box && x >= c.box / 2 + 1 && x < c.box) outsideClip += p != bg || q != bg;
+                if (y >= c.box && x >= c.box) onMissing += p != bg || q != bg;
+            }
+        EXPECT_LE(worst, c.worst);
+        EXPECT_LE(sum / (3.0 * side * side), c.meanDiff);
+        EXPECT_GT(inked, c.box * c.box / 2);
+        EXPECT_EQ(outsideClip, 0);
+        EXPECT_EQ(onMissing, 0) << "a name without art drew something";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A frame traced instead of drawn leaves the screen and the caches as they were and gives the same
+// fingerprint for the same picture; whatever the player would see change changes it: a text, a colour,
+// an element moved, a button turned off.
+TEST_F(ArtView, ATracedFrameDrawsNothingAndItsFingerprintFollowsWhatWouldBeSeen) {
+    eng::Object& button = image("Castle/ELF", 90, 90, 600, 300);
+    button.addComponent<eng::Button>();
+    eng::Object& label = world.createObject("Label", canvas);
+    label.addComponent<eng::RectTransform>().sizeDelta = {600, 100};
+    auto& text = label.addComponent<eng::Text>("Ready");
+    world.step();
+    Shot before = draw();
+    const std::size_t images = book->cachedImages(), texts = painter->cachedTexts();
+    auto traced = [&] {
+        painter->beginTrace();
+        view->draw(world);
+        return painter->endTrace();
+    };
+    const std::uint64_t same = traced();
+    EXPECT_EQ(traced(), same);
+    Shot after{display->capture()};
+    EXPECT_EQ(after.changed(0, 0, 360, 640, 0), before.changed(0, 0, 360, 640, 0));
+    EXPECT_EQ(book->cachedImages(), images);
+    EXPECT_EQ(painter->cachedTexts(), texts);
+
+    struct Change {
+        const char* what;
+        std::function<void()> make, undo;
+    } changes[] = {
+        {"a text", [&] { text.text = "Go"; }, [&] { text.text = "Ready"; }},
+        {"a colour", [&] { text.color = eng::Color::red(); }, [&] { text.color = eng::Color::white(); }},
+        {"a moved image", [&] { button.getComponent<eng::RectTransform>()->anchoredPosition.x += 30; },
+         [&] { button.getComponent<eng::RectTransform>()->anchoredPosition.x -= 30; }},
+        {"a button turned off", [&] { button.getComponent<eng::Button>()->interactable = false; },
+         [&] { button.getComponent<eng::Button>()->interactable = true; }},
+    };
+    for (const Change& c : changes) {
+        c.make();
+        EXPECT_NE(traced(), same) << c.what;
+        c.undo();
+        EXPECT_EQ(traced(), same) << c.what << " undone";
+    }
+}
+
+// A new scene lets go of what the old one drew: its pictures are rasterised again when they come back.
+TEST_F(ArtView, ANewSceneLetsTheOldScenesRastersGo) {
+    world.scenes().add("First", [](eng::World&) {});
+    world.scenes().add("Second", [](eng::World&) {});
+    world.loadScene("First");
+    world.step();
+    canvas = &world.createObject("Canvas");
+    canvas->addComponent<eng::Canvas>();
+    image("Castle/ELF", 90, 90, 600, 300);
+    draw();
+    ASSERT_GT(book->cachedImages(), 0u);
+    world.loadScene("Second");
+    world.step();
+    ASSERT_EQ(world.activeScene(), "Second");
+    const long made = book->rasterised();
+    draw();
+    EXPECT_EQ(book->cachedImages(), 0u) << "the first scene's picture is kept";
+    EXPECT_EQ(book->rasterised(), made);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -54,6 +55,8 @@ struct SilentServer {
     asio::io_context ioc;
     tcp::acceptor acceptor{ioc, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
     tcp::socket peer{ioc};
+    // Keeps the thread up after the accept, so that hangUp() still reaches the socket.
+    asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(ioc);
     std::thread thread;
     SilentServer() {
         acceptor.async_accept(peer, [](beast::error_code) {});
@@ -67,6 +70,7 @@ struct SilentServer {
             beast::error_code ignored;
             peer.close(ignored);
             acceptor.close(ignored);
+            work.reset();
         });
         thread.join();
     }
@@ -426,6 +430,54 @@ TEST_P(BackendNetwork, AConnectionLostUnderwayFailsItsCallsAndTheNextCallConnect
     Reply back = p.client->userInfo();
     EXPECT_TRUE(back.ok()) << back.status << " " << back.message;
     EXPECT_EQ(back.json["row"]["nickname"], "ola");
+}
+
+// Several servers on one store: a lost one is followed at once by the next, where the session still
+// holds; a server that cannot be reached passes its waiting calls on; and while the next one is slow
+// to answer, the service says it is reconnecting, until the round ends either way.
+TEST_P(BackendNetwork, ALostServerFailsOverToTheNextOnTheSameStore) {
+    backend::NetworkServerSettings ns;
+    ns.port = 0;
+    backend::NetworkServer second(*service, ns);
+    const std::uint16_t secondPort = second.start();
+    NetworkServiceSettings s = settingsFor(port);
+    s.fallbacks = {{"127.0.0.1", secondPort}};
+    Player p = makePlayer("ivy", &net(s));
+    NetworkService& n = *nets.back();
+    ASSERT_TRUE(n.connected());
+    server->stop();
+    // No call is needed to find the next server.
+    EXPECT_TRUE(eventually([&] { return logged("connected to 127.0.0.1:" + std::to_string(secondPort)); }));
+    EXPECT_FALSE(n.reconnecting());
+    Reply after = p.client->userInfo();
+    ASSERT_TRUE(after.ok()) << after.status << " " << after.message;
+    EXPECT_EQ(after.json["row"]["nickname"], "ivy");
+
+    // The first server named is down from the start: the first call goes to the next one.
+    NetworkServiceSettings down = settingsFor(port);
+    down.fallbacks = {{"127.0.0.1", secondPort}};
+    Player q = makePlayer("jon", &net(down));
+    EXPECT_EQ(q.client->userInfo().json["row"]["nickname"], "jon");
+
+    // The next server takes the connection and says nothing: reconnecting until it hangs up, and a
+    // call made meanwhile fails once no server is left to try.
+    SilentServer silent;
+    NetworkServiceSettings toSilent = settingsFor(secondPort);
+    toSilent.fallbacks = {{"127.0.0.1", silent.port()}};
+    toSilent.reconnectFor = 0ms; // one round only
+    Player r = makePlayer("kim", &net(toSilent));
+    NetworkService& rn = *nets.back();
+    second.stop();
+    EXPECT_TRUE(eventually([&] { return rn.reconnecting(); }));
+    auto waited = std::make_shared<std::promise<Reply>>();
+    rn.callAsync(Request(backend::op::kServerTime),
+                 [waited](Reply got) { waited->set_value(std::move(got)); });
+    auto reply = waited->get_future();
+    EXPECT_EQ(reply.wait_for(200ms), std::future_status::timeout) << "failed while a server was still tried";
+    silent.hangUp();
+    ASSERT_EQ(reply.wait_for(3s), std::future_status::ready);
+    EXPECT_TRUE(backend::isNoConnection(reply.get()));
+    EXPECT_FALSE(rn.reconnecting());
 }
 
 // Sessions are the service's to check, whichever connection brings them.

@@ -183,7 +183,9 @@ TEST(RelayOnThreads, APlayerVanishingMidStreamLeavesTheOtherServed) {
     }
     for (int i = 0; i < 300; ++i)
         ASSERT_EQ(own[i], std::to_string(i));
-    if (!sawLeave) EXPECT_TRUE(nextOf(*p.a, rooms::Kind::Left));
+    if (!sawLeave) {
+        EXPECT_TRUE(nextOf(*p.a, rooms::Kind::Left));
+    }
     EXPECT_TRUE(relay.until([&] { return relay.server.connections() == 1; }));
 
     RawClient c(relay.port);

@@ -7,7 +7,7 @@
 // <address>:<port>" once ready; stops on SIGINT or SIGTERM. With --redis HOST:PORT several of these
 // share one room directory, and a player is sent to the process that holds the room it joins. With
 // --session-key only players the back end signed in get in (their relay tickets are checked). See
-// --help.
+// --per-address caps the connections from one address. See --help.
 
 #include <chrono>
 #include <csignal>
@@ -51,6 +51,13 @@ int main(int argc, char** argv) {
         ->type_name("N")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--cap", s.hardCapPerSecond, "messages within a second that close the client; 0 = never")
+        ->type_name("N")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--per-address", s.maxPerAddress,
+                   "connections at once from one address (default " + std::to_string(s.maxPerAddress) +
+                       "; 0 = no limit). It keeps one host "
+                       "from taking every place of the server, and sits high because players behind one "
+                       "carrier's address translation share a single address")
         ->type_name("N")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--idle-ms", idleMs, "close a client silent this long, in milliseconds (default 30000)")
