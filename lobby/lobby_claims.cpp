@@ -77,15 +77,12 @@ ReviewReward claimReviewReward(eng::World& world, LobbySv& lobby, int amount) {
         return ReviewReward::Failed;
     }
     guard.busy = true;
-    const backend::Reply r =
-        backend::client(world).transactionWrite({backend::update("userInfo", lobby.userInfoIndate)
-                                                     .onlyIf("reviewReward", backend::Value{std::int64_t{0}})
-                                                     .set("reviewReward", std::int64_t{1})
-                                                     .add("money", amount)});
+    // The server pays it once per account, whatever is asked.
+    const backend::Reply r = backend::client(world).reviewReward(backend::newActionKey());
     ReviewReward result = ReviewReward::Failed;
     if (r.ok()) {
         // The balance as the server holds it; without that reading, the amount paid.
-        if (!lobby.settleFromServer()) lobby.moneyBuy(amount, lobby.senduserPig);
+        if (!lobby.settleFromServer()) lobby.moneyBuy(r.json.value("paid", amount), lobby.senduserPig);
         result = ReviewReward::Granted;
     } else if (r.status == "409") {
         result = ReviewReward::AlreadyPaid;

@@ -12,11 +12,12 @@
 
 #include "engine/world.h"
 #include "lobby/lobby_sv.h"
+#include "services/backend/purchases.h"
 
 namespace tt {
 
-// The money the review prompt pays.
-inline constexpr int kReviewReward = 500;
+// The money the review prompt pays (the server pays it, once per account).
+inline constexpr int kReviewReward = backend::kReviewRewardMoney;
 // The review counter once the reward was paid.
 inline constexpr int kReviewRewarded = 12;
 

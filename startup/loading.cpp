@@ -999,14 +999,10 @@ void BlackOut::insertRows() {
             for (std::size_t i = 0; i < deckTags_.size(); ++i)
                 columns.push_back({std::string(kSlotWords[i]) + "Tag", deckTags_[i]});
         }
-        const bool rank = in.table == backend::kUserInfo;
-        be.insertRow(std::string(in.table), columns,
-                     guard(this, [id = in.id, rank](BlackOut& b, const Reply& r) {
+        // The server puts the new wallet row on the ranking itself.
+        be.insertRow(std::string(in.table), columns, guard(this, [id = in.id](BlackOut& b, const Reply& r) {
                          if (!r.ok()) return b.insertFailed("a new account row: " + r.status);
                          b.*id = backend::columnText(r.json, "inDate");
-                         if (rank)
-                             backend::client(b.world()).updateRank(std::string(backend::kUserInfo), "thumbUp",
-                                                                   b.*id, 0);
                          ++b.inserted;
                      }));
     }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -214,9 +215,13 @@ struct SqliteService::Impl {
     Reply transactionWrite(const Caller& c, const Json& a);
     Reply transactionRead(const Caller& c, const Json& a);
     Reply claimColumn(const Caller& c, const Json& a);
-    // `condition`: {"column", "value"} the row must still hold, or null.
+    // `condition`: {"column", "value"} the row must still hold, or null. `playerCall`: the generic
+    // call of the player's that asks for it (its held columns are refused), or null for the server's
+    // own operations.
     void applyUpdate(const Caller& c, const TableDef& t, const std::string& rowId, const Json& ops,
-                     const Json* condition = nullptr);
+                     const Json* condition = nullptr, const char* playerCall = nullptr);
+    // Refuses ("403", logged) a player's generic write of a column the server holds.
+    void refuseHeld(const Caller& c, std::string_view call, const TableDef& t, const ColumnDef& col);
     // Inserts a row from [{"column", "value"}] (other columns take their initial values); `rowId` empty
     // = a new id. Returns the row id.
     std::string insertWithOwner(const TableDef& t, const std::string& owner, const Json& columns,
@@ -238,6 +243,8 @@ struct SqliteService::Impl {
     Reply openTickets(const Caller& c, const Json& a);
     Reply rankTables();
     Reply rankUpdate(const Caller& c, const Json& a);
+    // Puts the player's wallet row on the ranking (inside the caller's transaction).
+    void enterRanking(const std::string& gamerId, const std::string& userInfoRow);
     Reply rankTop(const Json& a);
     Reply rankOwn(const Caller& c, const Json& a);
     Reply chatStatus();
@@ -268,6 +275,35 @@ struct SqliteService::Impl {
     // Adds the grants to the caller's own rows (inside the caller's transaction).
     void grantTo(const Caller& c, const std::vector<Grant>& grants);
     std::int64_t moneyPackValue(std::string_view chartRow); // 0: not in the shop chart
+    // the economy's server operations (economy_ops.cpp): one transaction each, once per key
+    void createServerOpTables();
+    // Runs `body` inside one transaction under the request's "key": a key already served answers its
+    // kept answer again ("repeat": true) and changes nothing; a key used for another request "409".
+    Reply keyedOperation(const Caller& c, const Json& a, const char* name, const std::function<Json()>& body);
+    struct OwnRow {
+        const TableDef* table;
+        std::string id;
+        std::vector<Value> values; // the asked columns, in order
+    };
+    // The player's row of `table` with `columns`, locked until the transaction ends ("404" none).
+    OwnRow lockOwnRow(const Caller& c, std::string_view table, const std::vector<std::string>& columns);
+    bool hasOwnRow(const Caller& c, std::string_view table);
+    Json chartRows(const char* chartNumColumn); // the rows of the chart the "chartNum" column names
+    Json walletJson(const Caller& c);           // {"money", "timeChip"} as stored now
+    void setShownDeck(const Caller& c, const Json& deck, const std::string& windowRow);
+    Reply settleMatch(const Caller& c, const Json& a);
+    Reply levelUp(const Caller& c, const Json& a);
+    Reply castleUpgrade(const Caller& c, const Json& a);
+    Reply buyProduct(const Caller& c, const Json& a);
+    Reply reviewReward(const Caller& c, const Json& a);
+    Reply openSlot(const Caller& c, const Json& a);
+    Reply buyOffer(const Caller& c, const Json& a);
+    // the island (island_ops.cpp)
+    Reply foundIsland(const Caller& c, const Json& a);
+    Reply collectIsland(const Caller& c, const Json& a);
+    // the operator's correction of one column of a player's row
+    bool adjustColumn(const std::string& gamerId, const std::string& table, const std::string& column,
+                      const Value& v);
     // relay tickets (relay_tickets.cpp)
     Reply relayTicket(const Caller& c);
 };

@@ -371,6 +371,7 @@ void SqliteService::Impl::createTables() {
     db.prepare("DELETE FROM chat_members WHERE server=? OR server=''").bind(1, opt.serverName).run();
     pruneResetCodes();
     createPurchaseTables();
+    createServerOpTables();
 }
 
 void SqliteService::Impl::seed() {
@@ -666,6 +667,15 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
     if (o == op::kChatUnblock) return chatUnblock(c, a);
     if (o == op::kChatBlocked) return chatBlocked(c);
     if (o == op::kRelayTicket) return relayTicket(c);
+    if (o == op::kSettleMatch) return settleMatch(c, a);
+    if (o == op::kLevelUp) return levelUp(c, a);
+    if (o == op::kCastleUpgrade) return castleUpgrade(c, a);
+    if (o == op::kBuyProduct) return buyProduct(c, a);
+    if (o == op::kReviewReward) return reviewReward(c, a);
+    if (o == op::kOpenSlot) return openSlot(c, a);
+    if (o == op::kBuyOffer) return buyOffer(c, a);
+    if (o == op::kFoundIsland) return foundIsland(c, a);
+    if (o == op::kCollectIsland) return collectIsland(c, a);
     refuse("404", "unknown operation");
 }
 
@@ -823,6 +833,70 @@ void SqliteService::setPlayerBlocked(const std::string& nickname, bool blocked) 
         .bind(1, std::int64_t{blocked ? 1 : 0})
         .bind(2, nickname)
         .run();
+}
+
+bool SqliteService::Impl::adjustColumn(const std::string& gamerId, const std::string& table,
+                                       const std::string& column, const Value& v) {
+    Impl& impl = *this;
+    const TableDef* t = impl.schema.table(table);
+    const ColumnDef* c = t ? t->column(column) : nullptr;
+    if (!c || c->number != std::holds_alternative<std::int64_t>(v)) return false;
+    if (const auto* n = std::get_if<std::int64_t>(&v);
+        n && (*n < (c->holding ? 0 : std::numeric_limits<std::int32_t>::min()) ||
+              *n > std::numeric_limits<std::int32_t>::max()))
+        return false;
+    impl.db
+        .prepare("UPDATE " + sql::ident(t->sqlName()) + " SET " + sql::ident(c->name) +
+                 "=?, updatedAt=? WHERE owner=?")
+        .bind(1, v)
+        .bind(2, impl.iso(impl.nowMs()))
+        .bind(3, gamerId)
+        .run();
+    const bool done = impl.db.changes() > 0;
+    if (done) impl.log("operator set " + table + "." + column + " of " + gamerId);
+    return done;
+}
+
+bool SqliteService::adjustHolding(const std::string& gamerId, const std::string& table,
+                                  const std::string& column, std::int64_t value) {
+    std::lock_guard lock(impl_->mu);
+    return impl_->adjustColumn(gamerId, table, column, Value{value});
+}
+
+bool SqliteService::adjustHolding(const std::string& gamerId, const std::string& table,
+                                  const std::string& column, const std::string& text) {
+    std::lock_guard lock(impl_->mu);
+    return impl_->adjustColumn(gamerId, table, column, Value{text});
+}
+
+Reply SqliteService::operatorWrite(const Json& args) {
+    std::lock_guard lock(impl_->mu);
+    Impl& impl = *impl_;
+    try {
+        const Json& updates = args.at("updates");
+        sql::Transaction tx(impl.db);
+        for (const Json& u : updates) {
+            const TableDef& t = impl.tableOf(u);
+            const std::string rowId = argText(u, "inDate");
+            auto st = impl.db.prepare("SELECT owner FROM " + sql::ident(t.sqlName()) + " WHERE inDate=?");
+            st.bind(1, rowId);
+            if (!st.step()) refuse("404", "row not found");
+            const Caller owner{st.text(0), {}, {}};
+            st.reset();
+            impl.applyUpdate(owner, t, rowId, u.contains("ops") ? u["ops"] : Json::array(),
+                             u.contains("if") ? &u["if"] : nullptr);
+        }
+        tx.commit();
+        impl.log("operator wrote " + std::to_string(updates.size()) + " rows");
+        return Reply::okWith(Json::object());
+    } catch (const Refusal& r) {
+        return r.reply;
+    } catch (const sql::Error& e) {
+        impl.log(std::string("store error in an operator's write: ") + e.what());
+        return storeFault(e);
+    } catch (const Json::exception&) {
+        return Reply::fail("400", "bad parameter");
+    }
 }
 
 void SqliteService::setServerStatus(std::string status) {

@@ -92,6 +92,16 @@ class SqliteService : public Service {
     int deliverMail(const MailTransport& send);
     void setTableActive(const std::string& table, bool active);       // "412" while inactive
     void setPlayerBlocked(const std::string& nickname, bool blocked); // "BadPlayer"
+    // The operator's adjustment of one column of a player's own row (support's corrections): sets a
+    // number column to `value` or a text column to `text`. False when the player, table, column or row
+    // is not found or the value does not fit the column.
+    bool adjustHolding(const std::string& gamerId, const std::string& table, const std::string& column,
+                       std::int64_t value);
+    bool adjustHolding(const std::string& gamerId, const std::string& table, const std::string& column,
+                       const std::string& text);
+    // The same for several columns and rows in one transaction, in the form of the generic
+    // "transactionWrite" ({"updates": [...]}), each row written as its owner's.
+    Reply operatorWrite(const Json& args);
     void setServerStatus(std::string status);
     // Password verifications done so far (every login attempt does one, whether the ID exists or not).
     std::uint64_t passwordVerifications() const;

@@ -41,7 +41,7 @@ class TicketScreens : public betest::BackendTest {
         rows.userTicket = {
             {"gold", std::int64_t{3}}, {"bronz", std::int64_t{1}}, {"checkGold", std::int64_t{wonGold}}};
         Vaultmere::GameSd g =
-            lobbytest::signUp(c, "id_tickets_" + std::to_string(++players),
+            lobbytest::signUp(*service, c, "id_tickets_" + std::to_string(++players),
                               language == Vaultmere::Language::Korean ? "미나" : "Mina", std::move(rows));
         g.userLv = 7;
         g.userPig = 1000;

@@ -43,8 +43,10 @@ class SocialScreen : public betest::BackendTest {
         Vaultmere::GameSd g;
         g.userName = nick;
         g.Tutorial = true;
-        g.userInfoIndate = c.insertRow("userInfo", {{"thumbUp", std::int64_t{0}}}).json.value("inDate", "");
-        ASSERT_TRUE(c.updateRank("userInfo", "thumbUp", g.userInfoIndate, 75).ok());
+        g.userInfoIndate = c.insertRow("userInfo", {}).json.value("inDate", "");
+        ASSERT_TRUE(
+            operatorWrite({backend::update("userInfo", g.userInfoIndate).set("thumbUp", std::int64_t{75})})
+                .ok());
         ASSERT_TRUE(Vaultmere::Saver::of(w).Save(g, "gameData"));
         Vaultmere::setLanguage(w, language);
         if (beforeLobby) beforeLobby(w);

@@ -187,16 +187,18 @@ TEST_P(BackendNetwork, AccountsRowsAndChartsWorkThroughTheWire) {
     Client& c = *p.client;
     EXPECT_TRUE(c.signedIn());
 
-    // A transaction of an update with calculations and sets, then a read of the rows.
-    Reply w = c.transactionWrite({update("userInfo", p.userInfo).add("money", 700).set("level", 3)});
+    // A transaction of what the player may choose, then a read of the rows; a held column in it refuses
+    // the whole transaction.
+    Reply w =
+        c.transactionWrite({update("userWindow", p.userWindow).set("guild", "club").set("firstTag", "rook")});
     ASSERT_TRUE(w.ok()) << w.status << " " << w.message;
-    EXPECT_EQ(own(c, "userInfo", "money"), 700);
-    EXPECT_EQ(own(c, "userInfo", "level"), 3);
-    // All or nothing, as in process: a holding below 0 refuses the whole transaction.
-    Reply refused = c.transactionWrite(
-        {update("userInfo", p.userInfo).set("level", 9), update("userInfo", p.userInfo).add("money", -701)});
-    EXPECT_EQ(refused.status, "400");
-    EXPECT_EQ(own(c, "userInfo", "level"), 3);
+    const auto window = [&] { return backend::replyRows(c.readOwnRows("userWindow")).at(0); };
+    EXPECT_EQ(backend::columnText(window(), "guild"), "club");
+    Reply refused = c.transactionWrite({update("userWindow", p.userWindow).set("guild", "forgers"),
+                                        update("userInfo", p.userInfo).add("money", 700)});
+    EXPECT_EQ(refused.status, "403");
+    EXPECT_EQ(backend::columnText(window(), "guild"), "club");
+    EXPECT_EQ(own(c, "userInfo", "money"), 0);
 
     // Charts: the chart-id row read by transaction, then a chart by its id.
     Reply ids = c.transactionRead({c.chartNumRead()});
@@ -215,7 +217,8 @@ TEST_P(BackendNetwork, AccountsRowsAndChartsWorkThroughTheWire) {
     ASSERT_TRUE(in.ok()) << in.status << " " << in.message;
     EXPECT_FALSE(in.tokens.session.empty());
     EXPECT_FALSE(in.tokens.refresh.empty());
-    EXPECT_EQ(own(*other, "userInfo", "money"), 700);
+    EXPECT_EQ(backend::columnText(backend::replyRows(other->readOwnRows("userWindow")).at(0), "guild"),
+              "club");
     EXPECT_EQ(other->customLogin("id_nia", "wrong").status, "401");
 
     // Nothing secret reached any log on either side of the wire.
@@ -336,9 +339,9 @@ TEST_P(BackendNetwork, AsyncCallsCompleteOnALaterFrameOfTheWorld) {
     EXPECT_EQ(order, (std::vector<std::string>{"signUp", "chart 404"}));
     EXPECT_TRUE(c.signedIn());
     bool inserted = false;
-    c.insertRow("userInfo", {{"money", std::int64_t{5}}}, [&](const Reply& r) { inserted = r.ok(); });
+    c.insertRow("userWindow", {{"guild", std::string("club")}}, [&](const Reply& r) { inserted = r.ok(); });
     ASSERT_TRUE(stepUntil([&] { return inserted; }));
-    EXPECT_EQ(own(c, "userInfo", "money"), 5);
+    EXPECT_EQ(backend::columnText(backend::replyRows(c.readOwnRows("userWindow")).at(0), "guild"), "club");
     EXPECT_EQ(c.pendingCompletions(), 0u);
 }
 
@@ -501,9 +504,9 @@ TEST_P(BackendNetwork, SessionsAreCheckedByTheServiceWhateverConnectionCarriesTh
         const char* status;
         const char* error;
     };
-    const backend::Json quinsRow = {{"table", "userInfo"},
-                                    {"inDate", quin.userInfo},
-                                    {"ops", {{{"column", "money"}, {"op", "add"}, {"value", 1}}}}};
+    const backend::Json quinsRow = {{"table", "userWindow"},
+                                    {"inDate", quin.userWindow},
+                                    {"ops", {{{"column", "guild"}, {"op", "set"}, {"value", "club"}}}}};
     const std::vector<Case> cases = {
         {"no session", &n1, "", backend::op::kUserInfo, {}, "401", "UndefinedUnauthorizedException"},
         {"made-up session",
