@@ -169,7 +169,8 @@ void BattleHub::boardTouchFrame(bool press) {
                 if (u && !u->lockMove && (!hips || hips->activeSelf())) {
                     refreshTile();
                     looks::play(*body, ToySelect);
-                    move->send("searchTile");
+                    // A unit on its way off the board has no piece left to search with: nothing to show.
+                    move->notify("searchTile");
                 }
             }
         }

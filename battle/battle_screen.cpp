@@ -224,6 +224,15 @@ void layOutBattleScreen(eng::Object& canvas) {
         place(o, top, {0, -34}, {300, 100});
         font(o, 72);
     }
+    // The turn count, so the end at the last turn never comes as a surprise.
+    {
+        eng::Object* o = at("TurnCounter");
+        if (!o) o = &canvas.world().createObject("TurnCounter", &canvas);
+        // Under the timer: the opponent's name and rating hold the top bar's left.
+        place(o, top, {0, -132}, {300, 38});
+        if (!o->getComponent<eng::Text>()) o->addComponent<eng::Text>();
+        font(o, 30);
+    }
     if (auto* o = at("DashBoard")) {
         auto& rt = place(o, bottom, {0, 0}, {0, 460});
         rt.anchorMin = {0, 0};

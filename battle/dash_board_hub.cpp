@@ -216,9 +216,21 @@ void DashBoardHub::colourTimer(const eng::Color& c) {
         looks::setColor(o, c);
 }
 
+void DashBoardHub::showTurnCount() {
+    auto* h = hub();
+    eng::Object* counter = h && h->Canvas ? h->Canvas->findChild("TurnCounter") : nullptr;
+    if (!counter) return;
+    const int shown = h->turn + 1;
+    looks::setText(counter, Vaultmere::formatCaptionFor(world(), "battle.turn",
+                                                        {std::to_string(shown), std::to_string(h->maxTurn)}));
+    // The last turns are marked, as the match ends in a draw after them.
+    looks::setColor(counter, h->maxTurn - shown < kLastTurnsMarked ? red : eng::Color::white());
+}
+
 void DashBoardHub::RedTurn() {
     auto* h = hub();
     if (!h || h->EndGameBool()) return;
+    showTurnCount();
     if (auto* b = banner("Load/RedTurn")) {
         looks::setText(b->findChild("CenterText"), std::to_string(h->turn + 1));
         if (auto* lock = b->findChild("Lock")) lock->setActive(h->cycle().idleLastTurn(Side::Red));
@@ -229,6 +241,7 @@ void DashBoardHub::RedTurn() {
 void DashBoardHub::BlueTurn() {
     auto* h = hub();
     if (!h || h->EndGameBool()) return;
+    showTurnCount();
     if (auto* b = banner("Load/BlueTurn")) {
         looks::setText(b->findChild("CenterText"), std::to_string(h->turn + 1));
         if (auto* lock = b->findChild("Lock")) lock->setActive(h->cycle().idleLastTurn(Side::Blue));

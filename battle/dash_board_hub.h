@@ -72,6 +72,10 @@ class DashBoardHub : public eng::Component {
   private:
     eng::Object* banner(const char* path);
     void colourTimer(const eng::Color& c);
+    // Writes "Turn n / max" on the top bar as each turn starts.
+    void showTurnCount();
+    // The turns before the last that are marked on the counter.
+    static constexpr int kLastTurnsMarked = 3;
     void showSlot(int i);
     void showName(std::string_view toyName, int level);
     tt::BattleHub* hub() const;

@@ -4,30 +4,6 @@
 
 namespace tt {
 
-const RatingTier& tierOfRating(long long rating) {
-    const RatingTier* t = &kRatingTiers.front();
-    for (const RatingTier& k : kRatingTiers)
-        if (rating >= k.from) t = &k;
-    return *t;
-}
-
-RatingChange rateMatch(int oldRating, int change) {
-    long long r = static_cast<long long>(oldRating) + change;
-    // Above a tier's start, a loss stops at that start.
-    for (auto it = kRatingTiers.rbegin(); it != kRatingTiers.rend(); ++it)
-        if (it->from > 0 && oldRating > it->from) {
-            r = std::max<long long>(r, it->from);
-            break;
-        }
-    r = std::clamp<long long>(r, 0, 2'000'000'000);
-    const RatingTier& t = tierOfRating(r);
-    RatingChange c;
-    c.rating = static_cast<int>(r);
-    c.tier = t.tier;
-    c.timeChips = t.chipBase + 2 * static_cast<int>((r - t.from) / t.chipStep);
-    return c;
-}
-
 int sideIndex(Side s) {
     return s == Side::Blue ? 1 : 0;
 }
@@ -91,43 +67,27 @@ MatchResult claimedWin(Side own, int oldRating) {
     return r;
 }
 
-std::vector<backend::RowUpdate> resultWrite(const MatchResult& r, const ResultRows& rows) {
-    static constexpr const char* kCheck[3] = {"checkBronz", "checkSilver", "checkGold"};
-    static constexpr const char* kTotal[3] = {"bronz", "silver", "gold"};
-    std::vector<backend::RowUpdate> out;
-    backend::RowUpdate tickets = backend::update("userTicket", rows.userTicket);
+SettleRequest settleRequest(const MatchResult& r, const ResultRows& rows) {
+    SettleRequest q;
+    const Outcome own = r.outcome[sideIndex(r.ownSide)];
+    q.outcome = own == Outcome::Win ? "win" : own == Outcome::Lose ? "lose" : "draw";
     for (int k = 0; k < 3; ++k)
-        if (r.earned[k]) tickets.add(kCheck[k], r.tickets()).add(kTotal[k], r.tickets());
-    if (!tickets.ops.empty()) out.push_back(std::move(tickets));
-
-    out.push_back(backend::update("userInfo", rows.userInfo)
-                      .set("thumbUp", r.own.rating)
-                      .add("timeChip", r.own.timeChips));
-
-    const int o = sideIndex(r.ownSide);
-    auto window = backend::update("userWindow", rows.userWindow);
-    long long level = 1;
-    try {
-        level = std::max(1LL, std::stoll(rows.level));
-    } catch (...) {
-        // a level text that is not a number keeps the profile's lowest level
+        q.earned[static_cast<std::size_t>(k)] = r.earned[k];
+    q.race = rows.race;
+    for (std::size_t i = 0; i < rows.slotNames.size(); ++i) {
+        if (rows.slotNames[i].empty()) break; // slots are filled in order
+        backend::Json slot = {{"name", rows.slotNames[i]}};
+        if (!rows.slotTags[i].empty()) slot["tag"] = rows.slotTags[i];
+        q.deck.push_back(std::move(slot));
     }
-    window.set("level", level).set("thumbUp", r.own.rating);
-    if (r.own.rating > rows.bestRating) window.set("MaxThumbUp", r.own.rating);
-    window.add(r.outcome[o] == Outcome::Win ? "win" : r.outcome[o] == Outcome::Lose ? "loose" : "draw", 1);
-    window.set("castle", rows.race).set("castleLV", rows.castleLevel);
-    for (int k = 0; k < 3; ++k)
-        if (r.earned[k]) window.add(kTotal[k], 1);
-    static constexpr const char* kSlot[8] = {"first", "second", "third",   "fourth",
-                                             "fifth", "sixth",  "seventh", "eighth"};
-    for (int i = 0; i < 8; ++i)
-        if (!rows.slotNames[i].empty()) window.set(std::string(kSlot[i]) + "Slot", rows.slotNames[i]);
-    for (int i = 0; i < 8; ++i)
-        if (!rows.slotNames[i].empty()) window.set(std::string(kSlot[i]) + "Lv", rows.slotLevels[i]);
-    for (int i = 0; i < 8; ++i)
-        if (!rows.slotTags[i].empty()) window.set(std::string(kSlot[i]) + "Tag", rows.slotTags[i]);
-    out.push_back(std::move(window));
-    return out;
+    return q;
+}
+
+void applySettled(MatchResult& r, const backend::Json& settled) {
+    if (!settled.is_object()) return;
+    r.own.rating = settled.value("rating", r.own.rating);
+    r.own.tier = settled.value("tier", r.own.tier);
+    r.own.timeChips = settled.value("timeChips", r.own.timeChips);
 }
 
 } // namespace tt

@@ -4,15 +4,8 @@
 // the back end is asked to change. The result screen and the opponent-left claim both settle through
 // it, so a win is credited the same way whichever way it came.
 //
-// The rating tiers are one table, which the room search also uses for its grades (match/rating_grades.h):
-//
-//   tier  ratings        room grade  time chips                    floor
-//   1     0 .. 2699      "bronz"     15  + 2 x (r / 100)           0
-//   2     2700 .. 7799   "silver"    69  + 2 x ((r - 2700) / 200)  2700 once above it
-//   3     7800 and up    "golden"    269 + 2 x ((r - 7800) / 300)  7800 once above it
-//
-// A player above a tier's start never falls below that start by a loss (one exactly at it can); no
-// rating falls below 0. The tier decides how many tickets each earned kind gives.
+// The rating rule is the back end's (services/backend/rating.h): the server settles with it, the
+// screens explain with it.
 
 #include <array>
 #include <optional>
@@ -22,34 +15,17 @@
 
 #include "battle/board.h"
 #include "services/backend/client.h"
+#include "services/backend/rating.h"
 
 namespace tt {
 
-struct RatingTier {
-    int tier;
-    int from;                   // the first rating of the tier
-    std::string_view roomGrade; // the room search's grade of players of this tier
-    int chipBase, chipStep;     // time chips: chipBase + 2 x ((r - from) / chipStep)
-};
-
-inline constexpr std::array<RatingTier, 3> kRatingTiers = {{
-    {1, 0, "bronz", 15, 100},
-    {2, 2700, "silver", 69, 200},
-    {3, 7800, "golden", 269, 300},
-}};
-
-const RatingTier& tierOfRating(long long rating);
-
-// Rating changes shown on the result screen, by outcome.
-inline constexpr int kWinThumbs = 32;
-inline constexpr int kLoseThumbs = -12;
-
-struct RatingChange {
-    int rating = 0; // the new rating
-    int tier = 1;
-    int timeChips = 0;
-};
-RatingChange rateMatch(int oldRating, int change);
+using backend::kLoseThumbs;
+using backend::kRatingTiers;
+using backend::kWinThumbs;
+using backend::rateMatch;
+using backend::RatingChange;
+using backend::RatingTier;
+using backend::tierOfRating;
 
 enum class Outcome { Win, Lose, Draw };
 enum class TicketKind { Bronze = 0, Silver = 1, Gold = 2 };
@@ -83,22 +59,30 @@ MatchResult judgeMatch(const SideTally& red, const SideTally& blue, Side own, in
 // the board showed.
 MatchResult claimedWin(Side own, int oldRating);
 
-// What the write needs besides the result: the player's rows and what the public profile shows.
+// What the settlement needs besides the result: the player's rows, the match's key and what the
+// public profile shows.
 struct ResultRows {
     std::string userTicket, userInfo, userWindow; // row ids
-    std::string level;                            // player level, as text
-    int bestRating = 0;                           // the best rating so far
+    std::string key;                              // the match's settlement key
     std::string race;                             // own race word
-    int castleLevel = 1;
     std::array<std::string, 8> slotNames;
-    std::array<int, 8> slotLevels{};
     std::array<std::string, 8> slotTags;
-    bool complete() const { return !userTicket.empty() && !userInfo.empty() && !userWindow.empty(); }
+    bool complete() const {
+        return !userTicket.empty() && !userInfo.empty() && !userWindow.empty() && !key.empty();
+    }
 };
 
-// The one transaction of a result: every grant at once, additions done by the back end (pending
-// ticket counts too, so one not yet collected is never overwritten). An update with nothing to change
-// is left out.
-std::vector<backend::RowUpdate> resultWrite(const MatchResult& r, const ResultRows& rows);
+// What the back end is asked to settle: the outcome and the ticket kinds as the board left them, and
+// the race and deck shown. The rating, tier, tickets and chips are the server's to work out.
+struct SettleRequest {
+    std::string outcome; // "win", "lose", "draw"
+    std::array<bool, 3> earned{};
+    std::string race;
+    backend::Json deck = backend::Json::array(); // [{"name", "tag"}], slots in order
+};
+SettleRequest settleRequest(const MatchResult& r, const ResultRows& rows);
+
+// The result as the server settled it: its rating, tier and time chips replace the local estimate.
+void applySettled(MatchResult& r, const backend::Json& settled);
 
 } // namespace tt

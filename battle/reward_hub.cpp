@@ -21,16 +21,12 @@ ResultRows resultRowsOf(const ToyMagazine& m) {
     r.userTicket = m.userTicketIndate;
     r.userInfo = m.userInfoIndate;
     r.userWindow = m.userWindowIndate;
-    r.level = m.levMn;
-    r.bestRating = m.MaxThumbUp;
+    r.key = m.settleKey;
     const Side own = m.localSide();
     r.race = std::string(m.race(own));
-    r.castleLevel = m.castleLevel(own);
     const auto& deck = m.deck(own);
-    for (std::size_t i = 0; i < 8 && i < deck.size(); ++i) {
+    for (std::size_t i = 0; i < 8 && i < deck.size(); ++i)
         r.slotNames[i] = deck[i].name;
-        r.slotLevels[i] = deck[i].level;
-    }
     const auto tags = m.tags();
     for (std::size_t i = 0; i < 8 && i < tags.size(); ++i)
         r.slotTags[i] = tags[i];
@@ -57,26 +53,24 @@ int parseRating(const std::string& text) {
 }
 } // namespace
 
+void settleResult(eng::World& world, const MatchResult& result, const ResultRows& rows,
+                  std::function<void(const backend::Reply&)> done) {
+    const SettleRequest q = settleRequest(result, rows);
+    eng::World* w = &world;
+    backend::client(world).settleMatch(
+        rows.key, q.outcome, q.earned, q.race, q.deck, [w, done](const backend::Reply& r) {
+            if (!r.ok()) {
+                w->log().warning("battle result: the settlement failed: " + r.status + " " + r.error + " " +
+                                 r.message);
+                if (const char* line = statusLine(r.status)) w->log().warning(line);
+            }
+            done(r);
+        });
+}
+
 void writeResult(eng::World& world, const MatchResult& result, const ResultRows& rows,
                  std::function<void(bool ok)> done) {
-    auto& be = backend::client(world);
-    eng::World* w = &world;
-    const std::string infoRow = rows.userInfo;
-    const int rating = result.own.rating;
-    be.transactionWrite(resultWrite(result, rows), [w, infoRow, rating, done](const backend::Reply& r) {
-        if (r.ok()) {
-            // The rank only after the grants are in: a failed write never leaves a rating on the board
-            // that no row holds.
-            if (backend::hasClient(*w))
-                backend::client(*w).updateRank("userInfo", "thumbUp", infoRow, rating,
-                                               [](const backend::Reply&) {});
-            done(true);
-            return;
-        }
-        w->log().warning("battle result: the write failed: " + r.status + " " + r.error + " " + r.message);
-        if (const char* line = statusLine(r.status)) w->log().warning(line);
-        done(false);
-    });
+    settleResult(world, result, rows, [done](const backend::Reply& r) { done(r.ok()); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -238,11 +232,15 @@ void RewardHub::Rewarding() {
         looks::setText((s == 0 ? RedThumbsText : BlueThumbsText).get(),
                        (th > 0 ? "+" : "") + std::to_string(th));
     }
-    looks::setText(
-        RatingText.get(),
-        Vaultmere::formatCaptionFor(world(), "result.rating",
-                                    {ToyMagazine ? std::to_string(parseRating(ToyMagazine->ttabMn)) : "0",
-                                     std::to_string(result_.own.rating)}));
+    ratingBefore_ = ToyMagazine ? parseRating(ToyMagazine->ttabMn) : 0;
+    showAward();
+    send();
+}
+
+void RewardHub::showAward() {
+    looks::setText(RatingText.get(), Vaultmere::formatCaptionFor(world(), "result.rating",
+                                                                 {std::to_string(ratingBefore_),
+                                                                  std::to_string(result_.own.rating)}));
     bool any = false;
     for (int k = 0; k < 3; ++k) {
         if (auto* t = ticket[k].get()) t->setActive(result_.earned[k]);
@@ -254,19 +252,27 @@ void RewardHub::Rewarding() {
                                                                      {std::to_string(result_.tickets())}));
     }
     if (NoTicketText) NoTicketText->setActive(!any);
-    // Time chips come with every outcome; the award panel is the winner's.
-    if (TimeChipPanel) TimeChipPanel->setActive(own == Outcome::Win);
+    // Time chips come with every outcome, so the panel shows whatever the player earned.
+    if (TimeChipPanel) TimeChipPanel->setActive(result_.own.timeChips > 0);
     looks::setText(TimeChipText.get(), Vaultmere::formatCaptionFor(world(), "result.timeChips",
                                                                    {std::to_string(result_.own.timeChips)}));
-    send();
+}
+
+void RewardHub::showSettled(const backend::Json& settled) {
+    applySettled(result_, settled);
+    ratingBefore_ = settled.value("ratingBefore", ratingBefore_);
+    showAward();
 }
 
 void RewardHub::send() {
     show(Stage::Writing);
     ++writesSent_;
     eng::Ref<RewardHub> self = this;
-    writeResult(world(), result_, rows_, [self](bool ok) {
-        if (RewardHub* h = self.get()) h->checkError(ok);
+    settleResult(world(), result_, rows_, [self](const backend::Reply& r) {
+        RewardHub* h = self.get();
+        if (!h) return;
+        if (r.ok()) h->showSettled(r.json);
+        h->checkError(r.ok());
     });
 }
 

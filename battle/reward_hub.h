@@ -35,9 +35,13 @@ class ToyMagazine;
 // The player's rows and profile values of the match record.
 ResultRows resultRowsOf(const ToyMagazine& record);
 
-// Writes a result's transaction. On success the rank is brought up to the new rating (its reply is not
-// waited for) and `done(true)` runs; a failure writes its status, error, message and the line of its
-// status code to the log, and `done(false)` runs. Completions come on a later frame.
+// Asks the back end to settle the match under the record's key (the rating, ranking, tickets and
+// chips are the server's to work out; sent again, it changes nothing). `done` gets the reply; a
+// failure writes its status, error, message and the line of its status code to the log first.
+// Completions come on a later frame.
+void settleResult(eng::World& world, const MatchResult& result, const ResultRows& rows,
+                  std::function<void(const backend::Reply&)> done);
+// The same, for callers that need only whether it was settled.
 void writeResult(eng::World& world, const MatchResult& result, const ResultRows& rows,
                  std::function<void(bool ok)> done);
 
@@ -110,12 +114,15 @@ class RewardHub : public eng::Component {
     void gaugeFrame();
     void send();
     void checkError(bool ok);
+    void showAward();                               // the rating, tickets and chips of result_
+    void showSettled(const backend::Json& settled); // the server's settlement replaces the estimate
     Stage stage_ = Stage::Idle;
     MatchResult result_;
     ResultRows rows_;
     int gaugeKind_ = -1;
     float waited_ = 0;
     int writesSent_ = 0;
+    int ratingBefore_ = 0;
     std::shared_ptr<eng::AsyncLoad> lobbyLoad_;
 };
 

@@ -73,7 +73,7 @@ void toy::attacked(int dmg, eng::Object* attacker) {
                     box->setActive(true);
                 }
             }
-            damagedCheck = startRoutine(damaged());
+            showLives();
         }
     } else if (!dead) {
         // lethal (also the first hit on a unit that was left at 0 lives)
@@ -107,7 +107,7 @@ void toy::die(int dmg) {
         attackFinish = true;
         board::attackTime(world());
     }
-    damagedCheck = startRoutine(damaged());
+    showLives();
 }
 
 void toy::healed(int heal) {
@@ -118,7 +118,21 @@ void toy::healed(int heal) {
         lives = firstLives;
         livePer = 1;
     }
-    healCheck = startRoutine(healered());
+    showLives();
+}
+
+void toy::showLives() {
+    // A unit off the board (its team put away as the match ends) runs no routines: its bar is set at
+    // once instead of sliding.
+    if (!object().activeInHierarchy()) {
+        looks::setFill(healthColor.get(), livePer);
+        return;
+    }
+    eng::Object* bar = healthColor.get();
+    if (bar && livePer < looks::fill(bar))
+        damagedCheck = startRoutine(damaged());
+    else
+        healCheck = startRoutine(healered());
 }
 
 eng::Routine toy::damaged() {
@@ -147,7 +161,7 @@ void toy::AttackRotation() {
     eng::Object* t = LookTarget.get();
     if (!t) return;
     faceFlat(*t);
-    AttackLook = startRoutine(AttackRot());
+    if (object().activeInHierarchy()) AttackLook = startRoutine(AttackRot());
 }
 
 eng::Routine toy::AttackRot() {

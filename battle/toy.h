@@ -78,6 +78,8 @@ class toy : public eng::Component {
            TT_OP(deathEffect), TT_OP(DestroyHouse), TT_OP(healed))
 
   private:
+    // The bar follows the lives: it slides there on the board and is set at once off it.
+    void showLives();
     eng::Routine damaged();
     eng::Routine healered();
     eng::Routine AttackRot();

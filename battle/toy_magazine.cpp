@@ -2,6 +2,7 @@
 
 #include "engine/world.h"
 #include "records/dont_destory.h"
+#include "services/backend/client.h"
 
 namespace tt {
 
@@ -47,7 +48,9 @@ ToyMagazine& createToyMagazine(eng::World& world) {
         world.destroy(*old);
     }
     auto* o = world.instantiate(kToyMagazineTemplate);
-    return *o->getComponent<ToyMagazine>();
+    ToyMagazine& record = *o->getComponent<ToyMagazine>();
+    record.settleKey = backend::newActionKey();
+    return record;
 }
 
 } // namespace tt

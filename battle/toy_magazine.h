@@ -38,6 +38,9 @@ class ToyMagazine : public eng::Component {
     bool ChatNo = false;
     bool onlyOne = false;
     bool Tutorial = false;
+    // Made with the record: the match's result is settled by the back end once under this key, however
+    // often it is sent (a retry after a lost reply, or a claim and a result of the same match).
+    std::string settleKey;
 
     // Removes the kept mark and the record when all three conditions are set; nothing calls it.
     void dest();

@@ -26,38 +26,34 @@ LevelUpOutcome writeLevelUp(backend::Client& client, LobbySv& lobby, const std::
         out.status = "400";
         return out;
     }
-    const std::string lv = toy + "Lv", co = toy + "Co";
-    backend::Reply r = client.transactionWrite({
-        backend::update("toy", lobby.toyIndate)
-            .add(co, -q.needCard)
-            .set(lv, q.to)
-            .onlyIf(lv, static_cast<std::int64_t>(q.from)),
-        backend::update("userInfo", lobby.userInfoIndate).add("timeChip", -q.needTime),
-    });
+    // One key for this level-up: the retry of a call whose reply was lost is the same level-up, which
+    // the server makes once.
+    const std::string key = backend::newActionKey();
+    backend::Reply r = client.levelUp(key, toy, q.from, q.to);
+    if (!r.ok() && !(r.status.size() == 3 && r.status[0] == '4')) r = client.levelUp(key, toy, q.from, q.to);
     out.status = r.status;
-    auto toyRow = ownRow(client, "toy");
     if (!r.ok()) {
-        // A condition that failed because the level already stands at the target is an earlier try of
-        // this same level-up whose reply never came: it was spent then, so it is done now.
-        const bool alreadyRaised =
-            r.status == "409" && toyRow && backend::columnInt(*toyRow, lv).value_or(0) == q.to;
-        if (!alreadyRaised) {
-            out.kind = r.status == "400" || r.status == "409" ? LevelUpOutcome::Kind::Refused
-                                                              : LevelUpOutcome::Kind::Failed;
+        // A level that already stands at the target is an earlier press of this same level-up whose
+        // replies never came: it was paid then, so it is done now, with what the server holds.
+        auto toyRow = r.status == "409" ? ownRow(client, "toy") : std::nullopt;
+        auto infoRow = toyRow ? ownRow(client, "userInfo") : std::nullopt;
+        if (!infoRow || backend::columnInt(*toyRow, toy + "Lv").value_or(0) != q.to) {
+            out.kind = r.status == "400" || r.status == "403" || r.status == "409"
+                           ? LevelUpOutcome::Kind::Refused
+                           : LevelUpOutcome::Kind::Failed;
             lobby.world().log().info("level-up of " + toy + " not written: " + r.status);
             return out;
         }
+        r.json = {{"level", q.to},
+                  {"copies", backend::columnInt(*toyRow, toy + "Co").value_or(0)},
+                  {"timeChip", backend::columnInt(*infoRow, "timeChip").value_or(0)}};
     }
-    // The balances as the server holds them now; where a read fails, the price taken from the record.
-    auto infoRow = ownRow(client, "userInfo");
-    std::optional<int> copies = toyRow ? backend::columnInt(*toyRow, co) : std::nullopt;
-    std::optional<int> chips = infoRow ? backend::columnInt(*infoRow, "timeChip") : std::nullopt;
-    const int localCopies = lobby.mirrorInt("send" + co).value_or(0);
+    // The record follows what the server holds now.
     out.kind = LevelUpOutcome::Kind::Done;
-    out.level = q.to;
-    out.copies = copies.value_or(std::max(0, localCopies - q.needCard));
-    out.timeChips = chips.value_or(std::max(0, lobby.senduserT - q.needTime));
-    lobby.levelUpCharacter(out.timeChips, out.copies, q.to, toy);
+    out.level = r.json.value("level", q.to);
+    out.copies = r.json.value("copies", 0);
+    out.timeChips = r.json.value("timeChip", 0);
+    lobby.levelUpCharacter(out.timeChips, out.copies, out.level, toy);
     return out;
 }
 

@@ -12,10 +12,6 @@ namespace tt {
 
 namespace {
 
-std::string pieceColumn(Race race, int i) {
-    return std::string(1, raceNames(race).piece) + "castle" + std::to_string(i + 1);
-}
-
 std::string pieceField(Race race, int i) {
     return std::string(1, raceNames(race).piece) + "Castle" + std::to_string(i + 1);
 }
@@ -39,40 +35,40 @@ int castleLevel(const LobbySv& lobby, Race race) {
 
 CastleOutcome writeCastleLevel(backend::Client& client, LobbySv& lobby, const CastleQuote& q) {
     CastleOutcome out;
-    const std::string level = raceNames(q.race).column;
-    backend::RowUpdate castle = backend::update("toyCastle", lobby.toyCastleIndate);
-    for (int i = 0; i < 9; ++i)
-        castle.add(pieceColumn(q.race, i), -q.piecesEach);
-    castle.set(level, static_cast<std::int64_t>(q.to())).onlyIf(level, static_cast<std::int64_t>(q.from));
-    backend::Reply r = client.transactionWrite({
-        castle,
-        backend::update("userInfo", lobby.userInfoIndate).add("timeChip", -q.timeChips),
-    });
+    const std::string race = raceNames(q.race).column;
+    // One key for this change: a retry after a lost reply is the same change, made once.
+    const std::string key = backend::newActionKey();
+    backend::Reply r = client.castleUpgrade(key, race, q.from);
+    if (!r.ok() && !(r.status.size() == 3 && r.status[0] == '4')) r = client.castleUpgrade(key, race, q.from);
     out.status = r.status;
-    auto castleRow = ownRow(client, "toyCastle");
-    if (!r.ok()) {
-        // A condition that failed because the level already stands at the target is an earlier try of
-        // this same change whose reply never came: it was spent then, so it is done now.
-        const bool alreadyRaised =
-            r.status == "409" && castleRow && backend::columnInt(*castleRow, level).value_or(-1) == q.to();
-        if (!alreadyRaised) {
-            out.kind = r.status == "400" || r.status == "409" ? CastleOutcome::Kind::Refused
-                                                              : CastleOutcome::Kind::Failed;
-            lobby.world().log().info("castle " + level + " not raised: " + r.status);
-            return out;
+    if (r.status == "409") {
+        // A level that already stands at the target is an earlier press of this same change whose
+        // replies never came: it was paid then, so it is done now, with what the server holds.
+        auto castleRow = ownRow(client, "toyCastle");
+        auto infoRow = castleRow ? ownRow(client, "userInfo") : std::nullopt;
+        if (infoRow && backend::columnInt(*castleRow, race).value_or(-1) == q.to()) {
+            backend::Json pieces = backend::Json::array();
+            const std::string letter(1, raceNames(q.race).piece);
+            for (int i = 0; i < 9; ++i)
+                pieces.push_back(
+                    backend::columnInt(*castleRow, letter + "castle" + std::to_string(i + 1)).value_or(0));
+            r = backend::Reply::okWith({{"pieces", pieces},
+                                        {"level", q.to()},
+                                        {"timeChip", backend::columnInt(*infoRow, "timeChip").value_or(0)}});
         }
     }
-    // The holdings as the server has them now; where a read fails, the price taken from the record.
-    auto infoRow = ownRow(client, "userInfo");
-    const Pieces local = heldPieces(lobby, q.race);
-    for (int i = 0; i < 9; ++i) {
-        std::optional<int> s =
-            castleRow ? backend::columnInt(*castleRow, pieceColumn(q.race, i)) : std::nullopt;
-        out.pieces[i] = s.value_or(std::max(0, local[i] - q.piecesEach));
+    const backend::Json& body = r.json;
+    if (!r.ok() || !body.contains("pieces") || !body["pieces"].is_array() || body["pieces"].size() != 9) {
+        out.kind = r.status == "400" || r.status == "403" || r.status == "409" ? CastleOutcome::Kind::Refused
+                                                                               : CastleOutcome::Kind::Failed;
+        lobby.world().log().info("castle " + race + " not raised: " + r.status);
+        return out;
     }
-    std::optional<int> chips = infoRow ? backend::columnInt(*infoRow, "timeChip") : std::nullopt;
-    out.timeChips = chips.value_or(std::max(0, lobby.senduserT - q.timeChips));
-    out.level = q.to();
+    // The record follows what the server holds now.
+    for (int i = 0; i < 9; ++i)
+        out.pieces[i] = body["pieces"][static_cast<std::size_t>(i)].get<int>();
+    out.timeChips = body.value("timeChip", 0);
+    out.level = body.value("level", q.to());
     out.kind = CastleOutcome::Kind::Done;
     lobby.write([&](Vaultmere::GameSd& g) {
         Vaultmere::setInt(g, levelField(q.race), out.level);

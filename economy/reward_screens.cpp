@@ -218,12 +218,8 @@ void SlotOpen::OpenClick() {
     if (busy_ || !l || !backend::hasClient(world())) return;
     if (l->senduserPig < money) return; // exactly the price is enough
     busy_ = true;
-    // Charged once: the write only applies while the server still holds the balance this window saw,
-    // and the server never lets money fall below 0.
-    backend::Reply r = backend::client(world()).transactionWrite(
-        {std::move(backend::update("userInfo", l->userInfoIndate)
-                       .add("money", -money)
-                       .onlyIf("money", std::int64_t{l->senduserPig}))});
+    // Charged once by the server, which never lets money fall below 0.
+    backend::Reply r = backend::client(world()).openSlot(backend::newActionKey(), money);
     if (!r.ok()) {
         world().log().warning("slot unlock refused: " + r.status + " " + r.message);
         busy_ = false;
@@ -232,7 +228,7 @@ void SlotOpen::OpenClick() {
     const int price = money;
     l->write([&](Vaultmere::GameSd& g) {
         slotLockEnd(g, kind).clear();
-        g.userPig = std::max(0, g.userPig - price);
+        g.userPig = r.json.value("money", std::max(0, g.userPig - price));
     });
     if (::tt::TicketInfo* slot = TicketInfo.get()) slot->slotMachineUnLock();
     Out();

@@ -489,23 +489,20 @@ void ShopInfo::TimePurchased() {
     busy = true;
     eng::Object* buy = object().findChild("Box/Buy");
     setInteractable(buy, false);
-    const shop::PlayerRows rows{lobby->userInfoIndate, lobby->userTicketIndate, lobby->toyIndate,
-                                lobby->toyCastleIndate};
-    backend::Client& be = backend::client(world());
-    const shop::Outcome out = m->ticketColumn
-                                  ? shop::buyTickets(be, rows, m->ticketColumn, ticketCount, productPurch)
-                                  : shop::buyBundle(be, rows, productValue, productPurch);
+    const shop::Outcome out =
+        shop::buyProduct(backend::client(world()), productName, m->ticketColumn ? ticketCount : 1);
     busy = false;
     setInteractable(buy, true);
     if (!out.ok()) {
         say(out.reply.status == "400" ? "shop.lackOfMoney" : "shop.failed");
         return;
     }
-    // Written: now the device follows.
-    const int price = static_cast<int>(need);
+    // Written: now the device follows, by the server's price and grant.
+    const int price = out.reply.json.value("price", static_cast<int>(need));
     if (!m->ticketColumn) {
-        lobby->timechipBuy(productValue, price, lobby->senduserPig, lobby->senduserT);
-        flyIn(world(), "time", shop::bundleFlyIn(productName), productValue);
+        const int chips = out.reply.json.value("granted", productValue);
+        lobby->timechipBuy(chips, price, lobby->senduserPig, lobby->senduserT);
+        flyIn(world(), "time", shop::bundleFlyIn(productName), chips);
     } else if (productName == "GoldenTicket") {
         lobby->goldad(ticketCount, price, lobby->senduserPig, lobby->sendGTN);
         flyIn(world(), "goldTicket", ticketCount, ticketCount);

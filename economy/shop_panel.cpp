@@ -467,12 +467,7 @@ void ShopBuyWindow::purchase() {
     const shop::Offer current = s->shopList.size() > static_cast<std::size_t>(pnum - 1)
                                     ? s->shopList[static_cast<std::size_t>(pnum - 1)]
                                     : shop::Offer{};
-    std::string rental;
-    if (pnum <= 3 && shop::isTimedToy(shown.Stuff)) rental = rentalEndOf(*lobby, shown.Stuff);
-    const shop::PlayerRows rows{lobby->userInfoIndate, lobby->userTicketIndate, lobby->toyIndate,
-                                lobby->toyCastleIndate};
-    shop::Outcome out =
-        shop::buyOffer(backend::client(world()), rows, pnum, shown, current, rental, deviceNow());
+    shop::Outcome out = shop::buyOffer(backend::client(world()), pnum, shown, current);
     busy = false;
     if (auto* b = buy ? buy->getComponent<eng::Button>() : nullptr) b->interactable = true;
     if (!out.ok()) {

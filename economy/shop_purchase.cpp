@@ -10,46 +10,34 @@ backend::Reply refused(const char* status, const char* error) {
     return backend::Reply::fail(status, error, error);
 }
 
+// A reply that says what happened; anything else leaves open whether the purchase landed, and the
+// same purchase (same key) is sent once more.
+bool definite(const backend::Reply& r) {
+    return r.ok() || (r.status.size() == 3 && r.status[0] == '4');
+}
+
 } // namespace
 
-Outcome buyOffer(backend::Client& client, const PlayerRows& rows, int pnum, const Offer& shown,
-                 const Offer& current, std::string_view currentRentalEnd, eng::DateTime now) {
+Outcome buyOffer(backend::Client& client, int pnum, const Offer& shown, const Offer& current) {
     if (pnum < 1 || pnum > kOfferCount || shown.Stuff.empty()) return {refused("400", "BadOffer"), {}};
     if (!(shown == current)) return {refused("409", "OfferChanged"), {}};
-    Outcome out;
-    backend::RowUpdate goods =
-        pnum <= 3 ? backend::update("toy", rows.toy) : backend::update("toyCastle", rows.toyCastle);
-    if (pnum <= 3) {
-        goods.add(shown.Stuff + "Co", shown.Co);
-        if (isTimedToy(shown.Stuff)) {
-            out.newRentalEnd = eng::formatDateTime(extendedRental(currentRentalEnd, now));
-            goods.set("send" + shown.Stuff + "Time", out.newRentalEnd);
-        }
-    } else {
-        goods.add(shown.Stuff, shown.Co);
-    }
     const std::string currency = shown.Clasify == "timeChip" ? "timeChip" : "money";
-    out.reply = client.transactionWrite(
-        {goods, backend::update("userInfo", rows.userInfo).add(currency, -shown.Cost)});
-    if (!out.ok()) out.newRentalEnd.clear();
+    const std::string key = backend::newActionKey();
+    Outcome out;
+    out.reply = client.buyOffer(key, pnum, shown.Stuff, currency, shown.Co, shown.Cost);
+    if (!definite(out.reply))
+        out.reply = client.buyOffer(key, pnum, shown.Stuff, currency, shown.Co, shown.Cost);
+    if (out.ok()) out.newRentalEnd = out.reply.json.value("rentalEnd", std::string());
     return out;
 }
 
-Outcome buyBundle(backend::Client& client, const PlayerRows& rows, int chips, int price) {
-    if (chips <= 0 || price < 0) return {refused("400", "BadProduct"), {}};
-    return {client.transactionWrite(
-                {backend::update("userInfo", rows.userInfo).add("timeChip", chips).add("money", -price)}),
-            {}};
-}
-
-Outcome buyTickets(backend::Client& client, const PlayerRows& rows, const std::string& column, int count,
-                   int unitPrice) {
-    if (count <= 0 || unitPrice < 0 || (column != "gold" && column != "silver" && column != "bronz"))
-        return {refused("400", "BadProduct"), {}};
-    return {client.transactionWrite({backend::update("userTicket", rows.userTicket).add(column, count),
-                                     backend::update("userInfo", rows.userInfo)
-                                         .add("money", -static_cast<std::int64_t>(count) * unitPrice)}),
-            {}};
+Outcome buyProduct(backend::Client& client, const std::string& product, int count) {
+    if (count <= 0) return {refused("400", "BadProduct"), {}};
+    const std::string key = backend::newActionKey();
+    Outcome out;
+    out.reply = client.buyProduct(key, product, count);
+    if (!definite(out.reply)) out.reply = client.buyProduct(key, product, count);
+    return out;
 }
 
 } // namespace tt::shop

@@ -1,8 +1,7 @@
 #pragma once
-// The shops' writes to the back end. Every purchase is one transaction that adds what is bought and
-// takes the price; the back end refuses a holding below 0 ("400"), so the balance is tested against
-// the server's value, not the device's copy. Nothing local changes here: the caller applies the
-// result to the lobby mirror only after the reply says it was written.
+// The shops' purchases: each is one server operation that prices the purchase from the server's
+// charts, takes the price and adds what is bought ("400" short of it), once however often it is sent.
+// Nothing local changes here: the caller brings the lobby mirror to the balances of the reply.
 
 #include <string>
 #include <vector>
@@ -16,10 +15,6 @@ class Client;
 
 namespace tt::shop {
 
-struct PlayerRows {
-    std::string userInfo, userTicket, toy, toyCastle;
-};
-
 struct Outcome {
     backend::Reply reply;
     std::string newRentalEnd; // a timed toy's new rental end (empty otherwise)
@@ -27,13 +22,12 @@ struct Outcome {
 };
 
 // A rotating offer as the window showed it, bought only while the shop still holds it unchanged
-// ("409" "OfferChanged" otherwise). Toy offers are 1-3, piece offers 4-6.
-Outcome buyOffer(backend::Client& client, const PlayerRows& rows, int pnum, const Offer& shown,
-                 const Offer& current, std::string_view currentRentalEnd, eng::DateTime now);
-// A time-chip bundle for money.
-Outcome buyBundle(backend::Client& client, const PlayerRows& rows, int chips, int price);
-// `count` tickets of the column "gold", "silver" or "bronz" at `unitPrice` each.
-Outcome buyTickets(backend::Client& client, const PlayerRows& rows, const std::string& column, int count,
-                   int unitPrice);
+// ("409" "OfferChanged" otherwise, here or on the server). Toy offers are 1-3, piece offers 4-6. The
+// server prices and grants it from its own tables; `newRentalEnd` is the end it wrote.
+Outcome buyOffer(backend::Client& client, int pnum, const Offer& shown, const Offer& current);
+// `count` of a product of the shop chart sold for money: a time-chip bundle ("TimeAtm", "TimeBag",
+// "TimeChip", count 1) or tickets ("BronzeTicket", "SilverTicket", "GoldenTicket"). The server's
+// chart sets the price and the grant; the reply carries "price", "granted" and the balances after.
+Outcome buyProduct(backend::Client& client, const std::string& product, int count);
 
 } // namespace tt::shop

@@ -1,7 +1,5 @@
 #include "economy/ticket_grant.h"
 
-#include <random>
-
 #include "records/field.h"
 #include "records/timer_sv.h"
 
@@ -18,13 +16,7 @@ bool definite(const backend::Reply& r) {
 } // namespace
 
 std::string newOpeningKey() {
-    std::random_device rd;
-    std::string key;
-    static const char* digits = "0123456789abcdef";
-    for (int i = 0; i < 4; ++i)
-        for (std::uint32_t v = rd(), k = 0; k < 8; ++k, v >>= 4)
-            key += digits[v & 15];
-    return key;
+    return backend::newActionKey();
 }
 
 TicketOpening openTickets(backend::Client& client, TicketKind kind, int count, const std::string& key) {

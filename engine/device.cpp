@@ -133,6 +133,16 @@ void Settings::save() const {
             if (log_) log_->error("settings: cannot write " + tmp.string());
             return;
         }
+        // The settings hold the sign-in's refresh token and the game-services secret: readable by this
+        // user only, from before anything is written.
+        std::error_code mode;
+        std::filesystem::permissions(tmp,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::replace, mode);
+        if (mode) {
+            if (log_) log_->error("settings: cannot make " + tmp.string() + " private: " + mode.message());
+            return;
+        }
         out << j.dump();
     }
     std::error_code ec;

@@ -205,7 +205,7 @@ void Object::removeComponent(Component& c) {
     world_->pendingRemove_.push_back(c.ref());
 }
 
-int Object::send(std::string_view op, const Arg& arg) {
+int Object::notify(std::string_view op, const Arg& arg) {
     int n = 0;
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
@@ -218,17 +218,36 @@ int Object::send(std::string_view op, const Arg& arg) {
     return n;
 }
 
+namespace {
+void logNoReceiver(World& w, const char* how, const Object& o, std::string_view op) {
+    w.log().error(std::string(how) + ": nothing on \"" + o.name() + "\" has the operation \"" +
+                  std::string(op) + "\"");
+}
+int broadcastFrom(Object& o, std::string_view op, const Arg& arg) {
+    int n = o.notify(op, arg);
+    for (int i = 0; i < o.childCount(); ++i)
+        n += broadcastFrom(*o.child(i), op, arg);
+    return n;
+}
+} // namespace
+
+int Object::send(std::string_view op, const Arg& arg) {
+    const int n = notify(op, arg);
+    if (n == 0) logNoReceiver(*world_, "send", *this, op);
+    return n;
+}
+
 int Object::sendUpwards(std::string_view op, const Arg& arg) {
     int n = 0;
     for (Object* o = this; o; o = o->parent())
-        n += o->send(op, arg);
+        n += o->notify(op, arg);
+    if (n == 0) logNoReceiver(*world_, "sendUpwards", *this, op);
     return n;
 }
 
 int Object::broadcast(std::string_view op, const Arg& arg) {
-    int n = send(op, arg);
-    for (size_t i = 0; i < children_.size(); ++i)
-        n += children_[i]->broadcast(op, arg);
+    const int n = broadcastFrom(*this, op, arg);
+    if (n == 0) logNoReceiver(*world_, "broadcast", *this, op);
     return n;
 }
 

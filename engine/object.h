@@ -160,13 +160,17 @@ class Object {
 
     // --- named operations ---
     // Runs `op` on every component of this object that has it, in component order (components of
-    // any enabled state; the component count is read again at each step). No receiver: nothing
-    // happens. Returns the number of components that ran it.
+    // any enabled state; the component count is read again at each step). Returns the number of
+    // components that ran it. A call that finds no receiver is logged as an error: a misspelt name
+    // or a hand-off to the wrong object would otherwise fail silently.
     int send(std::string_view op, const Arg& arg = {});
-    // This object first, then each ancestor.
+    // This object first, then each ancestor (an error when none of them has it).
     int sendUpwards(std::string_view op, const Arg& arg = {});
-    // This object and every descendant, tree order.
+    // This object and every descendant, tree order (an error when none of them has it).
     int broadcast(std::string_view op, const Arg& arg = {});
+    // As send, for a notice any component may take and most ignore (contact reports): no receiver is
+    // no fault.
+    int notify(std::string_view op, const Arg& arg = {});
 
     ObjectRef ref() const { return ObjectRef(this); }
     World& world() const { return *world_; }

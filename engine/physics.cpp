@@ -272,14 +272,14 @@ void Physics::step(float dt) {
         bool trig = a->isTrigger || b->isTrigger;
         ObjectRef oa = a->object().ref(), ob = b->object().ref();
         const char* op = trig ? "triggerEnter" : "collisionEnter";
-        if (oa) oa->send(op, ob);
-        if (ob) ob->send(op, oa);
+        if (oa) oa->notify(op, ob);
+        if (ob) ob->notify(op, oa);
     }
     for (size_t i = 0; i < exits.size(); ++i) {
         const char* op = exitTrigger[i] ? "triggerExit" : "collisionExit";
         auto& [oa, ob] = exits[i];
-        if (oa) oa->send(op, ob);
-        if (ob) ob->send(op, oa);
+        if (oa) oa->notify(op, ob);
+        if (ob) ob->notify(op, oa);
     }
 }
 

@@ -689,7 +689,8 @@ RoutineHandle World::startRoutine(Component& c, Routine::Handle h) {
     }
     if (p.runId) return {p.runId};
     if (!c.object_->activeInHierarchy_ || c.removed_) {
-        log_.error("startRoutine: \"" + c.name() + "\" is inactive; the routine was not started");
+        log_.error("startRoutine: " + std::string(c.ops()->className) + " on \"" + c.name() +
+                   "\" is inactive; the routine was not started");
         return {};
     }
     uint64_t id = ++routineSeq_;

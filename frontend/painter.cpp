@@ -42,6 +42,147 @@ std::string stripRichText(std::string_view text) {
     return out;
 }
 
+namespace {
+
+bool hexByte(std::string_view h, std::uint8_t& out) {
+    int v = 0;
+    for (char c : h) {
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+        if (d < 0) return false;
+        v = v * 16 + d;
+    }
+    out = static_cast<std::uint8_t>(v);
+    return true;
+}
+
+// "#RRGGBB", "#RRGGBBAA" or one of the names the texts use; false for anything else.
+bool parseColour(std::string_view v, Rgba& out) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    if (v.starts_with('#') && (v.size() == 7 || v.size() == 9)) {
+        Rgba c;
+        if (!hexByte(v.substr(1, 2), c.r) || !hexByte(v.substr(3, 2), c.g) || !hexByte(v.substr(5, 2), c.b))
+            return false;
+        if (v.size() == 9 && !hexByte(v.substr(7, 2), c.a)) return false;
+        out = c;
+        return true;
+    }
+    static constexpr std::pair<std::string_view, Rgba> named[] = {
+        {"red", {255, 0, 0, 255}},      {"green", {0, 128, 0, 255}},    {"blue", {0, 0, 255, 255}},
+        {"yellow", {255, 255, 0, 255}}, {"orange", {255, 165, 0, 255}}, {"white", {255, 255, 255, 255}},
+        {"black", {0, 0, 0, 255}},      {"grey", {128, 128, 128, 255}}};
+    for (const auto& [name, c] : named)
+        if (v == name) {
+            out = c;
+            return true;
+        }
+    return false;
+}
+
+// A text in colour runs, laid out as the font's own wrapping lays out a plain one: words broken at
+// the width (a word wider than it stands alone), lines a line-skip apart, left-aligned.
+SDL_Surface* renderRuns(TTF_Font* font, const std::vector<ColourRun>& runs, int wrapPx) {
+    struct Piece {
+        std::string words;
+        Rgba colour;
+        int w = 0;
+        bool lineBreak = false;
+    };
+    std::vector<Piece> pieces;
+    for (const ColourRun& r : runs) {
+        std::size_t i = 0;
+        while (i < r.words.size()) {
+            if (r.words[i] == '\n') {
+                pieces.push_back({{}, r.colour, 0, true});
+                ++i;
+                continue;
+            }
+            // A word with the spaces after it.
+            std::size_t end = r.words.find_first_of(" \n", i);
+            end = end == std::string::npos ? r.words.size() : r.words.find_first_not_of(' ', end);
+            if (end == std::string::npos) end = r.words.size();
+            pieces.push_back({r.words.substr(i, end - i), r.colour});
+            i = end;
+        }
+    }
+    for (Piece& p : pieces)
+        if (!p.words.empty()) TTF_SizeUTF8(font, p.words.c_str(), &p.w, nullptr);
+    std::vector<std::vector<const Piece*>> lines(1);
+    std::vector<int> widths(1, 0);
+    for (const Piece& p : pieces) {
+        if (p.lineBreak) {
+            lines.emplace_back();
+            widths.push_back(0);
+            continue;
+        }
+        if (wrapPx > 0 && widths.back() > 0 && widths.back() + p.w > wrapPx) {
+            lines.emplace_back();
+            widths.push_back(0);
+        }
+        lines.back().push_back(&p);
+        widths.back() += p.w;
+    }
+    const int skip = TTF_FontLineSkip(font);
+    const int width = std::max(1, *std::max_element(widths.begin(), widths.end()));
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, skip * static_cast<int>(lines.size()), 32,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    SDL_FillRect(out, nullptr, 0);
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        int x = 0;
+        for (const Piece* p : lines[l]) {
+            SDL_Surface* part =
+                TTF_RenderUTF8_Blended(font, p->words.c_str(), {p->colour.r, p->colour.g, p->colour.b, 255});
+            if (!part) continue;
+            SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_NONE);
+            SDL_Rect at{x, static_cast<int>(l) * skip, part->w, part->h};
+            SDL_BlitSurface(part, nullptr, out, &at);
+            x += part->w;
+            SDL_FreeSurface(part);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<ColourRun> colourRuns(std::string_view text, Rgba base) {
+    std::vector<ColourRun> runs;
+    std::vector<Rgba> stack{base};
+    auto add = [&](std::string_view words) {
+        if (words.empty()) return;
+        if (runs.empty() || runs.back().colour != stack.back()) runs.push_back({{}, stack.back()});
+        runs.back().words += words;
+    };
+    std::size_t from = 0;
+    for (std::size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i + 1)) {
+        const std::size_t close = text.find('>', i);
+        if (close == std::string_view::npos) break;
+        std::string_view tag = text.substr(i + 1, close - i - 1);
+        Rgba c;
+        if (tag == "/color") {
+            add(text.substr(from, i - from));
+            if (stack.size() > 1) stack.pop_back();
+        } else if (tag.starts_with("color=") && parseColour(tag.substr(6), c)) {
+            add(text.substr(from, i - from));
+            c.a = 255; // the text's own alpha applies when it is drawn
+            stack.push_back(c);
+        } else {
+            continue; // not a colour: the other tags go with the words, and stripRichText drops them
+        }
+        from = close + 1;
+        i = close;
+    }
+    add(text.substr(from));
+    for (ColourRun& r : runs)
+        r.words = stripRichText(r.words);
+    std::erase_if(runs, [](const ColourRun& r) { return r.words.empty(); });
+    return runs;
+}
+
 Painter::Painter(SDL_Renderer* renderer, FontSet* fonts) : renderer_(renderer), fonts_(fonts) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
@@ -309,7 +450,8 @@ void Painter::dropText(TextList::iterator it) {
     texts_.erase(it);
 }
 
-Painter::CachedText* Painter::rendered(std::string_view text, int px, int wrapPx, Rgba colour) {
+Painter::CachedText* Painter::rendered(std::string_view text, int px, int wrapPx, Rgba colour,
+                                       const std::vector<ColourRun>* runs) {
     // The key: the font, its pixel size, the wrap width and the colour (the alpha is applied when
     // copying), then the words. Built in a kept buffer, so a hit allocates nothing.
     keyBuf_.clear();
@@ -320,6 +462,7 @@ Painter::CachedText* Painter::rendered(std::string_view text, int px, int wrapPx
     put(colour.r);
     put(colour.g);
     put(colour.b);
+    put(runs != nullptr);
     keyBuf_.append(text);
     if (auto it = index_.find(std::string_view(keyBuf_)); it != index_.end()) {
         it->second->lastUsed = frame_;
@@ -332,8 +475,9 @@ Painter::CachedText* Painter::rendered(std::string_view text, int px, int wrapPx
     // faster than it tints one while copying.
     const std::string words(text);
     SDL_Color c{colour.r, colour.g, colour.b, 255};
-    SDL_Surface* s = wrapPx > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, words.c_str(), c, Uint32(wrapPx))
-                                : TTF_RenderUTF8_Blended(font, words.c_str(), c);
+    SDL_Surface* s = runs         ? renderRuns(font, *runs, wrapPx)
+                     : wrapPx > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, words.c_str(), c, Uint32(wrapPx))
+                                  : TTF_RenderUTF8_Blended(font, words.c_str(), c);
     CachedText ct;
     ct.key = keyBuf_;
     ct.lastUsed = frame_;
@@ -386,12 +530,19 @@ bool Painter::text(std::string_view utf8, float x, float y, float w, float h, co
     // Most texts carry no tags: use them as they are instead of copying them.
     std::string stripped;
     std::string_view plain = utf8;
-    if (st.richText && utf8.find('<') != std::string_view::npos) plain = stripped = stripRichText(utf8);
+    std::vector<ColourRun> runs;
+    if (st.richText && utf8.find('<') != std::string_view::npos) {
+        plain = stripped = stripRichText(utf8);
+        runs = colourRuns(utf8, st.color);
+    }
     if (plain.empty()) return true;
     if (!fonts_) return false;
     int px = std::max(4, int(std::lround(st.size * fit_.scale)));
     int wrapPx = st.wrap ? std::max(8, int(w * fit_.scale)) : 0;
-    CachedText* t = rendered(plain, px, wrapPx, st.color);
+    // Several colours: drawn run by run, kept under the tagged text.
+    const bool coloured = runs.size() > 1 || (runs.size() == 1 && runs[0].colour != st.color);
+    CachedText* t =
+        coloured ? rendered(utf8, px, wrapPx, st.color, &runs) : rendered(plain, px, wrapPx, st.color);
     if (!t) return false;
     if (!t->texture) return true; // text the font cannot shape (e.g. only spaces)
     float bx = fit_.toWindowX(x), by = fit_.toWindowY(y), bw = w * fit_.scale, bh = h * fit_.scale;

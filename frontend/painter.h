@@ -46,11 +46,21 @@ struct TextStyle {
     VAlign v = VAlign::Middle;
     bool wrap = false; // break lines at the box width
     bool shadow = false;
-    bool richText = true; // strip rich-text tags before drawing
+    bool richText = true; // read rich-text tags: colours are drawn, the other tags are left out
 };
 
 // Removes rich-text tags ("<b>", "<color=#ff0000>", "</size>", ...) and leaves the words.
 std::string stripRichText(std::string_view text);
+
+// A stretch of a text in one colour.
+struct ColourRun {
+    std::string words;
+    Rgba colour;
+    friend bool operator==(const ColourRun&, const ColourRun&) = default;
+};
+// The words of a rich text split where its colour changes ("<color=#D44D4D>", "<color=red>" ...
+// "</color>", nested), the rest of the tags left out; text outside any colour tag is in `base`.
+std::vector<ColourRun> colourRuns(std::string_view text, Rgba base);
 
 class Painter {
   public:
@@ -133,7 +143,10 @@ class Painter {
         long lastUsed = 0;
     };
     using TextList = std::list<CachedText>;
-    CachedText* rendered(std::string_view text, int px, int wrapPx, Rgba colour);
+    // The text's texture, made on first use. With `runs` the text is drawn run by run in their colours
+    // (`text` then is the tagged text, so two colourings are two entries).
+    CachedText* rendered(std::string_view text, int px, int wrapPx, Rgba colour,
+                         const std::vector<ColourRun>* runs = nullptr);
     void dropText(TextList::iterator it);
     void trimTexts();
     void applyClip();

@@ -85,6 +85,12 @@ std::string describe(const std::vector<std::string>& problems) {
 
 ScreenSession::ScreenSession(eng::World& world, int width, int height, std::string font)
     : world_(world), width_(width), height_(height) {
+    // Every error the game logs while the screen is up is a fault of the screen the check reports.
+    logReceiver_ = world_.log().addReceiver([this](const eng::LogEntry& e) {
+        if (e.kind == eng::LogKind::Error || e.kind == eng::LogKind::Assert ||
+            e.kind == eng::LogKind::Exception)
+            loggedErrors_.push_back(std::string(eng::logKindName(e.kind)) + ": " + e.message);
+    });
     sdl_ = std::make_unique<SdlSession>(false);
     if (!sdl_->ok()) {
         error_ = sdl_->error();
@@ -115,6 +121,7 @@ ScreenSession::ScreenSession(eng::World& world, int width, int height, std::stri
 }
 
 ScreenSession::~ScreenSession() {
+    world_.log().removeReceiver(logReceiver_);
     view_.reset();
     painter_.reset();
     fonts_.reset();
@@ -256,6 +263,10 @@ std::vector<std::string> ScreenSession::check(const ScreenCheckOptions& opt,
     std::vector<std::string> problems;
     if (!ok()) return {"the screen could not be drawn: " + error_};
     SurfacePtr shot = render();
+    if (opt.loggedErrorsFail)
+        for (const std::string& e : loggedErrors_)
+            problems.push_back("the game logged " + e);
+    loggedErrors_.clear();
     if (!screenshotName.empty())
         if (const char* dir = std::getenv("TT_SCREENSHOT_DIR"); dir && *dir) {
             std::string e;

@@ -8,7 +8,8 @@
 // - an active text lies outside the canvas, does not fit its rectangle (too many lines, or a word wider
 //   than the box), or runs into another active text,
 // - an image or a model names a picture that has no art (asked through a predicate, so the check can be
-//   wired to the art catalogue).
+//   wired to the art catalogue),
+// - the game logged an error (an assertion, an exception) since the last check.
 //
 // The session also drives the screen as a player does: clicks, typed text and keys go in as SDL events
 // through the front end's own input feed, at the window positions of what is drawn, and frames run.
@@ -57,6 +58,9 @@ struct ScreenCheckOptions {
     int minColours = 12;
     // Texts may overrun their box by this many window pixels (anti-aliasing, rounding).
     float textSlack = 2;
+    // Errors the game logged since the last check count as problems (a test that provokes one on
+    // purpose turns this off for that check).
+    bool loggedErrorsFail = true;
 };
 
 // The object's path from its root ("Canvas/Chat/ChatButton"), for messages.
@@ -125,6 +129,8 @@ class ScreenSession {
     int width_, height_;
     SDL_Point held_{};
     std::string error_;
+    int logReceiver_ = 0;
+    std::vector<std::string> loggedErrors_; // since the last check
 };
 
 } // namespace front

@@ -14,8 +14,10 @@ struct ReviewGuard {
 
 } // namespace
 
-std::optional<TicketNews> claimNewTickets(eng::World& world, LobbySv& lobby, std::optional<int>* thumbUp) {
+std::optional<TicketNews> claimNewTickets(eng::World& world, LobbySv& lobby, std::optional<int>* thumbUp,
+                                          std::optional<int>* timeChip) {
     if (thumbUp) thumbUp->reset();
+    if (timeChip) timeChip->reset();
     if (!backend::hasClient(world) || lobby.userTicketIndate.empty()) {
         world.log().error("tickets: no back-end client or no ticket row; nothing claimed");
         return std::nullopt;
@@ -47,6 +49,7 @@ std::optional<TicketNews> claimNewTickets(eng::World& world, LobbySv& lobby, std
     if (rows && rows->is_array() && rows->size() == reads.size()) {
         counts = TicketNews::fromRow((*rows)[0]);
         if (withInfo) *thumbUp = backend::columnInt((*rows)[1], "thumbUp");
+        if (withInfo && timeChip) *timeChip = backend::columnInt((*rows)[1], "timeChip");
     }
     if (!counts) {
         // The claimed tickets are the server's already; until the next read shows its counts, they are
@@ -74,15 +77,12 @@ ReviewReward claimReviewReward(eng::World& world, LobbySv& lobby, int amount) {
         return ReviewReward::Failed;
     }
     guard.busy = true;
-    const backend::Reply r =
-        backend::client(world).transactionWrite({backend::update("userInfo", lobby.userInfoIndate)
-                                                     .onlyIf("reviewReward", backend::Value{std::int64_t{0}})
-                                                     .set("reviewReward", std::int64_t{1})
-                                                     .add("money", amount)});
+    // The server pays it once per account, whatever is asked.
+    const backend::Reply r = backend::client(world).reviewReward(backend::newActionKey());
     ReviewReward result = ReviewReward::Failed;
     if (r.ok()) {
         // The balance as the server holds it; without that reading, the amount paid.
-        if (!lobby.settleFromServer()) lobby.moneyBuy(amount, lobby.senduserPig);
+        if (!lobby.settleFromServer()) lobby.moneyBuy(r.json.value("paid", amount), lobby.senduserPig);
         result = ReviewReward::Granted;
     } else if (r.status == "409") {
         result = ReviewReward::AlreadyPaid;

@@ -12,11 +12,12 @@
 
 #include "engine/world.h"
 #include "lobby/lobby_sv.h"
+#include "services/backend/purchases.h"
 
 namespace tt {
 
-// The money the review prompt pays.
-inline constexpr int kReviewReward = 500;
+// The money the review prompt pays (the server pays it, once per account).
+inline constexpr int kReviewReward = backend::kReviewRewardMoney;
 // The review counter once the reward was paid.
 inline constexpr int kReviewRewarded = 12;
 
@@ -24,9 +25,11 @@ inline constexpr int kReviewRewarded = 12;
 // counts are the server's; its check numbers are what this call claimed (0 where another claimant was
 // first or the claim failed: a failed claim stays on the server for the next showing). nullopt when the
 // lobby has no row id or no back-end client. With `thumbUp`, the same read after the claims takes the
-// player's "userInfo" row too, and its rating goes there (nullopt when it could not be read).
+// player's "userInfo" row too, and its rating goes there (nullopt when it could not be read); its time
+// chips go to `timeChip` when given.
 std::optional<TicketNews> claimNewTickets(eng::World& world, LobbySv& lobby,
-                                          std::optional<int>* thumbUp = nullptr);
+                                          std::optional<int>* thumbUp = nullptr,
+                                          std::optional<int>* timeChip = nullptr);
 
 enum class ReviewReward { Granted, AlreadyPaid, Failed, Busy };
 // Pays the review reward once: Granted (money credited, counter 12), AlreadyPaid (the server paid it

@@ -1,5 +1,7 @@
 #include "lobby/settings_popup.h"
 
+#include "engine/input.h"
+
 #include "lobby/popup_kit.h"
 #include "lobby/small_popups.h"
 #include "records/captions.h"
@@ -134,6 +136,14 @@ void Setting::ChangePw() {
     setActive(SettingWindow, false);
     setActive(ChangingPwWindow, true);
     setActive(passwordStatus, false);
+}
+
+void Setting::update() {
+    if (!world().input().keyDown(eng::Key::Back)) return;
+    if (eng::Object* pw = ChangingPwWindow.get(); pw && pw->activeSelf())
+        BackToSetting();
+    else
+        Out();
 }
 
 void Setting::BackToSetting() {

@@ -42,6 +42,8 @@ class Setting : public eng::Component {
     eng::ObjectRef passwordStatus, logOutStatus;
 
     void enabled() override;
+    // Escape (a phone's Back) steps back: from the password page to the settings, from there out.
+    void update() override;
 
     void Bgm();
     void Sfx();

@@ -6,6 +6,7 @@
 #include "lobby/lobby_claims.h"
 #include "lobby/lobby_sv.h"
 #include "lobby/review_prompt.h"
+#include "lobby/settings_popup.h"
 #include "match/rating_grades.h"
 #include "records/captions.h"
 #include "services/backend/world_client.h"
@@ -108,9 +109,12 @@ void user::checkNewTicketData() {
     // The news is claimed first (each check column read and cleared in one step, so a failed or repeated
     // showing never announces or counts a ticket twice); the one read after the claims gives the counts,
     // which already include the news, and the rating.
-    std::optional<int> thumbUp;
-    const std::optional<TicketNews> claimed = claimNewTickets(world(), *lobby, &thumbUp);
+    std::optional<int> thumbUp, timeChip;
+    const std::optional<TicketNews> claimed = claimNewTickets(world(), *lobby, &thumbUp, &timeChip);
     if (!claimed) return;
+    // A battle's result goes to the server's rows, not to the record on the device: the header's time
+    // chips are the server's each time the lobby shows.
+    if (timeChip) lobby->userT(*timeChip);
     GetUserTicket(*claimed, thumbUp);
 }
 
@@ -210,7 +214,8 @@ void user::update() {
         for (const eng::ObjectRef* e : {&goldEn, &silverEn, &bronzEn})
             if (eng::Object* o = e->get()) o->setActive(false);
     }
-    if (world().input().keyDown(eng::Key::Back))
+    // Escape asks to leave the game only when no popup is up: an open popup takes it to close itself.
+    if (world().input().keyDown(eng::Key::Back) && !world().findComponent<Setting>())
         if (eng::Object* dialog = gameEnd.get()) dialog->setActive(true);
 }
 

@@ -87,6 +87,7 @@ void Launcher::created() {
 
 void Launcher::enabled() {
     showBackButton(true);
+    mui::setText(myNick.get(), lobby.senduserName);
     if (mui::musicOn(world())) {
         mui::stop(world().find("SoundSv"));
         mui::play(&object());
@@ -449,6 +450,7 @@ void Launcher::showDeck(eng::Object* pot, bool own) {
         eng::Object* slot = pot->child(k);
         eng::Object* toy = slot->findChild("toy");
         mui::setSprite(toy, "Common_Toy/SquarePic/" + list[k].name);
+        mui::setImageColor(toy, {255, 255, 255, 255});
         mui::setText(slot->findChild("toy/Level/Text"), "Lv." + std::to_string(list[k].level));
         mui::playState(slot, "SlotIn", (8 - k) * 0.122f);
     }
@@ -459,8 +461,9 @@ void Launcher::showBadges(bool red) {
         mui::Rgba image, text;
         const char *en, *ko;
     };
-    const Look redLook{{106, 1, 1, 53}, {133, 0, 0, 255}, "Red Team", "레드 팀"};
-    const Look blueLook{{0, 55, 130, 39}, {1, 59, 109, 255}, "Blue Team", "블루 팀"};
+    // Light words on a solid side colour: the badges sit on a dark background.
+    const Look redLook{{196, 58, 58, 235}, {255, 255, 255, 255}, "Red Team", "레드 팀"};
+    const Look blueLook{{52, 98, 200, 235}, {255, 255, 255, 255}, "Blue Team", "블루 팀"};
     auto paint = [this](eng::Object* badge, const Look& l) {
         if (!badge) return;
         mui::show(badge, true);
@@ -518,10 +521,13 @@ eng::Object& uiNode(eng::World& w, const std::string& name, eng::Object* parent,
     return o;
 }
 
-eng::Object& uiText(eng::World& w, const std::string& name, eng::Object* parent, eng::Vec2 pos,
-                    std::string value = {}) {
-    eng::Object& o = uiNode(w, name, parent, pos, {400, 60});
-    o.addComponent<eng::Text>(std::move(value)).richText = false; // a peer's nickname is never markup
+eng::Object& uiText(eng::World& w, const std::string& name, eng::Object* parent, eng::Vec2 pos, int fontSize,
+                    eng::Vec2 size = {800, 70}) {
+    eng::Object& o = uiNode(w, name, parent, pos, size);
+    auto& t = o.addComponent<eng::Text>();
+    t.richText = false; // a peer's nickname is never markup
+    t.fontSize = fontSize;
+    t.outline = true; // readable over the background picture
     return o;
 }
 
@@ -536,10 +542,12 @@ eng::Object& deckPot(eng::World& w, const std::string& name, eng::Object* parent
         eng::Object& slot =
             uiNode(w, "slot" + std::to_string(k + 1), &pot, {-440.f + 125.f * k, 0}, {110, 130});
         slot.addComponent<eng::Animator>(slotIn);
-        eng::Object& toy = uiNode(w, "toy", &slot, {0, 0}, {110, 110});
-        toy.addComponent<eng::Image>();
-        eng::Object& level = uiNode(w, "Level", &toy, {0, -60}, {110, 30});
-        uiText(w, "Text", &level, {0, 0});
+        // A slot's frame stands from the start; its toy comes in once the deck is known.
+        slot.addComponent<eng::Image>("UI/panel").color = kMatchingSlotBack;
+        eng::Object& toy = uiNode(w, "toy", &slot, {0, 6}, {104, 104});
+        toy.addComponent<eng::Image>().color = eng::Color::clear();
+        eng::Object& level = uiNode(w, "Level", &toy, {0, -62}, {110, 34});
+        uiText(w, "Text", &level, {0, 0}, 26, {110, 34});
     }
     return pot;
 }
@@ -560,15 +568,16 @@ void registerMatchingLineTemplate(eng::World& world) {
         // are in: long enough to read the opponent's deck.
         l.waitingTime = 20;
         l.timeToZero = 3;
-        l.StatueText = uiText(w, "StatueText", &root, {0, 0}).ref();
-        l.opNick = uiText(w, "opNick", &root, {0, 600}).ref();
+        l.StatueText = uiText(w, "StatueText", &root, {0, 0}, 52).ref();
+        l.opNick = uiText(w, "opNick", &root, {0, 600}, 56).ref();
+        l.myNick = uiText(w, "myNick", &root, {0, -640}, 56).ref();
         l.myToyPot = deckPot(w, "myToyPot", &root, -500).ref();
         l.enemyToyPot = deckPot(w, "enemyToyPot", &root, 450).ref();
         for (auto [field, name, y] : {std::tuple{&Launcher::myTeamCheck, "myTeamCheck", -350.f},
                                       std::tuple{&Launcher::enemyTeamCheck, "enemyTeamCheck", 300.f}}) {
-            eng::Object& badge = uiNode(w, name, &root, {0, y}, {300, 70});
-            badge.addComponent<eng::Image>();
-            uiText(w, "Text", &badge, {0, 0});
+            eng::Object& badge = uiNode(w, name, &root, {0, y}, {320, 76});
+            badge.addComponent<eng::Image>("UI/panel");
+            uiText(w, "Text", &badge, {0, 0}, 40, {300, 64});
             badge.setActive(false);
             l.*field = badge.ref();
         }

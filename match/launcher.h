@@ -13,6 +13,7 @@
 
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "engine/math.h"
 #include "services/rooms/call_table.h"
 #include "services/rooms/room_client.h"
 
@@ -39,6 +40,7 @@ class Launcher : public eng::Component, public rooms::RoomListener, public rooms
     std::function<int(const std::string&)> unitsOf;
 
     eng::ObjectRef opNick, StatueText, myToyPot, enemyToyPot, BackButton, AttackButton;
+    eng::ObjectRef myNick; // the player's own name, under its deck
     eng::ObjectRef myTeamCheck, enemyTeamCheck;
     eng::ObjectRef BackButt, EnemyOn, SceneChanger; // click and opponent sounds; scene-change sound
 
@@ -111,6 +113,8 @@ class Launcher : public eng::Component, public rooms::RoomListener, public rooms
 // The matching screen's template ("Load/MatchingLine"): the overlay with its deck views, badges, status
 // line, back and attack buttons, sounds and the Launcher with its relay endpoint.
 inline constexpr const char* kMatchingLineTemplate = "Load/MatchingLine";
+// The frame of a deck slot on the matching screen while its toy is not known yet.
+inline const eng::Color kMatchingSlotBack = eng::Color::rgb8(58, 66, 86, 220);
 void registerMatchingLineTemplate(eng::World& world);
 
 // Opens the matching screen under `parent` (the lobby's canvas; nullptr: a root) with the lobby's

@@ -98,6 +98,14 @@ void MemoryOfT::ChangedStatue(int sumThumb) {
     mui::setText(MStarSlotCount.get(), std::to_string(own[special].count));
 }
 
+void MemoryOfT::hideTurnsLeft() {
+    eng::Object* number = TurnNum.get();
+    if (!number) return;
+    number->setActive(false);
+    if (eng::Object* label = number->parent() ? number->parent()->findChild("TurnsLeftLabel") : nullptr)
+        label->setActive(false);
+}
+
 void MemoryOfT::checkTurn(int turn) {
     mui::setText(TurnNum.get(), std::to_string(maxTurn() - turn));
 }

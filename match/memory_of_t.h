@@ -44,6 +44,9 @@ class MemoryOfT : public eng::Component {
     TT_OPS(MemoryOfT, eng::Component, TT_OP(ChangedStatue), TT_OP(checkTurn), TT_OP(endsGame),
            TT_OP(CloseGame), TT_OP(doubleZero), TT_OP(FguessShow), TT_OP(SguessShow))
 
+    // A game without a turn limit (the tutorial's) shows no turns left.
+    void hideTurnsLeft();
+
   private:
     int maxTurn() const;
     eng::Ref<ToyMagazine> record_;

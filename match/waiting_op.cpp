@@ -133,12 +133,9 @@ void UserOutZero::GoLobby() {
     }
     mui::setInteractable(ClaimButton.get(), false);
     backend::Client& be = backend::client(world());
-    // One transaction: the ticket and its announcement, the rating, and the public win count.
-    backend::Reply r = be.transactionWrite({
-        backend::update("userTicket", m->userTicketIndate).set("checkBronz", "1").add("bronz", 1),
-        backend::update("userInfo", m->userInfoIndate).add("thumbUp", 12),
-        backend::update("userWindow", m->userWindowIndate).add("win", 1).add("bronz", 1),
-    });
+    // The win is settled by the back end under the match's key: a second tap, or a retry after a lost
+    // reply, changes nothing.
+    backend::Reply r = be.settleMatch(m->settleKey, "left", {true, false, false}, "", backend::Json::array());
     checkError(r);
 }
 

@@ -15,23 +15,6 @@ namespace tt {
 
 namespace {
 
-// A thumb as drawn: its fist stays, the thumb stands up out of it as the animator raises it and sinks
-// back as it lowers it, in its side's colour.
-class ThumbLook : public eng::Component {
-  public:
-    eng::ObjectRef thumb; // the upright part
-    void lateUpdate() override {
-        auto* a = object().getComponent<eng::Animator>();
-        auto* shape = thumb ? thumb->getComponent<eng::Shape>() : nullptr;
-        if (!a || !shape) return;
-        const std::string& st = a->currentState();
-        float t = std::clamp(a->normalizedTime(), 0.f, 1.f);
-        float up = st == "Up" ? 1 : st == "Raising" ? t : st == "Lowering" ? 1 - t : 0;
-        shape->size = {0.55f, 0.35f + 1.35f * up, 0.55f};
-        thumb->transform().localPosition = {0, 0.55f, 0};
-    }
-};
-
 eng::Object& node(eng::World& w, const std::string& name, eng::Object& parent, eng::Vec2 pos,
                   eng::Vec2 size) {
     eng::Object& o = w.createObject(name, &parent);
@@ -82,15 +65,11 @@ eng::Object& addThumbHand(eng::World& w, eng::Object& parent, const std::string&
     eng::Object& o = w.createObject(name, &parent);
     o.transform().localPosition = at;
     const eng::Color colour = red ? eng::Color::rgb8(214, 72, 66) : eng::Color::rgb8(66, 118, 222);
-    auto& fist = o.addComponent<eng::Shape>(eng::ShapeKind::Box, colour);
-    fist.size = {1.6f, 0.9f, 1.2f};
-    o.addComponent<eng::Renderer>().mesh = "Zero/Fist";
-    eng::Object& up = w.createObject("Thumb", &o);
-    up.addComponent<eng::Shape>(eng::ShapeKind::Capsule, eng::Color{colour.r + (1 - colour.r) * 0.25f,
-                                                                    colour.g + (1 - colour.g) * 0.25f,
-                                                                    colour.b + (1 - colour.b) * 0.25f, 1});
-    up.addComponent<eng::Renderer>().mesh = "Zero/Thumb";
-    o.addComponent<ThumbLook>().thumb = up.ref();
+    // The hand is drawn by its animator's state: a thumb up while up and lowering, a fist once down.
+    // Large enough to read at a glance, the one thing each player watches.
+    auto& hand = o.addComponent<eng::Shape>(eng::ShapeKind::Box, colour);
+    hand.size = kThumbHandSize;
+    o.addComponent<eng::Renderer>().mesh = "Zero/Thumb";
     o.addComponent<eng::Animator>(controller);
     o.addComponent<eng::AudioSource>().playOnEnable = false;
     return o;

@@ -21,8 +21,11 @@ namespace tt {
 std::shared_ptr<eng::AnimatorController> thumbController();
 std::shared_ptr<eng::AnimatorController> potController();
 
-// A hand under `parent` at `at`: the fist in its side's colour with its thumb standing out of it as the
-// animator raises it, an animator on `controller` and an audio source for its sounds.
+// The box a hand stands in (world units): its picture is drawn as wide as the box.
+inline constexpr eng::Vec3 kThumbHandSize{3.4f, 1.9f, 2.4f};
+
+// A hand under `parent` at `at`: a thumb up or a fist as its animator on `controller` stands, and an
+// audio source for its sounds.
 eng::Object& addThumbHand(eng::World& w, eng::Object& parent, const std::string& name, bool red, eng::Vec3 at,
                           const std::shared_ptr<eng::AnimatorController>& controller);
 

@@ -265,7 +265,8 @@ void buildPanel(World& w, Object& canvas, ZeroM& zm) {
                   button(w, names[n], &pawbSlotPot, {-300.f + 200.f * n, 0}, {160, 110}, zm.object(), ops[n]),
                   numbers[n], 64);
     label(w, "GuessLabel", &canvas, "zero.guess", {0, -520}, {900, 44}, 32);
-    label(w, "HoldLabel", &canvas, "zero.hold", {0, -215}, {960, 44}, 32);
+    // On the table's near edge, clear of the number card the sum raises under it.
+    label(w, "HoldLabel", &canvas, "zero.hold", {0, -165}, {960, 44}, 32);
 
     zm.TubRedText = text(w, "TubRedText", &canvas, "", {-300, 60}, 64).ref();
     zm.TubBlueText = text(w, "TubBlueText", &canvas, "", {300, 60}, 64).ref();

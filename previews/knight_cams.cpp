@@ -675,7 +675,11 @@ void registerKnightPreviews(eng::World& w) {
                                     kJustinEnemyLives, kEnemyDamage});
         eng::Object& sword = addMark(world, justin, "soward", {0.4f, 1, 0.3f},
                                      eng::Color::rgb8(220, 220, 235), eng::ShapeKind::Capsule, 0.6f);
-        sword.addComponent<eng::Animator>(kit::variantOf(&justin, "JustinSword"));
+        // The sword follows Justin's moves; their hit events are his, not the sword's.
+        auto swordMoves = std::make_shared<eng::AnimatorController>(*kit::variantOf(&justin, "JustinSword"));
+        for (eng::AnimState& st : swordMoves->states)
+            st.events.clear();
+        sword.addComponent<eng::Animator>(swordMoves);
         sword.setActive(true);
         s.soward = sword;
         s.Arrow = addMark(world, root, "Arrow", {4, 0.02f, 5}, eng::Color::rgb8(255, 220, 80, 170),

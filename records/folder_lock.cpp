@@ -38,7 +38,7 @@ std::optional<DataFolderLock> DataFolderLock::acquire(const fs::path& folder, st
         if (why == EWOULDBLOCK)
             error = "another toytactics" + (holder.empty() ? std::string() : " (process " + holder + ")") +
                     " is already using the data folder " + folder.string() +
-                    "; close it first, or give this one another folder with --data";
+                    "; close it first, or give this one another folder with --data-dir";
         else
             error = "cannot lock " + file.string() + ": " + std::strerror(why);
         return std::nullopt;

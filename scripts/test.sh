@@ -77,6 +77,13 @@ if [ -z "$redis_port" ]; then
   exit 1
 fi
 export TT_TEST_REDIS="127.0.0.1:$redis_port"
+# The mail tests run throwaway SMTP servers (aiosmtpd) on loopback themselves, stopping and starting
+# them as a case needs; here they are required, so a missing package fails them instead of skipping.
+if ! /usr/bin/python3 -c 'import aiosmtpd' 2>/dev/null; then
+  echo "test.sh: python3-aiosmtpd is missing (scripts/deps.sh installs it)" >&2
+  exit 1
+fi
+export TT_TEST_SMTP_REQUIRED=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The fuzz targets build meanwhile at the lowest priority: the tests take the cores they need, and the

@@ -84,6 +84,14 @@ std::string shownText(std::string_view text) {
     std::size_t units = 0;
     for (std::size_t i = 0; i < clean.size();) {
         const auto u = eng::utf8::decode(clean, i);
+        // Embeddings, overrides and isolates would turn the rest of the line (and what the list shows
+        // after it) around: a sender could make a line read as something else.
+        const bool bidiControl = (u.codePoint >= 0x202A && u.codePoint <= 0x202E) ||
+                                 (u.codePoint >= 0x2066 && u.codePoint <= 0x2069);
+        if (bidiControl) {
+            i += u.length;
+            continue;
+        }
         units += u.codePoint > 0xFFFF ? 2 : 1;
         if (units > kMaxChatUnits) break;
         out.append(clean, i, u.length);

@@ -47,20 +47,6 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
 }
 } // namespace
 
-int resourceCapacity(const ResourceTuning& t, int level) {
-    const float grown = static_cast<float>(t.store * t.growth) * 0.2f * static_cast<float>(level - 1);
-    return t.store + static_cast<int>(std::trunc(grown));
-}
-
-int resourceProduced(const ResourceTuning& t, int level, double minutes) {
-    if (!(minutes > 0) || t.periodMinutes <= 0) return 0;
-    const int n = t.pop * static_cast<int>(
-                              std::trunc(static_cast<float>(minutes) / static_cast<float>(t.periodMinutes)));
-    const float count =
-        static_cast<float>(n * t.growth) * 0.2f * static_cast<float>(level) + static_cast<float>(n);
-    return static_cast<int>(std::trunc(count));
-}
-
 std::optional<std::int64_t> parseUtc(std::string_view s) {
     int y, mo, d, h, mi, sec, ms = 0, used = 0;
     const std::string text(s);
@@ -167,35 +153,33 @@ std::optional<std::int64_t> Island::serverNow() {
 
 bool Island::found(const std::string& name, const std::string& tribe, std::function<void(bool)> done) {
     if (busy_ || record_.islandInit || !validIslandName(name) || !validTribe(tribe)) return false;
-    const auto now = serverNow();
-    if (!now) return false;
-    const std::string at = formatUtc(*now);
-    std::vector<backend::Column> cols = {{"islandName", name}, {"islandTribe", tribe}, {"mySite", name}};
-    for (const char* res : kResourceNames)
-        cols.push_back({std::string(res) + "Time", at});
     busy_ = true;
-    client_.insertRow(kGuildTable, std::move(cols), [this, name, tribe, at, done](const backend::Reply& r) {
-        busy_ = false;
-        const std::string id = r.ok() && r.json.is_object() ? r.json.value("inDate", std::string()) : "";
-        if (!id.empty()) {
-            record_ = Vaultmere::GuildSd{};
-            record_.islandIndate = id;
-            record_.islandInit = true;
-            record_.islandName = name;
-            record_.islandTribe = tribe;
-            record_.guildName = record_.guildMark = record_.guildOnStatue = record_.gradeOfGuildM = "none";
-            record_.mySite = name;
-            record_.castleLv = 1;
-            for (std::size_t i = 0; i < kResourceNames.size(); ++i) {
-                Slot s = slot(record_, static_cast<Resource>(i));
-                s.level = 1;
-                s.time = at;
+    // The server founds the island on its own clock; a retry with this key is the same founding.
+    client_.foundIsland(
+        backend::newActionKey(), name, tribe, [this, name, tribe, done](const backend::Reply& r) {
+            busy_ = false;
+            const std::string at = r.ok() && r.json.is_object() ? r.json.value("at", std::string()) : "";
+            const std::string id = r.ok() && r.json.is_object() ? r.json.value("inDate", std::string()) : "";
+            if (!id.empty()) {
+                record_ = Vaultmere::GuildSd{};
+                record_.islandIndate = id;
+                record_.islandInit = true;
+                record_.islandName = name;
+                record_.islandTribe = tribe;
+                record_.guildName = record_.guildMark = record_.guildOnStatue = record_.gradeOfGuildM =
+                    "none";
+                record_.mySite = name;
+                record_.castleLv = 1;
+                for (std::size_t i = 0; i < kResourceNames.size(); ++i) {
+                    Slot s = slot(record_, static_cast<Resource>(i));
+                    s.level = 1;
+                    s.time = at;
+                }
+                save();
+                sync(); // a row that was there already (another phone founded it) wins over ours
             }
-            save();
-            sync(); // a row that was there already (another phone founded it) wins over ours
-        }
-        if (done) done(!id.empty());
-    });
+            if (done) done(!id.empty());
+        });
     return true;
 }
 
@@ -217,19 +201,15 @@ int Island::produced(Resource r, std::int64_t nowMs) const {
 
 bool Island::collectMine(std::int64_t nowMs) {
     if (!founded() || busy_) return false;
-    const int made = produced(Resource::Mine, nowMs);
-    if (made <= 0) return false;
-    const int total = std::min(stock(Resource::Mine) + made, capacity(Resource::Mine));
-    const std::string at = formatUtc(nowMs);
-    backend::RowUpdate u = backend::update(kGuildTable, record_.islandIndate);
-    u.set("mine", static_cast<std::int64_t>(total)).set("mineTime", at).onlyIf("mineTime", record_.mineTime);
-    backend::Reply r = client_.updateRow(u);
+    // What the screen shows was made is only a guide: the server counts by its own clock.
+    if (produced(Resource::Mine, nowMs) <= 0) return false;
+    backend::Reply r = client_.collectIsland(backend::newActionKey(), "mine");
     if (!r.ok()) {
         if (r.status == "409") sync(); // collected elsewhere: take the server's harvest
         return false;
     }
-    record_.mine = total;
-    record_.mineTime = at;
+    record_.mine = r.json.value("stock", record_.mine);
+    record_.mineTime = r.json.value("time", record_.mineTime);
     save();
     return true;
 }

@@ -13,29 +13,18 @@
 #include "engine/world.h"
 #include "records/records.h"
 #include "services/backend/client.h"
+#include "services/backend/island_rules.h"
 
 namespace social {
 
 enum class Resource { Mine = 0, Grain = 1, House = 2, Gas = 3 };
-inline constexpr std::array<const char*, 4> kResourceNames = {"mine", "grain", "house", "gas"};
-
-// Balance of one resource: storage at level 1, units per period, period length in minutes and growth
-// per level. Mine is the slow precious one, gas the fast cheap one.
-struct ResourceTuning {
-    int store, pop, periodMinutes, growth;
-};
-inline constexpr std::array<ResourceTuning, 4> kResourceTuning = {
-    ResourceTuning{12, 1, 5, 1}, ResourceTuning{12, 1, 3, 2}, ResourceTuning{12, 1, 12, 1},
-    ResourceTuning{12, 1, 1, 2}};
-
-inline constexpr std::array<const char*, 4> kTribes = {"HUMAN", "ELF", "UNDEAD", "GOBLINE"};
-inline constexpr std::size_t kMaxIslandName = 10; // characters
-
-// Storage capacity at a level (level 1 holds `store`; each level adds a fifth of store × growth).
-int resourceCapacity(const ResourceTuning& t, int level);
-// Units produced `minutes` after the production start (0 before the first full period or for a start
-// in the future).
-int resourceProduced(const ResourceTuning& t, int level, double minutes);
+using backend::kMaxIslandName;
+using backend::kResourceNames;
+using backend::kResourceTuning;
+using backend::kTribes;
+using backend::resourceCapacity;
+using backend::resourceProduced;
+using backend::ResourceTuning;
 
 // The back end's time text "YYYY-MM-DDTHH:MM:SS[.mmm]Z" as milliseconds since 1970 (UTC, whatever the
 // device's zone or locale); nullopt when it does not read.

@@ -163,7 +163,10 @@ void buildChatPage(eng::Object& page, SocialPanel& p) {
     }
     tapButton(page, "BlockedBtn", "chat.blockedBtn", {230, 80}, {390, -400}, kTab,
               [&p]() { p.openBlocked(); });
-    p.input = inputField(page, "Input", "chat.hint", {780, 100}, {-120, -630}).ref();
+    eng::Object& input = inputField(page, "Input", "chat.hint", {780, 100}, {-120, -630});
+    p.input = input.ref();
+    // Enter (the keyboard's Done) sends the line as the button does.
+    input.getComponent<eng::InputField>()->onSubmit.addListener([&p]() { p.sendTyped(); });
     tapButton(page, "SendBtn", "chat.send", {240, 100}, {400, -630}, kTab, [&p]() { p.sendTyped(); });
     buildChannelList(page, p);
     buildParticipantPopup(page, p);

@@ -810,7 +810,8 @@ void BlackOut::CustomSubmit() {
 }
 
 // The recovery requests answer "200" whether or not an account matched; the pages say that a mail went
-// out if one did, and only the rate limit or a failed request reads differently.
+// out if one did, and only the rate limit or a failed request reads differently. A back end without a
+// mail server (the game's own one) sends nothing, and the pages say so instead.
 void BlackOut::FindId() {
     eng::InputField* field = fieldAt(page("SignIn/findId/input_emailFindId"));
     if (!field || recovering_) return;
@@ -823,7 +824,10 @@ void BlackOut::FindId() {
                                               setInteractable(b.page("SignIn/findId/FindIdButton"), true);
                                               if (r.ok()) {
                                                   setInfo(b.page("SignIn/findId/placeHolderId"),
-                                                          "account.findId.sent", true);
+                                                          backend::client(b.world()).sendsMail()
+                                                              ? "account.findId.sent"
+                                                              : "account.findId.noMail",
+                                                          true);
                                                   b.cancelCalls("SetFholder");
                                                   b.callLater("SetFholder", kSentLineSeconds);
                                                   return;
@@ -851,7 +855,10 @@ void BlackOut::FindPassword() {
             // about the account.
             b.resetId_ = id;
             b.showPage("resetCode");
-            setInfo(b.page("SignIn/resetCode/placeHolderPassword"), "account.resetCode.sent", true);
+            setInfo(b.page("SignIn/resetCode/placeHolderPassword"),
+                    backend::client(b.world()).sendsMail() ? "account.resetCode.sent"
+                                                           : "account.resetCode.noMail",
+                    true);
             setInfo(b.page("SignIn/resetCode/ResetInfo"), "account.resetCode.wrong", false);
             b.cancelCalls("SetFholder");
             b.callLater("SetFholder", kSentLineSeconds);
@@ -862,16 +869,26 @@ void BlackOut::ConfirmReset() {
     eng::InputField* codeField = fieldAt(page("SignIn/resetCode/input_resetCode"));
     eng::InputField* pwField = fieldAt(page("SignIn/resetCode/input_newPassword"));
     eng::Object* info = page("SignIn/resetCode/ResetInfo");
-    if (!codeField || !pwField) return;
+    if (!codeField || !pwField || recovering_) return;
     const std::string code = codeField->text();
     std::string password = takePassword(*pwField);
     if (saysEmpty(*codeField)) return;
     if (password.size() < kMinPassword) return setInfo(info, "account.password.short", true);
-    Reply r = backend::client(world()).confirmPasswordReset(resetId_, code, password);
+    // The new password is hashed on the server: the frame goes on while it works.
+    recovering_ = true;
+    setInteractable(page("SignIn/resetCode/ResetButton"), false);
+    backend::client(world()).confirmPasswordReset(
+        resetId_, code, password, guard(this, [](BlackOut& b, const Reply& r) { b.afterReset(r); }));
     std::fill(password.begin(), password.end(), '\0');
+}
+
+void BlackOut::afterReset(const Reply& r) {
+    recovering_ = false;
+    setInteractable(page("SignIn/resetCode/ResetButton"), true);
+    eng::Object* info = page("SignIn/resetCode/ResetInfo");
     world().log().info("password reset: " + r.status);
     if (r.ok()) {
-        codeField->setText("");
+        if (auto* codeField = fieldAt(page("SignIn/resetCode/input_resetCode"))) codeField->setText("");
         setInfo(info, "account.resetCode.wrong", false);
         // On to the ID login with the ID filled in; the page says the password was changed.
         customPage(false);
@@ -982,14 +999,10 @@ void BlackOut::insertRows() {
             for (std::size_t i = 0; i < deckTags_.size(); ++i)
                 columns.push_back({std::string(kSlotWords[i]) + "Tag", deckTags_[i]});
         }
-        const bool rank = in.table == backend::kUserInfo;
-        be.insertRow(std::string(in.table), columns,
-                     guard(this, [id = in.id, rank](BlackOut& b, const Reply& r) {
+        // The server puts the new wallet row on the ranking itself.
+        be.insertRow(std::string(in.table), columns, guard(this, [id = in.id](BlackOut& b, const Reply& r) {
                          if (!r.ok()) return b.insertFailed("a new account row: " + r.status);
                          b.*id = backend::columnText(r.json, "inDate");
-                         if (rank)
-                             backend::client(b.world()).updateRank(std::string(backend::kUserInfo), "thumbUp",
-                                                                   b.*id, 0);
                          ++b.inserted;
                      }));
     }

@@ -227,6 +227,7 @@ class BlackOut : public eng::Component {
     void FindId();
     void FindPassword();
     void ConfirmReset();
+    void afterReset(const backend::Reply& r); // the reply of ConfirmReset
     void BackToFirst();
     void SetFholder();
     // How long a "mail sent" line stays.

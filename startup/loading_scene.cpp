@@ -57,6 +57,11 @@ eng::Object& emailField(eng::Object& page, const char* name, eng::Vec2 offset) {
     return f;
 }
 
+// Enter (the phone keyboard's Done) in a page's last field does what the page's OK button does.
+void submitsWith(eng::Object& field, eng::Object& screen, const char* op) {
+    field.getComponent<eng::InputField>()->onSubmit.add(screen.ref(), op);
+}
+
 void backButton(eng::Object& page, eng::Object& screen) {
     kit::button(page, "Back", "account.back", kHalfButton, {0, -320}, kButton, screen, "BackToFirst");
 }
@@ -88,27 +93,29 @@ void buildAccountScreen(eng::Object& canvas) {
     // The ID/password page, for a sign-up or a login (BlackOut sets its title).
     eng::Object& idPage = accountPage(signIn, "firstButton", "account.customSignUp");
     kit::field(idPage, "idInput", "account.id.placeholder", kFieldSize, {0, 200});
-    passwordField(idPage, "passwordInput", "account.password.placeholder", {0, 70});
+    submitsWith(passwordField(idPage, "passwordInput", "account.password.placeholder", {0, 70}), screen,
+                "CustomSubmit");
     kit::button(idPage, "customOk", "common.ok", kButtonSize, {0, -65}, kButton, screen, "CustomSubmit");
     kit::label(idPage, "CustomInfo", "account.password.short", kLineSize, {0, -190}, 40, kInk)
         .setActive(false);
     backButton(idPage, screen);
 
     eng::Object& nickPage = accountPage(signIn, "nickName", "account.nickname.title");
-    kit::field(nickPage, "NicknameInput", "account.nickname.placeholder", kFieldSize, {0, 200});
+    submitsWith(kit::field(nickPage, "NicknameInput", "account.nickname.placeholder", kFieldSize, {0, 200}),
+                screen, "CreateNickname");
     kit::button(nickPage, "NickNameButton", "common.ok", kButtonSize, {0, 50}, kButton, screen,
                 "CreateNickname");
     kit::label(nickPage, "NickNameInfo", "account.nickname.saving", kLineSize, {0, -80}, 40, kInk)
         .setActive(false);
 
     eng::Object& mailPage = accountPage(signIn, "DtSignEmail", "account.email.title");
-    emailField(mailPage, "input_email", {0, 200});
+    submitsWith(emailField(mailPage, "input_email", {0, 200}), screen, "SubMitEmail");
     kit::button(mailPage, "EmailButton", "common.ok", kButtonSize, {0, 50}, kButton, screen, "SubMitEmail");
     kit::label(mailPage, "EmailInfo", "account.email.saving", kLineSize, {0, -80}, 40, kInk).setActive(false);
 
     // Recovery: the ID by e-mail; a reset code by ID and e-mail, then the code with a new password.
     eng::Object& findId = accountPage(signIn, "findId", "account.findId.title");
-    emailField(findId, "input_emailFindId", {0, 200});
+    submitsWith(emailField(findId, "input_emailFindId", {0, 200}), screen, "FindId");
     kit::button(findId, "FindIdButton", "common.ok", kButtonSize, {0, 50}, kButton, screen, "FindId");
     kit::label(findId, "placeHolderId", "account.findId.sent", {800, 130}, {0, -120}, 40, kInk)
         .setActive(false);
@@ -116,7 +123,7 @@ void buildAccountScreen(eng::Object& canvas) {
 
     eng::Object& findPassword = accountPage(signIn, "findPassword", "account.findPassword.title");
     kit::field(findPassword, "input_idFindPassword", "account.id.placeholder", kFieldSize, {0, 200});
-    emailField(findPassword, "input_emailFindPassword", {0, 70});
+    submitsWith(emailField(findPassword, "input_emailFindPassword", {0, 70}), screen, "FindPassword");
     kit::button(findPassword, "FindPasswordButton", "common.ok", kButtonSize, {0, -65}, kButton, screen,
                 "FindPassword");
     backButton(findPassword, screen);
@@ -125,7 +132,8 @@ void buildAccountScreen(eng::Object& canvas) {
     kit::label(code, "placeHolderPassword", "account.resetCode.sent", {800, 90}, {0, 240}, 34, kInk)
         .setActive(false);
     kit::field(code, "input_resetCode", "account.resetCode.placeholder", kFieldSize, {0, 125});
-    passwordField(code, "input_newPassword", "account.newPassword.placeholder", {0, -5});
+    submitsWith(passwordField(code, "input_newPassword", "account.newPassword.placeholder", {0, -5}), screen,
+                "ConfirmReset");
     kit::button(code, "ResetButton", "common.ok", {620, 110}, {0, -130}, kButton, screen, "ConfirmReset");
     kit::label(code, "ResetInfo", "account.resetCode.wrong", {800, 70}, {0, -225}, 36, kInk).setActive(false);
     backButton(code, screen);

@@ -272,7 +272,8 @@ void setUpZero(TutorialHub& hub) {
     if (eng::Object* b = hub.Bubble.get()) b->setActive(true);
     setBubbleTouchable(hub, true);
     z->CountMaxTurn = tutorial::kTutorialZeroTurns;
-    if (MemoryOfT* panel = z->MemoryOfToy.get()) panel->checkTurn(z->turn); // the turns left, anew
+    // The tutorial's Zero game has no real turn limit: no count of turns left.
+    if (MemoryOfT* panel = z->MemoryOfToy.get()) panel->hideTurnsLeft();
     holdBlueThumbs(*z);
     hub.status.clear();
 }

@@ -79,16 +79,11 @@ bool available(benchmark::State& state, Store store) {
 void BM_ThreeRowCalculatedTransaction(benchmark::State& state, Store store) {
     if (!available(state, store)) return;
     Bench b(store);
-    const std::vector<backend::RowUpdate> tx = {
-        backend::update("userTicket", b.userTicket)
-            .set("checkBronz", "1")
-            .set("checkSilver", "1")
-            .add("bronz", 1)
-            .add("silver", 1),
-        backend::update("userInfo", b.userInfo).add("thumbUp", 12).add("timeChip", 5),
-        backend::update("userWindow", b.userWindow).add("win", 1).add("bronz", 1).add("silver", 1)};
+    // A match's settlement: tickets, wallet and public record in one transaction, each a new match.
+    long match = 0;
     for (auto _ : state) {
-        backend::Reply r = b.client->transactionWrite(tx);
+        backend::Reply r = b.client->settleMatch("bench-" + std::to_string(++match), "win",
+                                                 {true, true, false}, "", backend::Json::array());
         if (!r.ok()) state.SkipWithError(r.status.c_str());
         benchmark::DoNotOptimize(r);
     }

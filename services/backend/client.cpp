@@ -1,6 +1,7 @@
 #include "services/backend/client.h"
 
 #include <algorithm>
+#include <random>
 
 namespace backend {
 
@@ -141,7 +142,8 @@ void Client::sendLater(const char* opName, Json args, Callback done, Reply (Clie
 }
 
 bool Client::changesSession(const InFlight& f) {
-    return f.after == &Client::afterLogin || f.after == &Client::afterLogout;
+    return f.after == &Client::afterLogin || f.after == &Client::afterTokenLogin ||
+           f.after == &Client::afterLogout;
 }
 
 // Sends the calls in order up to the first login or logout that has not completed yet (that one
@@ -218,6 +220,7 @@ Reply Client::initialize() {
 Reply Client::afterInitialize(Reply r) {
     if (r.ok()) {
         initialized_ = true;
+        sendsMail_ = r.json.is_object() && r.json.value("sendsMail", false);
         auto c = r.json.is_object() ? r.json.find("chartNum") : r.json.end();
         if (r.json.is_object() && c != r.json.end() && c->is_object())
             chartNum_ = RowRead{c->value("table", std::string("chartNum")), c->value("inDate", std::string()),
@@ -262,11 +265,17 @@ void Client::authorizeFederation(const FederationIdentity& identity, FederationK
     sendLater(op::kFederationAuthorize, std::move(args), std::move(done), &Client::afterLogin);
 }
 Reply Client::tokenLogin() {
-    return afterLogin(send(op::kTokenLogin, {{"token", settings_->get(kTokenKey).value_or("")}}));
+    return afterTokenLogin(send(op::kTokenLogin, {{"token", settings_->get(kTokenKey).value_or("")}}));
 }
 void Client::tokenLogin(Callback done) {
     sendLater(op::kTokenLogin, {{"token", settings_->get(kTokenKey).value_or("")}}, std::move(done),
-              &Client::afterLogin);
+              &Client::afterTokenLogin);
+}
+// The stored token was used up (a token login) or revoked (a password change): its successor is kept
+// at once, or the next run could not sign in.
+Reply Client::afterTokenLogin(Reply r) {
+    if (r.ok() && !r.tokens.refresh.empty()) settings_->set(kTokenKey, r.tokens.refresh.reveal());
+    return afterLogin(std::move(r));
 }
 
 Reply Client::storeTokens(const Reply& loginReply) {
@@ -299,6 +308,11 @@ Reply Client::confirmPasswordReset(const std::string& id, const std::string& cod
                                    const std::string& newPassword) {
     return send(op::kConfirmPasswordReset, {{"id", id}, {"code", code}, {"password", newPassword}});
 }
+void Client::confirmPasswordReset(const std::string& id, const std::string& code,
+                                  const std::string& newPassword, Callback done) {
+    sendLater(op::kConfirmPasswordReset, {{"id", id}, {"code", code}, {"password", newPassword}},
+              std::move(done));
+}
 Reply Client::updateEmail(const std::string& email) {
     return send(op::kUpdateEmail, {{"email", email}});
 }
@@ -319,7 +333,7 @@ Reply Client::userInfo() {
 }
 void Client::changePassword(const std::string& oldPassword, const std::string& newPassword, Callback done) {
     sendLater(op::kChangePassword, {{"oldPassword", oldPassword}, {"newPassword", newPassword}},
-              std::move(done));
+              std::move(done), &Client::afterTokenLogin);
 }
 Reply Client::logout() {
     return afterLogout(send(op::kLogout, Json::object()));
@@ -366,16 +380,10 @@ Reply Client::updateRowWhere(const std::string& table, const std::string& keyCol
         {{"table", table}, {"column", keyColumn}, {"value", valueJson(keyValue)}, {"ops", opsJson(ops)}});
 }
 Reply Client::transactionWrite(const std::vector<RowUpdate>& updates) {
-    Json list = Json::array();
-    for (const auto& u : updates)
-        list.push_back(updateJson(u));
-    return send(op::kTransactionWrite, {{"updates", list}});
+    return send(op::kTransactionWrite, transactionArgs(updates));
 }
 void Client::transactionWrite(const std::vector<RowUpdate>& updates, Callback done) {
-    Json list = Json::array();
-    for (const auto& u : updates)
-        list.push_back(updateJson(u));
-    sendLater(op::kTransactionWrite, {{"updates", list}}, std::move(done));
+    sendLater(op::kTransactionWrite, transactionArgs(updates), std::move(done));
 }
 Reply Client::transactionRead(const std::vector<RowRead>& reads) {
     return send(op::kTransactionRead, readsJson(reads));
@@ -404,6 +412,55 @@ Reply Client::drawProbability(const std::string& drawId, int count) {
 Reply Client::openTickets(const std::string& kind, int count, const std::string& key) {
     return send(op::kOpenTickets, {{"kind", kind}, {"count", count}, {"key", key}});
 }
+namespace {
+Json settleArgs(const std::string& key, const std::string& outcome, const std::array<bool, 3>& earned,
+                const std::string& race, const Json& deck) {
+    Json a = {{"key", key}, {"outcome", outcome}, {"earned", Json::array({earned[0], earned[1], earned[2]})}};
+    if (!race.empty()) a["race"] = race;
+    if (deck.is_array() && !deck.empty()) a["deck"] = deck;
+    return a;
+}
+} // namespace
+Reply Client::settleMatch(const std::string& key, const std::string& outcome,
+                          const std::array<bool, 3>& earned, const std::string& race, const Json& deck) {
+    return send(op::kSettleMatch, settleArgs(key, outcome, earned, race, deck));
+}
+void Client::settleMatch(const std::string& key, const std::string& outcome,
+                         const std::array<bool, 3>& earned, const std::string& race, const Json& deck,
+                         Callback done) {
+    sendLater(op::kSettleMatch, settleArgs(key, outcome, earned, race, deck), std::move(done));
+}
+Reply Client::levelUp(const std::string& key, const std::string& toy, int from, int to) {
+    return send(op::kLevelUp, {{"key", key}, {"toy", toy}, {"from", from}, {"to", to}});
+}
+Reply Client::castleUpgrade(const std::string& key, const std::string& race, int from) {
+    return send(op::kCastleUpgrade, {{"key", key}, {"race", race}, {"from", from}});
+}
+Reply Client::buyProduct(const std::string& key, const std::string& product, int count) {
+    return send(op::kBuyProduct, {{"key", key}, {"product", product}, {"count", count}});
+}
+Reply Client::reviewReward(const std::string& key) {
+    return send(op::kReviewReward, {{"key", key}});
+}
+Reply Client::buyOffer(const std::string& key, int slot, const std::string& stuff,
+                       const std::string& currency, int count, int cost) {
+    return send(op::kBuyOffer, {{"key", key},
+                                {"slot", slot},
+                                {"stuff", stuff},
+                                {"currency", currency},
+                                {"count", count},
+                                {"cost", cost}});
+}
+Reply Client::openSlot(const std::string& key, int price) {
+    return send(op::kOpenSlot, {{"key", key}, {"price", price}});
+}
+void Client::foundIsland(const std::string& key, const std::string& name, const std::string& tribe,
+                         Callback done) {
+    sendLater(op::kFoundIsland, {{"key", key}, {"name", name}, {"tribe", tribe}}, std::move(done));
+}
+Reply Client::collectIsland(const std::string& key, const std::string& resource) {
+    return send(op::kCollectIsland, {{"key", key}, {"resource", resource}});
+}
 Reply Client::couponList() {
     return send(op::kCouponList, Json::object());
 }
@@ -430,6 +487,23 @@ Reply Client::rankTop(const std::string& rankUuid, int limit, int offset) {
 }
 Reply Client::rankOwn(const std::string& rankUuid, int gap) {
     return send(op::kRankOwn, {{"uuid", rankUuid}, {"gap", gap}});
+}
+
+Json transactionArgs(const std::vector<RowUpdate>& updates) {
+    Json list = Json::array();
+    for (const auto& u : updates)
+        list.push_back(updateJson(u));
+    return {{"updates", std::move(list)}};
+}
+
+std::string newActionKey() {
+    std::random_device rd;
+    std::string key;
+    static const char* digits = "0123456789abcdef";
+    for (int i = 0; i < 4; ++i)
+        for (std::uint32_t v = rd(), k = 0; k < 8; ++k, v >>= 4)
+            key += digits[v & 15];
+    return key;
 }
 
 } // namespace backend

@@ -18,6 +18,7 @@
 // "UndefinedUnauthorizedException". Row ids are opaque texts.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -146,6 +147,8 @@ class Client {
 
     // --- initialisation and status -------------------------------------------------------------
     bool isInitialized() const { return initialized_; }
+    // Whether the service sends its mails (ID reminders, reset codes); known once initialised.
+    bool sendsMail() const { return sendsMail_; }
     void initialize(Callback done); // async; also fetches the service's settings (chartNum address)
     Reply initialize();             // sync form
     Reply serverStatus();           // json "serverStatus": "0" normal, "2" maintenance
@@ -183,6 +186,8 @@ class Client {
     void resetPassword(const std::string& id, const std::string& email, Callback done);
     Reply confirmPasswordReset(const std::string& id, const std::string& code,
                                const std::string& newPassword);
+    void confirmPasswordReset(const std::string& id, const std::string& code, const std::string& newPassword,
+                              Callback done);
     void updateEmail(const std::string& email, Callback done);
     Reply updateEmail(const std::string& email);
     // Nickname: "409" taken, "400" with "too long" (over 10 UTF-16 units) or "blank" in the message.
@@ -252,6 +257,45 @@ class Client {
     // grants nothing (it stays unused).
     Reply redeemCouponGrant(const std::string& code);
 
+    // --- the economy's server operations --------------------------------------------------------
+    // Each is one transaction on the server, priced and granted from the server's charts. `key` names
+    // the action (1 to 64 bytes, made up once per action and sent again on every retry of it): a call
+    // with a key already served answers that action again ("repeat": true) and changes nothing. Every
+    // answer carries the wallet as stored afterwards ("money", "timeChip"). Refusals: "400" short of
+    // money, chips, copies or pieces; "403" not owned; "409" changed meanwhile.
+    //
+    // A match's settlement. `outcome` "win"/"lose"/"draw" ("left": the opponent left the card game), `earned`
+    // the ticket kinds won (bronze, silver, gold), `race` the race shown ("" none), `deck` [{"name", "tag"}]
+    // the slots shown. The server rates the match from the stored rating: "rating", "ratingBefore", "tier",
+    // "timeChips", "tickets" (per earned kind).
+    Reply settleMatch(const std::string& key, const std::string& outcome, const std::array<bool, 3>& earned,
+                      const std::string& race, const Json& deck);
+    void settleMatch(const std::string& key, const std::string& outcome, const std::array<bool, 3>& earned,
+                     const std::string& race, const Json& deck, Callback done);
+    // Raises a toy from level `from` to `to`: "level", "copies", "needCard", "needTime".
+    Reply levelUp(const std::string& key, const std::string& toy, int from, int to);
+    // Raises (or, from level 0, unlocks) the castle of `race` ("Human", "Elf", "Undead", "Goblin"):
+    // "level", "pieces" (the nine after), "piecesEach", "needTime".
+    Reply castleUpgrade(const std::string& key, const std::string& race, int from);
+    // Buys `count` of a shop-chart product sold for money ("TimeAtm", "TimeBag", "TimeChip",
+    // "BronzeTicket", "SilverTicket", "GoldenTicket"): "price", "granted", and the ticket counts.
+    Reply buyProduct(const std::string& key, const std::string& product, int count);
+    // The once-per-account review reward: "paid"; "409" "AlreadyPaid".
+    Reply reviewReward(const std::string& key);
+    // Buys the rotating offer of `slot` (1-3 toys, 4-6 castle pieces) as it was shown: `count` of
+    // `stuff` for `cost` in `currency` ("money" or "timeChip"). "held" the copies or pieces after,
+    // "rentalEnd" a rented toy's new end (record date form; "" otherwise); "409" "OfferChanged".
+    Reply buyOffer(const std::string& key, int slot, const std::string& stuff, const std::string& currency,
+                   int count, int cost);
+    // Pays `price` money to open a ticket slot's lock at once: "paid".
+    Reply openSlot(const std::string& key, int price);
+    // Founds the player's island on the server's clock: "inDate", "founded" (false: one stood already).
+    void foundIsland(const std::string& key, const std::string& name, const std::string& tribe,
+                     Callback done);
+    // Collects a resource ("mine", "grain", "house", "gas") by the server's clock: "stock", "time",
+    // "made"; "409" "NothingToCollect".
+    Reply collectIsland(const std::string& key, const std::string& resource);
+
     // --- store purchases (see purchases.h) -----------------------------------------------------
     // Grants a store receipt once: "transaction", "product", "granted" (false: granted before, the
     // store is still owed its confirmation) and "grants" as above. "403" "BadReceipt" a receipt the
@@ -288,6 +332,7 @@ class Client {
     // (a member of this client) applies the reply to the client before the completion runs.
     void sendLater(const char* opName, Json args, Callback done, Reply (Client::*after)(Reply) = nullptr);
     Reply afterLogin(Reply r);
+    Reply afterTokenLogin(Reply r);
     Reply afterInitialize(Reply r);
     Reply afterLogout(Reply r);
     void logStatus(const char* opName, const Reply& r) const;
@@ -298,6 +343,7 @@ class Client {
     KeyValueStore* settings_;
     std::unique_ptr<Chat> chat_;
     bool initialized_ = false;
+    bool sendsMail_ = false;
     std::string session_;
     RowRead chartNum_;
     long ownFrames_ = 0;
@@ -329,5 +375,11 @@ class Client {
     };
     std::shared_ptr<Arrivals> arrivals_ = std::make_shared<Arrivals>();
 };
+
+// The arguments of a "transactionWrite" of these updates (also the operator's form of them).
+Json transactionArgs(const std::vector<RowUpdate>& updates);
+
+// A fresh key for one action of the economy's server operations (32 hex digits).
+std::string newActionKey();
 
 } // namespace backend

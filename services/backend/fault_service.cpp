@@ -13,6 +13,10 @@ void FaultService::respond(std::string opName, Reply reply, int times) {
     rules_.push_back(Rule{std::move(opName), std::move(reply), times});
 }
 
+void FaultService::loseReply(std::string opName, int times) {
+    rules_.push_back(Rule{std::move(opName), Reply::fail("503", "connection lost"), times, true});
+}
+
 void FaultService::clear() {
     rules_.clear();
 }
@@ -27,7 +31,9 @@ Reply FaultService::call(const Request& request) {
     for (auto it = rules_.begin(); it != rules_.end(); ++it) {
         if (it->op != request.op) continue;
         Reply r = it->reply;
+        const bool serve = it->afterServing;
         if (it->times > 0 && --it->times == 0) rules_.erase(it);
+        if (serve) inner_.call(request);
         return r;
     }
     return inner_.call(request);

@@ -4,6 +4,7 @@
 //     backend::attach(world, faults);
 //     faults.fail(backend::op::kTransactionWrite, "413", "", "row too big");   // the next call only
 //     faults.fail(backend::op::kTokenLogin, "401", "BadUnauthorizedException", "", FaultService::kAlways);
+//     faults.loseReply(backend::op::kSettleMatch);   // served, but the reply never comes back
 #pragma once
 
 #include <string>
@@ -26,6 +27,9 @@ class FaultService : public Service {
               int times = 1);
     // Same, with any reply (a success with a made-up body, say).
     void respond(std::string opName, Reply reply, int times = 1);
+    // The next `times` calls of `opName` reach the real service and are served, but their replies are
+    // lost on the way back (answered "503" as a dropped connection is).
+    void loseReply(std::string opName, int times = 1);
     void clear();
 
     int calls(std::string_view opName) const; // requests seen for that operation
@@ -38,6 +42,7 @@ class FaultService : public Service {
         std::string op;
         Reply reply;
         int times;
+        bool afterServing = false;
     };
     Service& inner_;
     std::vector<Rule> rules_;

@@ -1,13 +1,17 @@
 #include "services/backend/net_server.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -35,6 +39,108 @@ std::string idText(std::uint64_t id) {
 
 } // namespace
 
+// The slow calls (password hashing) wait here for the few threads that run them. Addresses take turns,
+// one call each, so a flood from many addresses gets its share of the threads and never all of them;
+// a login of an ID that signed in before from the same address goes ahead of them all. The queue is
+// bounded, overall and per address: past it a call is refused at once instead of waiting longer than
+// the client would.
+class SlowQueue {
+  public:
+    using Task = std::function<void()>;
+    SlowQueue(std::size_t maxQueued, std::size_t maxPerAddress)
+        : max_(maxQueued), maxPerAddress_(maxPerAddress) {}
+    ~SlowQueue() { join(); }
+
+    void start(int threads) {
+        for (int i = 0; i < std::max(1, threads); ++i)
+            threads_.emplace_back([this] { run(); });
+    }
+    // Runs every task queued so far, then stops the threads.
+    void join() {
+        {
+            std::lock_guard g(lock_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : threads_)
+            t.join();
+        threads_.clear();
+    }
+    // False (and `task` dropped) when the queue has no room for it.
+    bool push(const std::string& address, bool known, Task task) {
+        {
+            std::lock_guard g(lock_);
+            if (queued_ >= max_) return false;
+            if (known) {
+                first_.push_back(std::move(task));
+            } else {
+                auto& mine = byAddress_[address];
+                if (mine.size() >= maxPerAddress_) return false;
+                if (mine.empty()) turns_.push_back(address);
+                mine.push_back(std::move(task));
+            }
+            ++queued_;
+        }
+        wake_.notify_one();
+        return true;
+    }
+    // An address and ID that signed in: its next logins go first. Only the newest are remembered.
+    void remember(const std::string& key) {
+        std::lock_guard g(lock_);
+        if (known_.insert(key).second) order_.push_back(key);
+        while (order_.size() > kRemembered) {
+            known_.erase(order_.front());
+            order_.pop_front();
+        }
+    }
+    bool knows(const std::string& key) const {
+        std::lock_guard g(lock_);
+        return known_.count(key) != 0;
+    }
+
+  private:
+    static constexpr std::size_t kRemembered = 100000;
+
+    void run() {
+        for (;;) {
+            Task task;
+            {
+                std::unique_lock g(lock_);
+                wake_.wait(g, [&] { return queued_ > 0 || stopping_; });
+                if (queued_ == 0) return;
+                if (!first_.empty()) {
+                    task = std::move(first_.front());
+                    first_.pop_front();
+                } else {
+                    const std::string address = std::move(turns_.front());
+                    turns_.pop_front();
+                    auto it = byAddress_.find(address);
+                    task = std::move(it->second.front());
+                    it->second.pop_front();
+                    if (it->second.empty())
+                        byAddress_.erase(it);
+                    else
+                        turns_.push_back(address); // its next call waits for every other address
+                }
+                --queued_;
+            }
+            task();
+        }
+    }
+
+    const std::size_t max_, maxPerAddress_;
+    mutable std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<Task> first_;
+    std::deque<std::string> turns_;
+    std::unordered_map<std::string, std::deque<Task>> byAddress_;
+    std::size_t queued_ = 0;
+    bool stopping_ = false;
+    std::unordered_set<std::string> known_;
+    std::deque<std::string> order_;
+    std::vector<std::thread> threads_;
+};
+
 struct NetworkServer::Impl {
     Service& service;
     NetworkServerSettings settings;
@@ -45,10 +151,11 @@ struct NetworkServer::Impl {
     std::optional<ssl::context> tls;
     tcp::acceptor acceptor{ioc};
     std::unique_ptr<netbase::AcceptLoop> accepting;
-    netbase::ConnectionGate gate{settings.maxConnections, settings.maxPerAddress};
+    netbase::ConnectionGate gate{settings.maxConnections, settings.maxPerAddress,
+                                 settings.reserveForNewAddresses};
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     std::optional<asio::thread_pool> pool;
-    std::optional<asio::thread_pool> slowPool; // the service's slow calls (password hashing)
+    SlowQueue slowQueue{settings.maxSlowQueued, settings.maxSlowQueuedPerAddress};
     std::thread thread;
     std::atomic<std::uint16_t> boundPort{0};
     std::atomic<bool> stopping{false};
@@ -140,16 +247,48 @@ class Connection {
         Request request;
     };
 
-    // Slow calls run on the slow pool, the others on the main one, so a flood of sign-ups holds up no
-    // other client's calls.
+    // Slow calls wait in the slow queue, the others run on the main pool, so a flood of sign-ups holds
+    // up no other client's calls.
     void post(bool slow) {
-        asio::post(slow ? *server_->slowPool : *server_->pool, [self = keepAlive(), slow] {
+        auto job = [self = keepAlive(), slow] {
             try {
                 self->work(slow);
             } catch (const std::exception& e) { // the service's own faults are answered in call()
                 self->server_->say(idText(self->id_) + ": " + e.what());
             }
-        });
+        };
+        if (!slow) {
+            asio::post(*server_->pool, std::move(job));
+            return;
+        }
+        bool known = false;
+        {
+            std::lock_guard g(lock_);
+            if (!queue_.empty()) known = server_->slowQueue.knows(deviceKey(queue_.front().request));
+        }
+        if (server_->slowQueue.push(peer_, known, std::move(job))) return;
+        // No room: the call is answered at once and the connection goes on with its next one.
+        std::optional<Call> refused;
+        {
+            std::lock_guard g(lock_);
+            if (!queue_.empty()) {
+                refused = std::move(queue_.front());
+                queue_.pop_front();
+            }
+        }
+        if (refused)
+            deliver(
+                wire::encodeReply(refused->id, Reply::fail("429", "server busy: too many sign-ins waiting, "
+                                                                  "try again in a moment")));
+        asio::post(*server_->pool, [self = keepAlive()] { self->work(false); });
+    }
+
+    // Who signs in: the address and ID of a login or sign-up (empty for other calls).
+    static std::string deviceKey(const Request& q) {
+        if ((q.op != op::kCustomLogin && q.op != op::kCustomSignUp) || !q.args.is_object()) return {};
+        auto id = q.args.find("id");
+        if (id == q.args.end() || !id->is_string()) return {};
+        return q.peerAddress + '\n' + id->get<std::string>();
     }
 
     // Worker thread: runs the waiting calls until none is left, then leaves chat if the client is gone.
@@ -190,6 +329,7 @@ class Connection {
     // servers sharing the database see.
     void track(const Request& q, const Reply& r) {
         if (!r.ok()) return;
+        if (const std::string key = deviceKey(q); !key.empty()) server_->slowQueue.remember(key);
         if (q.op == op::kChatJoin)
             chatSession_ = q.session;
         else if ((q.op == op::kChatLeave || q.op == op::kLogout) && q.session == chatSession_)
@@ -237,7 +377,7 @@ template <bool Tls> class Link : public Connection, public LinkBase<Tls> {
         : Link(std::move(socket), server, id, std::move(ticket), std::bool_constant<Tls>{}) {}
 
     void start() override {
-        this->handshakeTls([self = self()] { self->accept(); });
+        this->handshakeTls([self = self()] { self->accept(); }, server_->settings.handshakeTimeout);
     }
 
     void stopNow() override { Base::shutdown(); }
@@ -263,7 +403,13 @@ template <bool Tls> class Link : public Connection, public LinkBase<Tls> {
 
     void accept() {
         const auto& s = server_->settings;
-        this->configure(s.maxRequestBytes, s.idleTimeout, "toytactics-backend");
+        // Until the WebSocket is open a client gets a short time: a connection that says nothing
+        // holds a place somebody else could use.
+        const auto started = std::chrono::steady_clock::now() - opened_;
+        const auto left = std::max<std::chrono::milliseconds>(
+            std::chrono::milliseconds(1),
+            s.handshakeTimeout - std::chrono::duration_cast<std::chrono::milliseconds>(started));
+        this->configure(s.maxRequestBytes, s.idleTimeout, "toytactics-backend", left);
         ws_.async_accept([self = self()](beast::error_code ec) {
             if (ec) {
                 self->say(idText(self->id_) + ": handshake failed: " + ec.message());
@@ -336,6 +482,7 @@ template <bool Tls> class Link : public Connection, public LinkBase<Tls> {
 
     netbase::ConnectionGate::Ticket ticket_;
     beast::flat_buffer buffer_;
+    const std::chrono::steady_clock::time_point opened_ = std::chrono::steady_clock::now();
 };
 
 } // namespace
@@ -385,7 +532,7 @@ std::uint16_t NetworkServer::start() {
     const bool tls = impl_->tls.has_value();
     impl_->boundPort = netbase::listen(impl_->acceptor, s.address, s.port);
     impl_->pool.emplace(static_cast<std::size_t>(std::max(1, s.workers)));
-    impl_->slowPool.emplace(static_cast<std::size_t>(std::max(1, s.slowWorkers)));
+    impl_->slowQueue.start(s.slowWorkers);
     impl_->work.emplace(asio::make_work_guard(impl_->ioc));
     impl_->accept();
     impl_->thread = std::thread([impl = impl_.get()] {
@@ -418,7 +565,7 @@ void NetworkServer::stop() {
     closed.get_future().wait();
     // The calls under way and the chat leaves of the closed clients.
     impl_->pool->join();
-    impl_->slowPool->join();
+    impl_->slowQueue.join();
     impl_->work.reset();
     // Give the close frames a moment, then stop whatever is left.
     auto timer = std::make_shared<asio::steady_timer>(impl_->ioc, std::chrono::milliseconds(100));

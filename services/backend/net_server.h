@@ -34,6 +34,11 @@ struct NetworkServerSettings {
     // Threads of their own for the service's slow calls (Service::slow: password hashing), so that a
     // flood of sign-ups and logins waits among itself.
     int slowWorkers = 2;
+    // Slow calls waiting for those threads, in all and from one address; past either, a call is
+    // answered "429" at once. 64 waiting at a fraction of a second each is a few seconds' wait, well
+    // inside a client's timeout; an address has a few devices, not a queue of its own.
+    std::size_t maxSlowQueued = 64;
+    std::size_t maxSlowQueuedPerAddress = 4;
     // Per client: more calls waiting to run, or more replies waiting to be read, closes it (a game
     // client has a few calls out at a time).
     std::size_t maxQueuedCalls = 64;
@@ -43,6 +48,12 @@ struct NetworkServerSettings {
     std::size_t maxConnections = 1000;
     // Connections from one address at once (0 = no limit): one host cannot take every place.
     std::size_t maxPerAddress = 64;
+    // Of maxConnections, the last places taken only by addresses with none yet: a few hosts that fill
+    // the rest leave room for every other player.
+    std::size_t reserveForNewAddresses = 200;
+    // From the connection's accept to an open WebSocket (TLS included): a game client needs well under
+    // a second on a bad line; one that says nothing is closed after this.
+    std::chrono::milliseconds handshakeTimeout{3000};
     // PEM files of the server's certificate (chain) and private key: both set = TLS on every connection.
     std::string tlsCert, tlsKey;
 };

@@ -31,6 +31,8 @@ inline constexpr std::string_view kStarterPack = "StarterPack";
 inline constexpr std::string_view kElfPuzzlePack = "ElfPuzzlePack";
 inline constexpr int kPackMoney = 1000;
 inline constexpr int kPackTimeChips = 10000;
+// The money the review reward pays, once per account.
+inline constexpr int kReviewRewardMoney = 500;
 // What a pack grants; null for a name that is not a pack.
 const std::vector<Grant>* packGrants(std::string_view pack);
 

@@ -88,6 +88,16 @@ inline constexpr const char* kChatBlock = "chatBlock";     // blocks the account
 inline constexpr const char* kChatUnblock = "chatUnblock"; // lifts it, by the nickname it has now
 inline constexpr const char* kChatBlocked = "chatBlocked"; // the blocked accounts' nicknames
 inline constexpr const char* kRelayTicket = "relayTicket"; // proof of the sign-in for a relay
+// The economy's server operations, each once per key (see Client).
+inline constexpr const char* kSettleMatch = "settleMatch";
+inline constexpr const char* kLevelUp = "levelUp";
+inline constexpr const char* kCastleUpgrade = "castleUpgrade";
+inline constexpr const char* kBuyProduct = "buyProduct";
+inline constexpr const char* kReviewReward = "reviewReward";
+inline constexpr const char* kOpenSlot = "openSlot";
+inline constexpr const char* kBuyOffer = "buyOffer";
+inline constexpr const char* kFoundIsland = "foundIsland";
+inline constexpr const char* kCollectIsland = "collectIsland";
 } // namespace op
 
 } // namespace backend

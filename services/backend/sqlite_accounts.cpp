@@ -16,12 +16,6 @@ bool hasControl(std::string_view s) {
                        [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f; });
 }
 
-std::string maskEmail(const std::string& e) {
-    const auto at = e.find('@');
-    if (at == std::string::npos || at == 0) return "***";
-    return e.substr(0, 1) + "***" + e.substr(at);
-}
-
 // Every new password (sign-up, change, reset) is 8 to 128 bytes: shorter ones fall to a guess.
 constexpr std::size_t kMinPassword = 8, kMaxPassword = 128;
 void checkNewPassword(const std::string& pw) {
@@ -53,10 +47,17 @@ bool plausibleEmail(const std::string& e) {
 
 } // namespace
 
+std::string maskedAddress(const std::string& e) {
+    const auto at = e.find('@');
+    if (at == std::string::npos || at == 0) return "***";
+    return e.substr(0, 1) + "***" + e.substr(at);
+}
+
 Reply SqliteService::Impl::config() {
     return Reply::okWith(
         {{"chartNum",
-          {{"table", std::string(kChartNum)}, {"inDate", chartNumRowId}, {"owner", operatorGamerId}}}});
+          {{"table", std::string(kChartNum)}, {"inDate", chartNumRowId}, {"owner", operatorGamerId}}},
+         {"sendsMail", opt.sendsMail}});
 }
 
 std::string SqliteService::Impl::createAccount(const std::string& customId, const std::string& pwHash,
@@ -189,29 +190,57 @@ Reply SqliteService::Impl::federationAuthorize(const Json& a, bool networked) {
     }
 }
 
+// A refresh token is good for one use: each token login hands out its successor and retires it, so a
+// copy taken from a device stops working once the device has signed in again. One left unused past
+// its time is gone too.
 Reply SqliteService::Impl::tokenLogin(const Json& a) {
     const std::string token = argText(a, "token", false);
     if (token.empty()) refuse("410", "no stored token", "GoneResourceException");
-    auto st = db.prepare("SELECT r.gamer_id, r.revoked, a.blocked FROM refresh_tokens r LEFT JOIN accounts a "
-                         "ON a.gamer_id=r.gamer_id "
-                         "WHERE r.hash=?");
+    const std::int64_t now = nowMs();
+    auto st = db.prepare("SELECT r.gamer_id, r.revoked, a.blocked, r.created FROM refresh_tokens r LEFT JOIN "
+                         "accounts a ON a.gamer_id=r.gamer_id WHERE r.hash=?");
     st.bind(1, hashToken(token));
     if (!st.step()) refuse("401", "unknown token", "UndefinedUnauthorizedException");
     const std::string gamerId = st.text(0);
     if (st.isNull(2)) refuse("410", "account gone", "GoneResourceException");
     if (st.integer(1) != 0) refuse("401", "signed in on another device", "BadUnauthorizedException");
     if (st.integer(2) != 0) refuse("403", "blocked player", "BadPlayer");
-    // Same device: keep its refresh token, open a new session on it.
+    if (st.integer(3) + kRefreshTokenMs <= now)
+        refuse("401", "token expired", "UndefinedUnauthorizedException");
+    st.reset();
+    sql::Transaction tx(db);
+    const std::string old = hashToken(token);
+    // Another call may have used the token since the look above: only one of them retires it.
+    auto retire = db.prepare("UPDATE refresh_tokens SET revoked=1 WHERE hash=? AND revoked=0");
+    retire.bind(1, old);
+    retire.run();
+    if (db.changes() != 1) refuse("401", "signed in on another device", "BadUnauthorizedException");
+    const std::string refresh = randomToken();
+    const std::string fresh = hashToken(refresh);
+    db.prepare("INSERT INTO refresh_tokens(hash, gamer_id, created) VALUES(?, ?, ?)")
+        .bind(1, fresh)
+        .bind(2, gamerId)
+        .bind(3, now)
+        .run();
+    // The sessions the device opened on the old token (an earlier run still playing) go on, on the new.
+    db.prepare("UPDATE sessions SET refresh_hash=? WHERE refresh_hash=?").bind(1, fresh).bind(2, old).run();
+    // Revoked tokens stay until they would have lapsed: the device holding one is told it was signed
+    // in elsewhere, not that it never was.
+    db.prepare("DELETE FROM refresh_tokens WHERE gamer_id=? AND created<=?")
+        .bind(1, gamerId)
+        .bind(2, now - kRefreshTokenMs)
+        .run();
     const std::string session = randomToken();
     db.prepare("INSERT INTO sessions(hash, gamer_id, refresh_hash, created) VALUES(?, ?, ?, ?)")
         .bind(1, hashToken(session))
         .bind(2, gamerId)
-        .bind(3, hashToken(token))
-        .bind(4, nowMs())
+        .bind(3, fresh)
+        .bind(4, now)
         .run();
+    tx.commit();
     Reply r = Reply::okWith({{"gamerId", gamerId}});
     r.tokens.session = Secret(session);
-    r.tokens.refresh = Secret(token);
+    r.tokens.refresh = Secret(refresh);
     return r;
 }
 
@@ -236,52 +265,76 @@ Reply SqliteService::Impl::customSignUp(const Json& a) {
     return r;
 }
 
-Reply SqliteService::Impl::customLogin(const Json& a) {
-    const std::string id = argText(a, "id");
-    const std::string pw = argText(a, "password");
-    // Unknown IDs, wrong passwords and locked accounts all answer alike, and all cost one password
-    // verification (an unknown ID's against a dummy hash): neither the answer nor its time tells
-    // which IDs exist or are locked.
-    std::string gamerId, hash;
-    bool known = false, blocked = false;
-    std::int64_t lockedUntil = 0;
+// Failed logins slow down the address they come from, for that ID only: after a few free tries each
+// next one waits twice as long as the last, and a try inside its wait is refused without a password
+// check. The owner signing in from anywhere else is never held up by it, and a flood of guesses
+// costs the server nothing once the waits begin. Unknown IDs are counted alike, so the waits tell
+// nobody which IDs exist.
+std::int64_t SqliteService::Impl::loginWaitUntil(const std::string& address, const std::string& id) {
+    auto st = db.prepare("SELECT until_ms FROM login_backoff WHERE address=? AND custom_id=?");
+    st.bind(1, address).bind(2, id);
+    return st.step() ? st.integer(0) : 0;
+}
+
+void SqliteService::Impl::recordLoginFailure(const std::string& address, const std::string& id) {
+    const std::int64_t now = nowMs();
+    sql::Transaction tx(db);
+    db.prepare("DELETE FROM login_backoff WHERE last_ms<=?").bind(1, now - kLoginForgetMs).run();
+    std::int64_t failures = 1;
     {
         auto st =
-            db.prepare("SELECT gamer_id, pw_hash, blocked, locked_until FROM accounts WHERE custom_id=?");
+            db.prepare("SELECT failures FROM login_backoff WHERE address=? AND custom_id=?" + db.forUpdate());
+        st.bind(1, address).bind(2, id);
+        if (st.step()) failures = st.integer(0) + 1;
+    }
+    std::int64_t wait = 0;
+    if (failures > kFreeLoginFailures) {
+        const std::int64_t doublings = std::min<std::int64_t>(failures - kFreeLoginFailures - 1, 30);
+        wait = std::min(kLoginFirstWaitMs << doublings, kLoginMaxWaitMs);
+    }
+    db.prepare(
+          "INSERT INTO login_backoff(address, custom_id, failures, until_ms, last_ms) VALUES(?, ?, ?, ?, ?) "
+          "ON CONFLICT(address, custom_id) DO UPDATE SET failures=excluded.failures, "
+          "until_ms=excluded.until_ms, last_ms=excluded.last_ms")
+        .bind(1, address)
+        .bind(2, id)
+        .bind(3, failures)
+        .bind(4, now + wait)
+        .bind(5, now)
+        .run();
+    tx.commit();
+}
+
+Reply SqliteService::Impl::customLogin(const Json& a, const std::string& address) {
+    const std::string id = argText(a, "id");
+    const std::string pw = argText(a, "password");
+    if (loginWaitUntil(address, id) > nowMs())
+        refuse("401", "bad customId or password: too many tries from here, wait a little");
+    // Unknown IDs and wrong passwords answer alike, and both cost one password verification (an
+    // unknown ID's against a dummy hash): neither the answer nor its time tells which IDs exist.
+    std::string gamerId, hash;
+    bool known = false, blocked = false;
+    {
+        auto st = db.prepare("SELECT gamer_id, pw_hash, blocked FROM accounts WHERE custom_id=?");
         st.bind(1, id);
         if (st.step()) {
             known = true;
             gamerId = st.text(0);
             hash = st.text(1);
             blocked = st.integer(2) != 0;
-            lockedUntil = st.integer(3);
         }
     }
     const bool match = verifyPassword(hash, pw);
-    const std::int64_t now = nowMs();
-    if (!known) refuse("401", "bad customId or password");
-    if (lockedUntil > now) refuse("401", "bad customId or password");
-    if (!match) {
-        sql::Transaction tx(db);
-        db.prepare("INSERT INTO login_failures(custom_id, at) VALUES(?, ?)").bind(1, id).bind(2, now).run();
-        db.prepare("DELETE FROM login_failures WHERE at<=?").bind(1, now - kLoginWindowMs).run();
-        auto n = db.prepare("SELECT COUNT(*) FROM login_failures WHERE custom_id=? AND at>?");
-        n.bind(1, id).bind(2, now - kLoginWindowMs);
-        n.step();
-        if (n.integer(0) >= kLoginFailureLimit) {
-            db.prepare("UPDATE accounts SET locked_until=? WHERE gamer_id=?")
-                .bind(1, now + kLockMs)
-                .bind(2, gamerId)
-                .run();
-            db.prepare("DELETE FROM login_failures WHERE custom_id=?").bind(1, id).run();
-            log("account locked after repeated failed logins");
-        }
-        tx.commit();
+    if (!known || !match) {
+        recordLoginFailure(address, id);
         refuse("401", "bad customId or password");
     }
     if (blocked) refuse("403", "blocked player", "BadPlayer");
     sql::Transaction tx(db);
-    db.prepare("DELETE FROM login_failures WHERE custom_id=?").bind(1, id).run();
+    db.prepare("DELETE FROM login_backoff WHERE address=? AND custom_id=?")
+        .bind(1, address)
+        .bind(2, id)
+        .run();
     Reply r = issueTokens(gamerId, "200", true);
     tx.commit();
     return r;
@@ -304,7 +357,7 @@ std::int64_t SqliteService::Impl::queueMail(const std::string& to, const std::st
     if (!st.step()) throw sql::Error("no mail id from the store");
     const std::int64_t id = st.integer(0);
     st.run();
-    log("mail queued in the outbox for " + maskEmail(to) + ": " + subject);
+    log("mail queued in the outbox for " + maskedAddress(to) + ": " + subject);
     return id;
 }
 
@@ -358,9 +411,10 @@ Reply SqliteService::Impl::resetPassword(const Json& a) {
         .run();
     const std::int64_t mail =
         queueMail(email, "Password reset", "Your one-time password reset code (valid 30 minutes): " + code);
-    db.prepare("INSERT INTO reset_codes(gamer_id, code_hash, expires, mail_id) VALUES(?, ?, ?, ?) "
-               "ON CONFLICT(gamer_id) DO UPDATE "
-               "SET code_hash=excluded.code_hash, expires=excluded.expires, mail_id=excluded.mail_id")
+    db.prepare(
+          "INSERT INTO reset_codes(gamer_id, code_hash, expires, mail_id) VALUES(?, ?, ?, ?) "
+          "ON CONFLICT(gamer_id) DO UPDATE "
+          "SET code_hash=excluded.code_hash, expires=excluded.expires, mail_id=excluded.mail_id, tries=0")
         .bind(1, gamerId)
         .bind(2, resetCodeHash(gamerId, code))
         .bind(3, nowMs() + kResetCodeMs)
@@ -370,38 +424,56 @@ Reply SqliteService::Impl::resetPassword(const Json& a) {
     return Reply::okWith(Json::object());
 }
 
+// Wrong codes count against the code they were tried on, not against the ID: a few and that code is
+// spent, and the owner's fresh code starts with all its tries. Nobody but the holder of the mail can
+// make the owner's code answer differently.
 Reply SqliteService::Impl::confirmPasswordReset(const Json& a) {
     const std::string id = argText(a, "id");
     const std::string code = argText(a, "code");
     const std::string pw = argText(a, "password");
     checkCredentials(id, pw);
-    recordRecoveryTry("confirm:" + id);
     pruneResetCodes();
     // The code is checked before and (it may be used meanwhile) after hashing the new password.
-    auto validCode = [&]() -> std::optional<std::string> {
-        auto st = db.prepare("SELECT a.gamer_id, r.code_hash FROM accounts a JOIN reset_codes r ON "
+    auto validCode = [&](bool countMiss) -> std::optional<std::string> {
+        auto st = db.prepare("SELECT a.gamer_id, r.code_hash, r.tries FROM accounts a JOIN reset_codes r ON "
                              "r.gamer_id=a.gamer_id WHERE a.custom_id=?");
         st.bind(1, id);
         if (!st.step()) return std::nullopt;
         const std::string gamerId = st.text(0);
-        if (st.text(1) != resetCodeHash(gamerId, code)) return std::nullopt;
-        return gamerId;
+        const std::string stored = st.text(1);
+        const std::int64_t tries = st.integer(2);
+        st.reset();
+        const std::string given = resetCodeHash(gamerId, code);
+        if (given.size() == stored.size() && sodium_memcmp(given.data(), stored.data(), given.size()) == 0)
+            return gamerId;
+        if (!countMiss) return std::nullopt;
+        sql::Transaction tx(db);
+        if (tries + 1 >= kResetCodeTries) {
+            db.prepare("DELETE FROM outbox WHERE id IN (SELECT mail_id FROM reset_codes WHERE gamer_id=?)")
+                .bind(1, gamerId)
+                .run();
+            db.prepare("DELETE FROM reset_codes WHERE gamer_id=?").bind(1, gamerId).run();
+            log("a reset code was spent by wrong tries");
+        } else {
+            db.prepare("UPDATE reset_codes SET tries=tries+1 WHERE gamer_id=?").bind(1, gamerId).run();
+        }
+        tx.commit();
+        return std::nullopt;
     };
-    if (!validCode()) refuse("400", "bad or expired code");
+    if (!validCode(true)) refuse("400", "bad or expired code");
     const std::string hash = hashPassword(pw);
     sql::Transaction tx(db);
-    const auto gamerId = validCode();
+    const auto gamerId = validCode(false);
     if (!gamerId) refuse("400", "bad or expired code");
-    db.prepare("UPDATE accounts SET pw_hash=?, locked_until=0 WHERE gamer_id=?")
-        .bind(1, hash)
-        .bind(2, *gamerId)
-        .run();
+    db.prepare("UPDATE accounts SET pw_hash=? WHERE gamer_id=?").bind(1, hash).bind(2, *gamerId).run();
+    // The password is the owner's again: the waits of wrong guesses at it go.
+    db.prepare("DELETE FROM login_backoff WHERE custom_id=?").bind(1, id).run();
     // Used: the code and its mail go.
     db.prepare("DELETE FROM outbox WHERE id IN (SELECT mail_id FROM reset_codes WHERE gamer_id=?)")
         .bind(1, *gamerId)
         .run();
     db.prepare("DELETE FROM reset_codes WHERE gamer_id=?").bind(1, *gamerId).run();
-    db.prepare("UPDATE refresh_tokens SET revoked=1 WHERE gamer_id=?").bind(1, *gamerId).run();
+    endSessions(*gamerId, {}, {});
     tx.commit();
     return Reply::okWith(Json::object());
 }
@@ -471,19 +543,45 @@ Reply SqliteService::Impl::changePassword(const Caller& c, const Json& a) {
     }
     if (!verifyPassword(stored, oldPw)) refuse("400", "bad password");
     const std::string hash = hashPassword(newPw);
+    sql::Transaction tx(db);
     db.prepare("UPDATE accounts SET pw_hash=? WHERE gamer_id=?").bind(1, hash).bind(2, c.gamerId).run();
-    return Reply::okWith(Json::object());
+    // Whoever knew the old password may be signed in elsewhere, or hold a copy of this device's
+    // refresh token: every other session ends and every refresh token goes. This session stays, on a
+    // new refresh token that the reply hands to this device alone.
+    endSessions(c.gamerId, {}, c.sessionHash);
+    const std::string refresh = randomToken();
+    const std::string rh = hashToken(refresh);
+    db.prepare("INSERT INTO refresh_tokens(hash, gamer_id, created) VALUES(?, ?, ?)")
+        .bind(1, rh)
+        .bind(2, c.gamerId)
+        .bind(3, nowMs())
+        .run();
+    db.prepare("UPDATE sessions SET refresh_hash=? WHERE hash=?").bind(1, rh).bind(2, c.sessionHash).run();
+    tx.commit();
+    Reply r = Reply::okWith(Json::object());
+    r.tokens.refresh = Secret(refresh);
+    return r;
 }
 
+// Revokes the account's refresh tokens and ends its sessions, but for `keepRefresh` and `keepSession`
+// (empty: none kept).
+void SqliteService::Impl::endSessions(const std::string& gamerId, const std::string& keepRefresh,
+                                      const std::string& keepSession) {
+    db.prepare("UPDATE refresh_tokens SET revoked=1 WHERE gamer_id=? AND hash<>?")
+        .bind(1, gamerId)
+        .bind(2, keepRefresh)
+        .run();
+    db.prepare("DELETE FROM sessions WHERE gamer_id=? AND hash<>?")
+        .bind(1, gamerId)
+        .bind(2, keepSession)
+        .run();
+}
+
+// Signing out signs the account out everywhere: a player who signs out of a shared or lost phone
+// means every device.
 Reply SqliteService::Impl::logout(const Caller& c) {
     sql::Transaction tx(db);
-    auto st = db.prepare("SELECT refresh_hash FROM sessions WHERE hash=?");
-    st.bind(1, c.sessionHash);
-    if (st.step()) {
-        const std::string rh = st.text(0);
-        db.prepare("UPDATE refresh_tokens SET revoked=1 WHERE hash=?").bind(1, rh).run();
-        db.prepare("DELETE FROM sessions WHERE refresh_hash=?").bind(1, rh).run();
-    }
+    endSessions(c.gamerId, {}, {});
     db.prepare("DELETE FROM chat_members WHERE gamer_id=?").bind(1, c.gamerId).run();
     tx.commit();
     return Reply::okWith(Json::object());

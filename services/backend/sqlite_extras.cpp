@@ -132,33 +132,23 @@ Reply SqliteService::Impl::rankTables() {
                                                  {"column", cellS("thumbUp")}}})}});
 }
 
+// The ranking's scores are the players' ratings, which only a match's settlement moves: a player
+// asking to set one is refused, and the attempt logged.
 Reply SqliteService::Impl::rankUpdate(const Caller& c, const Json& a) {
     if (argText(a, "table") != kUserInfo || argText(a, "column") != "thumbUp")
         refuse("404", "rank not found");
-    const std::string rowId = argText(a, "inDate");
-    const std::int64_t value = argInt(a, "value");
-    if (value < 0 || value > std::numeric_limits<std::int32_t>::max())
-        refuse("400", "bad parameter: value out of range");
-    const TableDef& t = *schema.table(kUserInfo);
-    sql::Transaction tx(db);
-    auto st = db.prepare("SELECT owner FROM " + sql::ident(t.sqlName()) + " WHERE inDate=?");
-    st.bind(1, rowId);
-    if (!st.step()) refuse("404", "row not found");
-    if (st.text(0) != c.gamerId) refuse("403", "forbidden: another player's row");
-    db.prepare("UPDATE " + sql::ident(t.sqlName()) + " SET \"thumbUp\"=?, updatedAt=? WHERE inDate=?")
-        .bind(1, value)
-        .bind(2, iso(nowMs()))
-        .bind(3, rowId)
-        .run();
+    log("refused rankUpdate by " + c.gamerId + ": ranking scores move through match settlement only");
+    refuse("403", "forbidden: ranking scores are moved by match settlement only", "HeldByServerException");
+}
+
+void SqliteService::Impl::enterRanking(const std::string& gamerId, const std::string& userInfoRow) {
     db.prepare("INSERT INTO rank_entries(gamer_id, rank_uuid, row_id, entered) VALUES(?, ?, ?, ?) "
                "ON CONFLICT(gamer_id) DO UPDATE SET row_id=excluded.row_id")
-        .bind(1, c.gamerId)
+        .bind(1, gamerId)
         .bind(2, kRankUuid)
-        .bind(3, rowId)
+        .bind(3, userInfoRow)
         .bind(4, nowMs())
         .run();
-    tx.commit();
-    return Reply::okWith(Json::object());
 }
 
 namespace {

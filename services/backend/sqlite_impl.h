@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -55,10 +56,27 @@ inline constexpr std::size_t kMaxRowBytes = 400 * 1024;
 inline constexpr int kMaxTransactionItems = 10;
 inline constexpr int kRecoveryLimit = 5;                  // tries ...
 inline constexpr std::int64_t kRecoveryWindowMs = 600000; // ... per 10 minutes
-inline constexpr int kLoginFailureLimit = 5;              // failed logins in the window lock the account
-inline constexpr std::int64_t kLoginWindowMs = 600000;
-inline constexpr std::int64_t kLockMs = 900000;       // for 15 minutes
+// Failed logins of one ID from one address: the first 5 are free, then each waits twice the last
+// from 1 s up to 15 minutes; an hour without one forgets them (a typo now and then never waits).
+inline constexpr std::int64_t kFreeLoginFailures = 5;
+inline constexpr std::int64_t kLoginFirstWaitMs = 1000;
+inline constexpr std::int64_t kLoginMaxWaitMs = 900000;
+inline constexpr std::int64_t kLoginForgetMs = 3600000;
+inline constexpr std::int64_t kResetCodeTries = 5;    // wrong tries that spend an issued reset code
 inline constexpr std::int64_t kResetCodeMs = 1800000; // a reset code lives 30 minutes
+// A session lasts a week, longer than any one run of the game; the device then signs in again with
+// its refresh token, which is good for one use and lapses after 30 days unused (a device away that
+// long signs in with its ID).
+inline constexpr std::int64_t kSessionMs = 7LL * 24 * 3600 * 1000;
+inline constexpr std::int64_t kRefreshTokenMs = 30LL * 24 * 3600 * 1000;
+// Mail from the outbox: up to 20 at a time, each claimed for 5 minutes while it is being sent (more
+// than an exchange's timeout); a failed one waits 10 s, then twice as long each time, up to 30 minutes.
+inline constexpr int kMailBatch = 20;
+inline constexpr std::int64_t kMailClaimMs = 300000;
+inline constexpr std::int64_t kMailFirstRetryMs = 10000;
+inline constexpr std::int64_t kMailMaxRetryMs = 1800000;
+std::string maskedAddress(const std::string& e); // "p***@example.com": logs never hold an address
+
 // Per player, across every table: rows and bytes stored (a player's own tables hold one row each and
 // stay a few kilobytes; these leave room for growth, not for using the store as a disk).
 inline constexpr int kMaxPlayerRows = 16;
@@ -150,7 +168,10 @@ struct SqliteService::Impl {
     bool checkFederationSecret(const FederationClaim& claim, const std::string& stored);
     Reply tokenLogin(const Json& a);
     Reply customSignUp(const Json& a);
-    Reply customLogin(const Json& a);
+    // `address`: where the call came from (empty in-process).
+    Reply customLogin(const Json& a, const std::string& address);
+    std::int64_t loginWaitUntil(const std::string& address, const std::string& id);
+    void recordLoginFailure(const std::string& address, const std::string& id);
     Reply findCustomId(const Json& a);
     Reply resetPassword(const Json& a);
     Reply confirmPasswordReset(const Json& a);
@@ -160,6 +181,8 @@ struct SqliteService::Impl {
     Reply changePassword(const Caller& c, const Json& a);
     Reply logout(const Caller& c);
     Reply gamerIdByNickname(const Json& a);
+    void endSessions(const std::string& gamerId, const std::string& keepRefresh,
+                     const std::string& keepSession);
     Reply issueTokens(const std::string& gamerId, std::string status, bool revokeOthers);
     std::string createAccount(const std::string& customId, const std::string& pwHash,
                               const std::string& federation);
@@ -192,9 +215,13 @@ struct SqliteService::Impl {
     Reply transactionWrite(const Caller& c, const Json& a);
     Reply transactionRead(const Caller& c, const Json& a);
     Reply claimColumn(const Caller& c, const Json& a);
-    // `condition`: {"column", "value"} the row must still hold, or null.
+    // `condition`: {"column", "value"} the row must still hold, or null. `playerCall`: the generic
+    // call of the player's that asks for it (its held columns are refused), or null for the server's
+    // own operations.
     void applyUpdate(const Caller& c, const TableDef& t, const std::string& rowId, const Json& ops,
-                     const Json* condition = nullptr);
+                     const Json* condition = nullptr, const char* playerCall = nullptr);
+    // Refuses ("403", logged) a player's generic write of a column the server holds.
+    void refuseHeld(const Caller& c, std::string_view call, const TableDef& t, const ColumnDef& col);
     // Inserts a row from [{"column", "value"}] (other columns take their initial values); `rowId` empty
     // = a new id. Returns the row id.
     std::string insertWithOwner(const TableDef& t, const std::string& owner, const Json& columns,
@@ -216,6 +243,8 @@ struct SqliteService::Impl {
     Reply openTickets(const Caller& c, const Json& a);
     Reply rankTables();
     Reply rankUpdate(const Caller& c, const Json& a);
+    // Puts the player's wallet row on the ranking (inside the caller's transaction).
+    void enterRanking(const std::string& gamerId, const std::string& userInfoRow);
     Reply rankTop(const Json& a);
     Reply rankOwn(const Caller& c, const Json& a);
     Reply chatStatus();
@@ -246,6 +275,35 @@ struct SqliteService::Impl {
     // Adds the grants to the caller's own rows (inside the caller's transaction).
     void grantTo(const Caller& c, const std::vector<Grant>& grants);
     std::int64_t moneyPackValue(std::string_view chartRow); // 0: not in the shop chart
+    // the economy's server operations (economy_ops.cpp): one transaction each, once per key
+    void createServerOpTables();
+    // Runs `body` inside one transaction under the request's "key": a key already served answers its
+    // kept answer again ("repeat": true) and changes nothing; a key used for another request "409".
+    Reply keyedOperation(const Caller& c, const Json& a, const char* name, const std::function<Json()>& body);
+    struct OwnRow {
+        const TableDef* table;
+        std::string id;
+        std::vector<Value> values; // the asked columns, in order
+    };
+    // The player's row of `table` with `columns`, locked until the transaction ends ("404" none).
+    OwnRow lockOwnRow(const Caller& c, std::string_view table, const std::vector<std::string>& columns);
+    bool hasOwnRow(const Caller& c, std::string_view table);
+    Json chartRows(const char* chartNumColumn); // the rows of the chart the "chartNum" column names
+    Json walletJson(const Caller& c);           // {"money", "timeChip"} as stored now
+    void setShownDeck(const Caller& c, const Json& deck, const std::string& windowRow);
+    Reply settleMatch(const Caller& c, const Json& a);
+    Reply levelUp(const Caller& c, const Json& a);
+    Reply castleUpgrade(const Caller& c, const Json& a);
+    Reply buyProduct(const Caller& c, const Json& a);
+    Reply reviewReward(const Caller& c, const Json& a);
+    Reply openSlot(const Caller& c, const Json& a);
+    Reply buyOffer(const Caller& c, const Json& a);
+    // the island (island_ops.cpp)
+    Reply foundIsland(const Caller& c, const Json& a);
+    Reply collectIsland(const Caller& c, const Json& a);
+    // the operator's correction of one column of a player's row
+    bool adjustColumn(const std::string& gamerId, const std::string& table, const std::string& column,
+                      const Value& v);
     // relay tickets (relay_tickets.cpp)
     Reply relayTicket(const Caller& c);
 };

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 
+#include "services/backend/holdings.h"
 #include "services/backend/sqlite_impl.h"
 
 namespace backend {
@@ -69,6 +70,16 @@ const TableDef& SqliteService::Impl::tableOf(const Json& a, const char* key) {
     if (std::find(inactiveTables->begin(), inactiveTables->end(), t->name) != inactiveTables->end())
         refuse("412", "table deactivated");
     return *t;
+}
+
+void SqliteService::Impl::refuseHeld(const Caller& c, std::string_view call, const TableDef& t,
+                                     const ColumnDef& col) {
+    const std::optional<std::string_view> why = heldBecause(t.name, col.name);
+    if (!why) return;
+    log("refused " + std::string(call) + " by " + c.gamerId + ": " + t.name + "." + col.name +
+        " is the server's (" + std::string(*why) + ")");
+    refuse("403", "forbidden: " + t.name + "." + col.name + " is changed by the server's operations only",
+           "HeldByServerException");
 }
 
 void SqliteService::Impl::prepareTableSql() {
@@ -235,12 +246,19 @@ Reply SqliteService::Impl::insertRow(const Caller& c, const Json& a) {
         if (st.step()) return st.text(0);
         return std::nullopt;
     };
+    const Json& columns = a.contains("columns") ? a["columns"] : Json::array();
+    if (columns.is_array())
+        for (const auto& item : columns)
+            if (item.is_object() && item.contains("column") && item["column"].is_string())
+                if (const ColumnDef* col = t.column(item["column"].get<std::string>()))
+                    refuseHeld(c, op::kInsertRow, t, *col);
     try {
         sql::Transaction tx(db);
         if (t.onePerOwner)
             if (auto id = existing()) return Reply::okWith({{"inDate", *id}});
-        const std::string id =
-            insertWithOwner(t, c.gamerId, a.contains("columns") ? a["columns"] : Json::array());
+        const std::string id = insertWithOwner(t, c.gamerId, columns);
+        // A new player stands on the ranking from the start, at the rating the row starts with.
+        if (t.name == kUserInfo) enterRanking(c.gamerId, id);
         tx.commit();
         return Reply::okWith({{"inDate", id}});
     } catch (const sql::Error& e) {
@@ -255,7 +273,7 @@ Reply SqliteService::Impl::insertRow(const Caller& c, const Json& a) {
 // sit in its WHERE, so that a writer elsewhere between a read and this write can neither be undone
 // nor take a holding below 0. When the statement changes nothing, a second look says why.
 void SqliteService::Impl::applyUpdate(const Caller& c, const TableDef& t, const std::string& rowId,
-                                      const Json& ops, const Json* condition) {
+                                      const Json& ops, const Json* condition, const char* playerCall) {
     if (!ops.is_array()) refuse("400", "bad parameter: ops");
     // Per column, what it ends as: an absolute value (a set, with any additions after it folded in)
     // or the stored value plus a sum of additions.
@@ -277,6 +295,7 @@ void SqliteService::Impl::applyUpdate(const Caller& c, const TableDef& t, const 
     };
     for (const auto& o : ops) {
         const ColumnDef& col = columnOf(t, argText(o, "column"));
+        if (playerCall) refuseHeld(c, playerCall, t, col);
         const std::string kind = argText(o, "op");
         if (kind != "set" && kind != "add") refuse("400", "bad parameter: op must be set or add");
         const bool add = kind == "add";
@@ -412,6 +431,9 @@ Reply SqliteService::Impl::claimColumn(const Caller& c, const Json& a) {
     const ColumnDef& col = columnOf(t, argText(a, "column"));
     const Value reset = a.contains("value") ? fitValue(col, argValue(a["value"])) : col.initial;
     if (t.operatorOnly) refuse("403", "forbidden: table written by the operator only");
+    // Claiming takes what a column holds and leaves its starting value: a held column may be claimed
+    // (the announcement counts are), never claimed into a value of the player's choosing.
+    if (reset != col.initial) refuseHeld(c, op::kClaimColumn, t, col);
     checkHolding(col, reset);
     sql::Transaction tx(db);
     // Locked until the reset is committed: a second claim waits here and then reads the reset value.
@@ -442,7 +464,7 @@ Reply SqliteService::Impl::updateRow(const Caller& c, const Json& a) {
     const TableDef& t = tableOf(a);
     sql::Transaction tx(db);
     applyUpdate(c, t, argText(a, "inDate"), a.contains("ops") ? a["ops"] : Json::array(),
-                a.contains("if") ? &a["if"] : nullptr);
+                a.contains("if") ? &a["if"] : nullptr, op::kUpdateRow);
     tx.commit();
     return Reply::okWith(Json::object());
 }
@@ -467,7 +489,7 @@ Reply SqliteService::Impl::updateRowWhere(const Caller& c, const Json& a) {
     }
     if (own.empty()) refuse("404", "no row of yours matched");
     for (const auto& id : own)
-        applyUpdate(c, t, id, ops);
+        applyUpdate(c, t, id, ops, nullptr, op::kUpdateRowWhere);
     tx.commit();
     return Reply::okWith({{"updated", own.size()}});
 }
@@ -481,7 +503,7 @@ Reply SqliteService::Impl::transactionWrite(const Caller& c, const Json& a) {
     for (const auto& u : updates) {
         const TableDef& t = tableOf(u);
         applyUpdate(c, t, argText(u, "inDate"), u.contains("ops") ? u["ops"] : Json::array(),
-                    u.contains("if") ? &u["if"] : nullptr);
+                    u.contains("if") ? &u["if"] : nullptr, op::kTransactionWrite);
     }
     tx.commit();
     return Reply::okWith(Json::object());

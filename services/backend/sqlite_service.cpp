@@ -266,7 +266,8 @@ void SqliteService::Impl::createTables() {
       hash TEXT PRIMARY KEY, gamer_id TEXT NOT NULL, created BIGINT NOT NULL, revoked BIGINT NOT NULL DEFAULT 0);
     CREATE TABLE IF NOT EXISTS sessions(
       hash TEXT PRIMARY KEY, gamer_id TEXT NOT NULL, refresh_hash TEXT NOT NULL, created BIGINT NOT NULL);
-    CREATE TABLE IF NOT EXISTS login_failures(custom_id TEXT NOT NULL, at BIGINT NOT NULL);
+    CREATE TABLE IF NOT EXISTS login_backoff(address TEXT NOT NULL, custom_id TEXT NOT NULL,
+      failures BIGINT NOT NULL, until_ms BIGINT NOT NULL, last_ms BIGINT NOT NULL, PRIMARY KEY(address, custom_id));
     CREATE TABLE IF NOT EXISTS recovery_tries(key TEXT NOT NULL, at BIGINT NOT NULL);
     CREATE TABLE IF NOT EXISTS reset_codes(gamer_id TEXT PRIMARY KEY, code_hash TEXT NOT NULL, expires BIGINT NOT NULL,
       mail_id BIGINT NOT NULL DEFAULT 0);
@@ -306,6 +307,18 @@ void SqliteService::Impl::createTables() {
         db.exec("DELETE FROM reset_codes");
         db.exec("ALTER TABLE reset_codes ADD COLUMN mail_id BIGINT NOT NULL DEFAULT 0");
     }
+    // Mail is sent from the outbox: how often it failed and when it is due again.
+    if (!has("outbox", "attempts")) {
+        db.exec("ALTER TABLE outbox ADD COLUMN attempts BIGINT NOT NULL DEFAULT 0");
+        db.exec("ALTER TABLE outbox ADD COLUMN next_try BIGINT NOT NULL DEFAULT 0");
+    }
+    // Wrong tries are counted per issued code.
+    if (!has("reset_codes", "tries"))
+        db.exec("ALTER TABLE reset_codes ADD COLUMN tries BIGINT NOT NULL DEFAULT 0");
+    // Accounts locked by the older rule (anyone's five wrong passwords) are open again: the wait now
+    // falls on the address that guesses.
+    db.exec("DROP TABLE IF EXISTS login_failures");
+    db.exec("UPDATE accounts SET locked_until=0 WHERE locked_until<>0");
     // Chat: the event id a member's view starts at, whispers filed by gamer id, and the server and
     // connection a membership belongs to.
     if (!has("chat_members", "since"))
@@ -358,6 +371,7 @@ void SqliteService::Impl::createTables() {
     db.prepare("DELETE FROM chat_members WHERE server=? OR server=''").bind(1, opt.serverName).run();
     pruneResetCodes();
     createPurchaseTables();
+    createServerOpTables();
 }
 
 void SqliteService::Impl::seed() {
@@ -541,9 +555,10 @@ bool SqliteService::Impl::verifyPassword(const std::string& hash, const std::str
 
 Caller SqliteService::Impl::authenticate(const std::string& session) {
     if (session.empty()) refuse("401", "not signed in", "UndefinedUnauthorizedException");
-    auto st = db.prepare("SELECT s.gamer_id, a.nickname, a.blocked, r.revoked FROM sessions s JOIN accounts "
-                         "a ON a.gamer_id=s.gamer_id "
-                         "LEFT JOIN refresh_tokens r ON r.hash=s.refresh_hash WHERE s.hash=?");
+    auto st =
+        db.prepare("SELECT s.gamer_id, a.nickname, a.blocked, r.revoked, s.created FROM sessions s JOIN "
+                   "accounts a ON a.gamer_id=s.gamer_id "
+                   "LEFT JOIN refresh_tokens r ON r.hash=s.refresh_hash WHERE s.hash=?");
     const std::string h = hashToken(session);
     st.bind(1, h);
     if (!st.step()) refuse("401", "unknown session", "UndefinedUnauthorizedException");
@@ -551,6 +566,8 @@ Caller SqliteService::Impl::authenticate(const std::string& session) {
     if (st.integer(2) != 0) refuse("403", "blocked player", "BadPlayer");
     if (st.isNull(3) || st.integer(3) != 0)
         refuse("401", "signed in on another device", "BadUnauthorizedException");
+    if (st.integer(4) + kSessionMs <= nowMs())
+        refuse("401", "session expired", "UndefinedUnauthorizedException");
     return c;
 }
 
@@ -603,7 +620,7 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
     if (o == op::kFederationAuthorize) return federationAuthorize(a, !r.peerAddress.empty());
     if (o == op::kTokenLogin) return tokenLogin(a);
     if (o == op::kCustomSignUp) return customSignUp(a);
-    if (o == op::kCustomLogin) return customLogin(a);
+    if (o == op::kCustomLogin) return customLogin(a, r.peerAddress);
     if (o == op::kFindCustomId) return findCustomId(a);
     if (o == op::kResetPassword) return resetPassword(a);
     if (o == op::kConfirmPasswordReset) return confirmPasswordReset(a);
@@ -650,6 +667,15 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
     if (o == op::kChatUnblock) return chatUnblock(c, a);
     if (o == op::kChatBlocked) return chatBlocked(c);
     if (o == op::kRelayTicket) return relayTicket(c);
+    if (o == op::kSettleMatch) return settleMatch(c, a);
+    if (o == op::kLevelUp) return levelUp(c, a);
+    if (o == op::kCastleUpgrade) return castleUpgrade(c, a);
+    if (o == op::kBuyProduct) return buyProduct(c, a);
+    if (o == op::kReviewReward) return reviewReward(c, a);
+    if (o == op::kOpenSlot) return openSlot(c, a);
+    if (o == op::kBuyOffer) return buyOffer(c, a);
+    if (o == op::kFoundIsland) return foundIsland(c, a);
+    if (o == op::kCollectIsland) return collectIsland(c, a);
     refuse("404", "unknown operation");
 }
 
@@ -730,11 +756,65 @@ fs::path SqliteService::databasePath() const {
 Json SqliteService::outbox() const {
     std::lock_guard lock(impl_->mu);
     Json out = Json::array();
-    auto st = impl_->db.prepare("SELECT to_addr, subject, body, created FROM outbox ORDER BY id");
+    auto st = impl_->db.prepare("SELECT to_addr, subject, body, created, attempts FROM outbox ORDER BY id");
     while (st.step())
-        out.push_back(
-            {{"to", st.text(0)}, {"subject", st.text(1)}, {"body", st.text(2)}, {"created", st.text(3)}});
+        out.push_back({{"to", st.text(0)},
+                       {"subject", st.text(1)},
+                       {"body", st.text(2)},
+                       {"created", st.text(3)},
+                       {"attempts", st.integer(4)}});
     return out;
+}
+
+int SqliteService::deliverMail(const MailTransport& send) {
+    Impl& m = *impl_;
+    std::vector<OutgoingMail> due;
+    try {
+        std::lock_guard lock(m.mu);
+        const std::int64_t now = m.nowMs();
+        auto st =
+            m.db.prepare("SELECT id, to_addr, subject, body, attempts FROM outbox WHERE next_try<=? ORDER "
+                         "BY id LIMIT ?");
+        st.bind(1, now).bind(2, std::int64_t{kMailBatch});
+        while (st.step())
+            due.push_back({st.integer(0), st.text(1), st.text(2), st.text(3), st.integer(4)});
+        st.reset();
+        // Claimed for a while, so that another server sharing the store does not send it too.
+        for (auto it = due.begin(); it != due.end();) {
+            auto claim = m.db.prepare("UPDATE outbox SET next_try=? WHERE id=? AND next_try<=?");
+            claim.bind(1, now + kMailClaimMs).bind(2, it->id).bind(3, now).run();
+            it = m.db.changes() == 1 ? std::next(it) : due.erase(it);
+        }
+    } catch (const sql::Error& e) {
+        m.log(std::string("mail: cannot read the outbox: ") + e.what());
+        return 0;
+    }
+    int sent = 0;
+    for (const auto& mail : due) {
+        std::string error;
+        const bool ok = send(mail, error);
+        try {
+            std::lock_guard lock(m.mu);
+            if (ok) {
+                m.db.prepare("DELETE FROM outbox WHERE id=?").bind(1, mail.id).run();
+                m.log("mail sent to " + maskedAddress(mail.to) + ": " + mail.subject);
+                ++sent;
+                continue;
+            }
+            const std::int64_t wait =
+                std::min(kMailFirstRetryMs << std::min<std::int64_t>(mail.attempts, 20), kMailMaxRetryMs);
+            m.db.prepare("UPDATE outbox SET attempts=attempts+1, next_try=? WHERE id=?")
+                .bind(1, m.nowMs() + wait)
+                .bind(2, mail.id)
+                .run();
+            m.log("mail to " + maskedAddress(mail.to) + " not sent (try " +
+                  std::to_string(mail.attempts + 1) + "), it stays queued and is tried again in " +
+                  std::to_string(wait / 1000) + " s: " + error);
+        } catch (const sql::Error& e) {
+            m.log(std::string("mail: cannot update the outbox: ") + e.what());
+        }
+    }
+    return sent;
 }
 
 void SqliteService::setTableActive(const std::string& table, bool active) {
@@ -753,6 +833,70 @@ void SqliteService::setPlayerBlocked(const std::string& nickname, bool blocked) 
         .bind(1, std::int64_t{blocked ? 1 : 0})
         .bind(2, nickname)
         .run();
+}
+
+bool SqliteService::Impl::adjustColumn(const std::string& gamerId, const std::string& table,
+                                       const std::string& column, const Value& v) {
+    Impl& impl = *this;
+    const TableDef* t = impl.schema.table(table);
+    const ColumnDef* c = t ? t->column(column) : nullptr;
+    if (!c || c->number != std::holds_alternative<std::int64_t>(v)) return false;
+    if (const auto* n = std::get_if<std::int64_t>(&v);
+        n && (*n < (c->holding ? 0 : std::numeric_limits<std::int32_t>::min()) ||
+              *n > std::numeric_limits<std::int32_t>::max()))
+        return false;
+    impl.db
+        .prepare("UPDATE " + sql::ident(t->sqlName()) + " SET " + sql::ident(c->name) +
+                 "=?, updatedAt=? WHERE owner=?")
+        .bind(1, v)
+        .bind(2, impl.iso(impl.nowMs()))
+        .bind(3, gamerId)
+        .run();
+    const bool done = impl.db.changes() > 0;
+    if (done) impl.log("operator set " + table + "." + column + " of " + gamerId);
+    return done;
+}
+
+bool SqliteService::adjustHolding(const std::string& gamerId, const std::string& table,
+                                  const std::string& column, std::int64_t value) {
+    std::lock_guard lock(impl_->mu);
+    return impl_->adjustColumn(gamerId, table, column, Value{value});
+}
+
+bool SqliteService::adjustHolding(const std::string& gamerId, const std::string& table,
+                                  const std::string& column, const std::string& text) {
+    std::lock_guard lock(impl_->mu);
+    return impl_->adjustColumn(gamerId, table, column, Value{text});
+}
+
+Reply SqliteService::operatorWrite(const Json& args) {
+    std::lock_guard lock(impl_->mu);
+    Impl& impl = *impl_;
+    try {
+        const Json& updates = args.at("updates");
+        sql::Transaction tx(impl.db);
+        for (const Json& u : updates) {
+            const TableDef& t = impl.tableOf(u);
+            const std::string rowId = argText(u, "inDate");
+            auto st = impl.db.prepare("SELECT owner FROM " + sql::ident(t.sqlName()) + " WHERE inDate=?");
+            st.bind(1, rowId);
+            if (!st.step()) refuse("404", "row not found");
+            const Caller owner{st.text(0), {}, {}};
+            st.reset();
+            impl.applyUpdate(owner, t, rowId, u.contains("ops") ? u["ops"] : Json::array(),
+                             u.contains("if") ? &u["if"] : nullptr);
+        }
+        tx.commit();
+        impl.log("operator wrote " + std::to_string(updates.size()) + " rows");
+        return Reply::okWith(Json::object());
+    } catch (const Refusal& r) {
+        return r.reply;
+    } catch (const sql::Error& e) {
+        impl.log(std::string("store error in an operator's write: ") + e.what());
+        return storeFault(e);
+    } catch (const Json::exception&) {
+        return Reply::fail("400", "bad parameter");
+    }
 }
 
 void SqliteService::setServerStatus(std::string status) {

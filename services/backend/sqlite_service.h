@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/data_dir.h"
+#include "services/backend/mail.h"
 #include "services/backend/service.h"
 #include "services/net/signing.h"
 
@@ -56,6 +57,9 @@ struct SqliteOptions {
     // The key this server signs relay tickets with (services/net/relay_ticket.h), for relays that
     // require a back-end sign-in; null = it issues none. Given from a file, never built in or logged.
     std::shared_ptr<const netbase::SigningKeys> relayTicketKeys;
+    // A MailSender delivers this store's outbox (the network server with --smtp). Told to the game in
+    // the config reply, so that the account pages never claim a mail was sent when none goes out.
+    bool sendsMail = false;
     std::string serverStatus = "0"; // "2" = maintenance
     std::string latestVersion = "0.6";
     std::string versionType = "1";
@@ -80,10 +84,24 @@ class SqliteService : public Service {
     }
 
     // Operator tools (not reachable through call()).
-    std::filesystem::path databasePath() const;                       // the SQLite file; empty on PostgreSQL
-    Json outbox() const;                                              // queued mails, oldest first
+    std::filesystem::path databasePath() const; // the SQLite file; empty on PostgreSQL
+    Json outbox() const;                        // queued mails, oldest first
+    // Hands the queued mails that are due to `send`, without the store's lock while it works: each one
+    // sent leaves the outbox; each one not sent stays, logged, and is due again after a wait that
+    // doubles with each failure. Returns the mails sent.
+    int deliverMail(const MailTransport& send);
     void setTableActive(const std::string& table, bool active);       // "412" while inactive
     void setPlayerBlocked(const std::string& nickname, bool blocked); // "BadPlayer"
+    // The operator's adjustment of one column of a player's own row (support's corrections): sets a
+    // number column to `value` or a text column to `text`. False when the player, table, column or row
+    // is not found or the value does not fit the column.
+    bool adjustHolding(const std::string& gamerId, const std::string& table, const std::string& column,
+                       std::int64_t value);
+    bool adjustHolding(const std::string& gamerId, const std::string& table, const std::string& column,
+                       const std::string& text);
+    // The same for several columns and rows in one transaction, in the form of the generic
+    // "transactionWrite" ({"updates": [...]}), each row written as its owner's.
+    Reply operatorWrite(const Json& args);
     void setServerStatus(std::string status);
     // Password verifications done so far (every login attempt does one, whether the ID exists or not).
     std::uint64_t passwordVerifications() const;

@@ -72,8 +72,8 @@ void AcceptLoop::failed(const boost::system::error_code& ec) {
     });
 }
 
-ConnectionGate::ConnectionGate(std::size_t maxTotal, std::size_t maxPerAddress)
-    : maxTotal_(maxTotal), maxPerAddress_(maxPerAddress) {}
+ConnectionGate::ConnectionGate(std::size_t maxTotal, std::size_t maxPerAddress, std::size_t reserveForNew)
+    : maxTotal_(maxTotal), maxPerAddress_(maxPerAddress), reserveForNew_(std::min(reserveForNew, maxTotal)) {}
 
 ConnectionGate::Ticket& ConnectionGate::Ticket::operator=(Ticket&& o) noexcept {
     if (this != &o) {
@@ -106,6 +106,11 @@ ConnectionGate::Ticket ConnectionGate::admit(const asio::ip::address& from, std:
     auto it = state_->perAddress.find(a);
     if (maxPerAddress_ && it != state_->perAddress.end() && it->second >= maxPerAddress_) {
         why = std::to_string(maxPerAddress_) + " clients from " + a.to_string() + " already";
+        return t;
+    }
+    if (maxTotal_ && state_->total >= maxTotal_ - reserveForNew_ && it != state_->perAddress.end() &&
+        it->second > 0) {
+        why = "the last " + std::to_string(reserveForNew_) + " places are kept for new addresses";
         return t;
     }
     ++state_->perAddress[a];

@@ -68,7 +68,9 @@ class ConnectionGate {
     };
 
   public:
-    ConnectionGate(std::size_t maxTotal, std::size_t maxPerAddress);
+    // The last `reserveForNew` places of `maxTotal` go only to addresses that hold none yet, so hosts
+    // that filled the rest leave room for everybody else.
+    ConnectionGate(std::size_t maxTotal, std::size_t maxPerAddress, std::size_t reserveForNew = 0);
 
     class Ticket {
       public:
@@ -93,7 +95,7 @@ class ConnectionGate {
     std::size_t count() const;
 
   private:
-    std::size_t maxTotal_, maxPerAddress_;
+    std::size_t maxTotal_, maxPerAddress_, reserveForNew_;
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 

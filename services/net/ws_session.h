@@ -67,7 +67,8 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next, Item>> {
 
     // On a TLS stream: the TLS handshake (bounded in time), then `then`; a failed one is logged and the
     // socket dropped. On a plain stream: `then` at once.
-    template <class Then> void handshakeTls(Then then) {
+    template <class Then>
+    void handshakeTls(Then then, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
         if constexpr (IsTlsStream<Next>::value) {
             auto& lowest = beast::get_lowest_layer(ws_);
             constexpr bool timed = requires {
@@ -77,9 +78,9 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next, Item>> {
             // loop later) gets a timer that drops it.
             std::shared_ptr<asio::steady_timer> deadline;
             if constexpr (timed) {
-                lowest.expires_after(std::chrono::seconds(10));
+                lowest.expires_after(limit);
             } else {
-                deadline = std::make_shared<asio::steady_timer>(ws_.get_executor(), std::chrono::seconds(10));
+                deadline = std::make_shared<asio::steady_timer>(ws_.get_executor(), limit);
                 deadline->async_wait([weak = this->weak_from_this()](beast::error_code ec) {
                     auto self = weak.lock();
                     if (!ec && self) self->closeSocket();
@@ -103,11 +104,12 @@ class WsSession : public std::enable_shared_from_this<WsSession<Next, Item>> {
     }
 
     // The options every connection of a server gets, before the WebSocket handshake.
-    void configure(std::size_t maxMessageBytes, std::chrono::milliseconds idleTimeout,
-                   const char* serverName) {
+    // `handshakeLimit` bounds the WebSocket handshake (and the close handshake).
+    void configure(std::size_t maxMessageBytes, std::chrono::milliseconds idleTimeout, const char* serverName,
+                   std::chrono::milliseconds handshakeLimit = std::chrono::seconds(10)) {
         ws_.read_message_max(maxMessageBytes);
         websocket::stream_base::timeout t{};
-        t.handshake_timeout = std::chrono::seconds(10);
+        t.handshake_timeout = handshakeLimit;
         t.idle_timeout = idleTimeout.count() > 0 ? websocket::stream_base::duration(idleTimeout)
                                                  : websocket::stream_base::none();
         t.keep_alive_pings = true;

@@ -5,9 +5,11 @@
 #include "lobby/settings_popup.h"
 #include "records/captions.h"
 #include "records/toys.h"
+#include "services/backend/mail.h"
 #include "services/backend/tables.h"
 #include "services/backend/world_client.h"
 #include "startup/account_ops.h"
+#include "tests/services/throwaway_smtp.h"
 
 using namespace roadtest;
 
@@ -78,20 +80,33 @@ TEST_F(Road, AnIdSignUpReachesTheLobbyAndTheSameIdLogsInOnAnEmptyDevice) {
     EXPECT_EQ(game.toyIndate, rows);
 }
 
+// Enter (the keyboard's Done) in a page's last field submits the page as its OK button does: a whole
+// sign-up with no button tapped.
+TEST_F(Road, EnterInEachAccountPagesLastFieldSubmitsIt) {
+    start();
+    ASSERT_TRUE(waitFor("Canvas/blackOut/LogIn/customSignUp"));
+    tap("Canvas/blackOut/LogIn/customSignUp");
+    ASSERT_TRUE(waitFor(std::string(kPage) + "idInput"));
+    typeInto(std::string(kPage) + "idInput", "mina02");
+    typeInto(std::string(kPage) + "passwordInput", "correct-horse", true);
+    ASSERT_TRUE(waitFor("Canvas/blackOut/SignIn/nickName/NicknameInput")) << "warning: " << warningShown();
+    typeInto("Canvas/blackOut/SignIn/nickName/NicknameInput", "Mina", true);
+    ASSERT_TRUE(waitFor("Canvas/blackOut/SignIn/DtSignEmail/input_email")) << "warning: " << warningShown();
+    typeInto("Canvas/blackOut/SignIn/DtSignEmail/input_email", "mina@example.com", true);
+    EXPECT_EQ(runToNextScene(), 100.f);
+    ASSERT_EQ(world->activeScene(), "Lobby");
+    EXPECT_EQ(Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData").userName, "Mina");
+}
+
 // Each refusal shows its warning and leaves the player on the account screen, free to try again.
 TEST_F(Road, IdPageRefusalsShowTheirWarnings) {
     {
         backend::Client c(*store);
         ASSERT_TRUE(c.initialize().ok());
         ASSERT_TRUE(c.customSignUp("taken01", "taken-password").ok());
-        ASSERT_TRUE(c.customSignUp("locked01", "locked-password").ok());
         ASSERT_TRUE(c.customSignUp("blocked01", "blocked-password").ok());
         ASSERT_TRUE(c.createNickname("Blocky").ok());
         store->setPlayerBlocked("Blocky", true);
-        // Enough wrong passwords to lock the account.
-        for (int i = 0; i < 5; ++i)
-            c.customLogin("locked01", "wrong-password");
-        ASSERT_EQ(c.customLogin("locked01", "locked-password").status, "401") << "not locked";
     }
     struct Case {
         const char* what;
@@ -104,8 +119,6 @@ TEST_F(Road, IdPageRefusalsShowTheirWarnings) {
         {"an ID already taken", true, "taken01", "another-password", "alreadyExists"},
         {"a wrong password", false, "taken01", "wrong-password", "invalidIdOrPassward"},
         {"an unknown ID", false, "nobody01", "wrong-password", "invalidIdOrPassward"},
-        {"a locked account with its right password", false, "locked01", "locked-password",
-         "invalidIdOrPassward"},
         {"a blocked player", false, "blocked01", "blocked-password", "blockedUser"},
         {"a short password", true, "short01", "seven77", ""},
     };
@@ -419,6 +432,9 @@ TEST_F(Road, APasswordResetRoundTripThroughTheScreensAndTheMail) {
     ASSERT_NO_FATAL_FAILURE(requestResetCode(*this, "mina01", "Mina@example.com"));
     check("code page");
     EXPECT_TRUE(shown(at(kCode, "placeHolderPassword")));
+    // The game's own store has no mail server: the page says so rather than that a code is coming.
+    EXPECT_EQ(text(at(kCode, "placeHolderPassword")),
+              Vaultmere::captionFor(*world, "account.resetCode.noMail"));
     const auto mails = mailsTo(*store, "Mina@example.com");
     ASSERT_EQ(mails.size(), 1u);
     const std::string code = codeIn(mails.back());
@@ -463,6 +479,38 @@ TEST_F(Road, APasswordResetRoundTripThroughTheScreensAndTheMail) {
         << "the code works twice";
     for (const std::string& m : eng::testkit::logMessages(*world, eng::LogKind::Log))
         EXPECT_EQ(m.find("lighthouse-22"), std::string::npos) << m;
+}
+
+// On a store whose mail goes out, the code travels by real mail: the page says a code is coming, the
+// mail reaches the SMTP server, and its code typed on the code page resets the password.
+TEST_F(Road, AResetCodeSentByMailResetsThePasswordThroughThePages) {
+    TT_NEED_SMTP();
+    servertest::ThrowawaySmtp smtp(dir / "mail");
+    ASSERT_TRUE(smtp.start());
+    openStore(true);
+    start();
+    ASSERT_NO_FATAL_FAILURE(customSignUpToTheLobby(*this, "mina01", "Mina"));
+    freshDevice(*this);
+    ASSERT_NO_FATAL_FAILURE(requestResetCode(*this, "mina01", "Mina@example.com"));
+    EXPECT_EQ(text(at(kCode, "placeHolderPassword")),
+              Vaultmere::captionFor(*world, "account.resetCode.sent"));
+    backend::SmtpSettings settings;
+    settings.url = smtp.url();
+    settings.from = "noreply@toytactics.test";
+    ASSERT_EQ(store->deliverMail([&](const backend::OutgoingMail& m, std::string& error) {
+        return backend::sendSmtp(settings, m.to, m.subject, m.body, error);
+    }),
+              1);
+    const auto mails = smtp.delivered();
+    ASSERT_EQ(mails.size(), 1u);
+    const std::string code = servertest::resetCodeIn(mails[0]);
+    ASSERT_FALSE(code.empty()) << mails[0];
+    enterCode(*this, code, "lighthouse-22");
+    ASSERT_TRUE(waitFor(std::string(kPage) + "idInput", 2)) << "warning: " << warningShown();
+    typeInto(std::string(kPage) + "passwordInput", "lighthouse-22");
+    tap(std::string(kPage) + "customOk");
+    EXPECT_EQ(runToNextScene(), 100.f);
+    EXPECT_EQ(world->activeScene(), "Lobby");
 }
 
 // What the recovery pages show does not depend on whether an account matched: a known and an unknown

@@ -50,11 +50,13 @@ class LobbyPanels : public Road {
         Vaultmere::GameSd g = saver.Load<Vaultmere::GameSd>("gameData");
         if (money > 0) {
             g.userPig = g.userT = static_cast<int>(money);
-            backend::Client& be = backend::client(*world);
-            ASSERT_TRUE(be.updateRow(backend::update("userInfo", g.userInfoIndate)
-                                         .set("money", money)
-                                         .set("timeChip", money))
-                            .ok());
+            // What the game's own operations would have granted, set by the operator.
+            ASSERT_TRUE(
+                store
+                    ->operatorWrite(backend::transactionArgs({backend::update("userInfo", g.userInfoIndate)
+                                                                  .set("money", money)
+                                                                  .set("timeChip", money)}))
+                    .ok());
         }
         if (seed) seed(g);
         ASSERT_TRUE(saver.Save(g, "gameData"));
@@ -235,8 +237,9 @@ TEST_P(LobbyPanelsInBothLanguages, ARentalThatRunsOutLeavesTheDeckOnScreenWithIt
         g.fifthLV = 1;
         g.fifthCO = 1;
         ASSERT_TRUE(
-            backend::client(*world)
-                .updateRow(backend::update("toy", g.toyIndate).set("sendGraceTime", end).set("GraceCo", 3))
+            store
+                ->operatorWrite(backend::transactionArgs(
+                    {backend::update("toy", g.toyIndate).set("sendGraceTime", end).set("GraceCo", 3)}))
                 .ok());
     }));
     tap("LobbyCanvas/Scaler/NavBar/ToyBtn");
@@ -275,8 +278,9 @@ TEST_P(LobbyPanelsInBothLanguages, ALevelUpCelebratesThroughTheLobbysOverlayAndT
             toy = g.firstSlot;
             ASSERT_FALSE(toy.empty()) << "no starter deck";
             Vaultmere::setInt(g, toy + "Co", 5);
-            ASSERT_TRUE(backend::client(*world)
-                            .updateRow(backend::update("toy", g.toyIndate).set(toy + "Co", std::int64_t{5}))
+            ASSERT_TRUE(store
+                            ->operatorWrite(backend::transactionArgs(
+                                {backend::update("toy", g.toyIndate).set(toy + "Co", std::int64_t{5})}))
                             .ok());
         },
         900000));

@@ -54,12 +54,20 @@ class Road : public ::testing::Test {
         dir = fs::temp_directory_path() / ("tt_road_" + std::to_string(rd()) + std::to_string(rd()));
         data = dir / "data";
         fs::create_directories(data);
+        openStore(false);
+    }
+    // The store (again, on the same folder); `sendsMail`: as a server that delivers its outbox.
+    void openStore(bool sendsMail) {
+        spoiler.reset();
+        faults.reset();
+        store.reset();
         backend::SqliteOptions o;
         o.folder = backend::SqliteService::defaultFolder(data);
         o.seed = 7;
         o.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;
         o.pwhashMem = crypto_pwhash_MEMLIMIT_MIN;
         o.log = [this](const std::string& line) { storeLog.push_back(line); };
+        o.sendsMail = sendsMail;
         store = std::make_unique<backend::SqliteService>(o);
         faults = std::make_unique<backend::FaultService>(*store);
         spoiler = std::make_unique<SpoilingService>(*faults);
@@ -88,11 +96,19 @@ class Road : public ::testing::Test {
         std::string error;
         app::startGame(*world, network ? *network : *spoiler, {}, error, relay);
     }
-    // The game stops (the process ends).
+    // The game stops (the process ends). Every error it logged fails the road, unless it contains one
+    // of the texts the test expects (a fault it provokes on purpose).
     void stop() {
+        if (world)
+            for (auto kind : {eng::LogKind::Error, eng::LogKind::Assert, eng::LogKind::Exception})
+                for (const std::string& m : eng::testkit::logMessages(*world, kind))
+                    if (std::none_of(expectedErrors.begin(), expectedErrors.end(),
+                                     [&](const std::string& e) { return m.find(e) != std::string::npos; }))
+                        ADD_FAILURE() << "the game logged " << eng::logKindName(kind) << ": " << m;
         screen.reset();
         world.reset();
     }
+    std::vector<std::string> expectedErrors;
     void restart() {
         signedInBefore = services && services->alreadySignedIn;
         start();
@@ -136,23 +152,26 @@ class Road : public ::testing::Test {
         ASSERT_TRUE(o->activeInHierarchy()) << path << " is not shown";
         screen->click(*o);
     }
-    // Taps the field, clears what it holds with Backspace, types the text on the keyboard and presses
-    // Enter (the phone keyboard's Done).
-    void typeInto(const std::string& path, const std::string& text) {
+    // Taps the field, clears what it holds with Backspace and types the text on the keyboard; with
+    // `enter` it then presses Enter (the phone keyboard's Done), which submits the page.
+    void typeInto(const std::string& path, const std::string& text, bool enter = false) {
         tap(path);
         auto* field = eng::testkit::objectAt(*world, path)->getComponent<eng::InputField>();
         ASSERT_TRUE(field) << path << " is no field";
         for (int i = 0; i < 200 && !field->text().empty(); ++i)
             screen->key(SDLK_BACKSPACE);
         screen->typeText(text);
-        screen->key(SDLK_RETURN);
+        if (enter) screen->key(SDLK_RETURN);
     }
     // The screen check of what is shown now; each problem fails the test. With TT_SCREENSHOT_DIR set and
     // a file name given, the frame is written there too.
     void check(const std::string& what, std::string_view screenshot = {}) {
         SCOPED_TRACE(what);
         ASSERT_TRUE(screen && screen->ok()) << (screen ? screen->error() : "no screen");
-        EXPECT_EQ(front::describe(screen->check({}, screenshot)), "");
+        // With errors the road expects, the logged ones are held against the list when the game stops.
+        front::ScreenCheckOptions options;
+        options.loggedErrorsFail = expectedErrors.empty();
+        EXPECT_EQ(front::describe(screen->check(options, screenshot)), "");
     }
     std::string text(const std::string& path) {
         eng::Object* o = eng::testkit::objectAt(*world, path);

@@ -346,6 +346,9 @@ class Player {
         t.screen->click(*tt::findRewardHub(*t.world)->BattleOver);
         ASSERT_TRUE(t.until([&] { return t.world->activeScene() == "Lobby"; }, 3)) << "not back in the lobby";
         ASSERT_NO_FATAL_FAILURE(backInTheLobby());
+        // The header counts what the server now holds, without a restart.
+        EXPECT_EQ(t.text(lobby("HeaderMain/TimeChip/Value")), std::to_string(after.timeChips));
+        EXPECT_EQ(t.text(lobby("HeaderMain/Thumbs/Value")), std::to_string(after.rating));
     }
 
     // The lobby again after a match, ready for the next.

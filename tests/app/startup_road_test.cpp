@@ -160,6 +160,7 @@ TEST_F(Road, HalfSecondFramesReachTheLobbyAtExactlyOneHundred) {
 }
 
 TEST_F(Road, LaterStartsSkipUnchangedChartsAndRestoreALostOrDamagedCastleRecord) {
+    expectedErrors = {"CastleData.json is damaged"}; // the damage this road makes on purpose
     ASSERT_NO_FATAL_FAILURE(firstStartToTheLobby(*this));
     const std::string castle = fileText("CastleData");
     const int charts = faults->calls(backend::op::kChart);
@@ -212,6 +213,7 @@ TEST_F(Road, AnExistingAccountLogsInOnAnEmptyDeviceWithoutNewPages) {
 }
 
 TEST_F(Road, AFailedRowCopyLeavesThePlayerRecordByteIdentical) {
+    expectedErrors = {"the player's rows could not be copied"}; // the spoiled row this road serves
     ASSERT_NO_FATAL_FAILURE(firstStartToTheLobby(*this));
     restart();
     EXPECT_EQ(runToNextScene(), 100.f);

@@ -60,6 +60,10 @@ TEST_F(TutorialBattleRoad, TheStageReadsInKorean) {
 // The record the end of the tutorial reads is damaged: the flag is not saved over it as a fresh record
 // (which would lose the player's deck and holdings), and the lobby still comes back.
 TEST_F(TutorialBattleRoad, AnUnreadableRecordIsNotOverwrittenAtTheEnd) {
+    // The damaged record is reported, the tutorial's end refuses to save over it, and the lobby after it
+    // has no row ids to claim tickets with.
+    expectedErrors = {"gameData.json is damaged", "the finished tutorial could not be recorded",
+                      "no back-end client or no ticket row"};
     ASSERT_NO_FATAL_FAILURE(toTheBattle("English"));
     ASSERT_TRUE(until([&] { return stage() && stage()->setUp(); }, 15));
     auto& saver = Vaultmere::Saver::of(*world);

@@ -21,6 +21,7 @@
 #include "match/zero_m.h"
 #include "records/captions.h"
 #include "road_fixture.h"
+#include "road_player.h"
 #include "tutorial/tutorial_hub.h"
 #include "tutorial/tutorial_zero.h"
 #include "tutorial_stage.h"
@@ -259,6 +260,9 @@ TEST_P(TutorialRoadIn, ANewPlayerIsLedThroughTheLobbyTheZeroGameAndTheBattleByTa
     tt::ZeroM* z = zero();
     ASSERT_TRUE(z);
     EXPECT_EQ(z->CountMaxTurn, tt::tutorial::kTutorialZeroTurns);
+    // Its turns are not counted, so no count of them is shown.
+    EXPECT_FALSE(shown("Canvas/DashBoard/MemoryOfT/TurnNum")) << text("Canvas/DashBoard/MemoryOfT/TurnNum");
+    EXPECT_FALSE(shown("Canvas/DashBoard/MemoryOfT/TurnsLeftLabel"));
     EXPECT_EQ(hub()->object().parent()->name(), "Canvas");
     EXPECT_FALSE(shown(std::string(kHub) + "/Bubble")) << "the lobby's bubble is still out";
     check("Zero game under the tutorial", shot("tutorial-zero-start"));
@@ -424,8 +428,18 @@ TEST_P(TutorialRoadIn, ANewPlayerIsLedThroughTheLobbyTheZeroGameAndTheBattleByTa
     EXPECT_EQ(world->findComponents<tt::TutorialHub>(true).size(), 0u) << "a second tutorial started";
     EXPECT_EQ(deckOf(saved()), deck) << "the battle's kills took from the deck";
     check("lobby after the whole tutorial", shot("tutorial-end-lobby"));
-    for (const std::string& m : eng::testkit::logMessages(*world, eng::LogKind::Error))
-        EXPECT_EQ(m.find("tutorial:"), std::string::npos) << m;
+
+    // ---- the newcomer's first match of its own ----
+    // The fight button, the matching screen, the computer's Zero game, the battle to its end (the turns
+    // closed with their button, then the give-up), the result and the way back, all by taps; the
+    // game logs no error on the whole road (the fixture fails the test on any).
+    Player first(*this);
+    first.before = readRows(*world);
+    ASSERT_NO_FATAL_FAILURE(first.fight(60));
+    ASSERT_NO_FATAL_FAILURE(first.playToTheResult(true));
+    check("result of the first match", shot("newcomer-result"));
+    ASSERT_NO_FATAL_FAILURE(first.rowsMatchTheScreenAndBack());
+    EXPECT_EQ(eng::testkit::errorCount(*world), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TutorialRoadIn,

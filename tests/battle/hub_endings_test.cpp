@@ -91,7 +91,7 @@ struct RecordingService : backend::Service {
     int writes() const {
         int n = 0;
         for (auto& r : seen)
-            n += r.op == backend::op::kTransactionWrite;
+            n += r.op == backend::op::kSettleMatch;
         return n;
     }
 };
@@ -100,7 +100,7 @@ eng::Object* outNotice(MatchClient& c) {
     return c.hub().Canvas->findChild("userOutBattle(Clone)");
 }
 
-TEST_F(Endings, TakingTheWinAfterTheOpponentLeftWritesOneTransaction) {
+TEST_F(Endings, TakingTheWinAfterTheOpponentLeftSettlesOnce) {
     RecordingService svc;
     backend::attach(m.red().world(), svc);
     m.red().record().userTicketIndate = "t1";
@@ -116,10 +116,11 @@ TEST_F(Endings, TakingTheWinAfterTheOpponentLeftWritesOneTransaction) {
     EXPECT_FALSE(win->press()); // disabled while the claim is settled: one departure, one win
     outNotice(m.red())->getComponent<userOutBattle>()->GoLobby();
     EXPECT_EQ(svc.writes(), 1);
-    const std::string body = svc.seen.back().args.dump();
-    for (const char* col :
-         {"checkBronz", "checkSilver", "thumbUp", "win", "userWindow", "userTicket", "userInfo"})
-        EXPECT_NE(body.find(col), std::string::npos) << col;
+    // A win with bronze and silver, settled by the server under the match's key.
+    const backend::Json& args = svc.seen.back().args;
+    EXPECT_EQ(args.value("outcome", ""), "win");
+    EXPECT_EQ(args["earned"], backend::Json::array({true, true, false}));
+    EXPECT_FALSE(args.value("key", "").empty());
     m.red().world().step();
     EXPECT_EQ(findToyMagazine(m.red().world()), nullptr);
 }
@@ -147,7 +148,7 @@ TEST_F(Endings, TheWinClaimAfterTheOpponentLeftNeverBlocksTheFrame) {
     ASSERT_NE(outNotice(m.red()), nullptr);
     outNotice(m.red())->getComponent<userOutBattle>()->GoLobby();
     ASSERT_EQ(svc.sent.size(), 1u);
-    EXPECT_EQ(svc.sent[0].op, backend::op::kTransactionWrite);
+    EXPECT_EQ(svc.sent[0].op, backend::op::kSettleMatch);
     // Frames go on while the reply is out; the match record stays until the claim is credited.
     m.frames(10);
     EXPECT_NE(findToyMagazine(m.red().world()), nullptr);

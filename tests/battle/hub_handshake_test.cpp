@@ -90,7 +90,7 @@ TEST(HubHandshake, TheHubsOwnFixtureStartsOnlyWhenAsked) {
 struct OkService : backend::Service {
     int writes = 0;
     backend::Reply call(const backend::Request& r) override {
-        writes += r.op == backend::op::kTransactionWrite;
+        writes += r.op == backend::op::kSettleMatch;
         return backend::Reply::okWith(backend::Json::object());
     }
 };

@@ -1,9 +1,9 @@
 // The result of a match as numbers: the rating table at every boundary (tiers, floors, time chips and
-// the room grade of the same rows), the gauges and points of boards that end on the edges, and the one
-// transaction a result writes.
+// the room grade of the same rows), the gauges and points of boards that end on the edges, and what a
+// result asks the back end to settle.
 #include <gtest/gtest.h>
 
-#include <map>
+#include <array>
 #include <string>
 
 #include "battle/match_result.h"
@@ -87,89 +87,59 @@ TEST(MatchResult, PointsOutcomesAndTicketsOfEdgeBoards) {
     }
 }
 
-// The write as column -> (kind, value) per table.
-using Columns = std::map<std::string, std::pair<backend::ColumnOp::Kind, std::string>>;
-std::map<std::string, Columns> tablesOf(const std::vector<backend::RowUpdate>& updates) {
-    std::map<std::string, Columns> out;
-    for (const auto& u : updates) {
-        Columns& c = out[u.table];
-        for (const auto& op : u.ops) {
-            std::string v = std::holds_alternative<std::string>(op.value)
-                                ? std::get<std::string>(op.value)
-                                : std::to_string(std::get<std::int64_t>(op.value));
-            c[op.column] = {op.kind, v};
-        }
-    }
-    return out;
-}
-
 ResultRows rows() {
     ResultRows r;
     r.userTicket = "t1";
     r.userInfo = "i1";
     r.userWindow = "w1";
-    r.level = "7";
-    r.bestRating = 1010;
+    r.key = "match-1";
     r.race = "ELF";
-    r.castleLevel = 3;
     for (int i = 0; i < 8; ++i) {
         r.slotNames[i] = "Toy" + std::to_string(i);
-        r.slotLevels[i] = i + 1;
         r.slotTags[i] = "pawn";
     }
     return r;
 }
 
-TEST(ResultWrite, EveryGrantInOneTransactionWithTheBackEndAdding) {
-    using K = backend::ColumnOp::Kind;
-    // A tier-3 player who earns all three kinds.
-    MatchResult r = judgeMatch(side(10, 10, 1000, 1000), side(10, 0, 1000, 0), Side::Red, 8000);
-    ASSERT_EQ(r.own.tier, 3);
-    const auto t = tablesOf(resultWrite(r, rows()));
-    ASSERT_EQ(t.size(), 3u);
-    for (const char* k : {"checkBronz", "checkSilver", "checkGold", "bronz", "silver", "gold"})
-        EXPECT_EQ(t.at("userTicket").at(k), std::make_pair(K::Add, std::string("3")))
-            << k << ": pending counts are added, so one not yet collected stays";
-    EXPECT_EQ(t.at("userInfo").at("thumbUp"), std::make_pair(K::Set, std::to_string(r.own.rating)));
-    EXPECT_EQ(t.at("userInfo").at("timeChip"), std::make_pair(K::Add, std::to_string(r.own.timeChips)));
-    const Columns& w = t.at("userWindow");
-    EXPECT_EQ(w.at("win"), std::make_pair(K::Add, std::string("1")));
-    EXPECT_EQ(w.count("loose"), 0u);
-    EXPECT_EQ(w.at("MaxThumbUp"), std::make_pair(K::Set, std::to_string(r.own.rating)));
-    EXPECT_EQ(w.at("level"), std::make_pair(K::Set, std::string("7")));
-    EXPECT_EQ(w.at("castle"), std::make_pair(K::Set, std::string("ELF")));
-    EXPECT_EQ(w.at("castleLV"), std::make_pair(K::Set, std::string("3")));
-    for (const char* k : {"bronz", "silver", "gold"})
-        EXPECT_EQ(w.at(k), std::make_pair(K::Add, std::string("1"))) << k;
-    EXPECT_EQ(w.at("eighthSlot"), std::make_pair(K::Set, std::string("Toy7")));
-    EXPECT_EQ(w.at("eighthLv"), std::make_pair(K::Set, std::string("8")));
-    EXPECT_EQ(w.at("firstTag"), std::make_pair(K::Set, std::string("pawn")));
+// What the back end is asked to settle: the board's outcome and tickets, the shown race and deck;
+// the rating, tier and chips are the server's (see the back end's settlement tests).
+TEST(SettleRequest, CarriesTheBoardsVerdictAndWhatTheProfileShows) {
+    struct Case {
+        const char* name;
+        MatchResult result;
+        const char* outcome;
+        std::array<bool, 3> earned;
+    };
+    const Case cases[] = {
+        {"a win earning every kind",
+         judgeMatch(side(10, 10, 1000, 1000), side(10, 0, 1000, 0), Side::Red, 8000),
+         "win",
+         {true, true, true}},
+        {"a loss earning nothing",
+         judgeMatch(side(10, 1, 1000, 0), side(10, 10, 1000, 1000), Side::Red, 1000),
+         "lose",
+         {false, false, false}},
+        {"a claimed win", claimedWin(Side::Blue, 2690), "win", {true, true, false}},
+    };
+    for (const Case& c : cases) {
+        const SettleRequest q = settleRequest(c.result, rows());
+        EXPECT_EQ(q.outcome, c.outcome) << c.name;
+        EXPECT_EQ(q.earned, c.earned) << c.name;
+        EXPECT_EQ(q.race, "ELF") << c.name;
+        ASSERT_EQ(q.deck.size(), 8u) << c.name;
+        EXPECT_EQ(q.deck[7].value("name", ""), "Toy7") << c.name;
+        EXPECT_EQ(q.deck[0].value("tag", ""), "pawn") << c.name;
+    }
 }
 
-TEST(ResultWrite, ALossWithoutTicketsSendsNoEmptyUpdateAndKeepsTheBest) {
-    ResultRows rr = rows();
-    rr.bestRating = 5000;
-    const MatchResult r = judgeMatch(side(10, 1, 1000, 0), side(10, 10, 1000, 1000), Side::Red, 1000);
-    ASSERT_EQ(r.outcome[0], Outcome::Lose);
-    const auto updates = resultWrite(r, rr);
-    const auto t = tablesOf(updates);
-    EXPECT_EQ(t.count("userTicket"), 0u) << "an update with nothing to change is not sent";
-    EXPECT_EQ(updates.size(), 2u);
-    EXPECT_EQ(t.at("userWindow").count("MaxThumbUp"), 0u) << "the best stays when not beaten";
-    EXPECT_EQ(t.at("userWindow").at("loose").second, "1");
-    EXPECT_EQ(t.at("userInfo").at("thumbUp").second, "988");
-}
-
-TEST(ResultWrite, AClaimedWinIsAWinWithBronzeAndSilver) {
-    const MatchResult r = claimedWin(Side::Blue, 2690);
-    EXPECT_EQ(r.outcome[1], Outcome::Win);
-    EXPECT_EQ(r.own.rating, 2722);
-    const auto t = tablesOf(resultWrite(r, rows()));
-    EXPECT_EQ(t.at("userTicket").at("checkBronz").second, "2");
-    EXPECT_EQ(t.at("userTicket").at("checkSilver").second, "2");
-    EXPECT_EQ(t.at("userTicket").count("checkGold"), 0u);
-    EXPECT_EQ(t.at("userWindow").at("win").second, "1");
-    EXPECT_EQ(t.at("userInfo").at("timeChip").second, "69");
+TEST(SettleRequest, TheServersSettlementReplacesTheEstimate) {
+    MatchResult r = judgeMatch(side(10, 10, 1000, 1000), side(10, 0, 1000, 0), Side::Red, 1000);
+    applySettled(r, {{"rating", 2740}, {"tier", 2}, {"timeChips", 69}});
+    EXPECT_EQ(r.own.rating, 2740);
+    EXPECT_EQ(r.tickets(), 2);
+    EXPECT_EQ(r.own.timeChips, 69);
+    applySettled(r, backend::Json("not an answer"));
+    EXPECT_EQ(r.own.rating, 2740) << "a reply that is no settlement changes nothing";
 }
 
 } // namespace

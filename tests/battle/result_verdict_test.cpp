@@ -71,8 +71,8 @@ TEST_F(ResultVerdict, AgreedBoardsWriteEachPlayersResultOnce) {
     ASSERT_TRUE(settled(RewardHub::Stage::Done));
     m.seconds(2);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(svc[i].count(backend::op::kTransactionWrite), 1) << i;
-        EXPECT_EQ(svc[i].count(backend::op::kRankUpdate), 1) << i;
+        EXPECT_EQ(svc[i].count(backend::op::kSettleMatch), 1) << i;
+        EXPECT_EQ(svc[i].count(backend::op::kRankUpdate), 0) << i; // the ranking moves with the settlement
     }
     // The giver-up lost, the other side won, on both screens alike.
     EXPECT_EQ(reward(m.red())->result().outcome[0], reward(m.blue())->result().outcome[0]);
@@ -87,7 +87,7 @@ TEST_F(ResultVerdict, DisputedBoardsWriteNothingAndLogAnError) {
     ASSERT_TRUE(settled(RewardHub::Stage::Disputed));
     m.seconds(2);
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(svc[i].count(backend::op::kTransactionWrite), 0) << i;
+        EXPECT_EQ(svc[i].count(backend::op::kSettleMatch), 0) << i;
     for (MatchClient* c : {&m.red(), &m.blue()}) {
         EXPECT_EQ(c->hub().verdict(), BattleHub::Verdict::Disputed);
         EXPECT_GE(c->world().log().count(eng::LogKind::Error, "different boards"), 1);

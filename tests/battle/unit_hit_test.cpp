@@ -6,6 +6,9 @@
 #include "battle/toy.h"
 #include "battle/unit_looks.h"
 #include "engine/animator.h"
+#include "engine/testing.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +165,32 @@ TEST_F(UnitHit, AHealCapsAtFullLivesAndTheBarRisesToIt) {
     u->healed(5);
     EXPECT_EQ(u->lives, 35);
     EXPECT_FLOAT_EQ(u->livePer, 0.7f);
+}
+
+// At a match's end the teams are put away while the last hits, heals and shots still land: a unit off
+// the board takes them without starting a routine (which its inactive object cannot run) and its bar
+// reads its lives at once.
+TEST_F(UnitHit, AUnitPutAwayTakesHitsAndHealsWithoutRoutines) {
+    st.world().log().clear(); // the stage's own set-up is not what this looks at
+    u->LookTarget = UnitStage::moveOf(blue);
+    red->setActive(false);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        float fill;
+    } cases[] = {
+        {"a hit", [&] { u->attacked(25, blue); }, 0.5f},
+        {"a heal", [&] { u->healed(10); }, 0.7f},
+        {"a turn to the target", [&] { u->AttackRotation(); }, 0.7f},
+        {"a lethal hit", [&] { u->attacked(50, blue); }, 0.f},
+    };
+    for (const Case& c : cases) {
+        c.act();
+        EXPECT_EQ(u->runningRoutines(), 0) << c.what;
+        EXPECT_NEAR(looks::fill(u->healthColor.get()), c.fill, 1e-4f) << c.what;
+    }
+    for (const std::string& m : eng::testkit::logMessages(st.world(), eng::LogKind::Error))
+        ADD_FAILURE() << m;
 }
 
 TEST_F(UnitHit, FacingTheTargetUntilTheHitFrame) {

@@ -20,7 +20,7 @@ class ToyLevelUp : public betest::BackendTest {
   protected:
     void SetUp() override {
         BackendTest::SetUp();
-        losing = std::make_unique<LosingService>(*service);
+        losing = std::make_unique<LosingService>(*service, backend::op::kLevelUp);
         backend::Client& c = backend::attach(world, *losing);
         ASSERT_TRUE(c.initialize().ok());
         backend::Reply up = c.customSignUp("id_levels", "pw_levels_secret");
@@ -31,8 +31,8 @@ class ToyLevelUp : public betest::BackendTest {
         record.toyIndate = c.insertRow("toy", {}).json.value("inDate", "");
         // On the server and the phone alike: Adam at level 3 with 40 copies, 3000 time chips, Adam in slot 2.
         ASSERT_TRUE(
-            c.transactionWrite({backend::update("toy", record.toyIndate).set("AdamLv", 3).set("AdamCo", 40),
-                                backend::update("userInfo", record.userInfoIndate).set("timeChip", 3000)})
+            operatorWrite({backend::update("toy", record.toyIndate).set("AdamLv", 3).set("AdamCo", 40),
+                           backend::update("userInfo", record.userInfoIndate).set("timeChip", 3000)})
                 .ok());
         losing->writes = 0;
         record.AdamLevel = 3;
@@ -54,8 +54,9 @@ class ToyLevelUp : public betest::BackendTest {
     }
     Vaultmere::GameSd file() { return Vaultmere::Saver::of(world).Load<Vaultmere::GameSd>("gameData"); }
 
-    // 3 -> 6: count3 + count4 + count5 = 6 + 8 + 10 copies, 300 + 400 + 500 time chips.
-    LevelUpQuote quote{3, 6, 24, 1200, 30, 3};
+    // 3 -> 6 as the toy chart prices it (the server's price): count3 + count4 + count5 = 6 + 10 + 15
+    // copies, 20 + 40 + 70 time chips.
+    LevelUpQuote quote{3, 6, 31, 130, 30, 3};
     std::unique_ptr<LosingService> losing;
     eng::World world;
     Vaultmere::GameSd record;
@@ -67,12 +68,12 @@ TEST_F(ToyLevelUp, OneWriteSpendsBothAndRaisesTheLevelAndTheDeckSlot) {
     ASSERT_EQ(o.kind, LevelUpOutcome::Kind::Done) << o.status;
     EXPECT_EQ(losing->writes, 1);
     EXPECT_EQ(server("toy", "AdamLv"), 6);
-    EXPECT_EQ(server("toy", "AdamCo"), 16);
-    EXPECT_EQ(server("userInfo", "timeChip"), 1800);
+    EXPECT_EQ(server("toy", "AdamCo"), 9);
+    EXPECT_EQ(server("userInfo", "timeChip"), 2870);
     const Vaultmere::GameSd f = file();
     EXPECT_EQ(f.AdamLevel, 6);
-    EXPECT_EQ(f.AdamCo, 16);
-    EXPECT_EQ(f.userT, 1800);
+    EXPECT_EQ(f.AdamCo, 9);
+    EXPECT_EQ(f.userT, 2870);
     EXPECT_EQ(f.secondLV, 6) << "the deck slot follows in the same save";
     EXPECT_EQ(lobby->sendAdamLevel, 6);
 }
@@ -80,15 +81,13 @@ TEST_F(ToyLevelUp, OneWriteSpendsBothAndRaisesTheLevelAndTheDeckSlot) {
 TEST_F(ToyLevelUp, BalancesComeFromTheServer) {
     // The server holds more chips than the phone knows (a grant the phone has not heard of yet).
     ASSERT_TRUE(
-        backend::client(world)
-            .transactionWrite({backend::update("userInfo", record.userInfoIndate).set("timeChip", 5000)})
-            .ok());
+        operatorWrite({backend::update("userInfo", record.userInfoIndate).set("timeChip", 5000)}).ok());
     ASSERT_EQ(writeLevelUp(backend::client(world), *lobby, "Adam", quote).kind, LevelUpOutcome::Kind::Done);
-    EXPECT_EQ(file().userT, 3800);
+    EXPECT_EQ(file().userT, 4870);
 }
 
 TEST_F(ToyLevelUp, ARetryAfterALostReplySpendsOnce) {
-    losing->lose = 1;
+    losing->lose = 2; // the call and its one retry
     LevelUpOutcome first = writeLevelUp(backend::client(world), *lobby, "Adam", quote);
     EXPECT_EQ(first.kind, LevelUpOutcome::Kind::Failed);
     EXPECT_EQ(file().AdamLevel, 3) << "nothing local before an answer";
@@ -96,11 +95,11 @@ TEST_F(ToyLevelUp, ARetryAfterALostReplySpendsOnce) {
     // The write went through on the server; the player presses again.
     LevelUpOutcome again = writeLevelUp(backend::client(world), *lobby, "Adam", quote);
     EXPECT_EQ(again.kind, LevelUpOutcome::Kind::Done);
-    EXPECT_EQ(server("toy", "AdamCo"), 16);
-    EXPECT_EQ(server("userInfo", "timeChip"), 1800);
+    EXPECT_EQ(server("toy", "AdamCo"), 9);
+    EXPECT_EQ(server("userInfo", "timeChip"), 2870);
     EXPECT_EQ(file().AdamLevel, 6);
-    EXPECT_EQ(file().AdamCo, 16);
-    EXPECT_EQ(file().userT, 1800);
+    EXPECT_EQ(file().AdamCo, 9);
+    EXPECT_EQ(file().userT, 2870);
 }
 
 TEST_F(ToyLevelUp, RefusalsChangeNothing) {
@@ -110,22 +109,16 @@ TEST_F(ToyLevelUp, RefusalsChangeNothing) {
     } cases[] = {
         {"fewer copies on the server than the phone shows",
          [&] {
-             ASSERT_TRUE(backend::client(world)
-                             .transactionWrite({backend::update("toy", record.toyIndate).set("AdamCo", 10)})
-                             .ok());
+             ASSERT_TRUE(operatorWrite({backend::update("toy", record.toyIndate).set("AdamCo", 10)}).ok());
          }},
         {"fewer time chips on the server",
          [&] {
-             ASSERT_TRUE(backend::client(world)
-                             .transactionWrite(
-                                 {backend::update("userInfo", record.userInfoIndate).set("timeChip", 5)})
-                             .ok());
+             ASSERT_TRUE(
+                 operatorWrite({backend::update("userInfo", record.userInfoIndate).set("timeChip", 5)}).ok());
          }},
         {"the level moved on elsewhere",
          [&] {
-             ASSERT_TRUE(backend::client(world)
-                             .transactionWrite({backend::update("toy", record.toyIndate).set("AdamLv", 4)})
-                             .ok());
+             ASSERT_TRUE(operatorWrite({backend::update("toy", record.toyIndate).set("AdamLv", 4)}).ok());
          }},
     };
     for (const Case& c : cases) {
@@ -144,11 +137,10 @@ TEST_F(ToyLevelUp, RefusalsChangeNothing) {
         EXPECT_EQ(f.userT, 3000);
         EXPECT_EQ(f.secondLV, 3);
         // Back to the start for the next case.
-        ASSERT_TRUE(backend::client(world)
-                        .transactionWrite(
-                            {backend::update("toy", record.toyIndate).set("AdamLv", 3).set("AdamCo", 40),
-                             backend::update("userInfo", record.userInfoIndate).set("timeChip", 3000)})
-                        .ok());
+        ASSERT_TRUE(
+            operatorWrite({backend::update("toy", record.toyIndate).set("AdamLv", 3).set("AdamCo", 40),
+                           backend::update("userInfo", record.userInfoIndate).set("timeChip", 3000)})
+                .ok());
     }
 }
 

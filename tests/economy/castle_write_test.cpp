@@ -20,7 +20,7 @@ class CastleWrite : public betest::BackendTest {
   public:
     void SetUp() override {
         BackendTest::SetUp();
-        losing = std::make_unique<LosingService>(*service);
+        losing = std::make_unique<LosingService>(*service, backend::op::kCastleUpgrade);
         backend::Client& c = backend::attach(world, *losing);
         ASSERT_TRUE(c.initialize().ok());
         backend::Reply up = c.customSignUp("id_castles", "pw_castles_secret");
@@ -29,7 +29,8 @@ class CastleWrite : public betest::BackendTest {
         ASSERT_TRUE(c.createNickname("castles").ok());
         record.userInfoIndate = c.insertRow("userInfo", {}).json.value("inDate", "");
         record.toyCastleIndate = c.insertRow("toyCastle", {}).json.value("inDate", "");
-        // Server and phone alike: Human at 3 with 4 of each piece, Elf locked with 2 of each, 3000 chips.
+        // Server and phone alike: Human at 3 with 4 of each piece, Elf locked with 2 of each, 4100 chips
+        // (the castle chart's 1100 for Human 3 -> 4 and 3000 for the Elf unlock).
         backend::RowUpdate castle = backend::update("toyCastle", record.toyCastleIndate);
         castle.set("Human", std::int64_t{3}).set("Elf", std::int64_t{0});
         for (int i = 1; i <= 9; ++i) {
@@ -38,12 +39,12 @@ class CastleWrite : public betest::BackendTest {
             Vaultmere::setInt(record, "hCastle" + std::to_string(i), 4);
             Vaultmere::setInt(record, "eCastle" + std::to_string(i), 2);
         }
-        ASSERT_TRUE(c.transactionWrite({castle, backend::update("userInfo", record.userInfoIndate)
-                                                    .set("timeChip", std::int64_t{3000})})
+        ASSERT_TRUE(operatorWrite({castle, backend::update("userInfo", record.userInfoIndate)
+                                               .set("timeChip", std::int64_t{4100})})
                         .ok());
         losing->writes = 0;
         record.HumanLv = 3;
-        record.userT = 3000;
+        record.userT = 4100;
         ASSERT_TRUE(Vaultmere::Saver::of(world).Save(record, "gameData"));
         lobby = &world.createObject(kLobbySvObject).addComponent<LobbySv>();
         lobby->LobbySvAwake();
@@ -78,12 +79,12 @@ TEST_F(CastleWrite, AnUpgradeSpendsPiecesAndChipsInOneWrite) {
     EXPECT_EQ(losing->writes, 1);
     EXPECT_EQ(server("toyCastle", "Human"), 4);
     EXPECT_EQ(server("toyCastle", "hcastle9"), 1);
-    EXPECT_EQ(server("userInfo", "timeChip"), 2500);
+    EXPECT_EQ(server("userInfo", "timeChip"), 3000) << "the castle chart's price of level 3";
     const Vaultmere::GameSd f = file();
     EXPECT_EQ(f.HumanLv, 4);
     EXPECT_EQ(f.hCastle1, 1);
     EXPECT_EQ(f.hCastle9, 1);
-    EXPECT_EQ(f.userT, 2500);
+    EXPECT_EQ(f.userT, 3000);
     EXPECT_EQ(lobby->sendHumanLv, 4);
 }
 
@@ -92,16 +93,16 @@ TEST_F(CastleWrite, AnUnlockSetsLevelOneAndChargesTheRacePrice) {
     ASSERT_EQ(o.kind, CastleOutcome::Kind::Done) << o.status;
     EXPECT_EQ(server("toyCastle", "Elf"), 1);
     EXPECT_EQ(server("toyCastle", "ecastle5"), 1);
-    EXPECT_EQ(server("userInfo", "timeChip"), 500) << "the race's price, not a fixed 3000";
+    EXPECT_EQ(server("userInfo", "timeChip"), 1100) << "the castle chart's price of the Elf unlock";
     EXPECT_EQ(file().ElfLv, 1);
     EXPECT_EQ(file().eCastle5, 1);
-    EXPECT_EQ(file().userT, 500);
+    EXPECT_EQ(file().userT, 1100);
 }
 
 TEST_F(CastleWrite, ARetryAfterALostReplySpendsOnce) {
     for (auto quote : {&CastleWrite::upgrade, &CastleWrite::unlock}) {
         const CastleQuote q = (this->*quote)();
-        losing->lose = 1;
+        losing->lose = 2; // the call and its one retry
         EXPECT_EQ(writeCastleLevel(backend::client(world), *lobby, q).kind, CastleOutcome::Kind::Failed);
         EXPECT_EQ(castleLevel(*lobby, q.race), q.from) << "nothing local before an answer";
         // The write went through on the server; the player taps again.
@@ -141,7 +142,7 @@ TEST_F(CastleWrite, RefusalsChangeNothing) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        ASSERT_TRUE(backend::client(world).transactionWrite({c.serverSide()}).ok());
+        ASSERT_TRUE(operatorWrite({c.serverSide()}).ok());
         const CastleQuote q = (this->*c.quote)();
         const Vaultmere::GameSd before = file();
         const std::int64_t pieces = server("toyCastle", q.race == Race::Elf ? "ecastle1" : "hcastle1");

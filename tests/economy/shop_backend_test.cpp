@@ -52,14 +52,13 @@ class ShopBackendTest : public betest::StoreTest {
         if (IsSkipped()) return;
         lossy = std::make_unique<LostReplies>(*service);
         player = makePlayer("mina", lossy.get());
-        rows = {player.userInfo, player.userTicket, player.toy, player.toyCastle};
     }
     backend::Client& be() { return *player.client; }
     std::int64_t held(const std::string& table, const std::string& column) {
         return num(be().readOwnRows(table), column);
     }
     void give(const std::string& column, int amount) {
-        ASSERT_TRUE(be().updateRow(backend::update("userInfo", player.userInfo).add(column, amount)).ok());
+        ASSERT_TRUE(operatorWrite({backend::update("userInfo", player.userInfo).add(column, amount)}).ok());
     }
     store::ScriptedStore phoneStore(std::vector<std::string> products) {
         return {std::move(products), storeKeys};
@@ -76,53 +75,56 @@ class ShopBackendTest : public betest::StoreTest {
     backend::StoreKeys storeKeys;
     std::unique_ptr<LostReplies> lossy;
     betest::Player player;
-    shop::PlayerRows rows;
     const eng::DateTime now = *eng::parseDateTime("2026-06-01 12:00:00");
 };
 
 TEST_P(ShopBackendTest, OfferPurchaseIsCheckedByTheServer) {
-    give("money", 300);
-    const shop::Offer grace{"Grace", "money", 300, 4};
-    // Equal balance buys; the rental grows 3 hours from now.
-    shop::Outcome o = shop::buyOffer(be(), rows, 1, grace, grace, "0000-00-00 00:00:00", now);
+    give("money", 3000);
+    const shop::Offer grace{"Grace", "money", 3000, 1};
+    // Equal balance buys; the rental grows 3 hours from the server's now.
+    shop::Outcome o = shop::buyOffer(be(), 3, grace, grace);
     ASSERT_TRUE(o.ok()) << o.reply.status << " " << o.reply.message;
     EXPECT_EQ(o.newRentalEnd, "2026-06-01 15:00:00");
     EXPECT_EQ(held("userInfo", "money"), 0);
-    EXPECT_EQ(held("toy", "GraceCo"), 4);
+    EXPECT_EQ(held("toy", "GraceCo"), 1);
     EXPECT_EQ(backend::columnText(backend::replyRows(be().readOwnRows("toy")).at(0), "sendGraceTime"),
               "2026-06-01 15:00:00");
 
     // The device may think it has money; the server has none, so nothing changes.
-    shop::Outcome again = shop::buyOffer(be(), rows, 1, grace, grace, "2026-06-01 15:00:00", now);
+    shop::Outcome again = shop::buyOffer(be(), 3, grace, grace);
     EXPECT_EQ(again.reply.status, "400");
     EXPECT_TRUE(again.newRentalEnd.empty());
-    EXPECT_EQ(held("toy", "GraceCo"), 4);
+    EXPECT_EQ(held("toy", "GraceCo"), 1);
     EXPECT_EQ(held("userInfo", "money"), 0);
 }
 
 TEST_P(ShopBackendTest, AnOfferChangedAfterTheWindowOpenedIsRefused) {
     give("timeChip", 500);
-    const shop::Offer shown{"ecastle3", "timeChip", 40, 2};
+    const shop::Offer shown{"ecastle3", "timeChip", 300, 2};
     const shop::Offer redrawn{"ecastle3", "timeChip", 400, 2};
-    shop::Outcome o = shop::buyOffer(be(), rows, 4, shown, redrawn, "", now);
-    EXPECT_EQ(o.reply.status, "409");
+    EXPECT_EQ(shop::buyOffer(be(), 5, shown, redrawn).reply.status, "409") << "changed in the shop";
+    EXPECT_EQ(shop::buyOffer(be(), 5, redrawn, redrawn).reply.status, "409")
+        << "a price the server never set";
+    EXPECT_EQ(shop::buyOffer(be(), 4, shown, shown).reply.status, "409") << "not in that slot's table";
     EXPECT_EQ(held("userInfo", "timeChip"), 500);
-    ASSERT_TRUE(shop::buyOffer(be(), rows, 4, shown, shown, "", now).ok());
+    ASSERT_TRUE(shop::buyOffer(be(), 5, shown, shown).ok());
     EXPECT_EQ(held("toyCastle", "ecastle3"), 2);
-    EXPECT_EQ(held("userInfo", "timeChip"), 460);
+    EXPECT_EQ(held("userInfo", "timeChip"), 200);
 }
 
-TEST_P(ShopBackendTest, BundlesAndTickets) {
-    give("money", 1000);
-    ASSERT_TRUE(shop::buyBundle(be(), rows, 120, 400).ok());
-    EXPECT_EQ(held("userInfo", "timeChip"), 120);
-    EXPECT_EQ(held("userInfo", "money"), 600);
-    ASSERT_TRUE(shop::buyTickets(be(), rows, "gold", 3, 200).ok());
-    EXPECT_EQ(held("userTicket", "gold"), 3);
+TEST_P(ShopBackendTest, BundlesAndTicketsArePricedByTheServersChart) {
+    give("money", 1400);
+    shop::Outcome bag = shop::buyProduct(be(), "TimeBag", 1);
+    ASSERT_TRUE(bag.ok()) << bag.reply.status;
+    EXPECT_EQ(bag.reply.json.value("price", 0), 1100);
+    EXPECT_EQ(held("userInfo", "timeChip"), 1300);
+    EXPECT_EQ(held("userInfo", "money"), 300);
+    ASSERT_TRUE(shop::buyProduct(be(), "BronzeTicket", 3).ok());
+    EXPECT_EQ(held("userTicket", "bronz"), 3);
     EXPECT_EQ(held("userInfo", "money"), 0);
-    EXPECT_EQ(shop::buyTickets(be(), rows, "gold", 1, 1).reply.status, "400");
-    EXPECT_EQ(shop::buyTickets(be(), rows, "money", 1, 0).reply.status, "400"); // not a ticket column
-    EXPECT_EQ(held("userTicket", "gold"), 3);
+    EXPECT_EQ(shop::buyProduct(be(), "GoldenTicket", 1).reply.status, "400");
+    EXPECT_EQ(shop::buyProduct(be(), "money", 1).reply.status, "404"); // not a product
+    EXPECT_EQ(held("userTicket", "gold"), 0);
 }
 
 TEST_P(ShopBackendTest, StorePurchaseGrantsOnceAndConfirmsAfterTheGrant) {

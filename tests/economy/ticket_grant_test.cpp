@@ -24,7 +24,7 @@ class TicketGrant : public betest::StoreTest {
     betest::Player holder(int gold, backend::Service* s = nullptr) {
         betest::Player p = makePlayer("opener", s);
         EXPECT_TRUE(
-            p.client->updateRow(backend::update("userTicket", p.userTicket).set("gold", std::int64_t{gold}))
+            operatorWrite({backend::update("userTicket", p.userTicket).set("gold", std::int64_t{gold})})
                 .ok());
         return p;
     }

@@ -1,6 +1,10 @@
 // Named operations and delayed calls.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "engine/animator.h"
+#include "engine/ui.h"
 #include "probe.h"
 
 using namespace eng;
@@ -17,7 +21,48 @@ TEST(Send, ReachesEveryComponentWithTheOpInOrder) {
     j.clear();
     EXPECT_EQ(o.send("ping"), 2);
     EXPECT_EQ(j.lines, (std::vector<std::string>{"first.ping", "second.ping"}));
-    EXPECT_EQ(o.send("nobodyHasThis"), 0);
+    EXPECT_EQ(w.log().count(LogKind::Error), 0);
+}
+
+// A call by name that reaches nothing is a dead hand-off (a misspelt name, the wrong object): each way of
+// calling by name logs it, naming the operation. A contact notice nobody takes is no fault.
+TEST(Send, ACallThatFindsNoReceiverIsAnError) {
+    Journal j;
+    World w;
+    Object& root = w.createObject("R");
+    Object& leaf = w.createObject("L", &root);
+    leaf.addComponent<Recorder>(&j);
+    auto controller = std::make_shared<AnimatorController>();
+    controller->addState("Wave", 0.2f);
+    controller->addEvent("Wave", 0.1f, "wavve");
+    Event clicked;
+    clicked.add(root.ref(), "pressd");
+    struct Case {
+        const char* how;
+        std::function<void()> call;
+        const char* op;
+    } cases[] = {
+        {"send", [&] { leaf.send("pingg"); }, "pingg"},
+        {"send upwards", [&] { leaf.sendUpwards("nobodyHasThis"); }, "nobodyHasThis"},
+        {"broadcast", [&] { root.broadcast("nobodyHasThis"); }, "nobodyHasThis"},
+        {"a bound UI call", [&] { clicked.invoke(); }, "pressd"},
+        {"an animation event",
+         [&] {
+             leaf.addComponent<Animator>(controller);
+             w.runFrames(3, 0.1f);
+         },
+         "wavve"},
+    };
+    for (const Case& c : cases) {
+        w.log().clear();
+        c.call();
+        EXPECT_EQ(w.log().count(LogKind::Error), 1) << c.how;
+        EXPECT_EQ(w.log().count(LogKind::Error, c.op), 1) << c.how << " does not name " << c.op;
+    }
+    w.log().clear();
+    EXPECT_EQ(root.notify("collisionEnter"), 0);
+    EXPECT_EQ(leaf.sendUpwards("ping"), 1) << "one receiver up the chain is enough";
+    EXPECT_EQ(root.broadcast("ping"), 1) << "one receiver down the tree is enough";
     EXPECT_EQ(w.log().count(LogKind::Error), 0);
 }
 

@@ -143,6 +143,10 @@ TEST(Device, SettingsPersistInTheDataFolder) {
         EXPECT_FLOAT_EQ(w.device().settings().getFloat("volume"), 0.5f);
         EXPECT_EQ(w.device().settings().getInt("missing", 3), 3);
     }
+    // It holds sign-in tokens: nobody but its owner may read it.
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(dir / "settings.json").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     std::filesystem::remove_all(dir);
 }
 

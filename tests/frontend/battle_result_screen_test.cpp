@@ -45,6 +45,11 @@ class ResultScreen : public betest::BackendTest {
             rec->userTicketIndate = c.insertRow("userTicket", {}).json.value("inDate", "");
             rec->userWindowIndate =
                 c.insertRow("userWindow", {{"Nick", std::string("Player")}}).json.value("inDate", "");
+            // The rating as the server holds it (the one the settlement starts from).
+            ASSERT_TRUE(
+                operatorWrite(
+                    {backend::update("userInfo", rec->userInfoIndate).set("thumbUp", std::int64_t{2705})})
+                    .ok());
         }
         screen = std::make_unique<front::ScreenSession>(*world);
         ASSERT_TRUE(screen->ok()) << screen->error();
@@ -82,17 +87,36 @@ class ResultScreen : public betest::BackendTest {
     std::unique_ptr<front::ScreenSession> screen;
 };
 
+// The settlement is made but its reply is lost on the way back: Retry sends it again under the
+// match's key and the rows hold one settlement, not two.
+TEST_F(ResultScreen, ARetryAfterALostReplyIsSettledOnce) {
+    start("English", true);
+    faults->loseReply(backend::op::kSettleMatch);
+    endByGivingUp();
+    using Stage = tt::RewardHub::Stage;
+    ASSERT_TRUE(world->runUntil([&] { return reward()->stage() == Stage::Failed; }, 30));
+    const std::int64_t chips = row("userInfo", "timeChip");
+    const std::int64_t record =
+        row("userWindow", "win") + row("userWindow", "loose") + row("userWindow", "draw");
+    EXPECT_EQ(record, 1) << "the first try was settled";
+    screen->click(*reward()->Retry);
+    ASSERT_TRUE(world->runUntil([&] { return reward()->stage() == Stage::Done; }, 5));
+    EXPECT_EQ(faults->calls(backend::op::kSettleMatch), 2);
+    EXPECT_EQ(row("userInfo", "timeChip"), chips);
+    EXPECT_EQ(row("userWindow", "win") + row("userWindow", "loose") + row("userWindow", "draw"), 1);
+    EXPECT_EQ(row("userInfo", "thumbUp"), reward()->result().own.rating);
+}
+
 TEST_F(ResultScreen, AFailedWriteWarnsARealTapRetriesAndTheRowsHoldWhatIsShown) {
     start("English", true);
-    faults->fail(backend::op::kTransactionWrite, "413", "", "row too big"); // the first write only
+    faults->fail(backend::op::kSettleMatch, "413", "", "row too big"); // the first settlement only
     endByGivingUp();
     using Stage = tt::RewardHub::Stage;
     ASSERT_TRUE(world->runUntil([&] { return reward()->stage() == Stage::Failed; }, 30));
     world->runFor(0.3f);
     EXPECT_EQ(front::describe(screen->check({}, "result-warning.png")), "");
-    EXPECT_EQ(faults->calls(backend::op::kTransactionWrite), 1);
-    EXPECT_EQ(faults->calls(backend::op::kRankUpdate), 0) << "no rank before the grants are in";
-    EXPECT_EQ(row("userInfo", "thumbUp"), 0) << "nothing written by the failed try";
+    EXPECT_EQ(faults->calls(backend::op::kSettleMatch), 1);
+    EXPECT_EQ(row("userInfo", "thumbUp"), 2705) << "nothing written by the failed try";
     EXPECT_GE(world->log().count(eng::LogKind::Warning, "한 행의 크기가 한도를 넘음"), 1);
 
     const tt::RewardHub& r = *reward();
@@ -103,8 +127,8 @@ TEST_F(ResultScreen, AFailedWriteWarnsARealTapRetriesAndTheRowsHoldWhatIsShown) 
     world->runFor(0.3f);
     EXPECT_EQ(front::describe(screen->check({}, "result.png")), "");
     world->runFor(1);
-    EXPECT_EQ(faults->calls(backend::op::kTransactionWrite), 2);
-    EXPECT_EQ(faults->calls(backend::op::kRankUpdate), 1);
+    EXPECT_EQ(faults->calls(backend::op::kSettleMatch), 2);
+    EXPECT_EQ(faults->calls(backend::op::kRankUpdate), 0) << "the ranking moves with the settlement";
 
     // What the screen shows is what the rows hold.
     const tt::MatchResult& m = r.result();
@@ -125,9 +149,10 @@ TEST_F(ResultScreen, AFailedWriteWarnsARealTapRetriesAndTheRowsHoldWhatIsShown) 
         EXPECT_EQ(row("userTicket", cols[k][1]), m.earned[k] ? m.tickets() : 0) << cols[k][1];
         EXPECT_EQ(row("userWindow", cols[k][0]), m.earned[k] ? 1 : 0) << cols[k][0];
     }
-    if (won) {
-        EXPECT_EQ(shown(r.TimeChipText.get()), "+" + std::to_string(m.own.timeChips) + " time chips");
-    }
+    // The give-up lost the match, and a loss earns time chips too: the screen shows them.
+    ASSERT_TRUE(lost);
+    ASSERT_GT(m.own.timeChips, 0);
+    EXPECT_EQ(shown(r.TimeChipText.get()), "+" + std::to_string(m.own.timeChips) + " time chips");
 
     // The lobby is loaded behind the screen and waits for the player, however long the screen stays.
     world->runFor(3);
@@ -148,7 +173,7 @@ TEST_F(ResultScreen, InKoreanTheScreenPassesTheCheck) {
     ASSERT_TRUE(world->runUntil([&] { return reward()->stage() == tt::RewardHub::Stage::Done; }, 30));
     world->runFor(0.3f);
     EXPECT_EQ(front::describe(screen->check({}, "result-ko.png")), "");
-    EXPECT_EQ(faults->calls(backend::op::kTransactionWrite), 1);
+    EXPECT_EQ(faults->calls(backend::op::kSettleMatch), 1);
 }
 
 TEST_F(ResultScreen, ARecordWithoutRowIdsSettlesNothingAndOffersOnlyTheWayBack) {
@@ -158,7 +183,7 @@ TEST_F(ResultScreen, ARecordWithoutRowIdsSettlesNothingAndOffersOnlyTheWayBack) 
     const tt::RewardHub& r = *reward();
     EXPECT_EQ(r.stage(), tt::RewardHub::Stage::NotCounted);
     EXPECT_FALSE(r.Result->activeInHierarchy());
-    EXPECT_EQ(faults->calls(backend::op::kTransactionWrite), 0);
+    EXPECT_EQ(faults->calls(backend::op::kSettleMatch), 0);
     ASSERT_TRUE(r.BattleOver->activeInHierarchy());
     EXPECT_EQ(front::describe(screen->check({})), "");
     screen->click(*r.BattleOver);

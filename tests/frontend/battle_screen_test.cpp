@@ -14,6 +14,7 @@
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
 #include "engine/presentation.h"
+#include "engine/testing.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "lobby/lobby_scene.h"
@@ -319,6 +320,40 @@ TEST_F(BattleScreen, CaptionsFollowTheLanguageAndNoObjectNameIsShown) {
     }
 }
 
+// The top bar counts the turns, so the draw after the last comes as no surprise: the counter starts at
+// the first turn, follows each turn and is marked for the last few; the count at the top right is
+// labelled as the opponent's.
+TEST_F(BattleScreen, TheTopBarCountsTheTurnsAndMarksTheLastOnes) {
+    struct Case {
+        const char* language;
+        const char* first;
+        const char* late;
+        const char* enemyLeft;
+        const char* shot;
+    } cases[] = {{"English", "Turn 1 / 30", "Turn 29 / 30", "Enemy toys left", "battle-hud.png"},
+                 {"Korean", "턴 1 / 30", "턴 29 / 30", "상대 남은 토이", "battle-hud-ko.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        start(c.language);
+        placeByTaps();
+        ASSERT_NO_FATAL_FAILURE(untilRedTurn());
+        world->runFor(2.f); // past the turn's banner
+        EXPECT_EQ(text("TurnCounter"), c.first);
+        EXPECT_EQ(text("DashBoard/EnemyLeftLabel"), c.enemyLeft);
+        expectClean("first turn", c.shot);
+        const eng::Color early = eng::testkit::colorAt(*world, "Canvas/TurnCounter");
+        // Late in the match: the next turn is the 29th of 30.
+        hub()->turn = hub()->maxTurn - 2;
+        screen->click(ui("TwoButton/EndTurn"));
+        ASSERT_TRUE(world->runUntil([&] { return hub()->termStatue() == "blue"; }, 40));
+        EXPECT_EQ(text("TurnCounter"), c.late);
+        EXPECT_FALSE(eng::testkit::colorAt(*world, "Canvas/TurnCounter") == early)
+            << "the last turns are not marked";
+        screen.reset();
+        world.reset();
+    }
+}
+
 TEST_F(BattleScreen, TheOpponentLeftDialogShowsBothChoicesInTheLanguage) {
     for (const char* language : {"English", "Korean"}) {
         SCOPED_TRACE(language);
@@ -354,7 +389,10 @@ TEST_F(BattleScreen, ADamagedSaveIsToldToThePlayerAndTheNoticeClosesWithAClick) 
     EXPECT_TRUE(std::filesystem::exists(dir / "SoundData.json.bad"));
     EXPECT_EQ(notice->shown()->findChild("Text")->getComponent<eng::Text>()->text,
               Vaultmere::caption("startup.saveReset", Vaultmere::Language::English));
-    EXPECT_EQ(front::describe(screen->check()), "");
+    EXPECT_EQ(world->log().count(eng::LogKind::Exception, "SoundData.json is damaged"), 1);
+    front::ScreenCheckOptions damaged; // the damaged file's report is the point here
+    damaged.loggedErrorsFail = false;
+    EXPECT_EQ(front::describe(screen->check(damaged)), "");
     screen->click(*notice->shown()->findChild("Ok"));
     EXPECT_EQ(notice->shown(), nullptr);
 }

@@ -15,6 +15,7 @@
 #include "match/poter.h"
 #include "match/waiting_op.h"
 #include "match/zero_m.h"
+#include "match/zero_props.h"
 #include "match/zero_scene.h"
 #include "records/captions.h"
 #include "records/saver.h"
@@ -23,6 +24,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -48,6 +50,33 @@ class ZeroScreen : public ::testing::Test {
         std::filesystem::remove_all(dir, ec);
     }
     tt::ZeroM& zero() { return *world->find("ZeroM")->getComponent<tt::ZeroM>(); }
+    std::string thumbState(const std::string& thumb) {
+        return world->find("ZeroScene/Hands/" + thumb)->getComponent<eng::Animator>()->currentState();
+    }
+    // The share of pixels that differ between two frames in the box the hand is drawn in: as wide as
+    // its box on the table, standing up from its foot.
+    float changedShare(SDL_Surface& a, SDL_Surface& b, const std::string& thumb) {
+        const eng::Camera& cam = *eng::Camera::main(*world);
+        const eng::Vec3 foot = world->find("ZeroScene/Hands/" + thumb)->transform().position();
+        const eng::Vec3 f = cam.worldToScreenPoint(foot);
+        const eng::Vec3 side = cam.worldToScreenPoint(foot + eng::Vec3{tt::kThumbHandSize.x / 2, 0, 0});
+        const SDL_Point p = screen->toWindow({f.x, f.y}), q = screen->toWindow({side.x, side.y});
+        const int half = std::max(4, std::abs(q.x - p.x));
+        int changed = 0, all = 0;
+        for (int y = std::max(0, p.y - 3 * half); y < std::min(a.h, p.y); ++y)
+            for (int x = std::max(0, p.x - half); x < std::min(a.w, p.x + half); ++x) {
+                ++all;
+                changed += pixel(a, x, y) != pixel(b, x, y);
+            }
+        return all ? static_cast<float>(changed) / static_cast<float>(all) : 0.f;
+    }
+    static Uint32 pixel(SDL_Surface& s, int x, int y) {
+        Uint8 r, g, b;
+        SDL_GetRGB(
+            *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch + x * 4),
+            s.format, &r, &g, &b);
+        return (Uint32(r) << 16) | (Uint32(g) << 8) | b;
+    }
     eng::Object& ui(const std::string& path) {
         eng::Object* o = world->find("Canvas")->findChild(path);
         EXPECT_NE(o, nullptr) << path;
@@ -63,8 +92,9 @@ TEST_F(ZeroScreen, ATurnIsPlayedOnScreenWithGuessButtonsAndAHeldFinger) {
     struct Case {
         Vaultmere::Language language;
         const char* shot;
-    } cases[] = {{Vaultmere::Language::English, "zero-turn.png"},
-                 {Vaultmere::Language::Korean, "zero-turn-ko.png"}};
+        const char* upShot;
+    } cases[] = {{Vaultmere::Language::English, "zero-turn.png", "zero-thumbs-up.png"},
+                 {Vaultmere::Language::Korean, "zero-turn-ko.png", "zero-thumbs-up-ko.png"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(Vaultmere::languageName(c.language)));
         start(c.language);
@@ -79,14 +109,22 @@ TEST_F(ZeroScreen, ATurnIsPlayedOnScreenWithGuessButtonsAndAHeldFinger) {
             EXPECT_EQ(zero().KarmyNum, n);
         }
 
-        // A finger held in the middle of the screen lowers both of the player's thumbs.
+        // Not held, the player's thumbs stand up; a finger held in the middle of the screen lowers both,
+        // and the player sees it: where each hand is drawn, the picture changes.
+        ASSERT_TRUE(world->runUntil([&] { return thumbState("rThumbRed") == "Up"; }, 2));
+        EXPECT_EQ(front::describe(screen->check({}, c.upShot)), "");
+        front::SurfacePtr up = screen->render();
         screen->press({540, 1100});
         world->runFor(0.4f);
         for (const char* thumb : {"rThumbRed", "lThumbRed"}) {
             auto* a = world->find("ZeroScene/Hands/" + std::string(thumb))->getComponent<eng::Animator>();
             EXPECT_TRUE(a->getBool("Fist")) << thumb;
+            EXPECT_EQ(thumbState(thumb), "Down") << thumb;
         }
         EXPECT_EQ(front::describe(screen->check({}, c.shot)), "");
+        front::SurfacePtr down = screen->render();
+        for (const char* thumb : {"rThumbRed", "lThumbRed"})
+            EXPECT_GT(changedShare(*up, *down, thumb), 0.04f) << thumb << " looks the same held and not held";
         screen->release();
 
         // The quick chat opens with its button and the back key closes it.

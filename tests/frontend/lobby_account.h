@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include "records/saver.h"
 #include "services/backend/client.h"
 #include "services/backend/fault_service.h"
+#include "services/backend/holdings.h"
+#include "services/backend/sqlite_service.h"
 
 namespace lobbytest {
 
@@ -25,18 +28,32 @@ struct Rows {
 
 // Signs up `id`, names the player `nick`, inserts the rows and returns the record that points at them
 // (the caller adds what else its record holds, then saves it).
-inline Vaultmere::GameSd signUp(backend::Client& c, const std::string& id, const std::string& nick,
-                                Rows rows) {
+inline Vaultmere::GameSd signUp(backend::SqliteService& operatorSide, backend::Client& c,
+                                const std::string& id, const std::string& nick, Rows rows) {
     Vaultmere::GameSd g;
     EXPECT_TRUE(c.initialize().ok());
     backend::Reply up = c.customSignUp(id, "pw_" + id + "_secret");
     EXPECT_TRUE(up.ok()) << up.status;
     EXPECT_TRUE(c.storeTokens(up).ok());
     EXPECT_TRUE(c.createNickname(nick).ok());
+    // The player inserts the rows with what it may choose; what the game's operations would have granted
+    // the operator sets.
+    std::vector<backend::RowUpdate> granted;
     auto insert = [&](const char* table, std::vector<backend::Column>& cols) {
-        backend::Reply r = c.insertRow(table, std::move(cols));
+        std::vector<backend::Column> chosen;
+        std::vector<backend::Column> held;
+        for (auto& col : cols)
+            (backend::heldBecause(table, col.name) ? held : chosen).push_back(std::move(col));
+        backend::Reply r = c.insertRow(table, std::move(chosen));
         EXPECT_TRUE(r.ok()) << table << ": " << r.status;
-        return r.json.value("inDate", "");
+        const std::string id = r.json.value("inDate", "");
+        if (!held.empty()) {
+            backend::RowUpdate u = backend::update(table, id);
+            for (const auto& col : held)
+                std::visit([&](const auto& v) { u.set(col.name, v); }, col.value);
+            granted.push_back(std::move(u));
+        }
+        return id;
     };
     g.userName = nick;
     g.Tutorial = true;
@@ -45,6 +62,10 @@ inline Vaultmere::GameSd signUp(backend::Client& c, const std::string& id, const
     g.toyIndate = insert("toy", rows.toy);
     g.toyCastleIndate = insert("toyCastle", rows.toyCastle);
     g.userWindowIndate = insert("userWindow", rows.userWindow);
+    if (!granted.empty()) {
+        backend::Reply r = operatorSide.operatorWrite(backend::transactionArgs(granted));
+        EXPECT_TRUE(r.ok()) << r.status << " " << r.message;
+    }
     return g;
 }
 

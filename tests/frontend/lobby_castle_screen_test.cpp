@@ -41,7 +41,7 @@ class CastleScreen : public betest::BackendTest {
             rows.toyCastle.push_back({"ecastle" + n, std::int64_t{1}});
         }
         Vaultmere::GameSd g =
-            lobbytest::signUp(c, "id_castle_" + std::to_string(++players), "Mina", std::move(rows));
+            lobbytest::signUp(*service, c, "id_castle_" + std::to_string(++players), "Mina", std::move(rows));
         g.userLv = 7;
         g.userT = 5000;
         g.ground = "HUMAN";
@@ -130,10 +130,10 @@ TEST_F(CastleScreen, ARaceUnlocksUpgradesCelebratesAndReachesTheDeck) {
         tap(at("CastleUnlockAsk/Shade/window/button"));
         EXPECT_EQ(lobby().sendElfLv, 1);
         EXPECT_EQ(lobby().sendeCastle1, 0);
-        EXPECT_EQ(lobby().senduserT, 2500) << "the Elf price, not 3000";
+        EXPECT_EQ(lobby().senduserT, 2000) << "the castle chart's Elf price, as the server charges it";
         EXPECT_EQ(server("toyCastle", "Elf"), 1);
         EXPECT_EQ(server("toyCastle", "ecastle9"), 0);
-        EXPECT_EQ(server("userInfo", "timeChip"), 2500);
+        EXPECT_EQ(server("userInfo", "timeChip"), 2000);
         EXPECT_EQ(text(panel("Level")), "Lv.1");
         EXPECT_EQ(lobby().sendCastle, "3") << "browsing to another race leaves the deck's castle alone";
         EXPECT_NE(eng::testkit::objectAt(*world, "LobbyCanvas/Scaler/Main/Sub2/Scaler/LockOpening"), nullptr)
@@ -149,7 +149,8 @@ TEST_F(CastleScreen, ARaceUnlocksUpgradesCelebratesAndReachesTheDeck) {
                   nullptr);
         tap(at("ElfCastleInfo(Clone)/Shade/window/Close"));
 
-        // Back to Human: the info popup upgrades 3 -> 4 for 900 chips and three of each piece; it shows
+        // Back to Human: the info popup upgrades 3 -> 4 for three of each piece and the chips of the
+        // server's castle chart (1100; the popup shows this record's 900); it shows
         // the range bar and the arrows.
         roll(panel("Left"));
         tap(panel("Info"));
@@ -164,7 +165,7 @@ TEST_F(CastleScreen, ARaceUnlocksUpgradesCelebratesAndReachesTheDeck) {
         EXPECT_EQ(world->find("HumanCastleInfo(Clone)"), nullptr);
         EXPECT_EQ(server("toyCastle", "Human"), 4);
         EXPECT_EQ(server("toyCastle", "hcastle5"), 1);
-        EXPECT_EQ(server("userInfo", "timeChip"), 1600);
+        EXPECT_EQ(server("userInfo", "timeChip"), 900);
         screen->frames(30); // the cover, then the celebration
         eng::Object* up = world->find("CastleUp");
         ASSERT_NE(up, nullptr);
@@ -192,11 +193,9 @@ TEST_F(CastleScreen, ARaceUnlocksUpgradesCelebratesAndReachesTheDeck) {
 TEST_F(CastleScreen, AnUnlockTheServerRefusesChangesNothingHereAndWarns) {
     start(Vaultmere::Language::English);
     // The server holds no third Elf piece (spent on another phone); this phone still shows one.
-    ASSERT_TRUE(
-        backend::client(*world)
-            .transactionWrite(
-                {backend::update("toyCastle", lobby().toyCastleIndate).set("ecastle3", std::int64_t{0})})
-            .ok());
+    ASSERT_TRUE(operatorWrite(
+                    {backend::update("toyCastle", lobby().toyCastleIndate).set("ecastle3", std::int64_t{0})})
+                    .ok());
     tap(at("Scaler/NavBar/CastleBtn"));
     roll(panel("Right"));
     tap(panel("Lock"));
@@ -212,11 +211,11 @@ TEST_F(CastleScreen, AnUnlockTheServerRefusesChangesNothingHereAndWarns) {
 }
 
 TEST_F(CastleScreen, AnUpgradeWhoseReplyIsLostIsTappedAgainAndSpendsOnce) {
-    betest::LosingService losing(*service);
+    betest::LosingService losing(*service, backend::op::kCastleUpgrade);
     start(Vaultmere::Language::English, &losing);
     tap(at("Scaler/NavBar/CastleBtn"));
     tap(panel("Info"));
-    losing.lose = 1;
+    losing.lose = 2; // the call and its one retry
     tap(at("HumanCastleInfo(Clone)/Shade/window/UpButton"));
     // No answer: nothing here changed, the player is told and the popup stays for another try.
     EXPECT_EQ(lobby().sendHumanLv, 3);
@@ -227,13 +226,13 @@ TEST_F(CastleScreen, AnUpgradeWhoseReplyIsLostIsTappedAgainAndSpendsOnce) {
     tap(*warnings.front()->object().findChild("panel/castleFailed(Clone)/Close"));
     screen->frames(60);
     tap(at("HumanCastleInfo(Clone)/Shade/window/UpButton"));
-    EXPECT_EQ(losing.writes, 2);
+    EXPECT_EQ(losing.writes, 3) << "the call, its retry, and the tap again";
     EXPECT_EQ(server("toyCastle", "Human"), 4);
     EXPECT_EQ(server("toyCastle", "hcastle1"), 1) << "three of each piece, spent once";
-    EXPECT_EQ(server("userInfo", "timeChip"), 4100);
+    EXPECT_EQ(server("userInfo", "timeChip"), 3900);
     EXPECT_EQ(lobby().sendHumanLv, 4);
     EXPECT_EQ(lobby().sendhCastle1, 1);
-    EXPECT_EQ(lobby().senduserT, 4100);
+    EXPECT_EQ(lobby().senduserT, 3900);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ class LobbyNews : public betest::StoreTest {
         rows.userInfo = {{"thumbUp", serverRating}};
         // Two gold tickets won in a battle this phone has not announced yet.
         rows.userTicket = {{"gold", std::int64_t{2}}, {"checkGold", std::int64_t{2}}};
-        Vaultmere::GameSd g = lobbytest::signUp(c, "id_news", "Mina", std::move(rows));
+        Vaultmere::GameSd g = lobbytest::signUp(*service, c, "id_news", "Mina", std::move(rows));
         g.TTAN = static_cast<int>(localRating);
         readsBefore = faults->calls(backend::op::kTransactionRead);
         claimsBefore = faults->calls(backend::op::kClaimColumn);

@@ -58,6 +58,7 @@ class LobbyPopups : public ::testing::Test {
         ASSERT_TRUE(be.createNickname("Mina").ok());
         Vaultmere::GameSd g;
         g.userInfoIndate = be.insertRow("userInfo", {}).json.value("inDate", "");
+        g.userTicketIndate = be.insertRow("userTicket", {}).json.value("inDate", "");
         ASSERT_TRUE(Vaultmere::Saver::of(*world).Save(g, "gameData"));
 
         Vaultmere::setLanguage(*world, Language::English);

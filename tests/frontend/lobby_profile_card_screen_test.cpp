@@ -59,7 +59,7 @@ class ProfileCardScreen : public betest::BackendTest,
                            {"fifthLv", std::int64_t{5}},
                            {"sixthSlot", "../../Loading/Button"},
                            {"seventhTag", "emperor"}};
-        Vaultmere::GameSd g = lobbytest::signUp(c, "id_profile", nick, std::move(rows));
+        Vaultmere::GameSd g = lobbytest::signUp(*service, c, "id_profile", nick, std::move(rows));
         g.userLv = 4;
         g.TTAN = 2600; // the rating the phone held already: no new-grade ladder over the lobby
         Vaultmere::setLanguage(world, language());

@@ -46,12 +46,15 @@ class LobbyScreen : public betest::BackendTest {
         g.TTAN = 1460;
         g.Tutorial = true;
         g.checkComment = reviewCounter;
-        g.userInfoIndate =
-            c.insertRow("userInfo", {{"thumbUp", std::int64_t{1460}}}).json.value("inDate", "");
-        g.userTicketIndate =
-            c.insertRow("userTicket",
-                        {{"gold", std::int64_t{2}}, {"silver", std::int64_t{5}}, {"bronz", std::int64_t{11}}})
-                .json.value("inDate", "");
+        g.userInfoIndate = c.insertRow("userInfo", {}).json.value("inDate", "");
+        g.userTicketIndate = c.insertRow("userTicket", {}).json.value("inDate", "");
+        ASSERT_TRUE(
+            operatorWrite({backend::update("userInfo", g.userInfoIndate).set("thumbUp", std::int64_t{1460}),
+                           backend::update("userTicket", g.userTicketIndate)
+                               .set("gold", std::int64_t{2})
+                               .set("silver", std::int64_t{5})
+                               .set("bronz", std::int64_t{11})})
+                .ok());
         ASSERT_TRUE(Vaultmere::Saver::of(w).Save(g, "gameData"));
         Vaultmere::setLanguage(w, language);
         tt::registerLobby(w);

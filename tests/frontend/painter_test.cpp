@@ -366,6 +366,53 @@ TEST(RichText, TagsAreRemovedAndOtherAngleBracketsKept) {
     EXPECT_EQ(front::stripRichText("open <b"), "open <b");
 }
 
+TEST(RichText, ColourTagsSplitTheWordsIntoRuns) {
+    const Rgba white{255, 255, 255, 255}, red{255, 0, 0, 255}, gold{0xF9, 0xFF, 0x75, 255};
+    using Runs = std::vector<front::ColourRun>;
+    struct Case {
+        const char* text;
+        Runs runs;
+    } cases[] = {
+        {"plain", {{"plain", white}}},
+        {"Lv up <color=#ff0000>300</color>", {{"Lv up ", white}, {"300", red}}},
+        {"<color=red>a</color>b", {{"a", red}, {"b", white}}},
+        {"<b>x <color=#F9FF75>+2</color></b> y", {{"x ", white}, {"+2", gold}, {" y", white}}},
+        {"<color=#F9FF75>a<color=red>b</color>c</color>", {{"a", gold}, {"b", red}, {"c", gold}}},
+        {"<color=#ff000080>half</color>", {{"half", red}}}, // the text's own alpha is the one drawn
+        {"<color=nocolour>x</color> y", {{"x y", white}}},  // an unknown colour keeps the one around it
+        {"3 < 4", {{"3 < 4", white}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(front::colourRuns(c.text, white), c.runs) << c.text;
+}
+
+TEST_F(Offscreen, AColourTagIsDrawnInItsColourOnOneLineAndWrapped) {
+    painter->setFit(front::fitCanvas(200, 300, 200, 300));
+    painter->clear({0, 0, 0, 255});
+    front::TextStyle st;
+    st.size = 24;
+    st.h = front::HAlign::Left;
+    st.v = front::VAlign::Top;
+    painter->text("<color=#ff0000>300</color> left", 0, 0, 200, 40, st);
+    st.wrap = true;
+    painter->text("cost <color=#ff0000>999 999 999</color>", 0, 100, 100, 200, st);
+    painter->flush();
+    auto s = display->capture();
+    auto count = [&](Rgba want, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += near(at(s.get(), x, y), want, 40);
+        return n;
+    };
+    const Rgba red{255, 0, 0}, white{255, 255, 255};
+    EXPECT_GT(count(red, 0, 0, 200, 40), 20) << "the figure is not red";
+    EXPECT_GT(count(white, 0, 0, 200, 40), 20) << "the words after it lost their colour";
+    // Wrapped in a 100-wide box the red figures take further lines, still red.
+    EXPECT_GT(count(red, 0, 140, 100, 300), 20) << "the wrapped lines are not red";
+    EXPECT_EQ(count(red, 100, 100, 200, 300) + count(white, 100, 100, 200, 300), 0) << "ran past the box";
+}
+
 TEST(Fonts, RequestedFileMustExistAndCandidatesAreTakenInOrder) {
     auto dir = std::filesystem::temp_directory_path() / "tt_front_fonts";
     std::filesystem::create_directories(dir);

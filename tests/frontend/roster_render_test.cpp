@@ -49,10 +49,9 @@ class ToyPanelOnScreen : public betest::BackendTest, public ::testing::WithParam
         g.userT = 3000;
         g.firstSlot = "Adam";
         g.firstLV = 3;
-        ASSERT_TRUE(
-            c.transactionWrite({backend::update("toy", g.toyIndate).set("AdamLv", 3).set("AdamCo", 40),
-                                backend::update("userInfo", g.userInfoIndate).set("timeChip", 3000)})
-                .ok());
+        ASSERT_TRUE(operatorWrite({backend::update("toy", g.toyIndate).set("AdamLv", 3).set("AdamCo", 40),
+                                   backend::update("userInfo", g.userInfoIndate).set("timeChip", 3000)})
+                        .ok());
         Vaultmere::setLanguage(world, GetParam());
         tt::installToyPreviewSlot(world);
         bench.prepare(g);
@@ -235,19 +234,20 @@ TEST_P(ToyPanelOnScreen, ALevelUpFromTheCardToTheCelebration) {
     EXPECT_EQ(textAt(*up, "Board/Nlive"), "+ 30");
     expectClean("toy-level-up");
 
-    const int writesBefore = faults->calls(backend::op::kTransactionWrite);
+    const int writesBefore = faults->calls(backend::op::kLevelUp);
     tap(*up->findChild("Board/LevelUp"));
     screen->frames(2);
-    EXPECT_EQ(faults->calls(backend::op::kTransactionWrite) - writesBefore, 1) << "one transaction";
+    EXPECT_EQ(faults->calls(backend::op::kLevelUp) - writesBefore, 1) << "one operation";
+    // The server charges its own toy chart: 6 + 10 + 15 copies, 20 + 40 + 70 chips.
     EXPECT_EQ(own(backend::client(world), "toy", "AdamLv"), 6);
-    EXPECT_EQ(own(backend::client(world), "toy", "AdamCo"), 16);
-    EXPECT_EQ(own(backend::client(world), "userInfo", "timeChip"), 1800);
+    EXPECT_EQ(own(backend::client(world), "toy", "AdamCo"), 9);
+    EXPECT_EQ(own(backend::client(world), "userInfo", "timeChip"), 2870);
     // Card and deck follow at once.
     EXPECT_EQ(bench.text("Adam", "Level"), "Lv.6");
-    EXPECT_EQ(bench.text("Adam", "countsize/CardCount"), "16 / 12");
+    EXPECT_EQ(bench.text("Adam", "countsize/CardCount"), "9 / 12");
     EXPECT_EQ(bench.lobby->sendFirstLV, 6);
-    // 16 copies still cover the step from 6 (count6 = 12): the marker stays.
-    EXPECT_TRUE(bench.card("Adam").findChild("arrowUp")->activeSelf());
+    // The 9 copies left do not cover the step from 6 (count6 = 12): the marker goes.
+    EXPECT_FALSE(bench.card("Adam").findChild("arrowUp")->activeSelf());
     // The celebration counts up.
     eng::Object* party = world.find("LobbyCanvas")->findChild("ToyUpBg");
     ASSERT_NE(party, nullptr);
@@ -290,9 +290,7 @@ TEST_P(ToyPanelOnScreen, ALevelUpThatCannotBePaidChangesNothing) {
 
 TEST_P(ToyPanelOnScreen, ALevelUpTheServerRefusesChangesNothingOnThePhone) {
     // The server holds fewer time chips than the phone believes: the subtraction would go below 0.
-    ASSERT_TRUE(backend::client(world)
-                    .transactionWrite({backend::update("userInfo", g.userInfoIndate).set("timeChip", 100)})
-                    .ok());
+    ASSERT_TRUE(operatorWrite({backend::update("userInfo", g.userInfoIndate).set("timeChip", 10)}).ok());
     tapCard("Adam");
     tap(*popup("Adam")->findChild("Board/NGlevel/LevelUp"));
     screen->frames(2);

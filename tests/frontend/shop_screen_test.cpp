@@ -30,6 +30,7 @@ class ShopScreen : public betest::BackendTest, public ::testing::WithParamInterf
         eng::World& w = *world;
         backend::Client& c = backend::attach(w, via ? *via : *service);
         ASSERT_TRUE(c.initialize().ok());
+        const bool fresh = !signedUp; // a later start signs in to the account and rows that stand
         backend::Reply up = signedUp ? c.customLogin("id_shop", "pw_shop_secret")
                                      : c.customSignUp("id_shop", "pw_shop_secret");
         ASSERT_TRUE(up.ok()) << up.status;
@@ -42,11 +43,16 @@ class ShopScreen : public betest::BackendTest, public ::testing::WithParamInterf
         g.userPig = deviceMoney;
         g.userT = deviceMoney;
         g.Tutorial = true;
-        g.userInfoIndate = c.insertRow("userInfo", {{"money", std::int64_t{serverMoney}},
-                                                    {"timeChip", std::int64_t{serverMoney}}})
-                               .json.value("inDate", "");
-        g.userTicketIndate =
-            c.insertRow("userTicket", {{"gold", std::int64_t{serverGold}}}).json.value("inDate", "");
+        g.userInfoIndate = c.insertRow("userInfo", {}).json.value("inDate", "");
+        g.userTicketIndate = c.insertRow("userTicket", {}).json.value("inDate", "");
+        if (fresh)
+            ASSERT_TRUE(
+                operatorWrite(
+                    {backend::update("userInfo", g.userInfoIndate)
+                         .set("money", std::int64_t{serverMoney})
+                         .set("timeChip", std::int64_t{serverMoney}),
+                     backend::update("userTicket", g.userTicketIndate).set("gold", std::int64_t{serverGold})})
+                    .ok());
         g.toyIndate = c.insertRow("toy", {}).json.value("inDate", "");
         g.toyCastleIndate = c.insertRow("toyCastle", {}).json.value("inDate", "");
         auto& saver = Vaultmere::Saver::of(w);

@@ -43,8 +43,10 @@ class SocialScreen : public betest::BackendTest {
         Vaultmere::GameSd g;
         g.userName = nick;
         g.Tutorial = true;
-        g.userInfoIndate = c.insertRow("userInfo", {{"thumbUp", std::int64_t{0}}}).json.value("inDate", "");
-        ASSERT_TRUE(c.updateRank("userInfo", "thumbUp", g.userInfoIndate, 75).ok());
+        g.userInfoIndate = c.insertRow("userInfo", {}).json.value("inDate", "");
+        ASSERT_TRUE(
+            operatorWrite({backend::update("userInfo", g.userInfoIndate).set("thumbUp", std::int64_t{75})})
+                .ok());
         ASSERT_TRUE(Vaultmere::Saver::of(w).Save(g, "gameData"));
         Vaultmere::setLanguage(w, language);
         if (beforeLobby) beforeLobby(w);
@@ -115,7 +117,7 @@ TEST_F(SocialScreen, ChatWithAnotherPlayerInBothLanguages) {
 
         other.send(backend::ChannelType::Public, ko ? "안녕 미나" : "hi Mina");
         type("Page0/Input", ko ? "반가워" : "hello ben");
-        screen->click(social("Page0/SendBtn"));
+        screen->key(SDLK_RETURN); // Enter sends as the button does
         other.send(backend::ChannelType::Public, "<color=red>red?</color>");
         untilPolled();
         EXPECT_EQ(text("Page0/Name0"), "[ben]");

@@ -67,10 +67,10 @@ class StartupOnScreen : public ::testing::TestWithParam<const char*> {
         ASSERT_TRUE(shown(path)) << path << " is not shown";
         screen->click(*eng::testkit::objectAt(*world, path));
     }
+    // The text typed on the keyboard; the page is then submitted with its button.
     void type(const std::string& path, const std::string& text) {
         tap(path);
         screen->typeText(text);
-        screen->key(SDLK_RETURN);
     }
 
     std::filesystem::path dir;

@@ -41,7 +41,7 @@ class LobbyBackendTest : public betest::BackendTest {
     }
 
     backend::Client& be() { return backend::client(world); }
-    backend::Reply write(backend::RowUpdate u) { return be().transactionWrite({std::move(u)}); }
+    backend::Reply write(backend::RowUpdate u) { return operatorWrite({std::move(u)}); }
     backend::RowUpdate info() { return backend::update("userInfo", record.userInfoIndate); }
     backend::RowUpdate ticket() { return backend::update("userTicket", record.userTicketIndate); }
     std::int64_t server(const char* table, const char* column) { return own(be(), table, column); }
@@ -137,7 +137,7 @@ TEST_F(LobbyBackendTest, AColdStartAndAFailedClearCountTheTicketsOnce) {
     }
 
     ASSERT_TRUE(
-        be().updateRow(ticket().set("checkGold", std::int64_t{0}).set("checkBronz", std::int64_t{0})).ok());
+        operatorWrite({ticket().set("checkGold", std::int64_t{0}).set("checkBronz", std::int64_t{0})}).ok());
     TicketNews quiet = lobby->ticketsFromServer(*ticketRow());
     EXPECT_EQ(quiet.checkGold, 0);
     EXPECT_EQ(file().GTN, 5);

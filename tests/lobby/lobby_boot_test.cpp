@@ -312,10 +312,9 @@ TEST_F(LobbyBoot, EachMatchingRequestMakesANewScreenAndBackToLobbyRemovesIt) {
 }
 
 TEST_F(LobbyBoot, TheUserBarShowsTheServersBalancesAndAnnouncesWonTicketsOnce) {
-    ASSERT_TRUE(
-        be().transactionWrite({ticket().add("gold", 5).set("checkGold", std::int64_t{2}).add("bronz", 1),
-                               info().add("thumbUp", 150)})
-            .ok());
+    ASSERT_TRUE(operatorWrite({ticket().add("gold", 5).set("checkGold", std::int64_t{2}).add("bronz", 1),
+                               info().add("thumbUp", 150).add("timeChip", 300)})
+                    .ok());
     record.GTN = 5; // copied from the server at start-up, the news included
     record.TTAN = 120;
     enter();
@@ -345,7 +344,7 @@ TEST_F(LobbyBoot, TheUserBarShowsTheServersBalancesAndAnnouncesWonTicketsOnce) {
 
     // Three more won while away; the claim fails: the count is still the server's, and the news waits
     // for the next showing, which announces it once.
-    ASSERT_TRUE(be().updateRow(ticket().add("gold", 3).set("checkGold", std::int64_t{3})).ok());
+    ASSERT_TRUE(operatorWrite({ticket().add("gold", 3).set("checkGold", std::int64_t{3})}).ok());
     faults->fail(backend::op::kClaimColumn, "500", "", "down", 3);
     showAgain();
     EXPECT_EQ(file().GTN, 8);
@@ -409,7 +408,7 @@ TEST_F(LobbyBoot, TheBackKeyOpensTheQuitDialogAndStayClosesIt) {
 TEST_F(LobbyBoot, TheReviewRewardIsPaidOncePerAccount) {
     record.checkComment = 3;
     record.userPig = 1000;
-    ASSERT_TRUE(be().updateRow(info().add("money", 1000)).ok());
+    ASSERT_TRUE(operatorWrite({info().add("money", 1000)}).ok());
     enter();
     eng::Object* prompt = eng::testkit::objectAt(world, "LobbyCanvas/StarChecker");
     ASSERT_NE(prompt, nullptr);

@@ -29,7 +29,7 @@ class ReentrantService : public backend::Service {
     explicit ReentrantService(backend::Service& inner) : inner_(inner) {}
     std::function<void()> during;
     backend::Reply call(const backend::Request& r) override {
-        if (r.op == backend::op::kTransactionWrite && during) std::exchange(during, nullptr)();
+        if (r.op == backend::op::kReviewReward && during) std::exchange(during, nullptr)();
         return inner_.call(r);
     }
 
@@ -66,6 +66,10 @@ class LobbyClaims : public betest::BackendTest {
         world(1).device().settings().setString("backend.token",
                                                world(0).device().settings().getString("backend.token"));
         ASSERT_TRUE(b.tokenLogin().ok());
+        // A token is good for one sign-in: the first phone keeps the one that sign-in handed out, as
+        // if the two shared one device's store (else its own next token login is refused as a copy).
+        world(0).device().settings().setString("backend.token",
+                                               world(1).device().settings().getString("backend.token"));
         for (int i = 0; i < 2; ++i) {
             ASSERT_TRUE(Vaultmere::Saver::of(world(i)).Save(record, "gameData"));
             lobbies[i] = &world(i).createObject(kLobbySvObject).addComponent<LobbySv>();
@@ -89,11 +93,11 @@ class LobbyClaims : public betest::BackendTest {
     GameSd file(int i) { return Vaultmere::Saver::of(world(i)).Load<GameSd>("gameData"); }
     // A battle result: tickets won, counted on the server and marked for the announcement.
     void win(int gold, int silver) {
-        ASSERT_TRUE(be().transactionWrite({ticket()
-                                               .add("gold", gold)
-                                               .add("checkGold", gold)
-                                               .add("silver", silver)
-                                               .add("checkSilver", silver)})
+        ASSERT_TRUE(operatorWrite({ticket()
+                                       .add("gold", gold)
+                                       .add("checkGold", gold)
+                                       .add("silver", silver)
+                                       .add("checkSilver", silver)})
                         .ok());
     }
     // Runs `body(i)` for both instances at once, one thread each.
@@ -148,7 +152,7 @@ TEST_F(LobbyClaims, EveryTicketWonIsAnnouncedByExactlyOneInstance) {
 // is made again: the tickets are counted once and announced once.
 TEST_F(LobbyClaims, AColdStartAndAFailedClaimCountTheTicketsOnce) {
     win(2, 0);
-    ASSERT_TRUE(be().transactionWrite({ticket().add("gold", 3)}).ok()); // 5 held, 2 of them new
+    ASSERT_TRUE(operatorWrite({ticket().add("gold", 3)}).ok()); // 5 held, 2 of them new
     record.GTN = 5;
     ASSERT_TRUE(Vaultmere::Saver::of(world(0)).Save(record, "gameData"));
     lobby(0).LobbySvAwake();
@@ -190,7 +194,7 @@ TEST_F(LobbyClaims, AColdStartAndAFailedClaimCountTheTicketsOnce) {
 // Two resumes, a reinstall (the other phone) and a resume that arrives while the payment is under way:
 // the reward is paid once; a failed payment changes nothing and can be tried again.
 TEST_F(LobbyClaims, TheReviewRewardIsPaidOncePerAccount) {
-    faults->fail(backend::op::kTransactionWrite, "500", "", "down");
+    faults->fail(backend::op::kReviewReward, "500", "", "down");
     EXPECT_EQ(claimReviewReward(world(0), lobby(0)), ReviewReward::Failed);
     EXPECT_EQ(server("userInfo", "money"), 0);
     EXPECT_EQ(file(0).userPig, 0);

@@ -79,24 +79,26 @@ TEST(OpponentLeaves, OneClaimCreditsOneWinAndAFailureKeepsThePanel) {
     ASSERT_TRUE(leaveAfterTheFirstCall(red, blue));
     auto* claim = panelOf(red)->findChild("GoLobby")->getComponent<eng::Button>();
 
-    be.fail(backend::op::kTransactionWrite, "405");
+    be.fail(backend::op::kSettleMatch, "403");
     EXPECT_TRUE(claim->press());
-    EXPECT_TRUE(red.world().log().contains("요청에 서버가 관리하는 필드가 들어 있음"));
+    EXPECT_TRUE(red.world().log().contains("다른 플레이어의 공개 데이터를 수정하려 함"));
     stepAll({&red}, 0.1f);
     ASSERT_TRUE(panelOf(red)) << "a failed claim leaves the panel open";
     EXPECT_TRUE(red.record());
 
-    be.respond(backend::op::kTransactionWrite, backend::Reply::okWith(backend::Json::object()));
+    be.respond(backend::op::kSettleMatch, backend::Reply::okWith(backend::Json::object()));
     EXPECT_TRUE(claim->press());
     EXPECT_FALSE(claim->press()) << "the button stays off once the claim went through";
-    EXPECT_EQ(be.calls(backend::op::kTransactionWrite), 2);
-    const backend::Request& write = be.requests().back();
-    const auto& updates = write.args["updates"];
-    ASSERT_EQ(updates.size(), 3u);
-    EXPECT_EQ(updates[0]["table"], "userTicket");
-    EXPECT_EQ(updates[1]["table"], "userInfo");
-    EXPECT_EQ(updates[2]["table"], "userWindow");
-    EXPECT_NE(updates.dump().find("ticket-alice"), std::string::npos);
+    EXPECT_EQ(be.calls(backend::op::kSettleMatch), 2);
+    // Both tries are the one settlement of this match: a win by the opponent's leaving, under the
+    // match's key.
+    std::vector<backend::Request> settles;
+    for (const backend::Request& q : be.requests())
+        if (q.op == backend::op::kSettleMatch) settles.push_back(q);
+    ASSERT_EQ(settles.size(), 2u);
+    EXPECT_EQ(settles[1].args["outcome"], "left");
+    EXPECT_EQ(settles[1].args["key"], settles[0].args["key"]);
+    EXPECT_FALSE(settles[1].args["key"].get<std::string>().empty());
     stepAll({&red}, 0.1f);
     EXPECT_EQ(lobbyLoads, 1);
     EXPECT_FALSE(red.record()) << "the match record is gone";

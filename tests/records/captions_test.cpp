@@ -8,6 +8,9 @@
 #include "engine/world.h"
 #include "records/captions.h"
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <set>
 
 using namespace Vaultmere;
@@ -97,4 +100,50 @@ TEST(Captions, AFieldTakesItsCaptionAsPlaceholderAndAMissingKeyIsLogged) {
     captionKey(label, "account.noSuchCaption");
     EXPECT_EQ(t.text, "");
     EXPECT_EQ(eng::testkit::errorCount(w), 1);
+}
+
+// Every caption key the game's sources name is in the table. A key is a literal whose first word is one
+// of the table's groups ("lobby.", "zero." ...); a literal the code completes at run time ("zero.phrase"
+// + n, "ruleBook.ch2" + "." + page, one ending in ".") must begin at least one key. File names that
+// happen to share a group's word ("castle.csv") are no keys.
+TEST(Captions, EveryKeyTheSourcesNameIsInTheTable) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(TT_DATA_DIR).parent_path();
+    std::set<std::string, std::less<>> groups;
+    for (const CaptionEntry& e : allCaptions())
+        groups.insert(std::string(e.key.substr(0, e.key.find('.'))));
+    auto beginsAKey = [](std::string_view prefix) {
+        for (const CaptionEntry& e : allCaptions())
+            if (e.key.starts_with(prefix) && e.key.size() > prefix.size()) return true;
+        return false;
+    };
+    const std::set<std::string_view> fileKinds = {"csv", "json", "png", "txt", "db", "wav", "ogg"};
+    const std::regex literal(R"re("([A-Za-z]+)\.([A-Za-z0-9_.]*)"(\s*\+)?)re");
+    const std::set<std::string_view> skipped = {"tests", "build",   "bench", "fuzz", "data",
+                                                "docs",  "scripts", "cmake", ".git"};
+    int files = 0;
+    for (const fs::directory_entry& top : fs::directory_iterator(root)) {
+        if (!top.is_directory() || skipped.contains(top.path().filename().string())) continue;
+        for (const fs::directory_entry& f : fs::recursive_directory_iterator(top.path())) {
+            const std::string ext = f.path().extension().string();
+            if (ext != ".cpp" && ext != ".h") continue;
+            if (f.path().filename() == "captions.cpp") continue; // the table itself
+            ++files;
+            std::ifstream in(f.path());
+            std::string line;
+            for (int n = 1; std::getline(in, line); ++n) {
+                for (std::sregex_iterator m(line.begin(), line.end(), literal), end; m != end; ++m) {
+                    if (!groups.contains((*m)[1].str())) continue;
+                    const std::string key = (*m)[1].str() + "." + (*m)[2].str();
+                    const std::string last = key.substr(key.rfind('.') + 1);
+                    if (fileKinds.contains(last)) continue;
+                    const bool completed = (*m)[3].matched || key.ends_with('.');
+                    const bool ok = hasCaption(key) || beginsAKey(completed ? key : key + ".");
+                    EXPECT_TRUE(ok) << fs::relative(f.path(), root).string() << ":" << n << " names \"" << key
+                                    << "\", which has no caption";
+                }
+            }
+        }
+    }
+    EXPECT_GT(files, 100) << "the sources were not found under " << root;
 }

@@ -85,6 +85,76 @@ TEST_P(StoreTest, TokenLoginUsesTheStoredTokenAndSeesOtherDevices) {
     EXPECT_EQ(again->tokenLogin().error, "GoneResourceException");
 }
 
+// A refresh token works once, and a password change, a reset or a log-out leaves no earlier session
+// or refresh token working, so a copy taken from the device is of no use afterwards.
+TEST_P(StoreTest, SessionsEndWithPasswordChangesAndLogOutsAndRefreshTokensRotate) {
+    backend::MemoryKeyValueStore phoneStore;
+    backend::ClientOptions o;
+    o.settings = &phoneStore;
+    auto phone = std::make_unique<Client>(*service, o);
+    ASSERT_TRUE(phone->storeTokens(phone->customSignUp("nora", "first-pass")).ok());
+    ASSERT_TRUE(phone->updateEmail("nora@example.com").ok());
+    auto tokenLogin = [&](const std::string& token) {
+        return raw(backend::op::kTokenLogin, "", {{"token", token}});
+    };
+    auto sessionWorks = [&](const std::string& session) {
+        return raw(backend::op::kServerTime, session, backend::Json::object()).ok();
+    };
+
+    // Rotation: the device's next run gets a new token and keeps it; the used one is refused.
+    const std::string first = *phoneStore.get("backend.token");
+    ASSERT_TRUE(phone->tokenLogin().ok());
+    const std::string second = *phoneStore.get("backend.token");
+    EXPECT_NE(second, first);
+    EXPECT_EQ(tokenLogin(first).error, "BadUnauthorizedException");
+
+    // A thief copied the token and signed in with it; the owner changes the password.
+    Reply thief = tokenLogin(second);
+    ASSERT_TRUE(thief.ok());
+    const std::string stolenSession = thief.tokens.session.reveal();
+    const std::string stolenToken = thief.tokens.refresh.reveal();
+    ASSERT_TRUE(phone->storeTokens(phone->customLogin("nora", "first-pass")).ok());
+    Reply changed = await(*phone, [&](auto cb) { phone->changePassword("first-pass", "second-pass", cb); });
+    ASSERT_TRUE(changed.ok()) << changed.status << " " << changed.message;
+    EXPECT_FALSE(sessionWorks(stolenSession));
+    EXPECT_EQ(tokenLogin(stolenToken).status, "401");
+    const std::string afterChange = *phoneStore.get("backend.token");
+    EXPECT_TRUE(phone->userInfo().ok());  // the device that changed it stays signed in ...
+    Reply next = tokenLogin(afterChange); // ... and its next run too, on the token it was handed
+    ASSERT_TRUE(next.ok()) << next.status << " " << next.error;
+
+    // A session lasts a week; the refresh token then opens a new one.
+    const std::string session = next.tokens.session.reveal();
+    EXPECT_TRUE(sessionWorks(session));
+    now += std::chrono::hours(24 * 7 + 1);
+    EXPECT_FALSE(sessionWorks(session));
+    Reply later = tokenLogin(next.tokens.refresh.reveal());
+    ASSERT_TRUE(later.ok());
+    EXPECT_TRUE(sessionWorks(later.tokens.session.reveal()));
+    // Unused for 30 days, a refresh token lapses.
+    now += std::chrono::hours(24 * 31);
+    EXPECT_EQ(tokenLogin(later.tokens.refresh.reveal()).status, "401");
+
+    // A reset by code ends every session, the one that asked for it included.
+    Reply in = raw(backend::op::kCustomLogin, "", {{"id", "nora"}, {"password", "second-pass"}});
+    ASSERT_TRUE(in.ok());
+    ASSERT_TRUE(raw(backend::op::kResetPassword, "", {{"id", "nora"}, {"email", "nora@example.com"}}).ok());
+    const std::string body = service->outbox().back()["body"];
+    ASSERT_TRUE(raw(backend::op::kConfirmPasswordReset, "",
+                    {{"id", "nora"}, {"code", body.substr(body.rfind(' ') + 1)}, {"password", "third-pass"}})
+                    .ok());
+    EXPECT_FALSE(sessionWorks(in.tokens.session.reveal()));
+    EXPECT_EQ(tokenLogin(in.tokens.refresh.reveal()).status, "401");
+
+    // A log-out ends every session of the account and its token.
+    Reply a = raw(backend::op::kCustomLogin, "", {{"id", "nora"}, {"password", "third-pass"}});
+    Reply b = tokenLogin(a.tokens.refresh.reveal());
+    ASSERT_TRUE(b.ok());
+    ASSERT_TRUE(raw(backend::op::kLogout, b.tokens.session.reveal(), backend::Json::object()).ok());
+    EXPECT_FALSE(sessionWorks(b.tokens.session.reveal()));
+    EXPECT_EQ(tokenLogin(b.tokens.refresh.reveal()).status, "401");
+}
+
 TEST_P(StoreTest, FederationSignInCreatesOnceAndBlockedPlayersAreRefused) {
     auto c = newClient();
     Reply member =
@@ -150,19 +220,70 @@ TEST_P(StoreTest, SignUpAndNicknameRules) {
     EXPECT_TRUE(a->updateEmail("mia@example.com").ok());
 }
 
-TEST_P(StoreTest, RepeatedFailedLoginsLockTheAccountWithUnauthorized) {
+// Wrong passwords slow down the address that sends them, for that ID only, with waits that grow; the
+// owner signs in from anywhere else all along, and the waits cost the server no password check.
+TEST_P(StoreTest, OwnerLogsInDuringAnAttackOnTheAccount) {
     ASSERT_TRUE(newClient()->customSignUp("olga", "right-pass").ok());
+    std::uint64_t connection = 0; // a connection per try, under the per-connection call limit
+    auto login = [&](const std::string& address, const char* id, const char* pw) {
+        return raw(backend::op::kCustomLogin, "", {{"id", id}, {"password", pw}}, address, ++connection);
+    };
+    const std::string attacker = "10.6.6.6", owner = "10.0.0.1";
+    auto checked = [&](const char* id, const char* pw) { // the attacker's try; was the password checked?
+        const auto before = service->passwordVerifications();
+        EXPECT_EQ(login(attacker, id, pw).status, "401");
+        return service->passwordVerifications() > before;
+    };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(checked("olga", "wrong")) << i; // 5 free, the 6th starts a wait of 1 s
+    EXPECT_FALSE(checked("olga", "wrong"));
+    EXPECT_FALSE(checked("olga", "right-pass")); // inside the wait even the right one is not looked at
+    // Meanwhile the owner signs in, from another address and in the game's own process.
+    EXPECT_TRUE(login(owner, "olga", "right-pass").ok());
+    EXPECT_TRUE(raw(backend::op::kCustomLogin, "", {{"id", "olga"}, {"password", "right-pass"}}).ok());
+    // An unknown ID waits alike, so the waits tell nothing about which IDs exist.
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(checked("nobody", "x")) << i;
+    EXPECT_FALSE(checked("nobody", "x"));
+
+    // Each wait is twice the last: 1 s, then 2 s.
+    now += std::chrono::seconds(1);
+    EXPECT_TRUE(checked("olga", "wrong"));
+    now += std::chrono::milliseconds(1500);
+    EXPECT_FALSE(checked("olga", "wrong"));
+    now += std::chrono::milliseconds(600);
+    // After the wait the attacker's address is heard again, and the right password signs in.
+    EXPECT_TRUE(login(attacker, "olga", "right-pass").ok());
+    EXPECT_TRUE(checked("olga", "wrong")); // a success forgot the waits
+}
+
+// Wrong reset codes spend the code they are tried on, never the account: the owner's fresh code works
+// whatever was tried before it.
+TEST_P(StoreTest, ResetCodeTriesAreCountedPerIssuedCode) {
     auto c = newClient();
+    ASSERT_TRUE(c->customSignUp("ines", "first-pass").ok());
+    ASSERT_TRUE(c->updateEmail("ines@example.com").ok());
+    auto issue = [&] {
+        EXPECT_TRUE(
+            raw(backend::op::kResetPassword, "", {{"id", "ines"}, {"email", "ines@example.com"}}).ok());
+        const std::string body = service->outbox().back()["body"];
+        return body.substr(body.rfind(' ') + 1);
+    };
+    std::uint64_t connection = 0; // a connection per try, under the per-connection call limit
+    auto confirm = [&](const std::string& code, const char* pw) {
+        return raw(backend::op::kConfirmPasswordReset, "", {{"id", "ines"}, {"code", code}, {"password", pw}},
+                   "10.6.6.6", ++connection)
+            .status;
+    };
+    const std::string spent = issue();
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(c->customLogin("olga", "wrong").status, "401");
-    // Locked: even the right password answers "401" (never "429", which the login screen reads as success).
-    Reply locked = c->customLogin("olga", "right-pass");
-    EXPECT_EQ(locked.status, "401");
-    EXPECT_FALSE(c->signedIn());
-    now += std::chrono::minutes(16);
-    EXPECT_TRUE(c->customLogin("olga", "right-pass").ok());
-    // An unknown ID answers like a wrong password.
-    EXPECT_EQ(c->customLogin("nobody", "x").status, "401");
+        EXPECT_EQ(confirm("wrong-" + std::to_string(i), "other-pass"), "400") << i;
+    EXPECT_EQ(confirm(spent, "other-pass"), "400"); // five wrong tries spent it
+    const std::string fresh = issue();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(confirm("wrong-" + std::to_string(i), "other-pass"), "400") << i;
+    EXPECT_EQ(confirm(fresh, "second-pass"), "200");
+    EXPECT_TRUE(raw(backend::op::kCustomLogin, "", {{"id", "ines"}, {"password", "second-pass"}}).ok());
 }
 
 TEST_P(StoreTest, RecoveryMailsGoToTheOutboxAndAreRateLimited) {
@@ -257,22 +378,15 @@ TEST_P(StoreTest, PasswordsAndTokensAreNeverStoredOrShownInTheClear) {
     }
 }
 
-// A login says nothing about which IDs exist or are locked: an unknown ID, a wrong password and a
-// locked account (with the right password or not) get one answer, and each costs one password
-// verification, so they take as long as each other.
-TEST_P(StoreTest, LoginAnswersAlikeForUnknownWrongAndLockedAccounts) {
+// A login says nothing about which IDs exist: an unknown ID and a wrong password get one answer and
+// cost one password verification each, so they take as long as each other.
+TEST_P(StoreTest, LoginAnswersAlikeForUnknownIdsAndWrongPasswords) {
     ASSERT_TRUE(raw(backend::op::kCustomSignUp, "", {{"id", "rita"}, {"password", "right-pass"}}).ok());
-    ASSERT_TRUE(raw(backend::op::kCustomSignUp, "", {{"id", "sven"}, {"password", "right-pass"}}).ok());
-    for (int i = 0; i < 5; ++i) // locks "sven"
-        ASSERT_EQ(raw(backend::op::kCustomLogin, "", {{"id", "sven"}, {"password", "wrong"}}).status, "401");
     const struct {
         const char* what;
         const char* id;
         const char* password;
-    } cases[] = {{"unknown ID", "nobody", "right-pass"},
-                 {"wrong password", "rita", "wrong"},
-                 {"locked, right password", "sven", "right-pass"},
-                 {"locked, wrong password", "sven", "wrong"}};
+    } cases[] = {{"unknown ID", "nobody", "right-pass"}, {"wrong password", "rita", "wrong"}};
     std::vector<Reply> replies;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

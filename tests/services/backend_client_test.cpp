@@ -89,7 +89,7 @@ TEST_P(StoreTest, TwoWorldsShareOneBackEnd) {
     ASSERT_TRUE(a.createNickname("red").ok());
     ASSERT_TRUE(b.createNickname("blue").ok());
     const std::string row = a.insertRow("userInfo", {}).json["inDate"];
-    ASSERT_TRUE(a.updateRank("userInfo", "thumbUp", row, 77).ok());
+    ASSERT_FALSE(row.empty()); // a new wallet row stands on the ranking at once
     Reply top = b.rankTop("rank-thumbUp");
     ASSERT_EQ(top.json["rows"].size(), 1u);
     EXPECT_EQ(top.json["rows"][0]["nickname"], "red");
@@ -110,16 +110,19 @@ TEST_P(StoreTest, FaultDoubleInjectsAnyStatusPerCall) {
     backend::FaultService faults(*service);
     Player p = makePlayer("fay", &faults);
     Client& c = *p.client;
-    const backend::RowUpdate grant = backend::update("userInfo", p.userInfo).add("money", 10);
+    const backend::RowUpdate grant = backend::update("userWindow", p.userWindow).set("guild", "fays");
+    const auto guild = [&] {
+        return backend::columnText(backend::replyRows(c.readOwnRows("userWindow")).at(0), "guild");
+    };
 
     faults.fail(backend::op::kTransactionWrite, "413", "", "row too big");
     Reply hurt = c.transactionWrite({grant});
     EXPECT_FALSE(hurt.ok());
     EXPECT_EQ(hurt.status, "413");
     EXPECT_EQ(hurt.message, "row too big");
-    EXPECT_EQ(own(c, "userInfo", "money"), 0);     // the request never reached the store
+    EXPECT_EQ(guild(), "none");                    // the request never reached the store
     EXPECT_TRUE(c.transactionWrite({grant}).ok()); // one time only
-    EXPECT_EQ(own(c, "userInfo", "money"), 10);
+    EXPECT_EQ(guild(), "fays");
 
     faults.fail(backend::op::kTokenLogin, "401", "BadUnauthorizedException", "",
                 backend::FaultService::kAlways);

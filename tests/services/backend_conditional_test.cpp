@@ -6,21 +6,18 @@ using namespace betest;
 using backend::update;
 using backend::Value;
 
-namespace {
-
-// Sets every given column of a player's userInfo row.
-void setInfo(Client& c, const std::string& row, std::int64_t level, std::int64_t money) {
-    ASSERT_TRUE(c.updateRow(update("userInfo", row).set("level", level).set("money", money)).ok());
-}
-
-} // namespace
+namespace {} // namespace
 
 // The condition is checked against what is stored when the write happens: a matching one applies the
 // whole update, a stale one answers "409" and changes nothing, in a transaction not even the other rows.
 TEST_P(StoreTest, ConditionalUpdatesApplyOnlyWhileTheColumnHoldsTheValue) {
+    // The server's own writes of holdings are the ones that carry conditions (players write none).
     Player p = makePlayer("cora");
     Client& c = *p.client;
-    setInfo(c, p.userInfo, 3, 100);
+    const auto setInfo = [&](const std::string& row, std::int64_t level, std::int64_t money) {
+        ASSERT_TRUE(operatorWrite({update("userInfo", row).set("level", level).set("money", money)}).ok());
+    };
+    setInfo(p.userInfo, 3, 100);
     struct Case {
         const char* name;
         std::string column;
@@ -35,9 +32,9 @@ TEST_P(StoreTest, ConditionalUpdatesApplyOnlyWhileTheColumnHoldsTheValue) {
         {"other column is stale", "money", std::int64_t{99}, false},
     };
     for (const auto& k : cases) {
-        setInfo(c, p.userInfo, 3, 100);
-        Reply r = c.updateRow(
-            update("userInfo", p.userInfo).onlyIf(k.column, k.expected).add("money", 5).set("level", 4));
+        setInfo(p.userInfo, 3, 100);
+        Reply r = operatorWrite(
+            {update("userInfo", p.userInfo).onlyIf(k.column, k.expected).add("money", 5).set("level", 4)});
         if (k.applies) {
             EXPECT_TRUE(r.ok()) << k.name << ": " << r.status << " " << r.message;
             EXPECT_EQ(own(c, "userInfo", "money"), 105) << k.name;
@@ -51,23 +48,25 @@ TEST_P(StoreTest, ConditionalUpdatesApplyOnlyWhileTheColumnHoldsTheValue) {
     }
 
     // A text column as the condition (the player's public row carries the nickname).
-    EXPECT_TRUE(c.updateRow(update("userWindow", p.userWindow).onlyIf("Nick", "cora").add("win", 1)).ok());
-    EXPECT_EQ(c.updateRow(update("userWindow", p.userWindow).onlyIf("Nick", "someone").add("win", 1)).status,
-              "409");
+    EXPECT_TRUE(
+        operatorWrite({update("userWindow", p.userWindow).onlyIf("Nick", "cora").add("win", 1)}).ok());
+    EXPECT_EQ(
+        operatorWrite({update("userWindow", p.userWindow).onlyIf("Nick", "someone").add("win", 1)}).status,
+        "409");
     EXPECT_EQ(own(c, "userWindow", "win"), 1);
 
     // The level-up retry: the second of two identical tries finds the level moved on and does nothing.
-    setInfo(c, p.userInfo, 3, 100);
+    setInfo(p.userInfo, 3, 100);
     const auto levelUp =
         update("userInfo", p.userInfo).onlyIf("level", std::int64_t{3}).set("level", 4).add("money", -30);
-    EXPECT_TRUE(c.updateRow(levelUp).ok());
-    EXPECT_EQ(c.updateRow(levelUp).status, "409");
+    EXPECT_TRUE(operatorWrite({levelUp}).ok());
+    EXPECT_EQ(operatorWrite({levelUp}).status, "409");
     EXPECT_EQ(own(c, "userInfo", "money"), 70);
 
     // In a transaction a stale condition on the second row rolls the first back.
-    Reply tx = c.transactionWrite(
-        {update("userInfo", p.userInfo).add("money", 10),
-         update("userTicket", p.userTicket).onlyIf("gold", std::int64_t{5}).add("gold", 1)});
+    Reply tx =
+        operatorWrite({update("userInfo", p.userInfo).add("money", 10),
+                       update("userTicket", p.userTicket).onlyIf("gold", std::int64_t{5}).add("gold", 1)});
     EXPECT_EQ(tx.status, "409");
     EXPECT_EQ(own(c, "userInfo", "money"), 70);
     EXPECT_EQ(own(c, "userTicket", "gold"), 0);
@@ -85,36 +84,32 @@ TEST_P(StoreTest, ConditionalUpdatesKeepTheirOtherChecks) {
         const char* status;
     };
     std::vector<Case> cases;
+    const auto guild = [](const std::string& row) { return update("userWindow", row).set("guild", "club"); };
+    cases.push_back({"another's row, condition true",
+                     b.client->updateRow(guild(a.userWindow).onlyIf("Nick", "dana")), "403"});
+    cases.push_back({"another's row, condition false",
+                     b.client->updateRow(guild(a.userWindow).onlyIf("Nick", "nobody")), "403"});
+    cases.push_back({"missing row",
+                     a.client->updateRow(guild("2001-01-01T00:00:00.000Z").onlyIf("Nick", "dana")), "404"});
+    cases.push_back({"unknown condition column",
+                     a.client->updateRow(guild(a.userWindow).onlyIf("nope", std::int64_t{1})), "400"});
+    cases.push_back({"reserved condition column",
+                     a.client->updateRow(guild(a.userWindow).onlyIf("owner", a.gamerId)), "405"});
+    cases.push_back({"text for a number condition",
+                     a.client->updateRow(guild(a.userWindow).onlyIf("win", "one")), "400"});
     cases.push_back(
-        {"another's row, condition true",
-         b.client->updateRow(update("userInfo", a.userInfo).onlyIf("level", std::int64_t{1}).add("money", 1)),
+        {"a held column under a true condition",
+         a.client->updateRow(update("userInfo", a.userInfo).onlyIf("level", std::int64_t{1}).add("money", 1)),
          "403"});
     cases.push_back(
-        {"another's row, condition false",
-         b.client->updateRow(update("userInfo", a.userInfo).onlyIf("level", std::int64_t{9}).add("money", 1)),
-         "403"});
-    cases.push_back(
-        {"missing row",
-         a.client->updateRow(update("userInfo", "2001-01-01T00:00:00.000Z").onlyIf("level", std::int64_t{1})),
-         "404"});
-    cases.push_back(
-        {"unknown condition column",
-         a.client->updateRow(update("userInfo", a.userInfo).onlyIf("nope", std::int64_t{1}).add("money", 1)),
+        {"holding below 0 under a true condition",
+         operatorWrite({update("userInfo", a.userInfo).onlyIf("level", std::int64_t{1}).add("money", -1)}),
          "400"});
-    cases.push_back(
-        {"reserved condition column",
-         a.client->updateRow(update("userInfo", a.userInfo).onlyIf("owner", a.gamerId).add("money", 1)),
-         "405"});
-    cases.push_back(
-        {"text for a number condition",
-         a.client->updateRow(update("userInfo", a.userInfo).onlyIf("level", "one").add("money", 1)), "400"});
-    cases.push_back({"holding below 0 under a true condition",
-                     a.client->updateRow(
-                         update("userInfo", a.userInfo).onlyIf("level", std::int64_t{1}).add("money", -1)),
-                     "400"});
     for (const auto& k : cases)
         EXPECT_EQ(k.reply.status, k.status) << k.name << ": " << k.reply.message;
     EXPECT_EQ(own(*a.client, "userInfo", "money"), 0);
+    EXPECT_EQ(backend::columnText(backend::replyRows(a.client->readOwnRows("userWindow")).at(0), "guild"),
+              "none");
 }
 
 // A claim hands out what the column held and leaves it reset, so a reward is collected once: a second
@@ -123,7 +118,7 @@ TEST_P(StoreTest, ClaimsReadAndResetInOneStep) {
     Player a = makePlayer("fay");
     Player b = makePlayer("gus");
     Client& c = *a.client;
-    ASSERT_TRUE(c.updateRow(update("userTicket", a.userTicket).set("checkGold", 3).set("gold", 2)).ok());
+    ASSERT_TRUE(operatorWrite({update("userTicket", a.userTicket).set("checkGold", 3).set("gold", 2)}).ok());
 
     Reply first = c.claim("userTicket", a.userTicket, "checkGold");
     ASSERT_TRUE(first.ok()) << first.status << " " << first.message;
@@ -132,11 +127,9 @@ TEST_P(StoreTest, ClaimsReadAndResetInOneStep) {
     ASSERT_TRUE(second.ok());
     EXPECT_EQ(backend::cellInt(second.json["value"]), 0);
 
-    // An explicit reset value, and a text column.
-    Reply gold = c.claim("userTicket", a.userTicket, "gold", std::int64_t{1});
-    ASSERT_TRUE(gold.ok());
-    EXPECT_EQ(backend::cellInt(gold.json["value"]), 2);
-    EXPECT_EQ(own(c, "userTicket", "gold"), 1);
+    // A held column is claimed only into its starting value; a column of the player's into any.
+    EXPECT_EQ(c.claim("userTicket", a.userTicket, "gold", std::int64_t{1}).status, "403");
+    EXPECT_EQ(own(c, "userTicket", "gold"), 2);
     Reply nick = c.claim("userWindow", a.userWindow, "Nick", std::string("renamed"));
     ASSERT_TRUE(nick.ok());
     EXPECT_EQ(backend::cellText(nick.json["value"]), "fay");
@@ -152,12 +145,12 @@ TEST_P(StoreTest, ClaimsReadAndResetInOneStep) {
     cases.push_back({"unknown column", c.claim("userTicket", a.userTicket, "platinum"), "400"});
     cases.push_back({"reserved column", c.claim("userTicket", a.userTicket, "inDate"), "405"});
     cases.push_back(
-        {"holding reset below 0", c.claim("userTicket", a.userTicket, "gold", std::int64_t{-1}), "400"});
+        {"holding reset below 0", c.claim("userTicket", a.userTicket, "gold", std::int64_t{-1}), "403"});
     cases.push_back({"operator's table", c.claim("chartNum", c.chartNumRead().rowId, "ShopInfo"), "403"});
     cases.push_back({"unknown table", c.claim("nope", a.userTicket, "gold"), "404"});
     for (const auto& k : cases)
         EXPECT_EQ(k.reply.status, k.status) << k.name << ": " << k.reply.message;
-    EXPECT_EQ(own(c, "userTicket", "gold"), 1);
+    EXPECT_EQ(own(c, "userTicket", "gold"), 2);
 }
 
 TT_ON_BOTH_STORES(StoreTest);

@@ -193,6 +193,18 @@ class BackendTest : public ::testing::Test {
         return p;
     }
 
+    // The operator's setting of one of a player's holdings (players cannot write them themselves).
+    template <class V>
+    void give(const Player& p, const std::string& table, const std::string& column, V value) {
+        ASSERT_TRUE(service->adjustHolding(p.gamerId, table, column, value)) << table << "." << column;
+    }
+
+    // The operator's writing of players' rows, held columns included (the tests' way to set a player up
+    // with what the game's own operations would have granted).
+    Reply operatorWrite(const std::vector<backend::RowUpdate>& updates) {
+        return service->operatorWrite(backend::transactionArgs(updates));
+    }
+
     // A call as it reaches the store, without the client's shaping of arguments: `address` and
     // `connection` as a network server would set them (empty: an in-process call).
     Reply raw(const std::string& op, const std::string& session, backend::Json args,

@@ -187,16 +187,18 @@ TEST_P(BackendNetwork, AccountsRowsAndChartsWorkThroughTheWire) {
     Client& c = *p.client;
     EXPECT_TRUE(c.signedIn());
 
-    // A transaction of an update with calculations and sets, then a read of the rows.
-    Reply w = c.transactionWrite({update("userInfo", p.userInfo).add("money", 700).set("level", 3)});
+    // A transaction of what the player may choose, then a read of the rows; a held column in it refuses
+    // the whole transaction.
+    Reply w =
+        c.transactionWrite({update("userWindow", p.userWindow).set("guild", "club").set("firstTag", "rook")});
     ASSERT_TRUE(w.ok()) << w.status << " " << w.message;
-    EXPECT_EQ(own(c, "userInfo", "money"), 700);
-    EXPECT_EQ(own(c, "userInfo", "level"), 3);
-    // All or nothing, as in process: a holding below 0 refuses the whole transaction.
-    Reply refused = c.transactionWrite(
-        {update("userInfo", p.userInfo).set("level", 9), update("userInfo", p.userInfo).add("money", -701)});
-    EXPECT_EQ(refused.status, "400");
-    EXPECT_EQ(own(c, "userInfo", "level"), 3);
+    const auto window = [&] { return backend::replyRows(c.readOwnRows("userWindow")).at(0); };
+    EXPECT_EQ(backend::columnText(window(), "guild"), "club");
+    Reply refused = c.transactionWrite({update("userWindow", p.userWindow).set("guild", "forgers"),
+                                        update("userInfo", p.userInfo).add("money", 700)});
+    EXPECT_EQ(refused.status, "403");
+    EXPECT_EQ(backend::columnText(window(), "guild"), "club");
+    EXPECT_EQ(own(c, "userInfo", "money"), 0);
 
     // Charts: the chart-id row read by transaction, then a chart by its id.
     Reply ids = c.transactionRead({c.chartNumRead()});
@@ -215,7 +217,8 @@ TEST_P(BackendNetwork, AccountsRowsAndChartsWorkThroughTheWire) {
     ASSERT_TRUE(in.ok()) << in.status << " " << in.message;
     EXPECT_FALSE(in.tokens.session.empty());
     EXPECT_FALSE(in.tokens.refresh.empty());
-    EXPECT_EQ(own(*other, "userInfo", "money"), 700);
+    EXPECT_EQ(backend::columnText(backend::replyRows(other->readOwnRows("userWindow")).at(0), "guild"),
+              "club");
     EXPECT_EQ(other->customLogin("id_nia", "wrong").status, "401");
 
     // Nothing secret reached any log on either side of the wire.
@@ -336,9 +339,9 @@ TEST_P(BackendNetwork, AsyncCallsCompleteOnALaterFrameOfTheWorld) {
     EXPECT_EQ(order, (std::vector<std::string>{"signUp", "chart 404"}));
     EXPECT_TRUE(c.signedIn());
     bool inserted = false;
-    c.insertRow("userInfo", {{"money", std::int64_t{5}}}, [&](const Reply& r) { inserted = r.ok(); });
+    c.insertRow("userWindow", {{"guild", std::string("club")}}, [&](const Reply& r) { inserted = r.ok(); });
     ASSERT_TRUE(stepUntil([&] { return inserted; }));
-    EXPECT_EQ(own(c, "userInfo", "money"), 5);
+    EXPECT_EQ(backend::columnText(backend::replyRows(c.readOwnRows("userWindow")).at(0), "guild"), "club");
     EXPECT_EQ(c.pendingCompletions(), 0u);
 }
 
@@ -501,9 +504,9 @@ TEST_P(BackendNetwork, SessionsAreCheckedByTheServiceWhateverConnectionCarriesTh
         const char* status;
         const char* error;
     };
-    const backend::Json quinsRow = {{"table", "userInfo"},
-                                    {"inDate", quin.userInfo},
-                                    {"ops", {{{"column", "money"}, {"op", "add"}, {"value", 1}}}}};
+    const backend::Json quinsRow = {{"table", "userWindow"},
+                                    {"inDate", quin.userWindow},
+                                    {"ops", {{{"column", "guild"}, {"op", "set"}, {"value", "club"}}}}};
     const std::vector<Case> cases = {
         {"no session", &n1, "", backend::op::kUserInfo, {}, "401", "UndefinedUnauthorizedException"},
         {"made-up session",
@@ -739,6 +742,48 @@ TEST_P(BackendNetwork, ConnectionsFromOneAddressAreCappedAndAFreedPlaceIsTakenAg
     EXPECT_TRUE(eventually([&] { return third.call(Request{backend::op::kServerStatus, "", {}}).ok(); }));
 }
 
+// The last places go only to addresses that hold none, and a connection that never opens its
+// WebSocket is closed within the handshake time, so a few hosts cannot keep everybody else out.
+TEST_P(BackendNetwork, FloodingHostsLeaveRoomForNewAddressesAndSilentSocketsAreClosed) {
+    server->stop();
+    backend::NetworkServerSettings s;
+    s.maxConnections = 4;
+    s.maxPerAddress = 3;
+    s.reserveForNewAddresses = 2;
+    s.handshakeTimeout = 300ms;
+    startServer(s);
+    std::vector<std::unique_ptr<RawClient>> in;
+    auto connects = [&](const char* from) {
+        try {
+            in.push_back(std::make_unique<RawClient>(port, from));
+            in.back()->send(R"({"id":1,"op":"serverStatus"})");
+            return in.back()->next().first.find("\"id\":1") != std::string::npos;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    EXPECT_TRUE(connects("127.0.0.2"));
+    EXPECT_TRUE(connects("127.0.0.2"));
+    EXPECT_FALSE(connects("127.0.0.2")); // under its own cap of 3, but the rest is kept for others
+    EXPECT_TRUE(eventually([&] { return logged("kept for new addresses"); }));
+    EXPECT_TRUE(connects("127.0.0.3"));
+    EXPECT_TRUE(connects("127.0.0.4"));
+    EXPECT_FALSE(connects("127.0.0.5")); // full
+    in.clear();
+    ASSERT_TRUE(eventually([&] { return server->connections() == 0; }));
+
+    // A bare TCP connection that sends nothing is closed without a word from it.
+    asio::io_context ioc;
+    tcp::socket bare(ioc);
+    bare.connect({asio::ip::make_address("127.0.0.1"), port});
+    const auto start = std::chrono::steady_clock::now();
+    char byte = 0;
+    beast::error_code ec;
+    bare.read_some(asio::buffer(&byte, 1), ec); // blocks until the server closes it
+    EXPECT_EQ(ec, asio::error::eof);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+}
+
 // Password hashing runs on threads of its own: however many sign-ups and logins are under way, every
 // other call finds a free worker; a client's own calls still answer in the order they came.
 TEST_P(BackendNetwork, SignUpsAndLoginsWaitAmongThemselvesAndHoldUpNoOtherCall) {
@@ -761,6 +806,75 @@ TEST_P(BackendNetwork, SignUpsAndLoginsWaitAmongThemselvesAndHoldUpNoOtherCall) 
     EXPECT_NE(first.first.find("\"id\":1"), std::string::npos) << first.first;
     EXPECT_NE(second.first.find("\"id\":2"), std::string::npos) << second.first;
     server->stop(); // before the gate goes
+}
+
+// Logins wait for the hashing threads by address in turn, not in arrival order, and a login of an
+// ID that signed in from the same address before goes ahead of them; past the queue's bound a login
+// is refused at once.
+TEST_P(BackendNetwork, SignInsTakeTurnsByAddressAndAKnownDeviceGoesFirst) {
+    server->stop();
+    // Notes the order logins reach the store; while holding, the first one waits until let go.
+    struct Recorder : backend::Service {
+        explicit Recorder(backend::Service& s) : inner(s) {}
+        bool slow(const Request& r) const override { return inner.slow(r); }
+        Reply call(const Request& r) override {
+            if (r.op == backend::op::kCustomLogin) {
+                std::unique_lock l(lock);
+                order.push_back(r.args.value("id", std::string()));
+                changed.notify_all();
+                if (holding) changed.wait(l, [&] { return !holding; });
+            }
+            return inner.call(r);
+        }
+        backend::Service& inner;
+        std::mutex lock;
+        std::condition_variable changed;
+        std::vector<std::string> order;
+        bool holding = false;
+    } recorder(*service);
+    backend::NetworkServerSettings s;
+    s.slowWorkers = 1;
+    s.maxSlowQueued = 4;
+    startServer(s, &recorder);
+    auto login = [&](const std::string& from, const std::string& id) {
+        auto c = std::make_unique<RawClient>(port, from);
+        c->send(R"({"id":1,"op":"customLogin","args":{"id":")" + id + R"(","password":"pass-word"}})");
+        return c;
+    };
+    {
+        RawClient up(port, "127.0.0.4");
+        up.send(R"({"id":1,"op":"customSignUp","args":{"id":"kay","password":"pass-word"}})");
+        ASSERT_NE(up.next().first.find("\"status\":\"201\""), std::string::npos);
+    }
+    {
+        std::lock_guard g(recorder.lock);
+        recorder.order.clear();
+        recorder.holding = true;
+    }
+    std::vector<std::unique_ptr<RawClient>> waiting;
+    waiting.push_back(login("127.0.0.2", "a1"));
+    {
+        std::unique_lock l(recorder.lock);
+        ASSERT_TRUE(recorder.changed.wait_for(l, 3s, [&] { return recorder.order.size() == 1; }));
+    }
+    // Each after the last has arrived: the order they reach the server is the order they were sent.
+    for (auto [from, id] :
+         {std::pair{"127.0.0.2", "a2"}, {"127.0.0.2", "a3"}, {"127.0.0.3", "b1"}, {"127.0.0.4", "kay"}}) {
+        waiting.push_back(login(from, id));
+        std::this_thread::sleep_for(100ms);
+    }
+    // Four wait: a fifth is answered at once.
+    auto refused = login("127.0.0.5", "c1");
+    EXPECT_NE(refused->next().first.find("\"status\":\"429\""), std::string::npos);
+    {
+        std::lock_guard g(recorder.lock);
+        recorder.holding = false;
+        recorder.changed.notify_all();
+    }
+    for (auto& c : waiting)
+        c->next();
+    std::lock_guard g(recorder.lock);
+    EXPECT_EQ(recorder.order, (std::vector<std::string>{"a1", "kay", "a2", "b1", "a3"}));
 }
 
 // The server tells the store which connection and address a call came by, so credential calls are

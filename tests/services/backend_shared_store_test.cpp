@@ -55,11 +55,12 @@ class SharedStoreTest : public StoreTest {
         void count(const Reply& r) { ++(r.ok() ? paid : r.status == "400" ? refused : other); }
     };
 
-    // Adds `v` to a column of the player's userInfo row through server `s`.
+    // Adds `v` to a column of the player's userInfo row through server `s`, as the server's own
+    // operations add to a holding (players cannot write them).
     static Reply addTo(backend::Service& s, const RawPlayer& p, const std::string& column, std::int64_t v) {
-        return s.call(Request{backend::op::kUpdateRow,
-                              p.session,
-                              {{"table", "userInfo"}, {"inDate", p.userInfo}, {"ops", addOp(column, v)}}});
+        return static_cast<backend::SqliteService&>(s).operatorWrite(
+            {{"updates",
+              Json::array({{{"table", "userInfo"}, {"inDate", p.userInfo}, {"ops", addOp(column, v)}}})}});
     }
 
     std::unique_ptr<backend::SqliteService> second;
@@ -80,9 +81,7 @@ TEST_P(SharedStoreTest, CalculationsFromBothServersAllCount) {
     EXPECT_EQ(backend::columnInt(ownRow(p.session, "userInfo"), "exp"), 1000);
 
     // 100 money, 2 x 20 tries of 7 each: 14 can be paid, leaving 2.
-    ASSERT_TRUE(raw(backend::op::kUpdateRow, p.session,
-                    {{"table", "userInfo"}, {"inDate", p.userInfo}, {"ops", addOp("money", 100)}})
-                    .ok());
+    ASSERT_TRUE(addTo(*service, p, "money", 100).ok());
     Tally t;
     onBoth(20, [&](backend::Service& s, int, int) { t.count(addTo(s, p, "money", -7)); });
     EXPECT_EQ(t.paid.load(), 14);
@@ -150,9 +149,7 @@ TEST_P(SharedStoreTest, SimultaneousFirstInsertsLeaveOneRow) {
 // caller, and of many "level 1 -> 2" tries exactly one applies.
 TEST_P(SharedStoreTest, ClaimsAndConditionsHoldAcrossServers) {
     RawPlayer p = rawPlayer("jay");
-    ASSERT_TRUE(raw(backend::op::kUpdateRow, p.session,
-                    {{"table", "userInfo"}, {"inDate", p.userInfo}, {"ops", addOp("timeChip", 9)}})
-                    .ok());
+    ASSERT_TRUE(addTo(*service, p, "timeChip", 9).ok());
     std::atomic<int> gotNine{0}, gotZero{0}, levelUps{0}, stale{0};
     onBoth(25, [&](backend::Service& s, int, int) {
         Reply c = s.call(Request{backend::op::kClaimColumn,
@@ -161,13 +158,13 @@ TEST_P(SharedStoreTest, ClaimsAndConditionsHoldAcrossServers) {
         const auto v = c.ok() ? backend::cellInt(c.json["value"]) : std::nullopt;
         if (v == 9) ++gotNine;
         if (v == 0) ++gotZero;
-        Reply u =
-            s.call(Request{backend::op::kUpdateRow,
-                           p.session,
-                           {{"table", "userInfo"},
-                            {"inDate", p.userInfo},
-                            {"if", {{"column", "level"}, {"value", 1}}},
-                            {"ops", Json::array({{{"column", "level"}, {"op", "set"}, {"value", 2}}})}}});
+        Reply u = s.call(
+            Request{backend::op::kUpdateRow,
+                    p.session,
+                    {{"table", "userWindow"},
+                     {"inDate", p.userWindow},
+                     {"if", {{"column", "guild"}, {"value", "none"}}},
+                     {"ops", Json::array({{{"column", "guild"}, {"op", "set"}, {"value", "club"}}})}}});
         if (u.ok()) ++levelUps;
         if (u.status == "409") ++stale;
     });
@@ -335,9 +332,7 @@ template <class F> std::function<int()> inChild(F body) {
 TEST_P(SharedStoreTest, TwoServerProcessesShareOneStore) {
     RawPlayer p = rawPlayer("max");
     second.reset(); // the other server is the child's
-    ASSERT_TRUE(raw(backend::op::kUpdateRow, p.session,
-                    {{"table", "userInfo"}, {"inDate", p.userInfo}, {"ops", addOp("money", 100)}})
-                    .ok());
+    ASSERT_TRUE(addTo(*service, p, "money", 100).ok());
     constexpr int kAccounts = 5000;
     const fs::path childIds = dir / "child_ids";
     // Each process: 500 additions, 20 subtractions of 7, then its share of the accounts (their ids

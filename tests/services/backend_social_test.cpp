@@ -54,10 +54,10 @@ TEST_P(StoreTest, RankOrdersByThumbsUpWithOwnPlace) {
     for (const auto& [nick, score] : scores) {
         ps.push_back(makePlayer(nick));
         Player& p = ps.back();
-        ASSERT_TRUE(p.client->updateRank("userInfo", "thumbUp", p.userInfo, score).ok());
+        ASSERT_TRUE(operatorWrite({backend::update("userInfo", p.userInfo).set("thumbUp", score)}).ok());
         now += std::chrono::seconds(1);
     }
-    Player late = makePlayer("unranked");
+    Player late = makePlayer("newcomer"); // on the ranking from sign-up, at 0
     Client& c = *late.client;
     Reply tables = c.rankTables();
     const std::string uuid = backend::columnText(tables.json["rows"][0], "uuid");
@@ -70,22 +70,22 @@ TEST_P(StoreTest, RankOrdersByThumbsUpWithOwnPlace) {
         EXPECT_EQ(row["gamer_id"], row["gamerInDate"]);
     }
     // Equal scores: whoever reached it first ranks higher.
-    EXPECT_EQ(order, (std::vector<std::string>{"xia=300#1", "wes=120#2", "yan=120#3", "zoe=50#4"}));
-    // The rank reads the column itself: a later battle's +12 and the rank update move the player.
-    ASSERT_TRUE(
-        ps[3].client->updateRow(backend::update("userInfo", ps[3].userInfo).add("thumbUp", 100)).ok());
-    ASSERT_TRUE(ps[3].client->updateRank("userInfo", "thumbUp", ps[3].userInfo, 150).ok());
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"xia=300#1", "wes=120#2", "yan=120#3", "zoe=50#4", "newcomer=0#5"}));
+    // The rank reads the column itself: what the server writes there moves the player.
+    ASSERT_TRUE(operatorWrite({backend::update("userInfo", ps[3].userInfo).add("thumbUp", 100)}).ok());
     Reply mine = ps[3].client->rankOwn(uuid, 0);
     ASSERT_EQ(mine.json["rows"].size(), 1u);
     EXPECT_EQ(backend::cellText(mine.json["rows"][0]["rank"]), "2");
     EXPECT_EQ(mine.json["rows"][0]["index"], "1");
     EXPECT_FALSE(mine.json["rows"][0].contains("gamer_id"));
     EXPECT_EQ(ps[1].client->rankOwn(uuid, 1).json["rows"].size(), 2u); // first place and the one below
-    EXPECT_TRUE(c.rankOwn(uuid, 0).json["rows"].empty());              // not ranked yet
+    EXPECT_EQ(backend::cellText(c.rankOwn(uuid, 0).json["rows"][0]["rank"]), "5");
     EXPECT_EQ(c.rankTop(uuid, 1, 1).json["rows"][0]["nickname"], "zoe");
     EXPECT_EQ(c.rankTop(uuid, 101, 0).status, "400");
-    // Only the own row's rank entry can be set.
+    // No player sets a rank entry, its own or another's.
     EXPECT_EQ(c.updateRank("userInfo", "thumbUp", ps[0].userInfo, 99999).status, "403");
+    EXPECT_EQ(c.updateRank("userInfo", "thumbUp", late.userInfo, 99999).status, "403");
     EXPECT_EQ(c.updateRank("userInfo", "money", late.userInfo, 1).status, "404");
 }
 

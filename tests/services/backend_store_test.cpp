@@ -35,16 +35,16 @@ TEST_P(StoreTest, FaultsInsideTheStoreAnswerWhatKindTheyAre) {
     RawPlayer p = rawPlayer("fred");
     auto addMoney = [&] {
         return raw(backend::op::kUpdateRow, p.session,
-                   {{"table", "userInfo"},
-                    {"inDate", p.userInfo},
-                    {"ops", {{{"column", "money"}, {"op", "add"}, {"value", 1}}}}});
+                   {{"table", "userWindow"},
+                    {"inDate", p.userWindow},
+                    {"ops", {{{"column", "guild"}, {"op", "set"}, {"value", "club"}}}}});
     };
     {
         // Another writer holds the row (on SQLite, the whole database) past the wait.
         auto other = otherConnection();
         other->begin(true);
-        other->prepare("SELECT money FROM \"t_userInfo\" WHERE inDate=?" + other->forUpdate())
-            .bind(1, p.userInfo)
+        other->prepare("SELECT guild FROM \"t_userWindow\" WHERE inDate=?" + other->forUpdate())
+            .bind(1, p.userWindow)
             .run();
         Reply busy = addMoney();
         EXPECT_EQ(busy.status, "503") << busy.message;
@@ -52,7 +52,7 @@ TEST_P(StoreTest, FaultsInsideTheStoreAnswerWhatKindTheyAre) {
         other->rollback();
     }
     EXPECT_TRUE(addMoney().ok());
-    EXPECT_EQ(backend::columnInt(ownRow(p.session, "userInfo"), "money"), 1);
+    EXPECT_EQ(backend::columnText(ownRow(p.session, "userWindow"), "guild"), "club");
 
     otherConnection()->exec("UPDATE charts SET row_json='{\"cut off' WHERE chart_id='shop-v1' AND idx=0");
     serverLog.clear();
@@ -228,15 +228,16 @@ TEST_P(StoreTest, ALostDatabaseConnectionIsOpenedAgain) {
 TEST_P(StoreTest, UpdatesOfEverDifferentColumnsDoNotGrowTheStore) {
     if (onPostgres()) GTEST_SKIP() << "SQLite's statement cache: the PostgreSQL driver keeps no statements";
     RawPlayer p = rawPlayer("gus");
-    const std::string toy = raw(backend::op::kInsertRow, p.session, {{"table", "toy"}}).json["inDate"];
-    const char* toys[] = {"Adam",  "Baba",    "Baxter", "Bianca",  "Charlie", "Dino",
-                          "Edgar", "Esteban", "Eve",    "Farrell", "Gili"};
+    // Eleven of the public row's columns the player chooses: every subset is a statement of its own.
+    const char* columns[] = {"firstSlot",   "secondSlot", "thirdSlot", "fourthSlot", "fifthSlot", "sixthSlot",
+                             "seventhSlot", "eighthSlot", "firstTag",  "secondTag",  "guild"};
     auto update = [&](unsigned mask) {
         backend::Json ops = backend::Json::array();
         for (unsigned bit = 0; bit < 11; ++bit)
             if (mask & (1u << bit))
-                ops.push_back({{"column", std::string(toys[bit]) + "Lv"}, {"op", "set"}, {"value", 2}});
-        Reply r = raw(backend::op::kUpdateRow, p.session, {{"table", "toy"}, {"inDate", toy}, {"ops", ops}});
+                ops.push_back({{"column", columns[bit]}, {"op", "set"}, {"value", "Adam"}});
+        Reply r = raw(backend::op::kUpdateRow, p.session,
+                      {{"table", "userWindow"}, {"inDate", p.userWindow}, {"ops", ops}});
         ASSERT_TRUE(r.ok()) << r.status << " " << r.message;
     };
     for (unsigned mask = 1; mask < 300; ++mask)

@@ -93,7 +93,9 @@ TEST_P(StoreTest, NewAccountRowsHoldExactlyTheInitialColumns) {
 
 TEST_P(StoreTest, SecondInsertOfAPlayerTableAnswersTheExistingRow) {
     Player p = makePlayer("bob");
-    Reply again = p.client->insertRow("userInfo", {{"money", std::int64_t{500}}});
+    // With a held column the insert is refused outright; without, it answers the row that stands.
+    EXPECT_EQ(p.client->insertRow("userInfo", {{"money", std::int64_t{500}}}).status, "403");
+    Reply again = p.client->insertRow("userInfo", {});
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again.json["inDate"], p.userInfo);
     EXPECT_EQ(backend::replyRows(p.client->readOwnRows("userInfo")).size(), 1u);
@@ -103,29 +105,29 @@ TEST_P(StoreTest, SecondInsertOfAPlayerTableAnswersTheExistingRow) {
 TEST_P(StoreTest, TransactionMixesSetsAndCalculations) {
     Player p = makePlayer("carol");
     Client& c = *p.client;
-    Reply r = c.transactionWrite(
-        {update("userTicket", p.userTicket)
-             .set("checkBronz", "1")
-             .set("checkSilver", "1")
-             .add("bronz", 1)
-             .add("silver", 1),
-         update("userInfo", p.userInfo).add("thumbUp", 12),
-         update("userWindow", p.userWindow).add("win", 1).add("bronz", 1).add("silver", 1)});
+    Reply r =
+        operatorWrite({update("userTicket", p.userTicket)
+                           .set("checkBronz", "1")
+                           .set("checkSilver", "1")
+                           .add("bronz", 1)
+                           .add("silver", 1),
+                       update("userInfo", p.userInfo).add("thumbUp", 12),
+                       update("userWindow", p.userWindow).add("win", 1).add("bronz", 1).add("silver", 1)});
     ASSERT_TRUE(r.ok()) << r.status << " " << r.message;
     EXPECT_EQ(own(c, "userTicket", "checkBronz"), 1); // the text "1" lands in a number column as 1
     EXPECT_EQ(own(c, "userTicket", "bronz"), 1);
     EXPECT_EQ(own(c, "userInfo", "thumbUp"), 12);
     EXPECT_EQ(own(c, "userWindow", "win"), 1);
     // An empty column set is allowed inside a transaction.
-    EXPECT_TRUE(c.transactionWrite(
-                     {update("toyCastle", p.toyCastle), update("userInfo", p.userInfo).add("timeChip", 0)})
-                    .ok());
+    EXPECT_TRUE(
+        operatorWrite({update("toyCastle", p.toyCastle), update("userInfo", p.userInfo).add("timeChip", 0)})
+            .ok());
 }
 
 TEST_P(StoreTest, FailingThirdUpdateRollsBackTheWholeTransaction) {
     Player p = makePlayer("dave");
     Client& c = *p.client;
-    ASSERT_TRUE(c.updateRow(update("userInfo", p.userInfo).add("money", 1000).add("timeChip", 50)).ok());
+    ASSERT_TRUE(operatorWrite({update("userInfo", p.userInfo).add("money", 1000).add("timeChip", 50)}).ok());
     struct Case {
         const char* name;
         backend::RowUpdate third;
@@ -140,8 +142,8 @@ TEST_P(StoreTest, FailingThirdUpdateRollsBackTheWholeTransaction) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        Reply r = c.transactionWrite({update("userInfo", p.userInfo).add("money", -300),
-                                      update("toy", p.toy).add("AdamCo", 5).set("AdamLv", 3), k.third});
+        Reply r = operatorWrite({update("userInfo", p.userInfo).add("money", -300),
+                                 update("toy", p.toy).add("AdamCo", 5).set("AdamLv", 3), k.third});
         EXPECT_FALSE(r.ok());
         EXPECT_EQ(r.status, k.status) << r.message;
         EXPECT_EQ(own(c, "userInfo", "money"), 1000);
@@ -153,23 +155,23 @@ TEST_P(StoreTest, FailingThirdUpdateRollsBackTheWholeTransaction) {
 TEST_P(StoreTest, HoldingsNeverGoBelowZero) {
     Player p = makePlayer("erin");
     Client& c = *p.client;
-    ASSERT_TRUE(c.updateRow(update("userInfo", p.userInfo).add("money", 300)).ok());
+    ASSERT_TRUE(operatorWrite({update("userInfo", p.userInfo).add("money", 300)}).ok());
     // Level-up priced above the copies held: refused with the chips part, nothing changes.
-    Reply r = c.transactionWrite({update("toy", p.toy).add("AdamCo", -2).set("AdamLv", 2),
-                                  update("userInfo", p.userInfo).add("timeChip", -5)});
+    Reply r = operatorWrite({update("toy", p.toy).add("AdamCo", -2).set("AdamLv", 2),
+                             update("userInfo", p.userInfo).add("timeChip", -5)});
     EXPECT_EQ(r.status, "400");
     EXPECT_EQ(own(c, "toy", "AdamCo"), 1);
     for (auto col : {"money", "timeChip"}) {
-        Reply neg = c.updateRow(update("userInfo", p.userInfo).add(col, -301));
+        Reply neg = operatorWrite({update("userInfo", p.userInfo).add(col, -301)});
         EXPECT_EQ(neg.status, "400") << col;
     }
-    EXPECT_EQ(c.updateRow(update("toyCastle", p.toyCastle).set("hcastle3", -1)).status, "400");
+    EXPECT_EQ(operatorWrite({update("toyCastle", p.toyCastle).set("hcastle3", -1)}).status, "400");
     // Exactly to zero is fine; a rating is not a holding.
-    EXPECT_TRUE(c.updateRow(update("userInfo", p.userInfo).add("money", -300)).ok());
+    EXPECT_TRUE(operatorWrite({update("userInfo", p.userInfo).add("money", -300)}).ok());
     EXPECT_EQ(own(c, "userInfo", "money"), 0);
-    EXPECT_TRUE(c.updateRow(update("userWindow", p.userWindow).add("thumbUp", -5)).ok());
+    EXPECT_TRUE(operatorWrite({update("userWindow", p.userWindow).add("thumbUp", -5)}).ok());
     // Values stay within 32 bits, as every reader converts to int32.
-    EXPECT_EQ(c.updateRow(update("userInfo", p.userInfo).add("exp", 3000000000LL)).status, "400");
+    EXPECT_EQ(operatorWrite({update("userInfo", p.userInfo).add("exp", 3000000000LL)}).status, "400");
 }
 
 TEST_P(StoreTest, PlayersReachOnlyTheirOwnRows) {
@@ -201,20 +203,21 @@ TEST_P(StoreTest, PlayersReachOnlyTheirOwnRows) {
         b.client->insertRow("couponNum", {{"uuid", std::string("x")}, {"money", std::int64_t{99999}}}).status,
         "403");
     // Public rows by a key column: only the caller's own rows are written.
-    ASSERT_TRUE(a.client
-                    ->insertRow("guildPublic",
-                                {{"islandName", std::string("Isle")}, {"islandTribe", std::string("ELF")}})
-                    .ok());
+    ASSERT_TRUE(
+        a.client->send(backend::op::kFoundIsland, {{"key", "isle"}, {"name", "Isle"}, {"tribe", "ELF"}})
+            .ok());
     EXPECT_EQ(b.client
                   ->updateRowWhere("guildPublic", "islandName", std::string("Isle"),
-                                   {{"mine", backend::ColumnOp::Kind::Set, std::int64_t{7}}})
+                                   {{"guildName", backend::ColumnOp::Kind::Set, std::string("club")}})
                   .status,
               "404");
     EXPECT_TRUE(a.client
                     ->updateRowWhere("guildPublic", "islandName", std::string("Isle"),
-                                     {{"mine", backend::ColumnOp::Kind::Set, std::int64_t{7}}})
+                                     {{"guildName", backend::ColumnOp::Kind::Set, std::string("club")}})
                     .ok());
-    EXPECT_EQ(num(a.client->readOwnRows("guildPublic"), "mine"), 7);
+    EXPECT_EQ(
+        backend::columnText(backend::replyRows(a.client->readOwnRows("guildPublic")).at(0), "guildName"),
+        "club");
 }
 
 TEST_P(StoreTest, MalformedRequestsGetTheirStatusAndChangeNothing) {
@@ -232,9 +235,12 @@ TEST_P(StoreTest, MalformedRequestsGetTheirStatusAndChangeNothing) {
     cases.push_back({"injected column",
                      c.updateRow(update("userInfo", p.userInfo).set("money\" = 99999, \"level", 1)), "400"});
     cases.push_back({"unknown table insert", c.insertRow("nope", {}), "404"});
-    cases.push_back({"wrong cell type", c.insertRow("guildPublic", {{"mine", std::string("lots")}}), "400"});
-    cases.push_back({"addition to a text", c.updateRow(update("toy", p.toy).add("sendRexTime", 1)), "400"});
-    cases.push_back({"oversized insert", c.insertRow("guildPublic", {{"islandName", big}}), "413"});
+    cases.push_back({"wrong cell type",
+                     operatorWrite({update("userInfo", p.userInfo).set("money", std::string("lots"))}),
+                     "400"});
+    cases.push_back(
+        {"addition to a text", c.updateRow(update("userWindow", p.userWindow).add("guild", 1)), "400"});
+    cases.push_back({"oversized insert", c.insertRow("guildPublic", {{"mySite", big}}), "413"});
     cases.push_back(
         {"oversized update", c.updateRow(update("userWindow", p.userWindow).set("guild", big)), "413"});
     cases.push_back(
@@ -252,16 +258,16 @@ TEST_P(StoreTest, MalformedRequestsGetTheirStatusAndChangeNothing) {
     EXPECT_EQ(backend::columnText(backend::replyRows(w).at(0), "guild"), "none");
     EXPECT_TRUE(c.readOwnRows("guildPublic").json["rows"].empty());
     // A deactivated table answers "412".
-    service->setTableActive("userTicket", false);
-    EXPECT_EQ(c.updateRow(update("userTicket", p.userTicket).add("gold", 1)).status, "412");
-    service->setTableActive("userTicket", true);
-    EXPECT_TRUE(c.updateRow(update("userTicket", p.userTicket).add("gold", 1)).ok());
+    service->setTableActive("userWindow", false);
+    EXPECT_EQ(c.updateRow(update("userWindow", p.userWindow).set("guild", "club")).status, "412");
+    service->setTableActive("userWindow", true);
+    EXPECT_TRUE(c.updateRow(update("userWindow", p.userWindow).set("guild", "club")).ok());
 }
 
 TEST_P(StoreTest, TransactionReadAnswersInReadOrder) {
     Player p = makePlayer("ivan");
     Client& c = *p.client;
-    ASSERT_TRUE(c.updateRow(update("userInfo", p.userInfo).add("money", 77)).ok());
+    ASSERT_TRUE(operatorWrite({update("userInfo", p.userInfo).add("money", 77)}).ok());
     Reply r = c.transactionRead({{"userInfo", p.userInfo, ""},
                                  {"userTicket", p.userTicket, ""},
                                  {"toy", p.toy, ""},
@@ -284,12 +290,9 @@ TEST_P(StoreTest, StoreSurvivesAReopenWithEverythingIntact) {
     std::string userInfo, gamerId;
     {
         Player p = makePlayer("judy");
-        ASSERT_TRUE(
-            p.client
-                ->transactionWrite({update("userInfo", p.userInfo).add("money", 1234).add("thumbUp", 40),
-                                    update("toy", p.toy).set("sendRexTime", "2026-06-02 10:00:00")})
-                .ok());
-        ASSERT_TRUE(p.client->updateRank("userInfo", "thumbUp", p.userInfo, 40).ok());
+        ASSERT_TRUE(operatorWrite({update("userInfo", p.userInfo).add("money", 1234).add("thumbUp", 40),
+                                   update("toy", p.toy).set("sendRexTime", "2026-06-02 10:00:00")})
+                        .ok());
         ASSERT_TRUE(p.client->redeemCoupon("TOYMONEYGIFT000001").ok());
         userInfo = p.userInfo;
         gamerId = p.gamerId;
@@ -308,7 +311,7 @@ TEST_P(StoreTest, StoreSurvivesAReopenWithEverythingIntact) {
     EXPECT_EQ(backend::cellInt(mine.json["rows"][0]["score"]), 40);
     EXPECT_EQ(c->redeemCoupon("TOYMONEYGIFT000001").status, "409");
     // New ids after the reopen stay unique.
-    Reply g = c->insertRow("guildPublic", {{"islandName", std::string("After")}});
+    Reply g = c->insertRow("guildPublic", {{"mySite", std::string("After")}});
     ASSERT_TRUE(g.ok());
     EXPECT_NE(g.json["inDate"], userInfo);
     EXPECT_NE(g.json["inDate"], gamerId);
@@ -322,11 +325,11 @@ TEST_P(StoreTest, TypedValueCellsReachTheirColumns) {
     ASSERT_TRUE(raw(backend::op::kInsertRow, p.session,
                     {{"table", "guildPublic"},
                      {"columns",
-                      {{{"column", "islandName"}, {"value", {{"S", "Isle"}}}},
-                       {{"column", "mine"}, {"value", {{"N", "4"}}}}}}})
+                      {{{"column", "mySite"}, {"value", {{"S", "Isle"}}}},
+                       {{"column", "guildName"}, {"value", {{"S", "club"}}}}}}})
                     .ok());
-    EXPECT_EQ(backend::columnText(ownRow(p.session, "guildPublic"), "islandName"), "Isle");
-    EXPECT_EQ(backend::columnInt(ownRow(p.session, "guildPublic"), "mine"), 4);
+    EXPECT_EQ(backend::columnText(ownRow(p.session, "guildPublic"), "mySite"), "Isle");
+    EXPECT_EQ(backend::columnText(ownRow(p.session, "guildPublic"), "guildName"), "club");
     struct Case {
         const char* what;
         const char* column;
@@ -340,20 +343,22 @@ TEST_P(StoreTest, TypedValueCellsReachTheirColumns) {
                           {"bare number", "exp", "add", 2, 32}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        Reply r = raw(backend::op::kUpdateRow, p.session,
-                      {{"table", "userInfo"},
-                       {"inDate", p.userInfo},
-                       {"ops", {{{"column", k.column}, {"op", k.op}, {"value", k.value}}}}});
+        // Holdings take values from the server's own writes (the operator's here).
+        Reply r = service->operatorWrite(
+            {{"updates",
+              Json::array({{{"table", "userInfo"},
+                            {"inDate", p.userInfo},
+                            {"ops", {{{"column", k.column}, {"op", k.op}, {"value", k.value}}}}}})}});
         ASSERT_TRUE(r.ok()) << r.status << " " << r.message;
         EXPECT_EQ(backend::columnInt(ownRow(p.session, "userInfo"), k.column), k.expect);
     }
     Reply where = raw(backend::op::kUpdateRowWhere, p.session,
                       {{"table", "guildPublic"},
-                       {"column", "islandName"},
+                       {"column", "mySite"},
                        {"value", {{"S", "Isle"}}},
-                       {"ops", {{{"column", "mine"}, {"op", "add"}, {"value", {{"N", "3"}}}}}}});
+                       {"ops", {{{"column", "guildMark"}, {"op", "set"}, {"value", {{"S", "star"}}}}}}});
     ASSERT_TRUE(where.ok()) << where.status << " " << where.message;
-    EXPECT_EQ(backend::columnInt(ownRow(p.session, "guildPublic"), "mine"), 7);
+    EXPECT_EQ(backend::columnText(ownRow(p.session, "guildPublic"), "guildMark"), "star");
 }
 
 // Numbers a column cannot hold are refused with "400", never wrapped or rounded into something else:
@@ -364,11 +369,13 @@ TEST_P(StoreTest, NumbersOutOfRangeAreRefusedAndChangeNothing) {
     const Json huge = Json::parse("18446744073709551615");
     const Json digits23 = Json::parse("12345678901234567890123");
     const Json e300 = Json::parse("1e300");
+    // A holding's value as the server's own writes (the operator's here) give it.
     auto set = [&](const char* op, Json value) {
-        return raw(backend::op::kUpdateRow, p.session,
-                   {{"table", "userInfo"},
-                    {"inDate", p.userInfo},
-                    {"ops", {{{"column", "money"}, {"op", op}, {"value", std::move(value)}}}}});
+        return service->operatorWrite(
+            {{"updates",
+              Json::array({{{"table", "userInfo"},
+                            {"inDate", p.userInfo},
+                            {"ops", {{{"column", "money"}, {"op", op}, {"value", std::move(value)}}}}}})}});
     };
     struct Case {
         const char* what;
@@ -385,11 +392,10 @@ TEST_P(StoreTest, NumbersOutOfRangeAreRefusedAndChangeNothing) {
         {"fraction", set("add", Json(1.5))},
         {"insert of 2^64-1",
          raw(backend::op::kInsertRow, p.session,
-             {{"table", "guildPublic"}, {"columns", {{{"column", "mine"}, {"value", huge}}}}})},
+             {{"table", "guildPublic"}, {"columns", {{{"column", "mySite"}, {"value", huge}}}}})},
         {"poll cursor 2^64-1", raw(backend::op::kChatPoll, p.session, {{"cursor", huge}})},
-        {"rank value 2^64-1",
-         raw(backend::op::kRankUpdate, p.session,
-             {{"table", "userInfo"}, {"column", "thumbUp"}, {"inDate", p.userInfo}, {"value", huge}})},
+        {"settlement key of 2^64-1",
+         raw(backend::op::kSettleMatch, p.session, {{"key", huge}, {"outcome", "win"}})},
         {"public table limit 23 digits",
          raw(backend::op::kReadPublicTable, p.session, {{"table", "userWindow"}, {"limit", digits23}})},
         {"draw count 2^64-1",
@@ -414,7 +420,7 @@ TEST_P(StoreTest, UpdateByKeyAnswersAlikeWhetherOrNotOthersHoldTheValue) {
     using backend::Json;
     ASSERT_TRUE(
         raw(backend::op::kInsertRow, a.session,
-            {{"table", "guildPublic"}, {"columns", {{{"column", "islandName"}, {"value", "Secret Isle"}}}}})
+            {{"table", "guildPublic"}, {"columns", {{{"column", "mySite"}, {"value", "Secret Isle"}}}}})
             .ok());
     auto where = [&](const RawPlayer& p, const char* table, const char* column, Json value) {
         return raw(backend::op::kUpdateRowWhere, p.session,
@@ -422,12 +428,12 @@ TEST_P(StoreTest, UpdateByKeyAnswersAlikeWhetherOrNotOthersHoldTheValue) {
                     {"column", column},
                     {"value", std::move(value)},
                     {"ops",
-                     {{{"column", std::string(table) == "guildPublic" ? "mine" : "money"},
+                     {{{"column", std::string(table) == "guildPublic" ? "guildMark" : "money"},
                        {"op", "set"},
                        {"value", 9}}}}});
     };
-    Reply held = where(b, "guildPublic", "islandName", "Secret Isle");
-    Reply nobody = where(b, "guildPublic", "islandName", "No Such Isle");
+    Reply held = where(b, "guildPublic", "mySite", "Secret Isle");
+    Reply nobody = where(b, "guildPublic", "mySite", "No Such Isle");
     EXPECT_EQ(held.status, "404");
     EXPECT_EQ(held.status, nobody.status);
     EXPECT_EQ(held.message, nobody.message);
@@ -435,12 +441,12 @@ TEST_P(StoreTest, UpdateByKeyAnswersAlikeWhetherOrNotOthersHoldTheValue) {
     // Private tables are not for this call (their values would be probed the same way).
     EXPECT_EQ(where(b, "userInfo", "money", 0).status, "400");
     EXPECT_EQ(backend::columnInt(ownRow(b.session, "userInfo"), "money"), 0);
-    EXPECT_EQ(backend::columnInt(ownRow(a.session, "guildPublic"), "mine"), 0);
+    EXPECT_EQ(backend::columnText(ownRow(a.session, "guildPublic"), "guildMark"), "none");
     // The owner's own rows are found and written.
-    Reply own = where(a, "guildPublic", "islandName", "Secret Isle");
+    Reply own = where(a, "guildPublic", "mySite", "Secret Isle");
     ASSERT_TRUE(own.ok()) << own.status << " " << own.message;
     EXPECT_EQ(own.json["updated"], 1);
-    EXPECT_EQ(backend::columnInt(ownRow(a.session, "guildPublic"), "mine"), 9);
+    EXPECT_EQ(backend::columnText(ownRow(a.session, "guildPublic"), "guildMark"), "9");
 }
 
 // A player's storage is bounded: one island row, and all of a player's rows together hold at most
@@ -450,7 +456,7 @@ TEST_P(StoreTest, EachPlayerStoresOneIslandAndAMegabyteInAll) {
     using backend::Json;
     auto island = [&](const std::string& name) {
         return raw(backend::op::kInsertRow, p.session,
-                   {{"table", "guildPublic"}, {"columns", {{{"column", "islandName"}, {"value", name}}}}});
+                   {{"table", "guildPublic"}, {"columns", {{{"column", "mySite"}, {"value", name}}}}});
     };
     Reply first = island("One");
     ASSERT_TRUE(first.ok());
@@ -469,14 +475,22 @@ TEST_P(StoreTest, EachPlayerStoresOneIslandAndAMegabyteInAll) {
             {{"table", table}, {"inDate", id}, {"ops", {{{"column", column}, {"op", "set"}, {"value", v}}}}});
     };
     const std::string toy = raw(backend::op::kInsertRow, p.session, {{"table", "toy"}}).json["inDate"];
+    // A rental's end is the server's to write (the operator's here); the player's room counts it too.
+    auto setRental = [&](const std::string& v) {
+        return service->operatorWrite(
+            {{"updates",
+              Json::array({{{"table", "toy"},
+                            {"inDate", toy},
+                            {"ops", {{{"column", "sendRexTime"}, {"op", "set"}, {"value", v}}}}}})}});
+    };
     EXPECT_TRUE(setText("userWindow", p.userWindow, "guild", big).ok());
     EXPECT_TRUE(setText("guildPublic", first.json["inDate"], "guildMark", big).ok());
-    Reply over = setText("toy", toy, "sendRexTime", big);
+    Reply over = setRental(big);
     EXPECT_EQ(over.status, "413") << over.message;
     EXPECT_EQ(backend::columnText(ownRow(p.session, "toy"), "sendRexTime"), "0000-00-00 00:00:00");
     // Shrinking is always allowed, and frees room for the rest.
     EXPECT_TRUE(setText("userWindow", p.userWindow, "guild", "none").ok());
-    EXPECT_TRUE(setText("toy", toy, "sendRexTime", big).ok());
+    EXPECT_TRUE(setRental(big).ok());
     // Another player's room is its own.
     RawPlayer q = rawPlayer("pam");
     EXPECT_TRUE(raw(backend::op::kUpdateRow, q.session,

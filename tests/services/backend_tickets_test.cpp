@@ -19,11 +19,10 @@ class TicketOpenings : public StoreTest {
     Player holder(int gold) {
         Player p = makePlayer("opener");
         EXPECT_TRUE(
-            p.client->updateRow(backend::update("userTicket", p.userTicket).set("gold", std::int64_t{gold}))
+            operatorWrite({backend::update("userTicket", p.userTicket).set("gold", std::int64_t{gold})})
                 .ok());
         EXPECT_TRUE(
-            p.client->updateRow(backend::update("toy", p.toy).set("sendRexTime", "2026-06-01 14:00:00"))
-                .ok());
+            operatorWrite({backend::update("toy", p.toy).set("sendRexTime", "2026-06-01 14:00:00")}).ok());
         return p;
     }
     // The store reopened with a gold table of these rows (each a JSON object text with its weight).
@@ -157,11 +156,9 @@ TEST_P(TicketOpenings, BadRowsOfADrawTableAreLeftOutAndAnEmptyDrawSpendsNothing)
         goldTable({k.row});
         Player p = makePlayer("opener" + std::to_string(++n));
         ASSERT_TRUE(
-            p.client->updateRow(backend::update("userTicket", p.userTicket).set("gold", std::int64_t{1}))
-                .ok());
+            operatorWrite({backend::update("userTicket", p.userTicket).set("gold", std::int64_t{1})}).ok());
         ASSERT_TRUE(
-            p.client->updateRow(backend::update("toy", p.toy).set("sendRexTime", "2026-06-01 14:00:00"))
-                .ok());
+            operatorWrite({backend::update("toy", p.toy).set("sendRexTime", "2026-06-01 14:00:00")}).ok());
         const auto before = holdings(p);
         Reply r = p.client->openTickets("gold", 1, "key");
         if (!k.granted) {
@@ -191,9 +188,9 @@ TEST_P(TicketOpenings, RowsOfOneToyInOneOpeningAddUpAndAnEndedRentalRunsFromNow)
     goldTable({row("Rex", 1, 5, 3, "queen")});
     Player p = makePlayer("renter");
     ASSERT_TRUE(
-        p.client->updateRow(backend::update("userTicket", p.userTicket).set("gold", std::int64_t{2})).ok());
+        operatorWrite({backend::update("userTicket", p.userTicket).set("gold", std::int64_t{2})}).ok());
     ASSERT_TRUE(
-        p.client->updateRow(backend::update("toy", p.toy).set("sendRexTime", "2026-05-01 10:00:00")).ok());
+        operatorWrite({backend::update("toy", p.toy).set("sendRexTime", "2026-05-01 10:00:00")}).ok());
     Reply r = p.client->openTickets("gold", 2, "key");
     ASSERT_TRUE(r.ok()) << r.status;
     ASSERT_EQ(r.json["rentals"].size(), 1u) << "two rows of one toy extend it once";
@@ -218,9 +215,10 @@ TEST_P(TicketOpenings, TwoServersOpeningTheLastTicketAtOnceGrantItOnce) {
         const RawPlayer p = rawPlayer("racer" + std::to_string(++n));
         for (const char* table : {"toy", "toyCastle"})
             ASSERT_TRUE(raw(backend::op::kInsertRow, p.session, {{"table", table}}).ok());
-        ASSERT_TRUE(raw(backend::op::kInsertRow, p.session,
-                        {{"table", "userTicket"}, {"columns", {{{"column", "gold"}, {"value", 1}}}}})
-                        .ok());
+        const std::string tickets =
+            raw(backend::op::kInsertRow, p.session, {{"table", "userTicket"}}).json.value("inDate", "");
+        ASSERT_TRUE(
+            operatorWrite({backend::update("userTicket", tickets).set("gold", std::int64_t{1})}).ok());
         auto open = [&](backend::Service& s, const std::string& key) {
             return s.call(backend::Request{
                 backend::op::kOpenTickets, p.session, {{"kind", "gold"}, {"count", 1}, {"key", key}}});

@@ -19,6 +19,7 @@
 
 #include "services/backend/client.h"
 #include "services/backend/net_service.h"
+#include "services/backend/rating.h"
 #include "services/rooms/protocol.h"
 #include "services/rooms/room_directory.h"
 #include "tests/app/child_process.h"
@@ -41,7 +42,8 @@ using backend::Request;
 using Ws = websocket::stream<beast::tcp_stream>;
 
 // What each player starts with, far above what its transactions take out.
-constexpr std::int64_t kStartMoney = 1'000'000'000;
+// The time chips a drawn match pays a player at rating 0 (every transaction of the run is one).
+constexpr std::int64_t kDrawChips = backend::rateMatch(0, 0).timeChips;
 
 double msSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -116,9 +118,8 @@ struct Player {
     std::unique_ptr<Ws> backendWs;
     std::uint64_t lastId = 0;
     std::string session;
-    std::string infoRow, ticketRow, castleRow;
+    std::string infoRow, ticketRow, windowRow;
     long committed = 0;
-    std::int64_t sumT = 0;
     int failovers = 0;
     long inDoubt = 0; // transactions whose answer was lost, sent again
 
@@ -212,20 +213,19 @@ awaitable<Reply> call(Run& run, Player& p, Request r, std::vector<double>& took,
 }
 
 // What is off in a player's sums against its committed transactions; empty when nothing is.
-std::string sumsOff(const Player& p, std::int64_t exp, std::int64_t money, std::int64_t bronz,
-                    std::int64_t castle) {
+std::string sumsOff(const Player& p, std::int64_t chips, std::int64_t bronz, std::int64_t draws) {
     std::ostringstream off;
-    if (exp != p.committed) off << " exp " << exp << " for " << p.committed << ";";
-    if (money != kStartMoney - p.sumT) off << " money " << money << " for " << kStartMoney - p.sumT << ";";
-    if (bronz != p.sumT) off << " bronz " << bronz << " for " << p.sumT << ";";
-    if (castle != 2 * p.sumT) off << " hcastle1 " << castle << " for " << 2 * p.sumT << ";";
+    if (chips != kDrawChips * p.committed)
+        off << " timeChip " << chips << " for " << kDrawChips * p.committed << ";";
+    if (bronz != p.committed) off << " bronz " << bronz << " for " << p.committed << ";";
+    if (draws != p.committed) off << " draw " << draws << " for " << p.committed << ";";
     return off.str();
 }
 
 // The player's three rows through its back end, which must show what it has committed so far.
 awaitable<bool> readBack(Run& run, Player& p, RequestBuilder& build) {
     build.client.transactionRead(
-        {{"userInfo", p.infoRow, ""}, {"userTicket", p.ticketRow, ""}, {"toyCastle", p.castleRow, ""}});
+        {{"userInfo", p.infoRow, ""}, {"userTicket", p.ticketRow, ""}, {"userWindow", p.windowRow, ""}});
     bool retried = false;
     Reply r = co_await call(run, p, build.last, p.read, retried);
     const backend::Json rows = r.json.value("Responses", backend::Json::array());
@@ -236,18 +236,9 @@ awaitable<bool> readBack(Run& run, Player& p, RequestBuilder& build) {
     auto number = [&](std::size_t row, const char* column) {
         return std::stoll(backend::cellText(rows[row].value(column, backend::Json())));
     };
-    const std::string off =
-        sumsOff(p, number(0, "exp"), number(0, "money"), number(1, "bronz"), number(2, "hcastle1"));
+    const std::string off = sumsOff(p, number(0, "timeChip"), number(1, "bronz"), number(2, "draw"));
     if (!off.empty()) p.fault("read after " + std::to_string(p.committed) + " transactions:" + off);
     co_return off.empty();
-}
-
-std::vector<backend::RowUpdate> transactionOf(const Player& p, long t) {
-    // A purchase: money goes, a ticket and a castle part come, and the count of the player's
-    // transactions guards it against being applied twice.
-    return {backend::update("userInfo", p.infoRow).add("exp", 1).add("money", -t).onlyIf("exp", t - 1),
-            backend::update("userTicket", p.ticketRow).add("bronz", t),
-            backend::update("toyCastle", p.castleRow).add("hcastle1", 2 * t)};
 }
 
 // Counts the player as ready once, when it says so or when it leaves the run early.
@@ -279,11 +270,9 @@ awaitable<void> backendPart(Run& run, Player& p) {
 
     // One row per player per table: a repeated insert answers the row that exists.
     const std::vector<std::pair<std::string, std::string*>> rows = {
-        {"userInfo", &p.infoRow}, {"userTicket", &p.ticketRow}, {"toyCastle", &p.castleRow}};
+        {"userInfo", &p.infoRow}, {"userTicket", &p.ticketRow}, {"userWindow", &p.windowRow}};
     for (const auto& [table, row] : rows) {
-        std::vector<backend::Column> columns;
-        if (table == "userInfo") columns.push_back({"money", kStartMoney});
-        build.client.insertRow(table, columns);
+        build.client.insertRow(table, {});
         Reply r = co_await call(run, p, build.last, p.insert, retried);
         if (!r.ok() || !r.json.contains("inDate")) {
             p.fault("insert " + table + ": " + r.status + " " + r.message);
@@ -304,12 +293,12 @@ awaitable<void> backendPart(Run& run, Player& p) {
         const bool enough =
             t > run.s.transactions && (run.s.seconds <= 0 || msSince(from) >= run.s.seconds * 1000);
         if (enough) break;
-        build.client.transactionWrite(transactionOf(p, t));
+        // A drawn match settled under its own key: a retry after a lost reply gets the first answer.
+        build.client.settleMatch("load-" + std::to_string(t), "draw", {true, false, false}, "",
+                                 backend::Json::array());
         Reply r = co_await call(run, p, build.last, p.transaction, retried);
-        // Refused by its guard after a lost try: that try was done.
-        if (r.ok() || (retried && r.status == "409")) {
+        if (r.ok()) {
             ++p.committed;
-            p.sumT += t;
             p.inDoubt += retried;
             ++run.committed;
             if (p.index % 2 == 0) ++run.committedOnFirst;
@@ -514,27 +503,27 @@ void checkRows(const std::string& conninfo, const std::vector<std::unique_ptr<Pl
                std::vector<std::string>& faults) {
     backend::sql::PgDb db(conninfo);
     using backend::sql::ident;
-    auto info = db.prepare("SELECT owner, " + ident("exp") + ", " + ident("money") + " FROM " +
-                           ident("t_userInfo") + " WHERE inDate=?");
+    auto info =
+        db.prepare("SELECT owner, " + ident("timeChip") + " FROM " + ident("t_userInfo") + " WHERE inDate=?");
     auto ticket =
         db.prepare("SELECT owner, " + ident("bronz") + " FROM " + ident("t_userTicket") + " WHERE inDate=?");
-    auto castle = db.prepare("SELECT owner, " + ident("hcastle1") + " FROM " + ident("t_toyCastle") +
-                             " WHERE inDate=?");
+    auto castle =
+        db.prepare("SELECT owner, " + ident("draw") + " FROM " + ident("t_userWindow") + " WHERE inDate=?");
     std::set<std::string> owners;
     for (const auto& p : players) {
-        if (p->castleRow.empty()) continue; // it faulted before it had rows
+        if (p->windowRow.empty()) continue; // it faulted before it had rows
         info.reset();
         ticket.reset();
         castle.reset();
         info.bind(1, p->infoRow);
         ticket.bind(1, p->ticketRow);
-        castle.bind(1, p->castleRow);
+        castle.bind(1, p->windowRow);
         if (!info.step() || !ticket.step() || !castle.step()) {
             faults.push_back("player " + std::to_string(p->index) + ": a row is missing from the database");
             continue;
         }
         const std::string owner = info.text(0);
-        std::string off = sumsOff(*p, info.integer(1), info.integer(2), ticket.integer(1), castle.integer(1));
+        std::string off = sumsOff(*p, info.integer(1), ticket.integer(1), castle.integer(1));
         if (ticket.text(0) != owner || castle.text(0) != owner) off += " rows of different owners;";
         if (!owners.insert(owner).second) off += " rows of another player's;";
         if (!off.empty())

@@ -18,9 +18,15 @@ struct RawClient {
     boost::asio::io_context ioc;
     boost::beast::websocket::stream<boost::beast::tcp_stream> ws{ioc};
 
-    explicit RawClient(std::uint16_t port) {
-        boost::asio::ip::tcp::resolver res(ioc);
-        boost::beast::get_lowest_layer(ws).connect(res.resolve("127.0.0.1", std::to_string(port)));
+    // `from`: the loopback address to connect from (any of 127.0.0.0/8), as a distinct host would.
+    explicit RawClient(std::uint16_t port, const std::string& from = {}) {
+        auto& sock = boost::beast::get_lowest_layer(ws).socket();
+        const auto to = boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port);
+        if (!from.empty()) {
+            sock.open(boost::asio::ip::tcp::v4());
+            sock.bind({boost::asio::ip::make_address(from), 0});
+        }
+        sock.connect(to);
         ws.handshake("127.0.0.1", "/");
     }
     // The server may close before a large frame is all written: that shows in next(), not here.

@@ -76,6 +76,10 @@ TEST(ChatRules, ShownTextIsMendedFlattenedAndCut) {
     EXPECT_EQ(social::shownText("a\nb\tc\x1b[2J"), "a b c [2J");
     EXPECT_EQ(social::shownText("ok\xff"), "ok\xEF\xBF\xBD");
     EXPECT_EQ(social::shownText(std::string(300, 'x')).size(), social::kMaxChatUnits);
+    // Direction overrides, embeddings and isolates go; letters of either direction stay.
+    EXPECT_EQ(social::shownText("gg \u202Egnp.exe\u202C ok"), "gg gnp.exe ok");
+    EXPECT_EQ(social::shownText("\u2066a\u2067b\u2068c\u2069\u202Ad\u202Be\u202Df"), "abcdef");
+    EXPECT_EQ(social::shownText("\u05E9\u05DC\u05D5\u05DD hi"), "\u05E9\u05DC\u05D5\u05DD hi");
 }
 
 TEST(ChatRules, ListsKeepTheNewestLines) {

@@ -133,9 +133,17 @@ TEST_F(SocialBackend, RankingListsTheTopAndTheOwnPlace) {
         backend::Client& c = *players.back().client;
         auto tables = backend::replyRows(c.rankTables());
         ASSERT_FALSE(tables.empty());
-        ASSERT_TRUE(c.updateRank("userInfo", "thumbUp", players.back().userInfo, scores[i]).ok());
+        EXPECT_EQ(c.updateRank("userInfo", "thumbUp", players.back().userInfo, scores[i]).status, "403")
+            << "a player never sets a score";
+        ASSERT_TRUE(
+            operatorWrite({backend::update("userInfo", players.back().userInfo).set("thumbUp", scores[i])})
+                .ok());
     }
-    Player none = makePlayer("none");
+    // Signed up, its rows not made yet: not on the ranking.
+    std::unique_ptr<backend::Client> none = newClient();
+    ASSERT_TRUE(none->initialize().ok());
+    backend::Reply up = none->customSignUp("id_none", "pw_none_secret");
+    ASSERT_TRUE(none->storeTokens(up).ok());
     social::RankBoard board = social::loadRankBoard(*players[0].client);
     ASSERT_TRUE(board.loaded);
     ASSERT_EQ(board.top.size(), 3u);
@@ -152,7 +160,7 @@ TEST_F(SocialBackend, RankingListsTheTopAndTheOwnPlace) {
     EXPECT_EQ(lines[3].place, 4);
     EXPECT_EQ(lines[199].place, 200);
     // A player without a rank has no own row, and an empty board reads "no data" without failing.
-    EXPECT_FALSE(social::loadRankBoard(*none.client).own);
+    EXPECT_FALSE(social::loadRankBoard(*none).own);
     EXPECT_FALSE(social::rankLines(social::RankBoard{})[0].row);
 }
 
@@ -194,6 +202,7 @@ TEST_F(SocialBackend, IslandIsFoundedOnceProducesAndCollectsOnce) {
     social::Island stale(other, *amy.client);
     Vaultmere::Saver::of(other).Save(island.record(), "GuildData");
     stale.load();
+    now += std::chrono::minutes(12); // the server's clock, which the collecting goes by
     ASSERT_TRUE(island.collectMine(later));
     EXPECT_EQ(island.stock(social::Resource::Mine), 2);
     EXPECT_EQ(island.produced(social::Resource::Mine, later), 0);
@@ -203,6 +212,7 @@ TEST_F(SocialBackend, IslandIsFoundedOnceProducesAndCollectsOnce) {
     rows = backend::replyRows(amy.client->readOwnRows("guildPublic"));
     EXPECT_EQ(backend::columnInt(rows[0], "mine"), 2);
     // The stock stops at the capacity.
+    now += std::chrono::minutes(300);
     ASSERT_TRUE(island.collectMine(later + 300 * 60000));
     EXPECT_EQ(island.stock(social::Resource::Mine), 12);
 

@@ -4,13 +4,15 @@
 // --tls-key). The store is a SQLite database in --folder (default "./backend", created when missing) or,
 // with --store postgres, the PostgreSQL database --pg names (several servers may share one, each with
 // its own --name). The log lives in the folder's logs/ (and on stdout; errors on stderr); the
-// connection string is never logged. Prints "listening on <address>:<port>" once
-// ready; stops on SIGINT or SIGTERM. See --help.
+// connection string is never logged. With --smtp it sends the store's mails (ID reminders, reset codes)
+// through that SMTP server, as --mail-from, signing in with the --smtp-credentials file. Prints "listening on
+// <address>:<port>" once ready; stops on SIGINT or SIGTERM. See --help.
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include <boost/asio/io_context.hpp>
@@ -18,6 +20,7 @@
 
 #include "engine/command_line.h"
 #include "engine/log_file.h"
+#include "services/backend/mail.h"
 #include "services/backend/net_server.h"
 #include "services/backend/sqlite_service.h"
 
@@ -32,6 +35,8 @@ int main(int argc, char** argv) {
     std::string storeKey;
     std::string relayKeyFile;
     long idleMs = s.idleTimeout.count();
+    backend::SmtpSettings smtp;
+    std::string smtpCredentials;
 
     CLI::App app("Serves the back-end store to game clients over WebSocket.", "toytactics-backend");
     app.get_formatter()->column_width(26);
@@ -83,6 +88,19 @@ int main(int argc, char** argv) {
     app.add_option("--max-clients", s.maxConnections, "connections at once (default 1000)")
         ->type_name("N")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}));
+    auto* smtpOption =
+        app.add_option("--smtp", smtp.url,
+                       "SMTP server the mails go through: smtp://host:port (STARTTLS when offered) or "
+                       "smtps://host:port; without it mails stay queued in the store")
+            ->type_name("URL")
+            ->check(eng::cli::nonEmpty("a URL"));
+    auto* fromOption = app.add_option("--mail-from", smtp.from, "the mails' sender address (with --smtp)")
+                           ->type_name("ADDR")
+                           ->check(eng::cli::nonEmpty("an address"));
+    app.add_option("--smtp-credentials", smtpCredentials,
+                   "file with the SMTP user on its first line and the password on its second (with --smtp)")
+        ->type_name("FILE")
+        ->check(CLI::Validator(CLI::ExistingFile).description(""));
     eng::cli::addLogOptions(app, logOptions, "FOLDER/logs/toytactics-backend.log");
     eng::cli::addSeedDataOption(app, seedData);
     app.callback([&] {
@@ -90,6 +108,10 @@ int main(int argc, char** argv) {
             throw CLI::ValidationError("--store postgres", "needs --pg CONNINFO");
         if (store == "sqlite" && pgOption->count() > 0)
             throw CLI::ValidationError("--pg", "is for --store postgres");
+        if (smtpOption->count() > 0 && fromOption->count() == 0)
+            throw CLI::ValidationError("--smtp", "needs --mail-from ADDR");
+        if (smtpOption->count() == 0 && (fromOption->count() > 0 || !smtpCredentials.empty()))
+            throw CLI::ValidationError("--mail-from and --smtp-credentials", "are for --smtp");
     });
     if (auto code = eng::cli::parse(app, argc, argv, std::cout, std::cerr)) return *code;
     s.idleTimeout = std::chrono::milliseconds(idleMs);
@@ -112,6 +134,7 @@ int main(int argc, char** argv) {
         if (store == "postgres") o.postgres = pg;
         o.serverName = serverName;
         o.storePublicKey = storeKey;
+        o.sendsMail = !smtp.url.empty();
         if (!relayKeyFile.empty()) {
             o.relayTicketKeys =
                 std::make_shared<netbase::SigningKeys>(netbase::loadSigningKeys(relayKeyFile));
@@ -120,9 +143,26 @@ int main(int argc, char** argv) {
         o.log = [&log](const std::string& line) { log.write(eng::LogLevel::Info, "store: " + line); };
         backend::SqliteService store(std::move(o));
         backend::NetworkServer server(store, s, info);
+        std::unique_ptr<backend::MailSender> mail;
+        if (!smtp.url.empty()) {
+            if (!smtpCredentials.empty()) backend::loadSmtpCredentials(smtpCredentials, smtp);
+            mail = std::make_unique<backend::MailSender>(
+                store, [smtp](const backend::OutgoingMail& m, std::string& error) {
+                    return backend::sendSmtp(smtp, m.to, m.subject, m.body, error);
+                });
+            mail->start();
+            // A URL may carry a sign-in ("smtp://user:pass@host"): only what follows it is logged.
+            const auto scheme = smtp.url.find("://");
+            const auto at = smtp.url.rfind('@');
+            info("mail goes out through " +
+                 (scheme != std::string::npos && at != std::string::npos && at > scheme
+                      ? smtp.url.substr(0, scheme + 3) + smtp.url.substr(at + 1)
+                      : smtp.url));
+        }
         server.start();
         set.async_wait([](const boost::system::error_code&, int) {});
         signals.run();
+        if (mail) mail->stop();
         server.stop();
     } catch (const std::exception& e) {
         log.write(eng::LogLevel::Error, e.what());
