@@ -76,9 +76,15 @@ struct World {
         p.userWindow = call(backend::op::kInsertRow, p.session,
                             {{"table", "userWindow"}, {"columns", {{{"column", "Nick"}, {"value", nick}}}}})
                            .json["inDate"];
-        p.guild = call(backend::op::kInsertRow, p.session,
-                       {{"table", "guildPublic"}, {"columns", {{{"column", "islandName"}, {"value", nick}}}}})
-                      .json["inDate"];
+        // The island's name is the server's to set (its founding operation); the operator's write
+        // stands in for it here.
+        p.guild =
+            call(backend::op::kInsertRow, p.session, {{"table", "guildPublic"}, {"columns", Json::array()}})
+                .json["inDate"];
+        if (!store->adjustHolding(p.gamerId, "guildPublic", "islandName", nick)) {
+            std::fprintf(stderr, "fuzz set-up: the island's name could not be set\n");
+            std::abort();
+        }
         call(backend::op::kChatJoin, p.session, {{"uuid", "channel-1"}});
         return p;
     }

@@ -227,9 +227,10 @@ void user::expireTimedToys() {
         if (toyTimeRem[k] - timeRemain > 0 || lobby->toyEvl[k] != 0) continue;
         const std::string toy = toyNT[k];
         // The deck panel takes the toy off the screen as well and says why; what it left in the saved
-        // deck (nothing, when it drew the toy) goes here.
+        // deck (nothing, when it drew the toy) goes here. A deck panel not on screen hears nothing and
+        // draws the saved deck when it is shown again.
         if (eng::Object* canvas = world().find("LobbyCanvas"))
-            if (eng::Object* deck = canvas->findChild(kDeckPanelPath)) deck->send("checkTimerToy", toy);
+            if (eng::Object* deck = canvas->findChild(kDeckPanelPath)) deck->notify("checkTimerToy", toy);
         if (lobby->sendFifthSlot == toy)
             lobby->fifthSlot("");
         else if (lobby->sendSixthSlot == toy)

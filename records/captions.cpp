@@ -722,7 +722,6 @@ constexpr CaptionEntry kCaptions[] = {
     // warning boards of the start-up
     {"warning.close", "Close", "닫기"},
     {"warning.retry", "Retry", "다시 시도"},
-    {"warning.close", "Close", "닫기"},
     {"warning.anotherDivice", "Your account was signed in on another device.",
      "다른 기기에서 로그인되었습니다."},
     {"warning.blockedUser", "This account is blocked.", "이용이 제한된 계정입니다."},

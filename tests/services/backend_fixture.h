@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -117,7 +118,11 @@ class BackendTest : public ::testing::Test {
         o.clock = [this] { return now; };
         o.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;
         o.pwhashMem = crypto_pwhash_MEMLIMIT_MIN;
-        o.log = [this](const std::string& line) { serverLog.push_back(line); };
+        // Servers on their own threads log at once (the shared-store tests run two side by side).
+        o.log = [this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(serverLogMutex);
+            serverLog.push_back(line);
+        };
         o.chatLinesPerWindow = chatLinesPerWindow;
         o.storePublicKey = storePublicKey;
         return o;
@@ -255,6 +260,7 @@ class BackendTest : public ::testing::Test {
     std::chrono::system_clock::time_point now = startTime();
     std::unique_ptr<backend::SqliteService> service;
     std::vector<std::string> serverLog, clientLog;
+    std::mutex serverLogMutex;
 };
 
 // The back end's own tests: each runs once per store (TEST_P, then TT_ON_BOTH_STORES).

@@ -176,6 +176,8 @@ awaitable<std::unique_ptr<Ws>> openSocket(Player& p, std::uint16_t port) {
 // where the request goes again; `retried` tells that an earlier try may have been done.
 awaitable<Reply> call(Run& run, Player& p, Request r, std::vector<double>& took, bool& retried) {
     retried = false;
+    constexpr int kBusyTries = 400;
+    int busyTries = 0;
     for (int attempt = 0; attempt < 12; ++attempt) {
         if (attempt > 0) co_await sleepFor(std::chrono::milliseconds(20 * attempt));
         try {
@@ -194,6 +196,14 @@ awaitable<Reply> call(Run& run, Player& p, Request r, std::vector<double>& took,
             if (!reply || gotId != id) {
                 p.fault(r.op + ": a reply that does not answer it (" + error + ")");
                 co_return Reply::fail("400", "bad reply");
+            }
+            // A full sign-in queue answers at once and asks for a later try, as a player's game would
+            // make it: that is the server shedding a burst, not a fault of the run.
+            if (reply->status == "429" && busyTries < kBusyTries) {
+                ++busyTries;
+                --attempt;
+                co_await sleepFor(std::chrono::milliseconds(50 + 10 * busyTries));
+                continue;
             }
             took.push_back(ms);
             if (!reply->status.empty() && reply->status[0] == '5')
