@@ -58,7 +58,6 @@ bool ItemDisplayer::adoptBalance() {
     // A text that holds no whole number is left as it is; the shares then change nothing.
     if (t.empty() || ec != std::errc{} || end != t.data() + t.size()) return false;
     balance_ = v;
-    unlanded_ = 0;
     return true;
 }
 
@@ -72,6 +71,12 @@ void ItemDisplayer::show() {
 void ItemDisplayer::started() {
     if (exp && !stopExp)
         if (const ::tt::user* u = user.get()) countExp = static_cast<int>(std::floor(u->userExp));
+}
+
+void ItemDisplayer::update() {
+    // The bar may write the balance again while icons are on their way: the figure keeps waiting for
+    // them.
+    if (unlanded_ > 0 && _itemDisplay.get() && _itemDisplay.get()->text != written_ && adoptBalance()) show();
 }
 
 void ItemDisplayer::expect(int amount) {

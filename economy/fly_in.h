@@ -60,6 +60,7 @@ class ItemDisplayer : public eng::Component {
     // An amount on its way in: the figure steps back by it now and each landing brings a share back.
     void expect(int amount);
     void started() override;
+    void update() override;
     TT_OPS(ItemDisplayer, eng::Component, TT_OP(AddItem))
 
   private:
