@@ -164,6 +164,7 @@ TEST_P(LobbyShopRoad, TheTicketShopDrawsTheTicketsOfTheBattleRewards) {
         arts.insert(sprite(shopRoot + product + "/Picture"));
     }
     EXPECT_EQ(arts.size(), 3u) << "two ticket kinds look alike";
+    checkShot("ticket shop", "lobby-ticket-shop");
     tap(shopRoot + "SilverTicket/Open");
     EXPECT_EQ(sprite(std::string("LobbyCanvas/") + tt::kShopInfoObject + "/Box/Picture"),
               "Reward/SilverTicket");
