@@ -9,6 +9,8 @@
 #include "economy/coupon_window.h"
 #include "economy/fly_in.h"
 #include "economy/shop_currency.h"
+#include "engine/audio.h"
+#include "lobby/user_bar.h"
 #include "records/captions.h"
 
 #include <cmath>
@@ -201,6 +203,86 @@ TEST_P(LobbyShopRoad, ZekisDetailPopupShowsHisFigures) {
         << shownText(n->moveEnergy);
     EXPECT_EQ(n->moveDistance, tt::kZekiMoveDistance);
     checkShot("Zeki's detail popup", "lobby-zeki-detail");
+    noErrors();
+}
+
+// The counters' fly-ins beyond what the shop uses: a burst from any point of the screen, the alert
+// switched off, icons reused once landed, an effect without icons, and a counter of experience.
+TEST_F(LobbyPanels, ACountersFlyInBurstsWhereItIsToldReusesItsIconsAndCanCountExperience) {
+    ASSERT_NO_FATAL_FAILURE(toTheLobby());
+    auto* fx = at("LobbyCanvas/money")->getComponent<tt::CollectingEffectController>();
+    ASSERT_NE(fx, nullptr);
+    const std::string figure = "LobbyCanvas/Scaler/HeaderMain/moneyBar/Value",
+                      alert = "LobbyCanvas/money/alertCount";
+    const long long held = std::stoll(text(figure));
+    const eng::Rect button = eng::screenRectOf(*at("LobbyCanvas/Scaler/NavBar/ShopBtn"));
+    const eng::Vec2 from{button.x + button.w / 2, button.y + button.h / 2};
+    auto centre = [](const eng::Object& o) {
+        const eng::Rect r = eng::screenRectOf(o);
+        return eng::Vec2{r.x + r.w / 2, r.y + r.h / 2};
+    };
+    // With the alert off: the icons leave from the given point, bring the amount and say nothing.
+    fx->alerting = true;
+    fx->setUpperNum(50);
+    fx->CollectItemAtPosition(5, from);
+    ASSERT_EQ(fx->_itemList.size(), 1u) << "the first icon leaves during the call";
+    EXPECT_NEAR(centre(*fx->_itemList[0].get()).x, from.x, 1);
+    EXPECT_NEAR(centre(*fx->_itemList[0].get()).y, from.y, 1);
+    EXPECT_EQ(std::stoll(text(figure)), held - 50);
+    bool alerted = false;
+    ASSERT_TRUE(until(
+        [&] {
+            alerted = alerted || shown(alert);
+            return fx->_itemList.size() == 5u && fx->flying() == 0;
+        },
+        5 * tt::kEmissionRate + 2));
+    EXPECT_FALSE(alerted) << "an alert with the alert switched off";
+    EXPECT_EQ(std::stoll(text(figure)), held);
+    // Again with the alert on: the landed icons fly again, no new one is made.
+    fx->alerting = false;
+    fx->setUpperNum(30);
+    fx->CollectMoney(5);
+    ASSERT_TRUE(until([&] { return shown(alert); }, 5 * tt::kEmissionRate + 0.1f));
+    EXPECT_EQ(text(alert + "/Text"), Vaultmere::formatCaptionFor(*world, "reward.alert.money", {"30"}));
+    ASSERT_TRUE(until([&] { return fx->flying() == 0; }, 2));
+    EXPECT_EQ(fx->_itemList.size(), 5u) << "landed icons were not reused";
+    EXPECT_EQ(std::stoll(text(figure)), held);
+    // No icons: only the alert, at once.
+    until([&] { return !shown(alert); }, tt::kAlertSeconds + 0.1f);
+    fx->setUpperNum(7);
+    fx->CollectTime(0);
+    EXPECT_TRUE(shown(alert));
+    EXPECT_EQ(text(alert + "/Text"), Vaultmere::formatCaptionFor(*world, "reward.alert.time", {"7"}));
+
+    // A counter of experience: it starts from the bar's experience and reads "level's / counted".
+    auto* bar = at(kMain)->getComponent<tt::user>();
+    bar->userExp = 40.7f;
+    bar->LevelExp = 120.f;
+    eng::Object& gauge = world->createObject("ExpGauge", at("LobbyCanvas"));
+    gauge.addComponent<eng::RectTransform>();
+    gauge.addComponent<eng::Text>("");
+    gauge.addComponent<eng::AudioSource>(tt::kFlyInClip, false);
+    auto& exp = gauge.addComponent<tt::ItemDisplayer>();
+    exp._itemDisplay = eng::Ref<eng::Text>(gauge.getComponent<eng::Text>());
+    exp.exp = true;
+    exp.user = eng::Ref<tt::user>(bar);
+    world->step(dt);
+    EXPECT_EQ(exp.countExp, 40);
+    const eng::ObjectRef counter = fx->_itemDisplayer;
+    fx->_itemDisplayer = gauge.ref();
+    fx->setUpperNum(5);
+    fx->CollectItemExp(99); // five icons of one
+    ASSERT_TRUE(until([&] { return fx->flying() == 0 && exp.countExp == 45; }, 3));
+    EXPECT_EQ(gauge.getComponent<eng::Text>()->text, "120/45");
+    // Frozen, it only plays its sound.
+    exp.stopExp = true;
+    const int sounds = world->audio().plays(tt::kFlyInClip);
+    fx->setUpperNum(3);
+    fx->CollectItemExp(99);
+    ASSERT_TRUE(until([&] { return world->audio().plays(tt::kFlyInClip) == sounds + 3; }, 3));
+    EXPECT_EQ(exp.countExp, 45);
+    EXPECT_EQ(gauge.getComponent<eng::Text>()->text, "120/45");
+    fx->_itemDisplayer = counter;
     noErrors();
 }
 
