@@ -210,7 +210,13 @@ void flyIn(eng::World& w, const char* counter, int sprites, int amount) {
     if (!fx) return;
     c->setActive(true);
     fx->setUpperNum(amount);
-    fx->CollectItem(sprites);
+    const std::string_view to = counter;
+    if (to == "time")
+        fx->CollectTime(sprites);
+    else if (to == "money")
+        fx->CollectMoney(sprites);
+    else
+        fx->CollectItem(sprites); // tickets: one each, under the counter's own alert
 }
 
 struct StoreSlot {
