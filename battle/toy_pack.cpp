@@ -28,11 +28,6 @@ constexpr float kDeathEffectSeconds = 1.5f;
 constexpr float kRangeSeconds = 2.0f;
 constexpr float kShotApex = 2.5f; // a launcher's arc top above the board
 
-// Zeki plays no part in attack phases and loads no record: his template holds his values.
-constexpr int kZekiLives = 100;
-constexpr int kZekiMoveEnergy = 6;
-constexpr int kZekiMoveDistance = 3;
-
 void addTimedRemoval(eng::Object& o, float seconds) {
     o.addComponent<RealTimeDestroy>().time = seconds;
 }

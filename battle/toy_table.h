@@ -42,6 +42,12 @@ struct ToyEntry {
     ClipTimes clips;
 };
 
+// Zeki plays no part in attack phases and has no stat record: these are his unit's values, which his
+// roster card shows too.
+inline constexpr int kZekiLives = 100;
+inline constexpr int kZekiMoveEnergy = 6;
+inline constexpr int kZekiMoveDistance = 3;
+
 // All 39 toys, in roster order (Adam … Zaza, then Zeki).
 std::span<const ToyEntry> toyTable();
 

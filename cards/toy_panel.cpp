@@ -1,5 +1,6 @@
 #include "cards/toy_panel.h"
 
+#include "battle/toy_table.h"
 #include "cards/deck_editor.h"
 #include "cards/panel_kit.h"
 #include "cards/roster_card.h"
@@ -117,6 +118,15 @@ void buildCard(eng::World& w, eng::Object& content, const Vaultmere::ToyInfo& t)
         ribbon.getComponent<eng::Image>()->sprite = ribbonPath(grade, 'd');
         countsize.setActive(false);
         c.getComponent<RosterDrag>()->setEnabled(false);
+        // No record fills his figures: the card carries his unit's own, which never change with a level,
+        // and the units a deck slot of his fields.
+        cs.count = std::to_string(Vaultmere::loadToyStats(Vaultmere::Saver::of(w), toy).qt);
+        cs.live = cs.Nlive = std::to_string(kZekiLives);
+        cs.damage = cs.Ndamage = "0";
+        cs.moveEnergy = std::to_string(kZekiMoveEnergy);
+        cs.moveDistance = kZekiMoveDistance;
+        cs.attackDistance = 0;
+        cs.grade = grade;
     }
 }
 

@@ -61,7 +61,9 @@ void CouponChecker::Get() {
     // Written on the back end: the device follows.
     if (r.package == shop::Package::Starter) {
         lobby->Spack(r.money, r.timeChip, 20, 20, 20, 10);
-        showPackageReveal(world(), {shop::packageGrants(*r.package), r.package}, object());
+        // This window closes now; the shop's store handler flies the pack's money and chips in.
+        if (eng::Object* granter = packFlyInsOf(world()))
+            showPackageReveal(world(), {shop::packageGrants(*r.package), r.package}, *granter);
     } else {
         if (r.money > 0) lobby->moneyBuy(r.money, lobby->senduserPig);
         if (r.timeChip > 0) lobby->timechipBuy(r.timeChip, 0, lobby->senduserPig, lobby->senduserT);

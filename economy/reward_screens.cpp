@@ -9,6 +9,7 @@
 #include "cards/panel_kit.h"
 #include "cards/roster_card.h"
 #include "cards/toy_panel.h"
+#include "economy/fly_in.h"
 #include "economy/ticket_grant.h"
 #include "lobby/lobby_scene.h"
 #include "lobby/lobby_sv.h"
@@ -546,97 +547,6 @@ void RewardMachine::finish() {
         object().setActive(false);
 }
 
-// ---- the time chips' fly-in ------------------------------------------------------------------------------
-
-void CollectingEffectController::effect(const char* clip) {
-    Vaultmere::playEffect(object(), clip);
-}
-
-bool CollectingEffectController::adoptBalance() {
-    eng::Text* shown = counter.get();
-    if (!shown || shown->text == written_) return shown != nullptr;
-    long long v = 0;
-    const std::string& t = shown->text;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || ec != std::errc{} || end != t.data() + t.size()) return false;
-    balance_ = v;
-    return true;
-}
-
-void CollectingEffectController::showCount() {
-    if (eng::Text* shown = counter.get()) {
-        shown->text = std::to_string(balance_ - unlanded_);
-        written_ = shown->text;
-    }
-}
-
-void CollectingEffectController::CollectItem(int quantity) {
-    const int n = std::clamp(quantity, 0, kMaxFlyingChips);
-    const int amount = std::exchange(upperNum, 0);
-    // The counter steps back by the amount and the icons bring it back, share by share: the last icon
-    // carries the remainder, so the counter lands on the balance whatever the number of icons.
-    const bool counting = amount > 0 && n > 0 && adoptBalance();
-    if (counting) {
-        unlanded_ += amount;
-        showCount();
-    }
-    for (int i = 0; i < n; ++i) {
-        // Spread over the middle of the screen, each a little later than the one before.
-        const eng::Vec2 from{-240.f + 480.f * static_cast<float>(i % 5) / 4.f,
-                             -820.f - 60.f * static_cast<float>(i / 5)};
-        eng::Object& chip = box(object(), "chip", {56, 56}, from, tint, icon);
-        chip.getComponent<eng::Image>()->raycastTarget = false;
-        chip.setActive(false);
-        const int share = counting ? amount / n + (i == n - 1 ? amount % n : 0) : 0;
-        chips_.push_back({chip.ref(), kChipEmission * static_cast<float>(i), 0, from, share});
-    }
-    if (amount > 0)
-        if (eng::Object* alert = alertCount.get()) {
-            setText(alert->findChild("Text"),
-                    Vaultmere::formatCaptionFor(world(), alertKey, {std::to_string(amount)}));
-            alert->setActive(true);
-            alert->setAsLastSibling();
-            alertLeft_ = kAlertSeconds;
-        }
-}
-
-void CollectingEffectController::update() {
-    const float dt = world().deltaTime();
-    if (alertLeft_ > 0) {
-        alertLeft_ -= dt;
-        if (alertLeft_ <= 0)
-            if (eng::Object* alert = alertCount.get()) alert->setActive(false);
-    }
-    const bool counting = unlanded_ > 0 && adoptBalance();
-    for (auto it = chips_.begin(); it != chips_.end();) {
-        eng::Object* o = it->object.get();
-        if (!o) {
-            unlanded_ -= it->share;
-            it = chips_.erase(it);
-            continue;
-        }
-        if (it->wait > 0) {
-            it->wait -= dt;
-            ++it;
-            continue;
-        }
-        if (!o->activeSelf()) effect(kFlyOutClip);
-        o->setActive(true);
-        it->t = std::min(1.f, it->t + dt / kChipFlight);
-        o->getComponent<eng::RectTransform>()->anchoredPosition = it->from * (1.f - it->t);
-        if (it->t >= 1.f) {
-            effect(kFlyInClip);
-            unlanded_ -= it->share;
-            world().destroy(*o);
-            it = chips_.erase(it);
-            continue;
-        }
-        ++it;
-    }
-    unlanded_ = std::max<long long>(0, unlanded_);
-    if (counting) showCount();
-}
-
 // ---- the ticket envelope ---------------------------------------------------------------------------------
 
 namespace {
@@ -839,38 +749,7 @@ void fillSlots(eng::World& w, eng::Object& canvas) {
         if (eng::Object* f = canvas.findChild(figurePath))
             env.num = eng::Ref<eng::Text>(f->getComponent<eng::Text>());
     }
-    // The fly-ins on the header's time-chip, money and ticket counters, each with its "+N" alert under it.
-    struct Counter {
-        const char *name, *figurePath, *icon;
-        eng::Color tint;
-        const char* alertKey;
-    };
-    const Counter counters[] = {
-        {"time", "Scaler/HeaderMain/TimeChip/Value", "Currency/TimeChip", kPaper, "reward.alert.time"},
-        {"money", "Scaler/HeaderMain/moneyBar/Value", "Currency/Gold", kPaper, "reward.alert.money"},
-        {"goldTicket", "Scaler/HeaderMain/GoldTickets/Value", "Currency/TicketPlain", kTicketTint[0],
-         "reward.alert.ticket"},
-        {"silverTicket", "Scaler/HeaderMain/SilverTickets/Value", "Currency/TicketPlain", kTicketTint[1],
-         "reward.alert.ticket"},
-        {"bronzeTicket", "Scaler/HeaderMain/BronzeTickets/Value", "Currency/TicketPlain", kTicketTint[2],
-         "reward.alert.ticket"}};
-    for (const auto& [name, figurePath, icon, tint, alertKey] : counters) {
-        eng::Object* at = canvas.findChild(name);
-        if (!at) continue;
-        auto& fx = at->addComponent<CollectingEffectController>();
-        fx.icon = icon;
-        fx.tint = tint;
-        fx.alertKey = alertKey;
-        at->addComponent<eng::AudioSource>(kFlyOutClip, false);
-        if (eng::Object* f = canvas.findChild(figurePath))
-            fx.counter = eng::Ref<eng::Text>(f->getComponent<eng::Text>());
-        // Just under the header, clear of its counters.
-        eng::Object& alert = box(*at, "alertCount", {300, 70}, {0, -215}, kShort, "UI/panel");
-        alert.getComponent<eng::Image>()->raycastTarget = false;
-        figure(alert, "Text", {290, 60}, {0, 0}, 34, kGold);
-        alert.setActive(false);
-        fx.alertCount = alert.ref();
-    }
+    buildFlyIns(canvas, kTicketTint);
     (void)w;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "economy/fly_in.h"
 #include "economy/ticket_rules.h"
 #include "engine/ui.h"
 #include "engine/world.h"
@@ -45,11 +46,6 @@ inline constexpr const char* kClawDropEggClip = "Sound/Sfx/Claw/DropEgg";
 inline constexpr const char* kClawFlyingEggClip = "Sound/Sfx/Claw/FlyingEgg";
 inline constexpr const char* kClawBrokenEggClip = "Sound/Sfx/Claw/BrokenEgg";
 inline constexpr const char* kClawTadaClip = "Sound/Sfx/Claw/Tada";
-// The fly-in sounds: an icon leaving, an icon reaching its counter.
-inline constexpr const char* kFlyOutClip = "Sound/Sfx/Collect/Out";
-inline constexpr const char* kFlyInClip = "Sound/Sfx/Collect/In";
-// How long the "+N" alert of a fly-in stays up.
-inline constexpr float kAlertSeconds = 3.f;
 // How long a refusal stays on the opening window's message strip.
 inline constexpr float kRefusalSeconds = 0.5f;
 
@@ -185,51 +181,6 @@ class ResetTable : public eng::Component {
     ResetTable() = default;
     ResetTable(const ResetTable&) = default;
     void enabled() override;
-};
-
-// The fly-ins on "LobbyCanvas" / "time", "money" and the three ticket counters ("goldTicket",
-// "silverTicket", "bronzeTicket"): after a credit has been written and the counter set to the true
-// balance, icons rise from the middle of the screen into the counter. With an amount
-// (`upperNum`, set through setUpperNum before the Collect call) the counter first steps back by it and
-// each landing icon adds its share, the last one the remainder, so the counter always ends on the
-// balance; then a "+N" alert shows for kAlertSeconds. The effect itself changes no holding.
-inline constexpr int kMaxFlyingChips = 20;
-inline constexpr float kChipEmission = 0.05f, kChipFlight = 0.5f;
-class CollectingEffectController : public eng::Component {
-  public:
-    CollectingEffectController() = default;
-    CollectingEffectController(const CollectingEffectController&) = default;
-    std::string icon = "Currency/TimeChip";     // the art that flies
-    eng::Color tint = eng::Color::white();      // and its colour
-    std::string alertKey = "reward.alert.time"; // the "+N" alert's caption
-    int upperNum = 0;                           // the amount the next effect shows
-    eng::Ref<eng::Text> counter;                // the counter's figure
-    eng::ObjectRef alertCount;                  // the "+N" alert
-    void setUpperNum(int amount) { upperNum = amount; }
-    void CollectItem(int quantity);
-    void CollectTime(int quantity) { CollectItem(quantity); }
-    void CollectMoney(int quantity) { CollectItem(quantity); }
-    int flying() const { return static_cast<int>(chips_.size()); }
-    void update() override;
-    TT_OPS(CollectingEffectController, eng::Component, TT_OP(setUpperNum), TT_OP(CollectItem),
-           TT_OP(CollectTime), TT_OP(CollectMoney))
-
-  private:
-    struct Chip {
-        eng::ObjectRef object;
-        float wait = 0, t = 0;
-        eng::Vec2 from;
-        int share = 0; // what it adds to the counter when it lands
-    };
-    void effect(const char* clip);
-    // The counter while icons with shares fly: the balance less what has not landed yet. A counter
-    // text this effect did not write is the balance anew (the bar rewrote it) and is taken as such.
-    void showCount();
-    bool adoptBalance();
-    std::vector<Chip> chips_;
-    float alertLeft_ = 0;
-    long long balance_ = 0, unlanded_ = 0;
-    std::string written_;
 };
 
 // The ticket envelope's handlers, on each of the user bar's envelopes ("goldEn", "silverEn", "bronzEn").

@@ -1,12 +1,18 @@
 #include "economy/shop_currency.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
+#include <tuple>
 
 #include "cards/panel_kit.h"
+#include "economy/fly_in.h"
 #include "economy/reward_screens.h"
 #include "economy/shop_panel.h"
 #include "economy/shop_purchase.h"
+#include "engine/animator.h"
+#include "engine/audio.h"
 #include "lobby/lobby_scene.h"
 #include "lobby/lobby_sv.h"
 #include "records/captions.h"
@@ -51,9 +57,10 @@ constexpr std::array<MoneyTile, 6> kMoneyTiles = {{
     {"TimeAtm", "Currency/TimeChip", nullptr},
     {"TimeBag", "Currency/TimeChip", nullptr},
     {"TimeChip", "Currency/TimeChip", nullptr},
-    {"GoldenTicket", "Currency/Ticket", "gold"},
-    {"SilverTicket", "Currency/Ticket", "silver"},
-    {"BronzeTicket", "Currency/TicketPlain", "bronz"},
+    // The tickets as the battle's rewards draw them.
+    {"GoldenTicket", "Reward/GoldTicket", "gold"},
+    {"SilverTicket", "Reward/SilverTicket", "silver"},
+    {"BronzeTicket", "Reward/BronzTicket", "bronz"},
 }};
 const MoneyTile* moneyTile(std::string_view product) {
     for (const MoneyTile& t : kMoneyTiles)
@@ -203,7 +210,13 @@ void flyIn(eng::World& w, const char* counter, int sprites, int amount) {
     if (!fx) return;
     c->setActive(true);
     fx->setUpperNum(amount);
-    fx->CollectItem(sprites);
+    const std::string_view to = counter;
+    if (to == "time")
+        fx->CollectTime(sprites);
+    else if (to == "money")
+        fx->CollectMoney(sprites);
+    else
+        fx->CollectItem(sprites); // tickets: one each, under the counter's own alert
 }
 
 struct StoreSlot {
@@ -391,53 +404,210 @@ void inappManager::packMoneyTimeChip() {
 
 // ---- the package reveal --------------------------------------------------------------------------------
 
+namespace {
+
+// The reveal's timeline. The elf pack's idle state raises `puzzlePackIdle`; the starter pack's idles
+// quietly.
+std::shared_ptr<const eng::AnimatorController> revealTimeline(bool elf) {
+    static const auto build = [](bool withPieces) {
+        auto c =
+            std::make_shared<eng::AnimatorController>(withPieces ? "ElfPackReveal" : "StarterPackReveal");
+        c->addState("Open", kRevealOpenSeconds);
+        c->addEvent("Open", 0, "PopOpen")
+            .addEvent("Open", kRevealRibbonAt, "RibbonOpen")
+            .addEvent("Open", kRevealBookAt, "DropBook")
+            .addEvent("Open", kRevealCongratulateAt, "Conglatula");
+        c->addState("Idle", 0.5f);
+        if (withPieces) c->addEvent("Idle", 0, "puzzlePackIdle");
+        c->addState("Closing", kRevealCloseSeconds);
+        c->addEvent("Closing", kRevealCloseSeconds, "close");
+        c->thenTo("Open", "Idle");
+        c->onBool("Close", true, "Closing");
+        return std::shared_ptr<const eng::AnimatorController>(std::move(c));
+    };
+    static const auto starter = build(false), elfPack = build(true);
+    return elf ? elfPack : starter;
+}
+
+float clamp01(float v) {
+    return std::clamp(v, 0.f, 1.f);
+}
+
+// A pop: grows past its size and settles.
+float popCurve(float k) {
+    k = clamp01(k);
+    return 1.f + 0.15f * std::sin(3.14159265f * k) - (1.f - k) * (1.f - k);
+}
+
+void fixed(eng::Object& o) {
+    if (auto* im = o.getComponent<eng::Image>()) im->raycastTarget = false;
+}
+
+std::string pieceArt(int piece) {
+    return "Texture/Sub2/puzzle/ElfPiece/" + std::to_string(piece);
+}
+
+// The pack's currencies, side by side.
+void currencyLine(eng::Object& book, float y) {
+    const std::tuple<const char*, const char*, int, float> lines[] = {
+        {"Money", "Currency/Gold", shop::kPackageMoney, -200.f},
+        {"TimeChips", "Currency/TimeChip", shop::kPackageTimeChips, 180.f}};
+    for (const auto& [name, art, amount, x] : lines) {
+        eng::Object& line = place(book, name, {340, 70}, {x, y});
+        fixed(box(line, "Icon", {60, 60}, {-120, 0}, eng::Color::rgb8(255, 255, 255), art));
+        figure(line, "Amount", {240, 56}, {40, 0}, 36, kPaper);
+        setText(line.findChild("Amount"), "+" + std::to_string(amount));
+    }
+}
+
+} // namespace
+
 eng::Object* showPackageReveal(eng::World& world, store::ProductGrant pack, eng::Object& granter) {
     eng::Object* canvas = world.find("LobbyCanvas");
     if (!canvas || world.find(std::string("LobbyCanvas/") + kPackageRevealObject)) return nullptr;
     const bool elf = pack.package == shop::Package::ElfPuzzle;
-    eng::Object& win = world.createObject(kPackageRevealObject, canvas);
+    eng::Object& win = world.createObject(kPackageRevealObject, canvas, false);
     win.addComponent<eng::RectTransform>().stretch();
     win.addComponent<eng::Image>("UI/panel").color = eng::Color::rgb8(0, 0, 0, 190);
+    win.addComponent<eng::AudioSource>(kPopOpenClip, false);
     eng::Object& panel = box(win, "Box", {860, 1000}, {0, 0}, kPanel, "UI/panel");
     words(panel, "Title", elf ? "shop.pack.elf" : "shop.pack.starter", {760, 70}, {0, 420}, 44, kGold);
-    box(panel, "Picture", {260, 260}, {0, 230}, eng::Color::rgb8(255, 255, 255),
-        elf ? "Castle/ELF" : "Common_Toy/SquarePic/Waldo")
-        .getComponent<eng::Image>()
-        ->raycastTarget = false;
-    // What the pack held, one line each: the toys' copies or the nine elf pieces, then the currencies.
-    eng::Object& list = place(panel, "Contents", {760, 420}, {0, -120});
-    // Six lines to a column: the elf pack's nine pieces and two currencies take two.
-    std::vector<const shop::Grant*> shown;
-    for (const shop::Grant& g : pack.grants)
-        if (g.column != "sendWaldoEvl") shown.push_back(&g);
-    const int columns = (static_cast<int>(shown.size()) + 5) / 6;
-    for (int k = 0; k < static_cast<int>(shown.size()); ++k) {
-        const shop::Grant& g = *shown[static_cast<std::size_t>(k)];
-        const float x = 360.f * static_cast<float>(k / 6) - 180.f * static_cast<float>(columns - 1);
-        const float y = 180.f - 64.f * static_cast<float>(k % 6);
-        const std::string icon = g.column == "money"      ? "Currency/Gold"
-                                 : g.column == "timeChip" ? "Currency/TimeChip"
-                                 : elf                    ? "Castle/ELF"
-                                       : "Common_Toy/SquarePic/" + g.column.substr(0, g.column.size() - 2);
-        const std::string n = std::to_string(k + 1);
-        box(list, "Icon" + n, {56, 56}, {x - 90, y}, eng::Color::rgb8(255, 255, 255), icon)
-            .getComponent<eng::Image>()
-            ->raycastTarget = false;
-        figure(list, "Amount" + n, {200, 44}, {x + 60, y}, 30, kPaper);
-        setText(list.findChild("Amount" + n), "+" + std::to_string(g.amount));
+    fixed(box(panel, "Picture", {220, 220}, {0, 260}, eng::Color::rgb8(255, 255, 255),
+              elf ? "Castle/ELF" : "Common_Toy/SquarePic/Waldo"));
+    // What the pack holds: the elf pack's nine pieces as the castle's 3 x 3 puzzle, each with its
+    // count; the starter pack's four toys in a row; then the two currencies.
+    eng::Object& book = place(panel, "Book", {800, 560}, {0, -110});
+    if (elf) {
+        eng::Object& grid = place(book, "elfCounter", {420, 420}, {0, 60});
+        int i = 0;
+        for (const shop::Grant& g : pack.grants) {
+            if (g.table != "toyCastle") continue;
+            const int piece = std::atoi(g.column.c_str() + std::string("ecastle").size());
+            const float x = -140.f + 140.f * static_cast<float>((piece - 1) % 3),
+                        y = 140.f - 140.f * static_cast<float>((piece - 1) / 3);
+            eng::Object& cell = place(grid, std::to_string(i), {130, 130}, {x, y});
+            fixed(box(cell, "Piece", {124, 124}, {0, 0}, eng::Color::rgb8(255, 255, 255), pieceArt(piece)));
+            eng::Object& count = box(cell, "Count", {84, 48}, {34, -40}, kInk, "UI/panel");
+            fixed(count);
+            figure(count, "Text", {80, 44}, {0, 0}, 30, kGold);
+            setText(count.findChild("Text"), "x" + std::to_string(g.amount));
+            count.transform().localScale = {0, 0, 1};
+            cell.addComponent<ElfCounter>().index = i;
+            // Off until the reveal idles, then each counter pops in.
+            cell.addComponent<eng::Animator>().setEnabled(false);
+            ++i;
+        }
+        currencyLine(book, -230);
+    } else {
+        std::vector<const shop::Grant*> toys;
+        for (const shop::Grant& g : pack.grants)
+            if (g.table == "toy" && g.column.size() > 2 && g.column.ends_with("Co")) toys.push_back(&g);
+        const float step = 190.f, first = -step * static_cast<float>(toys.size() - 1) / 2.f;
+        for (std::size_t k = 0; k < toys.size(); ++k) {
+            const shop::Grant& g = *toys[k];
+            const std::string toy = g.column.substr(0, g.column.size() - 2);
+            eng::Object& card =
+                box(book, toy, {170, 230}, {first + step * static_cast<float>(k), 90}, kInlay, "UI/panel");
+            fixed(card);
+            fixed(box(card, "Picture", {150, 150}, {0, 30}, eng::Color::rgb8(255, 255, 255),
+                      "Common_Toy/SquarePic/" + toy));
+            figure(card, "Count", {150, 50}, {0, -80}, 32, kGold);
+            setText(card.findChild("Count"), "x" + std::to_string(g.amount));
+        }
+        currencyLine(book, -150);
     }
+    book.setActive(false);
+    // The ribbon round the box, which comes off as the box opens.
+    fixed(box(panel, "Ribbon", {120, 1000}, {0, 0}, kShort, "UI/panel"));
+    eng::Object& congrats = words(panel, "Congrats", "shop.reveal.congrats", {760, 70}, {0, 150}, 44, kGood);
+    congrats.setActive(false);
     words(panel, "Hint", "shop.reveal.tap", {760, 60}, {0, -440}, 30, kPaper);
     auto& script = win.addComponent<PackageScript>();
     script.packMoneyTimeChip = granter.ref();
+    win.addComponent<eng::Animator>(revealTimeline(elf));
+    panel.transform().localScale = {0, 0, 1};
     // A tap on the reveal closes it.
     panel.addComponent<eng::Button>().onClick->addListener([ref = win.ref()] {
         if (eng::Object* o = ref.get())
             if (auto* s = o->getComponent<PackageScript>()) s->outer();
     });
+    win.setActive(true);
     return &win;
 }
 
+eng::Object* packFlyInsOf(eng::World& world) {
+    return world.find(kContentPath);
+}
+
+void PackageScript::PopOpen() {
+    Vaultmere::playEffect(object(), kPopOpenClip);
+}
+
+void PackageScript::RibbonOpen() {
+    Vaultmere::playEffect(object(), kRibbonOpenClip);
+}
+
+void PackageScript::DropBook() {
+    Vaultmere::playEffect(object(), kDropBookClip);
+    if (eng::Object* b = object().findChild("Box/Book")) b->setActive(true);
+}
+
+void PackageScript::Conglatula() {
+    Vaultmere::playEffect(object(), kConglatulaClip);
+    if (eng::Object* c = object().findChild("Box/Congrats")) c->setActive(true);
+}
+
+void PackageScript::puzzlePackIdle() {
+    eng::Object* counters = object().findChild("Box/Book/elfCounter");
+    if (!counters) return;
+    for (int i = 0; i < 9 && i < counters->childCount(); ++i)
+        if (auto* a = counters->child(i)->getComponent<eng::Animator>()) a->setEnabled(true);
+}
+
+void PackageScript::update() {
+    auto* anim = object().getComponent<eng::Animator>();
+    eng::Object* panel = object().findChild("Box");
+    if (!anim || !panel) return;
+    const float t = anim->stateTime();
+    float scale = 1;
+    if (anim->isInState("Open")) {
+        scale = popCurve(t / kRevealRibbonAt);
+        // The ribbon slides off to the side between its step and the book's.
+        if (eng::Object* r = panel->findChild("Ribbon")) {
+            const float k = clamp01((t - kRevealRibbonAt) / (kRevealBookAt - kRevealRibbonAt));
+            r->getComponent<eng::RectTransform>()->anchoredPosition.x = 900.f * k * k;
+            r->setActive(k < 1);
+        }
+        // The book falls into place.
+        if (eng::Object* b = panel->findChild("Book")) {
+            const float k = clamp01((t - kRevealBookAt) / (kRevealCongratulateAt - kRevealBookAt));
+            b->getComponent<eng::RectTransform>()->anchoredPosition.y = -110.f + 500.f * (1 - k) * (1 - k);
+        }
+    } else if (anim->isInState("Closing")) {
+        scale = 1 - clamp01(t / kRevealCloseSeconds);
+    } else if (eng::Object* r = panel->findChild("Ribbon")) {
+        r->setActive(false);
+    }
+    panel->transform().localScale = {scale, scale, 1};
+}
+
+void ElfCounter::update() {
+    auto* a = object().getComponent<eng::Animator>();
+    eng::Object* count = object().findChild("Count");
+    if (!a || !a->isEnabled() || !count) return;
+    t_ += world().deltaTime();
+    const float k = (t_ - kElfCounterStagger * static_cast<float>(index)) / kElfCounterPopSeconds;
+    const float s = k <= 0 ? 0.f : popCurve(k);
+    count->transform().localScale = {s, s, 1};
+}
+
 void PackageScript::outer() {
+    if (auto* a = object().getComponent<eng::Animator>()) a->setBool("Close", true);
+}
+
+void PackageScript::close() {
+    if (closed_) return;
+    closed_ = true;
     if (eng::Object* g = packMoneyTimeChip.get()) g->send("packMoneyTimeChip");
     world().destroy(object());
 }

@@ -105,18 +105,59 @@ class ShopInfo : public eng::Component {
     void say(const char* captionKey);
 };
 
-// The package reveal: a tap closes it and sends "packMoneyTimeChip" to the object that granted it.
+// The package reveal's timeline (seconds from its showing): the box pops open, its ribbon comes off,
+// the pack's book drops in and the congratulation plays; then the reveal idles (the elf pack's nine
+// piece counters pop up one after another) until a tap closes it. Long enough for each step to be seen,
+// short enough that a player who buys twice is not kept waiting.
+inline constexpr float kRevealRibbonAt = 0.35f, kRevealBookAt = 0.7f, kRevealCongratulateAt = 1.1f,
+                       kRevealOpenSeconds = 1.5f, kRevealCloseSeconds = 0.3f;
+// Each of the elf pack's piece counters pops in this long after the one before it.
+inline constexpr float kElfCounterStagger = 0.08f, kElfCounterPopSeconds = 0.25f;
+inline constexpr const char* kPopOpenClip = "Sound/Sfx/Package/PopOpen";
+inline constexpr const char* kRibbonOpenClip = "Sound/Sfx/Package/RibbonOpen";
+inline constexpr const char* kDropBookClip = "Sound/Sfx/Package/DropBook";
+inline constexpr const char* kConglatulaClip = "Sound/Sfx/Package/Conglatula";
+
+// The package reveal, on "LobbyCanvas" / "PackageReveal": its animator raises the steps below as
+// events; a tap sets "Close" and the closing ends with `close`, which sends "packMoneyTimeChip" to the
+// object that granted the pack (its fly-ins) and removes the reveal.
 class PackageScript : public eng::Component {
   public:
     PackageScript() = default;
     PackageScript(const PackageScript&) = default;
     eng::ObjectRef packMoneyTimeChip;
+    void PopOpen();
+    void RibbonOpen();
+    void DropBook();
+    void Conglatula();
+    void puzzlePackIdle();
     void outer();
-    TT_OPS(PackageScript, eng::Component, TT_OP(outer))
+    void close();
+    void update() override;
+    TT_OPS(PackageScript, eng::Component, TT_OP(PopOpen), TT_OP(RibbonOpen), TT_OP(DropBook),
+           TT_OP(Conglatula), TT_OP(puzzlePackIdle), TT_OP(outer), TT_OP(close))
+
+  private:
+    bool closed_ = false;
+};
+
+// One of the elf pack's nine piece counters: pops in once its animator is on.
+class ElfCounter : public eng::Component {
+  public:
+    ElfCounter() = default;
+    ElfCounter(const ElfCounter&) = default;
+    int index = 0;
+    void update() override;
+
+  private:
+    float t_ = 0;
 };
 
 // Opens the reveal of `pack` under "LobbyCanvas", telling `granter` when it closes.
 eng::Object* showPackageReveal(eng::World& world, store::ProductGrant pack, eng::Object& granter);
+// The shop content, whose store handler answers a closing reveal with the pack's fly-ins (for a
+// granter that does not stay, as the coupon window, which closes as the reveal opens).
+eng::Object* packFlyInsOf(eng::World& world);
 
 // Adds the currency shop to the shop page.
 void registerCurrencyShop(eng::World& world);

@@ -208,7 +208,7 @@ void showCopies(eng::World& w, eng::Object& parent, const std::string& toy) {
     if (eng::Object* arrow = parent.findChild("Arrow")) arrow->setActive(cs && needed > 0 && owned >= needed);
 }
 
-void buildDesk(eng::World&, eng::Object& root) {
+void buildDesk(eng::World& w, eng::Object& root) {
     // The coupon window opens from the shop page's title row.
     if (eng::Object* title = root.findChild("Title")) {
         auto* rt = title->getComponent<eng::RectTransform>();
@@ -260,6 +260,33 @@ void buildDesk(eng::World&, eng::Object& root) {
         // The word sits above the copies and the price, which stay readable under the cover.
         words(sold, "Text", "shop.soldOut", {260, 70}, {0, i < 3 ? 60.f : 0.f}, 40, kShort);
         sold.setActive(false);
+    }
+    // Under the desk, the package banner and its label, the starter pack's and the elf pack's taking
+    // turns (the band shows them only while they stand inside the view).
+    eng::Object& band = place(*content, kPackBandPath, {1000, 10}, {0, firstRow - kDeskHeight - 200});
+    band.addComponent<ViewportTiles>();
+    eng::Object& banner = place(band, "PackShop", {1000, 300}, {0, 40});
+    eng::Object& label = place(band, "PackShopPrice", {1000, 70}, {0, -150});
+    struct Pack {
+        const char *banner, *label, *title, *picture;
+    };
+    const Pack packs[] = {{"HumanPack", "HumanPackPrice", "shop.pack.starter", "Common_Toy/SquarePic/Waldo"},
+                          {"ElfPuzzlePack", "ElfPackPrice", "shop.pack.elf", "Castle/ELF"}};
+    for (const Pack& p : packs) {
+        eng::Object& b = box(banner, p.banner, {1000, 300}, {0, 0}, kPanel, "UI/panel");
+        box(b, "Picture", {240, 240}, {-330, 0}, eng::Color::rgb8(255, 255, 255), p.picture)
+            .getComponent<eng::Image>()
+            ->raycastTarget = false;
+        words(b, "Title", p.title, {600, 80}, {130, 60}, 48, kGold);
+        words(b, "Hint", "shop.pack.banner", {600, 60}, {130, -40}, 30, kPaper);
+        eng::Object& l = place(label, p.label, {1000, 70}, {0, 0});
+        figure(l, "Text", {900, 60}, {0, 0}, 32, kGold);
+        setText(l.findChild("Text"), Vaultmere::formatCaptionFor(w, "shop.pack.holds",
+                                                                 {std::to_string(shop::kPackageMoney),
+                                                                  std::to_string(shop::kPackageTimeChips)}));
+        const bool first = &p == &packs[0];
+        b.setActive(first);
+        l.setActive(first);
     }
 }
 
@@ -361,7 +388,25 @@ void upperShop::showCountdown() {
         setText(c->findChild(std::string(kSaleDeskPath) + "/Top/SlotTime"), shop::countdownText(timeLeft));
 }
 
+void upperShop::swapBanner() {
+    packTimeLeft -= world().fixedDeltaTime();
+    if (packTimeLeft >= 0) return;
+    eng::Object* band = content.get() ? content.get()->findChild(kPackBandPath) : nullptr;
+    const bool elf = packNum == 0;
+    if (band) {
+        const std::pair<const char*, bool> parts[] = {{"PackShop/HumanPack", !elf},
+                                                      {"PackShopPrice/HumanPackPrice", !elf},
+                                                      {"PackShop/ElfPuzzlePack", elf},
+                                                      {"PackShopPrice/ElfPackPrice", elf}};
+        for (auto [path, on] : parts)
+            if (eng::Object* o = band->findChild(path)) o->setActive(on);
+    }
+    packNum = elf ? 1 : 0;
+    packTimeLeft = kPackBannerSeconds;
+}
+
 void upperShop::fixedStep() {
+    swapBanner();
     if (!checkedShop) return;
     timeLeft -= world().fixedDeltaTime();
     if (timeLeft < 0) {

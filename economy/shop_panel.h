@@ -19,6 +19,9 @@ namespace tt {
 
 inline constexpr const char* kShopBuyObject = "ShopBuy";
 inline constexpr const char* kSaleDeskPath = "SaleDesk";
+// The two package banners under the desk take turns, each shown this long.
+inline constexpr float kPackBannerSeconds = 10.f;
+inline constexpr const char* kPackBandPath = "PackBand";
 
 class upperShop : public eng::Component {
   public:
@@ -29,6 +32,10 @@ class upperShop : public eng::Component {
     bool checkedShop = false;
     float timeLeft = 0;
     eng::ObjectRef content; // the shop content, handed over by the lobby boot
+    // The banner shown next (0 the starter pack, 1 the elf puzzle pack) and the seconds to the swap;
+    // the starter pack shows first, for a whole turn.
+    int packNum = 0;
+    float packTimeLeft = kPackBannerSeconds;
 
     void wireUpperShop(eng::Object* shopContent);
     void upperShopAwake();
@@ -46,6 +53,7 @@ class upperShop : public eng::Component {
     bool refresh(eng::DateTime at);
     void changeShop();
     void showCountdown();
+    void swapBanner();
     std::vector<bool> sold_ = std::vector<bool>(shop::kOfferCount, false);
 };
 

@@ -765,6 +765,10 @@ constexpr CaptionEntry kCaptions[] = {
     {"shop.more", "+", "+"},
     {"shop.less", "-", "-"},
     {"shop.reveal.tap", "Tap to close", "터치하여 닫기"},
+    // the shop's package banners and reveals
+    {"shop.pack.banner", "Money and time chips in one pack", "돈과 타임칩을 한 번에"},
+    {"shop.pack.holds", "{} money and {} time chips", "돈 {}, 타임칩 {}"},
+    {"shop.reveal.congrats", "Congratulations!", "축하합니다!"},
     {"coupon.title", "Coupon", "쿠폰"},
     {"coupon.hint", "Please write the coupon number.", "쿠폰번호를 적어주세요."},
     {"coupon.empty", "Please write the coupon number.", "쿠폰 번호를 적어주세요."},

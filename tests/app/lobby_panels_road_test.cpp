@@ -3,7 +3,7 @@
 // on the toy panel at once, the shop's offers come back after its window closes, and a rental that
 // runs out while the lobby is open leaves the deck on screen with its warning. The account is seeded on
 // the test back end (money, a rental about to end) between its first start and the one the road plays.
-#include "road_fixture.h"
+#include "lobby_road_fixture.h"
 
 #include "cards/deck_editor.h"
 #include "cards/roster_card.h"
@@ -31,55 +31,6 @@
 using namespace roadtest;
 
 namespace {
-
-constexpr const char* kMain = "LobbyCanvas/Scaler/Main";
-constexpr const char* kDesk = "LobbyCanvas/Scaler/Main/Sub4/Scaler/Scroll View/Viewport/Content/SaleDesk";
-constexpr const char* kDeckCells = "LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyBox/Slot";
-const std::string kRoster = std::string("LobbyCanvas/Scaler/Main/Sub1/Scaler/") + tt::kToyContentPath;
-
-class LobbyPanels : public Road {
-  protected:
-    // A new account to its first lobby; `seed` then changes its record and its server rows, and the
-    // game starts again into the plain lobby, as the player coming back would.
-    void toTheLobby(const std::function<void(Vaultmere::GameSd&)>& seed = {}, std::int64_t money = 0) {
-        start();
-        ASSERT_NO_FATAL_FAILURE(signUpNewPlayer());
-        ASSERT_EQ(runToNextScene(), 100.f);
-        ASSERT_TRUE(until([&] { return world->find("TutorialBox(Clone)") != nullptr; }, 2)) << "no tutorial";
-        auto& saver = Vaultmere::Saver::of(*world);
-        Vaultmere::GameSd g = saver.Load<Vaultmere::GameSd>("gameData");
-        if (money > 0) {
-            g.userPig = g.userT = static_cast<int>(money);
-            // What the game's own operations would have granted, set by the operator.
-            ASSERT_TRUE(
-                store
-                    ->operatorWrite(backend::transactionArgs({backend::update("userInfo", g.userInfoIndate)
-                                                                  .set("money", money)
-                                                                  .set("timeChip", money)}))
-                    .ok());
-        }
-        if (seed) seed(g);
-        ASSERT_TRUE(saver.Save(g, "gameData"));
-        restart();
-        ASSERT_EQ(runToNextScene(), 100.f);
-        ASSERT_EQ(world->activeScene(), "Lobby");
-        world->step(dt);
-        ASSERT_EQ(world->find("TutorialBox(Clone)"), nullptr);
-    }
-    eng::Object* at(const std::string& path) { return eng::testkit::objectAt(*world, path); }
-    tt::LobbySv& lobby() { return *world->find(tt::kLobbySvObject)->getComponent<tt::LobbySv>(); }
-    tt::upperShop& shop() { return *world->find(kMain)->getComponent<tt::upperShop>(); }
-    std::string lang() const { return language == "Korean" ? "-ko" : ""; }
-    // A screen check in each language the test runs in, with its screenshot.
-    void checkShot(const std::string& what, const std::string& file) { check(what, file + lang() + ".png"); }
-    // Fails on any error the game logged.
-    void noErrors() {
-        for (auto kind : {eng::LogKind::Error, eng::LogKind::Exception})
-            for (const std::string& m : eng::testkit::logMessages(*world, kind))
-                ADD_FAILURE() << "log: " << m;
-    }
-    std::string language = "English";
-};
 
 TEST_F(LobbyPanels, TheGameFillsEveryHookThePanelsOffer) {
     ASSERT_NO_FATAL_FAILURE(toTheLobby());
@@ -111,17 +62,6 @@ std::pair<std::string, int> buyFirstToy(LobbyPanels& t, const std::function<void
     EXPECT_EQ(t.world->find(std::string("LobbyCanvas/") + tt::kShopBuyObject), nullptr) << "window left open";
     return {offer.Stuff, offer.Co};
 }
-
-class LobbyPanelsInBothLanguages : public LobbyPanels, public ::testing::WithParamInterface<const char*> {
-  protected:
-    // The plain lobby in the test's language, on the shop page.
-    void toTheShop() {
-        language = GetParam();
-        ASSERT_NO_FATAL_FAILURE(toTheLobby([&](Vaultmere::GameSd& g) { g.language = language; }));
-        tap("LobbyCanvas/Scaler/NavBar/ShopBtn");
-        world->step(dt);
-    }
-};
 
 TEST_P(LobbyPanelsInBothLanguages, AToyBoughtInTheShopIsPlayableAtOnce) {
     language = GetParam();
@@ -259,14 +199,6 @@ TEST_P(LobbyPanelsInBothLanguages, ARentalThatRunsOutLeavesTheDeckOnScreenWithIt
     EXPECT_NE(board.find(Vaultmere::captionFor(*world, "toy.Grace")), std::string::npos) << board;
     checkShot("rental ran out", "lobby-rental-expired");
     noErrors();
-}
-
-// The last object under "LobbyCanvas" named `name` (a popup opened over another of the same name).
-eng::Object* lastPopup(eng::World& w, const std::string& name) {
-    eng::Object* canvas = w.find("LobbyCanvas");
-    for (int i = canvas->childCount() - 1; i >= 0; --i)
-        if (canvas->child(i)->name() == name && canvas->child(i)->activeSelf()) return canvas->child(i);
-    return nullptr;
 }
 
 TEST_P(LobbyPanelsInBothLanguages, ALevelUpCelebratesThroughTheLobbysOverlayAndTheDeckShowsTheNewLevel) {

@@ -2,6 +2,7 @@
 // rental countdown of a rented toy and its expiry, and the list's order.
 #include <gtest/gtest.h>
 
+#include "battle/toy_table.h"
 #include "cards/toy_bench.h"
 
 namespace tt {
@@ -43,8 +44,12 @@ TEST_F(RosterCards, NewAccountOwnsTheStarterToysOnly) {
     // The copies the next level needs are kept for the reward ledger.
     EXPECT_EQ(bench.file().AdamRa, 2);
     EXPECT_EQ(bench.file().BaxterRa, 2);
-    // Zeki's card fills nothing.
-    EXPECT_EQ(bench.card("Zeki").getComponent<CharacterStatus>()->count, "");
+    // Zeki's card fills nothing: his figures are the ones his card was made with, his unit's own.
+    const auto* zeki = bench.card("Zeki").getComponent<CharacterStatus>();
+    EXPECT_EQ(zeki->live, std::to_string(kZekiLives));
+    EXPECT_EQ(zeki->damage, "0");
+    EXPECT_EQ(zeki->moveEnergy, std::to_string(kZekiMoveEnergy));
+    EXPECT_EQ(zeki->moveDistance, kZekiMoveDistance);
 }
 
 TEST_F(RosterCards, FillsByLevelAndCopies) {

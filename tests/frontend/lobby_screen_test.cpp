@@ -4,6 +4,7 @@
 // (docs/screenshots/).
 #include "frontend/screen_check.h"
 
+#include "economy/fly_in.h"
 #include "economy/reward_screens.h"
 #include "engine/testing.h"
 #include "engine/ui.h"
@@ -187,7 +188,9 @@ TEST_F(LobbyScreen, TheReviewRewardFliesInWithItsAmount) {
         EXPECT_EQ(balance, tt::kReviewReward);
         eng::Object* alert = eng::testkit::objectAt(*world, "LobbyCanvas/money/alertCount");
         ASSERT_NE(alert, nullptr);
-        EXPECT_TRUE(alert->activeInHierarchy());
+        // The "+N" alert follows the last of the ten icons.
+        EXPECT_TRUE(
+            world->runUntil([&] { return alert->activeInHierarchy(); }, 10 * tt::kEmissionRate + 0.1f));
         EXPECT_EQ(
             alert->findChild("Text")->getComponent<eng::Text>()->text,
             Vaultmere::formatCaptionFor(*world, "reward.alert.money", {std::to_string(tt::kReviewReward)}));
@@ -195,7 +198,8 @@ TEST_F(LobbyScreen, TheReviewRewardFliesInWithItsAmount) {
         EXPECT_EQ(
             front::describe(screen->check({}, ko ? "lobby-review-paid-ko.png" : "lobby-review-paid.png")),
             "");
-        screen->frames(90);
+        auto* fx = alert->parent()->getComponent<tt::CollectingEffectController>();
+        EXPECT_TRUE(world->runUntil([&] { return fx->flying() == 0; }, 2));
         EXPECT_EQ(ui("HeaderMain/moneyBar/Value").getComponent<eng::Text>()->text, std::to_string(balance));
         EXPECT_EQ(tt::findLobbySv(*world)->senduserPig, balance);
         screen.reset();

@@ -208,7 +208,11 @@ TEST_F(TicketScreens, AnOpeningIsTappedThroughTheClawMachineInBothLanguages) {
         const std::string counter = "LobbyCanvas/Scaler/HeaderMain/TimeChip/Value";
         if (won > 0) {
             EXPECT_LT(std::stoi(eng::testkit::textAt(*world, counter)), lobby().gameSd.userT);
-            EXPECT_TRUE(eng::testkit::activeAt(*world, "LobbyCanvas/time/alertCount"));
+            // The alert after the last of the eleven icons.
+            EXPECT_FALSE(eng::testkit::activeAt(*world, "LobbyCanvas/time/alertCount"));
+            ASSERT_TRUE(
+                world->runUntil([&] { return eng::testkit::activeAt(*world, "LobbyCanvas/time/alertCount"); },
+                                11 * tt::kEmissionRate + 0.1f));
             EXPECT_EQ(eng::testkit::textAt(*world, "LobbyCanvas/time/alertCount/Text"),
                       Vaultmere::formatCaption(Vaultmere::caption("reward.alert.time", k.language),
                                                {std::to_string(won)}));

@@ -8,6 +8,7 @@
 #include "economy/reward_screens.h"
 #include "economy/shop_currency.h"
 #include "economy/shop_panel.h"
+#include "engine/animator.h"
 #include "engine/testing.h"
 #include "engine/ui.h"
 #include "engine/world.h"
@@ -20,6 +21,8 @@
 #include "services/backend_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -277,9 +280,10 @@ TEST_P(CurrencyScreen, PackagesAndMoneyPacksSellThroughTheStore) {
     EXPECT_EQ(lobby().senduserPig, 1000);
     EXPECT_EQ(store->confirmed().size(), 1u);
     ASSERT_NE(named(tt::kPackageRevealObject), nullptr);
+    world->runUntil([] { return false; }, tt::kRevealOpenSeconds + 0.2f);
     EXPECT_EQ(front::describe(screen->check({}, shot("shop-reveal"))), "");
     screen->click(*named(tt::kPackageRevealObject)->findChild("Box"));
-    screen->frames(2);
+    world->runUntil([&] { return named(tt::kPackageRevealObject) == nullptr; }, 1);
     EXPECT_EQ(named(tt::kPackageRevealObject), nullptr);
     EXPECT_TRUE(item("starterpack/Sold").activeSelf());
     EXPECT_FALSE(buyable("starterpack"));
@@ -319,6 +323,29 @@ TEST_P(CurrencyScreen, AStorePurchaseCutBeforeItsGrantIsGrantedOnceAtTheNextStar
         EXPECT_TRUE(store->unconfirmed().empty());
         EXPECT_EQ(named(tt::kPackageRevealObject) != nullptr, run == 0); // revealed once, when granted
         if (run == 0) {
+            // The elf pack's nine piece counters stand as the castle's 3 x 3 puzzle and pop in once the
+            // reveal idles.
+            eng::Object& counters = *named(tt::kPackageRevealObject)->findChild("Box/Book/elfCounter");
+            ASSERT_EQ(counters.childCount(), 9);
+            auto animated = [&] {
+                int n = 0;
+                for (int i = 0; i < counters.childCount(); ++i)
+                    n += counters.child(i)->getComponent<eng::Animator>()->isEnabled() ? 1 : 0;
+                return n;
+            };
+            EXPECT_EQ(animated(), 0);
+            std::set<float> xs, ys;
+            for (int i = 0; i < counters.childCount(); ++i) {
+                const eng::Vec2 p = counters.child(i)->getComponent<eng::RectTransform>()->anchoredPosition;
+                xs.insert(p.x);
+                ys.insert(p.y);
+            }
+            EXPECT_EQ(xs.size(), 3u);
+            EXPECT_EQ(ys.size(), 3u);
+            world->runUntil([] { return false; }, tt::kRevealOpenSeconds + 0.1f);
+            EXPECT_EQ(animated(), 9);
+            world->runUntil([] { return false; }, 1);
+            EXPECT_EQ(counters.child(8)->findChild("Count")->transform().localScale.x, 1.f);
             EXPECT_EQ(front::describe(screen->check({}, shot("shop-reveal-elf"))), "");
         }
     }
@@ -383,15 +410,18 @@ TEST_P(CurrencyScreen, BoughtTicketsFlyIntoTheHeaderCount) {
     ASSERT_EQ(named(tt::kShopInfoObject), nullptr);
     ASSERT_EQ(held("userTicket", "gold"), 5);
     auto& fx = *ui("goldTicket").getComponent<tt::CollectingEffectController>();
-    EXPECT_EQ(fx.flying(), 3);
+    EXPECT_GT(fx.flying(), 0);
     EXPECT_EQ(count.text, "2"); // the three bought are still on their way
+    // The "+3" alert shows after the last of the three icons has left.
     eng::Object& alert = ui("goldTicket/alertCount");
-    EXPECT_TRUE(alert.activeInHierarchy());
-    EXPECT_EQ(alert.findChild("Text")->getComponent<eng::Text>()->text,
-              Vaultmere::formatCaptionFor(*world, "reward.alert.ticket", {"3"}));
+    EXPECT_FALSE(alert.activeInHierarchy());
     screen->frames(12);
     EXPECT_EQ(front::describe(screen->check({}, shot("shop-ticket-fly"))), "");
-    screen->frames(60);
+    ASSERT_TRUE(world->runUntil([&] { return alert.activeInHierarchy(); }, 3 * tt::kEmissionRate + 0.1f));
+    EXPECT_EQ(alert.findChild("Text")->getComponent<eng::Text>()->text,
+              Vaultmere::formatCaptionFor(*world, "reward.alert.ticket", {"3"}));
+    ASSERT_TRUE(world->runUntil([&] { return fx.flying() == 0; }, 3));
+    screen->frames(2);
     EXPECT_EQ(fx.flying(), 0);
     EXPECT_EQ(count.text, std::to_string(held("userTicket", "gold")));
     EXPECT_EQ(lobby().sendGTN, 5);
