@@ -72,6 +72,7 @@ void ChatSession::install() {
             l.name = shownText(from.nickname);
             l.text = shownText(text);
             l.own = !from.remote;
+            latest_ = l;
             publicLines.add(std::move(l));
         } else if (e.category == ChatError::kChatBan) {
             infoLine(publicLines, shownText(e.reason));

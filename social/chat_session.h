@@ -5,6 +5,7 @@
 // and never act on anything.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ class ChatSession {
     int seats() const { return seats_; }
     const std::vector<std::string>& participants() const { return participants_; }
     const std::string& ownNickname() const { return own_; }
+    // The newest public line of the channel, the player's own too (empty before the first); the
+    // lobby's main screen shows it.
+    const std::optional<ChatLine>& latest() const { return latest_; }
     // Goes up whenever anything shown changes (lines, members, channel, the channel list), so the
     // screen redraws only then.
     std::uint64_t revision() const { return revision_; }
@@ -72,6 +76,7 @@ class ChatSession {
     std::string alias_, own_;
     int seats_ = 0;
     std::vector<std::string> participants_;
+    std::optional<ChatLine> latest_;
     std::uint64_t revision_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

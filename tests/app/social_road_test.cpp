@@ -34,21 +34,15 @@ class SocialRoad : public Road, public ::testing::WithParamInterface<const char*
         ASSERT_EQ(runToNextScene(), 100.f);
         ASSERT_NO_FATAL_FAILURE(comeBackToTheLobby());
     }
-    // Ben, signed in on a client of his own.
-    backend::Client& benSignsIn() {
-        if (!ben) {
-            ben = std::make_unique<backend::Client>(*store);
-            EXPECT_TRUE(ben->initialize().ok());
-            backend::Reply up = ben->customSignUp("id_ben", "pw_ben_secret");
-            EXPECT_TRUE(up.ok()) << up.status;
-            EXPECT_TRUE(ben->storeTokens(up).ok());
-            EXPECT_TRUE(ben->createNickname("ben").ok());
-        }
-        return *ben;
-    }
-    // Ben in the first channel, where the game puts Mina.
-    backend::Chat& benJoins() {
-        backend::Chat& chat = benSignsIn().chat();
+    // Another player signed in on a client of his own, in the first channel, where the game puts Mina.
+    backend::Chat& joins(const std::string& nick) {
+        auto& c = others.emplace_back(std::make_unique<backend::Client>(*store));
+        EXPECT_TRUE(c->initialize().ok());
+        backend::Reply up = c->customSignUp("id_" + nick, "pw_" + nick + "_secret");
+        EXPECT_TRUE(up.ok()) << up.status;
+        EXPECT_TRUE(c->storeTokens(up).ok());
+        EXPECT_TRUE(c->createNickname(nick).ok());
+        backend::Chat& chat = c->chat();
         const auto rows = chat.channelList(backend::ChannelType::Public).json["rows"];
         EXPECT_EQ(chat.join(backend::ChannelType::Public, rows[0].value("serverHostName", ""), 0,
                             rows[0].value("uuid", ""))
@@ -56,14 +50,18 @@ class SocialRoad : public Road, public ::testing::WithParamInterface<const char*
                   0);
         return chat;
     }
+    // Long enough for the chat's next poll to bring in what others said.
+    void untilPolled() { frames(social::kChatPollSeconds + 0.1f); }
+    eng::Object* at(const std::string& path) { return eng::testkit::objectAt(*world, path); }
+    std::string chat(const std::string& path) { return text(kChat + path); }
     void TearDown() override {
-        ben.reset();
+        others.clear();
         Road::TearDown();
     }
     void frames(float seconds) {
         world->runUntil([] { return false; }, seconds, dt);
     }
-    std::unique_ptr<backend::Client> ben;
+    std::vector<std::unique_ptr<backend::Client>> others;
 };
 
 // The e-mail page converts an internationalised domain to the ASCII form it is sent in and shows that
@@ -92,6 +90,84 @@ TEST_P(SocialRoad, TheEmailFieldShowsTheDomainAsItIsSent) {
     check("e-mail page with the converted domain", shot("account-email-ascii"));
     EXPECT_EQ(runToNextScene(), 100.f);
     EXPECT_EQ(world->activeScene(), "Lobby");
+}
+
+// Twenty lines from five other players: the list shows the newest and follows new ones; a drag or the
+// wheel goes back through the older ones, where the list then stays; the participants are listed; and
+// the newest line stands on the lobby's main screen.
+TEST_P(SocialRoad, TheChatScrollsBackThroughItsLinesAndListsTheParticipants) {
+    ASSERT_NO_FATAL_FAILURE(toTheLobby());
+    std::vector<backend::Chat*> talkers;
+    for (const char* nick : {"ben", "cat", "dan", "eve", "fay"})
+        talkers.push_back(&joins(nick));
+    // Four lines each, inside the back end's limit of lines a player may send at once.
+    for (int i = 0; i < 20; ++i)
+        talkers[static_cast<std::size_t>(i / 4)]->send(backend::ChannelType::Public,
+                                                       "line " + std::to_string(i + 1));
+    untilPolled();
+    // The lobby's main screen, before the chat was ever opened.
+    EXPECT_EQ(text("LobbyCanvas/Scaler/Main/Sub3/Scaler/ChatTicker/MainNickname"), "[fay]");
+    EXPECT_EQ(text("LobbyCanvas/Scaler/Main/Sub3/Scaler/ChatTicker/MainText"), "line 20");
+    check("lobby with the chat ticker", shot("lobby-chat-ticker"));
+
+    tap("LobbyCanvas/Scaler/NavBar/SocialBtn");
+    frames(0.2f);
+    EXPECT_EQ(chat("Alias"), "Toy Box 1");
+    EXPECT_EQ(chat("Count").substr(0, 2), "6/");
+    const int shown = social::kShownPublicLines;
+    EXPECT_EQ(chat("PublicList/Text" + std::to_string(shown - 1)), "line 20");
+    EXPECT_EQ(chat("PublicList/Text0"), "line " + std::to_string(20 - shown + 1));
+    std::vector<std::string> members;
+    for (int i = 0; i < 6; ++i)
+        members.push_back(chat("Participants/Member" + std::to_string(i)));
+    EXPECT_EQ(members, (std::vector<std::string>{"Mina", "ben", "cat", "dan", "eve", "fay"}));
+    check("chat at its newest lines", shot("social-chat-lines"));
+
+    // A drag down over the list brings the older lines into view.
+    eng::Object* list = at(std::string(kChat) + "PublicList");
+    ASSERT_NE(list, nullptr);
+    const eng::Rect r = eng::screenRectOf(*list);
+    const eng::Vec2 mid{r.x + r.w / 2, r.y + r.h / 2};
+    const float row = r.h / 660 * 72; // a line, in screen pixels
+    screen->press(mid);
+    // In small steps: the drag starts from where the pointer is when it has moved far enough to tell
+    // a drag from a tap.
+    screen->moveTo({mid.x, mid.y - 5 * row}, 60);
+    screen->release();
+    world->step(dt);
+    EXPECT_EQ(chat("PublicList/Text0"), "line " + std::to_string(20 - shown + 1 - 5));
+    // The wheel turned away from the player goes further back, to the first line kept.
+    screen->wheel(mid, 10);
+    world->step(dt);
+    EXPECT_EQ(chat("PublicList/Text0"), "line 1");
+    check("chat scrolled back", shot("social-chat-scrolled"));
+    // A new line does not pull a list the player scrolled back.
+    talkers[0]->send(backend::ChannelType::Public, "line 21");
+    untilPolled();
+    EXPECT_EQ(chat("PublicList/Text0"), "line 1");
+    EXPECT_EQ(text("LobbyCanvas/Scaler/Main/Sub3/Scaler/ChatTicker/MainText"), "line 21");
+    // Back at the foot, the list follows again.
+    screen->wheel(mid, -30);
+    world->step(dt);
+    EXPECT_EQ(chat("PublicList/Text" + std::to_string(shown - 1)), "line 21");
+    talkers[1]->send(backend::ChannelType::Public, "line 22");
+    untilPolled();
+    EXPECT_EQ(chat("PublicList/Text" + std::to_string(shown - 1)), "line 22");
+
+    // A command's answer shows at once in the whisper list, and the list scrolls back too.
+    for (int i = 0; i < 4; ++i) {
+        typeInto(std::string(kChat) + "Input", "/b nobody" + std::to_string(i), true);
+        frames(0.1f);
+    }
+    const std::string unknown(Vaultmere::caption(
+        "chat.info.noSuchName", korean() ? Vaultmere::Language::Korean : Vaultmere::Language::English));
+    EXPECT_EQ(chat("WhisperList/Whisper" + std::to_string(social::kShownWhisperLines - 1)), unknown);
+    eng::Object* whispers = at(std::string(kChat) + "WhisperList");
+    const eng::Rect wr = eng::screenRectOf(*whispers);
+    screen->wheel({wr.x + wr.w / 4, wr.y + wr.h / 2}, 1);
+    world->step(dt);
+    EXPECT_EQ(chat("WhisperList/WhisperName0"), "[info]");
+    EXPECT_EQ(chat("WhisperList/Whisper0"), unknown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SocialRoad, ::testing::Values("English", "Korean"),
