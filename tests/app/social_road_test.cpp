@@ -10,6 +10,7 @@
 #include "records/saver.h"
 #include "social/chat_rules.h"
 #include "social/social_panel.h"
+#include "tutorial_stage.h"
 
 using namespace roadtest;
 
@@ -171,6 +172,102 @@ TEST_P(SocialRoad, TheChatScrollsBackThroughItsLinesAndListsTheParticipants) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SocialRoad, ::testing::Values("English", "Korean"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The tutorial's first lobby, in the test's language.
+class TutorialLobby : public TutorialStage, public ::testing::WithParamInterface<const char*> {
+  protected:
+    bool korean() const { return std::string(GetParam()) == "Korean"; }
+    std::string shot(const std::string& name) const { return name + (korean() ? "-ko" : "-en") + ".png"; }
+    void toTheTutorial() {
+        start();
+        world->device().systemLanguage = GetParam();
+        ASSERT_NO_FATAL_FAILURE(signUpNewPlayer());
+        ASSERT_EQ(runToNextScene(), 100.f);
+        ASSERT_EQ(world->activeScene(), "Lobby");
+        world->runFor(0.5f, dt);
+        ASSERT_TRUE(hub()) << "no tutorial";
+    }
+    eng::Object* cell(int k) {
+        return world->find(std::string("LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyBox/Slot/") + kDeckCells[k]);
+    }
+    eng::Image* picture(int k) {
+        eng::Object* c = cell(k);
+        return c && c->childCount() > 1 ? c->child(1)->getComponent<eng::Image>() : nullptr;
+    }
+};
+
+// The refill: the drag hint slides the second roster card's toy for a moment; the emptied deck is drawn
+// empty (no pictures, no units, stars on the special slots) and each toy dropped into it is drawn at
+// once, without the "already in your deck" refusal; then the glow on the battle panel's arrows while
+// the tutorial talks about them, gone when it points at the fight button.
+TEST_P(TutorialLobby, TheDeckRefillShowsItsHintAndEveryToyDropped) {
+    ASSERT_NO_FATAL_FAILURE(toTheTutorial());
+    const tt::tutorial::DeckNames deck = deckOf(saved());
+    ASSERT_NO_FATAL_FAILURE(followTo("toyPlace"));
+    eng::Object* slider = shownNamed("CardSlider");
+    ASSERT_NE(slider, nullptr) << "no drag hint";
+    eng::Object* second = world->find(kRosterContent)->child(1);
+    EXPECT_EQ(slider->findChild("Slide")->getComponent<eng::Image>()->sprite,
+              "Common_Toy/SquarePic/" + second->name());
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_NE(picture(k), nullptr) << "the cell lost its picture";
+        EXPECT_EQ(picture(k)->color.a, 0);
+        const std::string mark = std::string("LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyBox/Ability/") +
+                                 std::array{"FirstAbility",   "SecondAbility", "ThirdAbility",
+                                            "FourthAbility",  "FifthAbility",  "SixthAbility",
+                                            "SeventhAbility", "EighthAbility"}[static_cast<std::size_t>(k)];
+        EXPECT_EQ(text(mark + "/countAbility"), "0");
+        if (k >= 4)
+            EXPECT_EQ(world->find(mark + "/varity")->getComponent<eng::Image>()->sprite, "Texture/star");
+    }
+    // It slides from the card towards the deck.
+    const eng::Vec2 from = eng::screenRectOf(*slider).center();
+    world->runFor(0.5f, dt);
+    EXPECT_GT(std::abs(eng::screenRectOf(*slider).center().y - from.y), 20) << "the hint does not move";
+    check("refill with its drag hint", shot("tutorial-refill-hint"));
+    world->runFor(3, dt);
+    EXPECT_EQ(shownNamed("CardSlider"), nullptr) << "the hint stays";
+
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(deck[static_cast<std::size_t>(k)]);
+        ASSERT_NO_FATAL_FAILURE(dragToCell(deck[static_cast<std::size_t>(k)], k));
+        EXPECT_EQ(world->find("LobbyCanvas/warning(Clone)"), nullptr) << "a drop was refused";
+        ASSERT_NE(picture(k), nullptr);
+        EXPECT_EQ(picture(k)->sprite, "Common_Toy/SquarePic/" + deck[static_cast<std::size_t>(k)]);
+        EXPECT_EQ(picture(k)->color.a, 1);
+        if (k == 3) check("refill half done", shot("tutorial-refill-half"));
+    }
+    EXPECT_EQ(stepName(), "speach13");
+
+    ASSERT_NO_FATAL_FAILURE(followTo("speach22"));
+    std::vector<eng::Color> first, later;
+    for (const char* side : {"LeftArrow", "RightArrow"}) {
+        eng::Object* arrow = world->find(std::string("LobbyCanvas/Scaler/Main/Sub3/Scaler/") + side);
+        ASSERT_NE(arrow, nullptr);
+        auto* a = arrow->getComponent<eng::Animator>();
+        ASSERT_TRUE(a && a->controller()) << side << " does not glow";
+        EXPECT_EQ(a->controller()->name, "Shine");
+        first.push_back(arrow->getComponent<eng::Image>()->color);
+    }
+    world->runFor(0.5f, dt);
+    for (const char* side : {"LeftArrow", "RightArrow"})
+        later.push_back(world->find(std::string("LobbyCanvas/Scaler/Main/Sub3/Scaler/") + side)
+                            ->getComponent<eng::Image>()
+                            ->color);
+    EXPECT_NE(first[0].g, later[0].g) << "the glow does not pulse";
+    check("the arrows' glow", shot("tutorial-arrows-glow"));
+    ASSERT_NO_FATAL_FAILURE(tapBubble());
+    EXPECT_EQ(stepName(), "speach23");
+    for (const char* side : {"LeftArrow", "RightArrow"}) {
+        auto* a = world->find(std::string("LobbyCanvas/Scaler/Main/Sub3/Scaler/") + side)
+                      ->getComponent<eng::Animator>();
+        EXPECT_TRUE(!a || !a->controller()) << side << " still glows";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TutorialLobby, ::testing::Values("English", "Korean"),
                          [](const auto& info) { return std::string(info.param); });
 
 } // namespace
