@@ -585,6 +585,9 @@ void SocialPanel::followLines() {
 
 void SocialPanel::drawTicker() {
     const auto& latest = chat_->latest();
+    // The bar shows from the channel's first line on.
+    if (eng::Object* name = mainNickname.get(); name && name->parent())
+        name->parent()->setActive(latest.has_value());
     if (!latest) return;
     setText(mainNickname, Vaultmere::formatCaptionFor(world(), "chat.name", {latest->name}));
     setText(mainText, latest->text);
@@ -733,6 +736,7 @@ void installSocialPanel(eng::World& world) {
                 kit::panel(*battle, "ChatTicker", {1000, 72}, kTickerAt, kPaper, "UI/panel");
             panel.mainNickname = line(ticker, "MainNickname", {260, 64}, {-360, 0}, 30).ref();
             panel.mainText = line(ticker, "MainText", {700, 64}, {130, 0}, 30).ref();
+            ticker.setActive(false);
         }
         monitor.setActive(false); // the boot starts it once the lobby is up
         if (auto* entry = canvas.getComponent<tt::LobbyAwake>()) entry->chatMonitor = monitor.ref();

@@ -6,11 +6,14 @@
 
 #include "engine/testing.h"
 #include "engine/ui.h"
+#include "lobby/castle_picker.h"
 #include "records/captions.h"
 #include "records/saver.h"
 #include "social/chat_rules.h"
 #include "social/social_panel.h"
 #include "tutorial_stage.h"
+
+#include <functional>
 
 using namespace roadtest;
 
@@ -29,10 +32,18 @@ class SocialRoad : public Road, public ::testing::WithParamInterface<const char*
     }
     // A new account to its first lobby (under the tutorial), then the game started again into the
     // plain lobby, as the player coming back.
-    void toTheLobby() {
+    // `seed` changes the player's record before the second start.
+    void toTheLobby(const std::function<void(Vaultmere::GameSd&)>& seed = {}) {
         startInLanguage();
         ASSERT_NO_FATAL_FAILURE(signUpNewPlayer());
         ASSERT_EQ(runToNextScene(), 100.f);
+        if (seed) {
+            ASSERT_TRUE(until([&] { return world->find("TutorialBox(Clone)") != nullptr; }, 2));
+            auto& saver = Vaultmere::Saver::of(*world);
+            Vaultmere::GameSd g = saver.Load<Vaultmere::GameSd>("gameData");
+            seed(g);
+            ASSERT_TRUE(saver.Save(g, "gameData"));
+        }
         ASSERT_NO_FATAL_FAILURE(comeBackToTheLobby());
     }
     // Another player signed in on a client of his own, in the first channel, where the game puts Mina.
@@ -169,6 +180,59 @@ TEST_P(SocialRoad, TheChatScrollsBackThroughItsLinesAndListsTheParticipants) {
     world->step(dt);
     EXPECT_EQ(chat("WhisperList/WhisperName0"), "[info]");
     EXPECT_EQ(chat("WhisperList/Whisper0"), unknown);
+}
+
+// The battle panel's front display shows the deck's eight toys and the chosen castle; an arrow turns
+// the castle display (wind and its swish while it turns, a puff, stars and the end sound when it lands),
+// and the front castle follows the race chosen but not a locked one.
+TEST_P(SocialRoad, TheCastlePickerTurnsAndTheFrontDisplayShowsTheDeck) {
+    // The elves' castle built (level 2), as the castle panel's unlock would have left it on the server.
+    ASSERT_NO_FATAL_FAILURE(toTheLobby([&](Vaultmere::GameSd& g) {
+        g.ElfLv = 2;
+        ASSERT_TRUE(store
+                        ->operatorWrite(backend::transactionArgs(
+                            {backend::update("toyCastle", g.toyCastleIndate).set("Elf", std::int64_t{2})}))
+                        .ok());
+    }));
+    const std::string panel = "LobbyCanvas/Scaler/Main/Sub3/Scaler/";
+    const Vaultmere::GameSd g = Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData");
+    const std::string deck[] = {g.firstSlot, g.secondSlot, g.thirdSlot,   g.fourthSlot,
+                                g.fifthSlot, g.sixthSlot,  g.seventhSlot, g.eighthSlot};
+    const char* cells[] = {"firstSlot", "secondSlot", "thirdSlot",   "fourthSlot",
+                           "fifthSlot", "sixthSlot",  "seventhSlot", "eighthSlot"};
+    const char* pictures[] = {"First", "Second", "Third", "Fourth", "Fifth", "Sixth", "Seventh", "Eighth"};
+    for (int k = 0; k < 8; ++k) {
+        eng::Object* pic = at(panel + "FrontArmy/" + cells[k] + "/" + pictures[k]);
+        ASSERT_NE(pic, nullptr) << cells[k];
+        EXPECT_EQ(pic->getComponent<eng::Image>()->sprite, "Common_Toy/SquarePic/" + deck[k]);
+    }
+    auto frontCastle = [&] { return at(panel + "FrontArmy/castle")->getComponent<eng::Image>()->sprite; };
+    EXPECT_EQ(frontCastle(), "Castle/HUMAN");
+    check("fight panel with its front display", shot("lobby-front-army"));
+
+    const int swish = world->audio().plays("Sound/Lobby/CastleSwish");
+    const int landed = world->audio().plays("Sound/Lobby/CastleTurnEnd");
+    tap(panel + "RightArrow");
+    frames(0.15f);
+    EXPECT_TRUE(shown(panel + "CastleShow/Wind")) << "no wind while it turns";
+    EXPECT_LT(at(panel + "CastleShow")->transform().localScale.x, 0.9f) << "the castle does not turn";
+    EXPECT_EQ(world->audio().plays("Sound/Lobby/CastleSwish"), swish + 1);
+    check("castle turning", shot("lobby-castle-turning"));
+    frames(tt::kCastleTurnSeconds);
+    EXPECT_FALSE(shown(panel + "CastleShow/Wind"));
+    EXPECT_TRUE(shown(panel + "CastleShow/Puff"));
+    EXPECT_TRUE(shown(panel + "CastleShow/STAR"));
+    EXPECT_EQ(world->audio().plays("Sound/Lobby/CastleTurnEnd"), landed + 1);
+    EXPECT_FLOAT_EQ(at(panel + "CastleShow")->transform().localScale.x, 1);
+    EXPECT_EQ(Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData").ground, "ELF");
+    EXPECT_EQ(frontCastle(), "Castle/ELF");
+    frames(tt::kCastlePuffSeconds);
+    EXPECT_FALSE(shown(panel + "CastleShow/Puff"));
+    // The undead castle is not built: stored locked, and the front castle stays the elves'.
+    tap(panel + "RightArrow");
+    frames(tt::kCastleTurnSeconds + tt::kCastlePuffSeconds + 0.1f);
+    EXPECT_EQ(Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData").ground, "UNDEADLOCK");
+    EXPECT_EQ(frontCastle(), "Castle/ELF");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SocialRoad, ::testing::Values("English", "Korean"),
