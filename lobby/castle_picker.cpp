@@ -53,6 +53,8 @@ void BattleCastle::BattleCastleAwake() {
     if (LobbySv* lobby = findLobbySv(world()))
         if (auto r = raceIndex(lobby->sendGround)) statue = *r;
     show();
+    if (eng::Object* p = panel())
+        if (auto* front = p->findChild("FrontArmy")) front->send("FrontArmyStart");
 }
 
 void BattleCastle::step(int by) {
@@ -175,6 +177,7 @@ void BattleCastle::show() {
 void FrontArmy::FrontArmyStart() {
     LobbySv* lobby = findLobbySv(world());
     if (!lobby) return;
+    started_ = true;
     lobby->recheckingToy();
     const Deck deck = deckOf(*lobby);
     std::string* names[] = {&firstSlot, &secondSlot, &thirdSlot,   &fourthSlot,

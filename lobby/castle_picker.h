@@ -56,10 +56,17 @@ class FrontArmy : public eng::Component {
     FrontArmy(const FrontArmy&) = default;
     std::string firstSlot, secondSlot, thirdSlot, fourthSlot, fifthSlot, sixthSlot, seventhSlot, eighthSlot;
 
-    void enabled() override { FrontArmyStart(); }
+    // Drawn again each time the fight panel shows, once the picker's set-up has drawn it first (before
+    // that the lobby's record is not read yet).
+    void enabled() override {
+        if (started_) FrontArmyStart();
+    }
     void FrontArmyStart();
     void FrontCastleStart();
     TT_OPS(FrontArmy, eng::Component, TT_OP(FrontArmyStart), TT_OP(FrontCastleStart))
+
+  private:
+    bool started_ = false;
 };
 
 // The castle display and the two arrows, added to the battle panel (by the lobby scene's content).
