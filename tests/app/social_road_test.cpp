@@ -182,6 +182,47 @@ TEST_P(SocialRoad, TheChatScrollsBackThroughItsLinesAndListsTheParticipants) {
     EXPECT_EQ(chat("WhisperList/Whisper0"), unknown);
 }
 
+// Ben whispers to Mina while her game is not running: the whisper waits for her and shows in her
+// whisper list once her chat is open again, once only; the header names her channel from the start.
+TEST_P(SocialRoad, AWhisperSentWhileThePlayerIsAwayReachesHerChat) {
+    ASSERT_NO_FATAL_FAILURE(toTheLobby());
+    backend::Chat& ben = joins("ben");
+    std::vector<std::string> refused;
+    ben.onWhisper = [&](const backend::ChatError& e, const backend::Participant&, const backend::Participant&,
+                        const std::string&) {
+        if (e.category != 0) refused.push_back(e.reason);
+    };
+    stop(); // Mina's game ends
+    ben.whisper("Mina", "see you later");
+    ben.poll();
+    EXPECT_TRUE(refused.empty()) << refused.front();
+
+    restart();
+    ASSERT_EQ(runToNextScene(), 100.f);
+    ASSERT_EQ(world->activeScene(), "Lobby");
+    untilPolled();
+    tap("LobbyCanvas/Scaler/NavBar/SocialBtn");
+    frames(0.2f);
+    EXPECT_EQ(chat("Alias"), "Toy Box 1");
+    EXPECT_EQ(chat("Count").substr(0, 2), "2/");
+    EXPECT_EQ(
+        chat("WhisperList/WhisperName0"),
+        "[" +
+            Vaultmere::formatCaption(Vaultmere::caption("chat.from", korean() ? Vaultmere::Language::Korean
+                                                                              : Vaultmere::Language::English),
+                                     {"ben"}) +
+            "]");
+    EXPECT_EQ(chat("WhisperList/Whisper0"), "see you later");
+    check("chat with a whisper that waited", shot("social-chat-waited-whisper"));
+    // Read once: the next start does not show it again.
+    restart();
+    ASSERT_EQ(runToNextScene(), 100.f);
+    untilPolled();
+    tap("LobbyCanvas/Scaler/NavBar/SocialBtn");
+    frames(0.2f);
+    EXPECT_EQ(chat("WhisperList/Whisper0"), "");
+}
+
 // The battle panel's front display shows the deck's eight toys and the chosen castle; an arrow turns
 // the castle display (wind and its swish while it turns, a puff, stars and the end sound when it lands),
 // and the front castle follows the race chosen but not a locked one.
