@@ -24,7 +24,8 @@ struct ChannelNode {
 
 class ChatSession {
   public:
-    ChatSession(eng::World& world, backend::Client& client);
+    // `ownNickname`: the signed-in player's, when known (else it is asked for at the start).
+    ChatSession(eng::World& world, backend::Client& client, std::string ownNickname = {});
     ~ChatSession();
     ChatSession(const ChatSession&) = delete;
     ChatSession& operator=(const ChatSession&) = delete;
@@ -80,5 +81,10 @@ class ChatSession {
     std::uint64_t revision_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+// The game's chat session: one for as long as the same player is signed in on the World's back-end
+// client, kept across the lobby's visits (a match in between leaves the player in the channel, with
+// the lines and participants the lobby showed), made anew for another player.
+ChatSession& keptChatSession(eng::World& world, backend::Client& client);
 
 } // namespace social

@@ -286,7 +286,7 @@ void SocialPanel::start() {
     eng::World& w = world();
     backend::Client* client = backend::hasClient(w) ? &backend::client(w) : nullptr;
     if (!client) return;
-    chat_ = std::make_unique<ChatSession>(w, *client);
+    chat_ = &keptChatSession(w, *client);
     chat_->start();
     island_ = std::make_unique<Island>(w, *client);
     island_->load();

@@ -75,7 +75,7 @@ class SocialPanel : public eng::Component {
     void pageBlocked(int delta); // seven names a page
     void closeBlocked();
 
-    ChatSession* chat() { return chat_.get(); }
+    ChatSession* chat() { return chat_; }
     Island* island() { return island_.get(); }
     const std::optional<RankBoard>& ranking() const { return rank_; }
     int chatDraws() const { return chatDraws_; } // times the chat page's texts were redrawn
@@ -111,7 +111,7 @@ class SocialPanel : public eng::Component {
     void drawIsland();
     bool chatPageShown();
     bool started_ = false;
-    std::unique_ptr<ChatSession> chat_;
+    ChatSession* chat_ = nullptr; // the game's (keptChatSession), lives on after the lobby
     std::unique_ptr<Island> island_;
     std::optional<RankBoard> rank_;
     std::string tribe_;

@@ -9,6 +9,7 @@
 #include "lobby/castle_picker.h"
 #include "records/captions.h"
 #include "records/saver.h"
+#include "road_player.h"
 #include "social/chat_rules.h"
 #include "social/social_panel.h"
 #include "tutorial_stage.h"
@@ -223,6 +224,32 @@ TEST_P(SocialRoad, AWhisperSentWhileThePlayerIsAwayReachesHerChat) {
     EXPECT_EQ(chat("WhisperList/Whisper0"), "");
 }
 
+// After a match the lobby's chat still names the channel the player is in, with its members and the
+// lines from before the match (the chat is the game's, not the lobby visit's).
+// A whole match on the way: run in one language only, the chat page's captions are the other roads'.
+class SocialRoadAcrossAMatch : public SocialRoad {};
+
+TEST_P(SocialRoadAcrossAMatch, AfterAMatchTheChatHeaderStillNamesTheChannel) {
+    ASSERT_NO_FATAL_FAILURE(toTheLobby());
+    backend::Chat& ben = joins("ben");
+    ben.send(backend::ChannelType::Public, "good luck");
+    untilPolled();
+    Player p(*this);
+    ASSERT_NO_FATAL_FAILURE(p.fight(30));
+    ASSERT_NO_FATAL_FAILURE(p.playToTheResult(true));
+    screen->click(*tt::findRewardHub(*world)->BattleOver);
+    ASSERT_TRUE(until([&] { return world->activeScene() == "Lobby"; }, 3)) << "not back in the lobby";
+    ASSERT_NO_FATAL_FAILURE(p.backInTheLobby());
+    untilPolled();
+    tap("LobbyCanvas/Scaler/NavBar/SocialBtn");
+    frames(0.2f);
+    EXPECT_EQ(chat("Alias"), "Toy Box 1");
+    EXPECT_EQ(chat("Count").substr(0, 2), "2/");
+    EXPECT_EQ(chat("Participants/Member1"), "ben");
+    EXPECT_EQ(chat("PublicList/Text0"), "good luck");
+    check("chat after a match", shot("social-chat-after-match"));
+}
+
 // The battle panel's front display shows the deck's eight toys and the chosen castle; an arrow turns
 // the castle display (wind and its swish while it turns, a puff, stars and the end sound when it lands),
 // and the front castle follows the race chosen but not a locked one.
@@ -277,6 +304,8 @@ TEST_P(SocialRoad, TheCastlePickerTurnsAndTheFrontDisplayShowsTheDeck) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SocialRoad, ::testing::Values("English", "Korean"),
+                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(English, SocialRoadAcrossAMatch, ::testing::Values("English"),
                          [](const auto& info) { return std::string(info.param); });
 
 // The tutorial's first lobby, in the test's language.
