@@ -23,14 +23,19 @@ namespace {
 constexpr const char* kEmail = "Canvas/blackOut/SignIn/DtSignEmail/";
 constexpr const char* kChat = "LobbyCanvas/Scaler/Main/Sub5/Scaler/Page0/";
 
-class SocialRoad : public Road, public ::testing::WithParamInterface<const char*> {
+// A road in the test's language, with its screenshots named after it.
+template <class Base> class InLanguage : public Base, public ::testing::WithParamInterface<const char*> {
   protected:
-    bool korean() const { return std::string(GetParam()) == "Korean"; }
+    bool korean() const { return std::string(this->GetParam()) == "Korean"; }
     std::string shot(const std::string& name) const { return name + (korean() ? "-ko" : "-en") + ".png"; }
     void startInLanguage() {
-        start();
-        world->device().systemLanguage = GetParam();
+        this->start();
+        this->world->device().systemLanguage = this->GetParam();
     }
+};
+
+class SocialRoad : public InLanguage<Road> {
+  protected:
     // A new account to its first lobby (under the tutorial), then the game started again into the
     // plain lobby, as the player coming back.
     // `seed` changes the player's record before the second start.
@@ -309,13 +314,10 @@ INSTANTIATE_TEST_SUITE_P(English, SocialRoadAcrossAMatch, ::testing::Values("Eng
                          [](const auto& info) { return std::string(info.param); });
 
 // The tutorial's first lobby, in the test's language.
-class TutorialLobby : public TutorialStage, public ::testing::WithParamInterface<const char*> {
+class TutorialLobby : public InLanguage<TutorialStage> {
   protected:
-    bool korean() const { return std::string(GetParam()) == "Korean"; }
-    std::string shot(const std::string& name) const { return name + (korean() ? "-ko" : "-en") + ".png"; }
     void toTheTutorial() {
-        start();
-        world->device().systemLanguage = GetParam();
+        startInLanguage();
         ASSERT_NO_FATAL_FAILURE(signUpNewPlayer());
         ASSERT_EQ(runToNextScene(), 100.f);
         ASSERT_EQ(world->activeScene(), "Lobby");
