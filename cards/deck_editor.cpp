@@ -113,7 +113,11 @@ void MemoryToy::FirstPanel() {
 void MemoryToy::enabled() {
     // Shown again (the toy tab, the lobby back from an overlay): the levels and units a level-up or a
     // purchase wrote meanwhile are drawn.
-    if (!started_ || dragging_) return;
+    if (started_) redraw();
+}
+
+void MemoryToy::redraw() {
+    if (dragging_) return;
     if (LobbySv* lobby = findLobbySv(world())) show(deckOf(*lobby));
 }
 

@@ -1,5 +1,9 @@
 #include "lobby/castle_picker.h"
 
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
 #include "lobby/deck_rules.h"
 #include "lobby/lobby_sv.h"
 #include "match/match_ui.h"
@@ -19,6 +23,21 @@ eng::Object* canvasOf(eng::World& w) {
     return w.find("LobbyCanvas");
 }
 
+// The turn's clips: the swish loops while the castle turns, the end plays once when it lands.
+constexpr const char* kSwishClip = "Sound/Lobby/CastleSwish";
+constexpr const char* kTurnEndClip = "Sound/Lobby/CastleTurnEnd";
+// The front display's row: eight toys and the castle, each picture this wide with a gap between.
+constexpr float kFrontPicture = 92, kFrontStep = 104, kFrontY = 232;
+constexpr const char* kFrontCells[] = {"firstSlot", "secondSlot", "thirdSlot",   "fourthSlot",
+                                       "fifthSlot", "sixthSlot",  "seventhSlot", "eighthSlot"};
+constexpr const char* kFrontPictures[] = {"First", "Second", "Third",   "Fourth",
+                                          "Fifth", "Sixth",  "Seventh", "Eighth"};
+const eng::Color kEmptyCell = eng::Color::rgb8(60, 56, 72);
+
+void setShownPlaying(eng::Object* o, bool on) {
+    if (o) o->setActive(on);
+}
+
 } // namespace
 
 eng::Object* BattleCastle::panel() const {
@@ -34,10 +53,16 @@ void BattleCastle::BattleCastleAwake() {
     if (LobbySv* lobby = findLobbySv(world()))
         if (auto r = raceIndex(lobby->sendGround)) statue = *r;
     show();
+    if (eng::Object* p = panel())
+        if (auto* front = p->findChild("FrontArmy")) front->send("FrontArmyStart");
 }
 
 void BattleCastle::step(int by) {
     statue = stepRace(statue, by);
+    if (auto* a = object().getComponent<eng::Animator>()) a->setTrigger(by > 0 ? "next" : "prev");
+    turnLeft_ = kCastleTurnSeconds;
+    effects(true, false);
+    ChangeSwishSound();
     if (mui::effectsOn(world()))
         if (eng::Object* p = panel())
             if (auto* a = p->findChild(by > 0 ? "RightArrow" : "LeftArrow")) {
@@ -60,6 +85,72 @@ void BattleCastle::ChangeCastle() {
     lobby->ground(c.ground);
     if (c.castle) lobby->castle(*c.castle);
     show();
+    if (eng::Object* p = panel())
+        if (auto* front = p->findChild("FrontArmy")) front->send("FrontCastleStart");
+}
+
+void BattleCastle::effects(bool wind, bool puff) {
+    eng::Object* p = panel();
+    eng::Object* view = p ? p->findChild("CastleShow") : nullptr;
+    if (!view) return;
+    setShownPlaying(view->findChild("Wind"), wind);
+    setShownPlaying(view->findChild("Puff"), puff);
+    setShownPlaying(view->findChild("STAR"), puff);
+}
+
+void BattleCastle::ChangeSwishSound() {
+    eng::Object* p = panel();
+    eng::Object* view = p ? p->findChild("CastleShow") : nullptr;
+    auto* src = view ? view->getComponent<eng::AudioSource>() : nullptr;
+    if (!src || !mui::effectsOn(world())) return;
+    src->clip = kSwishClip;
+    src->loop = true;
+    src->play();
+}
+
+void BattleCastle::ChangeEndSound() {
+    eng::Object* p = panel();
+    eng::Object* view = p ? p->findChild("CastleShow") : nullptr;
+    if (auto* src = view ? view->getComponent<eng::AudioSource>() : nullptr; src && mui::effectsOn(world())) {
+        src->stop();
+        src->clip = kTurnEndClip;
+        src->loop = false;
+        src->play();
+    }
+    if (eng::Object* wind = view ? view->findChild("Wind") : nullptr) wind->setActive(false);
+}
+
+void BattleCastle::puffing() {
+    puffLeft_ = kCastlePuffSeconds;
+    effects(false, true);
+}
+
+void BattleCastle::update() {
+    eng::Object* p = panel();
+    eng::Object* view = p ? p->findChild("CastleShow") : nullptr;
+    const float dt = world().deltaTime();
+    if (turnLeft_ > 0) {
+        turnLeft_ = std::max(0.f, turnLeft_ - dt);
+        // The castle turns about its upright: narrowing to its edge and widening again.
+        const float t = 1 - turnLeft_ / kCastleTurnSeconds;
+        if (view) view->transform().localScale = {std::max(0.05f, std::abs(std::cos(t * 3.14159265f))), 1, 1};
+        if (turnLeft_ == 0) {
+            if (view) view->transform().localScale = {1, 1, 1};
+            ChangeEndSound();
+            puffing();
+        }
+    } else if (puffLeft_ > 0) {
+        puffLeft_ = std::max(0.f, puffLeft_ - dt);
+        if (puffLeft_ == 0) effects(false, false);
+    }
+}
+
+void BattleCastle::disabled() {
+    turnLeft_ = puffLeft_ = 0;
+    effects(false, false);
+    eng::Object* p = panel();
+    if (eng::Object* view = p ? p->findChild("CastleShow") : nullptr)
+        view->transform().localScale = {1, 1, 1};
 }
 
 void BattleCastle::show() {
@@ -83,10 +174,72 @@ void BattleCastle::show() {
             t->text = locked ? std::string() : "Lv " + std::to_string(level);
 }
 
+void FrontArmy::FrontArmyStart() {
+    LobbySv* lobby = findLobbySv(world());
+    if (!lobby) return;
+    started_ = true;
+    lobby->recheckingToy();
+    const Deck deck = deckOf(*lobby);
+    std::string* names[] = {&firstSlot, &secondSlot, &thirdSlot,   &fourthSlot,
+                            &fifthSlot, &sixthSlot,  &seventhSlot, &eighthSlot};
+    for (std::size_t k = 0; k < deck.size(); ++k) {
+        *names[k] = deck[k].name;
+        eng::Object* cell = object().findChild(kFrontCells[k]);
+        eng::Object* pic = cell ? cell->findChild(kFrontPictures[k]) : nullptr;
+        auto* img = pic ? pic->getComponent<eng::Image>() : nullptr;
+        if (!img) continue;
+        // An empty slot shows as an empty cell.
+        img->setEnabled(!deck[k].empty());
+        if (!deck[k].empty()) img->sprite = "Common_Toy/SquarePic/" + deck[k].name;
+    }
+    FrontCastleStart();
+}
+
+void FrontArmy::FrontCastleStart() {
+    LobbySv* lobby = findLobbySv(world());
+    eng::Object* castle = object().findChild("castle");
+    auto* img = castle ? castle->getComponent<eng::Image>() : nullptr;
+    if (!lobby || !img) return;
+    // A locked form is not a race to show: the castle shown stays.
+    if (raceIndex(lobby->sendGround) && lobby->sendGround.find("LOCK") == std::string::npos)
+        img->sprite = "Castle/" + lobby->sendGround;
+}
+
 void buildCastlePicker(eng::Object& battlePanel) {
     eng::Object& view =
         kit::panel(battlePanel, "CastleShow", {220, 220}, {0, 465}, eng::Color::white(), "Castle/HUMAN");
     view.getComponent<eng::Image>()->raycastTarget = false;
+    view.addComponent<eng::AudioSource>(kSwishClip, false);
+    // The turn's wind across the castle, and the puff and stars where it lands.
+    const std::tuple<const char*, const char*, eng::Vec2, eng::Vec2, eng::Color> fx[] = {
+        {"Wind", "Texture/star_line", {260, 60}, {0, -40}, eng::Color::rgb8(255, 255, 255, 170)},
+        {"Puff", "Texture/bubble", {260, 120}, {0, -80}, eng::Color::rgb8(255, 255, 255, 200)},
+        {"STAR", "Texture/star", {90, 90}, {80, 80}, eng::Color::rgb8(255, 226, 120)}};
+    for (const auto& [name, sprite, size, at, color] : fx) {
+        eng::Object& o = kit::panel(view, name, size, at, color, sprite);
+        o.getComponent<eng::Image>()->raycastTarget = false;
+        o.setActive(false);
+    }
+    // The front display: the deck's toys and the chosen castle, in one row under the race's name.
+    eng::Object& front = kit::place(battlePanel, "FrontArmy", {9 * kFrontStep, kFrontPicture}, {0, kFrontY});
+    for (int k = 0; k < 9; ++k) {
+        const eng::Vec2 at{(k - 4) * kFrontStep, 0};
+        if (k == 8) {
+            kit::panel(front, "castle", {kFrontPicture, kFrontPicture}, at, eng::Color::white(),
+                       "Castle/HUMAN")
+                .getComponent<eng::Image>()
+                ->raycastTarget = false;
+            break;
+        }
+        eng::Object& cell =
+            kit::panel(front, kFrontCells[k], {kFrontPicture, kFrontPicture}, at, kEmptyCell, "UI/panel");
+        cell.getComponent<eng::Image>()->raycastTarget = false;
+        kit::panel(cell, kFrontPictures[k], {kFrontPicture - 8, kFrontPicture - 8}, {0, 0},
+                   eng::Color::white(), "Common_Toy/SquarePic/Adam")
+            .getComponent<eng::Image>()
+            ->raycastTarget = false;
+    }
+    front.addComponent<FrontArmy>();
     eng::Object& lock = kit::panel(view, "Lock", {120, 120}, {0, 0}, kPaper, "Icon/Cancel");
     lock.getComponent<eng::Image>()->raycastTarget = false;
     lock.setActive(false);

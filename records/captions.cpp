@@ -158,6 +158,8 @@ constexpr CaptionEntry kCaptions[] = {
     {"chat.blockedNone", "Nobody is blocked.", "차단한 플레이어가 없습니다."},
     {"chat.notice.repeat", "Do not plastering.", "같은 말을 반복하지 마세요."},
     {"chat.notice.idle", "Time out for not chat.", "대화가 없어 시간이 초과되었습니다."},
+    // the chat's participant list
+    {"chat.participants", "In channel", "채널 참가자"},
     {"rank.title", "Thumbs-up ranking", "추천 랭킹"},
     {"rank.place", "{} th", "{} th"},
     {"rank.noData", "no data", "no data"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 
 #include "records/captions.h"
 
@@ -11,7 +12,31 @@ using backend::ChannelType;
 using backend::ChatError;
 using backend::Participant;
 
-ChatSession::ChatSession(eng::World& world, backend::Client& client) : world_(world), client_(client) {}
+ChatSession::ChatSession(eng::World& world, backend::Client& client, std::string ownNickname)
+    : world_(world), client_(client), own_(std::move(ownNickname)) {}
+
+namespace {
+struct KeptChat {
+    backend::Client* client = nullptr;
+    std::unique_ptr<ChatSession> session;
+};
+} // namespace
+
+ChatSession& keptChatSession(eng::World& world, backend::Client& client) {
+    auto& kept = world.service<KeptChat>();
+    std::string nick;
+    if (client.isInitialized() || client.initialize().ok()) {
+        backend::Reply me = client.userInfo();
+        if (me.ok() && me.json.is_object() && me.json["row"].is_object())
+            nick = me.json["row"].value("nickname", std::string());
+    }
+    if (!kept.session || kept.client != &client || nick.empty() || kept.session->ownNickname() != nick) {
+        kept.session.reset();
+        kept.session = std::make_unique<ChatSession>(world, client, nick);
+        kept.client = &client;
+    }
+    return *kept.session;
+}
 
 ChatSession::~ChatSession() {
     *alive_ = false;
@@ -72,6 +97,7 @@ void ChatSession::install() {
             l.name = shownText(from.nickname);
             l.text = shownText(text);
             l.own = !from.remote;
+            latest_ = l;
             publicLines.add(std::move(l));
         } else if (e.category == ChatError::kChatBan) {
             infoLine(publicLines, shownText(e.reason));
@@ -102,6 +128,8 @@ void ChatSession::install() {
 
 void ChatSession::start() {
     if (!client_.isInitialized() && !client_.initialize().ok()) return;
+    // Each visit of the lobby puts a player who is out of the channels into one, as the first did.
+    if (!joined()) autoJoined_ = false;
     if (own_.empty()) {
         backend::Reply me = client_.userInfo();
         if (me.ok() && me.json.is_object() && me.json["row"].is_object())

@@ -5,6 +5,7 @@
 // and never act on anything.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ struct ChannelNode {
 
 class ChatSession {
   public:
-    ChatSession(eng::World& world, backend::Client& client);
+    // `ownNickname`: the signed-in player's, when known (else it is asked for at the start).
+    ChatSession(eng::World& world, backend::Client& client, std::string ownNickname = {});
     ~ChatSession();
     ChatSession(const ChatSession&) = delete;
     ChatSession& operator=(const ChatSession&) = delete;
@@ -45,6 +47,9 @@ class ChatSession {
     int seats() const { return seats_; }
     const std::vector<std::string>& participants() const { return participants_; }
     const std::string& ownNickname() const { return own_; }
+    // The newest public line of the channel, the player's own too (empty before the first); the
+    // lobby's main screen shows it.
+    const std::optional<ChatLine>& latest() const { return latest_; }
     // Goes up whenever anything shown changes (lines, members, channel, the channel list), so the
     // screen redraws only then.
     std::uint64_t revision() const { return revision_; }
@@ -72,8 +77,14 @@ class ChatSession {
     std::string alias_, own_;
     int seats_ = 0;
     std::vector<std::string> participants_;
+    std::optional<ChatLine> latest_;
     std::uint64_t revision_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+// The game's chat session: one for as long as the same player is signed in on the World's back-end
+// client, kept across the lobby's visits (a match in between leaves the player in the channel, with
+// the lines and participants the lobby showed), made anew for another player.
+ChatSession& keptChatSession(eng::World& world, backend::Client& client);
 
 } // namespace social

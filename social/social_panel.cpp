@@ -8,6 +8,7 @@
 #include "engine/utf8.h"
 #include "lobby/lobby_awake.h"
 #include "lobby/lobby_scene.h"
+#include "lobby/scroll_drag.h"
 #include "records/captions.h"
 #include "services/backend/world_client.h"
 #include "startup/screen_kit.h"
@@ -20,6 +21,11 @@ namespace {
 
 // Layout of the panel inside the lobby's middle area (1080 × 1370, origin at its centre).
 constexpr float kTabsY = 520;
+// Row heights of the chat's lists: a line of 30-point text with room between lines.
+// The lobby's chat ticker: a bar between the fight button and the ticket slots, the one band of the
+// fight panel that the castle, its arrows and the buttons leave free.
+constexpr eng::Vec2 kTickerAt{0, -250};
+constexpr float kPublicRow = 72, kWhisperRow = 70, kMemberRow = 64;
 const eng::Color kInk = eng::Color::rgb8(250, 244, 230);
 const eng::Color kPaper = eng::Color::rgb8(58, 52, 70);
 const eng::Color kTab = eng::Color::rgb8(242, 193, 78);
@@ -138,6 +144,21 @@ void buildBlockedList(eng::Object& page, SocialPanel& p) {
     tapButton(box, "Next", "rank.next", {240, 90}, {320, -450}, kTab, [&p]() { p.pageBlocked(1); });
 }
 
+// A list of the chat page: its panel scrolls by drag and wheel (ScrollDrag) over an empty content that
+// stands for every line kept.
+eng::Object& chatList(eng::Object& page, const std::string& name, eng::Vec2 size, eng::Vec2 at, int rows,
+                      float rowHeight, ChatScroll& scroll) {
+    eng::Object& list = kit::panel(page, name, size, at, kPaper, "UI/panel");
+    auto& view = list.addComponent<eng::ScrollView>();
+    view.content = kit::place(list, "Content", size, {0, 0}).ref();
+    view.interactable = false; // the view is no control of its own: its rows are, and ScrollDrag drags
+    list.addComponent<tt::ScrollDrag>();
+    scroll.view = list.ref();
+    scroll.rows = rows;
+    scroll.rowHeight = rowHeight;
+    return list;
+}
+
 void buildChatPage(eng::Object& page, SocialPanel& p) {
     kit::panel(page, "Cover", {1040, 100}, {0, 400}, kPaper, "UI/panel");
     p.alias = line(page, "Alias", {300, 80}, {-350, 400}, 38).ref();
@@ -146,22 +167,34 @@ void buildChatPage(eng::Object& page, SocialPanel& p) {
     eng::Object& leave =
         tapButton(page, "LeaveBtn", "chat.leave", {230, 86}, {390, 400}, kTab, [&p]() { p.leaveOrJoin(); });
     p.leaveLabel = leave.findChild("Label")->ref();
-    kit::panel(page, "PublicList", {1040, 660}, {0, 0}, kPaper, "UI/panel");
+    // The channel's lines on the left, its participants on the right.
+    eng::Object& pub =
+        chatList(page, "PublicList", {770, 660}, {-135, 0}, kShownPublicLines, kPublicRow, p.publicScroll);
     for (int i = 0; i < kShownPublicLines; ++i) {
-        const float y = 300 - i * 72.f;
-        tapArea(page, "Line" + std::to_string(i), {1000, 70}, {0, y}, eng::Color::rgb8(0, 0, 0, 0),
+        const float y = 324 - kPublicRow / 2 - i * kPublicRow;
+        tapArea(pub, "Line" + std::to_string(i), {750, kPublicRow - 2}, {0, y}, eng::Color::rgb8(0, 0, 0, 0),
                 [&p, i]() { p.tapLine(false, i); });
-        p.publicNames[i] = line(page, "Name" + std::to_string(i), {260, 66}, {-380, y}, 30).ref();
-        p.publicTexts[i] = line(page, "Text" + std::to_string(i), {740, 66}, {120, y}, 30).ref();
+        p.publicNames[i] = line(pub, "Name" + std::to_string(i), {210, 66}, {-267, y}, 30).ref();
+        p.publicTexts[i] = line(pub, "Text" + std::to_string(i), {540, 66}, {110, y}, 30).ref();
     }
-    kit::panel(page, "WhisperList", {1040, 230}, {-0, -460}, kPaper, "UI/panel");
+    eng::Object& members =
+        chatList(page, "Participants", {260, 660}, {390, 0}, kShownMembers, kMemberRow, p.memberScroll);
+    caption(members, "Title", "chat.participants", {240, 60}, {0, 290}, 30, kTab);
+    for (int i = 0; i < kShownMembers; ++i)
+        p.memberRows[i] = kit::text(members, "Member" + std::to_string(i), "", {240, 64},
+                                    {0, 220 - i * kMemberRow}, 28, kInk)
+                              .ref();
+    // Whispers and the chat's own answers.
+    eng::Object& whispers = chatList(page, "WhisperList", {1040, 230}, {0, -460}, kShownWhisperLines,
+                                     kWhisperRow, p.whisperScroll);
     for (int i = 0; i < kShownWhisperLines; ++i) {
-        const float y = -390 - i * 70.f;
-        tapArea(page, "WhisperLine" + std::to_string(i), {760, 68}, {-120, y}, eng::Color::rgb8(0, 0, 0, 0),
-                [&p, i]() { p.tapLine(true, i); });
-        p.whisperTexts[i] = line(page, "Whisper" + std::to_string(i), {740, 66}, {-120, y}, 28).ref();
+        const float y = 70 - i * kWhisperRow;
+        tapArea(whispers, "WhisperLine" + std::to_string(i), {760, kWhisperRow - 2}, {-120, y},
+                eng::Color::rgb8(0, 0, 0, 0), [&p, i]() { p.tapLine(true, i); });
+        p.whisperNames[i] = line(whispers, "WhisperName" + std::to_string(i), {240, 66}, {-380, y}, 28).ref();
+        p.whisperTexts[i] = line(whispers, "Whisper" + std::to_string(i), {500, 66}, {0, y}, 28).ref();
     }
-    tapButton(page, "BlockedBtn", "chat.blockedBtn", {230, 80}, {390, -400}, kTab,
+    tapButton(whispers, "BlockedBtn", "chat.blockedBtn", {230, 80}, {390, 60}, kTab,
               [&p]() { p.openBlocked(); });
     eng::Object& input = inputField(page, "Input", "chat.hint", {780, 100}, {-120, -630});
     p.input = input.ref();
@@ -253,7 +286,7 @@ void SocialPanel::start() {
     eng::World& w = world();
     backend::Client* client = backend::hasClient(w) ? &backend::client(w) : nullptr;
     if (!client) return;
-    chat_ = std::make_unique<ChatSession>(w, *client);
+    chat_ = &keptChatSession(w, *client);
     chat_->start();
     island_ = std::make_unique<Island>(w, *client);
     island_->load();
@@ -279,7 +312,8 @@ void SocialPanel::sendTyped() {
     if (typed.empty() || eng::utf8::utf16Units(typed) > kMaxChatUnits) return; // kept for the player to cut
     field->setText("");
     chat_->submit(typed);
-    nextPoll_ = 0; // the line comes back at once
+    nextPoll_ = 0;  // the line comes back at once
+    toFoot_ = true; // and shows, as does a command's answer
 }
 
 void SocialPanel::leaveOrJoin() {
@@ -383,6 +417,7 @@ void SocialPanel::sendWhisper() {
     field->setText("");
     chat_->submit(typed, whisperTo_);
     nextPoll_ = 0;
+    toFoot_ = true;
 }
 
 void SocialPanel::closeWhisper() {
@@ -477,8 +512,17 @@ void SocialPanel::update() {
         }
     }
     const int language = static_cast<int>(Vaultmere::languageOf(world()));
-    if (chatPageShown() && chatDrawn_ != std::make_pair(chat_->revision(), language)) {
-        chatDrawn_ = std::make_pair(chat_->revision(), language);
+    if (tickerDrawn_ != chat_->revision()) {
+        tickerDrawn_ = chat_->revision();
+        drawTicker();
+    }
+    followLines();
+    const std::array<std::uint64_t, 5> shown = {chat_->revision(), static_cast<std::uint64_t>(language),
+                                                publicScroll.first(chat_->publicLines.size()),
+                                                whisperScroll.first(chat_->whisperLines.size()),
+                                                memberScroll.first(chat_->participants().size())};
+    if (chatPageShown() && chatDrawn_ != shown) {
+        chatDrawn_ = shown;
         drawChat();
     }
     if (pages[1].get() && pages[1]->activeInHierarchy() &&
@@ -493,6 +537,62 @@ void SocialPanel::update() {
     }
 }
 
+std::size_t ChatScroll::first(std::size_t count) const {
+    const std::size_t most =
+        count > static_cast<std::size_t>(rows) ? count - static_cast<std::size_t>(rows) : 0;
+    const auto* sv = view.get() ? view->getComponent<eng::ScrollView>() : nullptr;
+    if (!sv) return most;
+    const float y = std::max(0.f, sv->contentPosition().y);
+    return std::min(most, static_cast<std::size_t>(y / rowHeight + 0.5f));
+}
+
+bool ChatScroll::atFoot(std::size_t count) const {
+    return first(count) + static_cast<std::size_t>(rows) >= count;
+}
+
+void ChatScroll::fit(std::size_t count, bool toFoot) const {
+    auto* sv = view.get() ? view->getComponent<eng::ScrollView>() : nullptr;
+    auto* viewRect = view.get() ? view->getComponent<eng::RectTransform>() : nullptr;
+    eng::Object* content = sv ? sv->content.get() : nullptr;
+    auto* rect = content ? content->getComponent<eng::RectTransform>() : nullptr;
+    if (!rect || !viewRect) return;
+    // As tall as the view plus a row for every line past what the rows show: the scroll position then
+    // runs from 0 (the oldest line at the top) to the newest line at the foot.
+    const std::size_t hidden =
+        count > static_cast<std::size_t>(rows) ? count - static_cast<std::size_t>(rows) : 0;
+    const std::size_t keep = first(count);
+    rect->sizeDelta.y = viewRect->sizeDelta.y + static_cast<float>(hidden) * rowHeight;
+    const std::size_t at = toFoot ? hidden : std::min(keep, hidden);
+    sv->setContentPosition({sv->contentPosition().x, static_cast<float>(at) * rowHeight});
+}
+
+// New lines keep a list at its foot when it was there (or when the player just sent something); a list
+// scrolled back stays on the lines the player is reading.
+void SocialPanel::followLines() {
+    const std::pair<ChatScroll*, std::pair<std::size_t*, std::size_t>> lists[] = {
+        {&publicScroll, {&publicCount_, chat_->publicLines.size()}},
+        {&whisperScroll, {&whisperCount_, chat_->whisperLines.size()}},
+        {&memberScroll, {&memberCount_, chat_->participants().size()}}};
+    for (const auto& [scroll, counts] : lists) {
+        auto& [was, now] = counts;
+        if (*was == now && !toFoot_) continue;
+        const bool follow = toFoot_ || scroll->atFoot(*was);
+        scroll->fit(now, follow && scroll != &memberScroll);
+        *was = now;
+    }
+    toFoot_ = false;
+}
+
+void SocialPanel::drawTicker() {
+    const auto& latest = chat_->latest();
+    // The bar shows from the channel's first line on.
+    if (eng::Object* name = mainNickname.get(); name && name->parent())
+        name->parent()->setActive(latest.has_value());
+    if (!latest) return;
+    setText(mainNickname, Vaultmere::formatCaptionFor(world(), "chat.name", {latest->name}));
+    setText(mainText, latest->text);
+}
+
 void SocialPanel::drawChat() {
     ++chatDraws_;
     eng::World& w = world();
@@ -505,7 +605,7 @@ void SocialPanel::drawChat() {
     if (eng::Object* l = leaveLabel.get()) Vaultmere::captionLabel(*l, in ? "chat.leave" : "chat.join");
     if (!in) closeParticipant(); // the player's own leave closes the popup
     const auto& lines = chat_->publicLines.lines();
-    const std::size_t first = lines.size() > kShownPublicLines ? lines.size() - kShownPublicLines : 0;
+    const std::size_t first = publicScroll.first(lines.size());
     for (int i = 0; i < kShownPublicLines; ++i) {
         const std::size_t k = first + static_cast<std::size_t>(i);
         publicSenders_[i].clear();
@@ -521,18 +621,27 @@ void SocialPanel::drawChat() {
         if (!l.info && !l.own) publicSenders_[i] = l.sender;
     }
     const auto& wl = chat_->whisperLines.lines();
-    const std::size_t wfirst = wl.size() > kShownWhisperLines ? wl.size() - kShownWhisperLines : 0;
+    const std::size_t wfirst = whisperScroll.first(wl.size());
     for (int i = 0; i < kShownWhisperLines; ++i) {
         const std::size_t k = wfirst + static_cast<std::size_t>(i);
         whisperSenders_[i].clear();
         if (k >= wl.size()) {
+            setText(whisperNames[i], "");
             setText(whisperTexts[i], "");
             continue;
         }
         const ChatLine& l = wl[k];
-        setText(whisperTexts[i], Vaultmere::formatCaptionFor(w, "chat.name", {l.name}) + " " + l.text,
-                l.info ? kInfoColor : kWhisperColor);
+        const eng::Color c = l.info ? kInfoColor : kWhisperColor;
+        setText(whisperNames[i], Vaultmere::formatCaptionFor(w, "chat.name", {l.name}), c);
+        setText(whisperTexts[i], l.text, c);
         if (!l.info) whisperSenders_[i] = l.sender; // only received whispers carry a sender
+    }
+    const auto& members = chat_->participants();
+    const std::size_t mfirst = memberScroll.first(members.size());
+    for (int i = 0; i < kShownMembers; ++i) {
+        const std::size_t k = mfirst + static_cast<std::size_t>(i);
+        setText(memberRows[i], k < members.size() ? shownText(members[k]) : "",
+                k < members.size() && members[k] == chat_->ownNickname() ? kOwnColor : kInk);
     }
     if (eng::Object* b = blockedPanel.get(); b && b->activeSelf()) drawBlocked();
 }
@@ -621,6 +730,14 @@ void installSocialPanel(eng::World& world) {
         buildChatPage(*panel.pages[0].get(), panel);
         buildRankPage(*panel.pages[1].get(), panel);
         buildIslandPage(*panel.pages[2].get(), panel);
+        // The newest public line, on the lobby's main screen.
+        if (eng::Object* battle = canvas.findChild("Scaler/Main/Sub3/Scaler")) {
+            eng::Object& ticker =
+                kit::panel(*battle, "ChatTicker", {1000, 72}, kTickerAt, kPaper, "UI/panel");
+            panel.mainNickname = line(ticker, "MainNickname", {260, 64}, {-360, 0}, 30).ref();
+            panel.mainText = line(ticker, "MainText", {700, 64}, {130, 0}, 30).ref();
+            ticker.setActive(false);
+        }
         monitor.setActive(false); // the boot starts it once the lobby is up
         if (auto* entry = canvas.getComponent<tt::LobbyAwake>()) entry->chatMonitor = monitor.ref();
     });

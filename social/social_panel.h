@@ -5,6 +5,7 @@
 // participant popup (whisper, block or unblock another player), the whisper panel and the blocked list.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,7 @@ namespace social {
 
 inline constexpr int kShownPublicLines = 9;
 inline constexpr int kShownWhisperLines = 3;
+inline constexpr int kShownMembers = 8;
 inline constexpr int kShownRankRows = 10;
 inline constexpr int kShownChannels = 6;
 inline constexpr int kShownBlocked = 7;
@@ -26,6 +28,21 @@ inline constexpr int kShownBlocked = 7;
 inline constexpr float kChatPollSeconds = 0.5f;
 // The island's counts move in whole minutes; once a second is plenty to keep them current.
 inline constexpr float kIslandRedrawSeconds = 1.f;
+
+// One of the chat's lists: a fixed set of rows over the lines kept, moved through by dragging on the
+// list or turning the wheel over it (the list's ScrollView carries an empty content as tall as every
+// line together; its scroll position picks the first line shown). A list left at its foot follows new
+// lines; one scrolled back stays where the player put it.
+struct ChatScroll {
+    eng::ObjectRef view;
+    int rows = 0;
+    float rowHeight = 0;
+    // The first of `count` lines shown.
+    std::size_t first(std::size_t count) const;
+    // Sizes the content for `count` lines; `toFoot` moves to the newest.
+    void fit(std::size_t count, bool toFoot) const;
+    bool atFoot(std::size_t count) const;
+};
 
 class SocialPanel : public eng::Component {
   public:
@@ -58,7 +75,7 @@ class SocialPanel : public eng::Component {
     void pageBlocked(int delta); // seven names a page
     void closeBlocked();
 
-    ChatSession* chat() { return chat_.get(); }
+    ChatSession* chat() { return chat_; }
     Island* island() { return island_.get(); }
     const std::optional<RankBoard>& ranking() const { return rank_; }
     int chatDraws() const { return chatDraws_; } // times the chat page's texts were redrawn
@@ -66,7 +83,11 @@ class SocialPanel : public eng::Component {
     eng::ObjectRef pages[3];
     eng::ObjectRef alias, count, leaveLabel, input;
     eng::ObjectRef publicNames[kShownPublicLines], publicTexts[kShownPublicLines];
-    eng::ObjectRef whisperTexts[kShownWhisperLines];
+    eng::ObjectRef whisperNames[kShownWhisperLines], whisperTexts[kShownWhisperLines];
+    eng::ObjectRef memberRows[kShownMembers];
+    ChatScroll publicScroll, whisperScroll, memberScroll;
+    // The newest public line on the lobby's main screen.
+    eng::ObjectRef mainNickname, mainText;
     eng::ObjectRef channelPanel, channelRows[kShownChannels], channelAliases[kShownChannels],
         channelCounts[kShownChannels];
     eng::ObjectRef userPanel, userName, blockLabel;
@@ -82,13 +103,15 @@ class SocialPanel : public eng::Component {
   private:
     void start();
     void drawChat();
+    void drawTicker();
+    void followLines();
     void drawChannels();
     void drawBlocked();
     void drawRanking();
     void drawIsland();
     bool chatPageShown();
     bool started_ = false;
-    std::unique_ptr<ChatSession> chat_;
+    ChatSession* chat_ = nullptr; // the game's (keptChatSession), lives on after the lobby
     std::unique_ptr<Island> island_;
     std::optional<RankBoard> rank_;
     std::string tribe_;
@@ -96,13 +119,17 @@ class SocialPanel : public eng::Component {
     std::optional<std::int64_t> islandClock_; // server time when the island page was shown
     float islandShownAt_ = 0;
     float nextPoll_ = 0;
-    // What the chat page shows: drawn again when the session's revision or the language changes.
-    std::optional<std::pair<std::uint64_t, int>> chatDrawn_;
+    // What the chat page shows: drawn again when the session's revision, the language or a list's first
+    // shown line changes.
+    std::optional<std::array<std::uint64_t, 5>> chatDrawn_;
+    std::optional<std::uint64_t> tickerDrawn_;
+    std::size_t publicCount_ = 0, whisperCount_ = 0, memberCount_ = 0; // as the lists were last fitted
     int chatDraws_ = 0;
     std::optional<std::pair<int, int>> rankDrawn_; // page and language
     float islandDrawnAt_ = -1;
     // The senders of the lines now on screen (empty: the line opens nothing).
     std::string publicSenders_[kShownPublicLines], whisperSenders_[kShownWhisperLines];
+    bool toFoot_ = false; // the player's own line or command: its answer shows at once
     std::string selected_, whisperTo_;
     std::vector<std::string> blockedShown_;
     int blockedPage_ = 0;

@@ -705,6 +705,15 @@ namespace {
 eng::InputField* fieldAt(eng::Object* o) {
     return o ? o->getComponent<eng::InputField>() : nullptr;
 }
+// The address check of an e-mail field. The field then holds the address with its domain in the ASCII
+// form it has on the wire, whether the address passes or not, so the player sees what is sent; a domain
+// the conversion refuses stays as typed.
+bool checkEmailField(eng::InputField& field) {
+    const std::optional<std::string> ascii = emailWithAsciiDomain(field.text());
+    if (!ascii) return false;
+    if (*ascii != field.text()) field.setText(*ascii);
+    return fitsEmailRule(*ascii);
+}
 void setInfo(eng::Object* info, const char* key, bool shown) {
     if (!info) return;
     Vaultmere::captionKey(*info, key);
@@ -815,7 +824,7 @@ void BlackOut::CustomSubmit() {
 void BlackOut::FindId() {
     eng::InputField* field = fieldAt(page("SignIn/findId/input_emailFindId"));
     if (!field || recovering_) return;
-    if (!plausibleEmail(field->text())) return warn("InvalidEmail");
+    if (!checkEmailField(*field)) return warn("InvalidEmail");
     recovering_ = true;
     setInteractable(page("SignIn/findId/FindIdButton"), false);
     backend::client(world()).findCustomId(field->text(), guard(this, [](BlackOut& b, const Reply& r) {
@@ -840,7 +849,7 @@ void BlackOut::FindPassword() {
     eng::InputField* idField = fieldAt(page("SignIn/findPassword/input_idFindPassword"));
     eng::InputField* mailField = fieldAt(page("SignIn/findPassword/input_emailFindPassword"));
     if (!idField || !mailField || recovering_) return;
-    if (!plausibleEmail(mailField->text())) return warn("InvalidEmail");
+    if (!checkEmailField(*mailField)) return warn("InvalidEmail");
     if (saysEmpty(*idField)) return;
     recovering_ = true;
     const std::string id = idField->text();
@@ -912,7 +921,7 @@ void BlackOut::SetFholder() {
 void BlackOut::SubMitEmail() {
     eng::InputField* field = fieldAt(page("SignIn/DtSignEmail/input_email"));
     if (!field) return;
-    if (!plausibleEmail(field->text())) return warn("InvalidEmail");
+    if (!checkEmailField(*field)) return warn("InvalidEmail");
     eng::Object* info = page("SignIn/DtSignEmail/EmailInfo");
     setInfo(info, "account.email.saving", true);
     setInteractable(page("SignIn/DtSignEmail/EmailButton"), false);

@@ -1,5 +1,7 @@
 #include "tutorial/tutorial_hub.h"
 
+#include "cards/deck_editor.h"
+
 #include "cards/roster_card.h"
 #include "cards/toy_popups.h"
 #include "engine/audio.h"
@@ -44,6 +46,16 @@ constexpr const char* kAbilityNames[] = {"FirstAbility", "SecondAbility", "Third
 const eng::Vec2 kBubbleSize{960, 300};
 const eng::Vec2 kBubbleAt{0, -620};
 const eng::Vec2 kPointerSize{150, 150};
+// The drag hint of the deck refill: a toy's picture over the second roster card, shown long enough
+// for its slide towards the deck to be seen once, then put away.
+const eng::Vec2 kCardSliderSize{180, 180};
+constexpr float kCardSliderSeconds = 2.8f;
+constexpr float kCardSlideSeconds = 1.4f; // one slide from the card to the deck: two in the hint's time
+constexpr const char* kBattleArrows[] = {"LobbyCanvas/Scaler/Main/Sub3/Scaler/LeftArrow",
+                                         "LobbyCanvas/Scaler/Main/Sub3/Scaler/RightArrow"};
+// The glow on the battle panel's arrows: a slow pulse between the arrow's own colour and a warm light.
+const eng::Color kShineColor = eng::Color::rgb8(255, 246, 200);
+constexpr float kShineGrow = 0.15f; // and a swell of a seventh at its brightest
 const eng::Color kBackdropColor = eng::Color::rgb8(10, 10, 16);
 const eng::Color kBubbleColor = eng::Color::rgb8(255, 248, 226);
 
@@ -130,6 +142,17 @@ eng::Object& addBubble(eng::Object& hubObj, const std::string& name, eng::Vec2 a
     return bubble;
 }
 
+namespace tutorial {
+std::shared_ptr<eng::AnimatorController> arrowShineController() {
+    auto c = std::make_shared<eng::AnimatorController>("Shine");
+    c->addState("Glow", 0.6f);
+    c->addState("Dim", 0.6f);
+    c->entry = "Glow";
+    c->thenTo("Glow", "Dim").thenTo("Dim", "Glow");
+    return c;
+}
+} // namespace tutorial
+
 namespace {
 
 void buildBox(eng::World& w, eng::Object& root) {
@@ -147,6 +170,12 @@ void buildBox(eng::World& w, eng::Object& root) {
     pointer.addComponent<eng::Button>().onClick->add(eng::ObjectRef(&hubObj), "pointerTapped");
     pointer.setActive(false);
     hub.Pointer = eng::ObjectRef(&pointer);
+    eng::Object& slider = kit::place(hubObj, "CardSlider", kCardSliderSize, {0, 0});
+    kit::panel(slider, "Slide", kCardSliderSize, {0, 0}, eng::Color::white(), "Common_Toy/SquarePic/Adam")
+        .getComponent<eng::Image>()
+        ->raycastTarget = false;
+    slider.setActive(false);
+    hub.shine = tutorial::arrowShineController();
     buildZeroStageParts(hubObj, hub);
 }
 
@@ -302,9 +331,16 @@ void TutorialHub::effect(Effect e) {
             popup->Out();
         break;
     case Effect::StartRefill:
+        showCardSlider();
         setNavTouchable(false, true);
         setBackdrop(false);
         status = "toyPlace";
+        break;
+    case Effect::ArrowsShine:
+        setArrowsShine(true);
+        break;
+    case Effect::ArrowsPlain:
+        setArrowsShine(false);
         break;
     case Effect::UnlockNav:
         setNavTouchable(true, false);
@@ -363,14 +399,69 @@ void TutorialHub::emptyDeck() {
     }
     for (int i = 0; i < 8; ++i)
         setSlot(*l, i, "");
-    if (eng::Object* box = world().find(kDeckBox)) {
-        for (int i = 0; i < 8; ++i) {
-            eng::Object* cell = box->findChild(std::string("Slot/") + kCellNames[i]);
-            if (eng::Object* pic = cell ? cell->child(1) : nullptr) world().destroy(*pic);
-            if (eng::Object* count =
-                    box->findChild(std::string("Ability/") + kAbilityNames[i] + "/countAbility"))
-                if (auto* t = count->getComponent<eng::Text>()) t->text = "0";
+    // The deck panel draws the empty deck as it draws any other: its cells keep their pictures, so the
+    // toys dropped into them show, and the panel's own copy of the deck is the empty one.
+    if (eng::Object* box = world().find(kDeckBox))
+        if (auto* panel = box->getComponent<tt::MemoryToy>()) panel->redraw();
+}
+
+void TutorialHub::showCardSlider() {
+    eng::Object* slider = findNamed(object(), "CardSlider");
+    eng::Object* content = world().find(kRosterContent);
+    eng::Object* card = content ? content->child(1) : nullptr;
+    if (!slider || !card) return;
+    slider->setActive(true);
+    // From the card to the deck's first cell, again and again while the hint shows.
+    if (eng::Object* box = world().find(kDeckBox))
+        if (eng::Object* cell = box->findChild(std::string("Slot/") + kCellNames[0]))
+            placeOver(*slider, *cell);
+    auto* rt = slider->getComponent<eng::RectTransform>();
+    slideTo_ = rt->anchoredPosition;
+    placeOver(*slider, *card);
+    slideFrom_ = rt->anchoredPosition;
+    slideStart_ = world().time();
+    if (eng::Object* slide = slider->findChild("Slide"))
+        if (auto* img = slide->getComponent<eng::Image>())
+            img->sprite = "Common_Toy/SquarePic/" + card->name();
+    slider->setAsLastSibling();
+    cancelCalls("hideInfoCardSlice");
+    callLater("hideInfoCardSlice", kCardSliderSeconds);
+}
+
+void TutorialHub::hideInfoCardSlice() {
+    if (eng::Object* slider = findNamed(object(), "CardSlider")) slider->setActive(false);
+}
+
+void TutorialHub::setArrowsShine(bool on) {
+    for (const char* path : kBattleArrows) {
+        eng::Object* arrow = world().find(path);
+        if (!arrow) continue;
+        auto* a = arrow->getComponent<eng::Animator>();
+        if (on && !a) a = &arrow->addComponent<eng::Animator>(shine);
+        if (a) a->setController(on ? shine : nullptr);
+        if (auto* img = arrow->getComponent<eng::Image>()) {
+            if (on && !arrowColors_.count(path)) arrowColors_[path] = img->color;
+            if (!on && arrowColors_.count(path)) img->color = arrowColors_[path];
+            if (!on) arrow->transform().localScale = {1, 1, 1};
         }
+    }
+    shining_ = on;
+}
+
+void TutorialHub::drawShine() {
+    for (const char* path : kBattleArrows) {
+        eng::Object* arrow = world().find(path);
+        auto* a = arrow ? arrow->getComponent<eng::Animator>() : nullptr;
+        auto* img = arrow ? arrow->getComponent<eng::Image>() : nullptr;
+        if (!a || !img || !arrowColors_.count(path)) continue;
+        // Up to the light through "Glow", back through "Dim".
+        const float t = std::clamp(a->normalizedTime(), 0.f, 1.f);
+        const float k = a->currentState() == "Glow" ? t : 1 - t;
+        const eng::Color from = arrowColors_[path];
+        img->color = {from.r + (kShineColor.r - from.r) * k, from.g + (kShineColor.g - from.g) * k,
+                      from.b + (kShineColor.b - from.b) * k, from.a};
+        const float grow = 1 + kShineGrow * k;
+        arrow->transform().localScale = {grow, grow, 1};
     }
 }
 
@@ -410,6 +501,12 @@ void TutorialHub::update() {
         statusMet();
     }
     zeroStageUpdate(*this);
+    if (shining_) drawShine();
+    if (eng::Object* slider = findNamed(object(), "CardSlider"); slider && slider->activeSelf()) {
+        const float t = std::fmod(world().time() - slideStart_, kCardSlideSeconds) / kCardSlideSeconds;
+        slider->getComponent<eng::RectTransform>()->anchoredPosition =
+            slideFrom_ + (slideTo_ - slideFrom_) * t;
+    }
     if (backStatue == "hide") ChangeAlpha(0);
     if (backStatue == "show") ChangeAlpha(kBackdropShownAlpha);
 }

@@ -14,6 +14,8 @@
 //   tt::registerTutorial(world);   // the template the lobby entry and the settings popup create
 #pragma once
 
+#include <map>
+
 #include <memory>
 #include <string>
 
@@ -43,6 +45,7 @@ class TutorialHub : public eng::Component {
     eng::ObjectRef ToyMagazineGA;
     eng::Ref<tt::ToyMagazine> ToyMagazine;
     std::shared_ptr<eng::AnimatorController> thumbsUP;
+    std::shared_ptr<eng::AnimatorController> shine; // the glow played on the battle panel's arrows
 
     void started() override;
     void update() override;
@@ -70,8 +73,10 @@ class TutorialHub : public eng::Component {
     const tutorial::TutorialScript& script() const { return script_; }
     bool backdropOn() const;
 
+    void hideInfoCardSlice();
     TT_OPS(TutorialHub, eng::Component, TT_OP(bubbleTapped), TT_OP(pointerTapped), TT_OP(ButtonSfx),
-           TT_OP(EndTutroial), TT_OP(SpawnEnd), TT_OP(LeftHandMove), TT_OP(RightHandMove))
+           TT_OP(EndTutroial), TT_OP(SpawnEnd), TT_OP(LeftHandMove), TT_OP(RightHandMove),
+           TT_OP(hideInfoCardSlice))
 
   private:
     void enter(const tutorial::Step& s);
@@ -80,6 +85,13 @@ class TutorialHub : public eng::Component {
     void pointAt(eng::Object& target);
     void setNavTouchable(bool on, bool header);
     void emptyDeck();
+    void showCardSlider();
+    void setArrowsShine(bool on);
+    void drawShine();
+    bool shining_ = false;
+    eng::Vec2 slideFrom_, slideTo_; // the drag hint's way, card to deck
+    float slideStart_ = 0;
+    std::map<std::string, eng::Color> arrowColors_; // the arrows' own colours, for after the glow
     bool deckFull() const;
 
     tutorial::TutorialScript script_;

@@ -42,10 +42,10 @@ const std::vector<Step> kLobby = [] {
         {"speach20", 20, W::Bubble, {}, T::Shares, B::Show, E::CloseCastlePopup, true, "speach21"},
         {"speach21", 21, W::Pointer, "LobbyCanvas/Scaler/NavBar/BattleBtn", T::Shares, B::Hide, E::None, true,
          "speach22"},
-        {"speach22", 22, W::Bubble, {}, T::Shares, B::Keep, E::None, true, "speach23"},
+        {"speach22", 22, W::Bubble, {}, T::Shares, B::Keep, E::ArrowsShine, true, "speach23"},
         // The fight button: the lobby's own fight (deck checks, room search) is not wanted here.
-        {"speach23", 23, W::Pointer, "LobbyCanvas/Scaler/Main/Sub3/Scaler/GoFight", T::Own, B::Keep, E::None,
-         true, "moveToZero"},
+        {"speach23", 23, W::Pointer, "LobbyCanvas/Scaler/Main/Sub3/Scaler/GoFight", T::Own, B::Keep,
+         E::ArrowsPlain, true, "moveToZero"},
     };
     return s;
 }();

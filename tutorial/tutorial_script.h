@@ -35,6 +35,8 @@ enum class Effect {
     EmptyDeck,       // the deck is taken out of the deck editor for the player to refill
     StartRefill,     // the backdrop off, the other panels locked, the deck watched
     UnlockNav,       // the five navigation buttons touchable again
+    ArrowsShine,     // the glow on the battle panel's two arrows
+    ArrowsPlain,     // the arrows' glow taken off
     CloseToyPopup,   // the toy detail popup closes
     CloseCastlePopup,
     Finish, // the tutorial is recorded as done and its box removed

@@ -404,14 +404,16 @@ Reply SqliteService::Impl::chatWhisper(const Caller& c, const Json& a) {
     if (text.empty() || text.size() > kMaxChatBytes) refuse("400", "bad parameter: message length");
     if (to.empty() || to == c.nickname) refuse("400", "bad nickname");
     if (overChatRate(c, nowMs())) refuse("429", "too many lines");
-    // Filed by the receiver's gamer id: a nickname can change hands, a whisper must not follow it.
-    auto m = db.prepare("SELECT gamer_id FROM chat_members WHERE nickname=?");
+    // Filed by the receiver's gamer id: a nickname can change hands, a whisper must not follow it. A
+    // player out of the chat (in a match, or not playing) gets it when the chat is next open.
+    auto m = db.prepare("SELECT gamer_id FROM accounts WHERE nickname=?");
     m.bind(1, to);
-    if (!m.step()) refuse("404", "user not in chat");
+    if (!m.step()) refuse("404", "user not found");
     const std::string toId = m.text(0);
     m.reset();
     sql::Transaction tx(db);
-    chatEvent("", "whisper", c, to, toId, text);
+    const std::int64_t id = chatEvent("", "whisper", c, to, toId, text);
+    db.prepare("UPDATE chat_events SET pending=1 WHERE id=?").bind(1, id).run();
     tx.commit();
     return Reply::okWith(Json::object());
 }
@@ -458,22 +460,28 @@ Reply SqliteService::Impl::chatPoll(const Caller& c, const Json& a) {
         channel = cur.text(0);
         since = cur.integer(1);
     }
-    auto st = db.prepare("SELECT id, kind, sender, receiver, text FROM chat_events WHERE id>? AND "
-                         "((channel=? AND channel<>'' AND id>=? AND kind IN ('chat','join','leave')) OR "
-                         "(kind='whisper' AND (receiver_id=? OR sender_id=?))) "
-                         // Lines and whispers of the accounts the player blocked never reach it.
-                         "AND NOT (kind IN ('chat','whisper') AND sender_id IN "
-                         "(SELECT blocked_id FROM chat_blocks WHERE gamer_id=?)) "
-                         "ORDER BY id LIMIT 200");
+    auto st =
+        db.prepare("SELECT id, kind, sender, receiver, text, receiver_id FROM chat_events WHERE "
+                   "((id>? AND ((channel=? AND channel<>'' AND id>=? AND kind IN ('chat','join','leave')) OR "
+                   "(kind='whisper' AND (receiver_id=? OR sender_id=?)))) OR "
+                   // Whispers the player has not read yet, from before this view of the chat.
+                   "(kind='whisper' AND pending=1 AND receiver_id=?)) "
+                   // Lines and whispers of the accounts the player blocked never reach it.
+                   "AND NOT (kind IN ('chat','whisper') AND sender_id IN "
+                   "(SELECT blocked_id FROM chat_blocks WHERE gamer_id=?)) "
+                   "ORDER BY id LIMIT 200");
     st.bind(1, cursor)
         .bind(2, channel)
         .bind(3, since)
         .bind(4, c.gamerId)
         .bind(5, c.gamerId)
-        .bind(6, c.gamerId);
+        .bind(6, c.gamerId)
+        .bind(7, c.gamerId);
     Json events = Json::array();
+    std::int64_t readTo = 0; // the last whisper to the player read here
     while (st.step()) {
-        cursor = st.integer(0);
+        cursor = std::max(cursor, st.integer(0));
+        if (st.text(1) == "whisper" && st.text(5) == c.gamerId) readTo = st.integer(0);
         std::string text = st.text(4);
         if (filter) text = maskWords(std::move(text), replacement);
         events.push_back(
@@ -487,6 +495,15 @@ Reply SqliteService::Impl::chatPoll(const Caller& c, const Json& a) {
     st.reset();
     cur.reset();
     view.commit();
+    if (readTo > 0) {
+        sql::Transaction read(db);
+        db.prepare("UPDATE chat_events SET pending=0 WHERE kind='whisper' AND pending=1 AND receiver_id=? "
+                   "AND id<=?")
+            .bind(1, c.gamerId)
+            .bind(2, readTo)
+            .run();
+        read.commit();
+    }
     return Reply::okWith({{"cursor", cursor}, {"events", events}});
 }
 

@@ -293,7 +293,7 @@ void SqliteService::Impl::createTables() {
     CREATE TABLE IF NOT EXISTS chat_events(id )" +
             events + R"(, channel TEXT NOT NULL,
       kind TEXT NOT NULL, sender TEXT NOT NULL, receiver TEXT NOT NULL, text TEXT NOT NULL, at BIGINT NOT NULL,
-      sender_id TEXT NOT NULL DEFAULT '', receiver_id TEXT NOT NULL DEFAULT '');
+      sender_id TEXT NOT NULL DEFAULT '', receiver_id TEXT NOT NULL DEFAULT '', pending BIGINT NOT NULL DEFAULT 0);
     CREATE TABLE IF NOT EXISTS chat_repeats(gamer_id TEXT PRIMARY KEY, last_text TEXT NOT NULL,
       repeats BIGINT NOT NULL, first_at BIGINT NOT NULL, muted_until BIGINT NOT NULL);
   )");
@@ -332,6 +332,9 @@ void SqliteService::Impl::createTables() {
         db.exec("ALTER TABLE chat_events ADD COLUMN sender_id TEXT NOT NULL DEFAULT ''");
         db.exec("ALTER TABLE chat_events ADD COLUMN receiver_id TEXT NOT NULL DEFAULT ''");
     }
+    // A whisper waits, marked, until its receiver's chat has read it.
+    if (!has("chat_events", "pending"))
+        db.exec("ALTER TABLE chat_events ADD COLUMN pending BIGINT NOT NULL DEFAULT 0");
     db.exec("CREATE INDEX IF NOT EXISTS chat_events_at ON chat_events(at)");
     createChatBlocks();
     createTicketTables();

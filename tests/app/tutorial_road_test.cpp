@@ -32,11 +32,8 @@ namespace {
 
 constexpr const char* kHub = "LobbyCanvas/TutorialMain";
 constexpr const char* kZeroHub = "Canvas/TutorialMain";
-constexpr const char* kContent =
-    "LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyScroll/All/Scroll View/Viewport/Content";
-constexpr const char* kViewport = "LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyScroll/All/Scroll View/Viewport";
-constexpr const char* kCells[] = {"firstSlot", "secondSlot", "thirdSlot",   "fourthSlot",
-                                  "fifthSlot", "sixthSlot",  "seventhSlot", "eighthSlot"};
+constexpr const char* kContent = kRosterContent;
+constexpr const auto& kCells = kDeckCells;
 
 eng::Object* findShown(eng::Object& root, std::string_view name) {
     for (int i = 0; i < root.childCount(); ++i) {
@@ -140,42 +137,6 @@ class TutorialRoad : public TutorialStage {
 
     std::string systemLanguage;
     bool korean = false;
-
-    // The roster list dragged until the card stands inside its viewport.
-    void bringIntoView(eng::Object& card) {
-        eng::Object* view = world->find(kViewport);
-        ASSERT_TRUE(view);
-        for (int i = 0; i < 12; ++i) {
-            const eng::Rect v = eng::screenRectOf(*view);
-            const eng::Vec2 c = eng::screenRectOf(card).center();
-            if (v.contains(c)) return;
-            const eng::Vec2 from = v.center();
-            const float dy = std::clamp(v.center().y - c.y, -v.h * 0.4f, v.h * 0.4f);
-            const float dx = std::clamp(v.center().x - c.x, -v.w * 0.4f, v.w * 0.4f);
-            screen->press(from);
-            screen->moveTo({from.x + dx, from.y + dy}, 6);
-            screen->release();
-            world->runFor(0.8f, dt);
-        }
-        ADD_FAILURE() << card.name() << " never came into view";
-    }
-
-    // A toy held on its roster card and dragged onto a deck cell, as a player does.
-    void dragToCell(const std::string& toy, int cell) {
-        eng::Object* content = world->find(kContent);
-        ASSERT_TRUE(content);
-        eng::Object* card = content->findChild(toy);
-        ASSERT_TRUE(card) << "no roster card " << toy;
-        ASSERT_NO_FATAL_FAILURE(bringIntoView(*card));
-        eng::Object* target =
-            world->find(std::string("LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyBox/Slot/") + kCells[cell]);
-        ASSERT_TRUE(target);
-        screen->press(eng::screenRectOf(*card).center());
-        screen->frames(30);
-        screen->moveTo(eng::screenRectOf(*target).center(), 10);
-        screen->release();
-        screen->frames(5);
-    }
 };
 
 // The whole road in English and in Korean (the screenshots of each language).

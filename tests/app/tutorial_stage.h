@@ -23,6 +23,13 @@
 
 namespace roadtest {
 
+constexpr const char* kRosterContent =
+    "LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyScroll/All/Scroll View/Viewport/Content";
+constexpr const char* kRosterViewport =
+    "LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyScroll/All/Scroll View/Viewport";
+constexpr const char* kDeckCells[] = {"firstSlot", "secondSlot", "thirdSlot",   "fourthSlot",
+                                      "fifthSlot", "sixthSlot",  "seventhSlot", "eighthSlot"};
+
 // Counts the activations of the object it sits on (the battle's result screen "EndCanvas").
 class Activations : public eng::Component {
   public:
@@ -73,6 +80,42 @@ class TutorialStage : public Road {
               backend::op::kInsertRow, backend::op::kClaimColumn, backend::op::kRankUpdate})
             n += faults->calls(op);
         return n;
+    }
+
+    // The roster list dragged until the card stands inside its viewport.
+    void bringIntoView(eng::Object& card) {
+        eng::Object* view = world->find(kRosterViewport);
+        ASSERT_TRUE(view);
+        for (int i = 0; i < 12; ++i) {
+            const eng::Rect v = eng::screenRectOf(*view);
+            const eng::Vec2 c = eng::screenRectOf(card).center();
+            if (v.contains(c)) return;
+            const eng::Vec2 from = v.center();
+            const float dy = std::clamp(v.center().y - c.y, -v.h * 0.4f, v.h * 0.4f);
+            const float dx = std::clamp(v.center().x - c.x, -v.w * 0.4f, v.w * 0.4f);
+            screen->press(from);
+            screen->moveTo({from.x + dx, from.y + dy}, 6);
+            screen->release();
+            world->runFor(0.8f, dt);
+        }
+        ADD_FAILURE() << card.name() << " never came into view";
+    }
+
+    // A toy held on its roster card and dragged onto a deck cell, as a player does.
+    void dragToCell(const std::string& toy, int cell) {
+        eng::Object* content = world->find(kRosterContent);
+        ASSERT_TRUE(content);
+        eng::Object* card = content->findChild(toy);
+        ASSERT_TRUE(card) << "no roster card " << toy;
+        ASSERT_NO_FATAL_FAILURE(bringIntoView(*card));
+        eng::Object* target =
+            world->find(std::string("LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyBox/Slot/") + kDeckCells[cell]);
+        ASSERT_TRUE(target);
+        screen->press(eng::screenRectOf(*card).center());
+        screen->frames(30);
+        screen->moveTo(eng::screenRectOf(*target).center(), 10);
+        screen->release();
+        screen->frames(5);
     }
 
     void tapBubble() {

@@ -77,6 +77,11 @@ class SocialScreen : public betest::BackendTest {
         return eng::testkit::textAt(*world, "LobbyCanvas/Scaler/Main/Sub5/Scaler/" + path);
     }
     eng::Object& social(const std::string& path) { return ui("Main/Sub5/Scaler/" + path); }
+    // Row `i` of the whisper list as it reads: the name in front, then the line.
+    std::string whisperLine(int i) {
+        const std::string row = std::to_string(i);
+        return text("Page0/WhisperList/WhisperName" + row) + " " + text("Page0/WhisperList/Whisper" + row);
+    }
     social::SocialPanel& panel() {
         return *eng::testkit::objectAt(*world, "LobbyCanvas/chatMonitor")
                     ->getComponent<social::SocialPanel>();
@@ -120,10 +125,10 @@ TEST_F(SocialScreen, ChatWithAnotherPlayerInBothLanguages) {
         screen->key(SDLK_RETURN); // Enter sends as the button does
         other.send(backend::ChannelType::Public, "<color=red>red?</color>");
         untilPolled();
-        EXPECT_EQ(text("Page0/Name0"), "[ben]");
-        EXPECT_EQ(text("Page0/Text0"), ko ? "안녕 미나" : "hi Mina");
-        EXPECT_EQ(text("Page0/Text1"), ko ? "반가워" : "hello ben");
-        EXPECT_EQ(text("Page0/Text2"), "<color=red>red?</color>"); // markup shows literally
+        EXPECT_EQ(text("Page0/PublicList/Name0"), "[ben]");
+        EXPECT_EQ(text("Page0/PublicList/Text0"), ko ? "안녕 미나" : "hi Mina");
+        EXPECT_EQ(text("Page0/PublicList/Text1"), ko ? "반가워" : "hello ben");
+        EXPECT_EQ(text("Page0/PublicList/Text2"), "<color=red>red?</color>"); // markup shows literally
         EXPECT_EQ(front::describe(screen->check({}, ko ? "social-chat-ko.png" : "social-chat.png")), "");
 
         // A line over the length stays in the field and nothing is sent.
@@ -131,7 +136,7 @@ TEST_F(SocialScreen, ChatWithAnotherPlayerInBothLanguages) {
         screen->click(social("Page0/SendBtn"));
         screen->frames(2);
         EXPECT_EQ(social("Page0/Input").getComponent<eng::InputField>()->text(), std::string(113, 'a'));
-        EXPECT_EQ(text("Page0/Text3"), "");
+        EXPECT_EQ(text("Page0/PublicList/Text3"), "");
         screen->click(social("Page0/Input"));
         for (int i = 0; i < 113; ++i)
             screen->key(SDLK_BACKSPACE);
@@ -141,12 +146,12 @@ TEST_F(SocialScreen, ChatWithAnotherPlayerInBothLanguages) {
         type("Page0/Input", "/b ben");
         screen->click(social("Page0/SendBtn"));
         screen->frames(2);
-        EXPECT_EQ(text("Page0/Whisper0"),
+        EXPECT_EQ(whisperLine(0),
                   "[info] " +
                       Vaultmere::formatCaption(Vaultmere::caption("chat.info.blocked", language), {"ben"}));
         other.send(backend::ChannelType::Public, "still there?");
         untilPolled();
-        EXPECT_EQ(text("Page0/Text3"), "");
+        EXPECT_EQ(text("Page0/PublicList/Text3"), "");
 
         // The back key leaves the channel on the chat page only (the lobby's quit dialog opens as
         // well and is closed); the join button comes back in.
@@ -162,7 +167,7 @@ TEST_F(SocialScreen, ChatWithAnotherPlayerInBothLanguages) {
         screen->frames(2);
         screen->click(stay);
         EXPECT_EQ(text("Page0/Alias"), Vaultmere::caption("chat.noChannel", language));
-        EXPECT_EQ(text("Page0/Text0"), "");
+        EXPECT_EQ(text("Page0/PublicList/Text0"), "");
         screen->click(social("Page0/LeaveBtn"));
         screen->frames(2);
         EXPECT_NE(text("Page0/Alias"), Vaultmere::caption("chat.noChannel", language));
@@ -192,7 +197,7 @@ TEST_F(SocialScreen, ChatPollsOnAnIntervalAndRedrawsOnlyForNewLines) {
 
     other.send(backend::ChannelType::Public, "anyone?");
     untilPolled();
-    EXPECT_EQ(text("Page0/Text0"), "anyone?");
+    EXPECT_EQ(text("Page0/PublicList/Text0"), "anyone?");
     EXPECT_EQ(panel().chatDraws(), draws + 1);
 
     for (const char* tab : {"Tab1", "Tab2"}) {
@@ -230,9 +235,9 @@ TEST_F(SocialScreen, ParticipantPopupWhisperAndBlockedList) {
                               const std::string& t) { catHeard.push_back(from.nickname + ": " + t); };
         other.send(backend::ChannelType::Public, ko ? "눌러 봐" : "tap me");
         untilPolled();
-        ASSERT_EQ(text("Page0/Name0"), "[ben]");
+        ASSERT_EQ(text("Page0/PublicList/Name0"), "[ben]");
 
-        screen->click(social("Page0/Line0"));
+        screen->click(social("Page0/PublicList/Line0"));
         ASSERT_TRUE(social("Page0/UserPanel").activeInHierarchy());
         EXPECT_EQ(text("Page0/UserPanel/Box/Nickname"), "ben");
         EXPECT_EQ(text("Page0/UserPanel/Box/Block/Label"), Vaultmere::caption("chat.block", language));
@@ -252,7 +257,7 @@ TEST_F(SocialScreen, ParticipantPopupWhisperAndBlockedList) {
         third.poll();
         EXPECT_EQ(benHeard, std::vector<std::string>{me + ": " + (ko ? "너만 봐" : "just you")});
         EXPECT_TRUE(catHeard.empty());
-        EXPECT_EQ(text("Page0/Whisper0"),
+        EXPECT_EQ(whisperLine(0),
                   "[" + Vaultmere::formatCaption(Vaultmere::caption("chat.to", language), {"ben"}) + "] " +
                       (ko ? "너만 봐" : "just you"));
         screen->click(social("Page0/WhisperPanel/Box/Close"));
@@ -261,17 +266,17 @@ TEST_F(SocialScreen, ParticipantPopupWhisperAndBlockedList) {
         // His answer in the whisper list opens the popup too; blocking from it hides his lines.
         other.whisper(me, ko ? "알았어" : "got it");
         untilPolled();
-        screen->click(social("Page0/WhisperLine1"));
+        screen->click(social("Page0/WhisperList/WhisperLine1"));
         ASSERT_TRUE(social("Page0/UserPanel").activeInHierarchy());
         screen->click(social("Page0/UserPanel/Box/Block"));
         screen->frames(2);
-        EXPECT_EQ(text("Page0/Whisper2"),
+        EXPECT_EQ(whisperLine(2),
                   "[info] " +
                       Vaultmere::formatCaption(Vaultmere::caption("chat.info.blocked", language), {"ben"}));
         other.send(backend::ChannelType::Public, "hidden");
         untilPolled();
-        EXPECT_EQ(text("Page0/Text1"), "");
-        screen->click(social("Page0/Line0"));
+        EXPECT_EQ(text("Page0/PublicList/Text1"), "");
+        screen->click(social("Page0/PublicList/Line0"));
         EXPECT_EQ(text("Page0/UserPanel/Box/Block/Label"), Vaultmere::caption("chat.unblock", language));
         // The back key closes the popup and keeps the player in the channel (the lobby's quit dialog,
         // which the key opens as well, is closed).
@@ -281,7 +286,7 @@ TEST_F(SocialScreen, ParticipantPopupWhisperAndBlockedList) {
         EXPECT_FALSE(social("Page0/UserPanel").activeInHierarchy());
         EXPECT_NE(text("Page0/Alias"), Vaultmere::caption("chat.noChannel", language));
 
-        screen->click(social("Page0/BlockedBtn"));
+        screen->click(social("Page0/WhisperList/BlockedBtn"));
         ASSERT_TRUE(social("Page0/BlockedList").activeInHierarchy());
         EXPECT_TRUE(social("Page0/BlockedList/Box/Row0").activeInHierarchy());
         EXPECT_EQ(text("Page0/BlockedList/Box/Row0/Name"), "ben");
@@ -296,7 +301,7 @@ TEST_F(SocialScreen, ParticipantPopupWhisperAndBlockedList) {
         screen->click(social("Page0/BlockedList/Box/Close"));
         other.send(backend::ChannelType::Public, "seen again");
         untilPolled();
-        EXPECT_EQ(text("Page0/Text1"), "seen again");
+        EXPECT_EQ(text("Page0/PublicList/Text1"), "seen again");
         other.leave(backend::ChannelType::Public);
         third.leave(backend::ChannelType::Public);
         other.onWhisper = nullptr;
@@ -336,17 +341,16 @@ TEST_F(SocialScreen, ChannelSwitchAndTheSixthLineRefused) {
         EXPECT_EQ(text("Page0/Count"), "1/50");
         other.send(backend::ChannelType::Public, "over here");
         untilPolled();
-        EXPECT_EQ(text("Page0/Text0"), "");
+        EXPECT_EQ(text("Page0/PublicList/Text0"), "");
 
         for (int i = 1; i <= 6; ++i) {
             type("Page0/Input", "line " + std::to_string(i));
             screen->click(social("Page0/SendBtn"));
         }
         untilPolled();
-        EXPECT_EQ(text("Page0/Text4"), "line 5");
-        EXPECT_EQ(text("Page0/Text5"), "");
-        EXPECT_EQ(text("Page0/Whisper0"),
-                  "[info] " + std::string(Vaultmere::caption("chat.info.refused", language)));
+        EXPECT_EQ(text("Page0/PublicList/Text4"), "line 5");
+        EXPECT_EQ(text("Page0/PublicList/Text5"), "");
+        EXPECT_EQ(whisperLine(0), "[info] " + std::string(Vaultmere::caption("chat.info.refused", language)));
         other.leave(backend::ChannelType::Public);
         screen.reset();
         world.reset();
