@@ -209,6 +209,10 @@ TEST_F(BattleScreen, TheGiveUpDialogShowsBothButtonsAndGivesUpWithRealClicks) {
     ASSERT_NE(dialog(), nullptr);
     screen->click(ui("giveUpBattle(Clone)/Ok"));
     EXPECT_TRUE(hub()->castle(tt::Side::Red)->giveUp) << "Ok did not give up";
+    // The banner names the player who gave up, not a side.
+    const std::string me = tt::findToyMagazine(*world)->nickMn;
+    ASSERT_FALSE(me.empty());
+    EXPECT_EQ(text("GiveUp(Clone)/CenterTextRed"), me + " gave up");
     world->runFor(0.4f);
     EXPECT_EQ(dialog(), nullptr);
 
