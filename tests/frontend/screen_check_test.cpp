@@ -197,13 +197,13 @@ TEST(ScreenSessionInput, AClickFocusesTheFieldAndTypedTextWithEnterSubmitsIt) {
     EXPECT_EQ(submitted, "");
 }
 
-std::uint32_t rgbAt(const front::SurfacePtr& s, int x, int y) {
-    const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
-    return (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+Uint32 rgbAt(const front::SurfacePtr& s, int x, int y) {
+    return *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4);
 }
 int lightnessAt(const front::SurfacePtr& s, int x, int y) {
-    const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
-    return (299 * p[2] + 587 * p[1] + 114 * p[0]) / 1000;
+    Uint8 r, g, b;
+    SDL_GetRGB(rgbAt(s, x, y), s->format, &r, &g, &b);
+    return (299 * r + 587 * g + 114 * b) / 1000;
 }
 
 // A chat line on the game's dark panel with a Send button beside it: however long the typed text, it
