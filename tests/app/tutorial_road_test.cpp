@@ -440,6 +440,9 @@ TEST_P(TutorialRoadIn, ANewPlayerIsLedThroughTheLobbyTheZeroGameAndTheBattleByTa
     check("result of the first match", shot("newcomer-result"));
     ASSERT_NO_FATAL_FAILURE(first.rowsMatchTheScreenAndBack());
     EXPECT_EQ(eng::testkit::errorCount(*world), 0);
+    // Nor any warning, but the first start's notice that no sign-in was kept yet.
+    for (const std::string& m : eng::testkit::logMessages(*world, eng::LogKind::Warning))
+        if (m.find("tokenLogin: 410") == std::string::npos) ADD_FAILURE() << "warning on the road: " << m;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TutorialRoadIn,
