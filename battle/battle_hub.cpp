@@ -24,6 +24,7 @@
 #include "battle/toy_table.h"
 #include "battle/unit_looks.h"
 #include "engine/world.h"
+#include "records/captions.h"
 #include "services/rooms/room_client.h"
 #include "services/rooms/room_view.h"
 
@@ -1153,6 +1154,14 @@ void BattleHub::GiveUpShoot(rooms::Sender from, const std::string& tn) {
                                   s == Side::Red ? "CenterTextRed" : "CenterTextBlue"};
     for (const char* part : parts)
         if (auto* p = banner->findChild(part)) p->setActive(true);
+    // The banner names the player who gave up; without a name known, the side.
+    const bool own = s == (computerMatch() ? Side::Red : localSide());
+    const std::string name = ToyMagazine ? (own ? ToyMagazine->nickMn : ToyMagazine->nickEn) : std::string();
+    if (auto* p = banner->findChild(parts[1]))
+        if (auto* text = p->getComponent<eng::Text>())
+            text->text = name.empty() ? Vaultmere::captionFor(world(), s == Side::Red ? "banner.redGaveUp"
+                                                                                      : "banner.blueGaveUp")
+                                      : Vaultmere::formatCaptionFor(world(), "banner.gaveUp", {name});
     banner->transform().localScale = {0.54f, 0.54f, 0.54f};
     banner->setActive(true);
 }

@@ -238,10 +238,13 @@ void registerBoardTemplates(eng::World& w) {
             backing(c, eng::Color::rgb8(12, 14, 22, 200), false);
             c.setActive(false);
         }
-        captionText(world, root, "CenterTextRed", "banner.redGaveUp", {0, 0}, {1440, 200}, 100)
-            .setActive(false);
-        captionText(world, root, "CenterTextBlue", "banner.blueGaveUp", {0, 0}, {1440, 200}, 100)
-            .setActive(false);
+        // The hub words them with the giving-up player's name; a name is never read as markup.
+        for (const char* part : {"CenterTextRed", "CenterTextBlue"}) {
+            auto& t = rectChild(world, root, part, {0, 0}, {1440, 200}).addComponent<eng::Text>();
+            t.fontSize = 100;
+            t.richText = false;
+            t.object().setActive(false);
+        }
     });
     w.templates().add("Load/giveUpBattle", [](eng::World& world, eng::Object& root) {
         dialogFrame(world, root, "giveUp.title", "giveUp.body");
@@ -573,7 +576,7 @@ void buildBattle(eng::World& w) {
     field.addComponent<eng::RectTransform>();
     field.addComponent<eng::Image>();
     auto& input = field.addComponent<eng::InputField>();
-    input.placeholder = Vaultmere::captionFor(w, "battle.chatHint");
+    Vaultmere::captionKey(field, "battle.chatHint"); // the hint follows a change of language
     auto& inputText = field.addComponent<BattleInPutText>();
     inputText.BattleChat = &bc;
     input.onSubmit.add(field.ref(), "Submit");

@@ -71,6 +71,7 @@ void DashBoardHub::started() {
             fx::setTexture(SelectWindow.get(), "Texture/Sub1/toy_slot/ch_board_" + tags[0] +
                                                    (mine[0].sumCount != 0 ? "_slot_a" : "_slot_d"));
         showName(mine[0].name, mine[0].level);
+        showStats(mine[0].name, mine[0].level); // the preselected toy's figures, as a tap would show
     }
     if (auto* h = hub()) h->targetStatue = 0;
 }
@@ -95,6 +96,18 @@ void DashBoardHub::showName(std::string_view toyName, int level) {
     const std::string lv = Vaultmere::formatCaptionFor(world(), "battle.level", {std::to_string(level)});
     looks::setText(selectedName.get(),
                    Vaultmere::formatCaptionFor(world(), "battle.unitInfo", {toyName, kind}) + " · " + lv);
+}
+
+void DashBoardHub::showStats(const std::string& toyName, int level) {
+    // The stat loader fills the panel's own scratch unit; a name outside the toy table is never
+    // looked up (the stat loader answers only its own toys).
+    auto* loader = cTo ? cTo->getComponent<ToySv>() : findToySv(world());
+    if (loader) loader->load(toyName, object(), level);
+    if (auto* scratch = object().getComponent<tt::toy>()) {
+        looks::setText(moveEn.get(), std::to_string(scratch->moveEnergy));
+        looks::setText(damageNu.get(), std::to_string(scratch->damage));
+        looks::setText(LiveNu.get(), std::to_string(scratch->lives));
+    }
 }
 
 void DashBoardHub::showUnit(eng::Object& unit) {
@@ -135,16 +148,8 @@ void DashBoardHub::SelectedToyInfo(int inToy, int num, eng::Object* unit) {
         if (num < static_cast<int>(tags.size()))
             fx::setTexture(SelectWindow.get(), "Texture/Sub1/toy_slot/ch_board_" + tags[num] +
                                                    (p.sumCount != 0 ? "_slot_a" : "_slot_d"));
-        // The stat loader fills the panel's own scratch unit; a name outside the toy table is never
-        // looked up (the stat loader answers only its own toys).
-        auto* loader = cTo ? cTo->getComponent<ToySv>() : findToySv(world());
-        if (loader) loader->load(p.name, object(), p.level);
+        showStats(p.name, p.level);
         showName(p.name, p.level);
-        if (auto* scratch = object().getComponent<tt::toy>()) {
-            looks::setText(moveEn.get(), std::to_string(scratch->moveEnergy));
-            looks::setText(damageNu.get(), std::to_string(scratch->damage));
-            looks::setText(LiveNu.get(), std::to_string(scratch->lives));
-        }
     }
     openToyInfo = true;
     callLater("OpenToyIf", 0.5f);

@@ -78,6 +78,8 @@ class DashBoardHub : public eng::Component {
     static constexpr int kLastTurnsMarked = 3;
     void showSlot(int i);
     void showName(std::string_view toyName, int level);
+    // The toy's move price, damage and lives on the panel.
+    void showStats(const std::string& toyName, int level);
     tt::BattleHub* hub() const;
     bool fingerDown() const;
 };

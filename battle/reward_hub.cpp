@@ -228,9 +228,6 @@ void RewardHub::Rewarding() {
         const Outcome x = result_.outcome[s];
         if (auto* t = sideOutcome[s][x == Outcome::Win ? 0 : x == Outcome::Lose ? 1 : 2].get())
             t->setActive(true);
-        const int th = result_.thumbs[s];
-        looks::setText((s == 0 ? RedThumbsText : BlueThumbsText).get(),
-                       (th > 0 ? "+" : "") + std::to_string(th));
     }
     ratingBefore_ = ToyMagazine ? parseRating(ToyMagazine->ttabMn) : 0;
     showAward();
@@ -238,6 +235,15 @@ void RewardHub::Rewarding() {
 }
 
 void RewardHub::showAward() {
+    // Each side's figure is what its rating really moves by, the same figures as the rating line: a
+    // rating at a floor (0, a tier's start) does not fall by the whole loss.
+    for (int s = 0; s < 2; ++s) {
+        const bool own = s == sideIndex(result_.ownSide);
+        const int before = own ? ratingBefore_ : ToyMagazine ? parseRating(ToyMagazine->ttabEn) : 0;
+        const int moved = (own ? result_.own.rating : rateMatch(before, result_.thumbs[s]).rating) - before;
+        looks::setText((s == 0 ? RedThumbsText : BlueThumbsText).get(),
+                       (moved > 0 ? "+" : "") + std::to_string(moved));
+    }
     looks::setText(RatingText.get(), Vaultmere::formatCaptionFor(world(), "result.rating",
                                                                  {std::to_string(ratingBefore_),
                                                                   std::to_string(result_.own.rating)}));

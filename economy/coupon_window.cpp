@@ -19,7 +19,8 @@ void build(eng::World&, eng::Object& root) {
     eng::Object& panel = box(root, "Box", {860, 640}, {0, 0}, kPanel, "UI/panel");
     words(panel, "Title", "coupon.title", {700, 70}, {0, 250}, 44, kGold);
     eng::Object& code = box(panel, "CouponNum", {760, 140}, {0, 0}, kPaper, "UI/panel");
-    code.addComponent<eng::InputField>().placeholder = Vaultmere::captionFor(root.world(), "coupon.hint");
+    code.addComponent<eng::InputField>();
+    Vaultmere::captionKey(code, "coupon.hint"); // the hint follows a change of language
     words(panel, "Message", "coupon.hint", {760, 60}, {0, 150}, 30, kShort).setActive(false);
     tapButton(panel, "Confirm", "common.ok", {340, 120}, {-190, -230}, kGood, [](eng::Object& b) {
         if (auto* c = b.getComponentInParent<CouponChecker>()) c->Get();

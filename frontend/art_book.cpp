@@ -69,6 +69,37 @@ void ArtBook::release() {
     seen_.clear();
 }
 
+std::optional<ArtColour> ArtBook::middleColour(std::string_view name) {
+    if (auto it = middles_.find(name); it != middles_.end()) return it->second;
+    std::optional<ArtColour> found;
+    // A small raster is enough: only its middle pixel is read, never the edges or the frame line.
+    constexpr int kSide = 9;
+    if (Doc* d = doc(name)) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
+        if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+            cairo_t* cr = cairo_create(surface);
+            cairo_scale(cr, double(kSide) / d->w, double(kSide) / d->h);
+            const RsvgRectangle viewport{0, 0, d->w, d->h};
+            const bool ok = rsvg_handle_render_document(d->handle, cr, &viewport, nullptr);
+            cairo_destroy(cr);
+            cairo_surface_flush(surface);
+            if (ok) {
+                const unsigned char* data = cairo_image_surface_get_data(surface);
+                const int stride = cairo_image_surface_get_stride(surface);
+                std::uint32_t p = 0;
+                std::memcpy(&p, data + std::ptrdiff_t(kSide / 2) * stride + (kSide / 2) * 4, 4);
+                const unsigned a = p >> 24;
+                auto straight = [a](unsigned v) { return std::uint8_t(a ? std::min(255u, v * 255 / a) : 0); };
+                found = ArtColour{straight((p >> 16) & 255), straight((p >> 8) & 255), straight(p & 255),
+                                  std::uint8_t(a)};
+            }
+        }
+        cairo_surface_destroy(surface);
+    }
+    middles_.emplace(std::string(name), found);
+    return found;
+}
+
 ArtBook::Doc* ArtBook::doc(std::string_view name) {
     const std::filesystem::path* file = catalogue_.file(name);
     if (!file) {

@@ -15,7 +15,9 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -57,6 +59,9 @@ class ArtBook {
     // for every frame for a while, else rasterSide() of each side, or another kept size of the picture
     // while this frame's rasterising work is spent: the caller scales it.
     const ArtImage* picture(std::string_view name, int w, int h);
+    // The colour at the middle of a name's picture (straight alpha): what a text laid on it is read
+    // against. None when the name has no art.
+    std::optional<ArtColour> middleColour(std::string_view name);
     // The raster side for a side drawn `drawn` pixels long: exact to 4 pixels while small, then steps
     // about 12 % apart, never below `drawn`.
     static int rasterSide(int drawn);
@@ -98,6 +103,7 @@ class ArtBook {
 
     SDL_Renderer* renderer_;
     const ArtCatalogue& catalogue_;
+    std::map<std::string, std::optional<ArtColour>, std::less<>> middles_;
     std::unordered_map<std::string, std::unique_ptr<Doc>> docs_; // by name; null when it failed
     std::list<Entry> entries_;                                   // most recently used first
     std::unordered_map<std::string, std::list<Entry>::iterator> index_;

@@ -522,7 +522,7 @@ void Painter::trimTexts() {
 
 bool Painter::text(std::string_view utf8, float x, float y, float w, float h, const TextStyle& st) {
     if (tracing_) {
-        trace('t', x, y, w, h, st.size, st.color, st.h, st.v, st.wrap, st.shadow, st.richText);
+        trace('t', x, y, w, h, st.size, st.color, st.h, st.v, st.wrap, st.shadow, st.richText, st.keepEnd);
         note(utf8.data(), utf8.size());
         return fonts_ != nullptr;
     }
@@ -547,6 +547,7 @@ bool Painter::text(std::string_view utf8, float x, float y, float w, float h, co
     if (!t->texture) return true; // text the font cannot shape (e.g. only spaces)
     float bx = fit_.toWindowX(x), by = fit_.toWindowY(y), bw = w * fit_.scale, bh = h * fit_.scale;
     float tx = st.h == HAlign::Left ? bx : st.h == HAlign::Right ? bx + bw - t->w : bx + (bw - t->w) / 2;
+    if (st.keepEnd && t->w > bw) tx = bx + bw - t->w;
     float ty = st.v == VAlign::Top ? by : st.v == VAlign::Bottom ? by + bh - t->h : by + (bh - t->h) / 2;
     const float left = std::round(tx), top = std::round(ty);
     if (st.shadow) {

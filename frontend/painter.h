@@ -47,6 +47,8 @@ struct TextStyle {
     bool wrap = false; // break lines at the box width
     bool shadow = false;
     bool richText = true; // read rich-text tags: colours are drawn, the other tags are left out
+    // A line wider than its box shows its end (where typing goes on), right-aligned; the caller clips.
+    bool keepEnd = false;
 };
 
 // Removes rich-text tags ("<b>", "<color=#ff0000>", "</size>", ...) and leaves the words.

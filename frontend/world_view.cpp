@@ -50,10 +50,13 @@ Rgba multiply(Rgba a, Rgba b) {
             std::uint8_t(a.a * b.a / 255)};
 }
 
+float lightness(Rgba c) {
+    return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+}
+
 // Black or white, whichever reads better on c.
 Rgba contrast(Rgba c) {
-    float l = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
-    return l > 150 ? Rgba{20, 20, 24, c.a} : Rgba{255, 255, 255, c.a};
+    return lightness(c) > 150 ? Rgba{20, 20, 24, c.a} : Rgba{255, 255, 255, c.a};
 }
 
 std::string lastPart(std::string_view path) {
@@ -799,7 +802,8 @@ void WorldView::drawUi(const eng::Object& o) {
         drew = true;
     }
     if (auto* f = o.getComponent<eng::InputField>(); f && f->isEnabled()) {
-        if (!o.getComponent<eng::Image>()) painter_.fillRect(x, y, w, h, {245, 245, 245, 255});
+        const auto* back = o.getComponent<eng::Image>();
+        if (!back) painter_.fillRect(x, y, w, h, {245, 245, 245, 255});
         painter_.strokeRect(x, y, w, h, f->focused() ? Rgba{70, 150, 255, 255} : Rgba{120, 120, 130, 255},
                             f->focused() ? 4 : 2);
         if (!hasTextChild) {
@@ -810,9 +814,22 @@ void WorldView::drawUi(const eng::Object& o) {
             TextStyle st;
             st.size = std::clamp(h * 0.45f, 14.f, 60.f);
             st.h = HAlign::Left;
-            st.color = shown.empty() || (shown == "|") ? Rgba{150, 150, 150, 255} : Rgba{25, 25, 30, 255};
+            st.richText = false; // typed text is shown as typed
+            st.keepEnd = true;   // the end, where typing goes on, stays in view
+            // Dark words on a light field, light ones on a dark field; a hint (placeholder) is fainter.
+            Rgba ground = back ? toRgba(back->color) : Rgba{245, 245, 245, 255};
+            if (back && art_ && !back->sprite.empty())
+                if (auto m = art_->middleColour(back->sprite))
+                    ground = multiply(ground, {m->r, m->g, m->b, 255});
+            const bool dark = lightness(ground) < 128;
+            const bool hint = shown.empty() || shown == "|";
+            st.color = dark ? (hint ? Rgba{170, 176, 190, 255} : Rgba{246, 246, 250, 255})
+                            : (hint ? Rgba{150, 150, 150, 255} : Rgba{25, 25, 30, 255});
             if (f->text().empty() && !f->focused()) shown = f->placeholder;
+            // Typed text never runs past the field (under a button beside it).
+            painter_.pushClip(x + 4, y, w - 8, h);
             painter_.text(shown, x + 12, y, w - 24, h, st);
+            painter_.popClip();
         }
         drew = true;
     }

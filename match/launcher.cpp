@@ -5,6 +5,7 @@
 
 #include "battle/toy_magazine.h"
 #include "engine/world.h"
+#include "records/captions.h"
 #include "records/saver.h"
 #include "records/sound.h"
 #include "records/toys.h"
@@ -50,8 +51,8 @@ bool Launcher::roomFull() const {
     return rc().inRoom() && rc().playerCount() == 2;
 }
 
-void Launcher::status(std::string_view english, std::string_view korean) {
-    if (const char* t = mui::pick(world(), english.data(), korean.data())) mui::setText(StatueText.get(), t);
+void Launcher::status(std::string_view key, std::initializer_list<std::string_view> values) {
+    mui::setText(StatueText.get(), Vaultmere::formatCaptionFor(world(), key, values));
 }
 
 // ---- creation ----------------------------------------------------------------------------------------
@@ -92,7 +93,7 @@ void Launcher::enabled() {
         mui::stop(world().find("SoundSv"));
         mui::play(&object());
     }
-    status("Matching Start", "매칭 시작");
+    status("matching.start");
 }
 
 // ---- per frame ---------------------------------------------------------------------------------------
@@ -126,10 +127,7 @@ void Launcher::update() {
         if (timer > waitingTime && !full) {
             switchToComputer();
         } else if (timer < waitingTime && !full) {
-            int n = waitingTime - static_cast<int>(timer);
-            std::string en = "Estimated Matching Time  " + std::to_string(n) + " seconds";
-            std::string ko = "매칭 예상시간 " + std::to_string(n) + "초";
-            status(en, ko);
+            status("matching.wait", {std::to_string(waitingTime - static_cast<int>(timer))});
         }
     }
     if (matchingAI && !full) setUpComputer();
@@ -138,11 +136,11 @@ void Launcher::update() {
 
     if (full && !mag->blueTeamAI) {
         if (mag->wPlayer == kRedSide && !FsendInfo) {
-            status("Matching complete", "매칭 완료");
+            status("matching.complete");
             sendOwnDeck("GetFirstSlot");
             showBackButton(false);
         } else if (mag->wPlayer == kBlueSide && !SsendInfo) {
-            status("Matching complete", "매칭 완료");
+            status("matching.complete");
             sendOwnDeck("GetSecondSlot");
             showBackButton(false);
         }
@@ -167,7 +165,7 @@ void Launcher::startZero() {
     recieveInfo = true;
     if (world().templates().has(Vaultmere::kSceneChangeSoundTemplate))
         if (eng::Object* s = Vaultmere::playSceneChangeSound(world())) SceneChanger = s->ref();
-    status("Moving to the battlefield", "전장으로 이동중");
+    status("matching.moving");
     if (!mag->blueTeamAI)
         rc().loadSceneSynced("Zero");
     else
@@ -382,7 +380,7 @@ void Launcher::switchToComputer() {
     rc().setRoomVisible(false);
     rc().setRoomOpen(false);
     rc().disconnect();
-    status("Matching complete", "매칭 완료");
+    status("matching.complete");
 }
 
 void Launcher::setUpComputer() {
@@ -459,18 +457,18 @@ void Launcher::showDeck(eng::Object* pot, bool own) {
 void Launcher::showBadges(bool red) {
     struct Look {
         mui::Rgba image, text;
-        const char *en, *ko;
+        const char* caption;
     };
     // Light words on a solid side colour: the badges sit on a dark background.
-    const Look redLook{{196, 58, 58, 235}, {255, 255, 255, 255}, "Red Team", "레드 팀"};
-    const Look blueLook{{52, 98, 200, 235}, {255, 255, 255, 255}, "Blue Team", "블루 팀"};
+    const Look redLook{{196, 58, 58, 235}, {255, 255, 255, 255}, "matching.redTeam"};
+    const Look blueLook{{52, 98, 200, 235}, {255, 255, 255, 255}, "matching.blueTeam"};
     auto paint = [this](eng::Object* badge, const Look& l) {
         if (!badge) return;
         mui::show(badge, true);
         mui::setImageColor(badge, l.image);
         eng::Object* text = badge->findChild("Text");
         mui::setTextColor(text, l.text);
-        if (const char* t = mui::pick(world(), l.en, l.ko)) mui::setText(text, t);
+        mui::setText(text, Vaultmere::captionFor(world(), l.caption));
     };
     paint(myTeamCheck.get(), red ? redLook : blueLook);
     paint(enemyTeamCheck.get(), red ? blueLook : redLook);

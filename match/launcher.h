@@ -18,6 +18,7 @@
 #include "services/rooms/room_client.h"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace tt {
@@ -92,7 +93,8 @@ class Launcher : public eng::Component, public rooms::RoomListener, public rooms
   private:
     rooms::RoomClient& rc() const;
     bool roomFull() const;
-    void status(std::string_view english, std::string_view korean);
+    // Shows the caption `key` (its "{}" filled with `values`) as the screen's status line.
+    void status(std::string_view key, std::initializer_list<std::string_view> values = {});
     void sendOwnDeck(std::string_view call);
     void acceptDeck(rooms::Sender from, std::string_view call, const DeckOffer& deck);
     void switchToComputer();

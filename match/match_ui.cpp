@@ -92,13 +92,6 @@ std::string language(eng::World& w) {
     return l ? l->language : std::string();
 }
 
-const char* pick(eng::World& w, const char* english, const char* korean) {
-    std::string lang = language(w);
-    if (lang == "Korean") return korean;
-    if (lang == "English") return english;
-    return nullptr;
-}
-
 void play(eng::Object* o, std::string_view clip) {
     auto* s = o ? o->getComponent<eng::AudioSource>() : nullptr;
     if (!s) return;

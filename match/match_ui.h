@@ -32,8 +32,6 @@ bool effectsOn(eng::World& w);
 bool musicOn(eng::World& w);
 // The language holder's value ("Korean" or "English"); empty when there is none.
 std::string language(eng::World& w);
-// The English or the Korean text by the language; none for any other language value.
-const char* pick(eng::World& w, const char* english, const char* korean);
 
 // Plays (restarts) the audio source on o, with the clip `clip` when given.
 void play(eng::Object* o, std::string_view clip = {});

@@ -307,9 +307,11 @@ void buildShuffle(World& w, Object& canvas, ZeroM& zm) {
     Object& startPoint = node(w, "StartPoint", &shuffle, {0, -500});
     startPoint.transform().localPosition = {0, -5, 0};
     cs.StartPoint = startPoint.ref();
-    Object& timer = node(w, "timer", &shuffle, {0, 500});
-    place(&text(w, "Time", &timer, "5", {}, 60), {}, {300, 90}); // room for the 60-point digit
-    label(w, "LuckyLabel", &shuffle, "zero.lucky", {0, 420}, {900, 50}, 36);
+    // The pick's words and its count-down share the strip under the opponent's panel, clear of the
+    // thumbs' count pill and the cards below it.
+    Object& timer = node(w, "timer", &shuffle, {440, 495});
+    place(&text(w, "Time", &timer, "5", {}, 60), {}, {120, 90}); // room for the 60-point digit
+    label(w, "LuckyLabel", &shuffle, "zero.lucky", {-40, 495}, {760, 44}, 36);
     cs.timer = timer.ref();
     Object& cardPot = node(w, "cardPot", &shuffle);
     auto flip = flagController("Card");

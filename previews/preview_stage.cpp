@@ -19,6 +19,7 @@ namespace {
 constexpr float kSnapReach = 0.7f;     // a move object this close to a tile stands on it
 constexpr float kNumberHeight = 1.47f; // the damage number floats at this height
 constexpr float kBannerSeconds = 1.2f;
+constexpr float kBannerMargin = 10; // between the turn banner and the window's top edge
 constexpr float kWalkArrive = 0.06f;
 
 eng::Animator* animatorOf(eng::Object* o) {
@@ -428,7 +429,12 @@ void ControllerCam::banner(bool red, int turn) {
     if (!timer) timer = &b->addComponent<RealTimeDestroy>();
     timer->time = kBannerSeconds;
     setText(b->findChild("CenterText"), std::to_string(turn));
-    if (auto* r = b->getComponent<eng::RectTransform>()) r->anchoredPosition = {0, 0};
+    // Along the window's top edge, over the strip of sky above the board: never over the units.
+    if (auto* r = b->getComponent<eng::RectTransform>()) {
+        r->anchorMin = r->anchorMax = {0.5f, 1};
+        r->pivot = {0.5f, 1};
+        r->anchoredPosition = {0, -kBannerMargin};
+    }
     b->setActive(true);
     std::erase_if(banners_, [](const eng::ObjectRef& r) { return !r.get(); });
     banners_.emplace_back(b);

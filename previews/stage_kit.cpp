@@ -74,12 +74,12 @@ void registerStageTemplates(eng::World& w) {
             t.add(path, [red = std::string(path) == "Load/RedTurn"](eng::World& world, eng::Object& root) {
                 root.setActive(false);
                 auto& rt = root.addComponent<eng::RectTransform>();
-                rt.sizeDelta = {420, 120};
+                rt.sizeDelta = {360, 84}; // a strip: it sits above the board, not on it
                 root.addComponent<eng::Image>().color =
                     red ? eng::Color::rgb8(200, 40, 30, 220) : eng::Color::rgb8(30, 110, 210, 220);
                 eng::Object& text = child(world, root, "CenterText");
                 text.addComponent<eng::RectTransform>().stretch();
-                text.addComponent<eng::Text>().fontSize = 72;
+                text.addComponent<eng::Text>().fontSize = 56;
                 root.addComponent<RealTimeDestroy>();
             });
     for (const char* path :

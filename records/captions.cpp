@@ -363,7 +363,7 @@ constexpr CaptionEntry kCaptions[] = {
     {"reward.tap", "Tap to take it", "터치해서 받기"},
     {"reward.piece", "{} castle piece {}", "{} 성 조각 {}"},
     {"reward.pieces.total", "X {}", "X {}"},
-    {"reward.alert.time", "+{} timeChip", "+{} 타임칩"},
+    {"reward.alert.time", "+{} time chips", "+{} 타임칩"},
     {"reward.alert.money", "+{} money", "+{} 돈"},
     {"reward.alert.ticket", "+{} tickets", "+{} 티켓"},
     {"race.Human", "Human", "인간"},
@@ -779,6 +779,14 @@ constexpr CaptionEntry kCaptions[] = {
     {"coupon.used", "This coupon has already been used.", "이미 사용한 쿠폰 번호입니다."},
     {"coupon.unstable", "The server is unstable.", "서버가 불안정합니다."},
     {"coupon.granted", "Coupon redeemed.", "쿠폰이 사용되었습니다."},
+    // the newcomer's road: banners, the matching screen and the Zero game's notes, sorted by key
+    {"banner.gaveUp", "{} gave up", "{}님이 항복했습니다"},
+    {"matching.blueTeam", "Blue Team", "블루 팀"},
+    {"matching.complete", "Matching complete", "매칭 완료"},
+    {"matching.moving", "Moving to the battlefield", "전장으로 이동중"},
+    {"matching.redTeam", "Red Team", "레드 팀"},
+    {"matching.start", "Matching Start", "매칭 시작"},
+    {"matching.wait", "Estimated Matching Time  {} seconds", "매칭 예상시간 {}초"},
 };
 
 } // namespace

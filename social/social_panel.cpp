@@ -56,7 +56,8 @@ eng::Object& tapButton(eng::Object& parent, const std::string& name, const std::
 eng::Object& inputField(eng::Object& parent, const std::string& name, const std::string& hintKey,
                         eng::Vec2 size, eng::Vec2 at) {
     eng::Object& f = kit::panel(parent, name, size, at, eng::Color::white(), "UI/panel");
-    f.addComponent<eng::InputField>().placeholder = Vaultmere::captionFor(parent.world(), hintKey);
+    f.addComponent<eng::InputField>();
+    Vaultmere::captionKey(f, hintKey); // the hint follows a change of language
     return f;
 }
 

@@ -55,8 +55,8 @@ void buildPagePanel(eng::World&, eng::Object& root, const std::string& captionPr
     rt.sizeDelta = kPanelSize;
     for (const PanelPage& p : pages) {
         if (!p.next) {
-            eng::Object& banner =
-                popup::panel(root, p.name, {520, 110}, {0, 560}, popup::kButton, "UI/panel");
+            eng::Object& banner = popup::panel(root, p.name, {520, 110}, {0, 560}, popup::kButton,
+                                               "UI/bar"); // light: the ink reads
             banner.setActive(false);
             popup::caption(banner, "Text", captionPrefix + "." + p.name, {480, 90}, {0, 0}, 48,
                            popup::kButtonInk);

@@ -343,14 +343,16 @@ void TutorialFourth::End() {
 
 namespace {
 
-// The card shuffle as drawn: the four cards lie face down until "Fold" opens them.
+// The card shuffle as drawn: the four cards lie face down (the Zero game's card back) until "Fold" opens
+// them.
 class ShuffleLook : public eng::Component {
   public:
     void lateUpdate() override {
         const bool open = mui::getBool(&object(), "Fold");
         for (int n = 1; n <= 4; ++n)
             if (eng::Object* card = object().findChild("Card" + std::to_string(n)))
-                mui::setSprite(card, open ? "Texture/number_card_" + std::to_string(n) : "UI/panel");
+                mui::setSprite(card,
+                               open ? "Texture/number_card_" + std::to_string(n) : "Texture/card-back_red");
     }
 };
 

@@ -97,12 +97,13 @@ constexpr const char* kCardPawn = "Canvas/CardSpace/pawnBack/pawn";
 constexpr const char* kPotTrays[] = {"Pot/redPot/toyPot", "Pot/bluePot/toyPot"};
 constexpr const char* kFrameNames[] = {"FirstBack", "SecondBack", "ThirdBack", "FourthBack"};
 
-// Layout of this stage's parts, in canvas units of the Zero screen (1080 x 1920): the bubble and the
-// mission banners over the opponent's half of the table, the thumbs' hints where the player's fingers go
-// (left, right and middle third of the screen, as the hands read them).
+// Layout of this stage's parts, in canvas units of the Zero screen (1080 x 1920): the bubble over the
+// opponent's half of the table; the mission banner a strip in the gap between the opponent's slot panel
+// and the opponent's thumbs, so the pot and both pairs of thumbs stay in view; the thumbs' hints where
+// the player's fingers go (left, right and middle third of the screen, as the hands read them).
 const eng::Vec2 kSecondBubbleAt{0, 300};
-const eng::Vec2 kBannerSize{960, 190};
-const eng::Vec2 kMissionAt{0, 285};
+const eng::Vec2 kBannerSize{960, 100};
+const eng::Vec2 kMissionAt{0, 486};
 // The lucky pick's banner goes over the score at the top: the shuffled cards the mission asks for
 // fill the table, and the gap above them holds the pause button.
 const eng::Vec2 kLuckyMissionAt{0, 660};
@@ -316,7 +317,7 @@ void buildZeroStageParts(eng::Object& hubObject, TutorialHub& hub) {
         kit::panel(hubObject, "missionMiddle", kBannerSize, kMissionAt, kBannerColor, "UI/panel");
     banner.getComponent<eng::Image>()->raycastTarget = false;
     eng::Object& text = kit::label(banner, "Text", "tutorial.mission.1",
-                                   {kBannerSize.x - 60, kBannerSize.y - 30}, {0, 0}, 36, kBannerTextColor);
+                                   {kBannerSize.x - 40, kBannerSize.y - 10}, {0, 0}, 30, kBannerTextColor);
     if (auto* t = text.getComponent<eng::Text>()) t->raycastTarget = false;
     banner.setActive(false);
 

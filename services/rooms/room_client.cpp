@@ -59,6 +59,7 @@ void RoomClient::resetSession() {
     room_.reset();
     localPlayer_ = 0;
     held_.clear();
+    retired_.clear();
     redirected_.reset();
     quietLobby_ = false;
 }
@@ -144,6 +145,7 @@ void RoomClient::roomRequest(Message&& m, Kind failKind) {
     room_.reset();
     localPlayer_ = 0;
     held_.clear();
+    retired_.clear();
     if (sendToService(std::move(m))) return;
     Message f;
     f.kind = failKind;
@@ -183,6 +185,7 @@ void RoomClient::leaveRoom() {
     room_.reset();
     localPlayer_ = 0;
     held_.clear();
+    retired_.clear();
     Message m;
     m.kind = Kind::Leave;
     sendToService(std::move(m));
@@ -322,7 +325,10 @@ void RoomClient::registerView(RoomView& view) {
 
 void RoomClient::unregisterView(RoomView& view) {
     auto it = views_.find(view.id());
-    if (it != views_.end() && it->second == &view) views_.erase(it);
+    if (it != views_.end() && it->second == &view) {
+        views_.erase(it);
+        if (room_) retired_.insert(view.id());
+    }
     view.registeredWith_ = nullptr;
 }
 
@@ -413,6 +419,7 @@ void RoomClient::handle(Message& m) {
         localPlayer_ = m.player;
         owners_.clear();
         held_.clear();
+        retired_.clear();
         notify([](RoomListener& l) { l.onJoinedRoom(); });
         if (room_ && !room_->scene.empty()) follow(room_->scene); // a late joiner follows the master
         return;
@@ -501,8 +508,15 @@ void RoomClient::releaseHeld() {
                 continue;
             }
             if (++it->framesWaited > kHoldFrames) {
-                world_.log().error("room: dropped call \"" + it->m.name + "\" for the endpoint \"" + id +
-                                   "\", which does not exist here");
+                // A repeated handshake's last calls may outlive the endpoint they were for, gone with its
+                // scene: expected, and nothing to tell. A call for an endpoint this room never had here is
+                // a fault.
+                if (retired_.count(id))
+                    world_.log().info("room: a late call \"" + it->m.name + "\" for the endpoint \"" + id +
+                                      "\", gone with its scene, is dropped");
+                else
+                    world_.log().error("room: dropped call \"" + it->m.name + "\" for the endpoint \"" + id +
+                                       "\", which does not exist here");
                 it = held_.erase(it);
                 continue;
             }

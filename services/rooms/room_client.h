@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "services/rooms/protocol.h"
@@ -222,6 +223,7 @@ class RoomClient {
     std::unordered_map<std::string, RoomView*> views_;
     std::unordered_map<std::string, int> owners_; // endpoint id -> owner player, as ordered by the service
     std::deque<Held> held_;                       // calls waiting for a scene load or their endpoint
+    std::unordered_set<std::string> retired_;     // endpoints of this room gone here (with their scene)
     std::deque<Message> local_;                   // notices made here, reported at the next frame
     std::vector<Message> inbox_;
     std::string loadingScene_; // a load this client started through the room, until it is done

@@ -43,9 +43,6 @@ TEST_F(Road, DISABLED_RelayedPlayer) {
     relay.host = r.substr(0, r.rfind(':'));
     relay.port = static_cast<std::uint16_t>(std::stoi(r.substr(r.rfind(':') + 1)));
     const bool first = std::string(who) == "1";
-    // The other phone's deck calls still arriving after this one's matching screen went on to the Zero
-    // game are dropped and logged; they carry nothing this phone still needs.
-    expectedErrors = {"room: dropped call \"GetSecondSlot\" for the endpoint \"MatchingLine\""};
     paceLikeAPhone(*this, first ? 1 : 2);
     Player p(*this);
     const Meeting meet{*this, first, out, std::getenv("TT_ROAD_OTHER") ? std::getenv("TT_ROAD_OTHER") : ""};

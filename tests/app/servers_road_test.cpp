@@ -62,10 +62,6 @@ TEST_F(Road, DISABLED_ServersPlayer) {
     relay.port = portOf(relayAt);
     desktop = true; // each data folder its own identity, its secret registered at the first sign-in
     paceLikeAPhone(*this, who);
-    // The start handshake repeats "ready" until it is answered, so across two processes an answer can
-    // still arrive after this side's handshake has left with its scene's start.
-    expectedErrors = {"room: dropped call \"blueReady\" for the endpoint \"battle/WaitingOp\"",
-                      "room: dropped call \"redReady\" for the endpoint \"battle/WaitingOp\""};
 
     auto note = [&](const std::string& key, const std::string& value) {
         std::ofstream(out, std::ios::app) << key << ' ' << value << '\n';

@@ -19,6 +19,7 @@
 #include "match/waiting_op.h"
 #include "match/zero_hands.h"
 #include "match/zero_m.h"
+#include "match/zero_props.h"
 #include "records/captions.h"
 #include "road_fixture.h"
 #include "road_player.h"
@@ -253,6 +254,19 @@ TEST_P(TutorialRoadIn, ANewPlayerIsLedThroughTheLobbyTheZeroGameAndTheBattleByTa
     EXPECT_TRUE(shown(std::string(kZeroHub) + "/missionMiddle"));
     EXPECT_FALSE(shown(std::string(kZeroHub) + "/Thumbs"));
     check("first mission", shot("tutorial-zero-mission1"));
+    {
+        // The banner leaves the pot and the opponent's thumbs, foot to tip, in view.
+        const eng::Rect banner =
+            eng::screenRectOf(*eng::testkit::objectAt(*world, std::string(kZeroHub) + "/missionMiddle"));
+        const eng::Camera& cam = *eng::Camera::main(*world);
+        for (const char* what : {"Pot", "ZeroScene/Hands/rThumbBlue", "ZeroScene/Hands/lThumbBlue"}) {
+            const eng::Vec3 at = world->find(what)->transform().position();
+            for (const eng::Vec3 p : {at, at + eng::Vec3{0, tt::kThumbHandSize.y, 0}}) {
+                const eng::Vec3 s = cam.worldToScreenPoint(p);
+                EXPECT_FALSE(banner.contains({s.x, s.y})) << "the mission banner covers " << what;
+            }
+        }
+    }
     ASSERT_TRUE(until([&] { return z->turn == 2; }, 30)) << "no second turn after a missed one";
     EXPECT_EQ(step().name, "zeroOne");
     EXPECT_TRUE(shown(std::string(kZeroHub) + "/missionMiddle"));
@@ -324,6 +338,27 @@ TEST_P(TutorialRoadIn, ANewPlayerIsLedThroughTheLobbyTheZeroGameAndTheBattleByTa
         30))
         << "no lucky pick";
     check("lucky pick", shot("tutorial-zero-lucky"));
+    {
+        // "Lucky cards: open two" lies clear of the count pill, the count-down and every card.
+        auto overlap = [](const eng::Rect& a, const eng::Rect& b) {
+            return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+        };
+        eng::Object* label = world->find("Canvas")->findChild("ZeroShuffle/LuckyLabel");
+        ASSERT_TRUE(label && label->activeInHierarchy());
+        const eng::Rect at = eng::screenRectOf(*label);
+        std::vector<const eng::Object*> others;
+        for (auto* pill : world->findComponents<tt::ZeroCountSfx>())
+            others.push_back(&pill->object());
+        others.push_back(world->find("Canvas")->findChild("ZeroShuffle/timer/Time"));
+        const eng::Object* cards = world->find("Canvas")->findChild("ZeroShuffle/cardPot");
+        for (int i = 0; cards && i < cards->childCount(); ++i)
+            others.push_back(cards->child(i));
+        EXPECT_GT(others.size(), 8u) << "the pill or the cards are missing";
+        for (const eng::Object* o : others)
+            if (o->activeInHierarchy())
+                EXPECT_FALSE(overlap(at, eng::screenRectOf(*o)))
+                    << "the lucky label runs under " << o->name();
+    }
     {
         // The mission's banner covers none of the cards it asks the player to pick from.
         eng::Object* banner = world->find(std::string(kZeroHub) + "/missionMiddle");
@@ -401,6 +436,9 @@ TEST_P(TutorialRoadIn, ANewPlayerIsLedThroughTheLobbyTheZeroGameAndTheBattleByTa
     check("result of the first match", shot("newcomer-result"));
     ASSERT_NO_FATAL_FAILURE(first.rowsMatchTheScreenAndBack());
     EXPECT_EQ(eng::testkit::errorCount(*world), 0);
+    // Nor any warning, but the first start's notice that no sign-in was kept yet.
+    for (const std::string& m : eng::testkit::logMessages(*world, eng::LogKind::Warning))
+        if (m.find("tokenLogin: 410") == std::string::npos) ADD_FAILURE() << "warning on the road: " << m;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TutorialRoadIn,

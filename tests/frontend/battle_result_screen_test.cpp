@@ -141,7 +141,8 @@ TEST_F(ResultScreen, AFailedWriteWarnsARealTapRetriesAndTheRowsHoldWhatIsShown) 
     EXPECT_EQ(row("userWindow", "win"), won ? 1 : 0);
     EXPECT_EQ(row("userWindow", "loose"), lost ? 1 : 0);
     EXPECT_EQ(row("userWindow", "draw"), !won && !lost ? 1 : 0);
-    EXPECT_EQ(shown(r.RedThumbsText.get()), (m.thumbs[0] > 0 ? "+" : "") + std::to_string(m.thumbs[0]));
+    // The side's figure is the rating's real move (2705 stops at the tier's start 2700), not the loss.
+    EXPECT_EQ(shown(r.RedThumbsText.get()), std::to_string(m.own.rating - 2705));
     const char* cols[3][2] = {{"bronz", "checkBronz"}, {"silver", "checkSilver"}, {"gold", "checkGold"}};
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(r.ticket[k]->activeInHierarchy(), m.earned[k]) << k;

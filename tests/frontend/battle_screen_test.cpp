@@ -106,6 +106,15 @@ TEST_F(BattleScreen, APressedSlotShowsItsToyAndIsMarkedAndATapPlacesIt) {
     start();
     world->runFor(2.f); // past the placement banner
     expectClean("placement", "battle-placement.png");
+    // The first slot is preselected: its figures are shown before any tap, the same a tap shows.
+    const std::string figures[] = {text("DashBoard/MoveEn"), text("DashBoard/DamageNu"),
+                                   text("DashBoard/LiveNu")};
+    for (const std::string& f : figures)
+        EXPECT_FALSE(f.empty()) << "a figure of the preselected toy is missing";
+    screen->click(ui("DashBoard/ToySlot/0"));
+    EXPECT_EQ(text("DashBoard/MoveEn"), figures[0]);
+    EXPECT_EQ(text("DashBoard/DamageNu"), figures[1]);
+    EXPECT_EQ(text("DashBoard/LiveNu"), figures[2]);
     for (int slot : {3, 6, 1}) {
         SCOPED_TRACE(slot);
         screen->click(ui("DashBoard/ToySlot/" + std::to_string(slot)));
@@ -209,6 +218,10 @@ TEST_F(BattleScreen, TheGiveUpDialogShowsBothButtonsAndGivesUpWithRealClicks) {
     ASSERT_NE(dialog(), nullptr);
     screen->click(ui("giveUpBattle(Clone)/Ok"));
     EXPECT_TRUE(hub()->castle(tt::Side::Red)->giveUp) << "Ok did not give up";
+    // The banner names the player who gave up, not a side.
+    const std::string me = tt::findToyMagazine(*world)->nickMn;
+    ASSERT_FALSE(me.empty());
+    EXPECT_EQ(text("GiveUp(Clone)/CenterTextRed"), me + " gave up");
     world->runFor(0.4f);
     EXPECT_EQ(dialog(), nullptr);
 

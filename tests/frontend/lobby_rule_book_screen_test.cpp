@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <array>
+#include <vector>
+
 namespace {
 
 using Vaultmere::Language;
@@ -59,6 +64,25 @@ class RuleBookScreen : public ::testing::TestWithParam<Language> {
         SCOPED_TRACE(name);
         EXPECT_EQ(front::describe(screen->check({}, name + suffix())), "");
     }
+    // The window pixels of an element of the book as drawn now, with their lightness.
+    std::vector<std::array<int, 4>> pixelsOf(const std::string& part) {
+        std::vector<std::array<int, 4>> out;
+        eng::Object* o = book() ? book()->findChild(part) : nullptr;
+        EXPECT_TRUE(o && o->activeInHierarchy()) << part;
+        if (!o) return out;
+        front::SurfacePtr s = screen->render();
+        const eng::Rect r = eng::screenRectOf(*o);
+        const SDL_Point a = screen->toWindow({r.x, r.y + r.h}), b = screen->toWindow({r.x + r.w, r.y});
+        for (int y = std::max(0, a.y); y < std::min(s->h, b.y); ++y)
+            for (int x = std::max(0, a.x); x < std::min(s->w, b.x); ++x) {
+                Uint8 r, g, b;
+                SDL_GetRGB(*reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                            y * s->pitch + x * 4),
+                           s->format, &r, &g, &b);
+                out.push_back({r, g, b, (299 * r + 587 * g + 114 * b) / 1000});
+            }
+        return out;
+    }
     void toPage(int page) {
         while (book()->getComponent<tt::TutorialMain>()->chapterCount + 1 < page)
             tapBook("Board/RightButton");
@@ -102,6 +126,13 @@ TEST_P(RuleBookScreen, TheZeroGameDemosPlay) {
     next("Board/ZeroCanvas/ZeroToyGet", "First");
     world.runFor(8.5f);
     expectClean("rulebook-ch4-shuffle");
+    // Face down, the cards show the Zero game's (red) card back, not a blank.
+    for (int n = 1; n <= 4; ++n) {
+        int red = 0;
+        for (const auto& p : pixelsOf("Board/ZeroCanvas/ZeroToyGet/shuffleCard/Card" + std::to_string(n)))
+            red += p[0] > p[1] + 60;
+        EXPECT_GT(red, 50) << "card " << n << " shows no card back";
+    }
 }
 
 TEST_P(RuleBookScreen, TheBattleDemosPlay) {
@@ -117,6 +148,18 @@ TEST_P(RuleBookScreen, TheBattleDemosPlay) {
     next(p6, "Second");
     world.runFor(1.0f);
     expectClean("rulebook-ch6-attack");
+    // The attack banner's word reads against its ground.
+    {
+        const auto px = pixelsOf(p6 + "/RedAttack");
+        ASSERT_FALSE(px.empty());
+        int light = 0, dark = 0;
+        for (const auto& p : px) {
+            light += p[3] > 150;
+            dark += p[3] < 70;
+        }
+        EXPECT_GT(std::min(light, dark), 100)
+            << "the banner's word does not stand out (light " << light << ", dark " << dark << ")";
+    }
     world.runFor(4.6f);
     expectClean("rulebook-ch6-area");
     start(7);

@@ -116,6 +116,38 @@ TEST_F(PreviewOnScreen, TheStageShowsInsideThePopupWindowOnly) {
     EXPECT_TRUE(art->missing().empty()) << "every picture from the catalogue";
 }
 
+// The turn banner stands along the window's top edge: the rows it is drawn on hold no board, so it
+// covers none of the units standing there.
+TEST_F(PreviewOnScreen, TheTurnBannerLeavesTheBoardInView) {
+    preview.close();
+    w.step();
+    preview = tt::openSkillPreview(w, *window, "Murphy");
+    eng::Object* banner = nullptr;
+    ASSERT_TRUE(w.runUntil(
+        [&] {
+            banner = window->findChild("RedTurn(Clone)");
+            return banner && banner->activeSelf();
+        },
+        5));
+    auto with = frame();
+    banner->setActive(false);
+    auto without = frame();
+    banner->setActive(true);
+    const SDL_Rect b = windowBox();
+    int bannerRows = 0;
+    for (int y = b.y; y < b.y + b.h; ++y) {
+        bool differs = false;
+        for (int x = b.x; x < b.x + b.w && !differs; ++x)
+            differs = *(static_cast<const Uint32*>(with->pixels) + y * with->pitch / 4 + x) !=
+                      *(static_cast<const Uint32*>(without->pixels) + y * without->pitch / 4 + x);
+        if (!differs) continue;
+        ++bannerRows;
+        EXPECT_EQ(tilePixels(without.get(), b.x, y, b.x + b.w, y + 1), 0)
+            << "the banner over the board, row " << y;
+    }
+    EXPECT_GT(bannerRows, 10) << "no banner drawn";
+}
+
 TEST_F(PreviewOnScreen, AnotherToysPreviewOpensInTheSameWindow) {
     preview.close();
     w.step();

@@ -197,4 +197,60 @@ TEST(ScreenSessionInput, AClickFocusesTheFieldAndTypedTextWithEnterSubmitsIt) {
     EXPECT_EQ(submitted, "");
 }
 
+Uint32 rgbAt(const front::SurfacePtr& s, int x, int y) {
+    return *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4);
+}
+int lightnessAt(const front::SurfacePtr& s, int x, int y) {
+    Uint8 r, g, b;
+    SDL_GetRGB(rgbAt(s, x, y), s->format, &r, &g, &b);
+    return (299 * r + 587 * g + 114 * b) / 1000;
+}
+
+// A chat line on the game's dark panel with a Send button beside it: however long the typed text, it
+// stays inside the field, showing its end, and it reads light on the dark ground (as it reads dark on a
+// light one).
+TEST(ScreenSessionInput, TypedTextStaysInItsFieldAndReadsAgainstItsGround) {
+    struct Case {
+        const char* ground; // the field's picture; none: a plain light field
+        bool lightWords;
+    } cases[] = {{"UI/panel", true}, {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.ground ? c.ground : "plain field");
+        eng::World w(options());
+        eng::Object& canvas = w.createObject("Canvas");
+        canvas.addComponent<eng::Canvas>();
+        canvas.addComponent<eng::RectTransform>().stretch();
+        element(w, canvas, "Back", {0, 0}, {1080, 1920}).addComponent<eng::Image>().color =
+            eng::Color::rgb8(90, 110, 150);
+        eng::Object& field = element(w, canvas, "Chat", {-120, 0}, {700, 110});
+        auto& img = field.addComponent<eng::Image>();
+        img.sprite = c.ground;
+        field.addComponent<eng::InputField>();
+        eng::Object& send = element(w, canvas, "Send", {360, 0}, {200, 110});
+        send.addComponent<eng::Image>().color = eng::Color::rgb8(70, 160, 90);
+        send.addComponent<eng::Button>();
+        front::ScreenSession screen(w, 360, 640);
+        ASSERT_TRUE(screen.ok()) << screen.error();
+        screen.click(field);
+        front::SurfacePtr before = screen.render();
+        screen.typeText("a line far longer than the field it is typed into, and on and on");
+        front::SurfacePtr after = screen.render();
+        // The field's rows in the window: at a third of the World's size, centred.
+        const SDL_Point topLeft = screen.toWindow({540 - 120 - 350, 960 + 55});
+        const SDL_Point bottomRight = screen.toWindow({540 - 120 + 350, 960 - 55});
+        int outside = 0, light = 0, dark = 0;
+        for (int y = topLeft.y; y < bottomRight.y; ++y)
+            for (int x = 0; x < 360; ++x) {
+                if (x < topLeft.x || x >= bottomRight.x) {
+                    outside += rgbAt(before, x, y) != rgbAt(after, x, y);
+                } else if (rgbAt(before, x, y) != rgbAt(after, x, y)) {
+                    light += lightnessAt(after, x, y) > 200;
+                    dark += lightnessAt(after, x, y) < 60;
+                }
+            }
+        EXPECT_EQ(outside, 0) << "typed text drawn past the field";
+        EXPECT_GT(c.lightWords ? light : dark, 40) << "the typed words do not stand out from the field";
+    }
+}
+
 } // namespace

@@ -181,6 +181,22 @@ TEST_F(SocialScreen, ChatWithAnotherPlayerInBothLanguages) {
 
 // The chat asks the back end on an interval, not every frame, and the page's texts are set again only
 // when a line comes in; the ranking and island pages make no calls of their own while they stay open.
+// Korean chosen in the settings rewords the chat field's hint at once, not after a restart.
+TEST_F(SocialScreen, TheFieldsHintFollowsALanguageChangeAtOnce) {
+    start(Vaultmere::Language::English);
+    auto hint = [&] { return social("Page0/Input").getComponent<eng::InputField>()->placeholder; };
+    EXPECT_EQ(hint(), Vaultmere::caption("chat.hint", Vaultmere::Language::English));
+    screen->click(ui("HeaderMain/Settings"));
+    screen->frames(10);
+    eng::Object* korean =
+        eng::testkit::objectAt(*world, "LobbyCanvas/Setting/Board/SettingWindow/LangugeButttonPot/Korean");
+    ASSERT_NE(korean, nullptr);
+    screen->click(*korean);
+    screen->key(SDLK_ESCAPE);
+    screen->frames(30);
+    EXPECT_EQ(hint(), Vaultmere::caption("chat.hint", Vaultmere::Language::Korean));
+}
+
 TEST_F(SocialScreen, ChatPollsOnAnIntervalAndRedrawsOnlyForNewLines) {
     start(Vaultmere::Language::English);
     backend::Chat& other = benJoins();

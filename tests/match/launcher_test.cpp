@@ -4,6 +4,7 @@
 #include "match/support/match_fixture.h"
 
 #include "match/match_ui.h"
+#include "records/captions.h"
 #include "records/saver.h"
 #include "records/toys.h"
 #include "services/rooms/transport.h"
@@ -53,10 +54,16 @@ TEST(Launcher, RedAlonePastTheWaitingTimeGetsTheComputerOpponent) {
     stepAll({&red}, 0.5f);
     EXPECT_EQ(mui::textOf(l.StatueText.get()),
               "Estimated Matching Time  " + std::to_string(wait) + " seconds");
+    // The screen's words come from the caption table, like every other screen's.
+    EXPECT_EQ(mui::textOf(l.StatueText.get()),
+              Vaultmere::formatCaptionFor(red.world(), "matching.wait", {std::to_string(wait)}));
+    EXPECT_EQ(mui::textOf(l.myTeamCheck->findChild("Text")),
+              Vaultmere::captionFor(red.world(), "matching.redTeam"));
 
     ASSERT_TRUE(runAll(
         {&red}, [&] { return m->blueTeamAI; }, wait + 1.f));
     const float switchedAt = red.world().time();
+    EXPECT_EQ(mui::textOf(l.StatueText.get()), Vaultmere::captionFor(red.world(), "matching.complete"));
     EXPECT_FALSE(red.room().isConnected());
     EXPECT_FALSE(l.BackButton->activeSelf());
     ASSERT_EQ(m->blueSlot.size(), 8u);

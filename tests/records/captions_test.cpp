@@ -30,6 +30,9 @@ TEST(Captions, EveryCaptionHasOneKeyAndBothWordingsWithTheSameGaps) {
         EXPECT_FALSE(e.korean.empty());
         EXPECT_EQ(gaps(e.english), gaps(e.korean));
         EXPECT_TRUE(hasCaption(e.key));
+        // A player reads words, never a code name ("+10 timeChip").
+        static const std::regex codeName("[a-z][A-Z]");
+        EXPECT_FALSE(std::regex_search(std::string(e.english), codeName)) << e.english;
     }
     // An unknown key shows nothing rather than itself.
     EXPECT_FALSE(hasCaption("battle.noSuchCaption"));

@@ -353,6 +353,25 @@ TEST_F(HubRooms, CallsForAMissingEndpointWaitAWhileThenAreDropped) {
     EXPECT_TRUE(b->world->log().contains("does not exist here"));
 }
 
+// A handshake repeats its call until it is answered, so its last repeats can arrive after the endpoint
+// has gone with its scene: they are dropped without an error. A call for an endpoint this client never
+// had in the room is still one.
+TEST_F(HubRooms, ALateCallForAnEndpointGoneWithItsSceneIsDroppedQuietly) {
+    auto [a, b] = pairInBattle();
+    eng::Object& gone = b->world->createObject("Handshake");
+    gone.addComponent<rooms::RoomView>().on("Ready", [] {});
+    stepAll(1);
+    b->world->destroy(gone);
+    stepAll(1);
+    a->rc.sendCall("Handshake", "Ready", Target::Others, {});
+    stepAll(400);
+    EXPECT_EQ(b->rc.heldCalls(), 0u);
+    EXPECT_EQ(b->world->log().count(eng::LogKind::Error), 0);
+    a->rc.sendCall("Never", "Ready", Target::Others, {});
+    stepAll(400);
+    EXPECT_TRUE(b->world->log().contains("does not exist here"));
+}
+
 TEST_F(HubRooms, DisconnectDropsThePlayerCountAndPassesTheMaster) {
     auto [a, b] = pairInBattle();
     a->rc.disconnect();
