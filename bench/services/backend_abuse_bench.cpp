@@ -150,13 +150,15 @@ void loginFlood(const Size& size) {
         backend::Reply r =
             honest.call({backend::op::kCustomLogin, "", {{"id", "honest"}, {"password", "honest-pass"}}});
         took.push_back(ms(Clock::now() - t0));
-        if (!r.ok()) ++failed;
+        if (!r.ok() && failed++ == 0)
+            std::printf("an honest login failed: %s %s\n", r.status.c_str(), r.message.c_str());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     stop = true;
     for (auto& t : flood)
         t.join();
-    std::printf("sign-up flood: %d addresses, %d sign-ups done, %d answered 429, %d honest logins failed\n",
+    std::printf("sign-up flood: %d addresses, %d sign-ups done, %d answered 429, %d honest logins failed "
+                "(counted in the figures)\n",
                 size.addresses, signUps.load(), refused.load(), failed);
     report("honest login during the sign-up flood, p50", percentile(took, 0.5), "ms", "-");
     report("honest login during the sign-up flood, p99", percentile(took, 0.99), "ms", "< 1000 ms");
@@ -208,7 +210,10 @@ void slotFlood(const Size& size) {
         backend::NetworkService honest(server.client());
         backend::Reply r = honest.call({backend::op::kServerStatus, "", {}});
         took.push_back(ms(Clock::now() - t0));
-        if (r.ok()) ++accepted;
+        if (r.ok())
+            ++accepted;
+        else if (accepted == i && i == 0)
+            std::printf("an honest connection failed: %s %s\n", r.status.c_str(), r.message.c_str());
     }
     stop = true;
     for (auto& t : flood)

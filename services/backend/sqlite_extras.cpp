@@ -228,32 +228,68 @@ Reply SqliteService::Impl::rankUpdate(const Caller& c, const Json& a) {
 
 // The ranking is served from an index: each entry keeps its player's rating negated ("standing"), so
 // that the order (rating high to low, then who entered first, then the gamer id) is the index's
-// ascending order. A place is then one count over the index of the entries before it, a page one
-// range read, whatever the number of players. The database keeps the standing in step with the
-// rating itself (a trigger on the wallet row), so no writer of the rating can leave it behind, and
-// every start sets it again from the ratings (entries of a store from before the index).
+// ascending order, and "rank_counts" keeps how many entries stand at each rating. A place is then the
+// sum of the counts of the ratings above (one row per rating, however many players) plus the ties
+// that entered earlier; a page is one range read. The database keeps both in step itself (triggers on
+// the wallet row and on the entries), so no writer of the rating can leave them behind.
 void SqliteService::Impl::createRankIndex() {
     const auto cols = db.columnsOf("rank_entries");
-    if (std::find(cols.begin(), cols.end(), "standing") == cols.end())
-        db.exec("ALTER TABLE rank_entries ADD COLUMN standing BIGINT NOT NULL DEFAULT 0");
+    const bool newStanding = std::find(cols.begin(), cols.end(), "standing") == cols.end();
+    if (newStanding) db.exec("ALTER TABLE rank_entries ADD COLUMN standing BIGINT NOT NULL DEFAULT 0");
+    const bool newCounts = db.columnsOf("rank_counts").empty();
+    db.exec("CREATE TABLE IF NOT EXISTS rank_counts(rank_uuid TEXT NOT NULL, standing BIGINT NOT NULL, n "
+            "BIGINT NOT "
+            "NULL, PRIMARY KEY(rank_uuid, standing))");
     db.exec("CREATE INDEX IF NOT EXISTS rank_entries_order ON rank_entries(rank_uuid, standing, entered, "
             "gamer_id)");
     db.exec("CREATE INDEX IF NOT EXISTS rank_entries_row ON rank_entries(row_id)");
+    // Entries of a store from before the index: their standing from the ratings, then the counts.
+    if (newStanding)
+        db.exec(R"(UPDATE rank_entries SET standing=-COALESCE((SELECT u."thumbUp" FROM "t_userInfo" u
+            WHERE u.inDate=rank_entries.row_id), 0))");
+    if (newCounts)
+        db.exec("INSERT INTO rank_counts(rank_uuid, standing, n) SELECT rank_uuid, standing, COUNT(*) FROM "
+                "rank_entries GROUP BY rank_uuid, standing");
     if (opt.postgres.empty()) {
-        db.exec(
-            R"(CREATE TRIGGER IF NOT EXISTS rank_entries_standing AFTER UPDATE OF "thumbUp" ON "t_userInfo"
-            BEGIN UPDATE rank_entries SET standing=-NEW."thumbUp" WHERE row_id=NEW.inDate; END)");
-    } else {
-        db.exec(R"(CREATE OR REPLACE FUNCTION rank_entries_standing() RETURNS trigger LANGUAGE plpgsql AS $$
-            BEGIN UPDATE rank_entries SET standing=-NEW."thumbUp" WHERE row_id=NEW.inDate; RETURN NULL; END $$)");
-        auto st = db.prepare("SELECT 1 FROM pg_trigger WHERE tgname='rank_entries_standing' AND "
-                             "tgrelid='\"t_userInfo\"'::regclass");
-        if (!st.step())
-            db.exec(R"(CREATE TRIGGER rank_entries_standing AFTER UPDATE OF "thumbUp" ON "t_userInfo"
-                FOR EACH ROW EXECUTE FUNCTION rank_entries_standing())");
+        db.exec(R"(
+          CREATE TRIGGER IF NOT EXISTS rank_entries_standing AFTER UPDATE OF "thumbUp" ON "t_userInfo"
+          BEGIN UPDATE rank_entries SET standing=-NEW."thumbUp" WHERE row_id=NEW.inDate; END;
+          CREATE TRIGGER IF NOT EXISTS rank_counts_in AFTER INSERT ON rank_entries BEGIN
+            INSERT INTO rank_counts(rank_uuid, standing, n) VALUES(NEW.rank_uuid, NEW.standing, 1)
+              ON CONFLICT(rank_uuid, standing) DO UPDATE SET n=n+1; END;
+          CREATE TRIGGER IF NOT EXISTS rank_counts_out AFTER DELETE ON rank_entries BEGIN
+            UPDATE rank_counts SET n=n-1 WHERE rank_uuid=OLD.rank_uuid AND standing=OLD.standing; END;
+          CREATE TRIGGER IF NOT EXISTS rank_counts_move AFTER UPDATE OF standing, rank_uuid ON rank_entries BEGIN
+            UPDATE rank_counts SET n=n-1 WHERE rank_uuid=OLD.rank_uuid AND standing=OLD.standing;
+            INSERT INTO rank_counts(rank_uuid, standing, n) VALUES(NEW.rank_uuid, NEW.standing, 1)
+              ON CONFLICT(rank_uuid, standing) DO UPDATE SET n=n+1; END)");
+        return;
     }
-    db.exec(R"(UPDATE rank_entries SET standing=-COALESCE((SELECT u."thumbUp" FROM "t_userInfo" u
-        WHERE u.inDate=rank_entries.row_id), 0))");
+    db.exec(R"(
+      CREATE OR REPLACE FUNCTION rank_entries_standing() RETURNS trigger LANGUAGE plpgsql AS $$
+      BEGIN UPDATE rank_entries SET standing=-NEW."thumbUp" WHERE row_id=NEW.inDate; RETURN NULL; END $$;
+      CREATE OR REPLACE FUNCTION rank_counts_keep() RETURNS trigger LANGUAGE plpgsql AS $$
+      BEGIN
+        IF TG_OP IN ('DELETE', 'UPDATE') THEN
+          UPDATE rank_counts SET n=n-1 WHERE rank_uuid=OLD.rank_uuid AND standing=OLD.standing;
+        END IF;
+        IF TG_OP IN ('INSERT', 'UPDATE') THEN
+          INSERT INTO rank_counts(rank_uuid, standing, n) VALUES(NEW.rank_uuid, NEW.standing, 1)
+            ON CONFLICT(rank_uuid, standing) DO UPDATE SET n=rank_counts.n+1;
+        END IF;
+        RETURN NULL;
+      END $$)");
+    const auto hasTrigger = [&](const char* name, const char* table) {
+        auto st = db.prepare("SELECT 1 FROM pg_trigger WHERE tgname=? AND tgrelid=CAST(? AS regclass)");
+        st.bind(1, name).bind(2, table);
+        return st.step();
+    };
+    if (!hasTrigger("rank_entries_standing", "\"t_userInfo\""))
+        db.exec(R"(CREATE TRIGGER rank_entries_standing AFTER UPDATE OF "thumbUp" ON "t_userInfo"
+            FOR EACH ROW EXECUTE FUNCTION rank_entries_standing())");
+    if (!hasTrigger("rank_counts_keep", "rank_entries"))
+        db.exec("CREATE TRIGGER rank_counts_keep AFTER INSERT OR DELETE OR UPDATE OF standing, rank_uuid ON "
+                "rank_entries FOR EACH ROW EXECUTE FUNCTION rank_counts_keep()");
 }
 
 void SqliteService::Impl::enterRanking(const std::string& gamerId, const std::string& userInfoRow) {
@@ -319,10 +355,12 @@ Reply SqliteService::Impl::rankOwn(const Caller& c, const Json& a) {
     const auto bindMine = [&](sql::Stmt& st) -> sql::Stmt& {
         return st.bind(1, kRankUuid).bind(2, standing).bind(3, entered).bind(4, c.gamerId);
     };
-    auto ahead =
-        db.prepare("SELECT COUNT(*) FROM rank_entries e WHERE e.rank_uuid=?1" + std::string(kBefore));
-    bindMine(ahead).step();
-    const std::int64_t mine = ahead.integer(0) + 1;
+    auto above = db.prepare("SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE rank_uuid=? AND standing<?");
+    above.bind(1, kRankUuid).bind(2, standing).step();
+    auto ties = db.prepare("SELECT COUNT(*) FROM rank_entries e WHERE e.rank_uuid=?1 AND e.standing=?2 AND "
+                           "(e.entered, e.gamer_id) < (?3, ?4)");
+    bindMine(ties).step();
+    const std::int64_t mine = above.integer(0) + ties.integer(0) + 1;
     // The `gap` entries before the player's (read backwards), then the player's and the `gap` after.
     std::vector<Json> before;
     auto back = db.prepare(std::string(kRankRows) + kBefore + kDescending + " LIMIT ?5");
