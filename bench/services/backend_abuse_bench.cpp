@@ -111,6 +111,7 @@ std::string frame(std::uint64_t id, const char* op, const Json& args, const std:
 void loginFlood(const Size& size) {
     Server server;
     {
+        // The honest player signed up from this device before the flood.
         backend::NetworkService first(server.client());
         backend::Reply up =
             first.call({backend::op::kCustomSignUp, "", {{"id", "honest"}, {"password", "honest-pass"}}});

@@ -1,6 +1,4 @@
 // Charts, probability draws, coupons, server time, the real-time rank and chat of the embedded service.
-#include <sodium.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -87,17 +85,7 @@ Reply SqliteService::Impl::couponList() {
 
 std::string SqliteService::Impl::couponCodeHash(const std::string& code) {
     // What the seed data's "codeHashes" hold (services/backend/tools/coupon_hash.py makes them).
-    const std::string text = "toytactics coupon:" + code;
-    unsigned char out[32];
-    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                       nullptr, 0);
-    static const char* hex = "0123456789abcdef";
-    std::string h;
-    for (unsigned char b : out) {
-        h += hex[b >> 4];
-        h += hex[b & 15];
-    }
-    return h;
+    return hashToken("toytactics coupon:" + code);
 }
 
 // Redemptions of a store from before codes were hashed kept the code itself: it becomes its hash.
