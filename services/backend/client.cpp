@@ -361,8 +361,32 @@ Reply Client::readOwnRows(const std::string& table) {
 Reply Client::readPublicRows(const std::string& table, const std::string& ownerGamerId) {
     return send(op::kReadPublicRows, {{"table", table}, {"owner", ownerGamerId}});
 }
+// The server answers a page at a time (a page is bounded in bytes as well as rows): this reads pages
+// until `limit` rows are in or the table has no more, and answers them as one reply.
 Reply Client::readPublicTable(const std::string& table, int limit) {
-    return send(op::kReadPublicTable, {{"table", table}, {"limit", limit}});
+    Reply all;
+    Json rows = Json::array();
+    std::int64_t offset = 0;
+    while (true) {
+        const int asked = limit - static_cast<int>(rows.size());
+        Reply page = send(op::kReadPublicTable, {{"table", table}, {"limit", asked}, {"offset", offset}});
+        if (!page.ok()) return page;
+        auto got = page.json.find("rows");
+        if (got == page.json.end() || !got->is_array()) return page;
+        for (auto& row : *got)
+            rows.push_back(std::move(row));
+        auto next = page.json.find("next");
+        const bool more =
+            next != page.json.end() && next->is_number_integer() && next->get<std::int64_t>() > offset;
+        if (!more || static_cast<int>(rows.size()) >= limit) {
+            all = std::move(page);
+            break;
+        }
+        offset = next->get<std::int64_t>();
+    }
+    all.json = Json::object();
+    all.json["rows"] = std::move(rows);
+    return all;
 }
 Reply Client::insertRow(const std::string& table, std::vector<Column> columns) {
     return send(op::kInsertRow, insertJson(table, columns));

@@ -211,7 +211,8 @@ class Client {
     // owner's "nickname" (S).
     Reply readOwnRows(const std::string& table);                                     // "rows"
     Reply readPublicRows(const std::string& table, const std::string& ownerGamerId); // "rows"
-    Reply readPublicTable(const std::string& table, int limit = 100);                // "rows", table order
+    // "rows", table order: up to `limit` (1 to 100) rows, read from the server a page at a time.
+    Reply readPublicTable(const std::string& table, int limit = 100);
     // Insert: "inDate" of the new row. The five player tables hold one row per player: a second
     // insert answers the existing row's id and changes nothing.
     void insertRow(const std::string& table, std::vector<Column> columns, Callback done);
@@ -222,7 +223,7 @@ class Client {
                          std::vector<ColumnOp> ops);
     // All updates in one transaction: all of them or none. "403" another player's row, "404" unknown
     // table or row, "405" reserved column, "400" bad column / cell / a holding below 0, "412" table
-    // deactivated, "413" row over 400 KB.
+    // deactivated, "413" a row over its table's cap or the player's storage full.
     Reply transactionWrite(const std::vector<RowUpdate>& updates);
     void transactionWrite(const std::vector<RowUpdate>& updates, Callback done);
     Reply transactionRead(const std::vector<RowRead>& reads); // "Responses", in read order

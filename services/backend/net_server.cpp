@@ -70,10 +70,13 @@ class SlowQueue {
     bool push(const std::string& address, bool known, Task task) {
         {
             std::lock_guard g(lock_);
-            if (queued_ >= max_) return false;
+            // A known login finds room however many others wait: a flood fills the bound, and the
+            // logins that go first have one of their own.
             if (known) {
+                if (first_.size() >= max_) return false;
                 first_.push_back(std::move(task));
             } else {
+                if (queued_ >= max_) return false;
                 auto& mine = byAddress_[address];
                 if (mine.size() >= maxPerAddress_) return false;
                 if (mine.empty()) turns_.push_back(address);

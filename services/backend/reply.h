@@ -50,6 +50,11 @@ struct Reply {
     static Reply fail(std::string status, std::string message, std::string error = {});
 };
 
+// A page of a list reply ("rows" with "next" when more follow) holds rows up to this many bytes as
+// sent, past its first row: 16 of the largest public rows, a few milliseconds on a slow line, and a
+// bound on what one short request can make the server send.
+inline constexpr std::size_t kMaxListReplyBytes = 64 * 1024;
+
 // A plain value sent to the service: a number or a text.
 using Value = std::variant<std::int64_t, std::string>;
 

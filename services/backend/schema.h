@@ -24,6 +24,9 @@ struct TableDef {
     bool onePerOwner = false;  // the player tables: one row per player
     bool operatorOnly = false; // written only by the operator (seed data)
     std::vector<ColumnDef> columns;
+    // The most one row may hold, counted as the store counts it (every column's name, 11 bytes a
+    // number, a text's bytes). Chosen per table in schema.cpp: a write past it answers "413".
+    std::size_t maxRowBytes = 0;
 
     const ColumnDef* column(std::string_view n) const;
     std::string sqlName() const { return "t_" + name; }
@@ -34,6 +37,8 @@ class Schema {
     Schema(); // the game's tables
     const TableDef* table(std::string_view name) const;
     const std::vector<TableDef>& tables() const { return tables_; }
+    // The most one player may store across every table (see schema.cpp for why).
+    std::size_t maxPlayerBytes() const;
 
   private:
     std::vector<TableDef> tables_;

@@ -276,6 +276,12 @@ std::int64_t SqliteService::Impl::loginWaitUntil(const std::string& address, con
     return st.step() ? st.integer(0) : 0;
 }
 
+std::int64_t backoffWaitMs(std::int64_t failures, std::int64_t free) {
+    if (failures <= free) return 0;
+    const std::int64_t doublings = std::min<std::int64_t>(failures - free - 1, 30);
+    return std::min(kLoginFirstWaitMs << doublings, kLoginMaxWaitMs);
+}
+
 void SqliteService::Impl::recordLoginFailure(const std::string& address, const std::string& id) {
     const std::int64_t now = nowMs();
     sql::Transaction tx(db);
@@ -287,11 +293,7 @@ void SqliteService::Impl::recordLoginFailure(const std::string& address, const s
         st.bind(1, address).bind(2, id);
         if (st.step()) failures = st.integer(0) + 1;
     }
-    std::int64_t wait = 0;
-    if (failures > kFreeLoginFailures) {
-        const std::int64_t doublings = std::min<std::int64_t>(failures - kFreeLoginFailures - 1, 30);
-        wait = std::min(kLoginFirstWaitMs << doublings, kLoginMaxWaitMs);
-    }
+    const std::int64_t wait = backoffWaitMs(failures, kFreeLoginFailures);
     db.prepare(
           "INSERT INTO login_backoff(address, custom_id, failures, until_ms, last_ms) VALUES(?, ?, ?, ?, ?) "
           "ON CONFLICT(address, custom_id) DO UPDATE SET failures=excluded.failures, "

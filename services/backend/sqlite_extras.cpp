@@ -83,6 +83,78 @@ Reply SqliteService::Impl::couponList() {
     return Reply::okWith(withKey("rows", std::move(rows)));
 }
 
+std::string SqliteService::Impl::couponCodeHash(const std::string& code) {
+    // What the seed data's "codeHashes" hold (services/backend/tools/coupon_hash.py makes them).
+    return hashToken("toytactics coupon:" + code);
+}
+
+// Redemptions of a store from before codes were hashed kept the code itself: it becomes its hash.
+void SqliteService::Impl::upgradeCouponCodes() {
+    db.exec("DROP TABLE IF EXISTS coupon_codes");
+    std::vector<std::string> clear;
+    {
+        auto st =
+            db.prepare("SELECT DISTINCT code FROM coupon_redemptions WHERE " + db.bytesOf("code") + "<>64");
+        while (st.step())
+            clear.push_back(st.text(0));
+    }
+    for (const auto& code : clear)
+        db.prepare("UPDATE coupon_redemptions SET code=? WHERE code=?")
+            .bind(1, couponCodeHash(code))
+            .bind(2, code)
+            .run();
+}
+
+std::int64_t SqliteService::Impl::couponWaitUntil(const Caller& c, const std::string& address) {
+    std::int64_t until = 0;
+    auto st = db.prepare("SELECT until_ms FROM coupon_misses WHERE key=? OR key=?");
+    st.bind(1, "g:" + c.gamerId).bind(2, "a:" + address);
+    while (st.step())
+        until = std::max(until, st.integer(0));
+    return until;
+}
+
+void SqliteService::Impl::recordCouponMiss(const Caller& c, const std::string& address) {
+    const std::int64_t now = nowMs();
+    sql::Transaction tx(db);
+    db.prepare("DELETE FROM coupon_misses WHERE last_ms<=?").bind(1, now - kCouponForgetMs).run();
+    std::vector<std::pair<std::string, std::int64_t>> keys = {
+        {"g:" + c.gamerId, kFreeCouponMissesPerAccount}};
+    if (!address.empty()) keys.emplace_back("a:" + address, kFreeCouponMissesPerAddress);
+    for (const auto& [key, free] : keys) {
+        std::int64_t failures = 1;
+        {
+            auto st = db.prepare("SELECT failures FROM coupon_misses WHERE key=?" + db.forUpdate());
+            st.bind(1, key);
+            if (st.step()) failures = st.integer(0) + 1;
+        }
+        db.prepare("INSERT INTO coupon_misses(key, failures, until_ms, last_ms) VALUES(?, ?, ?, ?) "
+                   "ON CONFLICT(key) DO UPDATE SET failures=excluded.failures, until_ms=excluded.until_ms, "
+                   "last_ms=excluded.last_ms")
+            .bind(1, key)
+            .bind(2, failures)
+            .bind(3, now + backoffWaitMs(failures, free))
+            .bind(4, now)
+            .run();
+    }
+    tx.commit();
+}
+
+// Codes are guessed one try at a time: past a few wrong codes, the account and the address that
+// guess wait longer after each ("429"); a right code in between forgives nothing, an hour without a
+// wrong one forgets them. The owner of a real code loses nothing but the wait.
+Reply SqliteService::Impl::guessingCoupons(const Caller& c, const std::string& address,
+                                           const std::function<Reply()>& redeem) {
+    if (couponWaitUntil(c, address) > nowMs())
+        refuse("429", "too many wrong coupon codes: wait a little", "TooManyRequestsException");
+    try {
+        return redeem();
+    } catch (const Refusal& r) {
+        if (r.reply.status == "404" && r.reply.message == kUnknownCoupon) recordCouponMiss(c, address);
+        throw;
+    }
+}
+
 Reply SqliteService::Impl::redeemCoupon(const Caller& c, const Json& a) {
     // The check and the redemption are one transaction, with the coupon's row locked: two servers
     // redeeming one code at once cannot both find it unused.
@@ -94,28 +166,29 @@ Reply SqliteService::Impl::redeemCoupon(const Caller& c, const Json& a) {
 
 std::string SqliteService::Impl::redeemCode(const Caller& c, const std::string& code) {
     std::string uuid, uses;
+    const std::string hash = couponCodeHash(code);
     {
-        auto st = db.prepare("SELECT uuid FROM coupon_codes WHERE code=?");
-        st.bind(1, code);
-        if (!st.step()) refuse("404", "coupon not found");
+        auto st = db.prepare("SELECT uuid FROM coupon_hashes WHERE hash=?");
+        st.bind(1, hash);
+        if (!st.step()) refuse("404", kUnknownCoupon);
         uuid = st.text(0);
     }
     auto st = db.prepare("SELECT expires, uses FROM coupons WHERE uuid=?" + db.forUpdate());
     st.bind(1, uuid);
-    if (!st.step()) refuse("404", "coupon not found");
+    if (!st.step()) refuse("404", kUnknownCoupon);
     uses = st.text(1);
     if (st.integer(0) < nowMs()) refuse("410", "expired coupon");
     st.reset();
     auto used = db.prepare(uses == "once" ? "SELECT 1 FROM coupon_redemptions WHERE code=?"
                                           : "SELECT 1 FROM coupon_redemptions WHERE uuid=? AND gamer_id=?");
     if (uses == "once")
-        used.bind(1, code);
+        used.bind(1, hash);
     else
         used.bind(1, uuid).bind(2, c.gamerId);
     if (used.step()) refuse("409", "coupon already used");
     db.prepare("INSERT INTO coupon_redemptions(uuid, code, gamer_id, at) VALUES(?, ?, ?, ?)")
         .bind(1, uuid)
-        .bind(2, code)
+        .bind(2, hash)
         .bind(3, c.gamerId)
         .bind(4, iso(nowMs()))
         .run();
@@ -141,9 +214,77 @@ Reply SqliteService::Impl::rankUpdate(const Caller& c, const Json& a) {
     refuse("403", "forbidden: ranking scores are moved by match settlement only", "HeldByServerException");
 }
 
+// The ranking is served from an index: each entry keeps its player's rating negated ("standing"), so
+// that the order (rating high to low, then who entered first, then the gamer id) is the index's
+// ascending order, and "rank_counts" keeps how many entries stand at each rating. A place is then the
+// sum of the counts of the ratings above (one row per rating, however many players) plus the ties
+// that entered earlier; a page is one range read. The database keeps both in step itself (triggers on
+// the wallet row and on the entries), so no writer of the rating can leave them behind.
+void SqliteService::Impl::createRankIndex() {
+    const auto cols = db.columnsOf("rank_entries");
+    const bool newStanding = std::find(cols.begin(), cols.end(), "standing") == cols.end();
+    if (newStanding) db.exec("ALTER TABLE rank_entries ADD COLUMN standing BIGINT NOT NULL DEFAULT 0");
+    const bool newCounts = db.columnsOf("rank_counts").empty();
+    db.exec("CREATE TABLE IF NOT EXISTS rank_counts(rank_uuid TEXT NOT NULL, standing BIGINT NOT NULL, n "
+            "BIGINT NOT "
+            "NULL, PRIMARY KEY(rank_uuid, standing))");
+    db.exec("CREATE INDEX IF NOT EXISTS rank_entries_order ON rank_entries(rank_uuid, standing, entered, "
+            "gamer_id)");
+    db.exec("CREATE INDEX IF NOT EXISTS rank_entries_row ON rank_entries(row_id)");
+    // Entries of a store from before the index: their standing from the ratings, then the counts.
+    if (newStanding)
+        db.exec(R"(UPDATE rank_entries SET standing=-COALESCE((SELECT u."thumbUp" FROM "t_userInfo" u
+            WHERE u.inDate=rank_entries.row_id), 0))");
+    if (newCounts)
+        db.exec("INSERT INTO rank_counts(rank_uuid, standing, n) SELECT rank_uuid, standing, COUNT(*) FROM "
+                "rank_entries GROUP BY rank_uuid, standing");
+    if (opt.postgres.empty()) {
+        db.exec(R"(
+          CREATE TRIGGER IF NOT EXISTS rank_entries_standing AFTER UPDATE OF "thumbUp" ON "t_userInfo"
+          BEGIN UPDATE rank_entries SET standing=-NEW."thumbUp" WHERE row_id=NEW.inDate; END;
+          CREATE TRIGGER IF NOT EXISTS rank_counts_in AFTER INSERT ON rank_entries BEGIN
+            INSERT INTO rank_counts(rank_uuid, standing, n) VALUES(NEW.rank_uuid, NEW.standing, 1)
+              ON CONFLICT(rank_uuid, standing) DO UPDATE SET n=n+1; END;
+          CREATE TRIGGER IF NOT EXISTS rank_counts_out AFTER DELETE ON rank_entries BEGIN
+            UPDATE rank_counts SET n=n-1 WHERE rank_uuid=OLD.rank_uuid AND standing=OLD.standing; END;
+          CREATE TRIGGER IF NOT EXISTS rank_counts_move AFTER UPDATE OF standing, rank_uuid ON rank_entries BEGIN
+            UPDATE rank_counts SET n=n-1 WHERE rank_uuid=OLD.rank_uuid AND standing=OLD.standing;
+            INSERT INTO rank_counts(rank_uuid, standing, n) VALUES(NEW.rank_uuid, NEW.standing, 1)
+              ON CONFLICT(rank_uuid, standing) DO UPDATE SET n=n+1; END)");
+        return;
+    }
+    db.exec(R"(
+      CREATE OR REPLACE FUNCTION rank_entries_standing() RETURNS trigger LANGUAGE plpgsql AS $$
+      BEGIN UPDATE rank_entries SET standing=-NEW."thumbUp" WHERE row_id=NEW.inDate; RETURN NULL; END $$;
+      CREATE OR REPLACE FUNCTION rank_counts_keep() RETURNS trigger LANGUAGE plpgsql AS $$
+      BEGIN
+        IF TG_OP IN ('DELETE', 'UPDATE') THEN
+          UPDATE rank_counts SET n=n-1 WHERE rank_uuid=OLD.rank_uuid AND standing=OLD.standing;
+        END IF;
+        IF TG_OP IN ('INSERT', 'UPDATE') THEN
+          INSERT INTO rank_counts(rank_uuid, standing, n) VALUES(NEW.rank_uuid, NEW.standing, 1)
+            ON CONFLICT(rank_uuid, standing) DO UPDATE SET n=rank_counts.n+1;
+        END IF;
+        RETURN NULL;
+      END $$)");
+    const auto hasTrigger = [&](const char* name, const char* table) {
+        auto st = db.prepare("SELECT 1 FROM pg_trigger WHERE tgname=? AND tgrelid=CAST(? AS regclass)");
+        st.bind(1, name).bind(2, table);
+        return st.step();
+    };
+    if (!hasTrigger("rank_entries_standing", "\"t_userInfo\""))
+        db.exec(R"(CREATE TRIGGER rank_entries_standing AFTER UPDATE OF "thumbUp" ON "t_userInfo"
+            FOR EACH ROW EXECUTE FUNCTION rank_entries_standing())");
+    if (!hasTrigger("rank_counts_keep", "rank_entries"))
+        db.exec("CREATE TRIGGER rank_counts_keep AFTER INSERT OR DELETE OR UPDATE OF standing, rank_uuid ON "
+                "rank_entries FOR EACH ROW EXECUTE FUNCTION rank_counts_keep()");
+}
+
 void SqliteService::Impl::enterRanking(const std::string& gamerId, const std::string& userInfoRow) {
-    db.prepare("INSERT INTO rank_entries(gamer_id, rank_uuid, row_id, entered) VALUES(?, ?, ?, ?) "
-               "ON CONFLICT(gamer_id) DO UPDATE SET row_id=excluded.row_id")
+    db.prepare(
+          "INSERT INTO rank_entries(gamer_id, rank_uuid, row_id, entered, standing) VALUES(?1, ?2, ?3, ?4, "
+          "-COALESCE((SELECT \"thumbUp\" FROM \"t_userInfo\" WHERE inDate=?3), 0)) "
+          "ON CONFLICT(gamer_id) DO UPDATE SET row_id=excluded.row_id, standing=excluded.standing")
         .bind(1, gamerId)
         .bind(2, kRankUuid)
         .bind(3, userInfoRow)
@@ -152,10 +293,14 @@ void SqliteService::Impl::enterRanking(const std::string& gamerId, const std::st
 }
 
 namespace {
-const char* kRankOrder = "SELECT e.gamer_id, a.nickname, u.\"thumbUp\" FROM rank_entries e JOIN "
-                         "\"t_userInfo\" u ON u.inDate=e.row_id "
-                         "LEFT JOIN accounts a ON a.gamer_id=e.gamer_id ORDER BY u.\"thumbUp\" DESC, "
-                         "e.entered ASC, e.gamer_id ASC";
+// An entry's place is 1 + the entries before it in this order, the index's own.
+const char* kRankRows =
+    "SELECT e.gamer_id, a.nickname, -e.standing, e.standing, e.entered FROM rank_entries e "
+    "LEFT JOIN accounts a ON a.gamer_id=e.gamer_id WHERE e.rank_uuid=?1";
+const char* kAscending = " ORDER BY e.standing, e.entered, e.gamer_id";
+const char* kDescending = " ORDER BY e.standing DESC, e.entered DESC, e.gamer_id DESC";
+const char* kBefore = " AND (e.standing, e.entered, e.gamer_id) < (?2, ?3, ?4)";
+const char* kFrom = " AND (e.standing, e.entered, e.gamer_id) >= (?2, ?3, ?4)";
 
 Json rankRow(sql::Stmt& st, std::int64_t place, bool own) {
     Json row = {{"nickname", st.isNull(1) ? Json() : Json(st.text(1))},
@@ -175,8 +320,8 @@ Reply SqliteService::Impl::rankTop(const Json& a) {
     const std::int64_t limit = a.contains("limit") ? argInt(a, "limit") : 100;
     const std::int64_t offset = a.contains("offset") ? argInt(a, "offset") : 0;
     if (limit < 1 || limit > 100 || offset < 0) refuse("400", "bad limit: 1 to 100 rows");
-    auto st = db.prepare(std::string(kRankOrder) + " LIMIT ? OFFSET ?");
-    st.bind(1, limit).bind(2, offset);
+    auto st = db.prepare(std::string(kRankRows) + kAscending + " LIMIT ?2 OFFSET ?3");
+    st.bind(1, kRankUuid).bind(2, limit).bind(3, offset);
     Json rows = Json::array();
     std::int64_t place = offset;
     while (st.step())
@@ -188,26 +333,37 @@ Reply SqliteService::Impl::rankOwn(const Caller& c, const Json& a) {
     if (argText(a, "uuid") != kRankUuid) refuse("404", "rank not found");
     const std::int64_t gap = a.contains("gap") ? argInt(a, "gap") : 0;
     if (gap < 0 || gap > 25) refuse("400", "bad limit: gap 0 to 25");
-    // Find the player's place in the order, then take the rows around it.
-    auto st = db.prepare(kRankOrder);
-    std::int64_t place = 0, mine = 0;
-    while (st.step()) {
-        ++place;
-        if (st.text(0) == c.gamerId) {
-            mine = place;
-            break;
-        }
-    }
     Json rows = Json::array();
-    if (mine == 0) return Reply::okWith(withKey("rows", std::move(rows)));
-    const std::int64_t first = std::max<std::int64_t>(1, mine - gap);
-    auto around = db.prepare(std::string(kRankOrder) + " LIMIT ? OFFSET ?");
-    around.bind(1, mine + gap - first + 1).bind(2, first - 1);
-    std::int64_t p = first - 1;
-    while (around.step()) {
-        ++p;
-        rows.push_back(rankRow(around, p, true));
-    }
+    sql::Transaction tx(db, false); // the place and the rows around it from one view
+    auto me = db.prepare("SELECT standing, entered FROM rank_entries WHERE gamer_id=? AND rank_uuid=?");
+    me.bind(1, c.gamerId).bind(2, kRankUuid);
+    if (!me.step()) return Reply::okWith(withKey("rows", std::move(rows)));
+    const std::int64_t standing = me.integer(0), entered = me.integer(1);
+    me.reset();
+    const auto bindMine = [&](sql::Stmt& st) -> sql::Stmt& {
+        return st.bind(1, kRankUuid).bind(2, standing).bind(3, entered).bind(4, c.gamerId);
+    };
+    auto above = db.prepare("SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE rank_uuid=? AND standing<?");
+    above.bind(1, kRankUuid).bind(2, standing).step();
+    auto ties = db.prepare("SELECT COUNT(*) FROM rank_entries e WHERE e.rank_uuid=?1 AND e.standing=?2 AND "
+                           "(e.entered, e.gamer_id) < (?3, ?4)");
+    bindMine(ties).step();
+    const std::int64_t mine = above.integer(0) + ties.integer(0) + 1;
+    // The `gap` entries before the player's (read backwards), then the player's and the `gap` after.
+    std::vector<Json> before;
+    auto back = db.prepare(std::string(kRankRows) + kBefore + kDescending + " LIMIT ?5");
+    bindMine(back).bind(5, gap);
+    std::int64_t p = mine;
+    while (back.step())
+        before.push_back(rankRow(back, --p, true));
+    for (auto it = before.rbegin(); it != before.rend(); ++it)
+        rows.push_back(std::move(*it));
+    auto on = db.prepare(std::string(kRankRows) + kFrom + kAscending + " LIMIT ?5");
+    bindMine(on).bind(5, gap + 1);
+    p = mine - 1;
+    while (on.step())
+        rows.push_back(rankRow(on, ++p, true));
+    tx.commit();
     return Reply::okWith(withKey("rows", std::move(rows)));
 }
 

@@ -52,8 +52,8 @@ struct ChatConfig {
     std::vector<std::string> filterWords;
 };
 
-inline constexpr std::size_t kMaxRowBytes = 400 * 1024;
 inline constexpr int kMaxTransactionItems = 10;
+
 inline constexpr int kRecoveryLimit = 5;                  // tries ...
 inline constexpr std::int64_t kRecoveryWindowMs = 600000; // ... per 10 minutes
 // Failed logins of one ID from one address: the first 5 are free, then each waits twice the last
@@ -62,6 +62,16 @@ inline constexpr std::int64_t kFreeLoginFailures = 5;
 inline constexpr std::int64_t kLoginFirstWaitMs = 1000;
 inline constexpr std::int64_t kLoginMaxWaitMs = 900000;
 inline constexpr std::int64_t kLoginForgetMs = 3600000;
+// The wait after the n-th of a run of failures: none for the first `free`, then twice the last from
+// kLoginFirstWaitMs up to kLoginMaxWaitMs.
+std::int64_t backoffWaitMs(std::int64_t failures, std::int64_t free);
+// Wrong coupon codes: an account's first 5 and an address's first 20 (a household, a cafe) are free,
+// then each waits as failed logins do; an hour without one forgets them. Codes are 18 characters of
+// 36, so even the free tries of every address there is find none.
+inline constexpr std::int64_t kFreeCouponMissesPerAccount = 5;
+inline constexpr std::int64_t kFreeCouponMissesPerAddress = 20;
+inline constexpr std::int64_t kCouponForgetMs = 3600000;
+inline constexpr const char* kUnknownCoupon = "coupon not found";
 inline constexpr std::int64_t kResetCodeTries = 5;    // wrong tries that spend an issued reset code
 inline constexpr std::int64_t kResetCodeMs = 1800000; // a reset code lives 30 minutes
 // A session lasts a week, longer than any one run of the game; the device then signs in again with
@@ -77,10 +87,9 @@ inline constexpr std::int64_t kMailFirstRetryMs = 10000;
 inline constexpr std::int64_t kMailMaxRetryMs = 1800000;
 std::string maskedAddress(const std::string& e); // "p***@example.com": logs never hold an address
 
-// Per player, across every table: rows and bytes stored (a player's own tables hold one row each and
-// stay a few kilobytes; these leave room for growth, not for using the store as a disk).
+// Per player, across every table: rows stored (a player's own tables hold one row each). The bytes
+// per row and per player are the schema's (schema.cpp).
 inline constexpr int kMaxPlayerRows = 16;
-inline constexpr std::size_t kMaxPlayerBytes = 1024 * 1024;
 // Chat events are kept this long (polls come every frame; older lines are of no use to anyone).
 inline constexpr std::int64_t kChatKeepMs = 3600000;
 // The word filter's replacement: at most this many bytes (a character or a short mark).
@@ -195,11 +204,15 @@ struct SqliteService::Impl {
     const TableDef& tableOf(const Json& a, const char* key = "table");
     std::optional<std::vector<std::string>> inactiveTables; // as tableOf read them in this call
     Json rowJson(const TableDef& t, sql::Stmt& st) const;
+    // Set by a call that copied its reply's data out of the store: call() runs it once the store's
+    // lock is let go and answers its body. It may read only what never changes after start-up.
+    std::function<Json()> finishReply;
     // Per table, built once: the row SELECTs and the reply keys in sorted order (rows are built by
     // appending in that order, which is what the JSON object's map wants).
     struct TableSql {
-        std::string byId, byOwner, all, insert;
+        std::string byId, byOwner, page, insert;
         std::string usage;                             // SELECT COUNT(*), SUM(bytes of a row) WHERE owner=?
+        std::string rowBytes;                          // SELECT bytes of a row WHERE inDate=?
         std::vector<std::pair<std::string, int>> keys; // key, result column (0-3: service fields)
         Json row = Json::object();                     // a row's cells in key order, values blank
     };
@@ -235,6 +248,13 @@ struct SqliteService::Impl {
     Reply draw(const Json& a);
     Reply couponList();
     Reply redeemCoupon(const Caller& c, const Json& a);
+    static std::string couponCodeHash(const std::string& code); // hex, as the seed data holds them
+    void upgradeCouponCodes();
+    // Runs a redemption of the caller's from `address` (empty in-process) unless the caller or the
+    // address guessed too many wrong codes of late ("429"); a wrong code counts against both.
+    Reply guessingCoupons(const Caller& c, const std::string& address, const std::function<Reply()>& redeem);
+    std::int64_t couponWaitUntil(const Caller& c, const std::string& address);
+    void recordCouponMiss(const Caller& c, const std::string& address);
     // Marks the code redeemed by the caller, inside the caller's transaction; the coupon's id.
     std::string redeemCode(const Caller& c, const std::string& code);
     Reply serverTime();
@@ -243,6 +263,7 @@ struct SqliteService::Impl {
     Reply openTickets(const Caller& c, const Json& a);
     Reply rankTables();
     Reply rankUpdate(const Caller& c, const Json& a);
+    void createRankIndex(); // the ranking's index and the trigger that keeps it in step
     // Puts the player's wallet row on the ranking (inside the caller's transaction).
     void enterRanking(const std::string& gamerId, const std::string& userInfoRow);
     Reply rankTop(const Json& a);

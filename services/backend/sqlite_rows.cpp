@@ -48,6 +48,17 @@ const ColumnDef& columnOf(const TableDef& t, const std::string& name) {
     return *c;
 }
 
+// Past a table's row cap or the player's storage a write answers "413" and changes nothing.
+void checkRowBytes(const TableDef& t, std::size_t bytes) {
+    if (bytes > t.maxRowBytes)
+        refuse("413", "row too large: a " + t.name + " row holds at most " + std::to_string(t.maxRowBytes) +
+                          " bytes");
+}
+[[noreturn]] void refusePlayerBytes(const Schema& s) {
+    refuse("413",
+           "over the player's storage: at most " + std::to_string(s.maxPlayerBytes()) + " bytes in all");
+}
+
 std::size_t valueBytes(const Value& v) {
     if (const auto* s = std::get_if<std::string>(&v)) return s->size();
     return 11;
@@ -91,7 +102,7 @@ void SqliteService::Impl::prepareTableSql() {
         TableSql ts;
         ts.byId = s + " WHERE x.inDate=?";
         ts.byOwner = s + " WHERE x.owner=? ORDER BY x.rid";
-        ts.all = s + " ORDER BY x.rid LIMIT ?";
+        ts.page = s + " ORDER BY x.rid LIMIT ? OFFSET ?";
         std::string names = "inDate, owner, updatedAt", marks = "?, ?, ?";
         for (const auto& c : t.columns) {
             names += ", " + sql::ident(c.name);
@@ -107,6 +118,8 @@ void SqliteService::Impl::prepareTableSql() {
         }
         ts.usage = "SELECT COUNT(*), COALESCE(SUM(" + std::to_string(fixed) + texts + "), 0) FROM " +
                    sql::ident(t.sqlName()) + " WHERE owner=?";
+        ts.rowBytes = "SELECT " + std::to_string(fixed) + texts + " FROM " + sql::ident(t.sqlName()) +
+                      " WHERE inDate=?";
         ts.keys = {{"inDate", 0}, {"owner_inDate", 1}, {"updatedAt", 2}, {"nickname", 3}};
         for (std::size_t i = 0; i < t.columns.size(); ++i)
             ts.keys.emplace_back(t.columns[i].name, static_cast<int>(i) + 4);
@@ -120,29 +133,48 @@ void SqliteService::Impl::prepareTableSql() {
     }
 }
 
+namespace {
+// A table's row of cells with the stored values written into it, from a statement or from a row
+// copied out of one (`Src`: isNull(col), text(col)).
+// `blank`: the row of cells with blank values; `keys`: its keys with their result columns.
+template <class Src, class Number>
+Json fillRow(const Json& blank, const std::vector<std::pair<std::string, int>>& keys, const TableDef& t,
+             const Src& src, Number number) {
+    Json row = blank;
+    auto cell = row.get_ref<Json::object_t&>().begin();
+    for (const auto& [key, col] : keys) {
+        Json& c = (cell++)->second;
+        if (col == 3 && src.isNull(3)) {
+            c = Json(); // a row of nobody's (or of an account without a nickname)
+            continue;
+        }
+        std::string& value = c.get_ref<Json::object_t&>().begin()->second.get_ref<std::string&>();
+        if (col >= 4 && t.columns[static_cast<std::size_t>(col - 4)].number)
+            number(value, col);
+        else
+            value = src.text(col);
+    }
+    return row;
+}
+
+// A row's result columns as texts (numbers in their decimal form), null kept apart.
+struct CopiedRow {
+    std::vector<std::optional<std::string>> cells;
+    bool isNull(int col) const { return !cells[static_cast<std::size_t>(col)]; }
+    std::string text(int col) const { return cells[static_cast<std::size_t>(col)].value_or(std::string()); }
+};
+} // namespace
+
 // A copy of the table's row of cells, with the stored values written into it: copying the ready
 // cells costs far less than making each key and cell anew (a read of a player's four rows has some
 // 150 of them).
 Json SqliteService::Impl::rowJson(const TableDef& t, sql::Stmt& st) const {
     const TableSql& ts = sqlOf(t);
-    Json row = ts.row;
-    auto cell = row.get_ref<Json::object_t&>().begin();
-    for (const auto& [key, col] : ts.keys) {
-        Json& c = (cell++)->second;
-        if (col == 3 && st.isNull(3)) {
-            c = Json(); // a row of nobody's (or of an account without a nickname)
-            continue;
-        }
-        std::string& value = c.get_ref<Json::object_t&>().begin()->second.get_ref<std::string&>();
-        if (col >= 4 && t.columns[static_cast<std::size_t>(col - 4)].number) {
-            char digits[24];
-            const auto end = std::to_chars(digits, digits + sizeof digits, st.integer(col)).ptr;
-            value.assign(digits, end);
-        } else {
-            value = st.text(col);
-        }
-    }
-    return row;
+    return fillRow(ts.row, ts.keys, t, st, [&](std::string& value, int col) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, st.integer(col)).ptr;
+        value.assign(digits, end);
+    });
 }
 
 Reply SqliteService::Impl::rowsOf(const TableDef& t, const std::string& owner) {
@@ -168,17 +200,47 @@ Reply SqliteService::Impl::readPublicRows(const Json& a) {
     return rowsOf(t, owner);
 }
 
+// A page of a public table, in table order from `offset`: at most `limit` rows and, past the first
+// row, at most kMaxListReplyBytes of them; "next" is the offset of the next page when rows are left.
+// The rows are copied out under the store's lock (each at most its table's cap) and made into the
+// reply after the lock is let go, so that a big page holds up nobody's calls.
 Reply SqliteService::Impl::readPublicTable(const Json& a) {
     const TableDef& t = tableOf(a);
     if (!t.isPublic) refuse("400", "bad table: not a public table");
     const std::int64_t limit = a.contains("limit") ? argInt(a, "limit") : 100;
     if (limit < 1 || limit > 100) refuse("400", "bad limit: 1 to 100 rows");
-    auto st = db.prepare(sqlOf(t).all);
-    st.bind(1, limit);
-    Json rows = Json::array();
-    while (st.step())
-        rows.push_back(rowJson(t, st));
-    return Reply::okWith(withKey("rows", std::move(rows)));
+    const std::int64_t offset = a.contains("offset") ? argInt(a, "offset") : 0;
+    if (offset < 0) refuse("400", "bad offset: 0 or more");
+    auto st = db.prepare(sqlOf(t).page);
+    st.bind(1, limit + 1).bind(2, offset); // one more row tells whether another page follows
+    const int columns = static_cast<int>(t.columns.size()) + 4;
+    std::vector<CopiedRow> copied;
+    while (st.step()) {
+        CopiedRow& row = copied.emplace_back();
+        row.cells.reserve(static_cast<std::size_t>(columns));
+        for (int i = 0; i < columns; ++i)
+            row.cells.push_back(st.isNull(i) ? std::nullopt : std::optional<std::string>(st.text(i)));
+    }
+    finishReply = [this, &t, copied = std::move(copied), limit, offset]() {
+        const TableSql& ts = sqlOf(t);
+        Json rows = Json::array();
+        std::size_t bytes = 0;
+        std::int64_t taken = 0;
+        for (const auto& c : copied) {
+            if (taken == limit) break;
+            Json row =
+                fillRow(ts.row, ts.keys, t, c, [&](std::string& value, int col) { value = c.text(col); });
+            const std::size_t size = row.dump().size() + 1;
+            if (taken > 0 && bytes + size > kMaxListReplyBytes) break;
+            bytes += size;
+            rows.push_back(std::move(row));
+            ++taken;
+        }
+        Json body = withKey("rows", std::move(rows));
+        if (taken < static_cast<std::int64_t>(copied.size())) body["next"] = offset + taken;
+        return body;
+    };
+    return Reply::okWith(Json::object());
 }
 
 std::pair<std::int64_t, std::size_t> SqliteService::Impl::playerUsage(const std::string& owner) {
@@ -217,11 +279,11 @@ std::string SqliteService::Impl::insertWithOwner(const TableDef& t, const std::s
         values[static_cast<std::size_t>(&c - t.columns.data())] = v;
     }
     const std::size_t bytes = rowBytes(t, values);
-    if (bytes > kMaxRowBytes) refuse("413", "row too large: over 400 KB");
+    checkRowBytes(t, bytes);
     if (owner != operatorGamerId) {
         const auto [rows, used] = playerUsage(owner);
         if (rows >= kMaxPlayerRows) refuse("413", "over the player's storage: too many rows");
-        if (used + bytes > kMaxPlayerBytes) refuse("413", "over the player's storage: 1 MB in all");
+        if (used + bytes > schema.maxPlayerBytes()) refusePlayerBytes(schema);
     }
     const std::string id = rowId.empty() ? newId() : std::move(rowId);
     auto st = db.prepare(sqlOf(t).insert);
@@ -359,9 +421,9 @@ void SqliteService::Impl::applyUpdate(const Caller& c, const TableDef& t, const 
                     if (ch.col == &col && ch.absolute) now = valueBytes(ch.value);
                 after += now;
             }
-            if (after > kMaxRowBytes) refuse("413", "row too large: over 400 KB");
-            if (after > before && playerUsage(c.gamerId).second - before + after > kMaxPlayerBytes)
-                refuse("413", "over the player's storage: 1 MB in all");
+            if (after > before) checkRowBytes(t, after);
+            if (after > before && playerUsage(c.gamerId).second - before + after > schema.maxPlayerBytes())
+                refusePlayerBytes(schema);
         }
     }
 
@@ -446,9 +508,14 @@ Reply SqliteService::Impl::claimColumn(const Caller& c, const Json& a) {
                t.isPublic ? "forbidden: another player's public row" : "forbidden: another player's row");
     const Json old = col.number ? cellN(st.integer(1)) : cellS(st.text(1));
     st.reset();
-    if (!col.number && valueBytes(reset) > old.at("S").get_ref<const std::string&>().size() &&
-        playerUsage(c.gamerId).second + valueBytes(reset) > kMaxPlayerBytes)
-        refuse("413", "over the player's storage: 1 MB in all");
+    if (!col.number && valueBytes(reset) > old.at("S").get_ref<const std::string&>().size()) {
+        const std::size_t growth = valueBytes(reset) - old.at("S").get_ref<const std::string&>().size();
+        auto size = db.prepare(sqlOf(t).rowBytes);
+        size.bind(1, rowId);
+        size.step();
+        checkRowBytes(t, static_cast<std::size_t>(size.integer(0)) + growth);
+        if (playerUsage(c.gamerId).second + growth > schema.maxPlayerBytes()) refusePlayerBytes(schema);
+    }
     db.prepare("UPDATE " + sql::ident(t.sqlName()) + " SET updatedAt=?, " + sql::ident(col.name) +
                "=? WHERE inDate=? AND owner=?")
         .bind(1, iso(nowMs()))

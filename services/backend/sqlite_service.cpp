@@ -280,9 +280,11 @@ void SqliteService::Impl::createTables() {
     CREATE TABLE IF NOT EXISTS draws(draw_id TEXT NOT NULL, idx BIGINT NOT NULL, weight BIGINT NOT NULL,
       row_json TEXT NOT NULL, PRIMARY KEY(draw_id, idx));
     CREATE TABLE IF NOT EXISTS coupons(uuid TEXT PRIMARY KEY, expires BIGINT NOT NULL, uses TEXT NOT NULL);
-    CREATE TABLE IF NOT EXISTS coupon_codes(code TEXT PRIMARY KEY, uuid TEXT NOT NULL);
+    CREATE TABLE IF NOT EXISTS coupon_hashes(hash TEXT PRIMARY KEY, uuid TEXT NOT NULL);
     CREATE TABLE IF NOT EXISTS coupon_redemptions(uuid TEXT NOT NULL, code TEXT NOT NULL, gamer_id TEXT NOT NULL,
       at TEXT NOT NULL);
+    CREATE TABLE IF NOT EXISTS coupon_misses(key TEXT PRIMARY KEY, failures BIGINT NOT NULL, until_ms BIGINT NOT NULL,
+      last_ms BIGINT NOT NULL);
     CREATE TABLE IF NOT EXISTS rank_entries(gamer_id TEXT PRIMARY KEY, rank_uuid TEXT NOT NULL,
       row_id TEXT NOT NULL, entered BIGINT NOT NULL);
     CREATE TABLE IF NOT EXISTS chat_channels(uuid TEXT PRIMARY KEY, alias TEXT NOT NULL, max_users BIGINT NOT NULL,
@@ -368,6 +370,8 @@ void SqliteService::Impl::createTables() {
         if (t.onePerOwner)
             db.exec("CREATE UNIQUE INDEX IF NOT EXISTS " + sql::ident(t.sqlName() + "_one") + " ON " +
                     sql::ident(t.sqlName()) + "(owner)");
+    createRankIndex();
+    upgradeCouponCodes();
     // Chat presence does not outlive the server that held it; members of other servers sharing the
     // database stay. Members without a server were left by a store from before servers had names.
     // Nor do codes outlive their time.
@@ -473,12 +477,20 @@ void SqliteService::Impl::seedCoupons() {
             .bind(2, expires)
             .bind(3, uses)
             .run();
-        for (const auto& code : c.at("codes"))
-            db.prepare("INSERT INTO coupon_codes(code, uuid) VALUES(?, ?) ON CONFLICT(code) DO UPDATE SET "
+        // The installed data holds no code, only each code's hash: what a player types is checked here.
+        if (c.contains("codes"))
+            throw std::runtime_error("backend seed: coupon " + c.at("uuid").get<std::string>() +
+                                     " gives its codes in clear; give their hashes (\"codeHashes\")");
+        for (const auto& hash : c.at("codeHashes")) {
+            const std::string h = hash.get<std::string>();
+            if (h.size() != 64 || h.find_first_not_of("0123456789abcdef") != std::string::npos)
+                throw std::runtime_error("backend seed: a coupon code hash is not 64 lower-case hex digits");
+            db.prepare("INSERT INTO coupon_hashes(hash, uuid) VALUES(?, ?) ON CONFLICT(hash) DO UPDATE SET "
                        "uuid=excluded.uuid")
-                .bind(1, code.get<std::string>())
+                .bind(1, h)
                 .bind(2, c.at("uuid").get<std::string>())
                 .run();
+        }
     }
     const TableDef& t = *schema.table(kCouponNum);
     db.exec("DELETE FROM " + sql::ident(t.sqlName()));
@@ -650,9 +662,10 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
     if (o == op::kChart) return chart(a);
     if (o == op::kDraw) return draw(a);
     if (o == op::kCouponList) return couponList();
-    if (o == op::kRedeemCoupon) return redeemCoupon(c, a);
+    if (o == op::kRedeemCoupon) return guessingCoupons(c, r.peerAddress, [&] { return redeemCoupon(c, a); });
     if (o == op::kOpenTickets) return openTickets(c, a);
-    if (o == op::kRedeemCouponGrant) return redeemCouponGrant(c, a);
+    if (o == op::kRedeemCouponGrant)
+        return guessingCoupons(c, r.peerAddress, [&] { return redeemCouponGrant(c, a); });
     if (o == op::kGrantStorePurchase) return grantStorePurchase(c, a);
     if (o == op::kPendingStorePurchases) return pendingStorePurchases(c);
     if (o == op::kRankTables) return rankTables();
@@ -720,8 +733,19 @@ Reply SqliteService::call(const Request& request) {
     std::unique_lock lock(impl_->mu);
     impl_->held = &lock;
     impl_->inactiveTables.reset();
+    impl_->finishReply = nullptr;
     try {
-        return impl_->dispatch(request);
+        Reply r = impl_->dispatch(request);
+        if (impl_->finishReply) {
+            // The reply's data is copied out: it is made into the reply without the store's lock.
+            const auto finish = std::move(impl_->finishReply);
+            impl_->finishReply = nullptr;
+            impl_->held = nullptr;
+            lock.unlock();
+            if (impl_->opt.replyBuilding) impl_->opt.replyBuilding();
+            r.json = finish();
+        }
+        return r;
     } catch (const Refusal& r) {
         return r.reply;
     } catch (const sql::Error& e) {

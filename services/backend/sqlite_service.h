@@ -64,6 +64,9 @@ struct SqliteOptions {
     std::string latestVersion = "0.6";
     std::string versionType = "1";
     std::function<void(const std::string&)> log; // server log (never secrets); null = stderr
+    // Called when a reply copied out of the store is being made into its body, with the store's lock
+    // let go (what tests watch to see that other calls go on meanwhile). Null = nothing.
+    std::function<void()> replyBuilding;
 };
 
 // Named for the store it began with; it serves both (the name stays: see docs/glossary.md).

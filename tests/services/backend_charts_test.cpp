@@ -2,6 +2,8 @@
 #include <map>
 #include <set>
 
+#include <fstream>
+
 #include "services/backend_fixture.h"
 
 using namespace betest;
@@ -165,6 +167,67 @@ TEST_P(StoreTest, CouponsRedeemByTheirUseRule) {
     EXPECT_TRUE(b.client->redeemCoupon("TOYTIMECHIPS000002").ok());
     EXPECT_EQ(a.client->redeemCoupon("TOYOLDGIFT00000001").status, "410");
     EXPECT_EQ(a.client->redeemCoupon("NOSUCHCOUPON000000").status, "404");
+}
+
+// The codes are the server's alone: the installed data and the store hold only their hashes, and
+// what the player typed is checked against them.
+TEST_P(StoreTest, CouponCodesAreKeptOnlyAsHashes) {
+    const std::vector<std::string> codes = {"TOYSTARTERPACK2026", "TOYMONEYGIFT000001", "TOYTIMECHIPS000001",
+                                            "TOYTIMECHIPS000002", "TOYOLDGIFT00000001"};
+    std::ifstream in(fs::path(TT_DATA_DIR) / "backend" / "coupons.json");
+    const std::string installed((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(installed.empty());
+    Player a = makePlayer("vera");
+    ASSERT_TRUE(a.client->redeemCoupon("TOYSTARTERPACK2026").ok());
+    ASSERT_TRUE(a.client->redeemCoupon("TOYTIMECHIPS000001").ok());
+    const std::string stored = storedBytes();
+    for (const auto& code : codes) {
+        EXPECT_EQ(installed.find(code), std::string::npos) << code;
+        EXPECT_EQ(stored.find(code), std::string::npos) << code;
+    }
+    // A code given in clear in the seed data stops the start instead of being served.
+    const fs::path seed = dir / "seed";
+    fs::copy(fs::path(TT_DATA_DIR) / "backend", seed, fs::copy_options::recursive);
+    std::ofstream(seed / "coupons.json")
+        << R"({"coupons": [{"uuid": "c", "codes": ["ABCDEFGHIJKLMNOPQR"], "expires": "2030-01-01T00:00:00Z",
+               "uses": "once"}], "couponNum": []})";
+    service.reset();
+    backend::SqliteOptions o = options();
+    o.seedDir = seed;
+    EXPECT_THROW(backend::SqliteService{o}, std::runtime_error);
+}
+
+// Wrong codes cost the account and the address that guess them a growing wait ("429", even for a
+// right code meanwhile); other accounts and addresses go on, and the wait ends.
+TEST_P(StoreTest, GuessingCouponCodesWaitsPerAccountAndPerAddress) {
+    RawPlayer guesser = rawPlayer("gus");
+    auto redeem = [&](const RawPlayer& p, const std::string& code, const std::string& address) {
+        return raw(backend::op::kRedeemCoupon, p.session, {{"code", code}}, address);
+    };
+    auto wrong = [](int i) {
+        std::string code = "WRONGCODE" + std::to_string(100000000 + i);
+        return code.substr(0, 18);
+    };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(redeem(guesser, wrong(i), "10.0.0.1").status, "404") << i;
+    Reply waiting = redeem(guesser, "TOYSTARTERPACK2026", "10.0.0.2");
+    EXPECT_EQ(waiting.status, "429"); // the account waits, from any address
+    EXPECT_EQ(raw(backend::op::kRedeemCouponGrant, guesser.session, {{"code", wrong(7)}}).status, "429");
+    RawPlayer neighbour = rawPlayer("nell");
+    EXPECT_TRUE(redeem(neighbour, "TOYSTARTERPACK2026", "10.0.0.1").ok()); // the address has tries left
+    now += std::chrono::seconds(2);
+    EXPECT_TRUE(redeem(guesser, "TOYSTARTERPACK2026", "10.0.0.1").ok());
+
+    // Many accounts from one address: past the address's free tries, every account there waits.
+    std::vector<RawPlayer> crowd;
+    for (int k = 0; k < 5; ++k) {
+        crowd.push_back(rawPlayer("crowd" + std::to_string(k)));
+        for (int i = 0; i < 5 && k * 5 + i < 21; ++i)
+            EXPECT_EQ(redeem(crowd.back(), wrong(100 + k * 5 + i), "10.0.0.9").status, "404");
+    }
+    RawPlayer late = rawPlayer("late");
+    EXPECT_EQ(redeem(late, "TOYSTARTERPACK2026", "10.0.0.9").status, "429");
+    EXPECT_TRUE(redeem(late, "TOYSTARTERPACK2026", "10.0.0.10").ok());
 }
 
 TEST_P(StoreTest, ServerTimeFollowsTheServiceClock) {

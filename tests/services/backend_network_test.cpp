@@ -810,7 +810,7 @@ TEST_P(BackendNetwork, SignUpsAndLoginsWaitAmongThemselvesAndHoldUpNoOtherCall) 
 
 // Logins wait for the hashing threads by address in turn, not in arrival order, and a login of an
 // ID that signed in from the same address before goes ahead of them; past the queue's bound a login
-// is refused at once.
+// is refused at once, but for such a known one.
 TEST_P(BackendNetwork, SignInsTakeTurnsByAddressAndAKnownDeviceGoesFirst) {
     server->stop();
     // Notes the order logins reach the store; while holding, the first one waits until let go.
@@ -863,9 +863,11 @@ TEST_P(BackendNetwork, SignInsTakeTurnsByAddressAndAKnownDeviceGoesFirst) {
         waiting.push_back(login(from, id));
         std::this_thread::sleep_for(100ms);
     }
-    // Four wait: a fifth is answered at once.
+    // Four wait: a fifth is answered at once, unless it is a known login, which still goes first.
     auto refused = login("127.0.0.5", "c1");
     EXPECT_NE(refused->next().first.find("\"status\":\"429\""), std::string::npos);
+    waiting.push_back(login("127.0.0.4", "kay"));
+    std::this_thread::sleep_for(100ms);
     {
         std::lock_guard g(recorder.lock);
         recorder.holding = false;
@@ -874,7 +876,7 @@ TEST_P(BackendNetwork, SignInsTakeTurnsByAddressAndAKnownDeviceGoesFirst) {
     for (auto& c : waiting)
         c->next();
     std::lock_guard g(recorder.lock);
-    EXPECT_EQ(recorder.order, (std::vector<std::string>{"a1", "kay", "a2", "b1", "a3"}));
+    EXPECT_EQ(recorder.order, (std::vector<std::string>{"a1", "kay", "kay", "a2", "b1", "a3"}));
 }
 
 // The server tells the store which connection and address a call came by, so credential calls are

@@ -1,5 +1,7 @@
 // Rank and chat: two or more clients on one back end see one ranking and one chat.
 
+#include <map>
+
 #include "services/backend_fixture.h"
 
 using namespace betest;
@@ -87,6 +89,88 @@ TEST_P(StoreTest, RankOrdersByThumbsUpWithOwnPlace) {
     EXPECT_EQ(c.updateRank("userInfo", "thumbUp", ps[0].userInfo, 99999).status, "403");
     EXPECT_EQ(c.updateRank("userInfo", "thumbUp", late.userInfo, 99999).status, "403");
     EXPECT_EQ(c.updateRank("userInfo", "money", late.userInfo, 1).status, "404");
+}
+
+// Every move of a rating moves its player's place, whoever writes it; equal ratings keep the order
+// in which the players entered; a new player starts at the bottom of the zeros. Each step checks the
+// top list, every player's own place and the rows around it against one expected order.
+TEST_P(StoreTest, RankPlacesFollowEveryMoveWithTiesInEntryOrder) {
+    std::map<std::string, Player> ps;
+    for (const char* nick : {"ann", "bob", "cat", "dan"}) {
+        ps.emplace(nick, makePlayer(nick));
+        now += std::chrono::seconds(1);
+    }
+    const std::string uuid = backend::columnText(ps.at("ann").client->rankTables().json["rows"][0], "uuid");
+    struct Step {
+        const char* name;
+        std::vector<std::pair<std::string, int>> ratings; // set by the server's writes
+        const char* joins;                                // a new player, or nullptr
+        std::vector<std::string> order;
+    };
+    const std::vector<Step> steps = {
+        {"all new at 0: entry order", {}, nullptr, {"ann", "bob", "cat", "dan"}},
+        {"the last rises to the top", {{"dan", 30}}, nullptr, {"dan", "ann", "bob", "cat"}},
+        {"a tie: who entered first leads", {{"bob", 30}}, nullptr, {"bob", "dan", "ann", "cat"}},
+        {"three tied", {{"ann", 30}}, nullptr, {"ann", "bob", "dan", "cat"}},
+        {"the first falls below zero", {{"ann", -5}}, nullptr, {"bob", "dan", "cat", "ann"}},
+        {"a newcomer joins the zeros last", {}, "eve", {"bob", "dan", "cat", "eve", "ann"}},
+        {"the newcomer climbs past everyone", {{"eve", 31}}, nullptr, {"eve", "bob", "dan", "cat", "ann"}},
+        {"a fall to a tie behind the earlier one",
+         {{"bob", 0}},
+         nullptr,
+         {"eve", "dan", "bob", "cat", "ann"}},
+    };
+    bool viaAdjust = false;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.joins) {
+            ps.emplace(step.joins, makePlayer(step.joins));
+            now += std::chrono::seconds(1);
+        }
+        for (const auto& [nick, rating] : step.ratings) {
+            // Both of the server's ways of writing a rating move the ranking.
+            if ((viaAdjust = !viaAdjust))
+                ASSERT_TRUE(service->adjustHolding(ps.at(nick).gamerId, "userInfo", "thumbUp", rating));
+            else
+                ASSERT_TRUE(
+                    operatorWrite({backend::update("userInfo", ps.at(nick).userInfo).set("thumbUp", rating)})
+                        .ok());
+        }
+        Client& c = *ps.at("ann").client;
+        std::vector<std::string> top;
+        const Reply all = c.rankTop(uuid, 100, 0);
+        for (const auto& row : all.json["rows"])
+            top.push_back(row["nickname"]);
+        EXPECT_EQ(top, step.order);
+        for (std::size_t i = 0; i < step.order.size(); ++i) {
+            Reply own = ps.at(step.order[i]).client->rankOwn(uuid, 1);
+            ASSERT_TRUE(own.ok());
+            std::vector<std::string> around, expected;
+            for (const auto& row : own.json["rows"]) {
+                around.push_back(row["nickname"]);
+                if (row["nickname"] == step.order[i]) {
+                    EXPECT_EQ(backend::cellText(row["rank"]), std::to_string(i + 1)) << step.order[i];
+                    EXPECT_EQ(row["index"], std::to_string(i));
+                }
+            }
+            for (std::size_t k = i == 0 ? 0 : i - 1; k <= i + 1 && k < step.order.size(); ++k)
+                expected.push_back(step.order[k]);
+            EXPECT_EQ(around, expected) << step.order[i];
+        }
+        // A page from the middle starts at its place.
+        Reply page = c.rankTop(uuid, 2, 1);
+        ASSERT_EQ(page.json["rows"].size(), 2u);
+        EXPECT_EQ(page.json["rows"][0]["nickname"], step.order[1]);
+        EXPECT_EQ(backend::cellText(page.json["rows"][0]["rank"]), "2");
+    }
+    // The ranking comes back whole after a restart.
+    reopen();
+    Player late = makePlayer("fay");
+    std::vector<std::string> top;
+    const Reply all = late.client->rankTop(uuid, 100, 0);
+    for (const auto& row : all.json["rows"])
+        top.push_back(row["nickname"]);
+    EXPECT_EQ(top, (std::vector<std::string>{"eve", "dan", "bob", "cat", "fay", "ann"}));
 }
 
 TEST_P(StoreTest, ChatChannelsCarryLinesBetweenClients) {

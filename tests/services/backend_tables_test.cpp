@@ -1,6 +1,9 @@
 // The player's tables: new rows, updates with calculation, transactions, ownership and bad requests.
+#include <functional>
+#include <future>
 #include <map>
 
+#include "services/backend/schema.h"
 #include "services/backend_fixture.h"
 
 using namespace betest;
@@ -449,9 +452,98 @@ TEST_P(StoreTest, UpdateByKeyAnswersAlikeWhetherOrNotOthersHoldTheValue) {
     EXPECT_EQ(backend::columnText(ownRow(a.session, "guildPublic"), "guildMark"), "9");
 }
 
-// A player's storage is bounded: one island row, and all of a player's rows together hold at most
-// 1 MB, however they are filled (each row alone may hold up to 400 KB).
-TEST_P(StoreTest, EachPlayerStoresOneIslandAndAMegabyteInAll) {
+namespace {
+const backend::Schema& schema() {
+    static const backend::Schema s;
+    return s;
+}
+// A row's bytes as the store counts them against its caps: every column's name, 11 bytes a number,
+// a text's bytes.
+std::size_t countedBytes(const std::string& table, const backend::Json& row) {
+    const backend::TableDef* t = schema().table(table);
+    std::size_t bytes = 0;
+    for (const auto& c : t->columns)
+        bytes += c.name.size() + (c.number ? 11 : backend::columnText(row, c.name).size());
+    return bytes;
+}
+// The text that leaves `column` of the row one byte short of (`over` = 0) or `over` bytes past its
+// table's cap.
+std::string fillingText(const std::string& table, const backend::Json& row, const std::string& column,
+                        std::size_t over) {
+    const std::size_t cap = schema().table(table)->maxRowBytes;
+    const std::size_t others = countedBytes(table, row) - backend::columnText(row, column).size();
+    return std::string(cap - others + over, 'x');
+}
+} // namespace
+
+// Each table's rows have a cap of their own: a write that would take a row past it answers "413" and
+// changes nothing, whether it inserts, sets or claims the text; a row at its cap is stored whole.
+TEST_P(StoreTest, RowsAreCappedPerTable) {
+    RawPlayer p = rawPlayer("ines");
+    using backend::Json;
+    const std::string island =
+        raw(backend::op::kInsertRow, p.session, {{"table", "guildPublic"}}).json["inDate"];
+    const std::string toy = raw(backend::op::kInsertRow, p.session, {{"table", "toy"}}).json["inDate"];
+    auto set = [&](const std::string& table, const std::string& id, const std::string& column,
+                   const std::string& v) {
+        return raw(
+            backend::op::kUpdateRow, p.session,
+            {{"table", table}, {"inDate", id}, {"ops", {{{"column", column}, {"op", "set"}, {"value", v}}}}});
+    };
+    auto claim = [&](const std::string& table, const std::string& id, const std::string& column,
+                     const std::string& v) {
+        return raw(backend::op::kClaimColumn, p.session,
+                   {{"table", table}, {"inDate", id}, {"column", column}, {"value", v}});
+    };
+    // A rental's end is the server's to write (the operator's here), as its owner's.
+    auto rental = [&](const std::string&, const std::string& id, const std::string& column,
+                      const std::string& v) {
+        return service->operatorWrite(
+            {{"updates", Json::array({{{"table", "toy"},
+                                       {"inDate", id},
+                                       {"ops", {{{"column", column}, {"op", "set"}, {"value", v}}}}}})}});
+    };
+    struct Case {
+        const char* name;
+        std::string table, id, column;
+        std::function<Reply(const std::string&, const std::string&, const std::string&, const std::string&)>
+            write;
+    };
+    const std::vector<Case> cases = {
+        {"public window, set", "userWindow", p.userWindow, "guild", set},
+        {"public island, set", "guildPublic", island, "mySite", set},
+        {"public island, claim", "guildPublic", island, "guildMark", claim},
+        {"own toy row, the server's write", "toy", toy, "sendRexTime", rental},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Json before = ownRow(p.session, k.table);
+        const std::string kept = backend::columnText(before, k.column);
+        Reply over = k.write(k.table, k.id, k.column, fillingText(k.table, before, k.column, 1));
+        EXPECT_EQ(over.status, "413") << over.message;
+        EXPECT_NE(over.message.find(k.table), std::string::npos) << over.message;
+        EXPECT_EQ(backend::columnText(ownRow(p.session, k.table), k.column), kept);
+        const std::string full = fillingText(k.table, before, k.column, 0);
+        Reply atCap = k.write(k.table, k.id, k.column, full);
+        ASSERT_TRUE(atCap.ok()) << atCap.status << " " << atCap.message;
+        EXPECT_EQ(backend::columnText(ownRow(p.session, k.table), k.column), full);
+        // Shrinking is always allowed.
+        EXPECT_TRUE(k.write(k.table, k.id, k.column, "none").ok());
+    }
+    // A new row is held to the cap too.
+    RawPlayer q = rawPlayer("jens");
+    const Json blank = ownRow(p.session, "guildPublic");
+    Reply big = raw(
+        backend::op::kInsertRow, q.session,
+        {{"table", "guildPublic"},
+         {"columns", {{{"column", "mySite"}, {"value", fillingText("guildPublic", blank, "mySite", 64)}}}}});
+    EXPECT_EQ(big.status, "413");
+    EXPECT_TRUE(ownRow(q.session, "guildPublic").is_null());
+}
+
+// A player's storage is bounded: one island row, and all of a player's rows together hold no more
+// than the game needs, however they are filled (each row alone may grow to its table's cap).
+TEST_P(StoreTest, EachPlayerStoresOneIslandAndABoundedAmountInAll) {
     RawPlayer p = rawPlayer("olaf");
     using backend::Json;
     auto island = [&](const std::string& name) {
@@ -468,13 +560,14 @@ TEST_P(StoreTest, EachPlayerStoresOneIslandAndAMegabyteInAll) {
     Reply rows = raw(backend::op::kReadOwnRows, p.session, {{"table", "guildPublic"}});
     EXPECT_EQ(backend::replyRows(rows).size(), 1u);
 
-    const std::string big(390 * 1024, 'x');
+    for (const char* table : {"userTicket", "toyCastle"})
+        ASSERT_TRUE(raw(backend::op::kInsertRow, p.session, {{"table", table}}).ok());
+    const std::string toy = raw(backend::op::kInsertRow, p.session, {{"table", "toy"}}).json["inDate"];
     auto setText = [&](const char* table, const std::string& id, const char* column, const std::string& v) {
         return raw(
             backend::op::kUpdateRow, p.session,
             {{"table", table}, {"inDate", id}, {"ops", {{{"column", column}, {"op", "set"}, {"value", v}}}}});
     };
-    const std::string toy = raw(backend::op::kInsertRow, p.session, {{"table", "toy"}}).json["inDate"];
     // A rental's end is the server's to write (the operator's here); the player's room counts it too.
     auto setRental = [&](const std::string& v) {
         return service->operatorWrite(
@@ -483,21 +576,89 @@ TEST_P(StoreTest, EachPlayerStoresOneIslandAndAMegabyteInAll) {
                             {"inDate", toy},
                             {"ops", {{{"column", "sendRexTime"}, {"op", "set"}, {"value", v}}}}}})}});
     };
-    EXPECT_TRUE(setText("userWindow", p.userWindow, "guild", big).ok());
-    EXPECT_TRUE(setText("guildPublic", first.json["inDate"], "guildMark", big).ok());
-    Reply over = setRental(big);
+    const auto full = [&](const char* table, const char* column) {
+        return fillingText(table, ownRow(p.session, table), column, 0);
+    };
+    EXPECT_TRUE(setText("userWindow", p.userWindow, "guild", full("userWindow", "guild")).ok());
+    const std::string mark = full("guildPublic", "guildMark");
+    Reply over = setText("guildPublic", first.json["inDate"], "guildMark", mark);
     EXPECT_EQ(over.status, "413") << over.message;
+    EXPECT_NE(over.message.find("player's storage"), std::string::npos) << over.message;
+    EXPECT_EQ(backend::columnText(ownRow(p.session, "guildPublic"), "guildMark"), "none");
+    // The server's own writes count too: a rental's end (the operator's write here).
+    Reply rentalOver = setRental(std::string(3000, 'x'));
+    EXPECT_EQ(rentalOver.status, "413") << rentalOver.message;
     EXPECT_EQ(backend::columnText(ownRow(p.session, "toy"), "sendRexTime"), "0000-00-00 00:00:00");
     // Shrinking is always allowed, and frees room for the rest.
     EXPECT_TRUE(setText("userWindow", p.userWindow, "guild", "none").ok());
-    EXPECT_TRUE(setRental(big).ok());
+    EXPECT_TRUE(setText("guildPublic", first.json["inDate"], "guildMark", mark).ok());
     // Another player's room is its own.
     RawPlayer q = rawPlayer("pam");
     EXPECT_TRUE(raw(backend::op::kUpdateRow, q.session,
                     {{"table", "userWindow"},
                      {"inDate", q.userWindow},
-                     {"ops", {{{"column", "guild"}, {"op", "set"}, {"value", big}}}}})
+                     {"ops",
+                      {{{"column", "guild"},
+                        {"op", "set"},
+                        {"value", fillingText("userWindow", ownRow(q.session, "userWindow"), "guild", 0)}}}}})
                     .ok());
+}
+
+// A list of public rows comes a page at a time, each page bounded in bytes however large the rows
+// are, and the game's reader pages through to the whole list. A page is made into its reply after
+// the store's lock is let go: another client's call is served meanwhile.
+TEST_P(StoreTest, PublicListsComeInBoundedPagesBuiltOutsideTheLock) {
+    std::vector<RawPlayer> players;
+    for (int i = 0; i < 100; ++i) {
+        players.push_back(rawPlayer("isle" + std::to_string(i)));
+        const std::string id =
+            raw(backend::op::kInsertRow, players.back().session, {{"table", "guildPublic"}}).json["inDate"];
+        const backend::Json row = ownRow(players.back().session, "guildPublic");
+        ASSERT_TRUE(raw(backend::op::kUpdateRow, players.back().session,
+                        {{"table", "guildPublic"},
+                         {"inDate", id},
+                         {"ops",
+                          {{{"column", "mySite"},
+                            {"op", "set"},
+                            {"value", fillingText("guildPublic", row, "mySite", 0)}}}}})
+                        .ok());
+    }
+    std::size_t seen = 0;
+    std::int64_t offset = 0;
+    for (int page = 0; page < 100; ++page) {
+        Reply r = raw(backend::op::kReadPublicTable, players[0].session,
+                      {{"table", "guildPublic"}, {"limit", 100}, {"offset", offset}});
+        ASSERT_TRUE(r.ok()) << r.status << " " << r.message;
+        EXPECT_LE(r.json.dump().size(), backend::kMaxListReplyBytes + 64);
+        seen += backend::replyRows(r).size();
+        if (!r.json.contains("next")) break;
+        EXPECT_EQ(r.json["next"], offset + static_cast<std::int64_t>(backend::replyRows(r).size()));
+        offset = r.json["next"];
+    }
+    EXPECT_EQ(seen, 100u);
+    EXPECT_GT(offset, 0); // it took more than one page
+    // The game's reader gets the list whole.
+    Player reader = makePlayer("reader");
+    Reply all = reader.client->readPublicTable("guildPublic");
+    ASSERT_TRUE(all.ok());
+    EXPECT_EQ(backend::replyRows(all).size(), 100u);
+    EXPECT_EQ(backend::replyRows(reader.client->readPublicTable("guildPublic", 30)).size(), 30u);
+
+    // While a page is being made, another client's read of the store goes through.
+    service.reset();
+    backend::SqliteOptions o = options();
+    int served = 0;
+    o.replyBuilding = [&] {
+        auto other = std::async(std::launch::async, [&] {
+            return raw(backend::op::kReadOwnRows, players[1].session, {{"table", "userInfo"}});
+        });
+        if (other.wait_for(std::chrono::seconds(30)) == std::future_status::ready && other.get().ok())
+            ++served;
+    };
+    service = std::make_unique<backend::SqliteService>(o);
+    Reply page = raw(backend::op::kReadPublicTable, players[0].session, {{"table", "guildPublic"}});
+    ASSERT_TRUE(page.ok());
+    EXPECT_EQ(served, 1);
 }
 
 TT_ON_BOTH_STORES(StoreTest);
