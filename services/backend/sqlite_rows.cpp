@@ -55,21 +55,31 @@ std::size_t valueBytes(const Value& v) {
 
 } // namespace
 
-const TableDef& SqliteService::Impl::tableOf(const Json& a, const char* key) {
+const TableDef& SqliteService::Impl::tableNamed(const Json& a, const char* key) {
     const std::string name = argText(a, key);
     const TableDef* t = schema.table(name);
     if (!t) refuse("404", "table not found");
+    return *t;
+}
+
+void SqliteService::Impl::refuseIfInactive(const TableDef& t) {
     // Read once per call (a transaction read names up to ten tables): the operator's switches, as
     // they stood when the call first named a table.
+    auto& inactiveTables = scope().inactiveTables;
     if (!inactiveTables) {
         inactiveTables.emplace();
         auto st = db.prepare("SELECT name FROM table_state WHERE active=0");
         while (st.step())
             inactiveTables->push_back(st.text(0));
     }
-    if (std::find(inactiveTables->begin(), inactiveTables->end(), t->name) != inactiveTables->end())
+    if (std::find(inactiveTables->begin(), inactiveTables->end(), t.name) != inactiveTables->end())
         refuse("412", "table deactivated");
-    return *t;
+}
+
+const TableDef& SqliteService::Impl::tableOf(const Json& a, const char* key) {
+    const TableDef& t = tableNamed(a, key);
+    refuseIfInactive(t);
+    return t;
 }
 
 void SqliteService::Impl::refuseHeld(const Caller& c, std::string_view call, const TableDef& t,
@@ -123,18 +133,19 @@ void SqliteService::Impl::prepareTableSql() {
 // A copy of the table's row of cells, with the stored values written into it: copying the ready
 // cells costs far less than making each key and cell anew (a read of a player's four rows has some
 // 150 of them).
-Json SqliteService::Impl::rowJson(const TableDef& t, sql::Stmt& st) const {
+Json SqliteService::Impl::rowJson(const TableDef& t, sql::Stmt& st, int first) const {
     const TableSql& ts = sqlOf(t);
     Json row = ts.row;
     auto cell = row.get_ref<Json::object_t&>().begin();
-    for (const auto& [key, col] : ts.keys) {
+    for (const auto& [key, at] : ts.keys) {
         Json& c = (cell++)->second;
-        if (col == 3 && st.isNull(3)) {
+        const int col = at + first;
+        if (at == 3 && st.isNull(col)) {
             c = Json(); // a row of nobody's (or of an account without a nickname)
             continue;
         }
         std::string& value = c.get_ref<Json::object_t&>().begin()->second.get_ref<std::string&>();
-        if (col >= 4 && t.columns[static_cast<std::size_t>(col - 4)].number) {
+        if (at >= 4 && t.columns[static_cast<std::size_t>(at - 4)].number) {
             char digits[24];
             const auto end = std::to_chars(digits, digits + sizeof digits, st.integer(col)).ptr;
             value.assign(digits, end);
@@ -509,27 +520,74 @@ Reply SqliteService::Impl::transactionWrite(const Caller& c, const Json& a) {
     return Reply::okWith(Json::object());
 }
 
+// The rows asked for and the tables switched off, in one statement: one snapshot without a
+// transaction, and on PostgreSQL one round trip instead of one per row and two for the transaction.
+// Each read's row comes as "k" (its place), its service fields and its columns as texts (the rows
+// of different tables share the result's columns), padded to the widest table; the switched-off
+// tables come as k = -1 with their name.
 Reply SqliteService::Impl::transactionRead(const Caller& c, const Json& a) {
     const Json& reads = a.contains("reads") ? a["reads"] : Json::array();
     if (!reads.is_array() || reads.empty()) refuse("400", "bad parameter: no reads");
     if (reads.size() > static_cast<std::size_t>(kMaxTransactionItems))
         refuse("400", "bad limit: at most 10 reads");
-    Json out = Json::array();
-    sql::Transaction tx(db, false); // one consistent view
+    struct Read {
+        const TableDef* table;
+        std::string id, owner;
+    };
+    std::vector<Read> asked;
+    std::size_t width = 0;
     for (const auto& r : reads) {
-        const TableDef& t = tableOf(r);
-        const std::string id = argText(r, "inDate");
-        const std::string owner = argText(r, "owner", false);
-        if (!owner.empty() && !t.isPublic) refuse("400", "bad table: not a public table");
-        auto st = db.prepare(sqlOf(t).byId);
-        st.bind(1, id);
-        if (!st.step()) refuse("404", "row not found");
-        const std::string rowOwner = st.text(1);
-        if (owner.empty() && rowOwner != c.gamerId) refuse("403", "forbidden: another player's row");
-        if (!owner.empty() && rowOwner != owner) refuse("404", "row not found");
-        out.push_back(rowJson(t, st));
+        const TableDef& t = tableNamed(r);
+        Read q{&t, argText(r, "inDate"), argText(r, "owner", false)};
+        if (!q.owner.empty() && !t.isPublic) refuse("400", "bad table: not a public table");
+        width = std::max(width, t.columns.size());
+        asked.push_back(std::move(q));
     }
-    tx.commit();
+    std::string text;
+    for (std::size_t k = 0; k < asked.size(); ++k) {
+        const TableDef& t = *asked[k].table;
+        text += "SELECT " + std::to_string(k) + ", x.inDate, x.owner, x.updatedAt, a.nickname";
+        for (const auto& col : t.columns)
+            text += ", CAST(x." + sql::ident(col.name) + " AS TEXT)";
+        for (std::size_t i = t.columns.size(); i < width; ++i)
+            text += ", NULL";
+        text += " FROM " + sql::ident(t.sqlName()) +
+                " x LEFT JOIN accounts a ON a.gamer_id=x.owner WHERE x.inDate=?" + std::to_string(k + 1) +
+                " UNION ALL ";
+    }
+    text += "SELECT -1, name, NULL, NULL, NULL";
+    for (std::size_t i = 0; i < width; ++i)
+        text += ", NULL";
+    text += " FROM table_state WHERE active=0 ORDER BY 1";
+    auto st = db.prepare(text);
+    for (std::size_t k = 0; k < asked.size(); ++k)
+        st.bind(static_cast<int>(k + 1), asked[k].id);
+    auto& inactive = scope().inactiveTables.emplace();
+    std::vector<std::optional<Json>> rows(asked.size());
+    while (st.step()) {
+        const std::int64_t k = st.integer(0);
+        if (k < 0) {
+            inactive.push_back(st.text(1));
+            continue;
+        }
+        const Read& q = asked[static_cast<std::size_t>(k)];
+        const std::string rowOwner = st.text(2);
+        if ((q.owner.empty() && rowOwner != c.gamerId) || (!q.owner.empty() && rowOwner != q.owner)) {
+            rows[static_cast<std::size_t>(k)] = Json(rowOwner); // refused below, in the order asked
+            continue;
+        }
+        rows[static_cast<std::size_t>(k)] = rowJson(*q.table, st, 1);
+    }
+    Json out = Json::array();
+    for (std::size_t k = 0; k < asked.size(); ++k) {
+        refuseIfInactive(*asked[k].table);
+        if (!rows[k]) refuse("404", "row not found");
+        if (rows[k]->is_string()) {
+            if (asked[k].owner.empty()) refuse("403", "forbidden: another player's row");
+            refuse("404", "row not found");
+        }
+        out.push_back(std::move(*rows[k]));
+    }
     return Reply::okWith(withKey("Responses", std::move(out)));
 }
 

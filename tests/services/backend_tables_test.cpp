@@ -284,6 +284,12 @@ TEST_P(StoreTest, TransactionReadAnswersInReadOrder) {
     EXPECT_EQ(backend::columnInt(rs[3], "Human"), 1);
     EXPECT_EQ(backend::columnText(rs[4], "ToyCharacterDynamic"), "toy-dynamic-v1");
     EXPECT_EQ(c.transactionRead({}).status, "400");
+    // A table switched off refuses the whole read; a missing row refuses it too.
+    service->setTableActive("toy", false);
+    EXPECT_EQ(c.transactionRead({{"userInfo", p.userInfo, ""}, {"toy", p.toy, ""}}).status, "412");
+    EXPECT_TRUE(c.transactionRead({{"userInfo", p.userInfo, ""}}).ok());
+    service->setTableActive("toy", true);
+    EXPECT_EQ(c.transactionRead({{"userInfo", p.userInfo, ""}, {"toy", "no-such-row", ""}}).status, "404");
 }
 
 TEST_P(StoreTest, StoreSurvivesAReopenWithEverythingIntact) {
