@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -106,6 +107,11 @@ class SqliteCursor : public Cursor {
 SqliteDb::SqliteDb(const std::filesystem::path& file, int busyTimeoutMs,
                    std::shared_ptr<std::timed_mutex> writers)
     : writers_(std::move(writers)), waitMs_(busyTimeoutMs) {
+    // SQLite counts the memory it takes under one mutex of the whole process by default: readers on
+    // several threads then queue there at every allocation. Nothing here reads the counts. (Set
+    // before SQLite starts; refused, harmlessly, if it already has.)
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     const int rc = sqlite3_open_v2(file.string().c_str(), &db_,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {

@@ -58,6 +58,8 @@ class SqliteDb : public Connection {
         return "length(CAST(" + expr + " AS BLOB))";
     }
     std::string forUpdate() const override { return {}; }
+    // Any column holds any value: converting would only cost an allocation per cell.
+    std::string asText(const std::string& expr) const override { return expr; }
 
     std::size_t cachedStatements() const { return cache_.size(); }
     static constexpr std::size_t kCachedStatements = 256;

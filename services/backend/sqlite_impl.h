@@ -135,6 +135,7 @@ struct SqliteService::Impl {
         std::string idColumn(bool neverReused) const override { return here().idColumn(neverReused); }
         std::string bytesOf(const std::string& expr) const override { return here().bytesOf(expr); }
         std::string forUpdate() const override { return here().forUpdate(); }
+        std::string asText(const std::string& expr) const override { return here().asText(expr); }
 
       private:
         sql::Connection& here() const { return impl_.scope().connection(); }
@@ -253,6 +254,10 @@ struct SqliteService::Impl {
     Reply updateRowWhere(const Caller& c, const Json& a);
     Reply transactionWrite(const Caller& c, const Json& a);
     Reply transactionRead(const Caller& c, const Json& a);
+    // The statement of a transaction read of the tables in `shape` (their names in order), built by
+    // `build` the first time and kept.
+    std::string batchedRead(const std::string& shape, const std::function<std::string()>& build);
+    std::unordered_map<std::string, std::string> batchedReads; // under memo
     Reply claimColumn(const Caller& c, const Json& a);
     // `condition`: {"column", "value"} the row must still hold, or null. `playerCall`: the generic
     // call of the player's that asks for it (its held columns are refused), or null for the server's

@@ -520,6 +520,20 @@ Reply SqliteService::Impl::transactionWrite(const Caller& c, const Json& a) {
     return Reply::okWith(Json::object());
 }
 
+std::string SqliteService::Impl::batchedRead(const std::string& shape,
+                                             const std::function<std::string()>& build) {
+    {
+        std::lock_guard lock(memo);
+        if (auto it = batchedReads.find(shape); it != batchedReads.end()) return it->second;
+    }
+    std::string text = build();
+    std::lock_guard lock(memo);
+    // The game asks for a few shapes; a client asking for every mix of tables only refills this.
+    if (batchedReads.size() >= 256) batchedReads.clear();
+    batchedReads.emplace(shape, text);
+    return text;
+}
+
 // The rows asked for and the tables switched off, in one statement: one snapshot without a
 // transaction, and on PostgreSQL one round trip instead of one per row and two for the transaction.
 // Each read's row comes as "k" (its place), its service fields and its columns as texts (the rows
@@ -543,22 +557,27 @@ Reply SqliteService::Impl::transactionRead(const Caller& c, const Json& a) {
         width = std::max(width, t.columns.size());
         asked.push_back(std::move(q));
     }
-    std::string text;
-    for (std::size_t k = 0; k < asked.size(); ++k) {
-        const TableDef& t = *asked[k].table;
-        text += "SELECT " + std::to_string(k) + ", x.inDate, x.owner, x.updatedAt, a.nickname";
-        for (const auto& col : t.columns)
-            text += ", CAST(x." + sql::ident(col.name) + " AS TEXT)";
-        for (std::size_t i = t.columns.size(); i < width; ++i)
-            text += ", NULL";
-        text += " FROM " + sql::ident(t.sqlName()) +
-                " x LEFT JOIN accounts a ON a.gamer_id=x.owner WHERE x.inDate=?" + std::to_string(k + 1) +
-                " UNION ALL ";
-    }
-    text += "SELECT -1, name, NULL, NULL, NULL";
-    for (std::size_t i = 0; i < width; ++i)
-        text += ", NULL";
-    text += " FROM table_state WHERE active=0 ORDER BY 1";
+    std::string shape;
+    for (const auto& q : asked)
+        shape += q.table->name + ' ';
+    const std::string text = batchedRead(shape, [&] {
+        std::string t;
+        for (std::size_t k = 0; k < asked.size(); ++k) {
+            const TableDef& table = *asked[k].table;
+            t += "SELECT " + std::to_string(k) + ", x.inDate, x.owner, x.updatedAt, a.nickname";
+            for (const auto& col : table.columns)
+                t += ", " + db.asText("x." + sql::ident(col.name));
+            for (std::size_t i = table.columns.size(); i < width; ++i)
+                t += ", NULL";
+            t += " FROM " + sql::ident(table.sqlName()) +
+                 " x LEFT JOIN accounts a ON a.gamer_id=x.owner WHERE x.inDate=?" + std::to_string(k + 1) +
+                 " UNION ALL ";
+        }
+        t += "SELECT -1, name, NULL, NULL, NULL";
+        for (std::size_t i = 0; i < width; ++i)
+            t += ", NULL";
+        return t + " FROM table_state WHERE active=0 ORDER BY 1";
+    });
     auto st = db.prepare(text);
     for (std::size_t k = 0; k < asked.size(); ++k)
         st.bind(static_cast<int>(k + 1), asked[k].id);

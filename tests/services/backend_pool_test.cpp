@@ -171,6 +171,7 @@ TEST(ConnectionPool, OpensAtMostItsSizeAndWaitsThenSaysBusy) {
         std::string idColumn(bool) const override { return {}; }
         std::string bytesOf(const std::string&) const override { return {}; }
         std::string forUpdate() const override { return {}; }
+        std::string asText(const std::string&) const override { return {}; }
     };
     backend::sql::ConnectionPool pool(
         [&] {
