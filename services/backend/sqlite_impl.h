@@ -190,6 +190,12 @@ struct SqliteService::Impl {
     // dispatch
     Reply dispatch(const Request& r);
     Caller authenticate(const std::string& session);
+    // What authenticate reads, from "SELECT " on: the session whose hash is `mark`'s (five columns,
+    // then `more`).
+    std::string sessionColumns(const std::string& mark, const std::string& more = {}) const;
+    std::string authSql; // authenticate's statement
+    // The caller of the session row at `first` of `st` (null: no such session), or its refusal.
+    Caller sessionCaller(const std::string& hash, sql::Stmt* st, int first);
 
     // accounts (sqlite_accounts.cpp)
     Reply config();
@@ -253,7 +259,7 @@ struct SqliteService::Impl {
     Reply updateRow(const Caller& c, const Json& a);
     Reply updateRowWhere(const Caller& c, const Json& a);
     Reply transactionWrite(const Caller& c, const Json& a);
-    Reply transactionRead(const Caller& c, const Json& a);
+    Reply transactionRead(const std::string& session, const Json& a);
     // The statement of a transaction read of the tables in `shape` (their names in order), built by
     // `build` the first time and kept.
     std::string batchedRead(const std::string& shape, const std::function<std::string()>& build);

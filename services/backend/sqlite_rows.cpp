@@ -538,24 +538,31 @@ std::string SqliteService::Impl::batchedRead(const std::string& shape,
 // transaction, and on PostgreSQL one round trip instead of one per row and two for the transaction.
 // Each read's row comes as "k" (its place), its service fields and its columns as texts (the rows
 // of different tables share the result's columns), padded to the widest table; the switched-off
-// tables come as k = -1 with their name.
-Reply SqliteService::Impl::transactionRead(const Caller& c, const Json& a) {
-    const Json& reads = a.contains("reads") ? a["reads"] : Json::array();
-    if (!reads.is_array() || reads.empty()) refuse("400", "bad parameter: no reads");
-    if (reads.size() > static_cast<std::size_t>(kMaxTransactionItems))
-        refuse("400", "bad limit: at most 10 reads");
+// tables come as k = -1 with their name, and the caller's session as k = -2 (the caller is signed
+// in within the same statement: one round trip in all).
+Reply SqliteService::Impl::transactionRead(const std::string& session, const Json& a) {
+    if (session.empty()) refuse("401", "not signed in", "UndefinedUnauthorizedException");
     struct Read {
         const TableDef* table;
         std::string id, owner;
     };
     std::vector<Read> asked;
     std::size_t width = 0;
-    for (const auto& r : reads) {
-        const TableDef& t = tableNamed(r);
-        Read q{&t, argText(r, "inDate"), argText(r, "owner", false)};
-        if (!q.owner.empty() && !t.isPublic) refuse("400", "bad table: not a public table");
-        width = std::max(width, t.columns.size());
-        asked.push_back(std::move(q));
+    try {
+        const Json& reads = a.contains("reads") ? a["reads"] : Json::array();
+        if (!reads.is_array() || reads.empty()) refuse("400", "bad parameter: no reads");
+        if (reads.size() > static_cast<std::size_t>(kMaxTransactionItems))
+            refuse("400", "bad limit: at most 10 reads");
+        for (const auto& r : reads) {
+            const TableDef& t = tableNamed(r);
+            Read q{&t, argText(r, "inDate"), argText(r, "owner", false)};
+            if (!q.owner.empty() && !t.isPublic) refuse("400", "bad table: not a public table");
+            width = std::max(width, t.columns.size());
+            asked.push_back(std::move(q));
+        }
+    } catch (...) {
+        authenticate(session); // a caller not signed in hears that first, as from every other call
+        throw;
     }
     std::string shape;
     for (const auto& q : asked)
@@ -576,15 +583,30 @@ Reply SqliteService::Impl::transactionRead(const Caller& c, const Json& a) {
         t += "SELECT -1, name, NULL, NULL, NULL";
         for (std::size_t i = 0; i < width; ++i)
             t += ", NULL";
-        return t + " FROM table_state WHERE active=0 ORDER BY 1";
+        std::string padding;
+        for (std::size_t i = 1; i < width; ++i)
+            padding += ", NULL";
+        return t + " FROM table_state WHERE active=0 UNION ALL SELECT -2, " +
+               sessionColumns("?" + std::to_string(asked.size() + 1), padding) + " ORDER BY 1";
     });
     auto st = db.prepare(text);
     for (std::size_t k = 0; k < asked.size(); ++k)
         st.bind(static_cast<int>(k + 1), asked[k].id);
+    const std::string sessionHash = hashToken(session);
+    st.bind(static_cast<int>(asked.size() + 1), sessionHash);
     auto& inactive = scope().inactiveTables.emplace();
     std::vector<std::optional<Json>> rows(asked.size());
+    // Ordered by k: the session's row (-2) comes first, and the caller is known before any row.
+    Caller c;
+    bool signedIn = false;
     while (st.step()) {
         const std::int64_t k = st.integer(0);
+        if (k == -2) {
+            c = sessionCaller(sessionHash, &st, 1);
+            signedIn = true;
+            continue;
+        }
+        if (!signedIn) sessionCaller(sessionHash, nullptr, 0);
         if (k < 0) {
             inactive.push_back(st.text(1));
             continue;
@@ -597,6 +619,7 @@ Reply SqliteService::Impl::transactionRead(const Caller& c, const Json& a) {
         }
         rows[static_cast<std::size_t>(k)] = rowJson(*q.table, st, 1);
     }
+    if (!signedIn) sessionCaller(sessionHash, nullptr, 0);
     Json out = Json::array();
     for (std::size_t k = 0; k < asked.size(); ++k) {
         refuseIfInactive(*asked[k].table);

@@ -220,6 +220,7 @@ SqliteService::Impl::Impl(SqliteOptions o)
         tx.commit();
     }
     prepareTableSql();
+    authSql = "SELECT " + sessionColumns("?");
     dummyHash = hashPassword(randomToken());
     try {
         seed();
@@ -579,18 +580,27 @@ bool SqliteService::Impl::verifyPassword(const std::string& hash, const std::str
 
 Caller SqliteService::Impl::authenticate(const std::string& session) {
     if (session.empty()) refuse("401", "not signed in", "UndefinedUnauthorizedException");
-    auto st =
-        db.prepare("SELECT s.gamer_id, a.nickname, a.blocked, r.revoked, s.created FROM sessions s JOIN "
-                   "accounts a ON a.gamer_id=s.gamer_id "
-                   "LEFT JOIN refresh_tokens r ON r.hash=s.refresh_hash WHERE s.hash=?");
+    auto st = db.prepare(authSql);
     const std::string h = hashToken(session);
     st.bind(1, h);
-    if (!st.step()) refuse("401", "unknown session", "UndefinedUnauthorizedException");
-    Caller c{st.text(0), st.isNull(1) ? std::string{} : st.text(1), h};
-    if (st.integer(2) != 0) refuse("403", "blocked player", "BadPlayer");
-    if (st.isNull(3) || st.integer(3) != 0)
+    return sessionCaller(h, st.step() ? &st : nullptr, 0);
+}
+
+std::string SqliteService::Impl::sessionColumns(const std::string& mark, const std::string& more) const {
+    return "s.gamer_id, a.nickname, " + db.asText("a.blocked") + ", " + db.asText("r.revoked") + ", " +
+           db.asText("s.created") + more +
+           " FROM sessions s JOIN accounts a ON a.gamer_id=s.gamer_id LEFT JOIN refresh_tokens r ON "
+           "r.hash=s.refresh_hash WHERE s.hash=" +
+           mark;
+}
+
+Caller SqliteService::Impl::sessionCaller(const std::string& hash, sql::Stmt* st, int first) {
+    if (!st) refuse("401", "unknown session", "UndefinedUnauthorizedException");
+    Caller c{st->text(first), st->isNull(first + 1) ? std::string{} : st->text(first + 1), hash};
+    if (st->integer(first + 2) != 0) refuse("403", "blocked player", "BadPlayer");
+    if (st->isNull(first + 3) || st->integer(first + 3) != 0)
         refuse("401", "signed in on another device", "BadUnauthorizedException");
-    if (st.integer(4) + kSessionMs <= nowMs())
+    if (st->integer(first + 4) + kSessionMs <= nowMs())
         refuse("401", "session expired", "UndefinedUnauthorizedException");
     return c;
 }
@@ -653,6 +663,8 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
     if (o == op::kResetPassword) return resetPassword(a);
     if (o == op::kConfirmPasswordReset) return confirmPasswordReset(a);
 
+    // Signs the caller in within its one statement.
+    if (o == op::kTransactionRead) return transactionRead(r.session, a);
     const Caller c = authenticate(r.session);
     if (o == op::kServerTime) return serverTime();
     if (o == op::kChatStatus) return chatStatus();
@@ -671,7 +683,6 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
     if (o == op::kUpdateRowWhere) return updateRowWhere(c, a);
     if (o == op::kClaimColumn) return claimColumn(c, a);
     if (o == op::kTransactionWrite) return transactionWrite(c, a);
-    if (o == op::kTransactionRead) return transactionRead(c, a);
     if (o == op::kChart) return chart(a);
     if (o == op::kDraw) return draw(a);
     if (o == op::kCouponList) return couponList();

@@ -290,6 +290,14 @@ TEST_P(StoreTest, TransactionReadAnswersInReadOrder) {
     EXPECT_TRUE(c.transactionRead({{"userInfo", p.userInfo, ""}}).ok());
     service->setTableActive("toy", true);
     EXPECT_EQ(c.transactionRead({{"userInfo", p.userInfo, ""}, {"toy", "no-such-row", ""}}).status, "404");
+    // Without a session that is signed in, nothing else about the read is answered.
+    const backend::Json one = {
+        {"reads", backend::Json::array({{{"table", "userInfo"}, {"inDate", p.userInfo}}})}};
+    EXPECT_EQ(raw(backend::op::kTransactionRead, "no-such-session", one).status, "401");
+    EXPECT_EQ(raw(backend::op::kTransactionRead, "", one).status, "401");
+    EXPECT_EQ(
+        raw(backend::op::kTransactionRead, "no-such-session", {{"reads", backend::Json::array()}}).status,
+        "401");
 }
 
 TEST_P(StoreTest, StoreSurvivesAReopenWithEverythingIntact) {
