@@ -17,19 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include "bench_store.h"
 #include "services/backend/client.h"
-#include "services/backend/pg_driver.h"
-#include "services/backend/sqlite_service.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string benchPostgres() {
-    const char* s = std::getenv("TT_BENCH_PG");
-    return s ? s : "";
-}
+using benchstore::benchPostgres;
 
 struct Player {
     std::unique_ptr<backend::Client> client;
@@ -38,29 +33,13 @@ struct Player {
 
 // A fresh store with `connections` connections and `players` players with their rows.
 struct Store {
-    fs::path dir;
-    std::string schema;
-    std::unique_ptr<backend::sql::PgDb> admin;
+    benchstore::Place place;
     std::unique_ptr<backend::SqliteService> service;
     std::vector<Player> players;
 
-    Store(bool postgres, int connections, int playerCount) {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("tt_workers_bench_" + std::to_string(rd()));
-        backend::SqliteOptions o;
-        o.folder = dir;
-        if (postgres) {
-            schema = "tt_bench_" + std::to_string(rd());
-            admin = std::make_unique<backend::sql::PgDb>(benchPostgres());
-            admin->exec("CREATE SCHEMA " + backend::sql::ident(schema));
-            o.postgres = benchPostgres() + " options='-csearch_path=" + schema + "'";
-        }
-        o.seed = 1;
-        o.connections = connections;
-        o.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;
-        o.pwhashMem = crypto_pwhash_MEMLIMIT_MIN;
-        o.log = [](const std::string&) {};
-        service = std::make_unique<backend::SqliteService>(o);
+    Store(bool postgres, int connections, int playerCount) : place(postgres) {
+        place.options.connections = connections;
+        service = std::make_unique<backend::SqliteService>(place.options);
         for (int i = 0; i < playerCount; ++i) {
             Player p;
             p.client = std::make_unique<backend::Client>(*service);
@@ -78,9 +57,6 @@ struct Store {
     ~Store() {
         players.clear();
         service.reset();
-        if (admin) admin->exec("DROP SCHEMA " + backend::sql::ident(schema) + " CASCADE");
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 };
 
