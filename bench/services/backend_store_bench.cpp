@@ -4,51 +4,24 @@
 // names (a libpq "key=value" connection string, e.g. "host=127.0.0.1 port=5432 user=tt dbname=bench");
 // without it they are skipped.
 #include <benchmark/benchmark.h>
-#include <sodium.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <random>
-
+#include "bench_store.h"
 #include "services/backend/client.h"
-#include "services/backend/pg_driver.h"
-#include "services/backend/sqlite_service.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 enum class Store { Sqlite, Postgres };
 
-std::string benchPostgres() {
-    const char* s = std::getenv("TT_BENCH_PG");
-    return s ? s : "";
-}
+using benchstore::benchPostgres;
 
 struct Bench {
-    fs::path dir;
-    std::string schema;
-    std::unique_ptr<backend::sql::PgDb> admin;
+    benchstore::Place place;
     std::unique_ptr<backend::SqliteService> service;
     std::unique_ptr<backend::Client> client;
     std::string userInfo, userTicket, userWindow, toy, toyCastle;
 
-    explicit Bench(Store store) {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("tt_backend_bench_" + std::to_string(rd()));
-        backend::SqliteOptions o;
-        o.folder = dir;
-        if (store == Store::Postgres) {
-            schema = "tt_bench_" + std::to_string(rd());
-            admin = std::make_unique<backend::sql::PgDb>(benchPostgres());
-            admin->exec("CREATE SCHEMA " + backend::sql::ident(schema));
-            o.postgres = benchPostgres() + " options='-csearch_path=" + schema + "'";
-        }
-        o.seed = 1;
-        o.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;
-        o.pwhashMem = crypto_pwhash_MEMLIMIT_MIN;
-        o.log = [](const std::string&) {};
-        service = std::make_unique<backend::SqliteService>(o);
+    explicit Bench(Store store) : place(store == Store::Postgres) {
+        service = std::make_unique<backend::SqliteService>(place.options);
         client = std::make_unique<backend::Client>(*service);
         client->initialize();
         client->customSignUp("bench", "bench-pass");
@@ -62,9 +35,6 @@ struct Bench {
     ~Bench() {
         client.reset();
         service.reset();
-        if (admin) admin->exec("DROP SCHEMA " + backend::sql::ident(schema) + " CASCADE");
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 };
 

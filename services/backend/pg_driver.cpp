@@ -45,7 +45,7 @@ Result checked(PGconn* conn, PGresult* raw, const char* what) {
 
 class PgCursor : public Cursor {
   public:
-    PgCursor(PgDb& db, std::string sqlText) : db_(db), sql_(numberedMarks(sqlText)) {}
+    PgCursor(PgDb& db, std::string sqlText) : db_(db), sql_(std::move(sqlText)) {}
 
     void bind(int i, std::int64_t v) override { slot(i) = std::to_string(v); }
     void bind(int i, std::string_view v) override { slot(i) = std::string(v); }
@@ -150,8 +150,11 @@ const std::string& PgDb::prepared(const std::string& sqlText) {
     }
     // Parameter types are left to the server, which takes them from where each one stands (a column,
     // a comparison), as SQLite takes any value anywhere.
+    // Marks become PostgreSQL's only here: the cache is looked up by the statement as written, so a
+    // statement run again costs no rewriting.
     std::string name = "tt" + std::to_string(++nextName_);
-    checked(conn_.get(), PQprepare(conn_.get(), name.c_str(), sqlText.c_str(), 0, nullptr), "prepare");
+    checked(conn_.get(), PQprepare(conn_.get(), name.c_str(), numberedMarks(sqlText).c_str(), 0, nullptr),
+            "prepare");
     lru_.emplace_front(sqlText, std::move(name));
     cache_.emplace(lru_.front().first, lru_.begin());
     while (lru_.size() > kCachedStatements) {

@@ -38,11 +38,12 @@ class PgDb : public Connection {
     }
     std::string bytesOf(const std::string& expr) const override { return "octet_length(" + expr + ")"; }
     std::string forUpdate() const override { return " FOR UPDATE"; }
+    std::string asText(const std::string& expr) const override { return "CAST(" + expr + " AS TEXT)"; }
 
     // For the driver's statements.
     pg_conn* raw() const { return conn_.get(); }
     void setChanges(std::int64_t n) { changes_ = n; }
-    // The server-side name of the statement prepared from `sqlText` ($N marks), preparing it on the
+    // The server-side name of the statement prepared from `sqlText` ("?" marks), preparing it on the
     // first use. The most recent kCachedStatements stay prepared.
     const std::string& prepared(const std::string& sqlText);
     std::size_t cachedStatements() const { return cache_.size(); }

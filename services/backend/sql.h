@@ -4,7 +4,7 @@
 //
 // Statements are written in the SQL both databases share. Parameters are marked "?" (the next one) or
 // "?N" (the N-th, for a value used twice); no value ever becomes part of a statement's text. The few
-// places the two dialects differ are words a driver supplies (idColumn, bytesOf, forUpdate).
+// places the two dialects differ are words a driver supplies (idColumn, bytesOf, asText, forUpdate).
 #pragma once
 
 #include <cstdint>
@@ -117,6 +117,8 @@ class Connection {
     virtual std::string bytesOf(const std::string& expr) const = 0;
     // Appended to a SELECT of one table: locks the rows read until the transaction ends.
     virtual std::string forUpdate() const = 0;
+    // An expression as a text, where the rows of several tables share one result column.
+    virtual std::string asText(const std::string& expr) const = 0;
 };
 
 // BEGIN .. COMMIT; rolls back unless commit() was reached.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 namespace backend::sql {
 
@@ -35,21 +37,39 @@ Fault faultOf(int rc) {
 
 class SqliteCursor : public Cursor {
   public:
-    SqliteCursor(sqlite3* db, SqliteHandle s) : db_(db), h_(std::move(s)), s_(h_.get()) {}
+    SqliteCursor(SqliteDb& owner, sqlite3* db, SqliteHandle s)
+        : owner_(owner), db_(db), h_(std::move(s)), s_(h_.get()) {}
     // Reset when it goes: a statement left on a row would hold a read snapshot open, so the connection
     // would go on seeing the database as it was and the WAL could never be checkpointed.
-    ~SqliteCursor() override { sqlite3_reset(s_); }
+    ~SqliteCursor() override {
+        sqlite3_reset(s_);
+        endTurn();
+    }
 
     void bind(int i, std::int64_t v) override { sqlite3_bind_int64(s_, i, v); }
     void bind(int i, std::string_view v) override {
         sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     }
     void bindNull(int i) override { sqlite3_bind_null(s_, i); }
+    // A write outside a transaction takes the writers' turn until it is done.
     bool step() override {
+        if (!started_) {
+            started_ = true;
+            if (!sqlite3_stmt_readonly(s_) && sqlite3_get_autocommit(db_)) {
+                owner_.holdWriter();
+                turn_ = true;
+            }
+        }
         const int rc = sqlite3_step(s_);
         if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        throw Error(std::string("sqlite step: ") + sqlite3_errmsg(db_), faultOf(rc));
+        if (rc == SQLITE_DONE) {
+            endTurn();
+            return false;
+        }
+        Error e(std::string("sqlite step: ") + sqlite3_errmsg(db_), faultOf(rc));
+        sqlite3_reset(s_);
+        endTurn();
+        throw e;
     }
     std::int64_t integer(int col) const override { return sqlite3_column_int64(s_, col); }
     std::string text(int col) const override {
@@ -62,9 +82,19 @@ class SqliteCursor : public Cursor {
     void reset() override {
         sqlite3_reset(s_);
         sqlite3_clear_bindings(s_);
+        endTurn();
+        started_ = false;
     }
 
   private:
+    void endTurn() {
+        if (!turn_) return;
+        turn_ = false;
+        owner_.releaseWriter();
+    }
+    SqliteDb& owner_;
+    bool started_ = false;
+    bool turn_ = false;
     sqlite3* db_;
     SqliteHandle h_;
     sqlite3_stmt* s_;
@@ -74,7 +104,14 @@ class SqliteCursor : public Cursor {
 
 // Without SQLite's own mutex: a connection is used by one thread at a time (its owner serialises
 // its calls, as the statement cache needs anyway), and the mutex cost a lock for every column read.
-SqliteDb::SqliteDb(const std::filesystem::path& file, int busyTimeoutMs) {
+SqliteDb::SqliteDb(const std::filesystem::path& file, int busyTimeoutMs,
+                   std::shared_ptr<std::timed_mutex> writers)
+    : writers_(std::move(writers)), waitMs_(busyTimeoutMs) {
+    // SQLite counts the memory it takes under one mutex of the whole process by default: readers on
+    // several threads then queue there at every allocation. Nothing here reads the counts. (Set
+    // before SQLite starts; refused, harmlessly, if it already has.)
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     const int rc = sqlite3_open_v2(file.string().c_str(), &db_,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -126,7 +163,52 @@ SqliteDb::~SqliteDb() {
 }
 
 void SqliteDb::setLockWait(int ms) {
+    waitMs_ = ms;
     sqlite3_busy_timeout(db_, ms);
+}
+
+// SQLite lets one connection write at a time and makes the others wait in its busy handler, which
+// sleeps in growing steps and so wakes well after the writer is done. The writers of one process take
+// turns on a mutex instead, each going the moment the last one finishes.
+void SqliteDb::holdWriter() {
+    if (!writers_ || writerHolds_++ > 0) return;
+    std::unique_lock turn(*writers_, std::defer_lock);
+    if (!turn.try_lock_for(std::chrono::milliseconds(waitMs_))) {
+        --writerHolds_;
+        throw Error("sqlite: another writer held the database past the lock wait", Fault::Busy);
+    }
+    writerTurn_ = std::move(turn);
+}
+
+void SqliteDb::releaseWriter() {
+    if (!writers_ || --writerHolds_ > 0) return;
+    writerTurn_ = {};
+}
+
+void SqliteDb::begin(bool write) {
+    if (write) holdWriter();
+    try {
+        prepare(write ? "BEGIN IMMEDIATE" : "BEGIN").run();
+    } catch (...) {
+        if (write) releaseWriter();
+        throw;
+    }
+    writing_ = write;
+}
+
+void SqliteDb::commit() {
+    prepare("COMMIT").run();
+    if (std::exchange(writing_, false)) releaseWriter();
+}
+
+void SqliteDb::rollback() {
+    struct Release {
+        SqliteDb& db;
+        ~Release() {
+            if (std::exchange(db.writing_, false)) db.releaseWriter();
+        }
+    } release{*this};
+    prepare("ROLLBACK").run();
 }
 
 void SqliteDb::exec(const std::string& sqlText) {
@@ -141,7 +223,7 @@ void SqliteDb::exec(const std::string& sqlText) {
 Stmt SqliteDb::prepare(const std::string& sqlText) {
     if (auto it = cache_.find(sqlText); it != cache_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second);
-        auto c = std::make_unique<SqliteCursor>(db_, it->second->second);
+        auto c = std::make_unique<SqliteCursor>(*this, db_, it->second->second);
         c->reset();
         return Stmt(std::move(c));
     }
@@ -157,7 +239,7 @@ Stmt SqliteDb::prepare(const std::string& sqlText) {
         cache_.erase(lru_.back().first);
         lru_.pop_back();
     }
-    return Stmt(std::make_unique<SqliteCursor>(db_, std::move(h)));
+    return Stmt(std::make_unique<SqliteCursor>(*this, db_, std::move(h)));
 }
 
 std::vector<std::string> SqliteDb::columnsOf(const std::string& table) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -21,7 +22,10 @@ using SqliteHandle = std::shared_ptr<sqlite3_stmt>;
 class SqliteDb : public Connection {
   public:
     // `busyTimeoutMs`: how long a statement waits for another connection's lock before answering Busy.
-    explicit SqliteDb(const std::filesystem::path& file, int busyTimeoutMs = 5000);
+    // `writers`: shared by the connections of one process to the file, which write one at a time
+    // through it (null: this connection alone, SQLite's lock is the only turn-taking).
+    explicit SqliteDb(const std::filesystem::path& file, int busyTimeoutMs = 5000,
+                      std::shared_ptr<std::timed_mutex> writers = nullptr);
     ~SqliteDb() override;
     SqliteDb(const SqliteDb&) = delete;
     SqliteDb& operator=(const SqliteDb&) = delete;
@@ -34,12 +38,18 @@ class SqliteDb : public Connection {
     std::int64_t changes() const override { return sqlite3_changes64(db_); }
     // IMMEDIATE for writers, so two writers never deadlock on an upgrade. Prepared once and kept, as
     // every call begins and ends a transaction: parsing them each time cost more than a row read.
-    void begin(bool write) override { prepare(write ? "BEGIN IMMEDIATE" : "BEGIN").run(); }
-    void commit() override { prepare("COMMIT").run(); }
-    void rollback() override { prepare("ROLLBACK").run(); }
+    // Readers take no turn: in WAL mode each sees the last commit before it began, never a write
+    // under way.
+    void begin(bool write) override;
+    void commit() override;
+    void rollback() override;
     // A write transaction holds the whole database already.
     void lockName(std::string_view) override {}
     void setLockWait(int ms) override;
+    // The writers' turn, taken once however often it is asked for (a write transaction, then a
+    // statement in it); Busy after the lock wait.
+    void holdWriter();
+    void releaseWriter();
     std::vector<std::string> columnsOf(const std::string& table) override;
     std::string idColumn(bool neverReused) const override {
         return neverReused ? "INTEGER PRIMARY KEY AUTOINCREMENT" : "INTEGER PRIMARY KEY";
@@ -48,6 +58,8 @@ class SqliteDb : public Connection {
         return "length(CAST(" + expr + " AS BLOB))";
     }
     std::string forUpdate() const override { return {}; }
+    // Any column holds any value: converting would only cost an allocation per cell.
+    std::string asText(const std::string& expr) const override { return expr; }
 
     std::size_t cachedStatements() const { return cache_.size(); }
     static constexpr std::size_t kCachedStatements = 256;
@@ -56,6 +68,11 @@ class SqliteDb : public Connection {
     void enterWal(int waitMs);
     using Lru = std::list<std::pair<std::string, SqliteHandle>>;
     sqlite3* db_ = nullptr;
+    std::shared_ptr<std::timed_mutex> writers_;
+    std::unique_lock<std::timed_mutex> writerTurn_;
+    int writerHolds_ = 0;
+    bool writing_ = false; // in a write transaction
+    int waitMs_;
     Lru lru_; // most recent first
     std::unordered_map<std::string_view, Lru::iterator> cache_;
 };

@@ -62,6 +62,7 @@ Reply SqliteService::Impl::draw(const Json& a) {
     const std::uint64_t limit =
         std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % total;
     Json elements = Json::array();
+    std::lock_guard lock(memo);
     for (std::int64_t i = 0; i < count; ++i) {
         std::uint64_t x = 0;
         do {

@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "services/backend/connection_pool.h"
 #include "services/backend/purchases.h"
 #include "services/backend/schema.h"
 #include "services/backend/sql.h"
@@ -100,13 +101,63 @@ struct SqliteService::Impl {
 
     SqliteOptions opt;
     std::filesystem::path dbFile; // empty on PostgreSQL
-    std::unique_ptr<sql::Connection> conn;
-    sql::Connection& db;
+    // The writers' turn shared by this store's SQLite connections (null on PostgreSQL).
+    std::shared_ptr<std::timed_mutex> sqliteWriters;
+    sql::ConnectionPool pool;
+
+    // A call's hold on the store: a connection of its own from the pool, and what the call reads once
+    // (the tables switched off). Every call and operator tool opens one for its length; `db` is the
+    // connection of the innermost one on the thread.
+    class Scope {
+      public:
+        explicit Scope(Impl& impl);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        sql::Connection& connection() const { return *lease_; }
+        std::optional<std::vector<std::string>> inactiveTables; // as tableOf read them in this call
+        // Set by a call that copied its reply's data out of the store: call() runs it once the call's
+        // connection is back in the pool. It may read only what never changes after start-up.
+        std::function<Json()> finishReply;
+
+      private:
+        friend struct Impl;
+        Impl& impl_;
+        sql::ConnectionPool::Lease lease_;
+        Scope* outer_;
+        static thread_local Scope* innermost_;
+    };
+    Scope& scope() const;
+
+    // The connection of the call this thread is serving, so the rules read `db.` wherever they run.
+    class CallConnection final : public sql::Connection {
+      public:
+        explicit CallConnection(const Impl& impl) : impl_(impl) {}
+        void exec(const std::string& sqlText) override { here().exec(sqlText); }
+        sql::Stmt prepare(const std::string& sqlText) override { return here().prepare(sqlText); }
+        std::int64_t changes() const override { return here().changes(); }
+        void begin(bool write) override { here().begin(write); }
+        void commit() override { here().commit(); }
+        void rollback() override { here().rollback(); }
+        void lockName(std::string_view name) override { here().lockName(name); }
+        void setLockWait(int ms) override { here().setLockWait(ms); }
+        std::vector<std::string> columnsOf(const std::string& table) override {
+            return here().columnsOf(table);
+        }
+        std::string idColumn(bool neverReused) const override { return here().idColumn(neverReused); }
+        std::string bytesOf(const std::string& expr) const override { return here().bytesOf(expr); }
+        std::string forUpdate() const override { return here().forUpdate(); }
+        std::string asText(const std::string& expr) const override { return here().asText(expr); }
+
+      private:
+        sql::Connection& here() const { return impl_.scope().connection(); }
+        const Impl& impl_;
+    };
+    CallConnection db{*this};
     Schema schema;
-    std::mutex mu;
-    // The lock of the call being served (set by call() each time it takes `mu`), so that a call can
-    // let go of it around password hashing.
-    std::unique_lock<std::mutex>* held = nullptr;
+    // What calls share in memory apart from the store: the credential-call counts, the draws' random
+    // numbers and the server status.
+    std::mutex memo;
     std::counting_semaphore<64> hashSlots;
     std::string dummyHash; // verified against for unknown IDs, so they cost what known ones do
     std::atomic<std::uint64_t> verifications{0};
@@ -134,22 +185,11 @@ struct SqliteService::Impl {
     // crypto
     static std::string randomToken();
     static std::string hashToken(std::string_view token);
-    // Both let go of the store's lock while they work (callers hold no statement or transaction
-    // across them) and wait for one of the hashSlots.
+    // Both wait for one of the hashSlots (callers hold no transaction across them, so other calls'
+    // writes go on meanwhile).
     std::string hashPassword(const std::string& pw);
     bool verifyPassword(const std::string& hash, const std::string& pw);
-    template <class F> auto unlocked(F&& f) {
-        std::unique_lock<std::mutex>* mine = held;
-        if (mine) mine->unlock();
-        struct Relock {
-            Impl* impl;
-            std::unique_lock<std::mutex>* lock;
-            ~Relock() {
-                if (!lock) return;
-                lock->lock();
-                impl->held = lock;
-            }
-        } relock{this, mine};
+    template <class F> auto inHashSlot(F&& f) {
         hashSlots.acquire();
         struct Release {
             std::counting_semaphore<64>& s;
@@ -162,6 +202,12 @@ struct SqliteService::Impl {
     // dispatch
     Reply dispatch(const Request& r);
     Caller authenticate(const std::string& session);
+    // What authenticate reads, from "SELECT " on: the session whose hash is `mark`'s (five columns,
+    // then `more`).
+    std::string sessionColumns(const std::string& mark, const std::string& more = {}) const;
+    std::string authSql; // authenticate's statement
+    // The caller of the session row at `first` of `st` (null: no such session), or its refusal.
+    Caller sessionCaller(const std::string& hash, sql::Stmt* st, int first);
 
     // accounts (sqlite_accounts.cpp)
     Reply config();
@@ -201,12 +247,12 @@ struct SqliteService::Impl {
     static std::string resetCodeHash(const std::string& gamerId, const std::string& code);
 
     // rows (sqlite_rows.cpp)
+    // The table a request names ("404" none) and open to calls ("412" switched off by the operator).
     const TableDef& tableOf(const Json& a, const char* key = "table");
-    std::optional<std::vector<std::string>> inactiveTables; // as tableOf read them in this call
-    Json rowJson(const TableDef& t, sql::Stmt& st) const;
-    // Set by a call that copied its reply's data out of the store: call() runs it once the store's
-    // lock is let go and answers its body. It may read only what never changes after start-up.
-    std::function<Json()> finishReply;
+    const TableDef& tableNamed(const Json& a, const char* key = "table"); // "404" only
+    void refuseIfInactive(const TableDef& t);                             // "412" only
+    // `first`: the result column the row's fields start at.
+    Json rowJson(const TableDef& t, sql::Stmt& st, int first = 0) const;
     // Per table, built once: the row SELECTs and the reply keys in sorted order (rows are built by
     // appending in that order, which is what the JSON object's map wants).
     struct TableSql {
@@ -226,7 +272,11 @@ struct SqliteService::Impl {
     Reply updateRow(const Caller& c, const Json& a);
     Reply updateRowWhere(const Caller& c, const Json& a);
     Reply transactionWrite(const Caller& c, const Json& a);
-    Reply transactionRead(const Caller& c, const Json& a);
+    Reply transactionRead(const std::string& session, const Json& a);
+    // The statement of a transaction read of the tables in `shape` (their names in order), built by
+    // `build` the first time and kept.
+    std::string batchedRead(const std::string& shape, const std::function<std::string()>& build);
+    std::unordered_map<std::string, std::string> batchedReads; // under memo
     Reply claimColumn(const Caller& c, const Json& a);
     // `condition`: {"column", "value"} the row must still hold, or null. `playerCall`: the generic
     // call of the player's that asks for it (its held columns are refused), or null for the server's

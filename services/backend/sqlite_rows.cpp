@@ -66,21 +66,31 @@ std::size_t valueBytes(const Value& v) {
 
 } // namespace
 
-const TableDef& SqliteService::Impl::tableOf(const Json& a, const char* key) {
+const TableDef& SqliteService::Impl::tableNamed(const Json& a, const char* key) {
     const std::string name = argText(a, key);
     const TableDef* t = schema.table(name);
     if (!t) refuse("404", "table not found");
+    return *t;
+}
+
+void SqliteService::Impl::refuseIfInactive(const TableDef& t) {
     // Read once per call (a transaction read names up to ten tables): the operator's switches, as
     // they stood when the call first named a table.
+    auto& inactiveTables = scope().inactiveTables;
     if (!inactiveTables) {
         inactiveTables.emplace();
         auto st = db.prepare("SELECT name FROM table_state WHERE active=0");
         while (st.step())
             inactiveTables->push_back(st.text(0));
     }
-    if (std::find(inactiveTables->begin(), inactiveTables->end(), t->name) != inactiveTables->end())
+    if (std::find(inactiveTables->begin(), inactiveTables->end(), t.name) != inactiveTables->end())
         refuse("412", "table deactivated");
-    return *t;
+}
+
+const TableDef& SqliteService::Impl::tableOf(const Json& a, const char* key) {
+    const TableDef& t = tableNamed(a, key);
+    refuseIfInactive(t);
+    return t;
 }
 
 void SqliteService::Impl::refuseHeld(const Caller& c, std::string_view call, const TableDef& t,
@@ -136,20 +146,22 @@ void SqliteService::Impl::prepareTableSql() {
 namespace {
 // A table's row of cells with the stored values written into it, from a statement or from a row
 // copied out of one (`Src`: isNull(col), text(col)).
-// `blank`: the row of cells with blank values; `keys`: its keys with their result columns.
+// `blank`: the row of cells with blank values; `keys`: its keys with their result columns, which start
+// at `first` in `src`.
 template <class Src, class Number>
 Json fillRow(const Json& blank, const std::vector<std::pair<std::string, int>>& keys, const TableDef& t,
-             const Src& src, Number number) {
+             int first, const Src& src, Number number) {
     Json row = blank;
     auto cell = row.get_ref<Json::object_t&>().begin();
-    for (const auto& [key, col] : keys) {
+    for (const auto& [key, at] : keys) {
         Json& c = (cell++)->second;
-        if (col == 3 && src.isNull(3)) {
+        const int col = at + first;
+        if (at == 3 && src.isNull(col)) {
             c = Json(); // a row of nobody's (or of an account without a nickname)
             continue;
         }
         std::string& value = c.get_ref<Json::object_t&>().begin()->second.get_ref<std::string&>();
-        if (col >= 4 && t.columns[static_cast<std::size_t>(col - 4)].number)
+        if (at >= 4 && t.columns[static_cast<std::size_t>(at - 4)].number)
             number(value, col);
         else
             value = src.text(col);
@@ -168,9 +180,9 @@ struct CopiedRow {
 // A copy of the table's row of cells, with the stored values written into it: copying the ready
 // cells costs far less than making each key and cell anew (a read of a player's four rows has some
 // 150 of them).
-Json SqliteService::Impl::rowJson(const TableDef& t, sql::Stmt& st) const {
+Json SqliteService::Impl::rowJson(const TableDef& t, sql::Stmt& st, int first) const {
     const TableSql& ts = sqlOf(t);
-    return fillRow(ts.row, ts.keys, t, st, [&](std::string& value, int col) {
+    return fillRow(ts.row, ts.keys, t, first, st, [&](std::string& value, int col) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, st.integer(col)).ptr;
         value.assign(digits, end);
@@ -221,7 +233,7 @@ Reply SqliteService::Impl::readPublicTable(const Json& a) {
         for (int i = 0; i < columns; ++i)
             row.cells.push_back(st.isNull(i) ? std::nullopt : std::optional<std::string>(st.text(i)));
     }
-    finishReply = [this, &t, copied = std::move(copied), limit, offset]() {
+    scope().finishReply = [this, &t, copied = std::move(copied), limit, offset]() {
         const TableSql& ts = sqlOf(t);
         Json rows = Json::array();
         std::size_t bytes = 0;
@@ -229,7 +241,7 @@ Reply SqliteService::Impl::readPublicTable(const Json& a) {
         for (const auto& c : copied) {
             if (taken == limit) break;
             Json row =
-                fillRow(ts.row, ts.keys, t, c, [&](std::string& value, int col) { value = c.text(col); });
+                fillRow(ts.row, ts.keys, t, 0, c, [&](std::string& value, int col) { value = c.text(col); });
             const std::size_t size = row.dump().size() + 1;
             if (taken > 0 && bytes + size > kMaxListReplyBytes) break;
             bytes += size;
@@ -576,27 +588,116 @@ Reply SqliteService::Impl::transactionWrite(const Caller& c, const Json& a) {
     return Reply::okWith(Json::object());
 }
 
-Reply SqliteService::Impl::transactionRead(const Caller& c, const Json& a) {
-    const Json& reads = a.contains("reads") ? a["reads"] : Json::array();
-    if (!reads.is_array() || reads.empty()) refuse("400", "bad parameter: no reads");
-    if (reads.size() > static_cast<std::size_t>(kMaxTransactionItems))
-        refuse("400", "bad limit: at most 10 reads");
-    Json out = Json::array();
-    sql::Transaction tx(db, false); // one consistent view
-    for (const auto& r : reads) {
-        const TableDef& t = tableOf(r);
-        const std::string id = argText(r, "inDate");
-        const std::string owner = argText(r, "owner", false);
-        if (!owner.empty() && !t.isPublic) refuse("400", "bad table: not a public table");
-        auto st = db.prepare(sqlOf(t).byId);
-        st.bind(1, id);
-        if (!st.step()) refuse("404", "row not found");
-        const std::string rowOwner = st.text(1);
-        if (owner.empty() && rowOwner != c.gamerId) refuse("403", "forbidden: another player's row");
-        if (!owner.empty() && rowOwner != owner) refuse("404", "row not found");
-        out.push_back(rowJson(t, st));
+std::string SqliteService::Impl::batchedRead(const std::string& shape,
+                                             const std::function<std::string()>& build) {
+    {
+        std::lock_guard lock(memo);
+        if (auto it = batchedReads.find(shape); it != batchedReads.end()) return it->second;
     }
-    tx.commit();
+    std::string text = build();
+    std::lock_guard lock(memo);
+    // The game asks for a few shapes; a client asking for every mix of tables only refills this.
+    if (batchedReads.size() >= 256) batchedReads.clear();
+    batchedReads.emplace(shape, text);
+    return text;
+}
+
+// The rows asked for and the tables switched off, in one statement: one snapshot without a
+// transaction, and on PostgreSQL one round trip instead of one per row and two for the transaction.
+// Each read's row comes as "k" (its place), its service fields and its columns as texts (the rows
+// of different tables share the result's columns), padded to the widest table; the switched-off
+// tables come as k = -1 with their name, and the caller's session as k = -2 (the caller is signed
+// in within the same statement: one round trip in all).
+Reply SqliteService::Impl::transactionRead(const std::string& session, const Json& a) {
+    if (session.empty()) refuse("401", "not signed in", "UndefinedUnauthorizedException");
+    struct Read {
+        const TableDef* table;
+        std::string id, owner;
+    };
+    std::vector<Read> asked;
+    std::size_t width = 0;
+    try {
+        const Json& reads = a.contains("reads") ? a["reads"] : Json::array();
+        if (!reads.is_array() || reads.empty()) refuse("400", "bad parameter: no reads");
+        if (reads.size() > static_cast<std::size_t>(kMaxTransactionItems))
+            refuse("400", "bad limit: at most 10 reads");
+        for (const auto& r : reads) {
+            const TableDef& t = tableNamed(r);
+            Read q{&t, argText(r, "inDate"), argText(r, "owner", false)};
+            if (!q.owner.empty() && !t.isPublic) refuse("400", "bad table: not a public table");
+            width = std::max(width, t.columns.size());
+            asked.push_back(std::move(q));
+        }
+    } catch (...) {
+        authenticate(session); // a caller not signed in hears that first, as from every other call
+        throw;
+    }
+    std::string shape;
+    for (const auto& q : asked)
+        shape += q.table->name + ' ';
+    const std::string text = batchedRead(shape, [&] {
+        std::string t;
+        for (std::size_t k = 0; k < asked.size(); ++k) {
+            const TableDef& table = *asked[k].table;
+            t += "SELECT " + std::to_string(k) + ", x.inDate, x.owner, x.updatedAt, a.nickname";
+            for (const auto& col : table.columns)
+                t += ", " + db.asText("x." + sql::ident(col.name));
+            for (std::size_t i = table.columns.size(); i < width; ++i)
+                t += ", NULL";
+            t += " FROM " + sql::ident(table.sqlName()) +
+                 " x LEFT JOIN accounts a ON a.gamer_id=x.owner WHERE x.inDate=?" + std::to_string(k + 1) +
+                 " UNION ALL ";
+        }
+        t += "SELECT -1, name, NULL, NULL, NULL";
+        for (std::size_t i = 0; i < width; ++i)
+            t += ", NULL";
+        std::string padding;
+        for (std::size_t i = 1; i < width; ++i)
+            padding += ", NULL";
+        return t + " FROM table_state WHERE active=0 UNION ALL SELECT -2, " +
+               sessionColumns("?" + std::to_string(asked.size() + 1), padding) + " ORDER BY 1";
+    });
+    auto st = db.prepare(text);
+    for (std::size_t k = 0; k < asked.size(); ++k)
+        st.bind(static_cast<int>(k + 1), asked[k].id);
+    const std::string sessionHash = hashToken(session);
+    st.bind(static_cast<int>(asked.size() + 1), sessionHash);
+    auto& inactive = scope().inactiveTables.emplace();
+    std::vector<std::optional<Json>> rows(asked.size());
+    // Ordered by k: the session's row (-2) comes first, and the caller is known before any row.
+    Caller c;
+    bool signedIn = false;
+    while (st.step()) {
+        const std::int64_t k = st.integer(0);
+        if (k == -2) {
+            c = sessionCaller(sessionHash, &st, 1);
+            signedIn = true;
+            continue;
+        }
+        if (!signedIn) sessionCaller(sessionHash, nullptr, 0);
+        if (k < 0) {
+            inactive.push_back(st.text(1));
+            continue;
+        }
+        const Read& q = asked[static_cast<std::size_t>(k)];
+        const std::string rowOwner = st.text(2);
+        if ((q.owner.empty() && rowOwner != c.gamerId) || (!q.owner.empty() && rowOwner != q.owner)) {
+            rows[static_cast<std::size_t>(k)] = Json(rowOwner); // refused below, in the order asked
+            continue;
+        }
+        rows[static_cast<std::size_t>(k)] = rowJson(*q.table, st, 1);
+    }
+    if (!signedIn) sessionCaller(sessionHash, nullptr, 0);
+    Json out = Json::array();
+    for (std::size_t k = 0; k < asked.size(); ++k) {
+        refuseIfInactive(*asked[k].table);
+        if (!rows[k]) refuse("404", "row not found");
+        if (rows[k]->is_string()) {
+            if (asked[k].owner.empty()) refuse("403", "forbidden: another player's row");
+            refuse("404", "row not found");
+        }
+        out.push_back(std::move(*rows[k]));
+    }
     return Reply::okWith(withKey("Responses", std::move(out)));
 }
 

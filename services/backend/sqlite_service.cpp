@@ -114,9 +114,10 @@ Json typedRow(const Json& plain, const std::vector<std::string>& skip = {}) {
     return row;
 }
 
-std::unique_ptr<sql::Connection> openStore(const SqliteOptions& o, const fs::path& file) {
-    if (!o.postgres.empty()) return std::make_unique<sql::PgDb>(o.postgres, o.startupLockWaitMs);
-    return std::make_unique<sql::SqliteDb>(file, o.startupLockWaitMs);
+std::unique_ptr<sql::Connection> openStore(const SqliteOptions& o, const fs::path& file, int lockWaitMs,
+                                           const std::shared_ptr<std::timed_mutex>& writers) {
+    if (!o.postgres.empty()) return std::make_unique<sql::PgDb>(o.postgres, lockWaitMs);
+    return std::make_unique<sql::SqliteDb>(file, lockWaitMs, writers);
 }
 
 } // namespace
@@ -189,9 +190,16 @@ Value argValue(const Json& cell) {
 // ---------------------------------------------------------------------------------------------
 
 SqliteService::Impl::Impl(SqliteOptions o)
-    : opt(std::move(o)), dbFile(prepareFolder(opt)), conn(openStore(opt, dbFile)), db(*conn),
+    : opt(std::move(o)), dbFile(prepareFolder(opt)),
+      sqliteWriters(opt.postgres.empty() ? std::make_shared<std::timed_mutex>() : nullptr),
+      pool([this] { return openStore(opt, dbFile, opt.busyTimeoutMs, sqliteWriters); },
+           static_cast<std::size_t>(std::max(1, opt.connections)),
+           std::chrono::milliseconds(opt.busyTimeoutMs)),
       hashSlots(std::clamp(opt.hashThreads, 1, 64)) {
     if (sodium_init() < 0) throw std::runtime_error("backend: libsodium cannot start");
+    // Start-up runs on the first connection, opened with start-up's lock wait; it then serves calls.
+    pool.add(openStore(opt, dbFile, opt.startupLockWaitMs, sqliteWriters));
+    Scope setup(*this);
     if (opt.seed != 0) {
         rng.seed(opt.seed);
     } else {
@@ -212,6 +220,7 @@ SqliteService::Impl::Impl(SqliteOptions o)
         tx.commit();
     }
     prepareTableSql();
+    authSql = "SELECT " + sessionColumns("?");
     dummyHash = hashPassword(randomToken());
     try {
         seed();
@@ -222,6 +231,22 @@ SqliteService::Impl::Impl(SqliteOptions o)
                                  e.what());
     }
     db.setLockWait(opt.busyTimeoutMs);
+}
+
+thread_local SqliteService::Impl::Scope* SqliteService::Impl::Scope::innermost_ = nullptr;
+
+SqliteService::Impl::Scope::Scope(Impl& impl) : impl_(impl), lease_(impl.pool.take()), outer_(innermost_) {
+    innermost_ = this;
+}
+
+SqliteService::Impl::Scope::~Scope() {
+    innermost_ = outer_;
+}
+
+SqliteService::Impl::Scope& SqliteService::Impl::scope() const {
+    for (Scope* s = Scope::innermost_; s; s = s->outer_)
+        if (&s->impl_ == this) return *s;
+    throw std::logic_error("backend: the store was used outside a call");
 }
 
 std::int64_t SqliteService::Impl::nowMs() const {
@@ -546,7 +571,7 @@ std::string SqliteService::Impl::hashToken(std::string_view token) {
 }
 
 std::string SqliteService::Impl::hashPassword(const std::string& pw) {
-    return unlocked([&] {
+    return inHashSlot([&] {
         char out[crypto_pwhash_STRBYTES];
         if (crypto_pwhash_str(out, pw.data(), pw.size(), opt.pwhashOps, opt.pwhashMem) != 0)
             throw Overloaded("password hashing ran out of memory");
@@ -558,7 +583,7 @@ bool SqliteService::Impl::verifyPassword(const std::string& hash, const std::str
     // An account without a password (a federation one) is checked against the dummy hash: every
     // login costs the same whatever the ID.
     const std::string& against = hash.empty() ? dummyHash : hash;
-    const bool match = unlocked([&] {
+    const bool match = inHashSlot([&] {
         ++verifications;
         return crypto_pwhash_str_verify(against.c_str(), pw.data(), pw.size()) == 0;
     });
@@ -570,18 +595,27 @@ bool SqliteService::Impl::verifyPassword(const std::string& hash, const std::str
 
 Caller SqliteService::Impl::authenticate(const std::string& session) {
     if (session.empty()) refuse("401", "not signed in", "UndefinedUnauthorizedException");
-    auto st =
-        db.prepare("SELECT s.gamer_id, a.nickname, a.blocked, r.revoked, s.created FROM sessions s JOIN "
-                   "accounts a ON a.gamer_id=s.gamer_id "
-                   "LEFT JOIN refresh_tokens r ON r.hash=s.refresh_hash WHERE s.hash=?");
+    auto st = db.prepare(authSql);
     const std::string h = hashToken(session);
     st.bind(1, h);
-    if (!st.step()) refuse("401", "unknown session", "UndefinedUnauthorizedException");
-    Caller c{st.text(0), st.isNull(1) ? std::string{} : st.text(1), h};
-    if (st.integer(2) != 0) refuse("403", "blocked player", "BadPlayer");
-    if (st.isNull(3) || st.integer(3) != 0)
+    return sessionCaller(h, st.step() ? &st : nullptr, 0);
+}
+
+std::string SqliteService::Impl::sessionColumns(const std::string& mark, const std::string& more) const {
+    return "s.gamer_id, a.nickname, " + db.asText("a.blocked") + ", " + db.asText("r.revoked") + ", " +
+           db.asText("s.created") + more +
+           " FROM sessions s JOIN accounts a ON a.gamer_id=s.gamer_id LEFT JOIN refresh_tokens r ON "
+           "r.hash=s.refresh_hash WHERE s.hash=" +
+           mark;
+}
+
+Caller SqliteService::Impl::sessionCaller(const std::string& hash, sql::Stmt* st, int first) {
+    if (!st) refuse("401", "unknown session", "UndefinedUnauthorizedException");
+    Caller c{st->text(first), st->isNull(first + 1) ? std::string{} : st->text(first + 1), hash};
+    if (st->integer(first + 2) != 0) refuse("403", "blocked player", "BadPlayer");
+    if (st->isNull(first + 3) || st->integer(first + 3) != 0)
         refuse("401", "signed in on another device", "BadUnauthorizedException");
-    if (st.integer(4) + kSessionMs <= nowMs())
+    if (st->integer(first + 4) + kSessionMs <= nowMs())
         refuse("401", "session expired", "UndefinedUnauthorizedException");
     return c;
 }
@@ -599,6 +633,7 @@ bool isCredentialCall(const std::string& o) {
 
 void SqliteService::Impl::limitCredentialCalls(const Request& r) {
     if (r.peerAddress.empty() || !isCredentialCall(r.op)) return;
+    std::lock_guard lock(memo);
     const std::int64_t now = nowMs();
     const std::int64_t window = opt.credentialWindow.count();
     auto recent = [&](std::deque<std::int64_t>& hits) {
@@ -628,7 +663,10 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
     limitCredentialCalls(r);
     // Calls made before sign-in.
     if (o == op::kConfig) return config();
-    if (o == op::kServerStatus) return Reply::okWith({{"serverStatus", opt.serverStatus}});
+    if (o == op::kServerStatus) {
+        std::lock_guard lock(memo);
+        return Reply::okWith({{"serverStatus", opt.serverStatus}});
+    }
     if (o == op::kLatestVersion)
         return Reply::okWith({{"version", opt.latestVersion}, {"type", opt.versionType}});
     if (o == op::kFederationMember) return federationMember(a, !r.peerAddress.empty());
@@ -640,6 +678,8 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
     if (o == op::kResetPassword) return resetPassword(a);
     if (o == op::kConfirmPasswordReset) return confirmPasswordReset(a);
 
+    // Signs the caller in within its one statement.
+    if (o == op::kTransactionRead) return transactionRead(r.session, a);
     const Caller c = authenticate(r.session);
     if (o == op::kServerTime) return serverTime();
     if (o == op::kChatStatus) return chatStatus();
@@ -658,7 +698,6 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
     if (o == op::kUpdateRowWhere) return updateRowWhere(c, a);
     if (o == op::kClaimColumn) return claimColumn(c, a);
     if (o == op::kTransactionWrite) return transactionWrite(c, a);
-    if (o == op::kTransactionRead) return transactionRead(c, a);
     if (o == op::kChart) return chart(a);
     if (o == op::kDraw) return draw(a);
     if (o == op::kCouponList) return couponList();
@@ -730,18 +769,17 @@ Reply storeFault(const sql::Error& e) {
 // Every failure becomes an answer that says what kind it was; nothing escapes to the caller (the
 // game calls this in its own process). Faults of the server, not of the request, are logged.
 Reply SqliteService::call(const Request& request) {
-    std::unique_lock lock(impl_->mu);
-    impl_->held = &lock;
-    impl_->inactiveTables.reset();
-    impl_->finishReply = nullptr;
     try {
-        Reply r = impl_->dispatch(request);
-        if (impl_->finishReply) {
-            // The reply's data is copied out: it is made into the reply without the store's lock.
-            const auto finish = std::move(impl_->finishReply);
-            impl_->finishReply = nullptr;
-            impl_->held = nullptr;
-            lock.unlock();
+        Reply r;
+        std::function<Json()> finish;
+        {
+            Impl::Scope scope(*impl_);
+            r = impl_->dispatch(request);
+            finish = std::move(scope.finishReply);
+        }
+        if (finish) {
+            // The reply's data is copied out: it is made into the reply with the call's connection
+            // back in the pool.
             if (impl_->opt.replyBuilding) impl_->opt.replyBuilding();
             r.json = finish();
         }
@@ -781,7 +819,7 @@ fs::path SqliteService::databasePath() const {
 }
 
 Json SqliteService::outbox() const {
-    std::lock_guard lock(impl_->mu);
+    Impl::Scope scope(*impl_);
     Json out = Json::array();
     auto st = impl_->db.prepare("SELECT to_addr, subject, body, created, attempts FROM outbox ORDER BY id");
     while (st.step())
@@ -797,7 +835,7 @@ int SqliteService::deliverMail(const MailTransport& send) {
     Impl& m = *impl_;
     std::vector<OutgoingMail> due;
     try {
-        std::lock_guard lock(m.mu);
+        Impl::Scope scope(m);
         const std::int64_t now = m.nowMs();
         auto st =
             m.db.prepare("SELECT id, to_addr, subject, body, attempts FROM outbox WHERE next_try<=? ORDER "
@@ -821,7 +859,7 @@ int SqliteService::deliverMail(const MailTransport& send) {
         std::string error;
         const bool ok = send(mail, error);
         try {
-            std::lock_guard lock(m.mu);
+            Impl::Scope scope(m);
             if (ok) {
                 m.db.prepare("DELETE FROM outbox WHERE id=?").bind(1, mail.id).run();
                 m.log("mail sent to " + maskedAddress(mail.to) + ": " + mail.subject);
@@ -845,7 +883,7 @@ int SqliteService::deliverMail(const MailTransport& send) {
 }
 
 void SqliteService::setTableActive(const std::string& table, bool active) {
-    std::lock_guard lock(impl_->mu);
+    Impl::Scope scope(*impl_);
     impl_->db
         .prepare("INSERT INTO table_state(name, active) VALUES(?, ?) ON CONFLICT(name) DO UPDATE SET "
                  "active=excluded.active")
@@ -855,7 +893,7 @@ void SqliteService::setTableActive(const std::string& table, bool active) {
 }
 
 void SqliteService::setPlayerBlocked(const std::string& nickname, bool blocked) {
-    std::lock_guard lock(impl_->mu);
+    Impl::Scope scope(*impl_);
     impl_->db.prepare("UPDATE accounts SET blocked=? WHERE nickname=?")
         .bind(1, std::int64_t{blocked ? 1 : 0})
         .bind(2, nickname)
@@ -886,20 +924,20 @@ bool SqliteService::Impl::adjustColumn(const std::string& gamerId, const std::st
 
 bool SqliteService::adjustHolding(const std::string& gamerId, const std::string& table,
                                   const std::string& column, std::int64_t value) {
-    std::lock_guard lock(impl_->mu);
+    Impl::Scope scope(*impl_);
     return impl_->adjustColumn(gamerId, table, column, Value{value});
 }
 
 bool SqliteService::adjustHolding(const std::string& gamerId, const std::string& table,
                                   const std::string& column, const std::string& text) {
-    std::lock_guard lock(impl_->mu);
+    Impl::Scope scope(*impl_);
     return impl_->adjustColumn(gamerId, table, column, Value{text});
 }
 
 Reply SqliteService::operatorWrite(const Json& args) {
-    std::lock_guard lock(impl_->mu);
     Impl& impl = *impl_;
     try {
+        Impl::Scope scope(impl);
         const Json& updates = args.at("updates");
         sql::Transaction tx(impl.db);
         for (const Json& u : updates) {
@@ -927,7 +965,7 @@ Reply SqliteService::operatorWrite(const Json& args) {
 }
 
 void SqliteService::setServerStatus(std::string status) {
-    std::lock_guard lock(impl_->mu);
+    std::lock_guard lock(impl_->memo);
     impl_->opt.serverStatus = std::move(status);
 }
 

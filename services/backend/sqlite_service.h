@@ -41,6 +41,10 @@ struct SqliteOptions {
     std::chrono::milliseconds credentialWindow{60000};
     // How long a call waits for another process's lock on the database before answering "503".
     int busyTimeoutMs = 5000;
+    // Connections to the database kept open at most: each call takes one for its length, so this many
+    // calls run at once (opened as calls need them; the network server asks for one per thread it
+    // runs calls on). A call finding every one taken waits up to busyTimeoutMs for one.
+    int connections = 8;
     // How long start-up (building and upgrading the tables, seeding) waits for the lock on them. The
     // servers starting on one store take turns at it, each for as long as its start-up needs, which on
     // a loaded machine is far past a call's wait; still bounded, so a store held by a stuck process

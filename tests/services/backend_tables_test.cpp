@@ -287,6 +287,20 @@ TEST_P(StoreTest, TransactionReadAnswersInReadOrder) {
     EXPECT_EQ(backend::columnInt(rs[3], "Human"), 1);
     EXPECT_EQ(backend::columnText(rs[4], "ToyCharacterDynamic"), "toy-dynamic-v1");
     EXPECT_EQ(c.transactionRead({}).status, "400");
+    // A table switched off refuses the whole read; a missing row refuses it too.
+    service->setTableActive("toy", false);
+    EXPECT_EQ(c.transactionRead({{"userInfo", p.userInfo, ""}, {"toy", p.toy, ""}}).status, "412");
+    EXPECT_TRUE(c.transactionRead({{"userInfo", p.userInfo, ""}}).ok());
+    service->setTableActive("toy", true);
+    EXPECT_EQ(c.transactionRead({{"userInfo", p.userInfo, ""}, {"toy", "no-such-row", ""}}).status, "404");
+    // Without a session that is signed in, nothing else about the read is answered.
+    const backend::Json one = {
+        {"reads", backend::Json::array({{{"table", "userInfo"}, {"inDate", p.userInfo}}})}};
+    EXPECT_EQ(raw(backend::op::kTransactionRead, "no-such-session", one).status, "401");
+    EXPECT_EQ(raw(backend::op::kTransactionRead, "", one).status, "401");
+    EXPECT_EQ(
+        raw(backend::op::kTransactionRead, "no-such-session", {{"reads", backend::Json::array()}}).status,
+        "401");
 }
 
 TEST_P(StoreTest, StoreSurvivesAReopenWithEverythingIntact) {

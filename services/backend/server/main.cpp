@@ -82,7 +82,9 @@ int main(int argc, char** argv) {
                    "close a client silent this long, in milliseconds (default 60000; 0 = never)")
         ->type_name("N")
         ->check(CLI::Range(0L, 24L * 3600 * 1000));
-    app.add_option("--workers", s.workers, "threads that run the store's calls (default 2)")
+    app.add_option("--workers", s.workers,
+                   "threads that run the store's calls side by side, each on a connection of its own "
+                   "to the store (default 2; PostgreSQL's max_connections must allow N + 2 per server)")
         ->type_name("N")
         ->check(CLI::Range(1, 64));
     app.add_option("--max-clients", s.maxConnections, "connections at once (default 1000)")
@@ -133,6 +135,8 @@ int main(int argc, char** argv) {
         o.folder = folder;
         if (store == "postgres") o.postgres = pg;
         o.serverName = serverName;
+        // A connection to the store for every thread that runs calls, so none waits for another's.
+        o.connections = s.workers + s.slowWorkers;
         o.storePublicKey = storeKey;
         o.sendsMail = !smtp.url.empty();
         if (!relayKeyFile.empty()) {
