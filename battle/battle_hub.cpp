@@ -359,7 +359,7 @@ void BattleHub::enqueue(const char* name, long tick, rooms::Sender from, rooms::
     if (tick != kOnArrival && tick_ >= 0 && tick <= tick_)
         world().log().error(std::string("battle: ") + name + " came for tick " + std::to_string(tick) +
                             " after it ran (" + std::to_string(tick_) + ")");
-    inbox_.push_back(Held{name, tick, from, std::move(args)});
+    inbox_.push_back(Held{name, tick, from, std::move(args), true});
 }
 
 namespace {
@@ -374,7 +374,7 @@ bool BattleHub::mustWait(Held& h) {
     // A player's call takes effect on a settled board only: a move sent while a volley flies waits for
     // it to land, so the volley strikes what stood there when it was fired. The state at a tick is the
     // same on both clients, so both hold and release each call at the same tick.
-    if (h.asLogged || std::string_view(h.name) == "playAlone" || boardSettled()) return false;
+    if (!h.waits || boardSettled()) return false;
     if (h.heldSince < 0) h.heldSince = tick_;
     if (tick_ - h.heldSince < kLongestHoldTicks) return true;
     world().log().error(std::string("battle: the board never settled for ") + h.name);
@@ -408,7 +408,7 @@ void BattleHub::apply(const Held& h) {
     settleUnits();
     decideDrains();
     const From f = fromSender(h.from);
-    log_.calls.push_back(LoggedCall{std::max(0L, tick_), f.side, f.trusted, h.name, h.args});
+    log_.calls.push_back(LoggedCall{std::max(0L, tick_), f.side, f.trusted, h.name, h.args, h.computer});
     if (handlers().invoke(this, h.name, h.args, h.from) != rooms::CallTable::Result::Done)
         world().log().error(std::string("battle: call ") + h.name + " does not fit its handler");
 }
@@ -464,8 +464,9 @@ void BattleHub::Heartbeat(rooms::Sender from, int covered) {
 }
 
 bool BattleHub::replay(const CallLog& log, std::string& why) {
-    if (log.computer) {
-        why = "a match against the computer is not replayed here";
+    if (log.computer != computerMatch()) {
+        why = log.computer ? "the log is of a match against the computer, this battle is not"
+                           : "the log is of a match between two players, this battle is against the computer";
         return false;
     }
     if (tick_ >= 0 || !inbox_.empty()) {
@@ -483,10 +484,12 @@ bool BattleHub::replay(const CallLog& log, std::string& why) {
     for (const LoggedCall& c : log.calls) {
         // Red's client laid the obstacles from the battle's seed: this hub, playing red, lays them again.
         if (c.name == "BigLockedShare" || c.name == "SmallLockedShare") continue;
+        // The computer plays again here, from the same board and the same random source.
+        if (c.computer) continue;
         const rooms::Sender from =
             c.direct ? senderFor(c.side) : rooms::Sender{c.side == Side::Blue ? kReplayBlue : kReplayRed};
         // The start and what came with it took effect at the first tick start, before tick 0 ran.
-        inbox_.push_back(Held{internName(c.name), c.tick == 0 ? kOnArrival : c.tick, from, c.args, true});
+        inbox_.push_back(Held{internName(c.name), c.tick == 0 ? kOnArrival : c.tick, from, c.args});
     }
     return true;
 }
@@ -644,8 +647,9 @@ rooms::Sender BattleHub::senderFor(Side s) const {
 void BattleHub::relayArgs(const char* name, Side as, rooms::Args args) {
     if (replaying_) return; // what this client would send is in the log
     if (direct()) {
-        // One client, one board: the call takes effect at once (and goes into the log at this tick).
-        apply(Held{name, tick_, senderFor(as), std::move(args)});
+        // A player's call takes effect at the next tick's start, as a relayed one does at its tick: the
+        // log of (tick, call) then replays exactly.
+        inbox_.push_back(Held{name, kOnArrival, senderFor(as), std::move(args)});
         return;
     }
     if (!relay) {
@@ -672,8 +676,9 @@ void BattleHub::runHere(const char* name, Side as, rooms::Args args) {
         refuse(name, "a direct call in a match between two players");
         return;
     }
-    // The computer's (and the tutorial's) calls come from the simulation itself: they run at once.
-    apply(Held{name, tick_, senderFor(as), std::move(args)});
+    // The computer's (and the tutorial's) calls come from the simulation itself: they run at once, and
+    // a replay, running the computer again, makes them again at the same point of the same tick.
+    apply(Held{name, tick_, senderFor(as), std::move(args), false, true});
 }
 
 void BattleHub::allPlaceAI() {
@@ -1073,7 +1078,12 @@ void BattleHub::MatchingTarget(eng::Object* unit, eng::Object* target) {
         unitHasNoTarget(unit);
         return;
     }
-    relayCall("sendTarget", sideInTurn(), unit->name(), t->name());
+    // The attack order is the battle's own, not a player's: in direct play it takes effect at once, as
+    // the computer's calls do, and a replay gives it again.
+    if (direct())
+        runHere("sendTarget", sideInTurn(), {unit->name(), t->name()});
+    else
+        relayCall("sendTarget", sideInTurn(), unit->name(), t->name());
 }
 
 void BattleHub::sendTarget(rooms::Sender from, const std::string& unit, const std::string& tileN) {

@@ -244,9 +244,10 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     eng::Random& battleRandom() { return battleRandom_; }
     // Every call applied, in order, with the tick it took effect at (see battle/call_log.h).
     const CallLog& callLog() const { return log_; }
-    // Plays a logged match between two players again on this hub (a World of its own, playing red,
-    // built from the log's header): the log's calls take effect at their ticks, in their order, and the
-    // hub sends none of its own. False, changing nothing, for a log this hub cannot replay.
+    // Plays a logged match again on this hub (a World of its own, playing red, built from the log's
+    // header): the log's calls take effect at their ticks, in their order, and the hub sends none of its
+    // own; against the computer, the computer plays again and makes its own calls. False, changing
+    // nothing, for a log this hub cannot replay.
     bool replay(const CallLog& log, std::string& why);
     // The whole battle's state after each tick (hash of the board, energy, turn, cycle and timers).
     std::uint64_t stateHash() const;
@@ -359,7 +360,10 @@ class BattleHub : public eng::Component, public rooms::Relayed {
         long tick; // kOnArrival: at the start of the next tick
         rooms::Sender from;
         rooms::Args args;
-        bool asLogged = false; // replayed: takes effect at its logged tick, where the hold released it
+        // Relayed: waits for a settled board (see applyDue). A direct call takes effect at the next
+        // tick's start, a replayed one at its logged tick (where the hold let it go).
+        bool waits = false;
+        bool computer = false; // made at once by the computer opponent (or a guided stage)
         long heldSince = -1;   // the first tick it was due but waited for the board to settle
     };
     static constexpr long kOnArrival = -1;

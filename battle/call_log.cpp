@@ -164,7 +164,11 @@ void writeCallLog(std::ostream& out, const CallLog& log) {
             << (c.side == Side::Blue  ? "blue"
                 : c.side == Side::Red ? "red"
                                       : "none")
-            << ' ' << (c.direct ? 1 : 0) << ' ' << escaped(c.name);
+            << ' '
+            << (c.computer ? 2
+                : c.direct ? 1
+                           : 0)
+            << ' ' << escaped(c.name);
         for (const auto& a : c.args)
             out << ' ' << argText(a);
         out << '\n';
@@ -242,17 +246,17 @@ std::optional<CallLog> readCallLog(std::istream& in, std::string& error) {
             log.countTime = static_cast<int>(*b);
             log.maxTurn = static_cast<int>(*c);
         } else if (w[0] == "call") {
-            if (w.size() < 5)
-                return fail("a call record is: call <tick> <side> <direct> <name> <argument>...");
+            if (w.size() < 5) return fail("a call record is: call <tick> <side> <how> <name> <argument>...");
             LoggedCall c;
             const auto tick = number(w[1]);
             const auto name = unescaped(w[4]);
-            if (!tick || *tick < 0 || (w[3] != "0" && w[3] != "1") || !name)
-                return fail("a call record is: call <tick> <side> <direct> <name> <argument>...");
+            if (!tick || *tick < 0 || (w[3] != "0" && w[3] != "1" && w[3] != "2") || !name)
+                return fail("a call record is: call <tick> <side> <how> <name> <argument>...");
             if (!log.calls.empty() && *tick < log.calls.back().tick) return fail("calls go back in time");
             c.tick = *tick;
             c.side = sideOf(w[2]);
-            c.direct = w[3] == "1";
+            c.direct = w[3] != "0";
+            c.computer = w[3] == "2";
             c.name = *name;
             for (std::size_t i = 5; i < w.size(); ++i) {
                 auto a = argOf(w[i]);

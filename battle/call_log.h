@@ -13,7 +13,10 @@
 //   computer 0                           1: blue is the computer opponent (its calls are in the log too)
 //   rules 30 30 30                       rules <placement seconds> <turn seconds> <last turn>
 //   call 240 blue 0 MovingToy s:x4z3 s:blue2 i:3
-//                                        call <tick> <side> <direct 0|1> <name> <argument>...
+//                                        call <tick> <side> <how> <name> <argument>...
+//                                        how: 0 relayed, 1 made on the client and applied at the
+//                                        start of the tick, 2 made at once by the computer opponent
+//                                        (or a guided stage) during the tick
 //   end 0123456789abcdef                 the final digest the clients agreed on (optional, last)
 // An argument is i:<int>, f:<float as hex bits>, b:<0|1> or s:<text, %XX-escaped for '%', space,
 // control bytes>. Unknown record words are an error: a newer version gets a new number.
@@ -37,6 +40,9 @@ struct LoggedCall {
     bool direct = false; // made on the applying client itself (against the computer, or alone)
     std::string name;
     rooms::Args args;
+    // Made at once while its tick ran by the computer opponent or the battle itself (the attack order
+    // in direct play; direct too): a replay plays them again, making the same call at the same tick.
+    bool computer = false;
     friend bool operator==(const LoggedCall&, const LoggedCall&) = default;
 };
 

@@ -2,10 +2,36 @@
 
 #include <algorithm>
 
+#include "battle/battle_hub.h"
+#include "battle/castle_hub.h"
+#include "battle/toy_magazine.h"
+#include "engine/object.h"
+
 namespace tt {
 
 int sideIndex(Side s) {
     return s == Side::Blue ? 1 : 0;
+}
+
+SideTally tallyOf(const BattleHub& hub, const ToyMagazine& record, Side s) {
+    SideTally t;
+    int left = 0;
+    for (const auto& p : record.deck(s))
+        left += std::max(0, p.sumCount);
+    int onBoard = 0;
+    if (auto* team = hub.team(s))
+        for (int i = 0; i < team->childCount(); ++i)
+            onBoard += !team->child(i)->destroyed();
+    // Every unit placed was one of the deck's: what the deck held at the start is what is left in it
+    // plus what was placed.
+    const int placed = s == Side::Red ? hub.redToyNum : hub.blueToyNum;
+    t.initialUnits = left + placed;
+    t.endUnits = left + onBoard;
+    if (auto* c = hub.castle(s)) {
+        t.castleFirstLives = c->firstLives;
+        t.castleLives = std::max(0, c->lives);
+    }
+    return t;
 }
 
 namespace {

@@ -38,6 +38,11 @@ struct SideTally {
     int castleLives = 0;
 };
 
+class BattleHub;
+class ToyMagazine;
+// Side s's tally read off the battle as it ended (the result screen's, and a replay's).
+SideTally tallyOf(const BattleHub& hub, const ToyMagazine& record, Side s);
+
 struct MatchResult {
     // [kind][side]: side 0 red, 1 blue. A ratio with nothing to divide by is 0.
     float ratio[3][2] = {};

@@ -147,26 +147,8 @@ void RewardHub::update() {
 void RewardHub::startResult() {
     if (stage_ != Stage::Verdict || !ToyMagazine || !BattleHub) return;
     const Side own = ToyMagazine->localSide() == Side::Blue ? Side::Blue : Side::Red;
-    SideTally tally[2];
-    for (Side s : {Side::Red, Side::Blue}) {
-        SideTally& t = tally[sideIndex(s)];
-        int left = 0;
-        for (const auto& p : ToyMagazine->deck(s))
-            left += std::max(0, p.sumCount);
-        int onBoard = 0;
-        if (auto* team = BattleHub->team(s))
-            for (int i = 0; i < team->childCount(); ++i)
-                onBoard += !team->child(i)->destroyed();
-        // Every unit placed was one of the deck's: what the deck held at the start is what is left in it
-        // plus what was placed.
-        const int placed = s == Side::Red ? BattleHub->redToyNum : BattleHub->blueToyNum;
-        t.initialUnits = left + placed;
-        t.endUnits = left + onBoard;
-        if (auto* c = BattleHub->castle(s)) {
-            t.castleFirstLives = c->firstLives;
-            t.castleLives = std::max(0, c->lives);
-        }
-    }
+    const SideTally tally[2] = {tallyOf(*BattleHub, *ToyMagazine, Side::Red),
+                                tallyOf(*BattleHub, *ToyMagazine, Side::Blue)};
     const SideTally& mine = tally[sideIndex(own)];
     const SideTally& theirs = tally[1 - sideIndex(own)];
     InitMyToyCount = mine.initialUnits;

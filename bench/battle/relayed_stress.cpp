@@ -30,9 +30,10 @@ int main(int argc, char** argv) {
     double longestHold = 0;
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < matches; ++i) {
-        StressConfig cfg = kConfigs[i % 4];
-        cfg.delay = kDelays[(i / 4) % 4];
         const unsigned long long seed = first + static_cast<unsigned long long>(i);
+        // By the seed, so a run split over a few processes (by first seed) covers what one run would.
+        StressConfig cfg = kConfigs[(seed - 1) % 4];
+        cfg.delay = kDelays[((seed - 1) / 4) % 4];
         const auto r = tt::testing::stressMatch(seed, cfg, maxTurn);
         const bool bad =
             !r.ended || r.desynced || r.disputed || r.errors > 0 || r.stalls > 0 || !r.replayAgrees;

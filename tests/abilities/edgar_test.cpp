@@ -69,6 +69,7 @@ struct EdgarStage {
         BattleHub& hub = st.hub();
         st.phase(std::string(sideWord(otherSide(s))), std::max(1, hub.turn));
         hub.ChangeTurn();
+        st.world().step(); // the move phase's end takes effect at the next tick
         if (s == Side::Red)
             hub.RedTurnAI();
         else

@@ -352,6 +352,7 @@ TEST(MatthewAfterimage, NamesStayApartAcrossMakersAndTheTargetRelayReachesEach) 
 
     eng::Object* enemy = sturdy(st, Side::Blue, 6, 10);
     st.hub().ChangeTurn();
+    st.world().step(); // the move phase's end takes effect at the next tick
     ASSERT_TRUE(st.hub().attackPhaseStarted());
     st.hub().sendTargetAI(b->name(), "610");
     EXPECT_TRUE(

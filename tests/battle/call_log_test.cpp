@@ -27,6 +27,7 @@ CallLog sampleLog() {
         {12, Side::Blue, false, "blueTeamSpawn", {std::string("46"), 1}},
         {40, Side::Red, true, "MovingToy", {std::string("x 4%z\n3"), std::string(""), -7}},
         {40, Side::Blue, false, "Odd", {1.25f, -0.f, true, false}},
+        {41, Side::Blue, true, "MovingToy", {std::string("x4z3"), std::string("blue1"), 3}, true},
     };
     log.endDigest = "0123456789abcdef";
     return log;
@@ -59,6 +60,7 @@ TEST(CallLog, RefusesADamagedLogNamingTheLine) {
         {"an int with junk", "toytactics-battle-log 1\ncall 3 red 0 X i:4x\n", "line 2: argument"},
         {"calls out of order", "toytactics-battle-log 1\ncall 5 red 0 A\ncall 4 red 0 B\n",
          "line 3: calls go back"},
+        {"an unknown way of making", "toytactics-battle-log 1\ncall 3 red 3 A\n", "line 2: a call record"},
         {"a negative tick", "toytactics-battle-log 1\ncall -1 red 0 A\n", "line 2: a call record"},
         {"a broken escape", "toytactics-battle-log 1\ncall 1 red 0 A s:%4\n", "line 2: argument"},
         {"a side without a level", "toytactics-battle-log 1\nside red HUMAN\n", "line 2: a side record"},

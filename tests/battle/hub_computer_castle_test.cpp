@@ -50,6 +50,7 @@ struct ComputerCastle {
         c.world().runUntil([&] { return hub().termStatue() == "red"; }, 40);
         c.world().runFor(3);
         hub().countTerm->CloseTurn();
+        c.world().step(); // the player's call takes effect at the next tick
         auto zone = castleZone(race, Side::Blue, hub().CubeZ);
         int placed = 0;
         for (int z = zone ? zone->startZ : 0; zone && z < zone->endZ && placed < redInZone; ++z)

@@ -22,9 +22,11 @@ TEST_F(ComputerMatch, PlacementThenRedsTurnWithFullEnergy) {
     EXPECT_EQ(hub().wPlayer, 4);
     EXPECT_EQ(hub().termStatue(), "");
     hub().StartGame();
+    EXPECT_EQ(hub().termStatue(), "") << "the start takes effect at the next tick";
+    c.world().step();
     EXPECT_EQ(hub().termStatue(), "all");
     EXPECT_TRUE(hub().countTerm->timeRunning);
-    EXPECT_FLOAT_EQ(hub().countTerm->timeLeft, 30);
+    EXPECT_NEAR(hub().countTerm->timeLeft, 30, 1.01f * eng::World::kTick) << "30 s, less the tick that ran";
     run(29.5f);
     EXPECT_EQ(hub().termStatue(), "all");
     run(1);

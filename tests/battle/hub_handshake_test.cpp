@@ -82,6 +82,7 @@ TEST(HubHandshake, TheHubsOwnFixtureStartsOnlyWhenAsked) {
     EXPECT_EQ(c.hub().termStatue(), "");
     c.hub().StartGame();
     c.hub().StartGame();
+    c.world().step(); // the start takes effect at the next tick
     EXPECT_EQ(c.hub().termStatue(), "all");
     EXPECT_EQ(refusals(c), 0);
 }

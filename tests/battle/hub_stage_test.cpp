@@ -33,8 +33,10 @@ struct StagedMatch : ::testing::Test {
     void faceToFaceAttacks() {
         enter(true);
         hub().StartGame();
+        c.world().step(); // the start takes effect at the next tick
         hub().redTeamSpawnAI("49", 0);
         hub().StartRedTurn();
+        c.world().step();
         hub().holdBattle();
         hub().blueTeamSpawnAI("48", 0);
         hub().resumeTurn(Side::Red);

@@ -32,6 +32,7 @@ class TargetChoice : public ::testing::Test {
     void attackPhase() {
         st.phase("red", 1);
         st.hub().ChangeTurn();
+        st.world().step(); // the move phase's end takes effect at the next tick
         ASSERT_TRUE(st.hub().AttackTimeBool());
         calls0 = st.attackTimes().calls;
     }
@@ -141,6 +142,7 @@ TEST_F(TargetChoice, TheSameBattleSeedDrawsTheSameTargets) {
         auto& p = s.probe(r);
         s.phase("red", 1);
         s.hub().ChangeTurn();
+        s.world().step(); // the move phase's end takes effect at the next tick
         std::string picks;
         for (int i = 0; i < 12; ++i) {
             c->searchTarget();

@@ -55,6 +55,7 @@ TEST_F(Turn, AMoveNeedsMoreEnergyThanItsPrice) {
     b.hub().energyCount = price;
     b.planner().TeamMove();
     EXPECT_EQ(tileOf(rook), "42") << "moved with just its price left";
+    b.world().step(); // the end of the phase takes effect at the next tick
     EXPECT_TRUE(b.hub().attackPhaseStarted()) << "no planned unit can pay: the phase ends";
 
     b.hub().cycle().advanceTo(Phase::Moves, Side::Red);
@@ -78,6 +79,7 @@ TEST_F(Turn, AUnitInItsTombIsNotMovedAndReplansAreBounded) {
     EXPECT_EQ(b.executor().toyPot.size(), 1u);
     EXPECT_EQ(b.executor().replans, 0);
     EXPECT_EQ(b.executor().checkCount, 0);
+    b.world().step(); // the end of the phase takes effect at the next tick
     EXPECT_TRUE(b.hub().attackPhaseStarted());
 
     // Started often enough to re-plan: the re-plans stop at the bound and the phase ends.
@@ -89,6 +91,7 @@ TEST_F(Turn, AUnitInItsTombIsNotMovedAndReplansAreBounded) {
     EXPECT_EQ(tileOf(rook), "42");
     EXPECT_EQ(b.executor().replans, BattleAiMove::kMaxReplansPerTurn);
     EXPECT_EQ(b.executor().checkCount, 0);
+    b.world().step(); // the end of the phase takes effect at the next tick
     EXPECT_TRUE(b.hub().attackPhaseStarted());
     EXPECT_FALSE(b.executor().movingIn);
 }

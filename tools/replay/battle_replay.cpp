@@ -12,6 +12,7 @@
 #include "battle/stat_seed.h"
 #include "battle/toy_magazine.h"
 #include "engine/world.h"
+#include "match/battle_ai.h"
 #include "records/saver.h"
 #include "social/filter_chat.h"
 
@@ -43,28 +44,36 @@ void fillRecord(ToyMagazine& rec, const CallLog& log) {
 }
 
 // Who won by the result rules, from the board as it ended.
-Side winnerOf(BattleHub& hub, ToyMagazine& rec) {
-    SideTally tally[2];
-    for (Side s : {Side::Red, Side::Blue}) {
-        SideTally& t = tally[sideIndex(s)];
-        int left = 0;
-        for (const auto& p : rec.deck(s))
-            left += std::max(0, p.sumCount);
-        int onBoard = 0;
-        if (auto* team = hub.team(s))
-            for (int i = 0; i < team->childCount(); ++i)
-                onBoard += !team->child(i)->destroyed();
-        t.initialUnits = left + (s == Side::Red ? hub.redToyNum : hub.blueToyNum);
-        t.endUnits = left + onBoard;
-        if (auto* c = hub.castle(s)) {
-            t.castleFirstLives = c->firstLives;
-            t.castleLives = std::max(0, c->lives);
-        }
-    }
-    const MatchResult r = judgeMatch(tally[0], tally[1], Side::Red, 0);
+Side winnerOf(const BattleHub& hub, const ToyMagazine& rec) {
+    const MatchResult r =
+        judgeMatch(tallyOf(hub, rec, Side::Red), tallyOf(hub, rec, Side::Blue), Side::Red, 0);
     if (r.outcome[0] == Outcome::Win) return Side::Red;
     if (r.outcome[1] == Outcome::Win) return Side::Blue;
     return Side::None;
+}
+
+std::string callText(const LoggedCall& c) {
+    CallLog one;
+    one.calls = {c};
+    const std::string text = callLogText(one);
+    const auto at = text.find("\ncall ");
+    return at == std::string::npos ? text : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+}
+
+// The computer played again from the same board: its calls have to be the logged ones, tick for tick.
+std::string computerDifference(const CallLog& logged, const CallLog& replayed) {
+    std::vector<const LoggedCall*> was, now;
+    for (const auto& c : logged.calls)
+        if (c.computer) was.push_back(&c);
+    for (const auto& c : replayed.calls)
+        if (c.computer) now.push_back(&c);
+    for (std::size_t i = 0; i < std::max(was.size(), now.size()); ++i) {
+        if (i < was.size() && i < now.size() && *was[i] == *now[i]) continue;
+        return "the computer played differently: logged '" +
+               (i < was.size() ? callText(*was[i]) : "nothing") + "', replayed '" +
+               (i < now.size() ? callText(*now[i]) : "nothing") + "'";
+    }
+    return {};
 }
 
 } // namespace
@@ -101,6 +110,7 @@ ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scrat
         installAbilities(world);
         installChatFilter(world);
         registerBattleScene(world);
+        addBattleAiPart(world); // against the computer, the computer plays again
         fillRecord(createToyMagazine(world), log);
         world.loadScene("battle");
         world.step(eng::World::kTick); // the scene is built at the end of this frame
@@ -135,6 +145,7 @@ ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scrat
         for (const auto& e : world.log().entries())
             if (e.kind == eng::LogKind::Error && out.error.empty())
                 out.error = "error while replaying: " + e.message;
+        if (out.error.empty()) out.error = computerDifference(log, hub->callLog());
         out.ok = out.error.empty();
     }
     return out;
