@@ -292,6 +292,15 @@ struct SqliteService::Impl {
     Json walletJson(const Caller& c);           // {"money", "timeChip"} as stored now
     void setShownDeck(const Caller& c, const Json& deck, const std::string& windowRow);
     Reply settleMatch(const Caller& c, const Json& a);
+    // The settlement once the outcome and the tickets earned are known (from the verdict or the word).
+    Json settleOutcome(const Caller& c, const Json& a, const std::string& outcome,
+                       const std::array<bool, 3>& earned);
+    void createMatchRecordTables();
+    Reply matchRecord(const Json& a);
+    // The verdict of the caller's match under a referee: from the relay's record ("relayed") or the
+    // computer match's log ("computer"); the caller's own side of it.
+    SideVerdict judgedSide(const Caller& c, const Json& a);
+    PlayerHoldings holdingsOf(const std::string& gamerId);
     Reply levelUp(const Caller& c, const Json& a);
     Reply castleUpgrade(const Caller& c, const Json& a);
     Reply buyProduct(const Caller& c, const Json& a);

@@ -372,6 +372,7 @@ void SqliteService::Impl::createTables() {
     pruneResetCodes();
     createPurchaseTables();
     createServerOpTables();
+    createMatchRecordTables();
 }
 
 void SqliteService::Impl::seed() {
@@ -624,6 +625,7 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
     if (o == op::kFindCustomId) return findCustomId(a);
     if (o == op::kResetPassword) return resetPassword(a);
     if (o == op::kConfirmPasswordReset) return confirmPasswordReset(a);
+    if (o == op::kMatchRecord) return matchRecord(a);
 
     const Caller c = authenticate(r.session);
     if (o == op::kServerTime) return serverTime();

@@ -43,8 +43,7 @@ void fillRecord(ToyMagazine& rec, const CallLog& log) {
 }
 
 // Who won by the result rules, from the board as it ended.
-Side winnerOf(BattleHub& hub, ToyMagazine& rec) {
-    SideTally tally[2];
+Side winnerOf(BattleHub& hub, ToyMagazine& rec, SideTally (&tally)[2]) {
     for (Side s : {Side::Red, Side::Blue}) {
         SideTally& t = tally[sideIndex(s)];
         int left = 0;
@@ -131,7 +130,7 @@ ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scrat
         out.cause = why == EndCause::TurnLimit ? "turn limit" : why == EndCause::Castle ? "castle" : "";
         for (Side s : {Side::Red, Side::Blue})
             if (auto* c = hub->castle(s)) out.castleLives[sideIndex(s)] = c->lives;
-        if (out.ended) out.winner = winnerOf(*hub, *findToyMagazine(world));
+        if (out.ended) out.winner = winnerOf(*hub, *findToyMagazine(world), out.tally);
         for (const auto& e : world.log().entries())
             if (e.kind == eng::LogKind::Error && out.error.empty())
                 out.error = "error while replaying: " + e.message;
