@@ -71,6 +71,8 @@ backend::SideVerdict sideOf(const MatchResult& r, int s) {
 
 class ReplayReferee final : public backend::MatchReferee {
   public:
+    explicit ReplayReferee(RefereeRules rules) : rules_(rules) {}
+
     backend::MatchVerdict judgeRelayed(const rooms::RoomRecord& record,
                                        const std::array<backend::PlayerHoldings, 2>& seats) override {
         if (record.full) return refused("the relay's record was cut off");
@@ -93,6 +95,9 @@ class ReplayReferee final : public backend::MatchReferee {
                 !why.empty())
                 return refused(why);
         CallLog log = logHeaderOf(rec);
+        log.placeTime = rules_.placeTime;
+        log.countTime = rules_.countTime;
+        log.maxTurn = rules_.maxTurn;
         bool battle = false;
         for (const auto& c : record.calls) {
             if (c.endpoint != kBattleEndpoint || c.name == "Heartbeat" || c.name == "MatchDigest") continue;
@@ -145,12 +150,15 @@ class ReplayReferee final : public backend::MatchReferee {
         v.unsupported = true;
         return v;
     }
+
+  private:
+    RefereeRules rules_;
 };
 
 } // namespace
 
-std::shared_ptr<backend::MatchReferee> replayReferee() {
-    return std::make_shared<ReplayReferee>();
+std::shared_ptr<backend::MatchReferee> replayReferee(RefereeRules rules) {
+    return std::make_shared<ReplayReferee>(rules);
 }
 
 } // namespace tt

@@ -5,10 +5,16 @@
 
 #include <memory>
 
+#include "battle/call_log.h"
 #include "services/backend/referee.h"
 
 namespace tt {
 
-std::shared_ptr<backend::MatchReferee> replayReferee();
+// The battle's timings the matches were played with: the game's own, unless a test plays shorter ones.
+struct RefereeRules {
+    int placeTime = CallLog{}.placeTime, countTime = CallLog{}.countTime, maxTurn = CallLog{}.maxTurn;
+};
+
+std::shared_ptr<backend::MatchReferee> replayReferee(RefereeRules rules = {});
 
 } // namespace tt
