@@ -361,12 +361,36 @@ void BattleHub::enqueue(const char* name, long tick, rooms::Sender from, rooms::
     inbox_.push_back(Held{name, tick, from, std::move(args)});
 }
 
+namespace {
+// A call waits for the board to settle at most this many ticks (12 s): longer than the longest chain
+// of attacks, shots and death clips one call can start, so only a board that never settles reaches it;
+// the call is then applied anyway, with an error in the log, rather than stall the match. Both clients
+// count the same ticks on the same state, so both release it at the same tick.
+constexpr long kLongestHoldTicks = 12 * 60;
+} // namespace
+
+bool BattleHub::mustWait(Held& h) {
+    // A player's call takes effect on a settled board only: a move sent while a volley flies waits for
+    // it to land, so the volley strikes what stood there when it was fired. The state at a tick is the
+    // same on both clients, so both hold and release each call at the same tick.
+    if (h.asLogged || std::string_view(h.name) == "playAlone" || boardSettled()) return false;
+    if (h.heldSince < 0) h.heldSince = tick_;
+    if (tick_ - h.heldSince < kLongestHoldTicks) return true;
+    world().log().error(std::string("battle: the board never settled for ") + h.name);
+    return false;
+}
+
 void BattleHub::applyDue() {
-    // A handler may queue calls (a direct call for the next tick): they wait for it.
+    // A handler may queue calls (a direct call for the next tick): they wait for it. Calls keep the
+    // room's order: once one waits, every later one waits behind it.
     std::vector<Held> pending = std::move(inbox_), kept;
     inbox_.clear();
+    bool waiting = false;
     for (Held& h : pending) {
-        if (h.tick != kOnArrival && h.tick > tick_)
+        const bool due = h.tick == kOnArrival || h.tick <= tick_;
+        if (due && !waiting && mustWait(h)) waiting = true;
+        if (due && waiting && h.heldSince < 0) h.heldSince = tick_;
+        if (!due || waiting)
             kept.push_back(std::move(h));
         else
             apply(h);
@@ -461,7 +485,7 @@ bool BattleHub::replay(const CallLog& log, std::string& why) {
         const rooms::Sender from =
             c.direct ? senderFor(c.side) : rooms::Sender{c.side == Side::Blue ? kReplayBlue : kReplayRed};
         // The start and what came with it took effect at the first tick start, before tick 0 ran.
-        inbox_.push_back(Held{internName(c.name), c.tick == 0 ? kOnArrival : c.tick, from, c.args});
+        inbox_.push_back(Held{internName(c.name), c.tick == 0 ? kOnArrival : c.tick, from, c.args, true});
     }
     return true;
 }

@@ -359,6 +359,8 @@ class BattleHub : public eng::Component, public rooms::Relayed {
         long tick; // kOnArrival: at the start of the next tick
         rooms::Sender from;
         rooms::Args args;
+        bool asLogged = false; // replayed: takes effect at its logged tick, where the hold released it
+        long heldSince = -1;   // the first tick it was due but waited for the board to settle
     };
     static constexpr long kOnArrival = -1;
     std::vector<Held> inbox_;
@@ -371,6 +373,8 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     std::vector<std::uint64_t> tickHashes_;
     void tickStarts();
     void applyDue();
+    // A due call waits while something earlier calls started still plays out (see applyDue).
+    bool mustWait(Held& h);
     void apply(const Held& h);
     void sendHeartbeat(long covered);
     // Whether the next tick may run: between two players, once every player still in the room has

@@ -281,7 +281,12 @@ void TwoClientMatch::standAlike(int x, int z, int tx, int tz, int lives) {
         eng::Object* body = move ? c->hub().bodyOf(*move) : nullptr;
         if (!body)
             throw std::runtime_error("standAlike: nobody on " + std::to_string(x) + ", " + std::to_string(z));
-        move->setParent(c->tile(tx, tz), true);
+        // An obstacle the battle's seed laid on the destination goes, alike on both boards.
+        eng::Object* to = c->tile(tx, tz);
+        for (int i = to->childCount() - 1; i >= 0; --i)
+            if (eng::Object* o = to->child(i); o != move && o->tag() == "Untagged") c->world().destroy(*o);
+        move->setParent(to, true);
+        move->setAsFirstSibling();
         move->transform().setPosition({static_cast<float>(tx), 0.02f, static_cast<float>(tz)});
         body->transform().setPosition(move->transform().position());
         if (lives > 0)

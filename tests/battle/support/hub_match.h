@@ -113,7 +113,7 @@ class TwoClientMatch {
     // both clients have started the other side's turn (within a minute).
     bool endTurn(Side s);
     // On both clients alike: what stands first on (x, z) stands on (tx, tz), its body with it; with
-    // `lives` above 0 the unit also gets that many lives (and first lives).
+    // `lives` above 0 the unit also gets that many lives (and first lives). An obstacle on (tx, tz) goes.
     void standAlike(int x, int z, int tx, int tz, int lives = 0);
     rooms::LocalHub& roomHub() { return *hub_; }
     // The hub's sealed records of the room's pairing, as a relay hands them over (when a player leaves).
