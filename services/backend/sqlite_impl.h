@@ -239,7 +239,8 @@ struct SqliteService::Impl {
     std::string redeemCode(const Caller& c, const std::string& code);
     Reply serverTime();
     // ticket openings (ticket_open.cpp): draw and grant in one transaction, once per key
-    void createTicketTables();
+    void moveTicketAnswers();
+    Json openTicketsOnce(const Caller& c, const std::string& kind, std::int64_t count);
     Reply openTickets(const Caller& c, const Json& a);
     Reply rankTables();
     Reply rankUpdate(const Caller& c, const Json& a);

@@ -334,7 +334,6 @@ void SqliteService::Impl::createTables() {
     }
     db.exec("CREATE INDEX IF NOT EXISTS chat_events_at ON chat_events(at)");
     createChatBlocks();
-    createTicketTables();
     // A game-services account's secret (its hash), registered at its first sign-in with one.
     if (!has("accounts", "federation_secret"))
         db.exec("ALTER TABLE accounts ADD COLUMN federation_secret TEXT");
@@ -372,6 +371,7 @@ void SqliteService::Impl::createTables() {
     pruneResetCodes();
     createPurchaseTables();
     createServerOpTables();
+    moveTicketAnswers();
     createMatchRecordTables();
 }
 

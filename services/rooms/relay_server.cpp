@@ -523,7 +523,10 @@ template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
         auto data = buffer_.cdata();
         std::string_view text(static_cast<const char*>(data.data()), data.size());
         // Calls and animator messages in their plain form go on as they came, with the sender stamped.
-        if (auto head = scanRelayed(text)) {
+        // A relay that keeps records reads each call whole, to write it into the room's record.
+        auto head = scanRelayed(text);
+        if (head && head->kind == Kind::Call && server_->settings.recordKey) head.reset();
+        if (head) {
             Message m;
             m.kind = head->kind;
             m.target = head->target;
