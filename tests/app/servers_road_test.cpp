@@ -14,7 +14,6 @@
 
 #include "battle/battle_dialogs.h"
 #include "services/backend/pg_driver.h"
-#include "services/net/signing.h"
 #include "tests/services/backend_fixture.h"
 
 #include <arpa/inet.h>
@@ -178,19 +177,10 @@ class ServersRoad : public ::testing::Test {
             password = m[1];
             conninfo = m.prefix().str() + m.suffix().str();
         }
-        // The relays let in only players the back end signed in, and hand it their sealed record of
-        // each match, which the back end settles the match from.
-        const std::string ticketSeed = netbase::randomHex(32),
-                          recordKey = (tmp->path / "record.key").string(),
-                          ticketKey = (tmp->path / "ticket.key").string();
-        std::ofstream(ticketKey) << ticketSeed;
-        std::ofstream(recordKey) << netbase::randomHex(32);
-        const std::string sessionKey = netbase::signingKeysFromSeedHex(ticketSeed).publicHex;
         backendServer = std::make_unique<childkit::Process>(
             TT_BACKEND_EXE,
             std::vector<std::string>{"--store", "postgres", "--pg", conninfo, "--port", "0", "--folder",
-                                     (tmp->path / "backend").string(), "--relay-key", ticketKey,
-                                     "--record-key", recordKey},
+                                     (tmp->path / "backend").string()},
             tmp->path, std::vector<std::string>{"PGPASSWORD=" + password});
         backendPort = listeningPort(*backendServer);
         ASSERT_NE(backendPort, 0) << backendServer->out() << backendServer->err();
@@ -211,11 +201,9 @@ class ServersRoad : public ::testing::Test {
             const std::string folder = (tmp->path / ("rooms" + std::to_string(i))).string();
             relays[i] = std::make_unique<childkit::Process>(
                 TT_ROOMS_EXE,
-                std::vector<std::string>{"--port", std::to_string(port), "--redis", env("TT_TEST_REDIS"),
-                                         "--redis-prefix", prefix, "--public",
-                                         "127.0.0.1:" + std::to_string(publicLine[i]->port()), "--folder",
-                                         folder, "--session-key", sessionKey, "--record-key", recordKey,
-                                         "--backend", "127.0.0.1:" + std::to_string(backendPort)},
+                std::vector<std::string>{
+                    "--port", std::to_string(port), "--redis", env("TT_TEST_REDIS"), "--redis-prefix", prefix,
+                    "--public", "127.0.0.1:" + std::to_string(publicLine[i]->port()), "--folder", folder},
                 tmp->path);
             ASSERT_EQ(listeningPort(*relays[i]), port) << relays[i]->out() << relays[i]->err();
         }

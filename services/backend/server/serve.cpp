@@ -76,8 +76,8 @@ int backend::serveBackend(int argc, char** argv, std::shared_ptr<MatchReferee> r
         ->check(CLI::Validator(CLI::ExistingFile).description(""));
     app.add_option("--record-key", recordKeyFile,
                    "file holding the key the relays seal their room records with (64 hex digits, the "
-                   "same file as toytactics-rooms --record-key); matches are settled from those records. "
-                   "Without it a relayed match cannot be settled")
+                   "same file as toytactics-rooms --record-key); matches are then settled from what was "
+                   "played. Without it, from the players' word")
         ->type_name("FILE")
         ->check(CLI::Validator(CLI::ExistingFile).description(""));
     app.add_option("--address", s.address, "listen address (default 127.0.0.1; off loopback needs TLS)")
@@ -149,9 +149,14 @@ int backend::serveBackend(int argc, char** argv, std::shared_ptr<MatchReferee> r
                 std::make_shared<netbase::SigningKeys>(netbase::loadSigningKeys(relayKeyFile));
             info("relay tickets signed; the relays' --session-key is " + o.relayTicketKeys->publicHex);
         }
-        if (!recordKeyFile.empty())
+        // A server that takes the relays' records judges every match from what was played. Without the
+        // key it could settle no relayed match at all, so it settles from the players' word, as before.
+        if (!recordKeyFile.empty()) {
             o.recordKey = std::make_shared<netbase::SealKey>(netbase::loadSealKey(recordKeyFile));
-        o.referee = std::move(referee);
+            o.referee = std::move(referee);
+        } else {
+            info("no --record-key: matches are settled from the players' word");
+        }
         o.log = [&log](const std::string& line) { log.write(eng::LogLevel::Info, "store: " + line); };
         backend::SqliteService store(std::move(o));
         backend::NetworkServer server(store, s, info);
