@@ -114,6 +114,22 @@ void applySettled(MatchResult& r, const backend::Json& settled) {
     r.own.rating = settled.value("rating", r.own.rating);
     r.own.tier = settled.value("tier", r.own.tier);
     r.own.timeChips = settled.value("timeChips", r.own.timeChips);
+    // A server that judged the match says who won and which tickets came: those replace the board's.
+    const int o = sideIndex(r.ownSide);
+    const std::string outcome = settled.value("outcome", std::string());
+    if (outcome == "win" || outcome == "left" || outcome == "lose" || outcome == "draw") {
+        const Outcome own = outcome == "lose"   ? Outcome::Lose
+                            : outcome == "draw" ? Outcome::Draw
+                                                : Outcome::Win;
+        r.outcome[o] = own;
+        r.outcome[1 - o] = own == Outcome::Win    ? Outcome::Lose
+                           : own == Outcome::Lose ? Outcome::Win
+                                                  : Outcome::Draw;
+    }
+    const auto earned = settled.find("earned");
+    if (earned != settled.end() && earned->is_array() && earned->size() == 3)
+        for (std::size_t k = 0; k < 3; ++k)
+            if ((*earned)[k].is_boolean()) r.earned[k] = (*earned)[k].get<bool>();
 }
 
 } // namespace tt

@@ -87,7 +87,8 @@ struct SettleRequest {
 };
 SettleRequest settleRequest(const MatchResult& r, const ResultRows& rows);
 
-// The result as the server settled it: its rating, tier and time chips replace the local estimate.
+// The result as the server settled it: its outcome, tickets earned, rating, tier and time chips replace
+// the local estimate.
 void applySettled(MatchResult& r, const backend::Json& settled);
 
 } // namespace tt

@@ -5,6 +5,7 @@
 
 #include "battle/battle_dialogs.h"
 #include "battle/battle_hub.h"
+#include "battle/call_log.h"
 #include "battle/castle_hub.h"
 #include "battle/toy_magazine.h"
 #include "battle/unit_looks.h"
@@ -51,6 +52,19 @@ int parseRating(const std::string& text) {
         return 0;
     }
 }
+
+// What the server settles the match from: the relay's record of the room, or this client's log of a
+// match against the computer.
+backend::Json playedOf(eng::World& world) {
+    BattleHub* hub = findBattleHub(world);
+    if (hub && hub->computerMatch()) return {{"computer", callLogText(hub->callLog())}};
+    return {{"relayed", true}};
+}
+
+bool recordMissing(const backend::Reply& r) {
+    return r.status == "409" && r.error == "RecordMissingException";
+}
+
 } // namespace
 
 void settleResult(eng::World& world, const MatchResult& result, const ResultRows& rows,
@@ -58,7 +72,8 @@ void settleResult(eng::World& world, const MatchResult& result, const ResultRows
     const SettleRequest q = settleRequest(result, rows);
     eng::World* w = &world;
     backend::client(world).settleMatch(
-        rows.key, q.outcome, q.earned, q.race, q.deck, [w, done](const backend::Reply& r) {
+        rows.key, q.outcome, q.earned, q.race, q.deck, playedOf(world), [w, done](const backend::Reply& r) {
+            if (recordMissing(r)) return done(r); // asked again shortly, not a failure yet
             if (!r.ok()) {
                 w->log().warning("battle result: the settlement failed: " + r.status + " " + r.error + " " +
                                  r.message);
@@ -248,6 +263,11 @@ void RewardHub::showAward() {
 
 void RewardHub::showSettled(const backend::Json& settled) {
     applySettled(result_, settled);
+    // The outcome shown is the one the server settled.
+    const Outcome own = result_.outcome[sideIndex(result_.ownSide)];
+    for (int t = 0; t < 3; ++t)
+        if (auto* o = outcomeTitle[t].get())
+            o->setActive(t == (own == Outcome::Win ? 0 : own == Outcome::Lose ? 1 : 2));
     ratingBefore_ = settled.value("ratingBefore", ratingBefore_);
     showAward();
 }
@@ -259,9 +279,18 @@ void RewardHub::send() {
     settleResult(world(), result_, rows_, [self](const backend::Reply& r) {
         RewardHub* h = self.get();
         if (!h) return;
+        if (recordMissing(r) && h->recordWaits_ < kRecordWaits) {
+            ++h->recordWaits_;
+            h->callLater("ResendWrite", kRecordWait);
+            return;
+        }
         if (r.ok()) h->showSettled(r.json);
         h->checkError(r.ok());
     });
+}
+
+void RewardHub::ResendWrite() {
+    if (stage_ == Stage::Writing) send();
 }
 
 void RewardHub::checkError(bool ok) {

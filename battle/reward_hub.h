@@ -86,6 +86,11 @@ class RewardHub : public eng::Component {
     // Gauges fill at this share of their length a second, one kind after another, with this pause.
     static constexpr float kGaugeSpeed = 0.7f;
     static constexpr float kGaugePause = 0.7f;
+    // The relay hands its record of the match to the server as the first player leaves the room, just
+    // before each client settles: a settlement that came first asks again this often, this many times
+    // (a few seconds in all, well past a relay's hand-over on a slow network).
+    static constexpr float kRecordWait = 0.25f;
+    static constexpr int kRecordWaits = 40;
 
     void enabled() override;
     void update() override;
@@ -95,9 +100,10 @@ class RewardHub : public eng::Component {
     void checkingGolden() { startGauge(2); }
     void Rewarding();
     void RetryWrite();
+    void ResendWrite(); // the relay's record of the match had not reached the server yet
     void GoLobby();
     TT_OPS(RewardHub, eng::Component, TT_OP(startResult), TT_OP(checkingBronz), TT_OP(checkingSilver),
-           TT_OP(checkingGolden), TT_OP(Rewarding), TT_OP(RetryWrite), TT_OP(GoLobby))
+           TT_OP(checkingGolden), TT_OP(Rewarding), TT_OP(RetryWrite), TT_OP(ResendWrite), TT_OP(GoLobby))
 
     // The lobby is loaded while the result shows, its switch held until the player leaves the screen:
     // then it comes at once. False when there is no held load (no "Lobby" scene, or not started yet).
@@ -122,6 +128,7 @@ class RewardHub : public eng::Component {
     int gaugeKind_ = -1;
     float waited_ = 0;
     int writesSent_ = 0;
+    int recordWaits_ = 0;
     int ratingBefore_ = 0;
     std::shared_ptr<eng::AsyncLoad> lobbyLoad_;
 };

@@ -135,7 +135,8 @@ void UserOutZero::GoLobby() {
     backend::Client& be = backend::client(world());
     // The win is settled by the back end under the match's key: a second tap, or a retry after a lost
     // reply, changes nothing.
-    backend::Reply r = be.settleMatch(m->settleKey, "left", {true, false, false}, "", backend::Json::array());
+    backend::Reply r = be.settleMatch(m->settleKey, "left", {true, false, false}, "", backend::Json::array(),
+                                      {{"relayed", true}});
     checkError(r);
 }
 

@@ -438,21 +438,26 @@ Reply Client::openTickets(const std::string& kind, int count, const std::string&
 }
 namespace {
 Json settleArgs(const std::string& key, const std::string& outcome, const std::array<bool, 3>& earned,
-                const std::string& race, const Json& deck) {
+                const std::string& race, const Json& deck, const Json& played) {
     Json a = {{"key", key}, {"outcome", outcome}, {"earned", Json::array({earned[0], earned[1], earned[2]})}};
     if (!race.empty()) a["race"] = race;
     if (deck.is_array() && !deck.empty()) a["deck"] = deck;
+    if (played.is_object()) a.update(played);
     return a;
 }
 } // namespace
 Reply Client::settleMatch(const std::string& key, const std::string& outcome,
-                          const std::array<bool, 3>& earned, const std::string& race, const Json& deck) {
-    return send(op::kSettleMatch, settleArgs(key, outcome, earned, race, deck));
+                          const std::array<bool, 3>& earned, const std::string& race, const Json& deck,
+                          const Json& played) {
+    return send(op::kSettleMatch, settleArgs(key, outcome, earned, race, deck, played));
 }
 void Client::settleMatch(const std::string& key, const std::string& outcome,
                          const std::array<bool, 3>& earned, const std::string& race, const Json& deck,
-                         Callback done) {
-    sendLater(op::kSettleMatch, settleArgs(key, outcome, earned, race, deck), std::move(done));
+                         const Json& played, Callback done) {
+    sendLater(op::kSettleMatch, settleArgs(key, outcome, earned, race, deck, played), std::move(done));
+}
+Reply Client::matchRecord(const std::string& record, const std::string& seal) {
+    return send(op::kMatchRecord, {{"record", record}, {"seal", seal}});
 }
 Reply Client::levelUp(const std::string& key, const std::string& toy, int from, int to) {
     return send(op::kLevelUp, {{"key", key}, {"toy", toy}, {"from", from}, {"to", to}});

@@ -269,10 +269,18 @@ class Client {
     // the ticket kinds won (bronze, silver, gold), `race` the race shown ("" none), `deck` [{"name", "tag"}]
     // the slots shown. The server rates the match from the stored rating: "rating", "ratingBefore", "tier",
     // "timeChips", "tickets" (per earned kind).
+    //
+    // A server that judges matches (referee.h) settles only from what was played, named in `played`:
+    // {"relayed": true} for a match through a relay (the relay's record of it; "409"
+    // RecordMissingException while it has not come yet: ask again shortly), {"computer": "<call log>"}
+    // for one against the computer. It then answers the "outcome" and "earned" it found, and the
+    // outcome and earned sent count for nothing.
     Reply settleMatch(const std::string& key, const std::string& outcome, const std::array<bool, 3>& earned,
-                      const std::string& race, const Json& deck);
+                      const std::string& race, const Json& deck, const Json& played = Json::object());
     void settleMatch(const std::string& key, const std::string& outcome, const std::array<bool, 3>& earned,
-                     const std::string& race, const Json& deck, Callback done);
+                     const std::string& race, const Json& deck, const Json& played, Callback done);
+    // A relay's sealed record of a room (services/rooms/room_record.h), handed over once.
+    Reply matchRecord(const std::string& record, const std::string& seal);
     // Raises a toy from level `from` to `to`: "level", "copies", "needCard", "needTime".
     Reply levelUp(const std::string& key, const std::string& toy, int from, int to);
     // Raises (or, from level 0, unlocks) the castle of `race` ("Human", "Elf", "Undead", "Goblin"):

@@ -169,14 +169,14 @@ Json SqliteService::Impl::walletJson(const Caller& c) {
 // server replays the match itself), everything else from the server's rows and rules.
 
 Reply SqliteService::Impl::settleMatch(const Caller& c, const Json& a) {
-    return keyedOperation(c, a, op::kSettleMatch, [&] {
-        const std::string outcome = argText(a, "outcome");
-        // "left": the opponent left the card game before the battle, counted a win.
-        if (outcome != "win" && outcome != "lose" && outcome != "draw" && outcome != "left")
-            refuse("400", "bad parameter: outcome must be win, lose, draw or left");
-        const bool won = outcome == "win" || outcome == "left";
-        static constexpr std::array<const char*, 3> kKinds = {"bronz", "silver", "gold"};
-        static constexpr std::array<const char*, 3> kChecks = {"checkBronz", "checkSilver", "checkGold"};
+    Reply r = keyedOperation(c, a, op::kSettleMatch, [&] {
+        if (opt.referee) {
+            const SideVerdict v = judgedSide(c, a);
+            // A record the referee refused is settled as refused, so that it stands no more before the
+            // player's later matches, and answered as such to every retry.
+            if (v.outcome.starts_with("refused:")) return Json{{"refused", v.outcome.substr(8)}};
+            return settleOutcome(c, a, v.outcome, v.earned);
+        }
         std::array<bool, 3> earned{};
         if (a.contains("earned")) {
             const Json& e = a["earned"];
@@ -186,6 +186,24 @@ Reply SqliteService::Impl::settleMatch(const Caller& c, const Json& a) {
                 earned[k] = e[k].get<bool>();
             }
         }
+        return settleOutcome(c, a, argText(a, "outcome"), earned);
+    });
+    if (r.ok() && r.json.contains("refused"))
+        return Reply::fail("409",
+                           "the match cannot be settled from what was played: " + cellText(r.json["refused"]),
+                           "MatchRefusedException");
+    return r;
+}
+
+Json SqliteService::Impl::settleOutcome(const Caller& c, const Json& a, const std::string& outcome,
+                                        const std::array<bool, 3>& earned) {
+    {
+        // "left": the opponent left the card game before the battle, counted a win.
+        if (outcome != "win" && outcome != "lose" && outcome != "draw" && outcome != "left")
+            refuse("400", "bad parameter: outcome must be win, lose, draw or left");
+        const bool won = outcome == "win" || outcome == "left";
+        static constexpr std::array<const char*, 3> kKinds = {"bronz", "silver", "gold"};
+        static constexpr std::array<const char*, 3> kChecks = {"checkBronz", "checkSilver", "checkGold"};
         const OwnRow info = lockOwnRow(c, kUserInfo, {"thumbUp", "level"});
         const int old = static_cast<int>(std::get<std::int64_t>(info.values[0]));
         const RatingChange rated = rateMatch(old, outcome == "win"    ? kWinThumbs
@@ -250,7 +268,7 @@ Reply SqliteService::Impl::settleMatch(const Caller& c, const Json& a) {
                        {"earned", Json::array({earned[0], earned[1], earned[2]})}};
         answer.update(walletJson(c));
         return answer;
-    });
+    }
 }
 
 void SqliteService::Impl::setShownDeck(const Caller& c, const Json& deck, const std::string& windowRow) {

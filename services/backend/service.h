@@ -90,6 +90,8 @@ inline constexpr const char* kChatBlocked = "chatBlocked"; // the blocked accoun
 inline constexpr const char* kRelayTicket = "relayTicket"; // proof of the sign-in for a relay
 // The economy's server operations, each once per key (see Client).
 inline constexpr const char* kSettleMatch = "settleMatch";
+// A relay hands over its sealed record of a room (no player's session: the seal is its proof).
+inline constexpr const char* kMatchRecord = "matchRecord";
 inline constexpr const char* kLevelUp = "levelUp";
 inline constexpr const char* kCastleUpgrade = "castleUpgrade";
 inline constexpr const char* kBuyProduct = "buyProduct";

@@ -309,7 +309,8 @@ struct SqliteService::Impl {
     std::string redeemCode(const Caller& c, const std::string& code);
     Reply serverTime();
     // ticket openings (ticket_open.cpp): draw and grant in one transaction, once per key
-    void createTicketTables();
+    void moveTicketAnswers();
+    Json openTicketsOnce(const Caller& c, const std::string& kind, std::int64_t count);
     Reply openTickets(const Caller& c, const Json& a);
     Reply rankTables();
     Reply rankUpdate(const Caller& c, const Json& a);
@@ -363,6 +364,15 @@ struct SqliteService::Impl {
     Json walletJson(const Caller& c);           // {"money", "timeChip"} as stored now
     void setShownDeck(const Caller& c, const Json& deck, const std::string& windowRow);
     Reply settleMatch(const Caller& c, const Json& a);
+    // The settlement once the outcome and the tickets earned are known (from the verdict or the word).
+    Json settleOutcome(const Caller& c, const Json& a, const std::string& outcome,
+                       const std::array<bool, 3>& earned);
+    void createMatchRecordTables();
+    Reply matchRecord(const Json& a);
+    // The verdict of the caller's match under a referee: from the relay's record ("relayed") or the
+    // computer match's log ("computer"); the caller's own side of it.
+    SideVerdict judgedSide(const Caller& c, const Json& a);
+    PlayerHoldings holdingsOf(const std::string& gamerId);
     Reply levelUp(const Caller& c, const Json& a);
     Reply castleUpgrade(const Caller& c, const Json& a);
     Reply buyProduct(const Caller& c, const Json& a);

@@ -364,7 +364,6 @@ void SqliteService::Impl::createTables() {
         db.exec("ALTER TABLE chat_events ADD COLUMN pending BIGINT NOT NULL DEFAULT 0");
     db.exec("CREATE INDEX IF NOT EXISTS chat_events_at ON chat_events(at)");
     createChatBlocks();
-    createTicketTables();
     // A game-services account's secret (its hash), registered at its first sign-in with one.
     if (!has("accounts", "federation_secret"))
         db.exec("ALTER TABLE accounts ADD COLUMN federation_secret TEXT");
@@ -404,6 +403,8 @@ void SqliteService::Impl::createTables() {
     pruneResetCodes();
     createPurchaseTables();
     createServerOpTables();
+    moveTicketAnswers();
+    createMatchRecordTables();
 }
 
 void SqliteService::Impl::seed() {
@@ -677,6 +678,7 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
     if (o == op::kFindCustomId) return findCustomId(a);
     if (o == op::kResetPassword) return resetPassword(a);
     if (o == op::kConfirmPasswordReset) return confirmPasswordReset(a);
+    if (o == op::kMatchRecord) return matchRecord(a);
 
     // Signs the caller in within its one statement.
     if (o == op::kTransactionRead) return transactionRead(r.session, a);

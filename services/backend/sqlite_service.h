@@ -14,7 +14,9 @@
 
 #include "engine/data_dir.h"
 #include "services/backend/mail.h"
+#include "services/backend/referee.h"
 #include "services/backend/service.h"
+#include "services/net/match_seal.h"
 #include "services/net/signing.h"
 
 namespace backend {
@@ -61,6 +63,13 @@ struct SqliteOptions {
     // The key this server signs relay tickets with (services/net/relay_ticket.h), for relays that
     // require a back-end sign-in; null = it issues none. Given from a file, never built in or logged.
     std::shared_ptr<const netbase::SigningKeys> relayTicketKeys;
+    // The key the relays seal their room records with (services/net/match_seal.h); null = no relay's
+    // record is taken. Given from a file (or, for a relay in the same process, in memory), never built
+    // in or logged.
+    std::shared_ptr<const netbase::SealKey> recordKey;
+    // Plays matches again to settle them (referee.h). Set: a match is settled only from what was played
+    // (the relay's record, a computer match's log), never from the player's word. Null: from the word.
+    std::shared_ptr<MatchReferee> referee;
     // A MailSender delivers this store's outbox (the network server with --smtp). Told to the game in
     // the config reply, so that the account pages never claim a mail was sent when none goes out.
     bool sendsMail = false;

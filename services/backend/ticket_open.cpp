@@ -23,9 +23,6 @@ constexpr std::int64_t kMaxRowCount = 1000;
 constexpr std::int64_t kMaxRowTimeChips = 100000;
 constexpr std::int64_t kMaxRentalHours = 24 * 30;
 constexpr int kMaxTicketsPerOpening = 10;
-constexpr std::size_t kMaxKeyBytes = 64;
-// Answers are kept this long for retries; an opening retried later than this is long settled.
-constexpr std::int64_t kKeepAnswersMs = 7LL * 24 * 3600 * 1000;
 
 struct Kind {
     const char* name;      // the "userTicket" column and the request's kind
@@ -57,21 +54,29 @@ struct Granted {
 
 } // namespace
 
-void SqliteService::Impl::createTicketTables() {
-    db.exec("CREATE TABLE IF NOT EXISTS ticket_openings(gamer_id TEXT NOT NULL, open_key TEXT NOT NULL, "
-            "kind TEXT NOT NULL, tickets BIGINT NOT NULL, answer TEXT NOT NULL, at BIGINT NOT NULL, "
-            "PRIMARY KEY(gamer_id, open_key))");
-    db.exec("CREATE INDEX IF NOT EXISTS ticket_openings_at ON ticket_openings(at)");
+// The answers of openings are kept with every keyed operation's (server_ops). A store from before kept
+// them in a table of their own: they move over, asked as the same opening asks now, so that a retry
+// of one made before still gets its answer.
+void SqliteService::Impl::moveTicketAnswers() {
+    // Stopped between the two, the next start moves what is left again: a moved answer is kept once.
+    // ("WHERE" before "ON CONFLICT": SQLite would read the clause as a join's otherwise.)
+    if (db.columnsOf("ticket_openings").empty()) return;
+    db.exec("INSERT INTO server_ops(gamer_id, op_key, op, request, answer, at) SELECT gamer_id, open_key, "
+            "'openTickets', 'openTickets {\"count\":' || CAST(tickets AS TEXT) || ',\"kind\":\"' || kind || "
+            "'\"}', answer, at FROM ticket_openings WHERE 1=1 ON CONFLICT DO NOTHING");
+    db.exec("DROP TABLE ticket_openings");
 }
 
 Reply SqliteService::Impl::openTickets(const Caller& c, const Json& a) {
     const Kind& kind = kindOf(argText(a, "kind"));
     const std::int64_t count = argInt(a, "count");
     if (count < 1 || count > kMaxTicketsPerOpening) refuse("400", "bad limit: 1 to 10 tickets");
-    const std::string key = argText(a, "key");
-    if (key.empty() || key.size() > kMaxKeyBytes) refuse("400", "bad parameter: key of 1 to 64 bytes");
+    // One opening under one key: a retry gets its answer again (keyedOperation).
+    return keyedOperation(c, a, op::kOpenTickets, [&] { return openTicketsOnce(c, kind.name, count); });
+}
 
-    sql::Transaction tx(db);
+Json SqliteService::Impl::openTicketsOnce(const Caller& c, const std::string& kindName, std::int64_t count) {
+    const Kind& kind = kindOf(kindName);
     // The player's own rows, locked until the grant is written.
     const auto ownRow = [&](std::string_view table, const std::string& columns) {
         const TableDef& t = *schema.table(table);
@@ -87,22 +92,6 @@ Reply SqliteService::Impl::openTickets(const Caller& c, const Json& a) {
         auto st = ownRow(kUserTicket, ", " + sql::ident(kind.name));
         ticketRow = st.text(0);
         held = st.integer(1);
-    }
-    // A retry of an opening already made (checked with the tickets row locked, so that two calls with
-    // one key at once are served one after the other) gets its answer again.
-    {
-        auto done = db.prepare("SELECT kind, tickets, answer FROM ticket_openings WHERE gamer_id=? AND "
-                               "open_key=?" +
-                               db.forUpdate());
-        done.bind(1, c.gamerId).bind(2, key);
-        if (done.step()) {
-            if (done.text(0) != kind.name || done.integer(1) != count)
-                refuse("409", "this key was used for another opening", "ConflictException");
-            Json answer = Json::parse(done.text(2), nullptr, false);
-            if (answer.is_discarded()) throw sql::Error("a kept opening is not JSON", sql::Fault::Damaged);
-            answer["repeat"] = true;
-            return Reply::okWith(std::move(answer));
-        }
     }
 
     if (held < count) refuse("409", "not enough tickets", "NotEnoughTicketsException");
@@ -209,23 +198,7 @@ Reply SqliteService::Impl::openTickets(const Caller& c, const Json& a) {
                    {"elements", std::move(elements)},
                    {"rentals", std::move(rentals)},
                    {"skipped", std::move(skipped)}};
-    const std::int64_t at = nowMs();
-    db.prepare("DELETE FROM ticket_openings WHERE gamer_id=? AND at<?")
-        .bind(1, c.gamerId)
-        .bind(2, at - kKeepAnswersMs)
-        .run();
-    db.prepare("INSERT INTO ticket_openings(gamer_id, open_key, kind, tickets, answer, at) VALUES(?, ?, ?, "
-               "?, ?, ?)")
-        .bind(1, c.gamerId)
-        .bind(2, key)
-        .bind(3, kind.name)
-        .bind(4, count)
-        .bind(5, answer.dump())
-        .bind(6, at)
-        .run();
-    tx.commit();
-    answer["repeat"] = false;
-    return Reply::okWith(std::move(answer));
+    return answer;
 }
 
 } // namespace backend

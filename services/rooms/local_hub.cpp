@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/world.h"
+#include "services/net/signing.h"
 #include "services/rooms/room_core.h"
 #include "services/rooms/transport.h"
 
@@ -55,6 +56,11 @@ std::size_t LocalHub::clientCount() const {
     return impl_->core.clientCount();
 }
 
+void LocalHub::keepRecords(const netbase::SealKey& key, RecordHandOver handOver) {
+    std::lock_guard g(impl_->lock);
+    impl_->core.keepRecords(key, "local-" + netbase::randomHex(8), std::move(handOver));
+}
+
 namespace {
 
 class HubTransport : public Transport {
@@ -63,7 +69,7 @@ class HubTransport : public Transport {
         : hub_(std::move(hub)), world_(world) {}
     ~HubTransport() override { close(); }
 
-    void open(const std::string& gameVersion, const RelayPass&) override {
+    void open(const std::string& gameVersion, const RelayPass& pass) override {
         close();
         std::lock_guard g(hub_->lock);
         id_ = hub_->nextId++;
@@ -72,6 +78,7 @@ class HubTransport : public Transport {
         Message hello;
         hello.kind = Kind::Hello;
         hello.text = gameVersion;
+        hello.name = pass.player;
         hub_->core.handle(id_, std::move(hello));
     }
 

@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <memory>
 
+#include "services/net/match_seal.h"
+#include "services/rooms/room_record.h"
+
 namespace rooms {
 
 class LocalHub {
@@ -21,6 +24,9 @@ class LocalHub {
     int latencyFrames() const;
     std::size_t roomCount() const;
     std::size_t clientCount() const;
+    // Keeps a sealed record of each room's pairing, as a relay does (room_record.h), and gives it to
+    // `handOver` when the pairing ends (on the thread that steps the Worlds, within a client's call).
+    void keepRecords(const netbase::SealKey& key, RecordHandOver handOver);
 
     struct Impl;
     // Transports keep the hub's state alive, so a client may outlive the hub object.

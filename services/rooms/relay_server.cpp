@@ -22,6 +22,7 @@
 #include "services/net/gather_stream.h"
 #include "services/net/listener.h"
 #include "services/net/relay_ticket.h"
+#include "services/net/signing.h"
 #include "services/net/tls.h"
 #include "services/net/ws_session.h"
 #include "services/rooms/protocol.h"
@@ -522,7 +523,10 @@ template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
         auto data = buffer_.cdata();
         std::string_view text(static_cast<const char*>(data.data()), data.size());
         // Calls and animator messages in their plain form go on as they came, with the sender stamped.
-        if (auto head = scanRelayed(text)) {
+        // A relay that keeps records reads each call whole, to write it into the room's record.
+        auto head = scanRelayed(text);
+        if (head && head->kind == Kind::Call && server_->settings.recordKey) head.reset();
+        if (head) {
             Message m;
             m.kind = head->kind;
             m.target = head->target;
@@ -866,6 +870,12 @@ std::uint16_t RelayServer::start() {
     impl_->tls = netbase::serverTls(s.address, s.tlsCert, s.tlsKey, "players' calls and tickets");
     if (!s.sessionKey.empty() && !netbase::publicKeyHexValid(s.sessionKey))
         throw std::runtime_error("the session key is not a public key of 64 hex digits");
+    if (s.recordKey) {
+        if (s.sessionKey.empty())
+            throw std::runtime_error("sealed records need players signed in: give the session key too");
+        // A random origin keeps the records' ids apart between relay processes and restarts.
+        impl_->core.keepRecords(*s.recordKey, netbase::randomHex(8), s.handOver);
+    }
     impl_->boundPort = netbase::listen(impl_->acceptor, s.address, s.port);
     if (!s.redis.empty()) {
         impl_->openDirectory();

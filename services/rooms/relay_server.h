@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "services/net/match_seal.h"
+#include "services/rooms/room_record.h"
 #include "services/rooms/room_types.h"
 
 namespace rooms {
@@ -66,6 +68,12 @@ struct ServerSettings {
     // hello carries a valid, unexpired ticket for the player it names (a back-end sign-in); any other
     // is closed with the reason logged. Empty: anyone may play.
     std::string sessionKey;
+    // With `recordKey` the relay keeps a record of each room's pairing (room_record.h) and gives it,
+    // sealed, to `handOver` when the pairing ends. It is called on the server's threads while the rooms
+    // are locked: it should only queue the record. Needs `sessionKey`, since a record names its players
+    // by the ids their tickets prove.
+    std::shared_ptr<const netbase::SealKey> recordKey;
+    RecordHandOver handOver;
 };
 
 using ServerLog = std::function<void(const std::string& line)>;

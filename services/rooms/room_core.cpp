@@ -12,6 +12,18 @@ constexpr int kRoomSize = 2;
 RoomCore::RoomCore(Deliver deliver) : deliver_(std::move(deliver)) {}
 RoomCore::~RoomCore() = default;
 
+void RoomCore::keepRecords(const netbase::SealKey& key, std::string origin, RecordHandOver handOver) {
+    recording_ = std::make_unique<Recording>(Recording{key, std::move(origin), std::move(handOver), 0});
+}
+
+void RoomCore::endRecord(Room& r, int leaving) {
+    if (!r.record || !recording_) return;
+    r.record->left(leaving);
+    SealedRecord done{r.record->text(), netbase::sealOf(r.record->text(), recording_->key)};
+    r.record.reset();
+    if (recording_->handOver) recording_->handOver(std::move(done));
+}
+
 std::vector<std::string> RoomCore::listedRooms() const {
     std::vector<std::string> out;
     for (const auto& r : rooms_)
@@ -135,6 +147,14 @@ void RoomCore::join(ClientId id, Client& c, Room& r) {
     c.room = &r;
     c.player = r.nextPlayer++;
     r.members.push_back({id, c.player});
+    if (recording_ && !r.record && r.members.size() == static_cast<std::size_t>(kRoomSize)) {
+        r.record = std::make_unique<RecordWriter>(
+            recording_->origin + "-" + std::to_string(++recording_->serial), r.state.name);
+        for (const Member& mem : r.members) {
+            auto seated = clients_.find(mem.id);
+            r.record->seat(mem.player, seated != clients_.end() ? seated->second.id : std::string());
+        }
+    }
     syncState(r);
     if (r.listed && directory_) directory_->update(listing(r));
     Message joined;
@@ -153,6 +173,7 @@ void RoomCore::leave(ClientId id, Client& c) {
     Room* r = c.room;
     if (!r) return;
     int who = c.player;
+    endRecord(*r, who);
     c.room = nullptr;
     c.player = 0;
     std::erase_if(r->members, [&](const Member& m) { return m.id == id; });
@@ -174,6 +195,7 @@ void RoomCore::leave(ClientId id, Client& c) {
 void RoomCore::relay(ClientId id, Client& c, Message&& m, bool includeSender) {
     if (!c.room) return; // nothing to relay to; a call after leaving is simply lost
     m.player = c.player;
+    if (c.room->record && m.kind == Kind::Call) c.room->record->call(c.player, m.text, m.name, m.args);
     tellRoom(*c.room, m, includeSender ? 0 : id);
 }
 
@@ -199,6 +221,7 @@ bool RoomCore::handle(ClientId id, Message&& m) {
     switch (m.kind) {
     case Kind::Hello: {
         c.version = std::move(m.text);
+        c.id = std::move(m.name);
         c.hello = true;
         Message w;
         w.kind = Kind::Welcome;

@@ -12,8 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "services/net/match_seal.h"
 #include "services/rooms/protocol.h"
 #include "services/rooms/room_directory.h"
+#include "services/rooms/room_record.h"
 
 namespace rooms {
 
@@ -40,6 +42,11 @@ class RoomCore {
     // Shares the rooms with other processes through `directory` (it must outlive the core). Without
     // one, rooms are this process's alone.
     void useDirectory(RoomDirectory* directory) { directory_ = directory; }
+    // Keeps a record of each pairing in its rooms (room_record.h), sealed with `key` and given to
+    // `handOver` as the pairing ends (called from within handle() or removeClient(): it should only
+    // queue the record). `origin` makes the records' ids unique among relay processes and restarts.
+    void keepRecords(const netbase::SealKey& key, std::string origin, RecordHandOver handOver);
+
     // The rooms this core holds that the directory lists (to keep their listings alive).
     std::vector<std::string> listedRooms() const;
 
@@ -56,6 +63,7 @@ class RoomCore {
     struct Room;
     struct Client {
         std::string version;
+        std::string id; // the player id said with hello (checked against a ticket where one is needed)
         bool hello = false;
         bool inLobby = false;
         Room* room = nullptr;
@@ -72,6 +80,7 @@ class RoomCore {
         int nextPlayer = 1;
         std::unordered_map<std::string, int> owners; // endpoint id -> the player given it last
         bool listed = false;                         // in the shared directory
+        std::unique_ptr<RecordWriter> record;        // while two players are paired here
     };
 
     void fail(ClientId id, Kind kind, FailCode code, std::string text);
@@ -89,7 +98,16 @@ class RoomCore {
     bool redirect(ClientId id, const Client& c, const Props& filter, int maxPlayers,
                   const std::string& named);
 
+    void endRecord(Room& r, int leaving);
+
     Deliver deliver_;
+    struct Recording {
+        netbase::SealKey key;
+        std::string origin;
+        RecordHandOver handOver;
+        std::uint64_t serial = 0;
+    };
+    std::unique_ptr<Recording> recording_;
     RoomDirectory* directory_ = nullptr;
     std::unordered_map<ClientId, Client> clients_;
     std::vector<std::unique_ptr<Room>> rooms_; // creation order: random joins take the oldest match

@@ -244,6 +244,36 @@ TEST_P(TicketOpenings, TwoServersOpeningTheLastTicketAtOnceGrantItOnce) {
     }
 }
 
+TEST_P(TicketOpenings, AnOpeningKeptByAStoreFromBeforeIsAnsweredAgainAfterTheUpdate) {
+    Player p = holder(5);
+    // A store from before kept openings' answers in a table of their own.
+    {
+        auto db = otherConnection();
+        db->exec(
+            "CREATE TABLE ticket_openings(gamer_id TEXT NOT NULL, open_key TEXT NOT NULL, kind TEXT NOT "
+            "NULL, tickets BIGINT NOT NULL, answer TEXT NOT NULL, at BIGINT NOT NULL, PRIMARY KEY(gamer_id, "
+            "open_key))");
+        db->prepare("INSERT INTO ticket_openings VALUES(?, 'old-opening', 'gold', 2, ?, 1)")
+            .bind(1, p.gamerId)
+            .bind(2, std::string(R"({"kind":"gold","tickets":2,"ticketsAfter":3,"elements":[]})"))
+            .run();
+    }
+    p.client.reset();
+    reopen();
+    p.client = newClient();
+    ASSERT_TRUE(p.client->initialize().ok());
+    const Reply in = p.client->customLogin("id_opener", "pw_opener_secret");
+    ASSERT_TRUE(in.ok()) << in.status << " " << in.message;
+    ASSERT_TRUE(p.client->storeTokens(in).ok());
+    const Reply again = p.client->openTickets("gold", 2, "old-opening");
+    ASSERT_TRUE(again.ok()) << again.status << " " << again.message;
+    EXPECT_TRUE(again.json.value("repeat", false));
+    EXPECT_EQ(again.json.value("ticketsAfter", -1), 3);
+    EXPECT_EQ(own(*p.client, "userTicket", "gold"), 5) << "nothing opened again";
+    EXPECT_EQ(p.client->openTickets("gold", 1, "old-opening").status, "409") << "another opening, same key";
+    EXPECT_TRUE(otherConnection()->columnsOf("ticket_openings").empty()) << "the old table is gone";
+}
+
 TT_ON_BOTH_STORES(TicketOpenings);
 
 } // namespace

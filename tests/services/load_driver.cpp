@@ -303,9 +303,12 @@ awaitable<void> backendPart(Run& run, Player& p) {
         const bool enough =
             t > run.s.transactions && (run.s.seconds <= 0 || msSince(from) >= run.s.seconds * 1000);
         if (enough) break;
-        // A drawn match settled under its own key: a retry after a lost reply gets the first answer.
+        // A drawn match against the computer settled under its own key: a retry after a lost reply
+        // gets the first answer. Each match has a log of its own (a log is settled once).
+        const std::string log = "toytactics-battle-log 1\ncomputer 1\nseed " +
+                                std::to_string(static_cast<long>(p.index) * 1000000000L + t) + "\n";
         build.client.settleMatch("load-" + std::to_string(t), "draw", {true, false, false}, "",
-                                 backend::Json::array());
+                                 backend::Json::array(), {{"computer", log}});
         Reply r = co_await call(run, p, build.last, p.transaction, retried);
         if (r.ok()) {
             ++p.committed;

@@ -44,9 +44,10 @@ void fillRecord(ToyMagazine& rec, const CallLog& log) {
 }
 
 // Who won by the result rules, from the board as it ended.
-Side winnerOf(const BattleHub& hub, const ToyMagazine& rec) {
-    const MatchResult r =
-        judgeMatch(tallyOf(hub, rec, Side::Red), tallyOf(hub, rec, Side::Blue), Side::Red, 0);
+Side winnerOf(const BattleHub& hub, const ToyMagazine& rec, SideTally (&tally)[2]) {
+    for (Side s : {Side::Red, Side::Blue})
+        tally[sideIndex(s)] = tallyOf(hub, rec, s);
+    const MatchResult r = judgeMatch(tally[0], tally[1], Side::Red, 0);
     if (r.outcome[0] == Outcome::Win) return Side::Red;
     if (r.outcome[1] == Outcome::Win) return Side::Blue;
     return Side::None;
@@ -141,7 +142,7 @@ ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scrat
         out.cause = why == EndCause::TurnLimit ? "turn limit" : why == EndCause::Castle ? "castle" : "";
         for (Side s : {Side::Red, Side::Blue})
             if (auto* c = hub->castle(s)) out.castleLives[sideIndex(s)] = c->lives;
-        if (out.ended) out.winner = winnerOf(*hub, *findToyMagazine(world));
+        if (out.ended) out.winner = winnerOf(*hub, *findToyMagazine(world), out.tally);
         for (const auto& e : world.log().entries())
             if (e.kind == eng::LogKind::Error && out.error.empty())
                 out.error = "error while replaying: " + e.message;

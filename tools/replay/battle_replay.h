@@ -9,6 +9,7 @@
 
 #include "battle/board.h"
 #include "battle/call_log.h"
+#include "battle/match_result.h"
 
 namespace tt {
 
@@ -21,6 +22,7 @@ struct ReplayResult {
     std::string cause; // "castle", "turn limit" or "" (not ended)
     Side winner = Side::None;
     int castleLives[2] = {};               // red, blue
+    SideTally tally[2];                    // red, blue: what the result screen judges (when ended)
     std::vector<std::uint64_t> tickHashes; // the battle state after each tick (BattleHub::stateHash)
 };
 

@@ -7,7 +7,9 @@
 // <address>:<port>" once ready; stops on SIGINT or SIGTERM. With --redis HOST:PORT several of these
 // share one room directory, and a player is sent to the process that holds the room it joins. With
 // --session-key only players the back end signed in get in (their relay tickets are checked). See
-// --per-address caps the connections from one address. See --help.
+// --per-address caps the connections from one address. With --record-key and --backend each room's
+// pairing is recorded, sealed and handed to the back end when it ends, which settles the match from it.
+// See --help.
 
 #include <chrono>
 #include <csignal>
@@ -20,6 +22,7 @@
 
 #include "engine/command_line.h"
 #include "engine/log_file.h"
+#include "services/rooms/record_courier.h"
 #include "services/rooms/relay_server.h"
 
 int main(int argc, char** argv) {
@@ -95,7 +98,26 @@ int main(int argc, char** argv) {
                    "(default ./rooms)")
         ->type_name("DIR")
         ->check(eng::cli::nonEmpty("a folder"));
+    std::string recordKeyFile, backendAt, backendCa;
+    app.add_option("--record-key", recordKeyFile,
+                   "file holding the key room records are sealed with (64 hex digits, the same file as "
+                   "toytactics-backend --record-key); needs --backend and --session-key")
+        ->type_name("FILE")
+        ->check(CLI::Validator(CLI::ExistingFile).description(""));
+    app.add_option("--backend", backendAt, "the back end the records go to, HOST:PORT (with --record-key)")
+        ->type_name("HOST:PORT")
+        ->check(eng::cli::nonEmpty("an address"));
+    app.add_option("--backend-ca", backendCa,
+                   "reach the back end over TLS, checking its certificate against this PEM file")
+        ->type_name("FILE")
+        ->check(CLI::Validator(CLI::ExistingFile).description(""));
     eng::cli::addLogOptions(app, logOptions, "FOLDER/logs/toytactics-rooms.log");
+    app.callback([&] {
+        if (recordKeyFile.empty() != backendAt.empty())
+            throw CLI::ValidationError("--record-key and --backend", "go together");
+        if (!backendAt.empty() && backendAt.rfind(':') == std::string::npos)
+            throw CLI::ValidationError("--backend", "is HOST:PORT");
+    });
     if (auto code = eng::cli::parse(app, argc, argv, std::cout, std::cerr)) return *code;
     s.idleTimeout = std::chrono::milliseconds(idleMs);
     s.spin = std::chrono::microseconds(spinUs);
@@ -112,6 +134,25 @@ int main(int argc, char** argv) {
     // Caught from before "listening" is printed: a stop asked for right after it still stops cleanly.
     boost::asio::io_context signals;
     boost::asio::signal_set set(signals, SIGINT, SIGTERM);
+    std::unique_ptr<rooms::RecordCourier> courier;
+    try {
+        if (!recordKeyFile.empty()) {
+            s.recordKey = std::make_shared<netbase::SealKey>(netbase::loadSealKey(recordKeyFile));
+            backend::NetworkServiceSettings b;
+            const auto colon = backendAt.rfind(':');
+            b.host = backendAt.substr(0, colon);
+            b.port = static_cast<std::uint16_t>(std::stoi(backendAt.substr(colon + 1)));
+            b.tls = !backendCa.empty();
+            b.caFile = backendCa;
+            b.log = [&log](const std::string& line) { log.write(eng::LogLevel::Info, "back end: " + line); };
+            courier = std::make_unique<rooms::RecordCourier>(
+                b, [&log](const std::string& line) { log.write(eng::LogLevel::Info, line); });
+            s.handOver = courier->handOver();
+        }
+    } catch (const std::exception& e) {
+        log.write(eng::LogLevel::Error, std::string("cannot start: ") + e.what());
+        return 1;
+    }
     rooms::RelayServer server(s, [&log](const std::string& line) { log.write(eng::LogLevel::Info, line); });
     try {
         server.start();

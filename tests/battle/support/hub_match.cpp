@@ -18,6 +18,7 @@
 #include "engine/render.h"
 #include "match/waiting_op.h"
 #include "records/saver.h"
+#include "services/net/match_seal.h"
 #include "services/rooms/local_hub.h"
 #include "services/rooms/room_client.h"
 #include "social/filter_chat.h"
@@ -149,6 +150,8 @@ void MatchClient::release() {
 
 TwoClientMatch::TwoClientMatch(const DeckSpec& redDeck, const DeckSpec& blueDeck, bool handshake) {
     hub_ = std::make_unique<rooms::LocalHub>();
+    hub_->keepRecords(netbase::newSealKey(),
+                      [this](rooms::SealedRecord r) { records.push_back(std::move(r)); });
     red_ = std::make_unique<MatchClient>("red", 11, handshake);
     blue_ = std::make_unique<MatchClient>("blue", 12, handshake);
     auto& rc = rooms::roomClient(red_->world());

@@ -13,6 +13,7 @@
 
 #include "battle/board.h"
 #include "engine/world.h"
+#include "services/rooms/room_record.h"
 
 namespace rooms {
 class LocalHub;
@@ -115,6 +116,8 @@ class TwoClientMatch {
     // `lives` above 0 the unit also gets that many lives (and first lives). An obstacle on (tx, tz) goes.
     void standAlike(int x, int z, int tx, int tz, int lives = 0);
     rooms::LocalHub& roomHub() { return *hub_; }
+    // The hub's sealed records of the room's pairing, as a relay hands them over (when a player leaves).
+    std::vector<rooms::SealedRecord> records;
     // With clocks: stretches of more than kStall seconds a client drew frames with its next tick held
     // by the gate, and the longest such stretch.
     static constexpr double kStall = 1.0;

@@ -13,6 +13,7 @@
 #include "battle/toy_magazine.h"
 #include "battle/toy_table.h"
 #include "services/rooms/local_hub.h"
+#include "services/rooms/room_client.h"
 #include "tools/replay/battle_replay.h"
 
 namespace tt::testing {
@@ -265,6 +266,12 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
             if (e.kind == eng::LogKind::Error) {
                 if (r.errors++ == 0 && r.detail.empty()) r.detail = "error: " + e.message;
             }
+    // The players leave the room (if the result screen has not taken them out already): its record ends.
+    for (auto* c : {&m.red(), &m.blue()})
+        rooms::roomClient(c->world()).disconnect();
+    if (!m.records.empty()) r.record = m.records.front().text;
+    r.decks[0] = red;
+    r.decks[1] = blue;
     return r;
 }
 

@@ -32,6 +32,8 @@ struct StressResult {
     std::string endDigest;
     bool replayAgrees = false; // the replay of red's log ended with red's digest
     std::string detail;        // the first difference, or what went wrong
+    std::string record;        // the room's record, as the relay hands it over once the players leave
+    DeckSpec decks[2];         // red's and blue's
 };
 
 // One match; `maxTurn` bounds its length.

@@ -18,13 +18,15 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 
+#include "services/backend/server/serve.h"
+
 #include "engine/command_line.h"
 #include "engine/log_file.h"
 #include "services/backend/mail.h"
 #include "services/backend/net_server.h"
 #include "services/backend/sqlite_service.h"
 
-int main(int argc, char** argv) {
+int backend::serveBackend(int argc, char** argv, std::shared_ptr<MatchReferee> referee) {
     backend::NetworkServerSettings s;
     std::string folder = backend::SqliteService::defaultFolder(".").string();
     eng::LogOptions logOptions;
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
     std::string pg;
     std::string storeKey;
     std::string relayKeyFile;
+    std::string recordKeyFile;
     long idleMs = s.idleTimeout.count();
     backend::SmtpSettings smtp;
     std::string smtpCredentials;
@@ -69,6 +72,12 @@ int main(int argc, char** argv) {
                    "from `head -c32 /dev/urandom | od -An -tx1 | tr -d ' \\n'`); its public key, for "
                    "toytactics-rooms "
                    "--session-key, is logged at start. Without it no relay tickets are issued")
+        ->type_name("FILE")
+        ->check(CLI::Validator(CLI::ExistingFile).description(""));
+    app.add_option("--record-key", recordKeyFile,
+                   "file holding the key the relays seal their room records with (64 hex digits, the "
+                   "same file as toytactics-rooms --record-key); matches are then settled from what was "
+                   "played. Without it, from the players' word")
         ->type_name("FILE")
         ->check(CLI::Validator(CLI::ExistingFile).description(""));
     app.add_option("--address", s.address, "listen address (default 127.0.0.1; off loopback needs TLS)")
@@ -143,6 +152,14 @@ int main(int argc, char** argv) {
             o.relayTicketKeys =
                 std::make_shared<netbase::SigningKeys>(netbase::loadSigningKeys(relayKeyFile));
             info("relay tickets signed; the relays' --session-key is " + o.relayTicketKeys->publicHex);
+        }
+        // A server that takes the relays' records judges every match from what was played. Without the
+        // key it could settle no relayed match at all, so it settles from the players' word, as before.
+        if (!recordKeyFile.empty()) {
+            o.recordKey = std::make_shared<netbase::SealKey>(netbase::loadSealKey(recordKeyFile));
+            o.referee = std::move(referee);
+        } else {
+            info("no --record-key: matches are settled from the players' word");
         }
         o.log = [&log](const std::string& line) { log.write(eng::LogLevel::Info, "store: " + line); };
         backend::SqliteService store(std::move(o));
