@@ -43,6 +43,7 @@ struct Bench {
             admin = std::make_unique<backend::sql::PgDb>(benchPostgres());
             admin->exec("CREATE SCHEMA " + backend::sql::ident(schema));
             o.postgres = benchPostgres() + " options='-csearch_path=" + schema + "'";
+            o.openPostgres = backend::sql::openPostgres;
         }
         o.seed = 1;
         o.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;

@@ -22,6 +22,7 @@
 #include "engine/log_file.h"
 #include "services/backend/mail.h"
 #include "services/backend/net_server.h"
+#include "services/backend/pg_driver.h"
 #include "services/backend/sqlite_service.h"
 
 int main(int argc, char** argv) {
@@ -131,7 +132,10 @@ int main(int argc, char** argv) {
     try {
         backend::SqliteOptions o;
         o.folder = folder;
-        if (store == "postgres") o.postgres = pg;
+        if (store == "postgres") {
+            o.postgres = pg;
+            o.openPostgres = backend::sql::openPostgres;
+        }
         o.serverName = serverName;
         o.storePublicKey = storeKey;
         o.sendsMail = !smtp.url.empty();
