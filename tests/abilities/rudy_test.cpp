@@ -16,7 +16,7 @@
 #include <optional>
 
 // The battle tests' two-World fixture.
-#include "tests/battle/support/hub_match.cpp"
+#include "tests/battle/support/hub_match.h"
 
 using namespace tt;
 using tt::testing::UnitStage;

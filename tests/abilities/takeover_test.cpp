@@ -20,7 +20,7 @@
 #include <vector>
 
 // The battle tests' two-World fixture.
-#include "tests/battle/support/hub_match.cpp"
+#include "tests/battle/support/hub_match.h"
 
 namespace tt::testing {
 namespace {
