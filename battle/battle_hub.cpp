@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <set>
 
 #include "battle/attack_step.h"
 #include "battle/battle_dialogs.h"
@@ -31,6 +33,17 @@ namespace {
 // Direct calls carry a stamp the room service never gives (its player numbers start at 1).
 constexpr int kDirectRed = -1;
 constexpr int kDirectBlue = -2;
+// A replayed call of a player, judged as a relayed one from that side.
+constexpr int kReplayRed = -11;
+constexpr int kReplayBlue = -12;
+
+// A call name read from a log, kept for the life of the process (the inbox holds names as pointers).
+const char* internName(const std::string& name) {
+    static std::mutex lock;
+    static std::set<std::string> names;
+    std::lock_guard g(lock);
+    return names.insert(name).first->c_str();
+}
 
 // "red4" for side red: the side word followed by a positive number.
 bool isUnitNameOf(const std::string& name, Side s) {
@@ -83,6 +96,11 @@ BattleHub* findBattleHub(eng::World& world) {
     return h;
 }
 
+eng::Random& battleRandomOf(eng::World& world) {
+    BattleHub* h = findBattleHub(world);
+    return h ? h->battleRandom() : world.random();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Set-up
 
@@ -105,6 +123,9 @@ void BattleHub::created() {
     }
     ToyMagazine = findToyMagazine(world());
     if (!computerMatch()) relay = object().getComponent<rooms::RoomView>();
+    if (ToyMagazine) battleRandom_.setSeed(battleSeedOf(*ToyMagazine));
+    world().setTickStart(this, [this] { tickStarts(); });
+    world().setTickGate(this, [this] { return mayRunNextTick(); });
 
     const std::string red = ToyMagazine ? ToyMagazine->Fground : std::string();
     const std::string blue = ToyMagazine ? ToyMagazine->Sground : std::string();
@@ -144,6 +165,11 @@ void BattleHub::created() {
         fx::setFieldOfView(MainCamera.get(), 2 * std::atan(0.46630767f / aspect) * 57.29578f);
         targetFov = 2 * std::atan(0.3249197f / aspect) * 57.29578f;
     }
+}
+
+void BattleHub::destroyed() {
+    world().clearTickStart(this);
+    world().clearTickGate(this);
 }
 
 void BattleHub::started() {
@@ -200,14 +226,19 @@ void BattleHub::mapLock() {
         handlers().invoke(this, name, args, senderFor(Side::Red));
 }
 
+// Red lays the obstacles and shares them with blue; alone (a replay) there is nobody to share them with.
+bool BattleHub::sharesObstacles() const {
+    return !direct() && relay && rooms::roomClient(world()).inRoom();
+}
+
 void BattleHub::BigLocked(int ranL, int ranT, int ranRot, const std::string& side) {
-    if (direct() || !relay) return;
-    relay->call("BigLockedShare", rooms::Target::Others, ranL, ranT, ranRot, side);
+    if (!sharesObstacles()) return;
+    relay->call("BigLockedShare", rooms::Target::Others, effectTick(), ranL, ranT, ranRot, side);
 }
 
 void BattleHub::SmallLocked(int ranScope, int ranTileX, int ranTile, int ranRot) {
-    if (direct() || !relay) return;
-    relay->call("SmallLockedShare", rooms::Target::Others, ranScope, ranTileX, ranTile, ranRot);
+    if (!sharesObstacles()) return;
+    relay->call("SmallLockedShare", rooms::Target::Others, effectTick(), ranScope, ranTileX, ranTile, ranRot);
 }
 
 void BattleHub::BigLockedShare(rooms::Sender from, int ranL, int ranT, int ranRot, const std::string& side) {
@@ -260,14 +291,14 @@ void BattleHub::SmallLockedShare(rooms::Sender from, int ranScope, int ranTileX,
 // Relayed calls
 
 // clang-format off
-#define TT_INBOX(name, ...) .add(#name, &BattleHub::arrive<#name, &BattleHub::name __VA_OPT__(, ) __VA_ARGS__>)
+#define TT_INBOX(name, ...) .add(#name, &BattleHub::arrive<#name __VA_OPT__(, ) __VA_ARGS__>)
 const rooms::CallTable& BattleHub::relayedCalls() const {
     using S = const std::string&;
     static const rooms::CallTable table = rooms::CallTable{}
         TT_INBOX(allPlace)
         TT_INBOX(RedTurn)
         TT_INBOX(BlueTurn)
-        TT_INBOX(ChangingTurn)
+        TT_INBOX(ChangingTurn, int)
         TT_INBOX(sendTarget, S, S)
         TT_INBOX(MovingToy, S, S, int)
         TT_INBOX(redTeamSpawn, S, int)
@@ -283,7 +314,8 @@ const rooms::CallTable& BattleHub::relayedCalls() const {
         TT_INBOX(GiveUpShoot, S)
         TT_INBOX(BigLockedShare, int, int, int, S)
         TT_INBOX(SmallLockedShare, int, int, int, int)
-        // The digests are compared whenever they come: they change no board.
+        // Heartbeats and digests are taken whenever they come: they change no board.
+        .add("Heartbeat", &BattleHub::Heartbeat)
         .add("MatchDigest", &BattleHub::MatchDigest);
     return table;
 }
@@ -316,34 +348,188 @@ const rooms::CallTable& BattleHub::handlers() const {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The inbox
+// The inbox and the battle's ticks
 
-namespace {
-// A call held longer than this means something on this client never settles: it is applied anyway,
-// with an error in the log, rather than hang the match.
-constexpr double kLongestHold = 12;
-} // namespace
-
-void BattleHub::enqueue(const char* name, std::function<void()> run) {
-    inbox_.push_back(Held{name, std::move(run), world().timeExact()});
-    pumpInbox();
+void BattleHub::enqueue(const char* name, long tick, rooms::Sender from, rooms::Args args) {
+    // Calls sent before the sender had started the battle (the start itself, the obstacles) take
+    // effect at the next tick start; both clients receive them in the room's order before anything the
+    // start leads to.
+    if (tick < kOnArrival) tick = kOnArrival;
+    if (tick != kOnArrival && tick_ >= 0 && tick <= tick_)
+        world().log().error(std::string("battle: ") + name + " came for tick " + std::to_string(tick) +
+                            " after it ran (" + std::to_string(tick_) + ")");
+    inbox_.push_back(Held{name, tick, from, std::move(args)});
 }
 
-void BattleHub::pumpInbox() {
-    if (pumping_) return; // a handler's own effects never reenter the queue
-    pumping_ = true;
-    while (!inbox_.empty()) {
-        if (!boardSettled()) {
-            if (world().timeExact() - inbox_.front().since < kLongestHold) break;
-            world().log().error(std::string("battle: the board never settled for ") + inbox_.front().name);
-        }
-        Held h = std::move(inbox_.front());
-        inbox_.pop_front();
-        settleUnits();
-        decideDrains();
-        h.run();
+namespace {
+// A call waits for the board to settle at most this many ticks (12 s): longer than the longest chain
+// of attacks, shots and death clips one call can start, so only a board that never settles reaches it;
+// the call is then applied anyway, with an error in the log, rather than stall the match. Both clients
+// count the same ticks on the same state, so both release it at the same tick.
+constexpr long kLongestHoldTicks = 12 * 60;
+} // namespace
+
+bool BattleHub::mustWait(Held& h) {
+    // A player's call takes effect on a settled board only: a move sent while a volley flies waits for
+    // it to land, so the volley strikes what stood there when it was fired. The state at a tick is the
+    // same on both clients, so both hold and release each call at the same tick.
+    if (h.asLogged || std::string_view(h.name) == "playAlone" || boardSettled()) return false;
+    if (h.heldSince < 0) h.heldSince = tick_;
+    if (tick_ - h.heldSince < kLongestHoldTicks) return true;
+    world().log().error(std::string("battle: the board never settled for ") + h.name);
+    return false;
+}
+
+void BattleHub::applyDue() {
+    // A handler may queue calls (a direct call for the next tick): they wait for it. Calls keep the
+    // room's order: once one waits, every later one waits behind it.
+    std::vector<Held> pending = std::move(inbox_), kept;
+    inbox_.clear();
+    bool waiting = false;
+    for (Held& h : pending) {
+        const bool due = h.tick == kOnArrival || h.tick <= tick_;
+        if (due && !waiting && mustWait(h)) waiting = true;
+        if (due && waiting && h.heldSince < 0) h.heldSince = tick_;
+        if (!due || waiting)
+            kept.push_back(std::move(h));
+        else
+            apply(h);
     }
-    pumping_ = false;
+    kept.insert(kept.end(), std::make_move_iterator(inbox_.begin()), std::make_move_iterator(inbox_.end()));
+    inbox_ = std::move(kept);
+}
+
+void BattleHub::apply(const Held& h) {
+    if (std::string_view(h.name) == "playAlone") {
+        playAlone();
+        return;
+    }
+    settleUnits();
+    decideDrains();
+    const From f = fromSender(h.from);
+    log_.calls.push_back(LoggedCall{std::max(0L, tick_), f.side, f.trusted, h.name, h.args});
+    if (handlers().invoke(this, h.name, h.args, h.from) != rooms::CallTable::Result::Done)
+        world().log().error(std::string("battle: call ") + h.name + " does not fit its handler");
+}
+
+void BattleHub::startTicks() {
+    if (tick_ >= 0) return;
+    tick_ = 0;
+    if (ToyMagazine) {
+        const CallLog head = logHeaderOf(*ToyMagazine);
+        auto calls = std::move(log_.calls);
+        log_ = head;
+        log_.calls = std::move(calls);
+        log_.placeTime = placeTime;
+        log_.countTime = countTime;
+        log_.maxTurn = maxTurn;
+        battleRandom_.setSeed(log_.seed);
+    }
+    // No call stamped before this tick plus the input delay can come: every player is covered so far.
+    covered_.clear();
+    if (!direct())
+        for (int p : rooms::roomClient(world()).room() ? rooms::roomClient(world()).room()->players
+                                                       : std::vector<int>{})
+            covered_[p] = kInputDelay - 1;
+}
+
+int BattleHub::effectTick() const {
+    return static_cast<int>(tick_ >= 0 ? tick_ + kInputDelay : kOnArrival);
+}
+
+void BattleHub::tickStarts() {
+    if (tick_ >= 0) {
+        if (keepTickHashes) tickHashes_.push_back(stateHash()); // the state after tick_
+        ++tick_;
+    }
+    applyDue();
+    // Everything this client sent during the last tick is out: say so (after those calls, in the
+    // room's order). Once the match is over no call of this client can change the board any more.
+    if (tick_ >= 0 && gating() && tick_ % kHeartbeatEvery == 0) sendHeartbeat(tick_ - 1 + kInputDelay);
+}
+
+bool BattleHub::gating() const {
+    return tick_ >= 0 && !direct() && relay && !cycle_.ended();
+}
+
+void BattleHub::sendHeartbeat(long covered) {
+    if (relay) relay->call("Heartbeat", rooms::Target::All, static_cast<int>(covered));
+}
+
+void BattleHub::Heartbeat(rooms::Sender from, int covered) {
+    if (from.player <= 0) return;
+    long& c = covered_[from.player];
+    c = std::max(c, static_cast<long>(covered));
+}
+
+bool BattleHub::replay(const CallLog& log, std::string& why) {
+    if (log.computer) {
+        why = "a match against the computer is not replayed here";
+        return false;
+    }
+    if (tick_ >= 0 || !inbox_.empty()) {
+        why = "the battle has already begun";
+        return false;
+    }
+    const auto& table = handlers();
+    for (const LoggedCall& c : log.calls)
+        if (c.name != "playAlone" && !table.has(c.name)) {
+            why = "the log calls " + c.name + ", which the battle does not know";
+            return false;
+        }
+    replaying_ = true;
+    relay = {};
+    for (const LoggedCall& c : log.calls) {
+        // Red's client laid the obstacles from the battle's seed: this hub, playing red, lays them again.
+        if (c.name == "BigLockedShare" || c.name == "SmallLockedShare") continue;
+        const rooms::Sender from =
+            c.direct ? senderFor(c.side) : rooms::Sender{c.side == Side::Blue ? kReplayBlue : kReplayRed};
+        // The start and what came with it took effect at the first tick start, before tick 0 ran.
+        inbox_.push_back(Held{internName(c.name), c.tick == 0 ? kOnArrival : c.tick, from, c.args, true});
+    }
+    return true;
+}
+
+bool BattleHub::mayRunNextTick() {
+    if (!gating()) return true;
+    auto& rc = rooms::roomClient(world());
+    auto ready = [&] {
+        const auto* room = rc.room();
+        if (!room) return true;
+        for (int p : room->players) {
+            auto it = covered_.find(p);
+            if (it == covered_.end() || it->second <= tick_) return false;
+        }
+        return true;
+    };
+    if (ready()) return true;
+    rc.frame(); // what the room has delivered meanwhile
+    return ready() || !gating();
+}
+
+std::uint64_t BattleHub::stateHash() const {
+    const std::string text = stateText();
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char ch : text) {
+        h ^= ch;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string BattleHub::stateText() const {
+    std::string text = boardText(*this);
+    text += "\nenergy " + std::to_string(energyCount) + " turn " + std::to_string(turn) + " cycle " +
+            cycle_.word() + (cycle_.movesClosed() ? " closed" : "") + (cycle_.ended() ? " ended" : "");
+    if (countTerm) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, " timer %a %d", static_cast<double>(countTerm->timeLeft),
+                      countTerm->timeRunning ? 1 : 0);
+        text += buf;
+    }
+    for (Side s : {Side::Red, Side::Blue})
+        if (auto* c = castle(s)) text += " castle " + std::to_string(c->lives) + (c->fallen() ? "f" : "");
+    return text;
 }
 
 void BattleHub::settleUnits() {
@@ -404,6 +590,7 @@ void BattleHub::endOfMatchFrame() {
     if (!ownDigest_.empty() || !matchOver() || !boardSettled()) return;
     settleUnits();
     ownDigest_ = boardDigest(*this);
+    log_.endDigest = ownDigest_;
     if (!direct() && relay)
         relay->call("MatchDigest", rooms::Target::Others, std::string(sideWord(localSide())), ownDigest_);
     if (direct())
@@ -440,6 +627,8 @@ bool BattleHub::direct() const {
 BattleHub::From BattleHub::fromSender(rooms::Sender s) const {
     if (s.player == kDirectRed) return {Side::Red, true};
     if (s.player == kDirectBlue) return {Side::Blue, true};
+    if (s.player == kReplayRed) return {Side::Red, false};
+    if (s.player == kReplayBlue) return {Side::Blue, false};
     if (s.player < 0) return {Side::None, true};
     auto& rc = rooms::roomClient(world());
     // The record's side: known from the scene's creation on, before the hub's first frame.
@@ -452,17 +641,17 @@ rooms::Sender BattleHub::senderFor(Side s) const {
 }
 
 void BattleHub::relayArgs(const char* name, Side as, rooms::Args args) {
+    if (replaying_) return; // what this client would send is in the log
     if (direct()) {
-        decideDrains();
-        if (handlers().invoke(const_cast<BattleHub*>(this), name, args, senderFor(as)) !=
-            rooms::CallTable::Result::Done)
-            world().log().error(std::string("battle: direct call ") + name + " does not fit its handler");
+        // One client, one board: the call takes effect at once (and goes into the log at this tick).
+        apply(Held{name, tick_, senderFor(as), std::move(args)});
         return;
     }
     if (!relay) {
         world().log().error(std::string("battle: no relay for ") + name);
         return;
     }
+    args.insert(args.begin(), rooms::Value{effectTick()});
     relay->callArgs(name, rooms::Target::All, std::move(args));
 }
 
@@ -482,7 +671,8 @@ void BattleHub::runHere(const char* name, Side as, rooms::Args args) {
         refuse(name, "a direct call in a match between two players");
         return;
     }
-    relayArgs(name, as, std::move(args));
+    // The computer's (and the tutorial's) calls come from the simulation itself: they run at once.
+    apply(Held{name, tick_, senderFor(as), std::move(args)});
 }
 
 void BattleHub::allPlaceAI() {
@@ -544,6 +734,7 @@ void BattleHub::StartGame() {
 void BattleHub::allPlace(rooms::Sender from) {
     if (!allowed("allPlace", from)) return;
     if (!cycle_.start()) return;
+    startTicks();
     if (countTerm) countTerm->timeLeft = static_cast<float>(placeTime);
     if (DashBoardHub) DashBoardHub->ToyPlace();
     if (countTerm) countTerm->timeRunning = true;
@@ -716,17 +907,27 @@ void BattleHub::changeStatue(int num) {
 }
 
 void BattleHub::ChangeTurn() {
+    closeMoves(false);
+}
+
+void BattleHub::EndTurn() {
+    closeMoves(true);
+}
+
+void BattleHub::closeMoves(bool acted) {
     const Side s = sideInTurn();
     if (s == Side::None) return;
     if (!direct() && s != localSide()) return; // a move phase is ended by its own side's client
     if (cycle_.movesClosed() || !cycle_.askCloseMoves()) return;
     if (DashBoardHub) DashBoardHub->DeSelect();
-    relayCall("ChangingTurn", s);
+    relayCall("ChangingTurn", s, acted ? 1 : 0);
 }
 
-void BattleHub::ChangingTurn(rooms::Sender from) {
+void BattleHub::ChangingTurn(rooms::Sender from, int acted) {
     const Side s = sideInTurn();
     if (!allowed("ChangingTurn", from)) return;
+    if (acted) cycle_.acted(s);
+    if (countTerm) countTerm->timeRunning = false;
     cycle_.closeMoves();
     refreshTile();
     if (DashBoardHub) DashBoardHub->DeSelect();
@@ -778,7 +979,7 @@ void BattleHub::castleDecision() {
     const std::string_view race = ToyMagazine ? ToyMagazine->race(Side::Blue) : std::string_view();
     if ((race == kHuman || race == kUndead || race == kGobline) && n > 8) {
         callLater("AiArrow", 1);
-        arrowAiTimer = world().random().range(1.5f, 3.2f);
+        arrowAiTimer = battleRandom().range(1.5f, 3.2f);
     } else if (race == kElf && h > 300) {
         callLater("AiArrow", 1);
         arrowAiTimer = 0.5f;
@@ -962,7 +1163,10 @@ void BattleHub::outTo() {
 }
 
 void BattleHub::playAlone() {
+    if (alone_) return;
     alone_ = true;
+    // From here this client drives both sides: a replay has to switch at the same point.
+    log_.calls.push_back(LoggedCall{tick_ + 1, localSide(), true, "playAlone", {}});
     if (watchedOrder_ != turn || cycle_.ended() || !cycle_.startAttackOrder()) return;
     // Every attack the other client ordered runs here too: the order goes on after the last one it gave,
     // or at once when that one has ended (or none was given).

@@ -15,18 +15,20 @@
 // "termAct", "endTermAct".
 
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "battle/board.h"
+#include "battle/call_log.h"
 #include "battle/castle_skill.h"
 #include "battle/referee.h"
 #include "battle/turn_cycle.h"
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "engine/random.h"
 #include "services/rooms/call_table.h"
 #include "services/rooms/room_types.h"
 #include "services/rooms/room_view.h"
@@ -145,6 +147,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void created() override;
     void started() override;
     void update() override; // the per-frame input (battle_input.cpp)
+    void destroyed() override;
 
     // --- set-up ---
     void refreshTile();
@@ -156,7 +159,10 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void StartGame();
     void StartRedTurn();
     void StartBlueTurn();
-    void ChangeTurn();
+    void ChangeTurn(); // the move phase ends (its time ran out, or nothing is left to do)
+    // The end-turn button: the move phase ends and the side counts as having acted this turn (its next
+    // turn gets the full time), on both clients alike.
+    void EndTurn();
     void changeStatue(int num);
     void AiArrow();
     void AiMove();
@@ -199,7 +205,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void allPlace(rooms::Sender from);
     void RedTurn(rooms::Sender from);
     void BlueTurn(rooms::Sender from);
-    void ChangingTurn(rooms::Sender from);
+    void ChangingTurn(rooms::Sender from, int acted);
     void sendTarget(rooms::Sender from, const std::string& unit, const std::string& tile);
     void MovingToy(rooms::Sender from, const std::string& tile, const std::string& unit, int useEnergy);
     void redTeamSpawn(rooms::Sender from, const std::string& tile, int slot);
@@ -221,15 +227,36 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // The handlers themselves (direct calls, and calls leaving the inbox).
     const rooms::CallTable& handlers() const;
 
-    // --- the inbox and the end of the match ---
-    // Nothing that earlier calls started still plays out on this client (see the top of this file).
+    // --- the inbox, the battle's ticks and the end of the match ---
+    // A relayed call takes effect this many ticks after the tick its sender sent it in (200 ms): more
+    // than a relay round trip plus the heartbeat interval, so a client rarely has to wait for the other
+    // side's calls, and little enough that a tap still feels answered.
+    static constexpr int kInputDelay = 12;
+    // Ticks between two heartbeats ("all my calls up to tick h are sent").
+    static constexpr int kHeartbeatEvery = 3;
+    // The battle's own tick: 0 at the tick the placement opened (the same logical moment on both
+    // clients), then one more each step; -1 before.
+    long battleTick() const { return tick_; }
+    // The heartbeat: every call of the sender taking effect at tick `covered` or earlier has been sent.
+    void Heartbeat(rooms::Sender from, int covered);
+    // Randomness of the battle itself, drawn only by code both clients run (units choosing among equal
+    // targets, the computer opponent): seeded from the match, the same on both clients.
+    eng::Random& battleRandom() { return battleRandom_; }
+    // Every call applied, in order, with the tick it took effect at (see battle/call_log.h).
+    const CallLog& callLog() const { return log_; }
+    // Plays a logged match between two players again on this hub (a World of its own, playing red,
+    // built from the log's header): the log's calls take effect at their ticks, in their order, and the
+    // hub sends none of its own. False, changing nothing, for a log this hub cannot replay.
+    bool replay(const CallLog& log, std::string& why);
+    // The whole battle's state after each tick (hash of the board, energy, turn, cycle and timers).
+    std::uint64_t stateHash() const;
+    const std::vector<std::uint64_t>& tickHashes() const { return tickHashes_; }
+    bool keepTickHashes = false; // a test or the replay compares them; off in the game
+    // Nothing that earlier calls started still plays out on this client: the end digest waits for it,
+    // and the tutorial clears the board only then.
     bool boardSettled() const;
-    std::size_t heldCalls() const { return inbox_.size(); }
     // A castle shot or strike in flight: the board is not settled until it has landed.
     void trackShot(eng::Object& shot) { flyingShots_.push_back(&shot); }
-    // Runs the calls the inbox may hand on now; the hub's frame does this, and so does each castle's
-    // while the hub is stopped at the end of the match.
-    void pumpInbox();
     // Once the match has ended and the board has settled, the two clients exchange a digest of the
     // final board. A result may be written only when both agree: a mismatch is logged as an error and
     // reported here, never written as two different results.
@@ -273,7 +300,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     TT_OPS(BattleHub, eng::Component, TT_OP(refreshTile), TT_OP(mapLock), TT_OP(StartGame),
            TT_OP(StartRedTurn), TT_OP(StartBlueTurn), TT_OP(ChangeTurn), TT_OP(changeStatue), TT_OP(AiArrow),
            TT_OP(AiMove), TT_OP(AttackTime), TT_OP_AS("attackPhaseStart", beginAttackOrder), TT_OP(GiveUp),
-           TT_OP(ShootTheGiveUp), TT_OP(outTo), TT_OP(playAlone), TT_OP(pumpInbox))
+           TT_OP(ShootTheGiveUp), TT_OP(outTo), TT_OP(playAlone))
 
   private:
     struct From {
@@ -293,6 +320,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     bool allowed(const char* call, rooms::Sender from, Side named = Side::None) const;
 
     void beginTurn(Side s);
+    void closeMoves(bool acted);
     void turnStarted(Side s);
     void beginAttackOrder(int forTurn);
     void nextAttacker();
@@ -324,15 +352,39 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     bool alone_ = false;      // the opponent left and the player keeps playing
     std::vector<std::pair<std::string, rooms::Args>> pendingObstacles_; // arrived before the map
 
-    // The inbox: relayed calls in the room's order, each applied once the board has settled.
+    // The inbox: calls in the room's order (direct calls in the order made), each applied at the start
+    // of its effect tick.
     struct Held {
         const char* name;
-        std::function<void()> run;
-        double since; // scene time of its arrival
+        long tick; // kOnArrival: at the start of the next tick
+        rooms::Sender from;
+        rooms::Args args;
+        bool asLogged = false; // replayed: takes effect at its logged tick, where the hold released it
+        long heldSince = -1;   // the first tick it was due but waited for the board to settle
     };
-    std::deque<Held> inbox_;
-    bool pumping_ = false;
+    static constexpr long kOnArrival = -1;
+    std::vector<Held> inbox_;
     std::vector<eng::ObjectRef> flyingShots_;
+    long tick_ = -1;
+    bool replaying_ = false;
+    std::map<int, long> covered_; // by player number: the last tick its heartbeats cover
+    eng::Random battleRandom_;
+    CallLog log_;
+    std::vector<std::uint64_t> tickHashes_;
+    void tickStarts();
+    void applyDue();
+    // A due call waits while something earlier calls started still plays out (see applyDue).
+    bool mustWait(Held& h);
+    void apply(const Held& h);
+    void sendHeartbeat(long covered);
+    // Whether the next tick may run: between two players, once every player still in the room has
+    // sent (and this client received) its calls for it. Polls the room while it waits.
+    bool mayRunNextTick();
+    std::string stateText() const; // what stateHash() hashes
+    int effectTick() const;        // the stamp of a call sent now
+    bool sharesObstacles() const;
+    bool gating() const;
+    void startTicks();
     template <std::size_t N> struct CallName {
         char text[N];
         constexpr CallName(const char (&s)[N]) {
@@ -340,12 +392,12 @@ class BattleHub : public eng::Component, public rooms::Relayed {
                 text[i] = s[i];
         }
     };
-    template <CallName Name, auto Fn, class... P> void arrive(rooms::Sender from, P... args) {
-        enqueue(Name.text, [this, from, args...] { (this->*Fn)(from, args...); });
+    template <CallName Name, class... P> void arrive(rooms::Sender from, int tick, P... args) {
+        enqueue(Name.text, tick, from, rooms::Args{rooms::detail::toValue(args)...});
     }
-    void enqueue(const char* name, std::function<void()> run);
-    // A side with no unit on the board and none left to place drains: decided here, at a relayed call
-    // on a settled board, so both clients start the drain at the same point.
+    void enqueue(const char* name, long tick, rooms::Sender from, rooms::Args args);
+    // A side with no unit on the board and none left to place drains: decided here, before each call
+    // is applied, so both clients start the drain at the same tick.
     void decideDrains();
     // Brings what units keep up to date on their own clock up to date now (AttackStepState).
     void settleUnits();
@@ -355,5 +407,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
 
 // The hub of the battle scene of a World (the component on "BattleHub"), or nullptr.
 BattleHub* findBattleHub(eng::World& world);
+// The battle's random source of a World (the World's own where no battle runs).
+eng::Random& battleRandomOf(eng::World& world);
 
 } // namespace tt

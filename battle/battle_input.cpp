@@ -21,7 +21,6 @@ bool BattleHub::pressing() const {
 }
 
 void BattleHub::update() {
-    pumpInbox();
     const bool press = pressing();
     const bool guard = AttackTimeBool() || (ChatBack && ChatBack->activeSelf());
     if (!guard) {
@@ -34,8 +33,11 @@ void BattleHub::update() {
 
 void BattleHub::aimStep(bool computer) {
     arrowTimer = 0;
-    const int x = world().random().range(0, CubeX + 1);
-    const int z = world().random().range(arrowStartZ, std::max(arrowStartZ + 1, arrowEndZ));
+    // The computer draws from the battle's source (a replay runs it again); a player's aim is this
+    // client's own and goes out in the call.
+    eng::Random& random = computer ? battleRandom() : world().random();
+    const int x = random.range(0, CubeX + 1);
+    const int z = random.range(arrowStartZ, std::max(arrowStartZ + 1, arrowEndZ));
     const Side s = sideInTurn();
     const std::string_view race = ToyMagazine ? ToyMagazine->race(s) : std::string_view();
     auto pickCandidate = [&](int& cx, int& cz) {
@@ -44,13 +46,11 @@ void BattleHub::aimStep(bool computer) {
         for (auto& r : targetLinePot)
             if (r) live.push_back(r.get());
         if (live.empty()) return false;
-        eng::Object* t =
-            live[static_cast<std::size_t>(world().random().index(static_cast<int>(live.size())))];
+        eng::Object* t = live[static_cast<std::size_t>(random.index(static_cast<int>(live.size())))];
         cx = t->transform().tileX();
         cz = t->transform().tileZ();
         return true;
     };
-    (void)computer;
     int cx = 0, cz = 0;
     if (race == kHuman) {
         if (pickCandidate(cx, cz)) relayCall("HumanArrow", s, cx, cz, bowCount);

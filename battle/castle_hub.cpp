@@ -148,10 +148,7 @@ void CastleHub::startDrain() {
 
 void CastleHub::update() {
     // The hub stops at the end of the match; what it still has to do then runs from here.
-    if (auto* h = hub(); h && !h->isEnabled()) {
-        h->pumpInbox();
-        h->endOfMatchFrame();
-    }
+    if (auto* h = hub(); h && !h->isEnabled()) h->endOfMatchFrame();
     if (fallen_ || !draining_) return;
     float f = looks::fill(healthLive.get());
     if (f > 0) {

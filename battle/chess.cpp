@@ -160,7 +160,9 @@ void ChessPiece::searchTarget() {
     if (best.empty()) {
         EndSearch();
     } else {
-        const eng::ObjectRef& chosen = best.pick([this](int n) { return world().random().range(0, n); });
+        const eng::ObjectRef& chosen = best.pick([this](int n) {
+            return battleRandomOf(world()).range(0, n); // both clients choose alike among equals
+        });
         if (eng::Object* target = chosen.get())
             board::matchingTarget(world(), object(), *target);
         else

@@ -76,9 +76,7 @@ void CountHub::CloseTurn() {
     if (!h || !timeRunning || !(timeLeft < h->countTime - 2) || h->EndGameBool()) return;
     const Side s = h->sideInTurn();
     if (s != Side::None && s == h->localSide()) {
-        timeRunning = false;
-        h->cycle().acted(s);
-        h->ChangeTurn();
+        h->EndTurn(); // the timer stops when the turn change takes effect, on both clients alike
     }
     offerGiveUp();
 }
@@ -86,9 +84,7 @@ void CountHub::CloseTurn() {
 void CountHub::CloseTurnAi() {
     auto* h = hub();
     if (!h || !timeRunning || h->sideInTurn() != Side::Blue || h->EndGameBool()) return;
-    timeRunning = false;
-    h->cycle().acted(Side::Blue);
-    h->ChangeTurn();
+    h->EndTurn();
 }
 
 void CountHub::EndGame() {

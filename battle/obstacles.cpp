@@ -10,7 +10,7 @@ namespace tt {
 namespace {
 
 DrawFn worldDraw(eng::World& w) {
-    return [&w](int lo, int hi) { return w.random().range(lo, hi + 1); };
+    return [&w](int lo, int hi) { return battleRandomOf(w).range(lo, hi + 1); };
 }
 
 bool drawsLayout(eng::World& w) {

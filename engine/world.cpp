@@ -915,6 +915,10 @@ void World::step(float dt) {
     device_.advance(frame_);
     for (size_t i = 0; i < frameStartSystems_.size(); ++i)
         frameStartSystems_[i]();
+    if (tickStart_) {
+        auto start = tickStart_; // the hook may clear itself
+        start();
+    }
 
     fixedAccum_ += deltaTime_;
     const double fdt = opts_.fixedDeltaTime;
@@ -929,6 +933,55 @@ void World::step(float dt) {
     runUpdatePass();
     runLatePass();
     runEndOfFrame();
+}
+
+int World::advance(double realSeconds) {
+    if (stepping_) {
+        log_.error("World::advance called from inside a frame; ignored");
+        return 0;
+    }
+    tickAccum_ = std::min(tickAccum_ + std::max(0.0, realSeconds), double(kTick) * kMaxTicksPerFrame);
+    int ran = 0;
+    bool held = false;
+    while (tickAccum_ + kTimeEps >= kTick) {
+        if (tickGate_) {
+            auto gate = tickGate_; // the gate may clear itself
+            if (!gate()) {
+                held = true;
+                break;
+            }
+        }
+        tickAccum_ -= kTick;
+        step(kTick);
+        ++ran;
+    }
+    if (tickAccum_ < 0) tickAccum_ = 0;
+    if (held) ++heldFrames_;
+    if (ran == 0) {
+        // A frame drawn without a tick: frame counts (message delays, per-frame caches) still move on.
+        ++frame_;
+        log_.frame = frame_;
+    }
+    return ran;
+}
+
+void World::setTickGate(const void* owner, std::function<bool()> gate) {
+    gateOwner_ = owner;
+    tickGate_ = std::move(gate);
+}
+void World::clearTickGate(const void* owner) {
+    if (gateOwner_ != owner) return;
+    gateOwner_ = nullptr;
+    tickGate_ = nullptr;
+}
+void World::setTickStart(const void* owner, std::function<void()> start) {
+    startOwner_ = owner;
+    tickStart_ = std::move(start);
+}
+void World::clearTickStart(const void* owner) {
+    if (startOwner_ != owner) return;
+    startOwner_ = nullptr;
+    tickStart_ = nullptr;
 }
 
 void World::runFrames(int frames, float dt) {

@@ -3,11 +3,19 @@
 // the logs and per-World services. Nothing in the engine is static or process-wide: two Worlds run
 // side by side in one process without sharing anything.
 //
+// The game steps a World only in whole ticks of kTick seconds: advance(realSeconds), once per drawn
+// frame, banks the frame's real time and runs step(kTick) for each whole tick due (a few at most), each
+// only when the World's tick gate lets it (a relayed battle closes it until every player's calls for
+// that tick are in). The fixed step lasts one tick, so every fixedStep() and every wait or timer counted
+// in deltaTime comes out the same whatever the frame rate. Tests may still step by hand with step(dt).
+//
 // One frame, World::step(dt):
 //   1. clock: deltaTime = min(dt, maxDeltaTime) * timeScale; time advances; then the frame-start
 //      systems in the order they were added: input takes the events fed since the last frame, UI
-//      pointer events go out (clicks run here), service clients deliver their completions
-//   2. fixed steps: as many 0.02 s steps as the accumulated time allows; each runs started() for
+//      pointer events go out (clicks run here), service clients deliver their completions; then the
+//      tick-start hook (a relayed battle applies the calls due at this tick)
+//   2. fixed steps: as many fixed steps (one tick each by default) as the accumulated time allows; each runs
+//   started() for
 //      components not yet started, fixedStep() on each component, routines waiting for a fixed step,
 //      then the physics step
 //   3. delayed calls that are due, in due-time order (equal times: scheduling order)
@@ -70,7 +78,7 @@ struct WorldOptions {
     uint64_t seed = 1;
     std::filesystem::path dataDir; // persistent data folder; empty: settings in memory only
     int screenWidth = 1080, screenHeight = 1920;
-    float fixedDeltaTime = 0.02f;
+    float fixedDeltaTime = 1.f / 60; // one fixed step a tick (see kTick)
     float defaultDeltaTime = 1.f / 60;
     // Frames an asynchronous scene load takes to reach 0.9 progress.
     int asyncLoadFrames = 3;
@@ -138,6 +146,25 @@ class World {
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
+
+    // --- ticks (the game's loop) ---
+    // The length of one tick: 60 a second, the frame rate the game is drawn at on most phones.
+    static constexpr float kTick = 1.f / 60;
+    // Ticks one frame may run to catch up; a longer frame (a hitch, a gate held shut) loses the rest
+    // of its time instead of racing through a burst of ticks.
+    static constexpr int kMaxTicksPerFrame = 4;
+    // One drawn frame that lasted realSeconds: runs step(kTick) for each whole tick now due and allowed
+    // by the gate. Returns the ticks run. A frame that runs none still counts as a frame (frameCount).
+    int advance(double realSeconds);
+    // Asked before each tick advance() would run; false holds the tick (and the rest of the frame's
+    // ticks) for a later frame. Empty: every tick runs. One owner at a time; clear with its own key.
+    void setTickGate(const void* owner, std::function<bool()> gate);
+    void clearTickGate(const void* owner);
+    // Runs at the start of every step, after the frame-start systems. Same ownership as the gate.
+    void setTickStart(const void* owner, std::function<void()> start);
+    void clearTickStart(const void* owner);
+    // Frames advance() spent with a tick due but held by the gate.
+    long heldFrames() const { return heldFrames_; }
 
     // --- frame stepping ---
     void step(float dt);
@@ -355,6 +382,12 @@ class World {
     double time_ = 0;
     float deltaTime_ = 0, unscaledDelta_ = 0;
     double fixedAccum_ = 0;
+    double tickAccum_ = 0;
+    long heldFrames_ = 0;
+    const void* gateOwner_ = nullptr;
+    std::function<bool()> tickGate_;
+    const void* startOwner_ = nullptr;
+    std::function<void()> tickStart_;
     long frame_ = 0;
     bool inFixed_ = false;
     bool stepping_ = false;

@@ -149,8 +149,7 @@ int runHeadless(eng::World& world, const Options& opts, std::ostream& err) {
                 world.notifyQuit();
                 return 0;
             }
-        clock.tick();
-        world.step(kFrameTime);
+        world.advance(clock.tick());
         if (world.device().quitRequested) break;
     }
     world.notifyQuit();
@@ -199,8 +198,7 @@ int runWindow(eng::World& world, const Options& opts, std::ostream& err) {
         }
         if (quit) break;
         view.setComposition(feed.composition());
-        float dt = clock.tick();
-        world.step(dt);
+        world.advance(clock.tick());
         if (world.device().quitRequested) break;
         if (opts.after && world.time() >= *opts.after) break;
 

@@ -49,7 +49,7 @@ void BattleAiMove::startSpawn() {
     if (sToy) stopRoutine(sToy);
     const int n = static_cast<int>(spList.size());
     for (int i = 0; i < n; ++i)
-        std::swap(spList[i], spList[world().random().range(i, n)]);
+        std::swap(spList[i], spList[battleRandomOf(world()).range(i, n)]);
     sToy = startRoutine(spawning());
 }
 
@@ -128,7 +128,7 @@ bool BattleAiMove::moveStep() {
 
 eng::Routine BattleAiMove::moving() {
     while (moveStep())
-        co_await eng::wait(world().random().range(0.5f, 1.3f));
+        co_await eng::wait(battleRandomOf(world()).range(0.5f, 1.3f));
 }
 
 bool BattleAiMove::spawnPhase() const {
@@ -171,7 +171,7 @@ eng::Routine BattleAiMove::spawning() {
             if (BattleAi) BattleAi->TeamMove();
             co_return;
         }
-        co_await eng::wait(world().random().range(0.3f, 0.7f));
+        co_await eng::wait(battleRandomOf(world()).range(0.3f, 0.7f));
     }
 }
 

@@ -64,11 +64,12 @@ void BattleAiSpotList::blueBirth() {
     for (int z = 0; z <= std::min(kLastSpawnRow, hub->CubeZ); ++z)
         for (int x = 0; x <= hub->CubeX; ++x)
             if (freeSpot(x, z)) _spawnSpot.emplace_back(t1[z], z <= 3 ? 2 : 4, hub->tile({x, z}));
-    const int r = world().random().range(5, 7);
+    const int r = battleRandomOf(world()).range(5, 7);
     spawnNum = static_cast<int>(_spawnSpot.size()) * r / 10;
     if (AllToyCount < spawnNum) spawnNum = AllToyCount > 9 ? AllToyCount * 2 / 3 : AllToyCount;
     while (static_cast<int>(_spawnSpot.size()) > spawnNum)
-        _spawnSpot.erase(_spawnSpot.begin() + world().random().index(static_cast<int>(_spawnSpot.size())));
+        _spawnSpot.erase(_spawnSpot.begin() +
+                         battleRandomOf(world()).index(static_cast<int>(_spawnSpot.size())));
 
     auto pass = [&](auto fits) {
         for (size_t u = 0; u < _spawnTpot.size() && !_spawnSpot.empty();) {
@@ -132,8 +133,8 @@ void BattleAiSpotList::blueRebirth() {
                 if (freeSpot(x, z)) free.push_back(hub->tile({x, z}));
         while (static_cast<int>(BattleAiMove->spList.size()) < kMinReinforcements && !_spawnTpot.empty() &&
                !free.empty()) {
-            const int f = world().random().index(static_cast<int>(free.size()));
-            const int u = world().random().index(static_cast<int>(_spawnTpot.size()));
+            const int f = battleRandomOf(world()).index(static_cast<int>(free.size()));
+            const int u = battleRandomOf(world()).index(static_cast<int>(_spawnTpot.size()));
             queue(_spawnTpot[u], free[f]);
             _spawnTpot.erase(_spawnTpot.begin() + u);
             free.erase(free.begin() + f);

@@ -589,7 +589,13 @@ struct MatthewMatch : ::testing::Test {
         eng::Object* move = h.tile({x, z})->child(0);
         toy* u = h.unitOf(h.bodyOf(*move));
         ASSERT_NE(u, nullptr);
-        h.relay->call("MovingToy", rooms::Target::All, tileName(tx, tz), move->name(), u->moveEnergy);
+        const long at = h.battleTick() + BattleHub::kInputDelay;
+        h.relay->call("MovingToy", rooms::Target::All, int(at), tileName(tx, tz), move->name(),
+                      u->moveEnergy);
+        // The order acts at its tick on each client, however late that comes on uneven clocks.
+        ASSERT_TRUE(
+            until([&] { return m.red().hub().battleTick() >= at && m.blue().hub().battleTick() >= at; }, 10))
+            << "the move's tick never came";
         seconds(1); // the glide, and the afterimage half a second after the move
     }
     void endTurn(Side s) {

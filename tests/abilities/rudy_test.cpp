@@ -409,8 +409,9 @@ TEST_F(RelayedRudy, ChainsOnBothSidesLeaveTheSameBoards) {
     m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
     m.red().hub().StartGame();
     m.frames(3);
-    // Placement: Rudy (slot 0) and two pawns (slot 1) per side, on each side's own half.
-    const XZ redPlaced[] = {{0, 12}, {1, 12}, {2, 12}}, bluePlaced[] = {{0, 2}, {1, 2}, {2, 2}};
+    // Placement: Rudy (slot 0) and two pawns (slot 1) per side, on each side's own half, on tiles
+    // the match's obstacles leave free (one stands on (2, 12)).
+    const XZ redPlaced[] = {{0, 12}, {1, 12}, {3, 12}}, bluePlaced[] = {{0, 2}, {1, 2}, {2, 2}};
     for (int i = 0; i < 3; ++i)
         for (Side s : {Side::Red, Side::Blue}) {
             m.client(s).hub().changeStatue(i == 0 ? 0 : 1);
@@ -426,7 +427,7 @@ TEST_F(RelayedRudy, ChainsOnBothSidesLeaveTheSameBoards) {
     // blue Rudy on (7, 5) beside the red pawn on (7, 6), the other red pawn on (6, 7).
     m.standAlike(0, 12, 1, 9, 1000);
     m.standAlike(1, 12, 7, 6, 500);
-    m.standAlike(2, 12, 6, 7, 500);
+    m.standAlike(3, 12, 6, 7, 500);
     m.standAlike(0, 2, 7, 5, 1000);
     m.standAlike(1, 2, 1, 8, 500);
     m.standAlike(2, 2, 2, 7, 500);

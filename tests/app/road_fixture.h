@@ -126,7 +126,8 @@ class Road : public ::testing::Test {
             for (float t = 0; t < seconds;) {
                 if (cond()) return true;
                 const float step = dt * spread(jitterRng);
-                world->step(step);
+                // As the game's runner steps it: whole ticks, held while the battle waits for the room.
+                world->advance(step);
                 t += step;
                 paced += step;
                 std::this_thread::sleep_until(pacedSince + std::chrono::duration_cast<clock::duration>(

@@ -54,6 +54,33 @@ TEST_P(CastleSkillMatch, AimVolleyAndDamageOnBothClients) {
     m.seconds(race == "ELF" ? 0.8f : 2.6f);
     EXPECT_TRUE(m.red().hub().ArrowReady);
     m.red().release();
+    if (race == "UNDEAD") {
+        // The lightning falls on cells drawn at random anywhere in the zone, and strikes only what stands
+        // on them when it lands. Once the volley starts (on both clients at one tick), one of blue's
+        // units stands on an aimed cell, alike on both clients, before the first strike lands.
+        std::vector<std::string> aimed;
+        ASSERT_TRUE(m.until(
+            [&] {
+                if (m.red().castle(Side::Red).shotUnderWay()) return true;
+                aimed.clear();
+                for (auto& t : m.red().hub().arrowSpot)
+                    if (t) aimed.push_back(t->name());
+                return false;
+            },
+            2));
+        ASSERT_TRUE(m.blue().castle(Side::Red).shotUnderWay()) << "the volley started at one tick";
+        bool struck = false;
+        for (const std::string& name : aimed) {
+            auto cell = parseTileName(name, m.red().hub().CubeX, m.red().hub().CubeZ);
+            ASSERT_TRUE(cell) << name;
+            auto* there = m.red().tile(cell->x, cell->z);
+            if (there->childCount() > 0 && there->child(0)->tag() != "blueTile") continue;
+            if (there->childCount() == 0) m.standAlike(4, 7, cell->x, cell->z);
+            struck = true;
+            break;
+        }
+        ASSERT_TRUE(struck) << "no aimed cell free for one of blue's units";
+    }
     m.seconds(4);
 
     for (auto* c : {&m.red(), &m.blue()}) {

@@ -38,8 +38,9 @@ struct Endings : ::testing::Test {
 TEST_F(Endings, GivingUpDrainsTheOwnCastleOnBothClientsOnce) {
     startTurns();
     // A forged give-up for the other side is dropped on both clients.
-    m.blue().hub().relay->call("GiveUpShoot", rooms::Target::All, std::string("red"));
-    m.frames(5);
+    m.blue().hub().relay->call("GiveUpShoot", rooms::Target::All,
+                               int(m.blue().hub().battleTick() + BattleHub::kInputDelay), std::string("red"));
+    m.frames(BattleHub::kInputDelay + 5);
     both([](MatchClient& c) { EXPECT_FALSE(c.castle(Side::Red).giveUp); });
 
     m.blue().hub().ShootTheGiveUp();

@@ -18,8 +18,10 @@ struct RelayChecks : ::testing::Test {
     TwoClientMatch m;
     int dropped(MatchClient& c) { return c.world().log().count(eng::LogKind::Warning, "dropped"); }
     template <class... A> void send(MatchClient& from, const char* name, A... args) {
-        from.hub().relay->call(name, rooms::Target::All, args...);
-        m.frames(3);
+        // Stamped for its effect tick as the hub stamps its own calls.
+        from.hub().relay->call(name, rooms::Target::All,
+                               int(from.hub().battleTick() + BattleHub::kInputDelay), args...);
+        m.frames(BattleHub::kInputDelay + 3);
     }
     void SetUp() override {
         m.red().hub().StartGame();
@@ -55,7 +57,7 @@ TEST_F(RelayChecks, ForgedOrMalformedCallsAreDroppedOnBothClients) {
         {"red spawns on blue's half", [&] { send(m.red(), "redTeamSpawn", std::string("43"), 1); }},
         {"a slot out of range", [&] { send(m.red(), "redTeamSpawn", std::string("410"), 12); }},
         {"a taken tile", [&] { send(m.red(), "redTeamSpawn", std::string("48"), 1); }},
-        {"blue ends red's turn", [&] { send(m.blue(), "ChangingTurn"); }},
+        {"blue ends red's turn", [&] { send(m.blue(), "ChangingTurn", 0); }},
         {"blue starts its own turn", [&] { send(m.blue(), "BlueTurn"); }},
         {"an aim off the board", [&] { send(m.red(), "HumanArrow", 40, 3, 3); }},
         {"an aim with another arrow count", [&] { send(m.red(), "HumanArrow", 4, 6, 14); }},
@@ -91,8 +93,8 @@ TEST_F(RelayChecks, AnHonestMovePaysThePriceThisBoardGives) {
 }
 
 TEST_F(RelayChecks, TheTurnChangesOncePerTurn) {
-    send(m.red(), "ChangingTurn");
-    send(m.red(), "ChangingTurn");
+    send(m.red(), "ChangingTurn", 0);
+    send(m.red(), "ChangingTurn", 0);
     for (auto* c : {&m.red(), &m.blue()}) {
         EXPECT_TRUE(c->hub().attackPhaseStarted());
         EXPECT_EQ(dropped(*c) - (c == &m.red() ? 1 : 0), 1) << "the repeat is dropped";

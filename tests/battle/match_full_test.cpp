@@ -34,20 +34,21 @@ TEST_F(FullMatch, FromPlacementToAFallenCastleAndTheResultScreen) {
     ASSERT_NE(slot, nullptr);
     ASSERT_TRUE(slot->getComponent<eng::Button>()->press());
     EXPECT_EQ(m.red().hub().targetStatue, 4);
-    m.tap(Side::Red, 4, 7);
+    m.tap(Side::Red, 5, 7);
     m.tap(Side::Blue, 0, 5);
     expectSameBoards("placement");
     ASSERT_TRUE(m.until([&] { return m.blue().hub().termStatue() == "red"; }, 40));
     expectSameBoards("turn 1");
 
-    // The rook slides toward the blue castle in two paid moves.
-    m.tap(Side::Red, 4, 7);
-    ASSERT_EQ(m.red().tile(4, 3)->tag(), "pointTile");
-    m.tap(Side::Red, 4, 3);
+    // The rook slides toward the blue castle in two paid moves, down column 5: the obstacles, laid
+    // from the match's own seed, leave it free (column 4 is blocked at row 3).
+    m.tap(Side::Red, 5, 7);
+    ASSERT_EQ(m.red().tile(5, 3)->tag(), "pointTile");
+    m.tap(Side::Red, 5, 3);
     m.seconds(2);
-    m.tap(Side::Red, 4, 3);
-    ASSERT_EQ(m.red().tile(4, 1)->tag(), "pointTile");
-    m.tap(Side::Red, 4, 1);
+    m.tap(Side::Red, 5, 3);
+    ASSERT_EQ(m.red().tile(5, 1)->tag(), "pointTile");
+    m.tap(Side::Red, 5, 1);
     m.seconds(2);
     expectSameBoards("after the moves");
     EXPECT_EQ(m.red().hub().energyCount, m.blue().hub().energyCount);

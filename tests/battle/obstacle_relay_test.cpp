@@ -46,9 +46,10 @@ TEST(ObstacleRelayChecks, ABlockOnATakenOrMissingTileIsRefused) {
     m.frames(5);
     const auto before = blocked(m.blue().hub());
     auto& view = *m.red().hub().relay;
-    view.call("SmallLockedShare", rooms::Target::Others, 0, 4, 14, 0); // a castle tile
-    view.call("SmallLockedShare", rooms::Target::Others, 9, 2, 9, 0);  // no such shape
-    view.call("SmallLockedShare", rooms::Target::Others, 0, 12, 9, 0); // off the board
+    // Before the start: stamped to take effect on arrival (-1), as the hub stamps its own layout.
+    view.call("SmallLockedShare", rooms::Target::Others, -1, 0, 4, 14, 0); // a castle tile
+    view.call("SmallLockedShare", rooms::Target::Others, -1, 9, 2, 9, 0);  // no such shape
+    view.call("SmallLockedShare", rooms::Target::Others, -1, 0, 12, 9, 0); // off the board
     m.frames(3);
     EXPECT_EQ(blocked(m.blue().hub()), before);
     EXPECT_EQ(m.blue().world().log().count(eng::LogKind::Warning, "dropped"), 3);

@@ -235,17 +235,23 @@ TEST_P(Clocked, VolleyOntoACellAUnitMovesInto) {
 TEST_P(Clocked, ElfHealOnAUnitLeavingTheRows) {
     start(deckOf("ELF", {{"Adam", 1, 1}}), deckOf("HUMAN", {{"Justin", 1, 1}}),
           {{Side::Red, 0, 3, 9}, {Side::Blue, 0, 6, 4}});
-    standPlaced(0, 3, 8);
+    // A column whose row-7 cell the obstacles leave free.
+    int x = 0;
+    while (x < m->red().hub().CubeX && m->red().tile(x, 7)->childCount() > 0)
+        ++x;
+    ASSERT_EQ(m->red().tile(x, 7)->childCount(), 0) << "no free cell on row 7";
+    standPlaced(0, x, 8);
     standPlaced(1, 6, 4);
-    for (auto* c : {&m->red(), &m->blue()})
-        unitAt(*c, 3, 8)->attacked(3, nullptr);
     m->frames(2);
-    const int wounded = unitAt(m->red(), 3, 8)->lives;
+    for (auto* c : {&m->red(), &m->blue()})
+        unitAt(*c, x, 8)->attacked(3, nullptr);
+    m->frames(2);
+    const int wounded = unitAt(m->red(), x, 8)->lives;
     castleShot(Side::Red, 0.8f);
-    ASSERT_TRUE(move(Side::Red, 3, 8, 3, 7)) << "no move offered to row 7";
+    ASSERT_TRUE(move(Side::Red, x, 8, x, 7)) << "no move offered to row 7";
     m->seconds(4);
     for (auto* c : {&m->red(), &m->blue()}) {
-        auto* u = unitAt(*c, 3, 7);
+        auto* u = unitAt(*c, x, 7);
         ASSERT_NE(u, nullptr) << "the unit moved";
         EXPECT_GT(u->lives, wounded) << "healed: it stood in the rows when the heal was fired";
     }

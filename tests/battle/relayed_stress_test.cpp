@@ -24,6 +24,8 @@ TEST_P(RelayedStress, SeededMatchesEndAlikeOnBothClients) {
         EXPECT_TRUE(r.ended) << GetParam().name << " seed " << seed << ": " << r.detail;
         EXPECT_FALSE(r.desynced) << GetParam().name << " seed " << seed << ":\n" << r.detail;
         EXPECT_FALSE(r.disputed) << GetParam().name << " seed " << seed;
+        EXPECT_TRUE(r.replayAgrees) << GetParam().name << " seed " << seed << ": " << r.detail;
+        EXPECT_EQ(r.stalls, 0) << GetParam().name << " seed " << seed << ": longest hold " << r.longestHold;
         EXPECT_EQ(r.errors, 0) << GetParam().name << " seed " << seed << ": " << r.detail;
     }
 }

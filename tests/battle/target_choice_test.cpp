@@ -130,9 +130,10 @@ TEST_F(TargetChoice, AKnightAttacksItsJumpTilesOnly) {
     EXPECT_EQ(kProbe.saved[0].get(), UnitStage::moveOf(far));
 }
 
-TEST_F(TargetChoice, TheSameSeedDrawsTheSameTargets) {
+TEST_F(TargetChoice, TheSameBattleSeedDrawsTheSameTargets) {
     auto run = [](uint64_t seed) {
         UnitStage s(seed);
+        s.hub().battleRandom().setSeed(seed); // both clients draw from the battle's source
         eng::Object* r = s.place(Side::Red, "Adam", 4, 7);
         for (auto [x, z] : {std::pair{3, 6}, {4, 6}, {5, 6}, {3, 8}})
             s.placeAt(Side::Blue, "Baba", x, z);

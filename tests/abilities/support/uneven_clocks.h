@@ -92,17 +92,19 @@ struct UnevenClocks {
     }
     AbilityTally& tally(Side s) { return s == Side::Red ? red : blue; }
 
-    // One frame of whichever World is due first on the wall clock.
+    // One frame of whichever World is due first on the wall clock, through the game's own loop: whole
+    // ticks as the frame's time allows and the battle's tick gate lets them, so both clients stay in
+    // lockstep however their frames fall.
     void step() {
         if (redAt_ <= blueAt_) {
             now_ = redAt_;
-            m.red().world().step(redDt_);
+            m.red().world().advance(redDt_);
             red.look(m.red().world());
             redDt_ = draw(redFrame);
             redAt_ += redDt_;
         } else {
             now_ = blueAt_;
-            m.blue().world().step(blueDt_);
+            m.blue().world().advance(blueDt_);
             blue.look(m.blue().world());
             blueDt_ = draw(blueFrame);
             blueAt_ += blueDt_;

@@ -66,7 +66,11 @@ MatchClient::MatchClient(const std::string& tag, uint64_t seed, bool handshake) 
     o.seed = seed;
     o.dataDir = dir_;
     world_ = std::make_unique<eng::World>(o);
-    seedStatRecords(Vaultmere::Saver::of(*world_), seedChartDir(), SeedMode::Overwrite);
+    if (const SeedResult seeded =
+            seedStatRecords(Vaultmere::Saver::of(*world_), seedChartDir(), SeedMode::Overwrite);
+        !seeded.ok)
+        throw std::runtime_error("the stat records could not be seeded from " + seedChartDir().string() +
+                                 ": " + seeded.error);
     installAbilities(*world_);
     installChatFilter(*world_);
     registerBattleScene(*world_);
@@ -195,7 +199,17 @@ void TwoClientMatch::advance(double seconds) {
         const int k = clock_[0].next <= clock_[1].next ? 0 : 1;
         Clock& c = clock_[k];
         if (c.next > until) break;
-        (k == 0 ? red_ : blue_)->world().step(static_cast<float>(c.next - c.last));
+        eng::World& w = (k == 0 ? red_ : blue_)->world();
+        const long held = w.heldFrames();
+        const double frame = c.next - c.last;
+        // The game's own loop: whole ticks as the frame's time allows and the tick gate lets them.
+        if (w.advance(frame) == 0 && w.heldFrames() > held) {
+            c.heldFor += frame;
+            if (c.heldFor > kStall && c.heldFor - frame <= kStall) ++stalls_;
+            longestHold_ = std::max(longestHold_, c.heldFor);
+        } else {
+            c.heldFor = 0;
+        }
         ++c.frames;
         c.last = c.next;
         c.next += c.frameTime();
@@ -220,8 +234,8 @@ void TwoClientMatch::frames(int n, float dt) {
         return;
     }
     for (int i = 0; i < n; ++i) {
-        red_->world().step(dt);
-        blue_->world().step(dt);
+        red_->world().advance(dt);
+        blue_->world().advance(dt);
     }
 }
 
@@ -239,7 +253,7 @@ void TwoClientMatch::tap(Side s, int x, int z) {
     nextFrameOf(s);
     c.release();
     nextFrameOf(s);
-    frames(2);
+    frames(BattleHub::kInputDelay + 2); // the call it sent has taken effect
 }
 
 bool TwoClientMatch::boardsEqual(std::string* why) {
@@ -264,7 +278,12 @@ void TwoClientMatch::standAlike(int x, int z, int tx, int tz, int lives) {
         eng::Object* body = move ? c->hub().bodyOf(*move) : nullptr;
         if (!body)
             throw std::runtime_error("standAlike: nobody on " + std::to_string(x) + ", " + std::to_string(z));
-        move->setParent(c->tile(tx, tz), true);
+        // An obstacle the battle's seed laid on the destination goes, alike on both boards.
+        eng::Object* to = c->tile(tx, tz);
+        for (int i = to->childCount() - 1; i >= 0; --i)
+            if (eng::Object* o = to->child(i); o != move && o->tag() == "Untagged") c->world().destroy(*o);
+        move->setParent(to, true);
+        move->setAsFirstSibling();
         move->transform().setPosition({static_cast<float>(tx), 0.02f, static_cast<float>(tz)});
         body->transform().setPosition(move->transform().position());
         if (lives > 0)

@@ -84,8 +84,9 @@ struct FrameClock {
     uint64_t seed = 1;
 };
 
-// Two clients in one room. Red creates it, blue joins; both then enter the battle. By default both
-// Worlds step in lockstep (frames()); with clocks() each World steps at its own frame rate on one
+// Two clients in one room. Red creates it, blue joins; both then enter the battle. Each World runs
+// the game's own loop (World::advance: whole ticks, held by the battle's tick gate). By default both
+// draw their frames in turn (frames()); with clocks() each World draws at its own frame rate on one
 // shared wall clock, and frames(n, dt) / seconds() / until() advance that wall clock.
 class TwoClientMatch {
   public:
@@ -111,9 +112,14 @@ class TwoClientMatch {
     // both clients have started the other side's turn (within a minute).
     bool endTurn(Side s);
     // On both clients alike: what stands first on (x, z) stands on (tx, tz), its body with it; with
-    // `lives` above 0 the unit also gets that many lives (and first lives).
+    // `lives` above 0 the unit also gets that many lives (and first lives). An obstacle on (tx, tz) goes.
     void standAlike(int x, int z, int tx, int tz, int lives = 0);
     rooms::LocalHub& roomHub() { return *hub_; }
+    // With clocks: stretches of more than kStall seconds a client drew frames with its next tick held
+    // by the gate, and the longest such stretch.
+    static constexpr double kStall = 1.0;
+    int stalls() const { return stalls_; }
+    double longestHold() const { return longestHold_; }
 
   private:
     struct Clock {
@@ -121,12 +127,15 @@ class TwoClientMatch {
         std::mt19937_64 rng;
         double last = 0, next = 0;
         long frames = 0;
+        double heldFor = 0;
         double frameTime();
     };
     void advance(double seconds);
     std::unique_ptr<rooms::LocalHub> hub_;
     std::unique_ptr<MatchClient> red_, blue_;
     bool clocked_ = false;
+    int stalls_ = 0;
+    double longestHold_ = 0;
     double wall_ = 0;
     Clock clock_[2];
 };

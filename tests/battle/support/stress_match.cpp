@@ -6,12 +6,14 @@
 
 #include "battle/battle_hub.h"
 #include "battle/board_digest.h"
+#include "battle/call_log.h"
 #include "battle/castle_hub.h"
 #include "battle/count_hub.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
 #include "battle/toy_table.h"
 #include "services/rooms/local_hub.h"
+#include "tools/replay/battle_replay.h"
 
 namespace tt::testing {
 namespace {
@@ -43,12 +45,26 @@ struct Script {
         return both([](MatchClient& c) { return c.hub().matchOver(); });
     }
 
-    // Waits until both boards have settled and compares them; false (with the difference) when apart.
+    // The state hashes of every tick both clients have run so far; false (with the first difference)
+    // when apart. At the end also the whole boards, which show what differs.
+    long checked = 0;
     bool compare(const char* when) {
-        m.until([&] { return both([](MatchClient& c) { return c.hub().boardSettled(); }); }, 15);
-        m.seconds(0.1f); // what units keep up to date each fixed step (an aura) has caught up
+        const auto& ha = m.red().hub().tickHashes();
+        const auto& hb = m.blue().hub().tickHashes();
+        const long n = static_cast<long>(std::min(ha.size(), hb.size()));
+        for (; checked < n; ++checked)
+            if (ha[static_cast<std::size_t>(checked)] != hb[static_cast<std::size_t>(checked)]) {
+                if (!r.desynced)
+                    r.detail =
+                        std::string(when) + ": the battle state differs at tick " + std::to_string(checked);
+                r.desynced = true;
+                checked = n;
+                break;
+            }
+        r.ticksCompared = checked;
+        if (std::string_view(when) != "the end") return !r.desynced;
         const std::string a = boardText(m.red().hub()), b = boardText(m.blue().hub());
-        if (a == b) return true;
+        if (a == b) return !r.desynced;
         if (!r.desynced) {
             std::ostringstream o;
             auto lines = [](const std::string& t) {
@@ -158,7 +174,12 @@ struct Script {
 StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
     StressResult r;
     std::mt19937_64 rng(seed);
-    const DeckSpec red = randomDeck(rng), blue = randomDeck(rng);
+    DeckSpec red = randomDeck(rng), blue = randomDeck(rng);
+    if (cfg.toy)
+        for (DeckSpec* d : {&red, &blue})
+            for (std::size_t i = 0; i < d->slots.size(); i += 4) // the rest stay mixed: targets for it
+                for (std::size_t k = i; k < i + 3 && k < d->slots.size(); ++k)
+                    std::get<0>(d->slots[k]) = cfg.toy;
     TwoClientMatch m(red, blue);
     m.roomHub().setLatencyFrames(cfg.delay);
     FrameClock rc = cfg.red, bc = cfg.blue;
@@ -166,6 +187,7 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
     bc.seed ^= seed * 104729;
     m.clocks(rc, bc);
     for (auto* c : {&m.red(), &m.blue()}) {
+        c->hub().keepTickHashes = true;
         c->hub().placeTime = 4;
         c->hub().countTime = 8;
         c->hub().maxTurn = maxTurn;
@@ -210,10 +232,33 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
         for (auto* c : {&m.red(), &m.blue()})
             o << " [turn " << c->hub().turn << " " << c->hub().termStatue() << " over "
               << c->hub().matchOver() << " end " << c->hub().EndGameBool() << " canvas "
-              << c->endCanvasActivations() << " held " << c->hub().heldCalls() << "]";
+              << c->endCanvasActivations() << "]";
         r.detail = o.str();
     }
+    // The ended boards stand still once what the end started has played out.
+    m.until([&] { return sc.both([](MatchClient& c) { return c.hub().boardSettled(); }); }, 15);
     sc.compare("the end");
+    r.stalls = m.stalls();
+    r.longestHold = m.longestHold();
+    r.log = callLogText(m.red().hub().callLog());
+    r.endDigest = m.red().hub().ownDigest();
+    std::string why;
+    std::istringstream text(r.log);
+    if (auto log = readCallLog(text, why)) {
+        const ReplayResult replayed = replayBattle(*log);
+        r.replayAgrees = replayed.ok && replayed.digest == r.endDigest && !r.endDigest.empty();
+        if (!r.replayAgrees && r.detail.empty()) {
+            const auto& own = m.red().hub().tickHashes();
+            std::size_t t = 0;
+            while (t < own.size() && t < replayed.tickHashes.size() && own[t] == replayed.tickHashes[t])
+                ++t;
+            r.detail = "the replay differs from tick " + std::to_string(t) + ": " +
+                       (replayed.ok ? describe(replayed) : replayed.error) + " against the clients' " +
+                       r.endDigest;
+        }
+    } else if (r.detail.empty()) {
+        r.detail = "red's call log does not read back: " + why;
+    }
     r.disputed = !sc.both([](MatchClient& c) { return c.hub().verdict() == BattleHub::Verdict::Agreed; });
     for (auto* c : {&m.red(), &m.blue()})
         for (const auto& e : c->world().log().entries())

@@ -1,8 +1,8 @@
 #pragma once
 // Seeded relayed matches from placement to the end, on real clocks: random decks from every toy, random
 // races and castle levels, scripted touches on both sides (placements, moves, castle shots with and
-// without a move while the volley flies, end-turn and idle turns, give-ups), the whole board of both
-// clients compared at every turn start and at the end. Used by the CI test and the longer bench run.
+// without a move while the volley flies, end-turn and idle turns, give-ups), the whole battle state of
+// both clients compared at every tick, and the end digests. Used by the CI test and the bench run.
 
 #include <cstdint>
 #include <string>
@@ -15,6 +15,8 @@ struct StressConfig {
     const char* name;
     FrameClock red, blue;
     int delay;
+    // Set: both decks field this toy in most slots (a focused match around one ability).
+    const char* toy = nullptr;
 };
 
 struct StressResult {
@@ -23,7 +25,13 @@ struct StressResult {
     bool disputed = false; // the end-of-match digests did not agree
     int errors = 0;        // error lines in either log
     int turns = 0;
-    std::string detail; // the first difference, or what went wrong
+    long ticksCompared = 0;
+    int stalls = 0;         // a client held by the tick gate for more than a second
+    double longestHold = 0; // seconds
+    std::string log;        // red's call log
+    std::string endDigest;
+    bool replayAgrees = false; // the replay of red's log ended with red's digest
+    std::string detail;        // the first difference, or what went wrong
 };
 
 // One match; `maxTurn` bounds its length.

@@ -1,0 +1,151 @@
+#include "tools/replay/battle_replay.h"
+
+#include <atomic>
+#include <sstream>
+#include <unistd.h>
+
+#include "abilities/toy_abilities.h"
+#include "battle/battle_hub.h"
+#include "battle/battle_scene.h"
+#include "battle/castle_hub.h"
+#include "battle/match_result.h"
+#include "battle/stat_seed.h"
+#include "battle/toy_magazine.h"
+#include "engine/world.h"
+#include "records/saver.h"
+#include "social/filter_chat.h"
+
+namespace tt {
+namespace {
+
+// After the last logged call the battle runs on by itself (attacks, timers, a drain) at most this long.
+constexpr long kTicksAfterLastCall = 60 * 240;
+
+void fillRecord(ToyMagazine& rec, const CallLog& log) {
+    rec.wPlayer = 11; // the replay watches as red
+    rec.blueTeamAI = log.computer;
+    rec.Fground = log.race[0];
+    rec.Sground = log.race[1];
+    rec.FcastleLv = log.castleLevel[0];
+    rec.ScastleLv = log.castleLevel[1];
+    for (auto* tag : {&rec.firstTag, &rec.secondTag, &rec.thirdTag, &rec.fourthTag, &rec.fifthTag,
+                      &rec.sixthTag, &rec.seventhTag, &rec.eighthTag})
+        *tag = "pawn";
+    for (int i = 0; i < 2; ++i)
+        for (const LoggedSlot& s : log.slots[i]) {
+            Vaultmere::ToyPuppet p;
+            p.name = s.toy;
+            p.level = s.level;
+            p.count = s.count;
+            p.sumCount = s.count;
+            (i == 0 ? rec.redSlot : rec.blueSlot).push_back(p);
+        }
+}
+
+// Who won by the result rules, from the board as it ended.
+Side winnerOf(BattleHub& hub, ToyMagazine& rec) {
+    SideTally tally[2];
+    for (Side s : {Side::Red, Side::Blue}) {
+        SideTally& t = tally[sideIndex(s)];
+        int left = 0;
+        for (const auto& p : rec.deck(s))
+            left += std::max(0, p.sumCount);
+        int onBoard = 0;
+        if (auto* team = hub.team(s))
+            for (int i = 0; i < team->childCount(); ++i)
+                onBoard += !team->child(i)->destroyed();
+        t.initialUnits = left + (s == Side::Red ? hub.redToyNum : hub.blueToyNum);
+        t.endUnits = left + onBoard;
+        if (auto* c = hub.castle(s)) {
+            t.castleFirstLives = c->firstLives;
+            t.castleLives = std::max(0, c->lives);
+        }
+    }
+    const MatchResult r = judgeMatch(tally[0], tally[1], Side::Red, 0);
+    if (r.outcome[0] == Outcome::Win) return Side::Red;
+    if (r.outcome[1] == Outcome::Win) return Side::Blue;
+    return Side::None;
+}
+
+} // namespace
+
+ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scratch) {
+    ReplayResult out;
+    static std::atomic<int> counter{0};
+    const std::filesystem::path dir =
+        !scratch.empty() ? scratch
+                         : std::filesystem::temp_directory_path() /
+                               ("tt_replay_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    std::filesystem::create_directories(dir, ec);
+    struct Cleanup {
+        std::filesystem::path d;
+        ~Cleanup() {
+            std::error_code e;
+            std::filesystem::remove_all(d, e);
+        }
+    } cleanup{dir};
+    {
+        eng::WorldOptions o;
+        o.seed = log.seed;
+        o.dataDir = dir;
+        eng::World world(o);
+        const SeedResult seeded =
+            seedStatRecords(Vaultmere::Saver::of(world), seedChartDir(), SeedMode::Overwrite);
+        if (!seeded.ok) {
+            out.error =
+                "the stat records could not be seeded from " + seedChartDir().string() + ": " + seeded.error;
+            return out;
+        }
+        installAbilities(world);
+        installChatFilter(world);
+        registerBattleScene(world);
+        fillRecord(createToyMagazine(world), log);
+        world.loadScene("battle");
+        world.step(eng::World::kTick); // the scene is built at the end of this frame
+        world.step(eng::World::kTick); // and wakes up in this one
+        BattleHub* hub = findBattleHub(world);
+        if (!hub) {
+            out.error = "the battle scene has no hub";
+            return out;
+        }
+        // The clients start once the camera has flown in; nothing before that changes the battle.
+        for (int i = 0; i < 600 && hub->MainCameraMove; ++i)
+            world.step(eng::World::kTick);
+        hub->placeTime = log.placeTime;
+        hub->countTime = log.countTime;
+        hub->maxTurn = log.maxTurn;
+        if (!hub->replay(log, out.error)) return out;
+        hub->keepTickHashes = true;
+        const long last = log.calls.empty() ? 0 : log.calls.back().tick;
+        while (hub->battleTick() < last + kTicksAfterLastCall) {
+            world.step(eng::World::kTick);
+            if (!hub->ownDigest().empty() && hub->battleTick() >= last) break;
+        }
+        out.ticks = hub->battleTick();
+        out.tickHashes = hub->tickHashes();
+        out.digest = hub->ownDigest();
+        out.ended = hub->matchOver();
+        const EndCause why = hub->cycle().endCause();
+        out.cause = why == EndCause::TurnLimit ? "turn limit" : why == EndCause::Castle ? "castle" : "";
+        for (Side s : {Side::Red, Side::Blue})
+            if (auto* c = hub->castle(s)) out.castleLives[sideIndex(s)] = c->lives;
+        if (out.ended) out.winner = winnerOf(*hub, *findToyMagazine(world));
+        for (const auto& e : world.log().entries())
+            if (e.kind == eng::LogKind::Error && out.error.empty())
+                out.error = "error while replaying: " + e.message;
+        out.ok = out.error.empty();
+    }
+    return out;
+}
+
+std::string describe(const ReplayResult& r) {
+    std::ostringstream o;
+    o << "digest " << (r.digest.empty() ? "-" : r.digest) << " ticks " << r.ticks << " end "
+      << (r.ended ? r.cause : "none") << " winner " << (r.winner == Side::None ? "none" : sideWord(r.winner))
+      << " castles " << r.castleLives[0] << " " << r.castleLives[1];
+    return o.str();
+}
+
+} // namespace tt
