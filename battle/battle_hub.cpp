@@ -454,7 +454,10 @@ bool BattleHub::gating() const {
 }
 
 void BattleHub::sendHeartbeat(long covered) {
-    if (relay) relay->call("Heartbeat", rooms::Target::All, static_cast<int>(covered));
+    // Out of the room (it closed, or this client left it) there is nobody left to tell; the room's
+    // closing reaches the hub as the opponent leaving.
+    if (relay && rooms::roomClient(world()).room())
+        relay->call("Heartbeat", rooms::Target::All, static_cast<int>(covered));
 }
 
 void BattleHub::Heartbeat(rooms::Sender from, int covered) {

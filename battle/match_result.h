@@ -28,7 +28,6 @@ using backend::RatingTier;
 using backend::tierOfRating;
 
 enum class Outcome { Win, Lose, Draw };
-enum class TicketKind { Bronze = 0, Silver = 1, Gold = 2 };
 
 // What one side had, as the board left it.
 struct SideTally {

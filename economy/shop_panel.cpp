@@ -116,15 +116,6 @@ void setImage(eng::Object* o, const std::string& sprite) {
     if (auto* img = o->getComponent<eng::Image>()) img->sprite = sprite;
 }
 
-// The lobby mirror's rental end of a timed toy ("" for any other toy).
-std::string rentalEndOf(const LobbySv& lobby, const std::string& toy) {
-#define TT_SHOP_RENTAL(T)                                                                                    \
-    if (toy == #T) return lobby.send##T##Time;
-    TT_LOBBY_TIMED(TT_SHOP_RENTAL)
-#undef TT_SHOP_RENTAL
-    return {};
-}
-
 LobbySv* lobbyOf(eng::World& w) {
     eng::Object* o = w.find(kLobbySvObject);
     return o ? o->getComponent<LobbySv>() : nullptr;

@@ -51,7 +51,8 @@ bool expect(std::string_view s, std::size_t& pos, char c) {
 }
 } // namespace
 
-std::optional<DateTime> parseDateTime(std::string_view s) {
+namespace {
+std::optional<sys_time<milliseconds>> parseToMillis(std::string_view s) {
     std::size_t p = 0;
     int y, mo, d, h, mi, se;
     if (!digits(s, p, 4, y) || !expect(s, p, '-') || !digits(s, p, 2, mo) || !expect(s, p, '-') ||
@@ -62,12 +63,15 @@ std::optional<DateTime> parseDateTime(std::string_view s) {
     if (!digits(s, p, 2, h) || !expect(s, p, ':') || !digits(s, p, 2, mi) || !expect(s, p, ':') ||
         !digits(s, p, 2, se))
         return std::nullopt;
+    int ms = 0;
     if (p < s.size() && s[p] == '.') {
         ++p;
         std::size_t start = p;
-        while (p < s.size() && s[p] >= '0' && s[p] <= '9')
-            ++p;
+        for (; p < s.size() && s[p] >= '0' && s[p] <= '9'; ++p)
+            if (p - start < 3) ms = ms * 10 + (s[p] - '0');
         if (p == start) return std::nullopt;
+        for (std::size_t n = p - start; n < 3; ++n)
+            ms *= 10;
     }
     int offsetMinutes = 0;
     if (p < s.size() && s[p] == 'Z') {
@@ -83,8 +87,21 @@ std::optional<DateTime> parseDateTime(std::string_view s) {
     if (p != s.size()) return std::nullopt;
     year_month_day ymd{year{y}, month{unsigned(mo)}, day{unsigned(d)}};
     if (!ymd.ok() || h > 23 || mi > 59 || se > 59) return std::nullopt;
-    DateTime t = sys_days{ymd} + hours{h} + minutes{mi} + seconds{se};
+    sys_time<milliseconds> t = sys_days{ymd} + hours{h} + minutes{mi} + seconds{se} + milliseconds{ms};
     return t - minutes{offsetMinutes};
+}
+} // namespace
+
+std::optional<DateTime> parseDateTime(std::string_view s) {
+    const auto t = parseToMillis(s);
+    if (!t) return std::nullopt;
+    return floor<seconds>(*t);
+}
+
+std::optional<std::int64_t> parseIsoMillis(std::string_view s) {
+    const auto t = parseToMillis(s);
+    if (!t) return std::nullopt;
+    return t->time_since_epoch().count();
 }
 
 } // namespace eng

@@ -27,6 +27,9 @@ std::string formatIsoMillis(std::int64_t msSinceEpoch);
 // Reads the form above; also "T" in place of the space, a fraction of a second, and a trailing "Z" or
 // "+hh:mm" / "-hh:mm" offset, as server times come. nullopt for anything else, the marker included.
 std::optional<DateTime> parseDateTime(std::string_view text);
+// The same forms as milliseconds since 1970, the fraction kept to the millisecond (the back end's
+// times, e.g. its clock and the island's harvest stamps).
+std::optional<std::int64_t> parseIsoMillis(std::string_view text);
 // The empty text or the marker.
 inline bool isNoDateTime(std::string_view text) {
     return text.empty() || text == kNoDateTime;

@@ -29,6 +29,9 @@ struct SlotTable {
 
     uint32_t alloc(void* p);
     void release(uint32_t index);
+    // Drops one reference, deleting the table with the last. Out of line: with the delete in sight,
+    // GCC's optimiser takes another handle's count of the same table for a use after free.
+    static void unref(SlotTable* t);
     void* get(uint32_t index, uint32_t gen) const {
         return index < slots.size() && slots[index].gen == gen ? slots[index].ptr : nullptr;
     }
@@ -76,7 +79,7 @@ class HandleBase {
         std::swap(gen_, o.gen_);
     }
     void drop() {
-        if (table_ && --table_->refs == 0) delete table_;
+        if (table_) SlotTable::unref(table_);
         table_ = nullptr;
     }
     SlotTable* table_ = nullptr;

@@ -37,6 +37,10 @@ uint32_t SlotTable::alloc(void* p) {
     return i;
 }
 
+void SlotTable::unref(SlotTable* t) {
+    if (--t->refs == 0) delete t;
+}
+
 void SlotTable::release(uint32_t index) {
     slots[index].ptr = nullptr;
     ++slots[index].gen;
@@ -149,7 +153,7 @@ World::~World() {
             s.ptr = nullptr;
             ++s.gen;
         }
-    if (--slots_->refs == 0) delete slots_;
+    detail::SlotTable::unref(slots_);
 }
 
 // ---------------------------------------------------------------- tree

@@ -100,7 +100,7 @@ ReviewReward claimReviewReward(eng::World& world, LobbySv& lobby, int amount) {
 LobbyLogin lobbyTokenLogin(eng::World& world) {
     if (!backend::hasClient(world)) return LobbyLogin::Offline;
     const backend::Reply r = backend::client(world).tokenLogin();
-    world.log().info("lobby token login: " + r.status + (r.error.empty() ? "" : " " + r.error));
+    world.log().info("lobby token login: " + r.statusLine());
     if (r.ok()) return LobbyLogin::SignedIn;
     const bool refused = r.error == "GoneResourceException" || r.error == "UndefinedUnauthorizedException" ||
                          r.error == "BadUnauthorizedException" || r.error == "BadPlayer";

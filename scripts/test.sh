@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and UBSan, runs every test.
+# Installs what is missing, builds everything with AddressSanitizer and UBSan, runs every test. Beside
+# it, at the lowest priority while those tests run (their long serial tail leaves most cores idle):
+#   - a Release build of everything with GCC, and of the game and the servers with clang; a quick share
+#     of the GCC build's tests runs (the rest is the same code the sanitizer build tests);
+#   - a ThreadSanitizer build of the servers' libraries and their threaded tests, which run after;
+#   - the fuzz targets (clang), run briefly at the end.
+# The sanitizer, Release and ThreadSanitizer builds treat a compiler warning as an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/checks.sh
 build=${TT_BUILD_DIR:-build/test}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTT_SANITIZE=ON -DTT_SHARED_LIBS=ON >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTT_SANITIZE=ON -DTT_SHARED_LIBS=ON -DTT_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 # The back-end tests run on PostgreSQL too: a throwaway server on loopback, in a folder of its own,
 # stopped and removed when this script ends. initdb refuses to run as root, so root runs it as the
@@ -86,21 +92,59 @@ fi
 export TT_TEST_SMTP_REQUIRED=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# The fuzz targets build meanwhile at the lowest priority: the tests take the cores they need, and the
-# long serial tail of the server tests leaves most of them idle.
-fuzz_log=$(mktemp "${TMPDIR:-/tmp}/tt_fuzz_build.XXXXXX")
-TT_FUZZ_STEP=build nice -n 19 bash scripts/fuzz.sh >"$fuzz_log" 2>&1 &
-fuzz_build=$!
+# The other builds run meanwhile, one after the other (each takes every core; side by side they would
+# not fit in memory), at the lowest priority: the tests take the cores they need.
+release=${TT_RELEASE_BUILD_DIR:-build/release-check}
+release_clang=${TT_CLANG_BUILD_DIR:-build/release-clang}
+tsan=${TT_TSAN_BUILD_DIR:-build/tsan}
+# The threaded server tests: the relay's and the back end's, with their networks and shared stores.
+tsan_tests=(services_backend_network_test services_backend_shared_store_test services_backend_client_test
+            services_rooms_network_test services_rooms_loops_network_test services_rooms_directory_network_test
+            services_rooms_secure_test services_net_listener_test)
+# The Release build with GCC: the game, the servers and the tools, and the test programs of its quick
+# share below (a Release build of every test program would not fit beside the tests in CI's time).
+release_targets=(toytactics toytactics-backend toytactics-rooms toytactics-replay)
+for t in tests/engine/*_test.cpp tests/battle/*_test.cpp tests/records/*_test.cpp; do
+  f=${t#tests/}
+  release_targets+=("${f%%/*}_$(basename "$t" .cpp)")
+done
+build_release() { # DIR COMPILER [TARGET...]: Release, -Werror; every target when none is named
+  local dir=$1 cxx=$2 targets=()
+  shift 2
+  for t in "$@"; do targets+=(--target "$t"); done
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$cxx" -DTT_SHARED_LIBS=ON -DTT_WERROR=ON \
+    >/dev/null && cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
+}
+build_tsan() {
+  cmake -S . -B "$tsan" -DCMAKE_BUILD_TYPE=Debug -DTT_TSAN=ON -DTT_SHARED_LIBS=ON -DTT_WERROR=ON -DTT_PCH=OFF \
+    -DTT_FRONTEND=OFF -DTT_BENCHMARKS=OFF >/dev/null &&
+    cmake --build "$tsan" -j "$(nproc)" --target "${tsan_tests[@]}" toytactics-rooms
+}
+other_builds() {
+  renice -n 19 "$BASHPID" >/dev/null
+  echo "== ThreadSanitizer build" && build_tsan &&
+    echo "== Release build, GCC" && build_release "$release" g++ "${release_targets[@]}" &&
+    echo "== Release build, clang" && build_release "$release_clang" clang++ toytactics toytactics-backend toytactics-rooms &&
+    echo "== fuzz build" && TT_FUZZ_STEP=build bash scripts/fuzz.sh
+}
+builds_log=$(mktemp "${TMPDIR:-/tmp}/tt_builds.XXXXXX")
+other_builds >"$builds_log" 2>&1 &
+builds=$!
 ctest_status=0
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || ctest_status=$?
-fuzz_status=0
-wait "$fuzz_build" || fuzz_status=$?
-if [ "$fuzz_status" -ne 0 ]; then
-  cat "$fuzz_log" >&2
-  echo "test.sh: the fuzz build failed" >&2
+builds_status=0
+wait "$builds" || builds_status=$?
+if [ "$builds_status" -ne 0 ]; then
+  cat "$builds_log" >&2
+  echo "test.sh: a build beside the sanitizer build failed" >&2
 fi
-rm -f "$fuzz_log"
+rm -f "$builds_log"
 [ "$ctest_status" -eq 0 ] || exit "$ctest_status"
-[ "$fuzz_status" -eq 0 ] || exit "$fuzz_status"
+[ "$builds_status" -eq 0 ] || exit "$builds_status"
+# The Release build's quick share: the layering checks and the engine's, battle's and records' tests.
+ctest --test-dir "$release" --output-on-failure -j "$(nproc)" -L '^(layers|engine|battle|records)_'
+# The threaded server tests under ThreadSanitizer (on the PostgreSQL and Redis servers above).
+TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
+  ctest --test-dir "$tsan" --output-on-failure -j "$(nproc)" -L "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
 # The fuzz targets, briefly (bench/fuzz.sh runs them longer): a clang build of their own.
 TT_FUZZ_STEP=run bash scripts/fuzz.sh "${TT_FUZZ_SECONDS:-20}"

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <ctime>
 
+#include "engine/date_time.h"
 #include "engine/utf8.h"
 #include "records/saver.h"
 
@@ -36,46 +35,7 @@ Slot slot(const Vaultmere::GuildSd& g, Resource r) {
     return slot(const_cast<Vaultmere::GuildSd&>(g), r);
 }
 
-// Days since 1970-01-01 of a civil date (no time zone involved).
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
 } // namespace
-
-std::optional<std::int64_t> parseUtc(std::string_view s) {
-    int y, mo, d, h, mi, sec, ms = 0, used = 0;
-    const std::string text(s);
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &sec, &used) != 6)
-        return std::nullopt;
-    std::size_t i = static_cast<std::size_t>(used);
-    if (i < text.size() && text[i] == '.') {
-        int digits = 0;
-        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
-            if (digits < 3) ms = ms * 10 + (text[i] - '0');
-        for (; digits < 3; ++digits)
-            ms *= 10;
-    }
-    if (i + 1 != text.size() || text[i] != 'Z') return std::nullopt;
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 60) return std::nullopt;
-    const std::int64_t days = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
-    return ((days * 24 + h) * 60 + mi) * 60000 + sec * 1000 + ms;
-}
-
-std::string formatUtc(std::int64_t ms) {
-    std::time_t secs = static_cast<std::time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
-    std::tm tm{};
-    gmtime_r(&secs, &tm);
-    char buf[64]; // room for the widest numbers the fields can hold
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                  static_cast<int>(((ms % 1000) + 1000) % 1000));
-    return buf;
-}
 
 bool validIslandName(std::string_view name) {
     if (name.empty() || !eng::utf8::isValid(name) || eng::utf8::length(name) > kMaxIslandName) return false;
@@ -148,7 +108,7 @@ bool Island::sync() {
 std::optional<std::int64_t> Island::serverNow() {
     backend::Reply t = client_.serverTime();
     if (!t.ok() || !t.json.is_object()) return std::nullopt;
-    return parseUtc(t.json.value("utcTime", std::string()));
+    return eng::parseIsoMillis(t.json.value("utcTime", std::string()));
 }
 
 bool Island::found(const std::string& name, const std::string& tribe, std::function<void(bool)> done) {
@@ -193,7 +153,7 @@ int Island::capacity(Resource r) const {
 
 int Island::produced(Resource r, std::int64_t nowMs) const {
     const Slot s = slot(record_, r);
-    const auto start = parseUtc(s.time);
+    const auto start = eng::parseIsoMillis(s.time);
     if (!start) return 0;
     return resourceProduced(kResourceTuning[static_cast<int>(r)], std::max(1, s.level),
                             static_cast<double>(nowMs - *start) / 60000.0);

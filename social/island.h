@@ -26,11 +26,6 @@ using backend::resourceCapacity;
 using backend::resourceProduced;
 using backend::ResourceTuning;
 
-// The back end's time text "YYYY-MM-DDTHH:MM:SS[.mmm]Z" as milliseconds since 1970 (UTC, whatever the
-// device's zone or locale); nullopt when it does not read.
-std::optional<std::int64_t> parseUtc(std::string_view text);
-std::string formatUtc(std::int64_t ms);
-
 bool validIslandName(std::string_view name);
 bool validTribe(std::string_view tribe);
 

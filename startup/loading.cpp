@@ -439,7 +439,7 @@ void FrontInfo::AutoLogin() {
 }
 
 void FrontInfo::onLogin(const Reply& r) {
-    world().log().info("token login: " + r.status + (r.error.empty() ? "" : " " + r.error));
+    world().log().info("token login: " + r.statusLine());
     auto* watchdog = findInternetChecker(world());
     // The log-out mark concerns the first token login after it only.
     const bool afterLogOut = watchdog && std::exchange(watchdog->LogOut, false);

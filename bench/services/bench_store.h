@@ -32,6 +32,7 @@ class Place {
             admin_ = std::make_unique<backend::sql::PgDb>(benchPostgres());
             admin_->exec("CREATE SCHEMA " + backend::sql::ident(schema_));
             options.postgres = benchPostgres() + " options='-csearch_path=" + schema_ + "'";
+            options.openPostgres = backend::sql::openPostgres;
         }
         options.seed = 1;
         options.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;

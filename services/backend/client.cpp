@@ -120,9 +120,7 @@ Reply Client::send(const char* opName, Json args) {
 
 void Client::logStatus(const char* opName, const Reply& r) const {
     // Status only: a reply body may carry private data, and no token ever goes to the log.
-    if (options_.log)
-        options_.log(std::string("backend ") + opName + ": " + r.status +
-                     (r.error.empty() ? "" : " " + r.error));
+    if (options_.log) options_.log(std::string("backend ") + opName + ": " + r.statusLine());
 }
 
 void Client::later(Reply reply, Callback done) {

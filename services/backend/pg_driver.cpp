@@ -107,6 +107,10 @@ void PgDb::Close::operator()(pg_conn* c) const {
     PQfinish(c);
 }
 
+std::unique_ptr<Connection> openPostgres(const std::string& conninfo, int lockTimeoutMs) {
+    return std::make_unique<PgDb>(conninfo, lockTimeoutMs);
+}
+
 PgDb::PgDb(const std::string& conninfo, int lockTimeoutMs)
     : conninfo_(conninfo), lockTimeoutMs_(lockTimeoutMs) {
     connect();

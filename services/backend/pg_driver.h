@@ -14,6 +14,9 @@ struct pg_conn;
 
 namespace backend::sql {
 
+// A store's connection to the PostgreSQL database `conninfo` (SqliteOptions::openPostgres).
+std::unique_ptr<Connection> openPostgres(const std::string& conninfo, int lockTimeoutMs);
+
 class PgDb : public Connection {
   public:
     // `conninfo`: a libpq connection string or URI. It may hold a password: it is never logged, and

@@ -46,6 +46,9 @@ struct Reply {
     Tokens tokens; // set by successful logins and sign-ups only
 
     bool ok() const { return success; }
+    // The status and the error name, as the logs show a reply ("401 BadUnauthorizedException"): never
+    // the message or the body, which may carry private data.
+    std::string statusLine() const { return error.empty() ? status : status + " " + error; }
     static Reply okWith(Json body, std::string status = "200");
     static Reply fail(std::string status, std::string message, std::string error = {});
 };

@@ -11,7 +11,6 @@
 #include <sstream>
 
 #include "engine/date_time.h"
-#include "services/backend/pg_driver.h"
 #include "services/backend/sqlite_driver.h"
 #include "services/backend/sqlite_impl.h"
 
@@ -116,7 +115,12 @@ Json typedRow(const Json& plain, const std::vector<std::string>& skip = {}) {
 
 std::unique_ptr<sql::Connection> openStore(const SqliteOptions& o, const fs::path& file, int lockWaitMs,
                                            const std::shared_ptr<std::timed_mutex>& writers) {
-    if (!o.postgres.empty()) return std::make_unique<sql::PgDb>(o.postgres, lockWaitMs);
+    if (!o.postgres.empty()) {
+        if (!o.openPostgres)
+            throw std::invalid_argument(
+                "backend: a PostgreSQL store is named but this program has no PostgreSQL driver");
+        return o.openPostgres(o.postgres, lockWaitMs);
+    }
     return std::make_unique<sql::SqliteDb>(file, lockWaitMs, writers);
 }
 

@@ -21,11 +21,18 @@
 
 namespace backend {
 
+namespace sql {
+class Connection;
+}
+
 struct SqliteOptions {
     std::filesystem::path folder; // the database folder (created when missing)
     // A PostgreSQL connection string (libpq's "key=value" form or a URI): when set, the store lives in
     // that database (in the connection's current schema) and `folder` is not used. Never logged.
     std::string postgres;
+    // Opens that database: the servers' driver (sql::openPostgres in pg_driver.h, which only the
+    // servers' library has). The game's embedded store is SQLite alone and links no PostgreSQL client.
+    std::function<std::unique_ptr<sql::Connection>(const std::string& conninfo, int lockWaitMs)> openPostgres;
     std::filesystem::path seedDir = eng::seedDataDir() / "backend"; // seed data files
     std::uint64_t seed = 0;                                         // draws: 0 = seeded from the OS
     std::function<std::chrono::system_clock::time_point()> clock;   // server time; null = system clock

@@ -116,18 +116,6 @@ std::string flag(bool b) {
 
 } // namespace
 
-bool parseHostPort(const std::string& text, std::string& host, int& port) {
-    auto colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
-    const std::string digits = text.substr(colon + 1);
-    if (digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
-    const int p = std::stoi(digits);
-    if (p <= 0 || p > 65535) return false;
-    host = text.substr(0, colon);
-    port = p;
-    return true;
-}
-
 struct RedisDirectory::Reply {
     std::unique_ptr<redisReply, void (*)(void*)> r{nullptr, freeReplyObject};
     bool ok() const { return r && r->type != REDIS_REPLY_ERROR; }

@@ -11,6 +11,19 @@
 
 namespace rooms {
 
+// The relays' addresses as the directory hands them out (room_directory.h); the client follows them.
+bool parseHostPort(const std::string& text, std::string& host, int& port) {
+    auto colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
+    const std::string digits = text.substr(colon + 1);
+    if (digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    const int p = std::stoi(digits);
+    if (p <= 0 || p > 65535) return false;
+    host = text.substr(0, colon);
+    port = p;
+    return true;
+}
+
 namespace {
 // A call for an endpoint that does not exist yet waits this many frames (outside scene loads) for it to
 // appear, then is dropped with a log line. About five seconds at 60 frames per second: long enough for a

@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 // The battle tests' two-World fixture.
-#include "tests/battle/support/hub_match.cpp"
+#include "tests/battle/support/hub_match.h"
 
 #include <algorithm>
 #include <array>

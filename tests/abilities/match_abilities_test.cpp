@@ -4,7 +4,7 @@
 // every call; the boards stay identical turn after turn, and the abilities that fired are counted
 // alike on both.
 #include "tests/abilities/support/uneven_clocks.h"
-#include "tests/battle/support/hub_match.cpp"
+#include "tests/battle/support/hub_match.h"
 
 #include "battle/battle_hub.h"
 #include "battle/castle_hub.h"

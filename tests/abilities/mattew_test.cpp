@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 // The battle tests' two-World fixture.
-#include "tests/battle/support/hub_match.cpp"
+#include "tests/battle/support/hub_match.h"
 
 using namespace tt;
 using tt::testing::order;

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 // The battle tests' two-World fixture.
-#include "tests/battle/support/hub_match.cpp"
+#include "tests/battle/support/hub_match.h"
 
 namespace tt::testing {
 namespace {

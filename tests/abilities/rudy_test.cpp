@@ -8,6 +8,7 @@
 #include "battle/castle_hub.h"
 #include "battle/tile_cell.h"
 #include "battle/toy.h"
+#include "battle/toy_magazine.h"
 #include "battle/unit_board.h"
 #include "battle/unit_looks.h"
 
@@ -16,7 +17,7 @@
 #include <optional>
 
 // The battle tests' two-World fixture.
-#include "tests/battle/support/hub_match.cpp"
+#include "tests/battle/support/hub_match.h"
 
 using namespace tt;
 using tt::testing::UnitStage;

@@ -11,6 +11,7 @@
 #include "abilities/unit_behaviour.h"
 #include "battle/battle_dialogs.h"
 #include "battle/battle_hub.h"
+#include "battle/count_hub.h"
 #include "battle/toy.h"
 #include "services/rooms/room_client.h"
 
@@ -20,7 +21,7 @@
 #include <vector>
 
 // The battle tests' two-World fixture.
-#include "tests/battle/support/hub_match.cpp"
+#include "tests/battle/support/hub_match.h"
 
 namespace tt::testing {
 namespace {

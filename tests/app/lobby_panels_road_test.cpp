@@ -163,9 +163,12 @@ TEST_F(LobbyPanels, LoggingOutPlaysTheSceneChangeSoundOnce) {
 
 TEST_P(LobbyPanelsInBothLanguages, ARentalThatRunsOutLeavesTheDeckOnScreenWithItsWarning) {
     language = GetParam();
-    // Grace rented until a few seconds from now (by the server's clock, which the embedded store shares
-    // with the machine), standing in deck slot 5.
-    const std::string end = eng::formatDateTime(tt::deviceNow() + std::chrono::seconds(4));
+    // Grace rented until half a minute from now (by the server's clock, which the embedded store shares
+    // with the machine), standing in deck slot 5. The lobby's clock starts from the server's when the
+    // lobby shows and then runs with the game's frames, so the wall time spent reaching the lobby (long
+    // on a loaded machine) comes off the rental, and the frames below run out the rest.
+    constexpr int kRentalSeconds = 30;
+    const std::string end = eng::formatDateTime(tt::deviceNow() + std::chrono::seconds(kRentalSeconds));
     ASSERT_NO_FATAL_FAILURE(toTheLobby([&](Vaultmere::GameSd& g) {
         g.language = language;
         g.GraceTime = end;
@@ -187,7 +190,8 @@ TEST_P(LobbyPanelsInBothLanguages, ARentalThatRunsOutLeavesTheDeckOnScreenWithIt
     eng::Object* cell = at(std::string(kDeckCells) + "/fifthSlot");
     ASSERT_NE(cell, nullptr);
     ASSERT_EQ(cell->child(1)->name(), "Grace");
-    ASSERT_TRUE(until([&] { return world->find("LobbyCanvas/warning(Clone)") != nullptr; }, 8))
+    ASSERT_TRUE(
+        until([&] { return world->find("LobbyCanvas/warning(Clone)") != nullptr; }, kRentalSeconds + 4))
         << "no warning when the rental ran out; cell " << cell->child(1)->name() << " slot "
         << lobby().sendFifthSlot << " end " << lobby().sendGraceTime << " seeded " << end << " clock "
         << world->find(kMain)->getComponent<tt::user>()->nowTime;

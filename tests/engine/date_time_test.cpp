@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/date_time.h"
 
 using namespace eng;
@@ -46,4 +48,27 @@ TEST(DateTime, MillisecondFormAndClockStamps) {
     }
     const system_clock::time_point clock = sys_days{2026y / March / 1} + 1h + 2min + 3s + 999ms;
     EXPECT_EQ(formatDateTime(clock), "2026-03-01 01:02:03");
+}
+
+// The island's harvest stamps and the server's clock once had a reader of their own, which took some
+// of these wrongly and refused others the records hold; every time text now reads here.
+TEST(DateTime, MillisecondsReadFromEveryServerForm) {
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> ms;
+    };
+    const Case cases[] = {
+        {"2026-06-01T12:00:00.250Z", 1780315200250},    {"2026-06-01T12:05:00Z", 1780315500000},
+        {"2026-06-01 12:00:00", 1780315200000},         // the records' own form, UTC
+        {"2026-06-01T21:00:00.5+09:00", 1780315200500}, // an offset, and a fraction of one digit
+        {"2026-02-30T00:00:00Z", std::nullopt},         // no such day (not 2 March)
+        {"2026-06-01T12:00:60Z", std::nullopt},         // no 61st second
+        {"2026-6-1T12:00:00Z", std::nullopt},           // two digits each, as written
+        {"2026-13-01T00:00:00Z", std::nullopt},         {"yesterday", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parseIsoMillis(c.text), c.ms) << c.text;
+        // The second-precision reader agrees on what reads at all.
+        EXPECT_EQ(parseDateTime(c.text).has_value(), c.ms.has_value()) << c.text;
+    }
 }

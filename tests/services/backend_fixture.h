@@ -114,6 +114,7 @@ class BackendTest : public ::testing::Test {
         backend::SqliteOptions o;
         o.folder = dir / "db";
         if (pg) o.postgres = pg->conninfo();
+        o.openPostgres = backend::sql::openPostgres;
         o.seed = 42;
         o.clock = [this] { return now; };
         o.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/date_time.h"
+
 namespace {
 
 using social::kResourceTuning;
@@ -38,14 +40,15 @@ TEST(IslandRules, ProductionCountsWholePeriods) {
 TEST(IslandRules, TimesReadAsUtcWhateverTheZone) {
     setenv("TZ", "Asia/Seoul", 1);
     tzset();
-    const auto t = social::parseUtc("2026-06-01T12:00:00.250Z");
+    const auto t = eng::parseIsoMillis("2026-06-01T12:00:00.250Z");
     ASSERT_TRUE(t);
     EXPECT_EQ(*t, 1780315200250);
-    EXPECT_EQ(social::formatUtc(*t), "2026-06-01T12:00:00.250Z");
-    EXPECT_EQ(social::parseUtc("2026-06-01T12:05:00Z").value() - *t, 299750);
-    for (const char* bad :
-         {"", "yesterday", "2026-06-01 12:00:00", "2026-13-01T00:00:00Z", "2026-06-01T12:00:00"})
-        EXPECT_FALSE(social::parseUtc(bad)) << bad;
+    EXPECT_EQ(eng::formatIsoMillis(*t), "2026-06-01T12:00:00.250Z");
+    EXPECT_EQ(eng::parseIsoMillis("2026-06-01T12:05:00Z").value() - *t, 299750);
+    // A time without a zone is UTC too, never the device's.
+    EXPECT_EQ(eng::parseIsoMillis("2026-06-01 12:00:00").value(), 1780315200000);
+    for (const char* bad : {"", "yesterday", "2026-13-01T00:00:00Z"})
+        EXPECT_FALSE(eng::parseIsoMillis(bad)) << bad;
     unsetenv("TZ");
     tzset();
 }

@@ -24,6 +24,7 @@
 #include "engine/log_file.h"
 #include "services/backend/mail.h"
 #include "services/backend/net_server.h"
+#include "services/backend/pg_driver.h"
 #include "services/backend/sqlite_service.h"
 
 int backend::serveBackend(int argc, char** argv, std::shared_ptr<MatchReferee> referee) {
@@ -142,7 +143,10 @@ int backend::serveBackend(int argc, char** argv, std::shared_ptr<MatchReferee> r
     try {
         backend::SqliteOptions o;
         o.folder = folder;
-        if (store == "postgres") o.postgres = pg;
+        if (store == "postgres") {
+            o.postgres = pg;
+            o.openPostgres = backend::sql::openPostgres;
+        }
         o.serverName = serverName;
         // A connection to the store for every thread that runs calls, so none waits for another's.
         o.connections = s.workers + s.slowWorkers;

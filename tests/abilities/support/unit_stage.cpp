@@ -1,2 +1,0 @@
-// The battle unit tests' board, shared with the ability tests.
-#include "tests/battle/support/unit_stage.cpp"
