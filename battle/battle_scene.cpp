@@ -209,9 +209,9 @@ void registerBoardTemplates(eng::World& w) {
     });
     // A turn banner: whose turn on top, the turn's number (the panel writes it) under it, and the mark of
     // a turn cut short because the side did nothing in its last one.
-    for (auto [path, key] :
+    for (const auto& banner :
          {std::pair{"Load/RedTurn", "banner.redTurn"}, {"Load/BlueTurn", "banner.blueTurn"}})
-        w.templates().add(path, [key](eng::World& world, eng::Object& root) {
+        w.templates().add(banner.first, [key = banner.second](eng::World& world, eng::Object& root) {
             root.addComponent<eng::RectTransform>().setSize({960, 250});
             captionText(world, root, "Title", key, {0, 70}, {900, 80}, 60)
                 .getComponent<eng::Text>()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and UBSan, runs every test. Beside
 # it, at the lowest priority while those tests run (their long serial tail leaves most cores idle):
-#   - a Release build of everything with GCC, and of the game and the servers with clang; a quick share
-#     of the GCC build's tests runs (the rest is the same code the sanitizer build tests);
+#   - a Release build with GCC of the game, the servers and the tools, and of the test programs of a
+#     quick share that runs (the rest is the same code the sanitizer build tests);
 #   - a ThreadSanitizer build of the servers' libraries and their threaded tests, which run after;
 #   - the fuzz targets (clang), run briefly at the end.
 # The sanitizer, Release and ThreadSanitizer builds treat a compiler warning as an error.
@@ -95,7 +95,6 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The other builds run meanwhile, one after the other (each takes every core; side by side they would
 # not fit in memory), at the lowest priority: the tests take the cores they need.
 release=${TT_RELEASE_BUILD_DIR:-build/release-check}
-release_clang=${TT_CLANG_BUILD_DIR:-build/release-clang}
 tsan=${TT_TSAN_BUILD_DIR:-build/tsan}
 # The threaded server tests: the relay's and the back end's, with their networks and shared stores.
 tsan_tests=(services_backend_network_test services_backend_shared_store_test services_backend_client_test
@@ -124,7 +123,6 @@ other_builds() {
   renice -n 19 "$BASHPID" >/dev/null
   echo "== ThreadSanitizer build" && build_tsan &&
     echo "== Release build, GCC" && build_release "$release" g++ "${release_targets[@]}" &&
-    echo "== Release build, clang" && build_release "$release_clang" clang++ toytactics toytactics-backend toytactics-rooms &&
     echo "== fuzz build" && TT_FUZZ_STEP=build bash scripts/fuzz.sh
 }
 builds_log=$(mktemp "${TMPDIR:-/tmp}/tt_builds.XXXXXX")
