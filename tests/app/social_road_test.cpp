@@ -355,8 +355,9 @@ TEST_P(TutorialLobby, TheDeckRefillShowsItsHintAndEveryToyDropped) {
                                             "FourthAbility",  "FifthAbility",  "SixthAbility",
                                             "SeventhAbility", "EighthAbility"}[static_cast<std::size_t>(k)];
         EXPECT_EQ(text(mark + "/countAbility"), "0");
-        if (k >= 4)
+        if (k >= 4) {
             EXPECT_EQ(world->find(mark + "/varity")->getComponent<eng::Image>()->sprite, "Texture/star");
+        }
     }
     // It slides from the card towards the deck.
     const eng::Vec2 from = eng::screenRectOf(*slider).center();

@@ -355,9 +355,10 @@ TEST_P(TutorialRoadIn, ANewPlayerIsLedThroughTheLobbyTheZeroGameAndTheBattleByTa
             others.push_back(cards->child(i));
         EXPECT_GT(others.size(), 8u) << "the pill or the cards are missing";
         for (const eng::Object* o : others)
-            if (o->activeInHierarchy())
+            if (o->activeInHierarchy()) {
                 EXPECT_FALSE(overlap(at, eng::screenRectOf(*o)))
                     << "the lucky label runs under " << o->name();
+            }
     }
     {
         // The mission's banner covers none of the cards it asks the player to pick from.

@@ -85,7 +85,9 @@ TurnCycle at(Phase p, Side s) {
         EXPECT_TRUE(c.advanceTo(Phase::Attacks, Side::Red));
         EXPECT_TRUE(c.hold());
     } else if (p == Phase::Ended) {
-        if (s != N) EXPECT_TRUE(c.advanceTo(Phase::Moves, s));
+        if (s != N) {
+            EXPECT_TRUE(c.advanceTo(Phase::Moves, s));
+        }
         EXPECT_TRUE(c.end(EndCause::Castle));
     } else {
         EXPECT_TRUE(c.advanceTo(p, s));

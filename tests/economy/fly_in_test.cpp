@@ -34,8 +34,9 @@ TEST(FlyInShares, EveryIconCarriesItsShareAndTogetherTheAmount) {
         SCOPED_TRACE(::testing::Message() << c.amount << " over " << c.icons);
         const std::vector<int> s = flyInShares(c.split, c.amount, c.icons);
         EXPECT_EQ(s, c.shares);
-        if (!s.empty() && c.split != FlyInSplit::Ones)
+        if (!s.empty() && c.split != FlyInSplit::Ones) {
             EXPECT_EQ(std::accumulate(s.begin(), s.end(), 0), c.amount);
+        }
     }
 }
 

@@ -48,7 +48,7 @@ class ShopScreen : public betest::BackendTest, public ::testing::WithParamInterf
         g.Tutorial = true;
         g.userInfoIndate = c.insertRow("userInfo", {}).json.value("inDate", "");
         g.userTicketIndate = c.insertRow("userTicket", {}).json.value("inDate", "");
-        if (fresh)
+        if (fresh) {
             ASSERT_TRUE(
                 operatorWrite(
                     {backend::update("userInfo", g.userInfoIndate)
@@ -56,6 +56,7 @@ class ShopScreen : public betest::BackendTest, public ::testing::WithParamInterf
                          .set("timeChip", std::int64_t{serverMoney}),
                      backend::update("userTicket", g.userTicketIndate).set("gold", std::int64_t{serverGold})})
                     .ok());
+        }
         g.toyIndate = c.insertRow("toy", {}).json.value("inDate", "");
         g.toyCastleIndate = c.insertRow("toyCastle", {}).json.value("inDate", "");
         auto& saver = Vaultmere::Saver::of(w);

@@ -194,7 +194,9 @@ TEST_P(EconomyOpsTest, EachOperationPricesFromTheChartsAndRefuses) {
         const Json before = everything();
         const Reply r = p.client->send(c.op, args);
         EXPECT_EQ(r.ok() ? "200" : r.status, std::string(c.status)) << c.name << ": " << r.message;
-        if (!r.ok()) EXPECT_EQ(everything(), before) << c.name << ": a refusal changes nothing";
+        if (!r.ok()) {
+            EXPECT_EQ(everything(), before) << c.name << ": a refusal changes nothing";
+        }
     }
     EXPECT_EQ(held("toy", "AdamLv"), 3);
     EXPECT_EQ(held("toy", "AdamCo"), 10);
