@@ -148,14 +148,16 @@ struct NetworkServer::Impl {
     Service& service;
     NetworkServerSettings settings;
     NetworkServerLog log;
+    // Before the loop, so that it outlives it: the loop's last handlers, destroyed with it, hand their
+    // connections' places back to the gate.
+    netbase::ConnectionGate gate{settings.maxConnections, settings.maxPerAddress,
+                                 settings.reserveForNewAddresses};
     // The network runs on one thread (so a connection's handlers need no strand); the service's calls
     // on the worker pool. The pool is declared after the loop so that it goes first.
     asio::io_context ioc{1};
     std::optional<ssl::context> tls;
     tcp::acceptor acceptor{ioc};
     std::unique_ptr<netbase::AcceptLoop> accepting;
-    netbase::ConnectionGate gate{settings.maxConnections, settings.maxPerAddress,
-                                 settings.reserveForNewAddresses};
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     std::optional<asio::thread_pool> pool;
     SlowQueue slowQueue{settings.maxSlowQueued, settings.maxSlowQueuedPerAddress};

@@ -104,8 +104,7 @@ class SqliteCursor : public Cursor {
 
 // Without SQLite's own mutex: a connection is used by one thread at a time (its owner serialises
 // its calls, as the statement cache needs anyway), and the mutex cost a lock for every column read.
-SqliteDb::SqliteDb(const std::filesystem::path& file, int busyTimeoutMs,
-                   std::shared_ptr<std::timed_mutex> writers)
+SqliteDb::SqliteDb(const std::filesystem::path& file, int busyTimeoutMs, std::shared_ptr<WriterTurn> writers)
     : writers_(std::move(writers)), waitMs_(busyTimeoutMs) {
     // SQLite counts the memory it takes under one mutex of the whole process by default: readers on
     // several threads then queue there at every allocation. Nothing here reads the counts. (Set
@@ -156,6 +155,7 @@ void SqliteDb::enterWal(int waitMs) {
 }
 
 SqliteDb::~SqliteDb() {
+    if (writers_ && writerHolds_ > 0) writers_->give(); // a connection dropped in the middle of a write
     cache_.clear();
     lru_.clear();
     // close_v2: a statement still held somewhere keeps the connection until it is finalized.
@@ -172,17 +172,15 @@ void SqliteDb::setLockWait(int ms) {
 // turns on a mutex instead, each going the moment the last one finishes.
 void SqliteDb::holdWriter() {
     if (!writers_ || writerHolds_++ > 0) return;
-    std::unique_lock turn(*writers_, std::defer_lock);
-    if (!turn.try_lock_for(std::chrono::milliseconds(waitMs_))) {
+    if (!writers_->take(std::chrono::milliseconds(waitMs_))) {
         --writerHolds_;
         throw Error("sqlite: another writer held the database past the lock wait", Fault::Busy);
     }
-    writerTurn_ = std::move(turn);
 }
 
 void SqliteDb::releaseWriter() {
     if (!writers_ || --writerHolds_ > 0) return;
-    writerTurn_ = {};
+    writers_->give();
 }
 
 void SqliteDb::begin(bool write) {

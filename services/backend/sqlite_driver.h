@@ -2,6 +2,8 @@
 // statements.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <list>
 #include <memory>
@@ -19,13 +21,38 @@ namespace backend::sql {
 // while a statement still holds it.
 using SqliteHandle = std::shared_ptr<sqlite3_stmt>;
 
+// The turn the SQLite connections of one process take to write: one holder at a time, a wait bounded
+// in time. A flag under a mutex and a condition rather than a timed mutex, whose timed lock the thread
+// checker cannot see (it then reports every release as an unlock of an unlocked mutex).
+class WriterTurn {
+  public:
+    bool take(std::chrono::milliseconds wait) {
+        std::unique_lock lock(m_);
+        if (!free_.wait_for(lock, wait, [&] { return !held_; })) return false;
+        held_ = true;
+        return true;
+    }
+    void give() {
+        {
+            std::lock_guard lock(m_);
+            held_ = false;
+        }
+        free_.notify_one();
+    }
+
+  private:
+    std::mutex m_;
+    std::condition_variable free_;
+    bool held_ = false;
+};
+
 class SqliteDb : public Connection {
   public:
     // `busyTimeoutMs`: how long a statement waits for another connection's lock before answering Busy.
     // `writers`: shared by the connections of one process to the file, which write one at a time
     // through it (null: this connection alone, SQLite's lock is the only turn-taking).
     explicit SqliteDb(const std::filesystem::path& file, int busyTimeoutMs = 5000,
-                      std::shared_ptr<std::timed_mutex> writers = nullptr);
+                      std::shared_ptr<WriterTurn> writers = nullptr);
     ~SqliteDb() override;
     SqliteDb(const SqliteDb&) = delete;
     SqliteDb& operator=(const SqliteDb&) = delete;
@@ -68,8 +95,7 @@ class SqliteDb : public Connection {
     void enterWal(int waitMs);
     using Lru = std::list<std::pair<std::string, SqliteHandle>>;
     sqlite3* db_ = nullptr;
-    std::shared_ptr<std::timed_mutex> writers_;
-    std::unique_lock<std::timed_mutex> writerTurn_;
+    std::shared_ptr<WriterTurn> writers_;
     int writerHolds_ = 0;
     bool writing_ = false; // in a write transaction
     int waitMs_;

@@ -16,6 +16,7 @@
 #include "services/backend/purchases.h"
 #include "services/backend/schema.h"
 #include "services/backend/sql.h"
+#include "services/backend/sqlite_driver.h"
 #include "services/backend/sqlite_service.h"
 #include "services/backend/tables.h"
 
@@ -102,7 +103,7 @@ struct SqliteService::Impl {
     SqliteOptions opt;
     std::filesystem::path dbFile; // empty on PostgreSQL
     // The writers' turn shared by this store's SQLite connections (null on PostgreSQL).
-    std::shared_ptr<std::timed_mutex> sqliteWriters;
+    std::shared_ptr<sql::WriterTurn> sqliteWriters;
     sql::ConnectionPool pool;
 
     // A call's hold on the store: a connection of its own from the pool, and what the call reads once

@@ -114,7 +114,7 @@ Json typedRow(const Json& plain, const std::vector<std::string>& skip = {}) {
 }
 
 std::unique_ptr<sql::Connection> openStore(const SqliteOptions& o, const fs::path& file, int lockWaitMs,
-                                           const std::shared_ptr<std::timed_mutex>& writers) {
+                                           const std::shared_ptr<sql::WriterTurn>& writers) {
     if (!o.postgres.empty()) {
         if (!o.openPostgres)
             throw std::invalid_argument(
@@ -195,7 +195,7 @@ Value argValue(const Json& cell) {
 
 SqliteService::Impl::Impl(SqliteOptions o)
     : opt(std::move(o)), dbFile(prepareFolder(opt)),
-      sqliteWriters(opt.postgres.empty() ? std::make_shared<std::timed_mutex>() : nullptr),
+      sqliteWriters(opt.postgres.empty() ? std::make_shared<sql::WriterTurn>() : nullptr),
       pool([this] { return openStore(opt, dbFile, opt.busyTimeoutMs, sqliteWriters); },
            static_cast<std::size_t>(std::max(1, opt.connections)),
            std::chrono::milliseconds(opt.busyTimeoutMs)),
