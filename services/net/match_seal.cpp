@@ -1,5 +1,7 @@
 #include "services/net/match_seal.h"
 
+#include "services/net/signing.h"
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -57,17 +59,9 @@ SealKey sealKeyFromHex(std::string_view text) {
 }
 
 SealKey loadSealKey(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read the key file " + file.string());
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    try {
-        SealKey k = sealKeyFromHex(text);
-        sodium_memzero(text.data(), text.size());
-        return k;
-    } catch (const std::runtime_error& e) {
-        sodium_memzero(text.data(), text.size());
-        throw std::runtime_error("the key file " + file.string() + " is not a key: " + e.what());
-    }
+    SealKey k;
+    readKeyFile(file, [&](std::string_view text) { k = sealKeyFromHex(text); });
+    return k;
 }
 
 std::string sealOf(std::string_view text, const SealKey& key) {

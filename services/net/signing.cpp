@@ -79,18 +79,23 @@ SigningKeys signingKeysFromSeedHex(std::string_view text) {
     return k;
 }
 
-SigningKeys loadSigningKeys(const std::filesystem::path& file) {
+void readKeyFile(const std::filesystem::path& file, const std::function<void(std::string_view)>& parse) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read the key file " + file.string());
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     try {
-        SigningKeys k = signingKeysFromSeedHex(text);
+        parse(text);
         sodium_memzero(text.data(), text.size());
-        return k;
     } catch (const std::runtime_error& e) {
         sodium_memzero(text.data(), text.size());
         throw std::runtime_error("the key file " + file.string() + " is not a key: " + e.what());
     }
+}
+
+SigningKeys loadSigningKeys(const std::filesystem::path& file) {
+    SigningKeys k;
+    readKeyFile(file, [&](std::string_view text) { k = signingKeysFromSeedHex(text); });
+    return k;
 }
 
 bool publicKeyHexValid(std::string_view hex) {

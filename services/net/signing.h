@@ -5,6 +5,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,9 @@ SigningKeys newSigningKeys();
 SigningKeys signingKeysFromSeedHex(std::string_view hex);
 // The same, from a key file holding the seed's hex digits.
 SigningKeys loadSigningKeys(const std::filesystem::path& file);
+// Hands the whole text of a key file to `parse` and wipes the text afterwards, however `parse` ends;
+// a parse failure is rethrown naming the file.
+void readKeyFile(const std::filesystem::path& file, const std::function<void(std::string_view)>& parse);
 // True for a public key as 64 hex digits.
 bool publicKeyHexValid(std::string_view hex);
 
