@@ -2,7 +2,7 @@
 
 #include "abilities/ability_kit.h"
 #include "battle/battle_hub.h"
-#include "battle/board.h"
+#include "rules/board.h"
 #include "battle/toy.h"
 #include "battle/toy_effect.h"
 #include "battle/unit_board.h"

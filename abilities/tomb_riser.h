@@ -5,7 +5,7 @@
 
 #include "abilities/ability_kit.h"
 #include "abilities/unit_behaviour.h"
-#include "battle/board.h"
+#include "rules/board.h"
 #include "battle/toy.h"
 #include "battle/unit_board.h"
 #include "battle/unit_looks.h"

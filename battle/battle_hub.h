@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "battle/board.h"
+#include "rules/board.h"
 #include "battle/call_log.h"
 #include "battle/castle_skill.h"
-#include "battle/referee.h"
-#include "battle/turn_cycle.h"
+#include "rules/referee.h"
+#include "rules/turn_cycle.h"
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/random.h"

@@ -3,7 +3,7 @@
 #include "battle/battle_dialogs.h"
 #include "battle/battle_hub.h"
 #include "battle/castle_hub.h"
-#include "battle/chess_kind.h"
+#include "rules/chess_kind.h"
 #include "battle/dash_board_hub.h"
 #include "battle/tile_cell.h"
 #include "battle/toy.h"

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/board.h"
+#include "rules/board.h"
 #include "services/rooms/room_types.h"
 
 namespace tt {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "battle/board.h"
+#include "rules/board.h"
 
 namespace tt {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "battle/board.h"
+#include "rules/board.h"
 #include "services/backend/client.h"
 #include "services/backend/rating.h"
 

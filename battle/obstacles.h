@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "battle/board.h"
+#include "rules/board.h"
 #include "engine/component.h"
 #include "engine/handle.h"
 

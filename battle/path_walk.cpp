@@ -1,6 +1,6 @@
 #include "battle/path_walk.h"
 
-#include "battle/chess_rules.h"
+#include "rules/chess_rules.h"
 #include "battle/unit_board.h"
 #include "battle/unit_looks.h"
 #include "engine/world.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/board.h"
+#include "rules/board.h"
 #include "engine/component.h"
 #include "records/records.h"
 

@@ -1,7 +1,7 @@
 #include "battle/toy_sv.h"
 
 #include "battle/toy.h"
-#include "battle/toy_table.h"
+#include "rules/toy_table.h"
 #include "engine/world.h"
 #include "records/records.h"
 #include "records/saver.h"

@@ -1,6 +1,6 @@
 #include "cards/toy_panel.h"
 
-#include "battle/toy_table.h"
+#include "rules/toy_table.h"
 #include "cards/deck_editor.h"
 #include "cards/panel_kit.h"
 #include "cards/roster_card.h"

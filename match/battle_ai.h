@@ -15,8 +15,8 @@
 // computer acts at a human pace. addBattleAiPart puts the three on the battle scene of a match against
 // the computer.
 
-#include "battle/board.h"
-#include "battle/chess_kind.h"
+#include "rules/board.h"
+#include "rules/chess_kind.h"
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/routine.h"

@@ -1,8 +1,8 @@
 #include "match/match_rules.h"
 
-#include "battle/board.h"
+#include "rules/board.h"
 #include "battle/match_result.h"
-#include "battle/toy_table.h"
+#include "rules/toy_table.h"
 #include "engine/utf8.h"
 #include "match/rating_grades.h"
 

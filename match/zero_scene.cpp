@@ -13,7 +13,7 @@
 #include "match/zero_props.h"
 
 #include "battle/toy_magazine.h"
-#include "battle/toy_table.h"
+#include "rules/toy_table.h"
 #include "engine/input.h"
 #include "engine/presentation.h"
 #include "engine/world.h"

@@ -2,7 +2,7 @@
 
 #include "battle/ranged_shot.h"
 #include "battle/toy_pack.h"
-#include "battle/toy_table.h"
+#include "rules/toy_table.h"
 #include "battle/unit_clips.h"
 #include "battle/unit_markers.h"
 #include "engine/animator.h"

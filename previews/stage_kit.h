@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "battle/toy_table.h"
+#include "rules/toy_table.h"
 #include "engine/math.h"
 #include "engine/render.h"
 

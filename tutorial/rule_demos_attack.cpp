@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "battle/ranged_shot.h"
-#include "battle/toy_table.h"
+#include "rules/toy_table.h"
 #include "engine/animator.h"
 #include "engine/audio.h"
 #include "engine/object.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "battle/toy_table.h"
+#include "rules/toy_table.h"
 #include "engine/object.h"
 #include "engine/world.h"
 #include "match/match_ui.h"

@@ -4,7 +4,7 @@
 // rewards draw; Zeki's detail popup shows his figures.
 #include "lobby_road_fixture.h"
 
-#include "battle/toy_table.h"
+#include "rules/toy_table.h"
 #include "cards/toy_popups.h"
 #include "economy/coupon_window.h"
 #include "economy/fly_in.h"

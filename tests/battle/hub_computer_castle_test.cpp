@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/battle_hub.h"
-#include "battle/board.h"
+#include "rules/board.h"
 #include "battle/castle_hub.h"
 #include "battle/count_hub.h"
 #include "battle/toy.h"

@@ -1,5 +1,5 @@
 // The table of the 39 toys: names, record ids, piece kinds, and the refusal of names not in it.
-#include "battle/toy_table.h"
+#include "rules/toy_table.h"
 #include "records/toys.h"
 
 #include <gtest/gtest.h>

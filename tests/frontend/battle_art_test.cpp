@@ -13,9 +13,9 @@
 #include "frontend/world_view.h"
 
 #include "battle/battle_hub.h"
-#include "battle/chess_kind.h"
+#include "rules/chess_kind.h"
 #include "battle/toy_magazine.h"
-#include "battle/toy_table.h"
+#include "rules/toy_table.h"
 #include "engine/presentation.h"
 #include "engine/testing.h"
 #include "engine/ui.h"

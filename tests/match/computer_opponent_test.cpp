@@ -1,6 +1,6 @@
 // The computer opponent's deck and race draws, with scripted random values.
 
-#include "battle/toy_table.h"
+#include "rules/toy_table.h"
 #include "match/computer_opponent.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "battle/board.h"
+#include "rules/board.h"
 #include "records/captions.h"
 #include "tutorial/support/step_take.h"
 #include "tutorial/tutorial_battle.h"

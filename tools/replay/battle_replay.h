@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/board.h"
+#include "rules/board.h"
 #include "battle/call_log.h"
 #include "battle/match_result.h"
 

@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "battle/board.h"
+#include "rules/board.h"
 #include "engine/world.h"
 #include "services/rooms/room_record.h"
 

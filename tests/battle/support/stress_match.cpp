@@ -11,7 +11,7 @@
 #include "battle/count_hub.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
-#include "battle/toy_table.h"
+#include "rules/toy_table.h"
 #include "services/rooms/local_hub.h"
 #include "services/rooms/room_client.h"
 #include "tools/replay/battle_replay.h"

@@ -4,7 +4,7 @@
 // record against the computer (so the hub runs every handler at once). Units are placed through the
 // hub's own deployment.
 
-#include "battle/board.h"
+#include "rules/board.h"
 #include "engine/world.h"
 
 #include <filesystem>

@@ -40,10 +40,13 @@ class StatusStack {
     // One stack less; gives back what that stack added.
     StatusLooks disAffected(std::string_view statue, int svalue, int& unitDamage, int& unitMoveEnergy);
 
+    friend bool operator==(const StatusStack&, const StatusStack&) = default;
+
   private:
     struct Part {
         bool aura; // "bianca" rather than "atbf"
         int added;
+        friend bool operator==(const Part&, const Part&) = default;
     };
     std::vector<Part> attackParts_; // newest last
     std::vector<int> walkParts_;

@@ -4,7 +4,7 @@
 // is built at run time (a deck slot's toy name arriving from a peer, "ToyPack/<toy>", a stat-loader
 // operation) is checked against this table before it is used; an unknown name is refused.
 
-#include "battle/chess_kind.h"
+#include "rules/chess_kind.h"
 
 #include <optional>
 #include <span>

@@ -1,4 +1,4 @@
-#include "battle/status_stack.h"
+#include "rules/status_stack.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "battle/turn_cycle.h"
+#include "rules/turn_cycle.h"
 
 namespace tt {
 

@@ -1,4 +1,4 @@
-#include "battle/chess_rules.h"
+#include "rules/chess_rules.h"
 
 #include <algorithm>
 #include <array>

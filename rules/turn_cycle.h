@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "battle/board.h"
+#include "rules/board.h"
 
 namespace tt {
 
@@ -76,6 +76,8 @@ class TurnCycle {
     bool held() const { return phase_ == Phase::Held; }
     // "" before the start, "all" in the placement, "stop" while held, else the word of the side in turn.
     std::string word() const;
+
+    friend bool operator==(const TurnCycle&, const TurnCycle&) = default;
 
   private:
     Phase phase_ = Phase::Waiting;

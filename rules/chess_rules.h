@@ -4,8 +4,8 @@
 // components (battle/chess.h) apply these to the real board; the tests and the computer opponent can
 // use them on a plain occupancy grid.
 
-#include "battle/board.h"
-#include "battle/chess_kind.h"
+#include "rules/board.h"
+#include "rules/chess_kind.h"
 
 #include <functional>
 #include <vector>

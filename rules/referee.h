@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "battle/board.h"
-#include "battle/turn_cycle.h"
+#include "rules/board.h"
+#include "rules/turn_cycle.h"
 
 namespace tt {
 

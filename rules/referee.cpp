@@ -1,4 +1,4 @@
-#include "battle/referee.h"
+#include "rules/referee.h"
 
 namespace tt {
 

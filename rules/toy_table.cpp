@@ -1,4 +1,4 @@
-#include "battle/toy_table.h"
+#include "rules/toy_table.h"
 
 #include "records/toys.h"
 

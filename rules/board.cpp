@@ -1,4 +1,4 @@
-#include "battle/board.h"
+#include "rules/board.h"
 
 #include <charconv>
 

@@ -1,0 +1,253 @@
+#include "rules/battle_calls.h"
+
+#include "rules/ability.h"
+#include "rules/chess_rules.h"
+#include "rules/ticks.h"
+#include "rules/toy_table.h"
+
+#include <algorithm>
+
+namespace tt {
+
+namespace {
+
+using Why = std::optional<std::string>;
+Why no(std::string why) {
+    return why;
+}
+
+int num(const BattleCall& c, std::size_t i) {
+    return c.args[i].number;
+}
+const std::string& text(const BattleCall& c, std::size_t i) {
+    return c.args[i].text;
+}
+
+// The side a call names: by its name (the spawns) or by its first field (a give-up).
+Side namedSide(const BattleCall& c) {
+    if (c.name == "redTeamSpawn") return Side::Red;
+    if (c.name == "blueTeamSpawn") return Side::Blue;
+    if (c.name == "GiveUpShoot" && !c.args.empty()) return sideFromWord(c.args[0].text);
+    return Side::None;
+}
+
+Why running(const BattleState& s) {
+    if (s.outcome.over || s.cycle.ended()) return no("the match has ended");
+    if (s.cycle.held()) return no("the battle is held");
+    return {};
+}
+
+Why inMoves(const BattleState& s) {
+    if (auto w = running(s)) return w;
+    if (s.cycle.phase() == Phase::Attacks) return no("this turn's move phase has already ended");
+    if (s.cycle.phase() != Phase::Moves) return no("no move phase runs");
+    return {};
+}
+
+// --- allPlace: the placement opens ---
+Why checkStart(const BattleState& s, const BattleCall&) {
+    if (s.cycle.phase() != Phase::Waiting) return no("the battle has started");
+    return {};
+}
+void start(BattleState& s, const BattleCall&, Step& step) {
+    s.cycle.start();
+    s.timerEnds = s.tick + s.placementTicks;
+    Event& e = step.emit(EventKind::PlacementOpened);
+    e.amount = static_cast<int>(s.placementTicks);
+}
+
+// --- RedTurn: the placement's end (later turn starts are the state's own) ---
+Why checkRedTurn(const BattleState& s, const BattleCall&) {
+    if (auto w = running(s)) return w;
+    if (s.cycle.phase() != Phase::Placement) return no("not at the placement's end");
+    return {};
+}
+void redTurn(BattleState& s, const BattleCall&, Step& step) {
+    s.beginTurn(Side::Red, step);
+}
+
+// --- the spawns: a unit of a deck slot on a free cell of the side's half ---
+Why checkSpawn(const BattleState& s, const BattleCall& c) {
+    if (auto w = running(s)) return w;
+    const Side side = namedSide(c);
+    if (!(s.cycle.phase() == Phase::Placement ||
+          (s.cycle.phase() == Phase::Moves && s.cycle.inTurn() == side)))
+        return no("not in the placement or the side's move phase");
+    const int slot = num(c, 1);
+    const auto& slots = s.slotsOf(side);
+    if (slot < 0 || slot >= static_cast<int>(slots.size())) return no("no such slot");
+    auto cell = parseTileName(text(c, 0), s.cubeX, s.cubeZ);
+    if (!cell) return no("no such tile");
+    if (!s.free(*cell)) return no("the tile is taken");
+    if (!inPlacementHalf(side, cell->z, s.cubeZ)) return no("outside the side's half");
+    if (slots[static_cast<std::size_t>(slot)].left < 1) return no("the slot has no unit left");
+    return {};
+}
+void spawn(BattleState& s, const BattleCall& c, Step& step) {
+    const Side side = namedSide(c);
+    const int slotIndex = num(c, 1);
+    Slot& slot = s.slotsOf(side)[static_cast<std::size_t>(slotIndex)];
+    --slot.left;
+    const int sideIndex = side == Side::Blue ? 1 : 0;
+    Unit u;
+    u.id = static_cast<int>(s.units.size());
+    u.name = std::string(sideWord(side)) + std::to_string(++s.spawned[sideIndex]);
+    u.toy = slot.toy;
+    u.side = side;
+    u.level = slot.level;
+    u.slot = slotIndex;
+    const ToyEntry* entry = findToy(slot.toy);
+    u.kind = entry && entry->kind ? *entry->kind : CHESS_TYPE::PAWN;
+    u.firstLives = u.lives = slot.stats.lives;
+    u.damage = slot.stats.damage;
+    u.moveEnergy = slot.stats.moveEnergy;
+    u.moveDistance = slot.stats.moveDistance;
+    u.attackDistance = slot.stats.attackDistance;
+    u.typel = slot.stats.typel;
+    u.status.damage = u.damage;
+    u.status.moveEnergy = u.moveEnergy;
+    u.at = *parseTileName(text(c, 0), s.cubeX, s.cubeZ);
+    // A unit placed during its side's turn waits for the next attack phase of its side.
+    u.attackFinish = s.cycle.phase() == Phase::Moves;
+    s.units.push_back(u);
+    Event& e = step.emit(EventKind::UnitSpawned);
+    e.unit = u.id;
+    e.side = side;
+    e.to = u.at;
+    e.text = u.toy;
+    abilityOf(u.toy).enabled(step, u.id);
+}
+
+// --- MovingToy: a paid move of one of the side's units to a cell its piece reaches ---
+std::optional<TileOffer> offerFor(const BattleState& s, const Unit& u, Cell to) {
+    BoardShape shape{s.cubeX, s.cubeZ, [&](int x, int z) { return !s.free(Cell{x, z}); }};
+    MoverStats m{u.kind, u.side == Side::Blue ? 1 : -1, u.moveEnergy, u.moveDistance};
+    for (const TileOffer& o : reachableTiles(m, u.at, s.energy, shape))
+        if (o.cell == to) return o;
+    return std::nullopt;
+}
+Why checkMove(const BattleState& s, const BattleCall& c) {
+    if (auto w = inMoves(s)) return w;
+    auto to = parseTileName(text(c, 0), s.cubeX, s.cubeZ);
+    if (!to) return no("no such tile");
+    const Unit* u = s.unitNamed(text(c, 1));
+    if (!u || !u->alive()) return no("no such unit");
+    if (u->side != s.cycle.inTurn()) return no("not a unit of the side in turn");
+    if (u->lockMove) return no("the unit may not move");
+    auto offer = offerFor(s, *u, *to);
+    if (!offer) return no("the unit cannot reach that tile");
+    if (offer->price != num(c, 2)) return no("the price differs from the board's");
+    if (offer->price > s.energy) return no("not enough energy");
+    return {};
+}
+void moveUnit(BattleState& s, const BattleCall& c, Step& step) {
+    Unit& u = *s.unitNamed(text(c, 1));
+    const Cell from = u.at, to = *parseTileName(text(c, 0), s.cubeX, s.cubeZ);
+    const int price = num(c, 2);
+    s.energy -= price;
+    s.cycle.acted(u.side);
+    u.at = to;
+    Event& e = step.emit(EventKind::UnitMoved);
+    e.unit = u.id;
+    e.from = from;
+    e.to = to;
+    e.amount = price;
+    Event& en = step.emit(EventKind::EnergyChanged);
+    en.side = u.side;
+    en.amount = s.energy;
+    abilityOf(u.toy).move(step, u.id, from, to);
+}
+
+// --- ChangingTurn: the move phase ends; `acted` 1 when the end-turn button ended it ---
+Why checkChangingTurn(const BattleState& s, const BattleCall&) {
+    return inMoves(s);
+}
+void changingTurn(BattleState& s, const BattleCall& c, Step& step) {
+    s.closeMoves(num(c, 0) != 0, step);
+}
+
+// --- GiveUpShoot: a side gives up; its castle drains ---
+Why checkGiveUp(const BattleState& s, const BattleCall& c) {
+    if (auto w = running(s)) return w;
+    const Side side = namedSide(c);
+    if (side == Side::None) return no("no such side");
+    if (s.cycle.phase() == Phase::Waiting) return no("the battle has not started");
+    if (s.turn < s.giveUpTurn) return no("too early to give up");
+    if (s.castle(side).gaveUp) return no("the side has already given up");
+    return {};
+}
+void giveUp(BattleState& s, const BattleCall& c, Step& step) {
+    const Side side = namedSide(c);
+    s.castle(side).gaveUp = true;
+    Event& e = step.emit(EventKind::GaveUp);
+    e.side = side;
+    step.hitCastle(side, s.castle(side).lives);
+}
+
+constexpr CallField kNoFields[1] = {{"", false}};
+constexpr CallField kSpawnFields[] = {{"tile", true}, {"slot", false}};
+constexpr CallField kMoveFields[] = {{"tile", true}, {"unit", true}, {"useEnergy", false}};
+constexpr CallField kActedFields[] = {{"acted", false}};
+constexpr CallField kSideFields[] = {{"side", true}};
+
+const CallRule kCalls[] = {
+    {"allPlace", std::span(kNoFields, 0), CallSender::Red, checkStart, start},
+    {"RedTurn", std::span(kNoFields, 0), CallSender::Red, checkRedTurn, redTurn},
+    {"redTeamSpawn", kSpawnFields, CallSender::Named, checkSpawn, spawn},
+    {"blueTeamSpawn", kSpawnFields, CallSender::Named, checkSpawn, spawn},
+    {"MovingToy", kMoveFields, CallSender::InTurn, checkMove, moveUnit},
+    {"ChangingTurn", kActedFields, CallSender::InTurn, checkChangingTurn, changingTurn},
+    {"GiveUpShoot", kSideFields, CallSender::Named, checkGiveUp, giveUp},
+};
+
+} // namespace
+
+std::span<const CallRule> battleCalls() {
+    return kCalls;
+}
+
+const CallRule* findCall(std::string_view name) {
+    for (const CallRule& r : kCalls)
+        if (r.name == name) return &r;
+    return nullptr;
+}
+
+std::optional<std::string> judgeCall(const BattleState& state, const BattleCall& call) {
+    const CallRule* rule = findCall(call.name);
+    if (!rule) return no("unknown call");
+    if (call.args.size() != rule->fields.size()) return no("wrong number of fields");
+    for (std::size_t i = 0; i < call.args.size(); ++i)
+        if (call.args[i].isText != rule->fields[i].text)
+            return no("field " + std::string(rule->fields[i].name) + " has the wrong type");
+    switch (rule->sender) {
+    case CallSender::Red:
+        if (call.from != Side::Red) return no("only red sends " + std::string(rule->name));
+        break;
+    case CallSender::InTurn:
+        if (call.from != state.cycle.inTurn()) return no("sent by the side not in turn");
+        break;
+    case CallSender::Named:
+        if (namedSide(call) == Side::None) return no("no such side");
+        if (call.from != namedSide(call)) return no("a side acts only for itself");
+        break;
+    case CallSender::Either:
+        if (call.from == Side::None) return no("no sender");
+        break;
+    }
+    return rule->check ? rule->check(state, call) : std::nullopt;
+}
+
+Events BattleState::apply(const BattleCall& call) {
+    Events events;
+    Step step{*this, events};
+    if (auto why = judgeCall(*this, call)) {
+        Event& e = step.emit(EventKind::Refused);
+        e.side = call.from;
+        e.text = call.name + ": " + *why;
+        return events;
+    }
+    findCall(call.name)->effect(*this, call, step);
+    return events;
+}
+
+} // namespace tt
