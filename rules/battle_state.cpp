@@ -375,13 +375,12 @@ void BattleState::closeMoves(bool acted, Step& step) {
 }
 
 void BattleState::endAtTurnLimit(Step& step) {
-    const int red = castle(Side::Red).lives, blue = castle(Side::Blue).lives;
-    const Side winner = red > blue ? Side::Red : blue > red ? Side::Blue : Side::None;
-    outcome = {true, winner, "turnLimit"};
+    // No castle fell: the result is judged from both sides' tallies (units kept, castle lives), as the
+    // result screen judges it, not named here.
+    outcome = {true, Side::None, "turnLimit"};
     cycle.end(EndCause::TurnLimit);
     timerEnds = nextStep = -1;
     Event& e = step.emit(EventKind::MatchEnded);
-    e.side = winner;
     e.text = outcome.cause;
 }
 

@@ -216,7 +216,7 @@ enum class EventKind {
     Left,           // side left the match
     StatusChanged,  // unit's status `text` changed
     AbilityUsed,    // unit used its ability `text`
-    MatchEnded,     // `side` won (None: a draw); `text` the cause
+    MatchEnded,     // `side` won (None at the turn limit: judged from the tallies); `text` the cause
 };
 
 struct Event {
@@ -274,8 +274,9 @@ struct BattleSetup {
 // The end of a match.
 struct MatchOutcome {
     bool over = false;
-    Side winner = Side::None; // None with `over`: a draw
-    std::string cause;        // "castle", "giveUp", "left", "turnLimit", "drain"
+    Side winner =
+        Side::None;    // the side whose castle stands; None at the turn limit (judged from the tallies)
+    std::string cause; // "castle", "giveUp", "left", "turnLimit", "drain"
     friend bool operator==(const MatchOutcome&, const MatchOutcome&) = default;
 };
 

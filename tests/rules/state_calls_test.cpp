@@ -1,8 +1,10 @@
 // The relayed calls on the battle state: each call's checks (sender, phase, reach, price, counts) and
 // effect, the turn cycle and its timers in ticks, the turn limit, giving up, and the value's own
 // copy, hash and equality.
+#include "battle/match_result.h"
 #include "rules/battle_calls.h"
 #include "rules/battle_state.h"
+#include "rules/replay_state.h"
 #include "rules/state_text.h"
 #include "rules/ticks.h"
 #include "tests/rules/support/state_events.h"
@@ -150,20 +152,26 @@ TEST(StateCalls, TurnTimersInTicks) {
     EXPECT_EQ(s.timerEnds, s.tick + ticks::kTurn); // blue acted
 }
 
-TEST(StateCalls, TurnLimitEndsOnTheCastlesLives) {
+TEST(StateCalls, TurnLimitEndsAndTheTalliesJudgeIt) {
+    // The last turn's move phase ends the match; who won is the result's to judge from both tallies.
     struct Case {
         int red, blue;
-        Side winner;
+        Outcome redOutcome;
     };
     for (const Case& c :
-         {Case{500, 400, Side::Red}, Case{300, 400, Side::Blue}, Case{400, 400, Side::None}}) {
-        BattleState s = stateFromText("maxTurn 1; castle red " + std::to_string(c.red) + "; castle blue " +
-                                      std::to_string(c.blue) + "; turn red");
+         {Case{400, 400, Outcome::Draw}, Case{400, 100, Outcome::Win}, Case{100, 400, Outcome::Lose}}) {
+        SCOPED_TRACE(std::to_string(c.red) + " against " + std::to_string(c.blue));
+        BattleState s =
+            stateFromText("maxTurn 1; castle red 400; castle blue 400; red Adam c10; blue Eve c4; turn red");
+        s.castle(Side::Red).lives = c.red;
+        s.castle(Side::Blue).lives = c.blue;
         const Events ev = s.apply(call("ChangingTurn", Side::Red, {n(0)}));
-        const Event* end = find(ev, EventKind::MatchEnded);
-        ASSERT_NE(end, nullptr);
-        EXPECT_EQ(end->side, c.winner);
-        EXPECT_EQ(s.outcome, (MatchOutcome{true, c.winner, "turnLimit"}));
+        ASSERT_NE(find(ev, EventKind::MatchEnded), nullptr);
+        EXPECT_EQ(s.outcome, (MatchOutcome{true, Side::None, "turnLimit"}));
+        const SideTally red = tallyOf(s, Side::Red), blue = tallyOf(s, Side::Blue);
+        EXPECT_EQ(red.castleLives, c.red);
+        EXPECT_EQ(blue.castleFirstLives, 400);
+        EXPECT_EQ(judgeMatch(red, blue, Side::Red, 1000).outcome[0], c.redOutcome);
         EXPECT_NE(refusal(s.apply(call("ChangingTurn", Side::Red, {n(0)}))), "");
     }
 }
