@@ -5,7 +5,6 @@
 #include "rules/toy_table.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -81,6 +80,14 @@ void Ability::landed(Step& step, int self, const Effect& shot) const {
 }
 
 void Ability::move(Step& step, int self, Cell from, Cell to) const {
+    // The walk goes round what stands in the way, one tick count a tile of its path.
+    const BattleState& s = step.state;
+    BoardShape shape{s.cubeX, s.cubeZ, [&](int x, int z) { return !s.free(Cell{x, z}); }};
+    const long tiles = static_cast<long>(walkPath(from, to, shape).size());
+    startWalk(step, self, to, tiles * ticks::kWalkPerTile);
+}
+
+void Ability::startWalk(Step& step, int self, Cell to, long duration) {
     Unit& u = step.state.units[static_cast<std::size_t>(self)];
     u.doing = Doing::Walking;
     Effect walk;
@@ -88,8 +95,7 @@ void Ability::move(Step& step, int self, Cell from, Cell to) const {
     walk.unit = self;
     walk.side = u.side;
     walk.cell = to;
-    const int tiles = std::max(std::abs(to.x - from.x), std::abs(to.z - from.z));
-    step.schedule(walk, std::max<long>(1, tiles * ticks::kWalkPerTile));
+    step.schedule(walk, std::max<long>(1, duration));
 }
 
 void Ability::arrived(Step& step, int self, const Effect& walk) const {
@@ -167,34 +173,12 @@ bool Ability::ranged(const BattleState& state, int self) {
 
 // --- walkers and sliders ---
 
-void WalkerAbility::move(Step& step, int self, Cell from, Cell to) const {
-    // The walk goes round what stands in the way, one tick count a tile of its path.
-    const BattleState& s = step.state;
-    BoardShape shape{s.cubeX, s.cubeZ, [&](int x, int z) { return !s.free(Cell{x, z}); }};
-    const long tiles = static_cast<long>(walkPath(from, to, shape).size());
-    Unit& u = step.state.units[static_cast<std::size_t>(self)];
-    u.doing = Doing::Walking;
-    Effect walk;
-    walk.kind = EffectKind::Walk;
-    walk.unit = self;
-    walk.side = u.side;
-    walk.cell = to;
-    step.schedule(walk, std::max<long>(1, tiles * ticks::kWalkPerTile));
-}
-
 int WalkerAbility::placeScore(const BattleState& state, int self, Cell goal, int) const {
     return neighbourhood(state, self, goal, unitOf(state, self).damage, -10);
 }
 
 void SliderAbility::move(Step& step, int self, Cell from, Cell to) const {
-    Unit& u = step.state.units[static_cast<std::size_t>(self)];
-    u.doing = Doing::Walking;
-    Effect glide;
-    glide.kind = EffectKind::Walk;
-    glide.unit = self;
-    glide.side = u.side;
-    glide.cell = to;
-    step.schedule(glide, ticks::glideTicks(to.x - from.x, to.z - from.z));
+    startWalk(step, self, to, ticks::glideTicks(to.x - from.x, to.z - from.z));
 }
 
 int SliderAbility::targetScore(const BattleState& state, int self, const Target& candidate) const {

@@ -39,6 +39,7 @@ class Ability {
     virtual void attack(Step& step, int self, const Target& target) const;
     virtual void hitFrame(Step& step, int self, const Effect& strike) const;
     virtual void landed(Step& step, int self, const Effect& shot) const;
+    // The template is the walker's path walk, tile by tile round what stands in the way.
     virtual void move(Step& step, int self, Cell from, Cell to) const;
     virtual void arrived(Step& step, int self, const Effect& walk) const;
     virtual void react(Step& step, int self, int attacker) const;
@@ -59,13 +60,14 @@ class Ability {
     static int neighbourhood(const BattleState& state, int self, Cell goal, int base, int perEnemy);
     // Whether the unit's toy attacks through a projectile (the toy table's `ranged`).
     static bool ranged(const BattleState& state, int self);
+    // The unit is on its way to `to` (already its cell) and arrives `duration` ticks from now.
+    static void startWalk(Step& step, int self, Cell to, long duration);
 };
 
 // Pawn and king toys: a path walk, tile by tile. Every target scores 0 (a random draw among all in
 // reach); a destination is worth the damage less 10 for each enemy around it.
 class WalkerAbility : public Ability {
   public:
-    void move(Step& step, int self, Cell from, Cell to) const override;
     int placeScore(const BattleState& state, int self, Cell goal, int scan) const override;
 };
 

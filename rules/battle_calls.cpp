@@ -4,7 +4,6 @@
 #include "rules/castle_skill.h"
 #include "rules/chess_rules.h"
 #include "rules/ticks.h"
-#include "rules/toy_table.h"
 
 #include <algorithm>
 
@@ -91,34 +90,8 @@ void spawn(BattleState& s, const BattleCall& c, Step& step) {
     const int slotIndex = num(c, 1);
     Slot& slot = s.slotsOf(side)[static_cast<std::size_t>(slotIndex)];
     --slot.left;
-    const int sideIndex = side == Side::Blue ? 1 : 0;
-    Unit u;
-    u.id = static_cast<int>(s.units.size());
-    u.name = std::string(sideWord(side)) + std::to_string(++s.spawned[sideIndex]);
-    u.toy = slot.toy;
-    u.side = side;
-    u.level = slot.level;
-    u.slot = slotIndex;
-    const ToyEntry* entry = findToy(slot.toy);
-    u.kind = entry && entry->kind ? *entry->kind : CHESS_TYPE::PAWN;
-    u.firstLives = u.lives = slot.stats.lives;
-    u.damage = slot.stats.damage;
-    u.moveEnergy = slot.stats.moveEnergy;
-    u.moveDistance = slot.stats.moveDistance;
-    u.attackDistance = slot.stats.attackDistance;
-    u.typel = slot.stats.typel;
-    u.status.damage = u.damage;
-    u.status.moveEnergy = u.moveEnergy;
-    u.at = *parseTileName(text(c, 0), s.cubeX, s.cubeZ);
-    // A unit placed during its side's turn waits for the next attack phase of its side.
-    u.attackFinish = s.cycle.phase() == Phase::Moves;
-    s.units.push_back(u);
-    Event& e = step.emit(EventKind::UnitSpawned);
-    e.unit = u.id;
-    e.side = side;
-    e.to = u.at;
-    e.text = u.toy;
-    abilityOf(u.toy).enabled(step, u.id);
+    s.placeUnit(step, side, slot.toy, slot.level, slot.stats, *parseTileName(text(c, 0), s.cubeX, s.cubeZ),
+                slotIndex);
 }
 
 // --- MovingToy: a paid move of one of the side's units to a cell its piece reaches ---

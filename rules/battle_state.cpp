@@ -4,6 +4,7 @@
 #include "rules/castle_skill.h"
 #include "rules/chess_rules.h"
 #include "rules/ticks.h"
+#include "rules/toy_table.h"
 
 #include <algorithm>
 #include <sstream>
@@ -116,6 +117,36 @@ int BattleState::unitsToPlace(Side s) const {
     return n;
 }
 
+int BattleState::placeUnit(Step& step, Side side, const std::string& toy, int level, const UnitStats& stats,
+                           Cell at, int slot) {
+    Unit u;
+    u.id = static_cast<int>(units.size());
+    u.name = std::string(sideWord(side)) + std::to_string(++spawned[side == Side::Blue ? 1 : 0]);
+    u.toy = toy;
+    u.side = side;
+    u.level = level;
+    u.slot = slot;
+    const ToyEntry* entry = findToy(toy);
+    u.kind = entry && entry->kind ? *entry->kind : CHESS_TYPE::PAWN;
+    u.firstLives = u.lives = stats.lives;
+    u.damage = stats.damage;
+    u.moveEnergy = stats.moveEnergy;
+    u.moveDistance = stats.moveDistance;
+    u.attackDistance = stats.attackDistance;
+    u.typel = stats.typel;
+    u.status.damage = u.damage;
+    u.status.moveEnergy = u.moveEnergy;
+    u.at = at;
+    units.push_back(u);
+    Event& e = step.emit(EventKind::UnitSpawned);
+    e.unit = u.id;
+    e.side = side;
+    e.to = at;
+    e.text = toy;
+    abilityOf(toy).enabled(step, u.id);
+    return u.id;
+}
+
 // --- the step's operations ---
 
 Event& Step::emit(EventKind kind) {
@@ -131,27 +162,25 @@ void Step::hitUnit(int id, int damage, int attacker) {
     Unit& u = state.units[static_cast<std::size_t>(id)];
     if (!u.onBoard()) return;
     if (u.lives > 0 && u.doing != Doing::Dying) {
-        if (u.shield) {
+        // A shield takes the blow for one life, lethal or not: a shielded unit with one life is left
+        // with none, on the board, and later hits find nothing to take.
+        const bool shielded = u.shield;
+        if (shielded) {
             u.shield = false;
             u.lives -= 1;
             Event& e = emit(EventKind::ShieldAbsorbed);
             e.unit = id;
             e.other = attacker;
             e.to = u.at;
-        } else if (damage < u.lives) {
+        } else {
             u.lives -= damage;
             Event& e = emit(EventKind::UnitHit);
             e.unit = id;
             e.other = attacker;
             e.amount = damage;
             e.to = u.at;
-        } else {
-            u.lives -= damage;
-            Event& hit = emit(EventKind::UnitHit);
-            hit.unit = id;
-            hit.other = attacker;
-            hit.amount = damage;
-            hit.to = u.at;
+        }
+        if (!shielded && u.lives <= 0) {
             Event& died = emit(EventKind::UnitDied);
             died.unit = id;
             died.to = u.at;

@@ -366,6 +366,10 @@ class BattleState {
     friend bool operator==(const BattleState&, const BattleState&) = default;
 
     // --- the engine's own steps (the calls and the abilities reach them through a Step) ---
+    // A new unit of `side` on `at` (named "red<N>"/"blue<N>" in placing order): its ability is enabled
+    // and UnitSpawned told. `slot` the deck slot it came from, or -1 (a unit an ability makes).
+    int placeUnit(Step& step, Side side, const std::string& toy, int level, const UnitStats& stats, Cell at,
+                  int slot);
     void beginTurn(Side s, Step& step);      // a side's move phase: energy, timer, turn-start hooks
     void closeMoves(bool acted, Step& step); // the move phase ends: turn-change hooks, attacks follow
     void nextAttacker(Step& step);           // the attack order goes on to its next unit, or ends

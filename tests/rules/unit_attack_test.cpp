@@ -49,6 +49,7 @@ TEST(UnitAttack, HitsFollowLivesAndShield) {
         {"equal to lives is lethal", "lives=30", 30, 0, true},
         {"shield takes one life of a lethal blow", "lives=30 shield", 50, 29, false},
         {"shield takes one life of a small blow", "lives=100 shield", 5, 99, false},
+        {"shield with one life leaves none, on the board", "lives=1 shield", 50, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
