@@ -72,7 +72,6 @@ int main(int argc, char** argv) {
         agreed += same;
         for (const std::string& why : state.refusals)
             ++reasons[why.substr(why.find(' ', 5) + 1)]; // without "tick N"
-
         winners += sameWinner;
         std::printf(
             "seed %llu: %s scene %s %s %d %d | state %s %s %d %d | applied %d skipped %d refused %zu%s%s\n",
@@ -82,6 +81,7 @@ int main(int argc, char** argv) {
             state.tally[1].castleLives, state.applied, state.skipped, state.refusals.size(),
             state.refusals.empty() ? "" : " first: ",
             state.refusals.empty() ? "" : state.refusals[0].c_str());
+        std::fflush(stdout); // a long run shows its matches as they end
     }
     for (const auto& [why, count] : reasons)
         std::printf("refused %d times: %s\n", count, why.c_str());
