@@ -105,6 +105,7 @@ void Ability::turnChange(Step&, int) const {}
 void Ability::turnStart(Step&, int) const {}
 void Ability::death(Step&, int) const {}
 void Ability::effectDue(Step&, int, const Effect&) const {}
+void Ability::settle(Step&, int) const {}
 
 int Ability::targetScore(const BattleState&, int, const Target&) const {
     return 0;

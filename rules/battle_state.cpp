@@ -398,6 +398,12 @@ void BattleState::runTick(Events& events) {
         settleEffect(e, step);
     }
     timersRunOut(step);
+    settleAbilities(step);
+}
+
+void BattleState::settleAbilities(Step& step) {
+    for (std::size_t i = 0; i < units.size(); ++i)
+        if (units[i].onBoard()) abilityOf(units[i].toy).settle(step, units[i].id);
 }
 
 void BattleState::settleEffect(const Effect& e, Step& step) {

@@ -370,6 +370,8 @@ class BattleState {
     void runTick(Events& events);
     void settleEffect(const Effect& e, Step& step);
     void timersRunOut(Step& step);
+    // Ability::settle of every unit on the board, in unit order: the last step of a call and a tick.
+    void settleAbilities(Step& step);
 };
 
 // Readable names, for dumps and test output.
