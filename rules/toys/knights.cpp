@@ -30,3 +30,295 @@
 //   dogs as unsettled; in the state they are records with their due ticks, part of the hashed value.
 //   Target score: the truncated distance to the candidate (2 for every knight's jump). Destination
 //   score: his damage less 30 per enemy around.
+
+#include "rules/ability.h"
+#include "rules/toys/toy_kit.h"
+#include "rules/toys/toy_ticks.h"
+
+#include <cmath>
+
+namespace tt::toys {
+
+namespace {
+
+Unit& unit(Step& step, int id) {
+    return step.state.units[static_cast<std::size_t>(id)];
+}
+const Unit& unit(const BattleState& s, int id) {
+    return s.units[static_cast<std::size_t>(id)];
+}
+
+// --- Matthew ---
+
+class MatthewAbility : public SliderAbility {
+  public:
+    static constexpr int kAfterimageLives = 50;
+    // Matthew's own marks, and his afterimages'.
+    enum Mark { kMaker /* afterimage: its maker's id + 1; Matthew: 0 */, kMade, kListed };
+
+    void enabled(Step& step, int self) const override { unit(step, self).endTermAct = true; }
+
+    void move(Step& step, int self, Cell from, Cell to) const override {
+        SliderAbility::move(step, self, from, to);
+        if (unit(step, self).marks[kMaker] != 0) return;
+        // The afterimage takes the tile as it was left at this order, even if another order follows.
+        Effect e;
+        e.kind = EffectKind::Ability;
+        e.unit = self;
+        e.side = unit(step, self).side;
+        e.cell = from;
+        e.step = "afterimage";
+        step.schedule(e, ticks::kAfterimageDelay);
+    }
+
+    void effectDue(Step& step, int self, const Effect& e) const override {
+        if (e.step != "afterimage") return;
+        BattleState& s = step.state;
+        // A tile taken meanwhile keeps what stands there: two things never share a cell.
+        if (!unit(s, self).onBoard() || !s.free(e.cell)) return;
+        Unit image = unit(s, self);
+        image.id = static_cast<int>(s.units.size());
+        image.name = "alterMattew" + image.name + "_" + std::to_string(++unit(step, self).marks[kMade]);
+        image.at = e.cell;
+        image.doing = Doing::Idle;
+        image.firstLives = image.lives = kAfterimageLives;
+        image.lockMove = true;
+        image.marks = {self + 1, 0, 1, 0};
+        image.status = StatusStack{};
+        image.status.damage = image.damage;
+        image.status.moveEnergy = image.moveEnergy;
+        s.units.push_back(image);
+        Event& ev = step.emit(EventKind::UnitSpawned);
+        ev.unit = image.id;
+        ev.side = image.side;
+        ev.to = image.at;
+        ev.text = "afterimage";
+    }
+
+    // Every turn start empties his list; the enemy's turn start takes the listed afterimages away
+    // (they vanish: no death, no clip).
+    void turnStart(Step& step, int self) const override {
+        if (unit(step, self).marks[kMaker] != 0) return;
+        const bool enemyTurn = step.state.cycle.inTurn() != unit(step, self).side;
+        for (Unit& u : step.state.units) {
+            if (u.marks[kMaker] != self + 1 || u.marks[kListed] == 0) continue;
+            u.marks[kListed] = 0;
+            if (!enemyTurn || !u.alive()) continue;
+            u.doing = Doing::Gone;
+            step.cancel(u.id, EffectKind::Strike);
+            Event& e = step.emit(EventKind::UnitRemoved);
+            e.unit = u.id;
+            e.to = u.at;
+            e.text = "vanished";
+        }
+    }
+
+    int placeScore(const BattleState& s, int self, Cell goal, int scan) const override {
+        return neighbourhood(s, self, goal, scan, -10);
+    }
+};
+
+// --- Justin ---
+
+class JustinAbility : public SliderAbility {
+  public:
+    void hitFrame(Step& step, int self, const Effect& strike) const override {
+        const Unit& j = unit(step, self);
+        if (j.attackFinish) return;
+        strikeCells(step, self, sweep(step.state, j.at, strike.target.cell), j.damage);
+        step.finishAttack(self);
+    }
+    int targetScore(const BattleState& s, int self, const Target& t) const override {
+        const Unit& j = unit(s, self);
+        return std::max(0, Ability::lowestOf(s, self, t)) +
+               lowestOfCells(s, j.side, sweep(s, j.at, t.cell), j.damage);
+    }
+    int placeScore(const BattleState& s, int self, Cell goal, int scan) const override {
+        return scan - 20 * enemiesAround(s, unit(s, self).side, goal);
+    }
+
+  private:
+    // The three tiles toward the target's corner: the signs of the difference pick the corner, the
+    // pattern the knight's two jumps and the diagonal between them.
+    static std::vector<Cell> sweep(const BattleState& s, Cell from, Cell target) {
+        static constexpr int kx[3] = {1, 1, 2};
+        static constexpr int kz[3] = {2, 1, 1};
+        const int tx = (target.x > from.x) - (target.x < from.x);
+        const int tz = (target.z > from.z) - (target.z < from.z);
+        std::vector<Cell> out;
+        for (int i = 0; i < 3; ++i) {
+            const Cell c{from.x + tx * kx[i], from.z + tz * kz[i]};
+            if (s.onBoard(c)) out.push_back(c);
+        }
+        return out;
+    }
+};
+
+// --- Hunter ---
+
+class HunterAbility : public SliderAbility {
+  public:
+    static constexpr int kDogs = 3;
+    static constexpr float kBiteShare = 0.4f;
+    // The pack is the dogs first .. kDogs-1; a dog's flags: bit i "dies once home", bit 8+i "dying".
+    enum Mark { kFirstLives, kFirstDog, kPackSize, kDogFlags };
+
+    void enabled(Step& step, int self) const override {
+        Unit& h = unit(step, self);
+        h.react = true;
+        h.shield = true;
+        h.marks[kFirstLives] = h.firstLives;
+        h.marks[kPackSize] = kDogs;
+    }
+
+    void react(Step& step, int self, int attacker) const override {
+        Unit& h = unit(step, self);
+        h.lives = h.marks[kFirstLives];
+        h.shield = true;
+        const int first = h.marks[kFirstDog];
+        if (first >= h.marks[kPackSize]) {
+            // The last hit the pack takes for him.
+            h.shield = false;
+            h.react = false;
+            Event& e = step.emit(EventKind::AbilityUsed);
+            e.unit = self;
+            e.text = "packGone";
+            return;
+        }
+        if (attacker >= 0 && attacker != self && unit(step, attacker).onBoard() &&
+            unit(step, attacker).side != h.side) {
+            const int bite = share(h.damage, kBiteShare);
+            h.marks[kDogFlags] |= 1 << first;
+            h.marks[kFirstDog] = first + 1; // the first dog leaves the pack now; it dies once home
+            for (int dog = first; dog < h.marks[kPackSize]; ++dog)
+                send(step, self, dog, attacker, bite);
+            return;
+        }
+        // No enemy unit behind the hit: the first dog dies where it stands, and stays first in the
+        // pack until its death has played.
+        if ((h.marks[kDogFlags] & dying(first)) == 0) startDying(step, self, first);
+    }
+
+    void effectDue(Step& step, int self, const Effect& e) const override {
+        if (e.kind != EffectKind::DogFlight) return;
+        const int dog = e.count;
+        if (e.step == "out") {
+            if (unit(step, e.target.unit).alive()) {
+                Event& ev = step.emit(EventKind::AbilityUsed);
+                ev.unit = self;
+                ev.other = e.target.unit;
+                ev.amount = dog;
+                ev.text = "bite";
+                // The bitten unit stands in the attacker's place: nobody is there to strike back at.
+                step.hitUnit(e.target.unit, e.amount, e.target.unit);
+            }
+            Effect home = e;
+            home.step = "home";
+            step.schedule(home, ticks::kDogHome);
+        } else if (e.step == "home") {
+            if ((unit(step, self).marks[kDogFlags] & (1 << dog)) != 0 &&
+                !flight(step.state, self, dog, "next"))
+                startDying(step, self, dog);
+        } else if (e.step == "next") {
+            // Home at this tick: the order that came while it flew is its next leap.
+            dropFlight(step, self, dog, "home");
+            leap(step, self, dog, e.target.unit, e.amount);
+        } else if (e.step == "dying") {
+            for (std::string_view f : {"out", "home", "next"})
+                dropFlight(step, self, dog, f);
+            Unit& h = unit(step, self);
+            if (h.marks[kFirstDog] == dog) h.marks[kFirstDog] = dog + 1;
+            Event& ev = step.emit(EventKind::AbilityUsed);
+            ev.unit = self;
+            ev.amount = dog;
+            ev.text = "dogDied";
+        }
+    }
+
+    int targetScore(const BattleState& s, int self, const Target& t) const override {
+        const Cell at = unit(s, self).at;
+        const double dx = t.cell.x - at.x, dz = t.cell.z - at.z;
+        return static_cast<int>(std::sqrt(dx * dx + dz * dz));
+    }
+    int placeScore(const BattleState& s, int self, Cell goal, int) const override {
+        return neighbourhood(s, self, goal, unit(s, self).damage, -30);
+    }
+
+    // The dogs still in the pack.
+    static int packLeft(const Unit& h) { return h.marks[kPackSize] - h.marks[kFirstDog]; }
+
+  private:
+    static int dying(int dog) { return 1 << (8 + dog); }
+
+    static const Effect* flight(const BattleState& s, int self, int dog, std::string_view step) {
+        for (const Effect& e : s.effects)
+            if (e.unit == self && e.kind == EffectKind::DogFlight && e.count == dog && e.step == step)
+                return &e;
+        return nullptr;
+    }
+    static void dropFlight(Step& step, int self, int dog, std::string_view name) {
+        std::erase_if(step.state.effects, [&](const Effect& e) {
+            return e.unit == self && e.kind == EffectKind::DogFlight && e.count == dog && e.step == name;
+        });
+    }
+
+    // A dog in the air keeps its leap and its bite; the new order waits for it to be home. The
+    // scene restarted the leap in the air instead, and one client had bitten already.
+    static void send(Step& step, int self, int dog, int target, int bite) {
+        if ((unit(step, self).marks[kDogFlags] & dying(dog)) != 0) return;
+        const Effect* out = flight(step.state, self, dog, "out");
+        const Effect* home = flight(step.state, self, dog, "home");
+        if (!out && !home) {
+            leap(step, self, dog, target, bite);
+            return;
+        }
+        const long homeAt = home ? home->due : out->due + ticks::kDogHome;
+        dropFlight(step, self, dog, "next");
+        Effect next;
+        next.kind = EffectKind::DogFlight;
+        next.unit = self;
+        next.side = unit(step, self).side;
+        next.target = Target{Target::Kind::Unit, target, unit(step, target).at};
+        next.amount = bite;
+        next.count = dog;
+        next.step = "next";
+        step.schedule(next, homeAt - step.state.tick);
+    }
+
+    static void leap(Step& step, int self, int dog, int target, int bite) {
+        if ((unit(step, self).marks[kDogFlags] & dying(dog)) != 0) return;
+        Effect out;
+        out.kind = EffectKind::DogFlight;
+        out.unit = self;
+        out.side = unit(step, self).side;
+        out.target = Target{Target::Kind::Unit, target, unit(step, target).at};
+        out.amount = bite;
+        out.count = dog;
+        out.step = "out";
+        step.schedule(out, ticks::kDogOut);
+        Event& e = step.emit(EventKind::AbilityUsed);
+        e.unit = self;
+        e.other = target;
+        e.amount = dog;
+        e.text = "dogLeap";
+    }
+
+    static void startDying(Step& step, int self, int dog) {
+        unit(step, self).marks[kDogFlags] |= dying(dog);
+        Effect d;
+        d.kind = EffectKind::DogFlight;
+        d.unit = self;
+        d.side = unit(step, self).side;
+        d.count = dog;
+        d.step = "dying";
+        step.schedule(d, ticks::kDogDeath);
+    }
+};
+
+} // namespace
+
+TT_RULES_ABILITY(Mattew, MatthewAbility)
+TT_RULES_ABILITY(Justin, JustinAbility)
+TT_RULES_ABILITY(Hunter, HunterAbility)
+
+} // namespace tt::toys

@@ -107,4 +107,21 @@ void strikeCells(Step& step, int unit, const std::vector<Cell>& cells, int damag
     if (castle) step.hitCastle(otherSide(step.state.units[static_cast<std::size_t>(unit)].side), damage);
 }
 
+bool followUp(Step& step, int self, const Ability& ability) {
+    const Target next = step.state.chooseTarget(self);
+    if (next.kind == Target::Kind::None) {
+        Event& none = step.emit(EventKind::NoTarget);
+        none.unit = self;
+        step.finishAttack(self);
+        return false;
+    }
+    Event& a = step.emit(EventKind::AttackStarted);
+    a.unit = self;
+    a.other = next.unit;
+    a.from = step.state.units[static_cast<std::size_t>(self)].at;
+    a.to = next.cell;
+    ability.attack(step, self, next);
+    return true;
+}
+
 } // namespace tt::toys

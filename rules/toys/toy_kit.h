@@ -7,6 +7,7 @@
 // "What stands on a cell" is what an attack there would hit: a house first, then a living unit, then
 // a castle part (BattleState::targetAt), and it is an enemy as the state's own target search judges it.
 
+#include "rules/ability.h"
 #include "rules/battle_state.h"
 
 #include <functional>
@@ -69,6 +70,11 @@ inline constexpr long kLasting = std::numeric_limits<long>::max() / 2;
 inline bool belowHalf(const Unit& u) {
     return static_cast<float>(u.firstLives) * 0.5f > static_cast<float>(u.lives);
 }
+
+// A further strike, shot or leap inside the open attack (Walter, Rania, a chain): the unit's next
+// target from where it stands now, its attack started again by `ability`; the attack ends here when
+// nothing is in reach. Answers whether a follow-up started.
+bool followUp(Step& step, int self, const Ability& ability);
 
 // Whole-number share of an amount, as the abilities take it (truncated toward zero).
 inline int share(int amount, float part) {
