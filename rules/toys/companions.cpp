@@ -13,3 +13,59 @@
 //
 // Tombs (Gili, Jerome, Rudolph): a tomb is the unit itself in another state (lives, locks, a counter of
 //   turn changes), not a separate record: it is hashed with the unit.
+
+#include "rules/ability.h"
+#include "rules/toys/toy_kit.h"
+
+namespace tt::toys {
+
+namespace {
+
+Unit& unit(Step& step, int id) {
+    return step.state.units[static_cast<std::size_t>(id)];
+}
+
+class EstebanAbility : public SliderAbility {
+  public:
+    static constexpr float kFireShare = 0.4f;
+    static constexpr int kBurns = 4;
+
+    void landed(Step& step, int self, const Effect& shot) const override {
+        Event& e = step.emit(EventKind::ShotLanded);
+        e.unit = self;
+        e.to = shot.target.cell;
+        if (unit(step, self).attackFinish) return;
+        blow(step, self, shot.target);
+        // The fire goes where the shot was aimed, whatever the blow found there. A second fire on a
+        // burning tile burns with it: their damage adds up, for the newer fire's burns.
+        const Unit& u = unit(step, self);
+        CellState& c = step.state.cell(shot.target.cell);
+        const int damage = share(u.damage, kFireShare);
+        c.burnDamage = c.burning > 0 && c.burnSide == u.side ? c.burnDamage + damage : damage;
+        c.burning = kBurns;
+        c.burnSide = u.side;
+        Event& fire = step.emit(EventKind::AbilityUsed);
+        fire.unit = self;
+        fire.to = shot.target.cell;
+        fire.amount = damage;
+        fire.text = "fire";
+        step.finishAttack(self);
+    }
+    int placeScore(const BattleState& s, int self, Cell goal, int scan) const override {
+        return scan - 10 * enemiesAround(s, s.units[static_cast<std::size_t>(self)].side, goal);
+    }
+};
+
+// Zeki is a scripted puppet: his attack would do nothing and never end, so he never joins the order.
+class ZekiAbility : public SliderAbility {
+  public:
+    void enabled(Step& step, int self) const override { unit(step, self).lockAttack = true; }
+    void attack(Step& step, int self, const Target&) const override { step.finishAttack(self); }
+};
+
+} // namespace
+
+TT_RULES_ABILITY(Esteban, EstebanAbility)
+TT_RULES_ABILITY(Zeki, ZekiAbility)
+
+} // namespace tt::toys

@@ -16,3 +16,60 @@
 //   turn change with the tomb standing (either side's) raises him with int(0.7 x his first lives);
 //   a lethal hit on the tomb removes him for good, at once, without a death clip. The same tomb
 //   lives every time (taken once, from his loaded stats).
+
+#include "rules/ability.h"
+#include "rules/toys/tomb.h"
+#include "rules/toys/toy_kit.h"
+
+namespace tt::toys {
+
+namespace {
+
+Unit& unit(Step& step, int id) {
+    return step.state.units[static_cast<std::size_t>(id)];
+}
+
+class RaniaAbility : public WalkerAbility {
+  public:
+    static constexpr int kFollowUps = 2; // three shots in a phase
+    enum Mark { kShots };
+
+    void enabled(Step& step, int self) const override { unit(step, self).termAct = true; }
+    void turnChange(Step& step, int self) const override { unit(step, self).marks[kShots] = 0; }
+
+    // Each shot is its own effect under way: the next one starts only after this one has landed.
+    void landed(Step& step, int self, const Effect& shot) const override {
+        Event& e = step.emit(EventKind::ShotLanded);
+        e.unit = self;
+        e.to = shot.target.cell;
+        if (unit(step, self).attackFinish) return;
+        blow(step, self, shot.target);
+        Unit& r = unit(step, self);
+        if (r.marks[kShots] < kFollowUps && r.alive() && !r.lockAttack && !r.attackFinish) {
+            ++r.marks[kShots];
+            followUp(step, self, *this);
+            return;
+        }
+        step.finishAttack(self);
+    }
+    int placeScore(const BattleState& s, int self, Cell goal, int) const override {
+        return neighbourhood(s, self, goal, s.units[static_cast<std::size_t>(self)].damage, -30);
+    }
+};
+
+class JeromeAbility : public WalkerAbility {
+  public:
+    void enabled(Step& step, int self) const override { tomb::enabled(step, self); }
+    void death(Step& step, int self) const override { tomb::death(step, self); }
+    void turnChange(Step& step, int self) const override { tomb::turnChange(step, self); }
+    int placeScore(const BattleState& s, int self, Cell goal, int) const override {
+        return neighbourhood(s, self, goal, s.units[static_cast<std::size_t>(self)].damage, -30);
+    }
+};
+
+} // namespace
+
+TT_RULES_ABILITY(Rania, RaniaAbility)
+TT_RULES_ABILITY(Jerome, JeromeAbility)
+
+} // namespace tt::toys

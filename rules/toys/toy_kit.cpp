@@ -45,7 +45,7 @@ int allyAt(const BattleState& s, Side mine, Cell c) {
     const Target t = s.targetAt(c);
     if (t.kind != Target::Kind::Unit) return -1;
     const Unit& u = s.units[static_cast<std::size_t>(t.unit)];
-    return u.side == mine && u.alive() ? u.id : -1;
+    return u.side == mine && u.alive() && !u.hidden ? u.id : -1;
 }
 
 int enemiesAround(const BattleState& s, Side mine, Cell goal, int radius) {

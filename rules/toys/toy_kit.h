@@ -27,7 +27,7 @@ inline void forBlock(const BattleState& s, Cell c, const std::function<void(Cell
 // The target on `c` when it is the enemy of `mine` (a unit, a house or a castle part of the other
 // side); Kind::None otherwise.
 Target enemyAt(const BattleState& s, Side mine, Cell c);
-// The living ally of `mine` standing on `c` (not a house, not a castle), or -1.
+// The living ally of `mine` standing on `c` (not a house, not a castle, not hidden), or -1.
 int allyAt(const BattleState& s, Side mine, Cell c);
 
 // Enemy units of `mine` on the square of `radius` around `goal`, the goal included; houses and castle
