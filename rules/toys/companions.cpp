@@ -2,10 +2,12 @@
 // and Matthew's afterimages (their rules are with their makers; here are the pieces that outlive a
 // single attack).
 //
-// Esteban. Ranged (shot at 33 ticks, landing about 39 later): the landing strikes what the attack named
+// Esteban. Ranged (shot at 33 ticks, landing a shot's flight later): the landing strikes what the attack
+// named
 //   and lays a fire tile on the target's tile, whatever the strike found, with int(0.4 x his damage).
 //   The fire burns at the next four turn starts of either side: an enemy unit on the tile takes the
-//   damage, a castle part makes a castle hit; two fires on one tile both burn. Then it goes out.
+//   damage, a castle part makes a castle hit. Then it goes out. A second fire on a burning tile adds
+//   its damage and starts the four burns again.
 //
 // Zeki. A scripted puppet with no stats of its own: it glides on a move order (3 tiles a second, no
 //   range shown) and never joins the attack order, since its attack does nothing and would never end.

@@ -20,7 +20,7 @@
 //   leaves the pack at once and dies back at home. Any other hit (a castle shot, a fire, poison) only
 //   starts the first dog's death (36 ticks, its death clip), and a second such hit meanwhile finds
 //   the same dog. The hit that finds the pack empty is the last one absorbed; later hits deal their
-//   damage. Ranged: shot at 33 ticks, landing about 39 later ends his attack.
+//   damage. Ranged: shot at 33 ticks, landing a shot's flight later ends his attack.
 //   A dog's leap is an effect under way: out (30 ticks: an apex 1.2 above the board on a clock twice
 //   the scene's), the bite at that landing on the body it was sent at, if it still stands, then home
 //   (38 ticks on a 1.6 x clock, from the tick after the bite). Each leap bites once. A hit while the

@@ -1,10 +1,10 @@
-// Leaper toys: Nero, Rudolph, and the lightning mark the leap routines share the board with.
+// Leaper toys: Nero and Rudolph.
 //
 // Both move and attack in ballistic arcs (apex 2.5 above the board, gravity 9.8: 1.43 s of arc time
-// between two tiles at rest height). The arc's clock runs 1.5 x the scene's for a move leap (58
-// ticks), 2 x on the way out of an attack (43 ticks) and 1.6 x on the way home (54 ticks, starting
-// the tick after the landing out). The move leap puts the unit on its new tile at once; the body
-// arrives at the landing.
+// between two tiles at rest height). The arc's clock runs 1.5 x the scene's for a move leap, 2 x on
+// the way out of an attack and 1.6 x on the way home, which starts the tick after the landing out;
+// the state's timing table holds the three in ticks. The move leap puts the unit on its new tile at
+// once; the body arrives at the landing.
 //
 // Nero. His blow comes at the landing out, by what stands there: castle, enemy unit, house. When
 //   the blow took all the target's lives, an enemy stands a knight's jump from the target's tile, the
@@ -27,9 +27,6 @@
 //   Target score: lowest-of value of the candidate plus that of every enemy thing on its 3 x 3
 //   block. Destination score: the scan's value less 40 per enemy around.
 //
-// Lightning mark. A mark laid on a unit holds it (and, once, every unit of its side 8-connected to
-//   it): tagged out of every enemy search, move-locked, still attacking. All marks of one group let go
-//   at the turn start whose turn number is the laying turn + 3.
 
 #include "rules/ability.h"
 #include "rules/chess_rules.h"

@@ -14,7 +14,7 @@
 //
 // Grace. At her hit frame (33 ticks into a ranged attack) one shot leaves toward every enemy unit,
 //   castle part and house on her target's row, and her attack ends there: the attack phase goes on
-//   while the shots fly. Each shot lands about 39 ticks later and deals her damage to what it was
+//   while the shots fly. Each shot lands a shot's flight later and deals her damage to what it was
 //   aimed at, if it is still there and not dying; each castle part hit is a castle hit. Target score:
 //   the sum of the lowest-of values along the row. Destination score: the scan's value less 50 per
 //   enemy around.

@@ -2,7 +2,7 @@
 //
 // Both shoot: the shot leaves at the hit frame of the ranged clip, 33 ticks (0.55 s) after the
 // attack starts, and lands when its arc comes down: from the launcher one unit above the body, over
-// an apex 2.5 above the board, on an arc clock twice the scene's, about 39 ticks later. The damage
+// an apex 2.5 above the board, on an arc clock twice the scene's (the state's kShotFlight). The damage
 // comes at the landing, on what the attack named when it started.
 //
 // Rania. At most three shots in one attack phase: after a landing that leaves her alive, unlocked

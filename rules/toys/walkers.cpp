@@ -16,7 +16,7 @@
 //   killing blow), then deals her damage. Target score: the castle 1, a house 0, a unit its move
 //   energy.
 //
-// Davod. Ranged (shot at 33 ticks, landing about 39 later): the landing strikes what the attack named
+// Davod. Ranged (shot at 33 ticks, landing a shot's flight later): the landing strikes what the attack named
 //   when it started, the castle once. Destination score: his damage less 30 per enemy within his
 //   attack distance.
 //
