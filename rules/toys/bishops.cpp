@@ -3,6 +3,7 @@
 #include "rules/ability.h"
 #include "rules/toys/toy_kit.h"
 #include "rules/toys/toy_ticks.h"
+#include "rules/toys/toys.h"
 
 namespace tt::toys {
 
@@ -253,5 +254,7 @@ TT_RULES_ABILITY(Baxter, BaxterAbility)
 TT_RULES_ABILITY(Tailor, TailorAbility)
 TT_RULES_ABILITY(Yaro, YaroAbility)
 TT_RULES_ABILITY(Jefferson, JeffersonAbility)
+
+void linkBishops() {}
 
 } // namespace tt::toys

@@ -18,6 +18,7 @@
 
 #include "rules/ability.h"
 #include "rules/toys/toy_kit.h"
+#include "rules/toys/toys.h"
 
 namespace tt::toys {
 
@@ -69,5 +70,7 @@ class ZekiAbility : public SliderAbility {
 
 TT_RULES_ABILITY(Esteban, EstebanAbility)
 TT_RULES_ABILITY(Zeki, ZekiAbility)
+
+void linkCompanions() {}
 
 } // namespace tt::toys

@@ -2,6 +2,7 @@
 
 #include "rules/ability.h"
 #include "rules/toys/toy_kit.h"
+#include "rules/toys/toys.h"
 
 namespace tt::toys {
 
@@ -79,5 +80,7 @@ class RexAbility : public WalkerAbility {
 
 TT_RULES_ABILITY(Murphy, MurphyAbility)
 TT_RULES_ABILITY(Rex, RexAbility)
+
+void linkKings() {}
 
 } // namespace tt::toys

@@ -34,6 +34,7 @@
 #include "rules/ability.h"
 #include "rules/toys/toy_kit.h"
 #include "rules/toys/toy_ticks.h"
+#include "rules/toys/toys.h"
 
 #include <cmath>
 
@@ -320,5 +321,7 @@ class HunterAbility : public SliderAbility {
 TT_RULES_ABILITY(Mattew, MatthewAbility)
 TT_RULES_ABILITY(Justin, JustinAbility)
 TT_RULES_ABILITY(Hunter, HunterAbility)
+
+void linkKnights() {}
 
 } // namespace tt::toys

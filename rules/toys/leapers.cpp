@@ -33,6 +33,7 @@
 #include "rules/toys/tomb.h"
 #include "rules/toys/toy_kit.h"
 #include "rules/toys/toy_ticks.h"
+#include "rules/toys/toys.h"
 
 namespace tt::toys {
 
@@ -221,5 +222,7 @@ class RudolphAbility : public LeaperAbility {
 
 TT_RULES_ABILITY(Nero, NeroAbility)
 TT_RULES_ABILITY(Rudolph, RudolphAbility)
+
+void linkLeapers() {}
 
 } // namespace tt::toys

@@ -3,6 +3,7 @@
 #include "rules/ability.h"
 #include "rules/toys/toy_kit.h"
 #include "rules/toys/toy_ticks.h"
+#include "rules/toys/toys.h"
 
 namespace tt::toys {
 
@@ -188,5 +189,7 @@ TT_RULES_ABILITY(Adam, AdamAbility)
 TT_RULES_ABILITY(Charlie, CharlieAbility)
 TT_RULES_ABILITY(Poco, PocoAbility)
 TT_RULES_ABILITY(Zaza, ZazaAbility)
+
+void linkPawns() {}
 
 } // namespace tt::toys

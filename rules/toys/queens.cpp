@@ -22,6 +22,7 @@
 #include "rules/ability.h"
 #include "rules/toys/toy_kit.h"
 #include "rules/toys/toy_ticks.h"
+#include "rules/toys/toys.h"
 
 #include <cmath>
 
@@ -182,5 +183,7 @@ class GraceAbility : public SliderAbility {
 
 TT_RULES_ABILITY(Bianca, BiancaAbility)
 TT_RULES_ABILITY(Grace, GraceAbility)
+
+void linkQueens() {}
 
 } // namespace tt::toys

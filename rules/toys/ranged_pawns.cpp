@@ -20,6 +20,7 @@
 #include "rules/ability.h"
 #include "rules/toys/tomb.h"
 #include "rules/toys/toy_kit.h"
+#include "rules/toys/toys.h"
 
 namespace tt::toys {
 
@@ -71,5 +72,7 @@ class JeromeAbility : public WalkerAbility {
 
 TT_RULES_ABILITY(Rania, RaniaAbility)
 TT_RULES_ABILITY(Jerome, JeromeAbility)
+
+void linkRangedPawns() {}
 
 } // namespace tt::toys

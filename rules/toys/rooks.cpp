@@ -2,6 +2,7 @@
 
 #include "rules/ability.h"
 #include "rules/toys/toy_kit.h"
+#include "rules/toys/toys.h"
 
 namespace tt::toys {
 
@@ -148,5 +149,7 @@ class JamesAbility : public SliderAbility {
 
 TT_RULES_ABILITY(Baba, BabaAbility)
 TT_RULES_ABILITY(James, JamesAbility)
+
+void linkRooks() {}
 
 } // namespace tt::toys

@@ -45,6 +45,7 @@
 #include "rules/ability.h"
 #include "rules/toys/toy_kit.h"
 #include "rules/toys/toy_ticks.h"
+#include "rules/toys/toys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -408,5 +409,7 @@ TT_RULES_ABILITY(Rudy, RudyAbility)
 TT_RULES_ABILITY(Edgar, EdgarAbility)
 TT_RULES_ABILITY(Sabrina, SabrinaAbility)
 TT_RULES_ABILITY(Ryan, RyanAbility)
+
+void linkSliders() {}
 
 } // namespace tt::toys

@@ -39,6 +39,7 @@
 #include "rules/ability.h"
 #include "rules/toys/tomb.h"
 #include "rules/toys/toy_kit.h"
+#include "rules/toys/toys.h"
 
 #include <algorithm>
 
@@ -277,5 +278,7 @@ TT_RULES_ABILITY(Davod, DavodAbility)
 TT_RULES_ABILITY(Gili, GiliAbility)
 TT_RULES_ABILITY(Umberto, UmbertoAbility)
 TT_RULES_ABILITY(Waldo, WaldoAbility)
+
+void linkWalkers() {}
 
 } // namespace tt::toys
