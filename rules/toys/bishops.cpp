@@ -9,13 +9,6 @@ namespace tt::toys {
 
 namespace {
 
-Unit& unit(Step& step, int id) {
-    return step.state.units[static_cast<std::size_t>(id)];
-}
-const Unit& unit(const BattleState& s, int id) {
-    return s.units[static_cast<std::size_t>(id)];
-}
-
 // Neal: the first hit that leaves him below half his first lives enrages him for good: his damage
 // doubles once, and from then his blow slashes the 3 x 3 block around himself (each enemy unit and
 // house once, the castle once) instead of the one target.
@@ -30,9 +23,7 @@ class NealAbility : public SliderAbility {
         if (n.marks[kEnraged] != 0 || !belowHalf(n)) return;
         n.marks[kEnraged] = 1;
         n.damage *= 2;
-        Event& e = step.emit(EventKind::AbilityUsed);
-        e.unit = self;
-        e.text = "rage";
+        used(step, self, "rage");
     }
 
     void hitFrame(Step& step, int self, const Effect& strike) const override {
@@ -157,10 +148,8 @@ class YaroAbility : public SliderAbility {
     void turnChange(Step& step, int self) const override {
         const Unit& y = unit(step, self);
         const int mark = share(y.damage, kMarkShare);
-        Event& e = step.emit(EventKind::AbilityUsed);
-        e.unit = self;
+        Event& e = used(step, self, "poison");
         e.to = y.at;
-        e.text = "poison";
         for (Cell c : blockCells(step.state, y.at)) {
             const Target t = enemyAt(step.state, y.side, c);
             if (t.kind != Target::Kind::Unit || poisoned(step.state, self, t.unit)) continue;
@@ -236,14 +225,9 @@ class JeffersonAbility : public SliderAbility {
     }
 
   private:
+    // target + n x (target - him), n = 1 .. 3: the line's steps 2 .. 4 from him.
     static std::vector<Cell> rushCells(const BattleState& s, Cell from, Cell target) {
-        std::vector<Cell> out;
-        const int dx = target.x - from.x, dz = target.z - from.z;
-        for (int n = 1; n <= kRush; ++n) {
-            const Cell c{target.x + n * dx, target.z + n * dz};
-            if (s.onBoard(c)) out.push_back(c);
-        }
-        return out;
+        return lineCells(s, from, target, 2, kRush + 1);
     }
 };
 

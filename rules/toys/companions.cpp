@@ -24,21 +24,13 @@ namespace tt::toys {
 
 namespace {
 
-Unit& unit(Step& step, int id) {
-    return step.state.units[static_cast<std::size_t>(id)];
-}
-
 class EstebanAbility : public SliderAbility {
   public:
     static constexpr float kFireShare = 0.4f;
     static constexpr int kBurns = 4;
 
     void landed(Step& step, int self, const Effect& shot) const override {
-        Event& e = step.emit(EventKind::ShotLanded);
-        e.unit = self;
-        e.to = shot.target.cell;
-        if (unit(step, self).attackFinish) return;
-        blow(step, self, shot.target);
+        if (!shotLands(step, self, shot)) return;
         // The fire goes where the shot was aimed, whatever the blow found there. A second fire on a
         // burning tile burns with it: their damage adds up, for the newer fire's burns.
         const Unit& u = unit(step, self);
@@ -47,11 +39,9 @@ class EstebanAbility : public SliderAbility {
         c.burnDamage = c.burning > 0 && c.burnSide == u.side ? c.burnDamage + damage : damage;
         c.burning = kBurns;
         c.burnSide = u.side;
-        Event& fire = step.emit(EventKind::AbilityUsed);
-        fire.unit = self;
+        Event& fire = used(step, self, "fire");
         fire.to = shot.target.cell;
         fire.amount = damage;
-        fire.text = "fire";
         step.finishAttack(self);
     }
     int placeScore(const BattleState& s, int self, Cell goal, int scan) const override {

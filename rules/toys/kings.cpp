@@ -17,10 +17,8 @@ class MurphyAbility : public WalkerAbility {
   public:
     void hitFrame(Step& step, int self, const Effect& strike) const override {
         if (step.state.units[static_cast<std::size_t>(self)].doing != Doing::Attacking) return;
-        Event& e = step.emit(EventKind::AbilityUsed);
-        e.unit = self;
+        Event& e = used(step, self, "ring");
         e.to = strike.target.cell;
-        e.text = "ring";
         strikeCells(step, self, blockCells(step.state, strike.target.cell),
                     step.state.units[static_cast<std::size_t>(self)].damage);
         step.finishAttack(self);
@@ -52,10 +50,8 @@ class RexAbility : public WalkerAbility {
         if (u.marks[kCount] == kHealEvery) {
             u.marks[kCount] = 0;
             const int heal = share(u.damage, kHealShare);
-            Event& e = step.emit(EventKind::AbilityUsed);
-            e.unit = self;
+            Event& e = used(step, self, "heal");
             e.to = u.at;
-            e.text = "heal";
             for (Cell c : blockCells(step.state, u.at)) {
                 const int ally = allyAt(step.state, u.side, c);
                 if (ally >= 0 && ally != self) step.healUnit(ally, heal);

@@ -42,13 +42,6 @@ namespace tt::toys {
 
 namespace {
 
-Unit& unit(Step& step, int id) {
-    return step.state.units[static_cast<std::size_t>(id)];
-}
-const Unit& unit(const BattleState& s, int id) {
-    return s.units[static_cast<std::size_t>(id)];
-}
-
 // --- Matthew ---
 
 class MatthewAbility : public SliderAbility {
@@ -181,9 +174,7 @@ class HunterAbility : public SliderAbility {
             // The last hit the pack takes for him.
             h.shield = false;
             h.react = false;
-            Event& e = step.emit(EventKind::AbilityUsed);
-            e.unit = self;
-            e.text = "packGone";
+            used(step, self, "packGone");
             return;
         }
         if (attacker >= 0 && attacker != self && unit(step, attacker).onBoard() &&
@@ -205,11 +196,9 @@ class HunterAbility : public SliderAbility {
         const int dog = e.count;
         if (e.step == "out") {
             if (unit(step, e.target.unit).alive()) {
-                Event& ev = step.emit(EventKind::AbilityUsed);
-                ev.unit = self;
+                Event& ev = used(step, self, "bite");
                 ev.other = e.target.unit;
                 ev.amount = dog;
-                ev.text = "bite";
                 // The bitten unit stands in the attacker's place: nobody is there to strike back at.
                 step.hitUnit(e.target.unit, e.amount, e.target.unit);
             }
@@ -229,10 +218,8 @@ class HunterAbility : public SliderAbility {
                 dropFlight(step, self, dog, f);
             Unit& h = unit(step, self);
             if (h.marks[kFirstDog] == dog) h.marks[kFirstDog] = dog + 1;
-            Event& ev = step.emit(EventKind::AbilityUsed);
-            ev.unit = self;
+            Event& ev = used(step, self, "dogDied");
             ev.amount = dog;
-            ev.text = "dogDied";
         }
     }
 
@@ -275,33 +262,28 @@ class HunterAbility : public SliderAbility {
         }
         const long homeAt = home ? home->due : out->due + ticks::kDogHome;
         dropFlight(step, self, dog, "next");
-        Effect next;
-        next.kind = EffectKind::DogFlight;
-        next.unit = self;
-        next.side = unit(step, self).side;
-        next.target = Target{Target::Kind::Unit, target, unit(step, target).at};
-        next.amount = bite;
-        next.count = dog;
-        next.step = "next";
-        step.schedule(next, homeAt - step.state.tick);
+        step.schedule(dogOrder(step, self, dog, target, bite, "next"), homeAt - step.state.tick);
+    }
+
+    // One dog's flight (or order) at `target`, to bite for `bite`.
+    static Effect dogOrder(Step& step, int self, int dog, int target, int bite, std::string_view name) {
+        Effect e;
+        e.kind = EffectKind::DogFlight;
+        e.unit = self;
+        e.side = unit(step, self).side;
+        e.target = Target{Target::Kind::Unit, target, unit(step, target).at};
+        e.amount = bite;
+        e.count = dog;
+        e.step = std::string(name);
+        return e;
     }
 
     static void leap(Step& step, int self, int dog, int target, int bite) {
         if ((unit(step, self).marks[kDogFlags] & dying(dog)) != 0) return;
-        Effect out;
-        out.kind = EffectKind::DogFlight;
-        out.unit = self;
-        out.side = unit(step, self).side;
-        out.target = Target{Target::Kind::Unit, target, unit(step, target).at};
-        out.amount = bite;
-        out.count = dog;
-        out.step = "out";
-        step.schedule(out, ticks::kDogOut);
-        Event& e = step.emit(EventKind::AbilityUsed);
-        e.unit = self;
+        step.schedule(dogOrder(step, self, dog, target, bite, "out"), ticks::kDogOut);
+        Event& e = used(step, self, "dogLeap");
         e.other = target;
         e.amount = dog;
-        e.text = "dogLeap";
     }
 
     static void startDying(Step& step, int self, int dog) {

@@ -39,13 +39,6 @@ namespace tt::toys {
 
 namespace {
 
-Unit& unit(Step& step, int id) {
-    return step.state.units[static_cast<std::size_t>(id)];
-}
-const Unit& unit(const BattleState& s, int id) {
-    return s.units[static_cast<std::size_t>(id)];
-}
-
 // What both leapers share: the move leap (the unit is on its new cell at once, the body lands
 // kLeapMove later), the attack leap out onto the target and, unless the toy stays, the leap home whose
 // landing ends the attack.
@@ -64,11 +57,9 @@ class LeaperAbility : public SliderAbility {
             return;
         }
         step.schedule(leapOf(step, self, "out", target, target.cell), ticks::kLeapOut);
-        Event& e = step.emit(EventKind::AbilityUsed);
-        e.unit = self;
+        Event& e = used(step, self, "leap");
         e.from = unit(step, self).at;
         e.to = target.cell;
-        e.text = "leap";
     }
 
     // The blow comes at the landing, not at a hit frame.
@@ -144,10 +135,8 @@ class NeroAbility : public LeaperAbility {
         if (!chain) return true;
         // He stays where the target fell, and the next link is his next target from there.
         unit(step, self).at = target.cell;
-        Event& e = step.emit(EventKind::AbilityUsed);
-        e.unit = self;
+        Event& e = used(step, self, "chain");
         e.to = target.cell;
-        e.text = "chain";
         const Target next = s.chooseTarget(self);
         if (next.kind == Target::Kind::None) {
             step.finishAttack(self);

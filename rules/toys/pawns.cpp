@@ -9,10 +9,6 @@ namespace tt::toys {
 
 namespace {
 
-Unit& unit(Step& step, int id) {
-    return step.state.units[static_cast<std::size_t>(id)];
-}
-
 // Adam: at the first turn change that reaches him (either side's) a house rises on his tile with
 // int(1.5 x his first lives) lives and his side's house tag. It stands first on the tile, so enemy
 // target choice sees the house instead of Adam until it falls. Once only: the hook is dropped there,
@@ -76,10 +72,8 @@ class CharlieAbility : public WalkerAbility {
         e.target = Target{Target::Kind::Unit, attacker, a.at};
         e.amount = share(u.marks[kRealDamage], kCounterShare);
         step.schedule(e, ticks::kCounterDelay);
-        Event& ev = step.emit(EventKind::AbilityUsed);
-        ev.unit = self;
+        Event& ev = used(step, self, "counter");
         ev.other = attacker;
-        ev.text = "counter";
     }
 
     void effectDue(Step& step, int self, const Effect& e) const override {
@@ -177,9 +171,7 @@ class ZazaAbility : public WalkerAbility {
         u.marks[kShieldUsed] = 1;
         u.shield = false;
         u.lives = u.firstLives;
-        Event& e = step.emit(EventKind::AbilityUsed);
-        e.unit = self;
-        e.text = "shieldBroken";
+        used(step, self, "shieldBroken");
     }
 };
 

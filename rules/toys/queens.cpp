@@ -30,13 +30,6 @@ namespace tt::toys {
 
 namespace {
 
-Unit& unit(Step& step, int id) {
-    return step.state.units[static_cast<std::size_t>(id)];
-}
-const Unit& unit(const BattleState& s, int id) {
-    return s.units[static_cast<std::size_t>(id)];
-}
-
 // --- Bianca ---
 
 class BiancaAbility : public SliderAbility {

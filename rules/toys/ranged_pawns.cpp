@@ -26,10 +26,6 @@ namespace tt::toys {
 
 namespace {
 
-Unit& unit(Step& step, int id) {
-    return step.state.units[static_cast<std::size_t>(id)];
-}
-
 class RaniaAbility : public WalkerAbility {
   public:
     static constexpr int kFollowUps = 2; // three shots in a phase
@@ -40,11 +36,7 @@ class RaniaAbility : public WalkerAbility {
 
     // Each shot is its own effect under way: the next one starts only after this one has landed.
     void landed(Step& step, int self, const Effect& shot) const override {
-        Event& e = step.emit(EventKind::ShotLanded);
-        e.unit = self;
-        e.to = shot.target.cell;
-        if (unit(step, self).attackFinish) return;
-        blow(step, self, shot.target);
+        if (!shotLands(step, self, shot)) return;
         Unit& r = unit(step, self);
         if (r.marks[kShots] < kFollowUps && r.alive() && !r.lockAttack && !r.attackFinish) {
             ++r.marks[kShots];

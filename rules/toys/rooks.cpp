@@ -8,10 +8,6 @@ namespace tt::toys {
 
 namespace {
 
-Unit& unit(Step& step, int id) {
-    return step.state.units[static_cast<std::size_t>(id)];
-}
-
 // Baba: a hit from an enemy unit standing on one of the eight tiles around him cages it, while he
 // holds no cage and is not locked himself: the captive is move- and attack-locked for as long as the
 // cage stands. The cage opens (the locks lifted) once Baba is no longer beside the captive or falls
@@ -33,11 +29,9 @@ class BabaAbility : public SliderAbility {
         if (!a.onBoard() || a.side == b.side || !beside(b.at, a.at)) return;
         unit(step, self).marks[kCaptive] = attacker + 1;
         lock(step, attacker);
-        Event& e = step.emit(EventKind::AbilityUsed);
-        e.unit = self;
+        Event& e = used(step, self, "cage");
         e.other = attacker;
         e.to = a.at;
-        e.text = "cage";
         Effect watch;
         watch.kind = EffectKind::Ability;
         watch.unit = self;
@@ -103,10 +97,8 @@ class BabaAbility : public SliderAbility {
             unit(step, captive).lockAttack = false;
             unit(step, captive).lockMove = false;
         }
-        Event& e = step.emit(EventKind::AbilityUsed);
-        e.unit = self;
+        Event& e = used(step, self, "cageOpened");
         e.other = captive;
-        e.text = "cageOpened";
     }
 };
 
@@ -126,10 +118,8 @@ class JamesAbility : public SliderAbility {
         ++j.marks[kCount];
         if (j.marks[kCount] < kEvery || endingSide(step.state) != j.side) return;
         j.marks[kCount] = 0;
-        Event& e = step.emit(EventKind::AbilityUsed);
-        e.unit = self;
+        Event& e = used(step, self, "shield");
         e.to = j.at;
-        e.text = "shield";
         for (Cell c : blockCells(step.state, j.at)) {
             const int ally = allyAt(step.state, j.side, c);
             if (ally < 0 || ally == self || unit(step, ally).shield) continue;

@@ -54,12 +54,6 @@ namespace tt::toys {
 
 namespace {
 
-Unit& unit(Step& step, int id) {
-    return step.state.units[static_cast<std::size_t>(id)];
-}
-const Unit& unit(const BattleState& s, int id) {
-    return s.units[static_cast<std::size_t>(id)];
-}
 float flatDistance(Cell a, Cell b) {
     const float dx = static_cast<float>(a.x - b.x), dz = static_cast<float>(a.z - b.z);
     return std::sqrt(dx * dx + dz * dz);
@@ -77,9 +71,7 @@ class FarrellAbility : public SliderAbility {
         if (f.marks[kEnraged] != 0 || !f.alive() || !belowHalf(f)) return;
         f.marks[kEnraged] = 1;
         f.damage *= 2;
-        Event& e = step.emit(EventKind::AbilityUsed);
-        e.unit = self;
-        e.text = "rage";
+        used(step, self, "rage");
     }
     int placeScore(const BattleState& s, int self, Cell goal, int scan) const override {
         const Unit& f = unit(s, self);
@@ -98,9 +90,7 @@ class WallaceAbility : public SliderAbility {
         w.marks[kOnFoot] = 1;
         w.damage *= 2;
         w.moveDistance = 1;
-        Event& e = step.emit(EventKind::AbilityUsed);
-        e.unit = self;
-        e.text = "deerDied";
+        used(step, self, "deerDied");
     }
     int placeScore(const BattleState& s, int self, Cell goal, int scan) const override {
         return scan - 10 * enemiesAround(s, unit(s, self).side, goal);
@@ -150,9 +140,7 @@ class DinoAbility : public SliderAbility {
         Unit& d = unit(step, self);
         d.lockAttack = true;
         d.lockMove = true;
-        Event& e = step.emit(EventKind::AbilityUsed);
-        e.unit = self;
-        e.text = "crouch";
+        used(step, self, "crouch");
     }
 };
 
@@ -183,11 +171,9 @@ class VincentAbility : public SliderAbility {
                 }
             }
         if (!goal) return; // no castle on the board: the boar stays where he fell
-        Event& e = step.emit(EventKind::AbilityUsed);
-        e.unit = self;
+        Event& e = used(step, self, "boar");
         e.from = v.at;
         e.to = *goal;
-        e.text = "boar";
         Cell at = v.at;
         const int maxSteps = (s.cubeX + 1) * (s.cubeZ + 1);
         for (int steps = 0; flatDistance(at, *goal) > kRamReach && steps < maxSteps; ++steps) {
@@ -237,11 +223,9 @@ class RudyAbility : public SliderAbility {
         dash.step = "dash";
         const double units = flatDistance(from, mirror);
         step.schedule(dash, std::max<long>(1, ticks::of(units * ticks::kRudyDashPerUnit)));
-        Event& e = step.emit(EventKind::AbilityUsed);
-        e.unit = self;
+        Event& e = used(step, self, "dash");
         e.from = from;
         e.to = mirror;
-        e.text = "dash";
     }
 
     void effectDue(Step& step, int self, const Effect& e) const override {
@@ -312,10 +296,8 @@ class EdgarAbility : public SliderAbility {
         e.react = false;
         e.endTermAct = true;
         e.marks[kTurnsDisguised] = 0;
-        Event& ev = step.emit(EventKind::AbilityUsed);
-        ev.unit = self;
+        Event& ev = used(step, self, "disguise");
         ev.other = attacker;
-        ev.text = "disguise";
     }
 
     // His own side's turn starts show him, the enemy's hide him; the fifth ends the disguise.
@@ -328,9 +310,7 @@ class EdgarAbility : public SliderAbility {
         e.react = true;
         e.endTermAct = false;
         e.marks[kTurnsDisguised] = 0;
-        Event& ev = step.emit(EventKind::AbilityUsed);
-        ev.unit = self;
-        ev.text = "disguiseEnded";
+        used(step, self, "disguiseEnded");
     }
 
     int targetScore(const BattleState&, int, const Target&) const override { return 0; }
@@ -358,13 +338,7 @@ class SabrinaAbility : public SliderAbility {
 
   private:
     static std::vector<Cell> line(const BattleState& s, Cell from, Cell target) {
-        const int dx = target.x - from.x, dz = target.z - from.z;
-        std::vector<Cell> out;
-        for (int i = 0; i < kReach; ++i) {
-            const Cell c{from.x + i * dx, from.z + i * dz};
-            if (s.onBoard(c)) out.push_back(c);
-        }
-        return out;
+        return lineCells(s, from, target, 0, kReach - 1);
     }
 };
 

@@ -35,11 +35,9 @@ void death(Step& step, int self) {
     u.lockAttack = true;
     u.firstLives = u.lives = u.marks[kTombLives];
     u.marks[kTurns] = 0;
-    Event& e = step.emit(EventKind::AbilityUsed);
-    e.unit = self;
+    Event& e = used(step, self, "tomb");
     e.to = u.at;
     e.amount = u.lives;
-    e.text = "tomb";
 }
 
 void turnChange(Step& step, int self) {
@@ -52,11 +50,9 @@ void turnChange(Step& step, int self) {
     u.marks[kTurns] = 0;
     u.firstLives = u.marks[kOwnFirstLives];
     u.lives = share(u.firstLives, kRiseShare);
-    Event& e = step.emit(EventKind::AbilityUsed);
-    e.unit = self;
+    Event& e = used(step, self, "rise");
     e.to = u.at;
     e.amount = u.lives;
-    e.text = "rise";
 }
 
 } // namespace tt::toys::tomb

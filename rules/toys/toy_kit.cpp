@@ -107,6 +107,34 @@ void strikeCells(Step& step, int unit, const std::vector<Cell>& cells, int damag
     if (castle) step.hitCastle(otherSide(step.state.units[static_cast<std::size_t>(unit)].side), damage);
 }
 
+Event& used(Step& step, int self, std::string_view text) {
+    Event& e = step.emit(EventKind::AbilityUsed);
+    e.unit = self;
+    e.text = std::string(text);
+    return e;
+}
+
+bool shotLands(Step& step, int self, const Effect& shot) {
+    Event& e = step.emit(EventKind::ShotLanded);
+    e.unit = self;
+    e.to = shot.target.cell;
+    if (unit(step, self).attackFinish) return false;
+    const Unit& u = unit(step, self);
+    if (shot.target.kind != Target::Kind::Unit || unit(step, shot.target.unit).onBoard())
+        step.strike(shot.target, u.damage, self);
+    return true;
+}
+
+std::vector<Cell> lineCells(const BattleState& s, Cell from, Cell through, int first, int last) {
+    const int dx = through.x - from.x, dz = through.z - from.z;
+    std::vector<Cell> out;
+    for (int i = first; i <= last; ++i) {
+        const Cell c{from.x + i * dx, from.z + i * dz};
+        if (s.onBoard(c)) out.push_back(c);
+    }
+    return out;
+}
+
 bool followUp(Step& step, int self, const Ability& ability) {
     const Target next = step.state.chooseTarget(self);
     if (next.kind == Target::Kind::None) {

@@ -17,6 +17,17 @@
 
 namespace tt::toys {
 
+// A unit of the state by its id.
+inline Unit& unit(Step& step, int id) {
+    return step.state.units[static_cast<std::size_t>(id)];
+}
+inline const Unit& unit(const BattleState& s, int id) {
+    return s.units[static_cast<std::size_t>(id)];
+}
+
+// An AbilityUsed event of the unit, named `text`.
+Event& used(Step& step, int self, std::string_view text);
+
 // Calls f(cell) for every on-board cell of the square of `radius` around `c`, column by column
 // (dx -radius .. radius outer, dz inner). Radius 1 is the 3 x 3 block, its centre included.
 void forSquare(const BattleState& s, Cell c, int radius, const std::function<void(Cell)>& f);
@@ -75,6 +86,14 @@ inline bool belowHalf(const Unit& u) {
 // target from where it stands now, its attack started again by `ability`; the attack ends here when
 // nothing is in reach. Answers whether a follow-up started.
 bool followUp(Step& step, int self, const Ability& ability);
+
+// The template landing's first half: the shot lands (ShotLanded) and, while the attack is still
+// open, its blow falls on what the shot was aimed at. Answers whether the attack was open.
+bool shotLands(Step& step, int self, const Effect& shot);
+
+// The cells on the line from `from` through `through`, stepping by their difference as it is (not
+// shortened): steps first .. last (0 is `from`, 1 `through`), on the board only.
+std::vector<Cell> lineCells(const BattleState& s, Cell from, Cell through, int first, int last);
 
 // Whole-number share of an amount, as the abilities take it (truncated toward zero).
 inline int share(int amount, float part) {

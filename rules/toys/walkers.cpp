@@ -47,13 +47,6 @@ namespace tt::toys {
 
 namespace {
 
-Unit& unit(Step& step, int id) {
-    return step.state.units[static_cast<std::size_t>(id)];
-}
-const Unit& unit(const BattleState& s, int id) {
-    return s.units[static_cast<std::size_t>(id)];
-}
-
 // --- Walter ---
 
 class WalterAbility : public WalkerAbility {
@@ -192,11 +185,9 @@ class UmbertoAbility : public WalkerAbility {
                     if (std::find(links.begin(), links.end(), c) != links.end()) continue;
                     if (enemyAt(step.state, side, c).kind == Target::Kind::None) continue;
                     links.push_back(c);
-                    Event& e = step.emit(EventKind::AbilityUsed);
-                    e.unit = self;
+                    Event& e = used(step, self, "chain");
                     e.from = from;
                     e.to = c;
-                    e.text = "chain";
                     strikeCell(step, self, c, d, castle);
                 }
         }
@@ -249,12 +240,10 @@ class WaldoAbility : public WalkerAbility {
             Unit& p = unit(step, t.unit);
             p.side = side;
             p.lives = p.firstLives;
-            Event& e = step.emit(EventKind::AbilityUsed);
-            e.unit = self;
+            Event& e = used(step, self, "convert");
             e.other = p.id;
             e.side = side;
             e.to = c;
-            e.text = "convert";
             abilityOf(p.toy).enabled(step, p.id);
         }
     }
