@@ -6,11 +6,11 @@
 // attack area ("searchTargetMark") and show its attack range after a move ("showAttackRange").
 // The six share everything but their kind; the board rules are rules/chess_rules.h.
 
-#include "rules/chess_kind.h"
-#include "rules/chess_rules.h"
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "rules/chess_kind.h"
+#include "rules/chess_rules.h"
 
 #include <string>
 #include <vector>

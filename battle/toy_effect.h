@@ -4,9 +4,9 @@
 // (rules/status_stack.h); this component applies it to the unit and shows it: a tint in material
 // slot 1 of the unit's skin and a head effect above the unit whose particle burst counts the stacks.
 
-#include "rules/status_stack.h"
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "rules/status_stack.h"
 
 #include <string>
 #include <vector>

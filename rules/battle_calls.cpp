@@ -1,6 +1,7 @@
 #include "rules/battle_calls.h"
 
 #include "rules/ability.h"
+#include "rules/castle_skill.h"
 #include "rules/chess_rules.h"
 #include "rules/ticks.h"
 #include "rules/toy_table.h"
@@ -57,10 +58,12 @@ void start(BattleState& s, const BattleCall&, Step& step) {
 }
 
 // --- RedTurn: the placement's end (later turn starts are the state's own) ---
-Why checkRedTurn(const BattleState& s, const BattleCall&) {
+Why checkNextTurn(const BattleState& s, const BattleCall& c);
+Why checkRedTurn(const BattleState& s, const BattleCall& c) {
     if (auto w = running(s)) return w;
-    if (s.cycle.phase() != Phase::Placement) return no("not at the placement's end");
-    return {};
+    if (s.cycle.phase() == Phase::Placement)
+        return c.from == Side::Red ? std::nullopt : no("the placement's end is red's");
+    return checkNextTurn(s, c);
 }
 void redTurn(BattleState& s, const BattleCall&, Step& step) {
     s.beginTurn(Side::Red, step);
@@ -172,7 +175,6 @@ Why checkGiveUp(const BattleState& s, const BattleCall& c) {
     const Side side = namedSide(c);
     if (side == Side::None) return no("no such side");
     if (s.cycle.phase() == Phase::Waiting) return no("the battle has not started");
-    if (s.turn < s.giveUpTurn) return no("too early to give up");
     if (s.castle(side).gaveUp) return no("the side has already given up");
     return {};
 }
@@ -181,7 +183,145 @@ void giveUp(BattleState& s, const BattleCall& c, Step& step) {
     s.castle(side).gaveUp = true;
     Event& e = step.emit(EventKind::GaveUp);
     e.side = side;
-    step.hitCastle(side, s.castle(side).lives);
+    s.startDrain(side, step);
+}
+
+// --- RedTurn / BlueTurn after the other side's attacks: the state starts the turn on its own clock
+// once the attacks are done; a call that comes first starts it then ---
+Why checkNextTurn(const BattleState& s, const BattleCall& c) {
+    if (auto w = running(s)) return w;
+    const Side next = c.name == "RedTurn" ? Side::Red : Side::Blue;
+    if (s.cycle.phase() == Phase::Moves && s.cycle.inTurn() == next) return no("the turn has already begun");
+    if (s.cycle.phase() != Phase::Attacks || s.cycle.inTurn() != otherSide(next))
+        return no("the other side's turn has not ended");
+    if (s.cycle.attacking()) return no("the attacks are not over");
+    return {};
+}
+void nextTurn(BattleState& s, const BattleCall& c, Step& step) {
+    s.beginTurn(c.name == "RedTurn" ? Side::Red : Side::Blue, step);
+}
+
+// --- sendTarget: the driving client's choice of a target; the state draws its own from the same
+// random source, so the call is judged (the unit in the order, the tile in its reach) and changes
+// nothing ---
+Why checkTarget(const BattleState& s, const BattleCall& c) {
+    if (auto w = running(s)) return w;
+    if (s.cycle.phase() != Phase::Attacks) return no("no attack phase runs");
+    const Unit* u = s.unitNamed(text(c, 0));
+    if (!u || u->side != s.cycle.inTurn()) return no("no such unit of the side in turn");
+    if (text(c, 1).empty()) return {}; // nothing in reach
+    auto cell = parseTileName(text(c, 1), s.cubeX, s.cubeZ);
+    if (!cell) return no("no such tile");
+    const auto area = attackArea(u->kind, u->at, u->attackDistance, s.cubeX, s.cubeZ);
+    if (std::find(area.begin(), area.end(), *cell) == area.end())
+        return no("the tile is out of the unit's reach");
+    return {};
+}
+void target(BattleState&, const BattleCall&, Step&) {}
+
+// --- playAlone: the other side left; the sender plays on alone ---
+Why checkAlone(const BattleState& s, const BattleCall& c) {
+    if (s.left[c.from == Side::Red ? 1 : 0]) return no("the other side has already left");
+    return {};
+}
+void alone(BattleState& s, const BattleCall& c, Step& step) {
+    const Side gone = otherSide(c.from);
+    s.left[gone == Side::Blue ? 1 : 0] = true;
+    Event& e = step.emit(EventKind::Left);
+    e.side = gone;
+}
+
+// --- the castle skills: aims at cells of the turn's candidates, then one volley a turn ---
+std::string_view raceOfAim(std::string_view call) {
+    if (call == "HumanArrow" || call == "HumanShoot") return kHuman;
+    if (call == "ElfHeal" || call == "ElfShoot") return kElf;
+    if (call == "UndeadLighting" || call == "UndeadShoot") return kUndead;
+    return kGobline;
+}
+Why castleOfSideInTurn(const BattleState& s, const BattleCall& c) {
+    if (auto w = inMoves(s)) return w;
+    if (s.castle(s.cycle.inTurn()).race != raceOfAim(c.name)) return no("not the castle of the side in turn");
+    return {};
+}
+Why checkAim(const BattleState& s, const BattleCall& c) {
+    if (auto w = castleOfSideInTurn(s, c)) return w;
+    const Cell at{num(c, 0), num(c, 1)};
+    if (!s.onBoard(at)) return no("cell off the board");
+    const std::string_view race = raceOfAim(c.name);
+    if (race == kElf) return {}; // the heal needs no aim: the call only shows its rows
+    const CastleState& castle = s.castle(s.cycle.inTurn());
+    if (race == kHuman && (num(c, 2) != castle.bowCount || num(c, 2) < 0 || num(c, 2) > kMaxBowCount))
+        return no("arrow count differs from this board's");
+    const bool candidate =
+        std::find(castle.candidates.begin(), castle.candidates.end(), at) != castle.candidates.end();
+    if ((race == kHuman || race == kGobline) && !candidate) return no("not a candidate cell");
+    if (race == kUndead) {
+        const auto zone = castleZone(castle.race, s.cycle.inTurn(), s.cubeZ);
+        if (!zone || !zone->contains(at.z)) return no("outside the zone");
+    }
+    return {};
+}
+void aim(BattleState& s, const BattleCall& c, Step& step) {
+    const std::string_view race = raceOfAim(c.name);
+    if (race == kElf) return;
+    const Side side = s.cycle.inTurn();
+    CastleState& castle = s.castle(side);
+    const Cell at{num(c, 0), num(c, 1)};
+    const int cap = race == kHuman ? castle.bowCount : race == kUndead ? kUndeadAimCap : kGoblineAimCap;
+    const AimStep done = aimCell(castle.aims, at, cap, s.onBoard(at) && s.cell(at).castle);
+    if (!done.added) return;
+    Event& e = step.emit(EventKind::CastleAimed);
+    e.side = side;
+    e.to = at;
+}
+Why checkFire(const BattleState& s, const BattleCall& c) {
+    if (auto w = castleOfSideInTurn(s, c)) return w;
+    const CastleState& castle = s.castle(s.cycle.inTurn());
+    // A volley with nothing aimed costs nothing and fires nothing (the heal needs no aim).
+    if (raceOfAim(c.name) != kElf && castle.aims.empty()) return {};
+    if (s.energy < castle.arrowEnergy) return no("not enough energy");
+    return {};
+}
+void fire(BattleState& s, const BattleCall& c, Step& step) {
+    const Side side = s.cycle.inTurn();
+    CastleState& castle = s.castle(side);
+    const std::string_view race = raceOfAim(c.name);
+    if (race != kElf && castle.aims.empty()) return;
+    s.cycle.acted(side);
+    s.energy -= castle.arrowEnergy;
+    castle.fired = true;
+    Event& e = step.emit(EventKind::CastleFired);
+    e.side = side;
+    Event& en = step.emit(EventKind::EnergyChanged);
+    en.side = side;
+    en.amount = s.energy;
+    Effect shot;
+    shot.kind = EffectKind::CastleShot;
+    shot.side = side;
+    shot.amount = castle.damage;
+    if (race == kElf) {
+        // Who is healed is decided at the shot, on the board as it stands: the side's units in its rows.
+        const RowRange rows = elfHealRows(side, s.cubeZ);
+        shot.step = "heal";
+        for (const Unit& u : s.units)
+            if (u.side == side && u.alive() && u.at.z >= rows.first && u.at.z <= rows.last) {
+                shot.target = Target{Target::Kind::Unit, u.id, u.at};
+                shot.cell = u.at;
+                step.schedule(shot, ticks::kElfHeal);
+            }
+        return;
+    }
+    shot.step = race == kHuman ? "arrow" : race == kGobline ? "cannon" : "lightning";
+    const long gap = race == kGobline ? ticks::kCannonGap : ticks::kArrowGap;
+    const long flight = race == kUndead ? ticks::kLightning : ticks::kShotFlight;
+    long after = 0;
+    for (Cell at : castle.aims) {
+        shot.cell = at;
+        step.schedule(shot, after + flight);
+        after += gap;
+    }
+    castle.aims.clear();
+    if (race == kHuman || race == kGobline) s.castleCandidates(side);
 }
 
 constexpr CallField kNoFields[1] = {{"", false}};
@@ -189,15 +329,29 @@ constexpr CallField kSpawnFields[] = {{"tile", true}, {"slot", false}};
 constexpr CallField kMoveFields[] = {{"tile", true}, {"unit", true}, {"useEnergy", false}};
 constexpr CallField kActedFields[] = {{"acted", false}};
 constexpr CallField kSideFields[] = {{"side", true}};
+constexpr CallField kTargetFields[] = {{"unit", true}, {"tile", true}};
+constexpr CallField kArrowFields[] = {{"x", false}, {"z", false}, {"bc", false}};
+constexpr CallField kAimFields[] = {{"x", false}, {"z", false}};
 
 const CallRule kCalls[] = {
     {"allPlace", std::span(kNoFields, 0), CallSender::Red, checkStart, start},
-    {"RedTurn", std::span(kNoFields, 0), CallSender::Red, checkRedTurn, redTurn},
+    {"RedTurn", std::span(kNoFields, 0), CallSender::Either, checkRedTurn, redTurn},
+    {"BlueTurn", std::span(kNoFields, 0), CallSender::Either, checkNextTurn, nextTurn},
+    {"sendTarget", kTargetFields, CallSender::InTurn, checkTarget, target},
+    {"playAlone", std::span(kNoFields, 0), CallSender::Either, checkAlone, alone},
     {"redTeamSpawn", kSpawnFields, CallSender::Named, checkSpawn, spawn},
     {"blueTeamSpawn", kSpawnFields, CallSender::Named, checkSpawn, spawn},
     {"MovingToy", kMoveFields, CallSender::InTurn, checkMove, moveUnit},
     {"ChangingTurn", kActedFields, CallSender::InTurn, checkChangingTurn, changingTurn},
     {"GiveUpShoot", kSideFields, CallSender::Named, checkGiveUp, giveUp},
+    {"HumanArrow", kArrowFields, CallSender::InTurn, checkAim, aim},
+    {"ElfHeal", kAimFields, CallSender::InTurn, checkAim, aim},
+    {"UndeadLighting", kAimFields, CallSender::InTurn, checkAim, aim},
+    {"GoblineCannon", kAimFields, CallSender::InTurn, checkAim, aim},
+    {"HumanShoot", std::span(kNoFields, 0), CallSender::InTurn, checkFire, fire},
+    {"ElfShoot", std::span(kNoFields, 0), CallSender::InTurn, checkFire, fire},
+    {"UndeadShoot", std::span(kNoFields, 0), CallSender::InTurn, checkFire, fire},
+    {"GoblinShoot", std::span(kNoFields, 0), CallSender::InTurn, checkFire, fire},
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "rules/battle_state.h"
 
 #include "rules/ability.h"
+#include "rules/castle_skill.h"
 #include "rules/chess_rules.h"
 #include "rules/ticks.h"
 
@@ -32,12 +33,19 @@ BattleState::BattleState(const BattleSetup& setup)
       turnTicks(setup.turnTicks ? setup.turnTicks : ticks::kTurn) {
     cells.assign(static_cast<std::size_t>((cubeX + 1) * (cubeZ + 1)), CellState{});
     random.state = setup.seed;
+    // Each castle stands on the three middle cells of its back row: red on the last row, blue on row 0.
+    for (int x = cubeX / 2 - 1; x <= cubeX / 2 + 1; ++x) {
+        if (onBoard(Cell{x, 0})) cell(Cell{x, 0}).castle = true;
+        if (onBoard(Cell{x, cubeZ})) cell(Cell{x, cubeZ}).castle = true;
+    }
     const BattleSetup::SideSetup* sides[2] = {&setup.red, &setup.blue};
     for (int i = 0; i < 2; ++i) {
         CastleState& c = castles[i];
         c.race = sides[i]->race;
         c.level = sides[i]->castleLevel;
         c.firstLives = c.lives = sides[i]->castleLives;
+        c.damage = sides[i]->castleDamage;
+        c.arrowEnergy = sides[i]->castleEnergy;
         slots[i] = sides[i]->slots;
     }
 }
@@ -180,13 +188,14 @@ void Step::healUnit(int id, int heal) {
 
 void Step::hitCastle(Side side, int damage) {
     CastleState& c = state.castle(side);
-    if (c.lives <= 0) return;
+    // Once a castle drains, the match is decided: no blow changes either castle any more.
+    if (c.lives <= 0 || state.draining != Side::None) return;
     c.lives -= damage;
     Event& e = emit(EventKind::CastleHit);
     e.side = side;
     e.amount = damage;
     if (c.lives <= 0 && !state.outcome.over) {
-        state.outcome = {true, otherSide(side), c.gaveUp ? "giveUp" : "castle"};
+        state.outcome = {true, otherSide(side), "castle"};
         state.cycle.end(EndCause::Castle);
         state.timerEnds = state.nextStep = -1;
         Event& end = emit(EventKind::MatchEnded);
@@ -333,6 +342,7 @@ void BattleState::beginTurn(Side s, Step& step) {
     CastleState& c = castle(s);
     c.aims.clear();
     c.fired = false;
+    castleCandidates(s);
     attacker = -1;
     nextStep = -1;
     timerEnds = tick + (cycle.idleLastTurn(s) ? ticks::kIdleTurn : turnTicks);
@@ -395,6 +405,71 @@ void BattleState::endAtTurnLimit(Step& step) {
     e.text = outcome.cause;
 }
 
+void BattleState::castleCandidates(Side s) {
+    CastleState& c = castle(s);
+    c.candidates.clear();
+    c.bowCount = 0;
+    const auto zone = castleZone(c.race, s, cubeZ);
+    if (!zone) return;
+    const TargetLine line = targetLine(c.race, s, *zone, cubeX, cubeZ, [&](Cell at) {
+        CellContent cc;
+        if (!onBoard(at)) return cc;
+        const CellState& here = cell(at);
+        if (here.house) return CellContent{Occupant::House, here.house->side};
+        if (const Unit* u = unitAt(at); u && u->alive()) return CellContent{Occupant::Unit, u->side};
+        if (here.castle) return CellContent{Occupant::Castle, castleSideOf(at)};
+        if (here.obstacle) return CellContent{Occupant::Other, Side::None};
+        return cc;
+    });
+    c.candidates = line.cells;
+    c.bowCount = line.bowCount;
+}
+
+void BattleState::startDrain(Side s, Step& step) {
+    if (draining != Side::None || outcome.over || s == Side::None) return;
+    draining = s;
+    const CastleState& c = castle(s);
+    Effect drain;
+    drain.kind = EffectKind::Drain;
+    drain.side = s;
+    const double fill = c.firstLives > 0 ? static_cast<double>(std::max(0, c.lives)) / c.firstLives : 0;
+    step.schedule(drain, static_cast<long>(fill * ticks::kDrainFull + 0.5));
+}
+
+void BattleState::decideDrains(Step& step) {
+    if (draining != Side::None || outcome.over || cycle.phase() == Phase::Waiting) return;
+    for (Side s : {Side::Red, Side::Blue})
+        if (!slotsOf(s).empty() && unitsOnBoard(s) == 0 && unitsToPlace(s) == 0) {
+            startDrain(s, step);
+            return;
+        }
+}
+
+void BattleState::landCastleShot(const Effect& e, Step& step) {
+    // What stands first on the cell when the projectile lands takes the blow: a house, else a unit.
+    auto strikeCell = [&](Cell c) {
+        if (!onBoard(c)) return;
+        if (cell(c).house) {
+            step.hitHouse(c, e.amount);
+        } else if (const Unit* u = unitAt(c); u && u->alive()) {
+            step.hitUnit(u->id, e.amount, -1);
+        }
+    };
+    Event& landed = step.emit(EventKind::ShotLanded);
+    landed.side = e.side;
+    landed.to = e.cell;
+    if (e.step == "heal") {
+        if (e.target.unit >= 0 && units[static_cast<std::size_t>(e.target.unit)].alive())
+            step.healUnit(e.target.unit, e.amount);
+        return;
+    }
+    strikeCell(e.cell);
+    if (e.step == "cannon")
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dz = -1; dz <= 1; ++dz)
+                strikeCell(Cell{e.cell.x + dx, e.cell.z + dz});
+}
+
 // --- the clock ---
 
 Events BattleState::advance(long n) {
@@ -417,6 +492,7 @@ void BattleState::runTick(Events& events) {
         effects.erase(due);
         settleEffect(e, step);
     }
+    decideDrains(step);
     timersRunOut(step);
     settleAbilities(step);
 }
@@ -435,7 +511,26 @@ void BattleState::settleEffect(const Effect& e, Step& step) {
         ev.to = e.cell;
         return;
     }
-    if (e.unit < 0) return; // castle effects are settled by the castle calls' own kinds
+    if (e.kind == EffectKind::Drain) {
+        CastleState& c = castle(e.side);
+        Event& hit = step.emit(EventKind::CastleHit);
+        hit.side = e.side;
+        hit.amount = std::max(0, c.lives);
+        c.lives = 0;
+        if (outcome.over) return;
+        outcome = {true, otherSide(e.side), c.gaveUp ? "giveUp" : "drain"};
+        cycle.end(EndCause::Castle);
+        timerEnds = nextStep = -1;
+        Event& end = step.emit(EventKind::MatchEnded);
+        end.side = outcome.winner;
+        end.text = outcome.cause;
+        return;
+    }
+    if (e.kind == EffectKind::CastleShot) {
+        landCastleShot(e, step);
+        return;
+    }
+    if (e.unit < 0) return;
     const Unit& u = units[static_cast<std::size_t>(e.unit)];
     const Ability& a = abilityOf(u.toy);
     switch (e.kind) {
@@ -496,8 +591,13 @@ std::string BattleState::dump() const {
             o << " ";
             put(o, a);
         }
-        o << " fired " << c.fired << " gaveUp " << c.gaveUp << " left " << left[i] << " spawned "
-          << spawned[i] << "\n";
+        o << " candidates";
+        for (Cell a : c.candidates) {
+            o << " ";
+            put(o, a);
+        }
+        o << " dmg " << c.damage << " cost " << c.arrowEnergy << " fired " << c.fired << " gaveUp "
+          << c.gaveUp << " left " << left[i] << " spawned " << spawned[i] << "\n";
         for (const Slot& s : slots[i])
             o << "  slot " << s.toy << " " << s.level << " x" << s.left << "\n";
     }
@@ -532,6 +632,7 @@ std::string BattleState::dump() const {
         put(o, e.cell);
         o << " amount " << e.amount << " count " << e.count << " " << e.step << "\n";
     }
+    if (draining != Side::None) o << "draining " << sideWord(draining) << "\n";
     if (outcome.over) o << "over " << sideWord(outcome.winner) << " " << outcome.cause << "\n";
     return o.str();
 }
@@ -563,9 +664,9 @@ std::string_view doingName(Doing d) {
 }
 
 std::string_view effectName(EffectKind k) {
-    static constexpr std::string_view names[] = {"walk",      "strike",     "shot",   "leap",
-                                                 "dogFlight", "counter",    "tomb",   "aura",
-                                                 "death",     "castleShot", "ability"};
+    static constexpr std::string_view names[] = {"walk",      "strike",     "shot",    "leap",
+                                                 "dogFlight", "counter",    "tomb",    "aura",
+                                                 "death",     "castleShot", "ability", "drain"};
     return names[static_cast<int>(k)];
 }
 

@@ -138,6 +138,9 @@ struct CastleState {
     // The castle skill of its side's turn: aims placed this turn and whether the volley went.
     int bowCount = 0; // aims a turn (the Human arrow count)
     std::vector<Cell> aims;
+    std::vector<Cell> candidates; // the cells the skill may aim at, as the turn's start found them
+    int damage = 0;               // what one projectile takes (the Elf heal: what it gives)
+    int arrowEnergy = 0;          // the energy a volley costs
     bool fired = false;
     bool gaveUp = false; // its side gave up: the castle drains
     friend bool operator==(const CastleState&, const CastleState&) = default;
@@ -162,8 +165,10 @@ enum class EffectKind {
     Tomb,       // a tomb lying on a cell: rises or crumbles at `due`
     Aura,       // an aura held on units (Bianca): tested again at `due`
     Death,      // a death clip: the unit leaves the board at `due`
-    CastleShot, // a castle volley's projectile: lands at `due` on `cell`
+    CastleShot, // a castle volley's projectile: lands at `due` on `cell` (`step`: "arrow", "cannon",
+                // "lightning", or "heal" on the unit `target.unit`), carrying `amount`
     Ability,    // a toy's own timed step, named by `step`: back to Ability::effectDue
+    Drain,      // a castle of `side` drains (its side gave up, or has no unit left): falls at `due`
 };
 
 struct Effect {
@@ -253,6 +258,8 @@ struct BattleSetup {
         std::string race = "HUMAN";
         int castleLevel = 1;
         int castleLives = 1000;
+        int castleDamage = 0;
+        int castleEnergy = 0;
         std::vector<Slot> slots; // eight, in deck order
     };
     SideSetup red, blue;
@@ -325,6 +332,8 @@ class BattleState {
     int nextEffectId = 0;
     bool left[2] = {false, false};
     MatchOutcome outcome;
+    // A castle drains (`Side::None`: none): from then on neither castle takes a hit.
+    Side draining = Side::None;
 
     // --- the steps ---
     Events apply(const BattleCall& call);
@@ -367,10 +376,17 @@ class BattleState {
     bool isEnemy(Side side, const Target& t) const;
     Side castleSideOf(Cell c) const; // whose castle part would stand on this cell
     void endAtTurnLimit(Step& step);
+    // Side `s`'s castle starts to drain, unless one castle already fell or drains.
+    void startDrain(Side s, Step& step);
+    // A side with a deck, no unit on the board and none left to place drains.
+    void decideDrains(Step& step);
+    // The cells side `s`'s castle skill may aim at now (and the Human arrow count), kept in its castle.
+    void castleCandidates(Side s);
 
   private:
     void runTick(Events& events);
     void settleEffect(const Effect& e, Step& step);
+    void landCastleShot(const Effect& e, Step& step);
     void timersRunOut(Step& step);
     // Ability::settle of every unit on the board, in unit order: the last step of a call and a tick.
     void settleAbilities(Step& step);

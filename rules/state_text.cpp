@@ -142,10 +142,19 @@ BattleState stateFromText(std::string_view text) {
             if (!findToy(w[2])) bad(clause);
             const UnitOptions o = options(w, 4, clause);
             s.slotsOf(side(w[1], clause)).push_back(Slot{w[2], o.level, number(w[3], clause), o.stats});
-        } else if (head == "castle" && (w.size() == 3 || w.size() == 4)) {
+        } else if (head == "castle" && w.size() >= 3) {
             CastleState& c = s.castle(side(w[1], clause));
             c.firstLives = c.lives = number(w[2], clause);
-            if (w.size() == 4) c.race = w[3];
+            for (std::size_t i = 3; i < w.size(); ++i) {
+                if (w[i].rfind("dmg=", 0) == 0)
+                    c.damage = number(w[i].substr(4), clause);
+                else if (w[i].rfind("cost=", 0) == 0)
+                    c.arrowEnergy = number(w[i].substr(5), clause);
+                else if (isRaceWord(w[i]))
+                    c.race = w[i];
+                else
+                    bad(clause);
+            }
         } else if (head == "house" && w.size() == 4) {
             const int lives = number(w[3], clause);
             s.cell(cellOf(s, w[2], clause)).house = House{side(w[1], clause), lives, lives};

@@ -3,7 +3,7 @@
 // words. Cells are written chess-like, a column letter and a row number ("c3": column 2, row 3).
 //   red Adam c3 [lives=N dmg=N mve=N mvd=N attd=N lv=N shield lockMove lockAttack]   a unit
 //   slot blue Rex 2 [lives=N ...]        a deck slot with 2 units still to place
-//   castle red 500 [HUMAN]               a castle's lives (and race)
+//   castle red 500 [HUMAN] [dmg=N cost=N] a castle's lives (race, volley damage and price)
 //   house blue d5 300                    a house of blue with 300 lives on d5
 //   obstacle e7                          an obstacle
 //   placement                            the placement is open

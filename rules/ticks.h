@@ -42,12 +42,20 @@ long glideTicks(int dx, int dz);
 // A ranged toy's or a castle's projectile: an arc three units high under 9.8 g flown at twice real
 // time, about 0.78 s from release to landing over the board's distances.
 inline constexpr long kShotFlight = of(0.78);
+// A castle volley: the Human arrows go 0.12 s apart, the Gobline cannon balls 0.8 s; the Undead
+// lightning strikes 1 s after it is called down; the Elf heal reaches its units 2 s after the shot.
+inline constexpr long kArrowGap = of(0.12);
+inline constexpr long kCannonGap = of(0.8);
+inline constexpr long kLightning = of(1);
+inline constexpr long kElfHeal = of(2);
 // A leaper's leap (Nero, Rudolph): out to the target, home again, and a move's leap.
 inline constexpr long kLeapOut = of(2.0 / 2);
 inline constexpr long kLeapHome = of(1.6 / 2);
 inline constexpr long kLeapMove = of(1.5 / 2);
 // A counter-attack (Charlie) answers at its own clip's hit frame after the blow it answers.
 inline constexpr long kCounterDelay = of(0.45);
+// A draining castle's bar empties at half its length a second: a full castle falls after 2 s.
+inline constexpr long kDrainFull = of(2);
 // A heartbeat goes out every 3 ticks ("all my calls up to tick h are sent").
 inline constexpr long kHeartbeatEvery = 3;
 

@@ -6,11 +6,11 @@
 
 #include "battle/battle_hub.h"
 #include "battle/board_digest.h"
-#include "battle/call_log.h"
 #include "battle/castle_hub.h"
 #include "battle/count_hub.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
+#include "rules/call_log.h"
 #include "rules/toy_table.h"
 #include "services/rooms/local_hub.h"
 #include "services/rooms/room_client.h"

@@ -1,4 +1,4 @@
-#include "battle/castle_skill.h"
+#include "rules/castle_skill.h"
 
 #include <algorithm>
 

@@ -32,8 +32,6 @@
 
 namespace tt {
 
-class ToyMagazine;
-
 struct LoggedCall {
     long tick = 0;
     Side side = Side::None;
@@ -64,11 +62,6 @@ struct CallLog {
     std::string endDigest;
     friend bool operator==(const CallLog&, const CallLog&) = default;
 };
-
-// The header of a match's log from its record; the battle's seed is derived from the same.
-CallLog logHeaderOf(const ToyMagazine& record);
-// The battle's random seed of a match: the same on both clients, from what both know alike.
-std::uint64_t battleSeedOf(const ToyMagazine& record);
 
 void writeCallLog(std::ostream& out, const CallLog& log);
 std::string callLogText(const CallLog& log);
