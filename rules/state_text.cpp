@@ -119,9 +119,10 @@ BattleState stateFromText(std::string_view text) {
             const UnitOptions o = options(w, 3, clause);
             const int id = s.placeUnit(step, sd, w[1], o.level, o.stats, cellOf(s, w[2], clause), -1);
             Unit& u = s.units[static_cast<std::size_t>(id)];
-            u.shield = o.shield;
-            u.lockMove = o.lockMove;
-            u.lockAttack = o.lockAttack;
+            // What the text asks for comes on top of what the unit's ability set when it was placed.
+            u.shield = u.shield || o.shield;
+            u.lockMove = u.lockMove || o.lockMove;
+            u.lockAttack = u.lockAttack || o.lockAttack;
         } else if (head == "slot" && w.size() >= 4) {
             if (!findToy(w[2])) bad(clause);
             const UnitOptions o = options(w, 4, clause);

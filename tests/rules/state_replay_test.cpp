@@ -4,6 +4,7 @@
 #include "rules/call_log.h"
 #include "rules/replay_state.h"
 #include "rules/ticks.h"
+#include "tests/rules/support/state_events.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 
 namespace tt {
 namespace {
+
+// The replay is the subject here, not the toys: they fight with the template behaviour.
+const bool kPlain = testing::plainBehaviour({"Adam", "Baba", "Charlie"});
 
 StatBook fixedBook() {
     StatBook b;

@@ -13,6 +13,9 @@ namespace {
 
 using testing::tickOf;
 
+// These cases are about the template behaviour: the toys they place fight without their abilities.
+const bool kPlain = testing::plainBehaviour({"Adam", "Baba", "Charlie", "Davod", "Eve", "Gili"});
+
 TEST(UnitAttack, MeleeBlowLandsAtTheHitFrame) {
     BattleState s = stateFromText("red Adam c3 dmg=30; blue Charlie c2 lives=100; attacks red");
     const long closed = s.tick;
