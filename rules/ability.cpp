@@ -3,6 +3,7 @@
 #include "rules/chess_rules.h"
 #include "rules/ticks.h"
 #include "rules/toy_table.h"
+#include "rules/toys/toys.h"
 
 #include <algorithm>
 #include <map>
@@ -16,6 +17,9 @@ std::map<std::string, const Ability*, std::less<>>& book() {
     return b;
 }
 const WalkerAbility kWalker{};
+// Keeps every toy's file, and with it its registration, in a program linked with the rules as a
+// static library.
+[[maybe_unused]] const bool kToysLinked = (toys::linkToyAbilities(), true);
 const SliderAbility kSlider{};
 
 const Unit& unitOf(const BattleState& s, int id) {
@@ -111,6 +115,7 @@ void Ability::turnChange(Step&, int) const {}
 void Ability::turnStart(Step&, int) const {}
 void Ability::death(Step&, int) const {}
 void Ability::effectDue(Step&, int, const Effect&) const {}
+void Ability::settle(Step&, int) const {}
 
 int Ability::targetScore(const BattleState&, int, const Target&) const {
     return 0;

@@ -18,6 +18,9 @@
 //   turnStart      each side's turn start, while `endTermAct` is set
 //   death          a lethal hit: release what the unit holds; the death clip is the state's
 //   effectDue      an Effect of kind Ability (or another kind the toy scheduled itself) came due
+//   settle         after every applied call and every tick, once the rest of it is done: what a toy
+//                  keeps true of the board as a whole (an aura) is brought up to date here, so no
+//                  order of that call's or tick's other steps can change it
 //   targetScore    the score of one attack candidate; the state keeps the best and draws among ties
 //   placeScore     the score of a destination for the computer opponent; `scan` is what the target
 //                  scan left for the same cell
@@ -47,6 +50,7 @@ class Ability {
     virtual void turnStart(Step& step, int self) const;
     virtual void death(Step& step, int self) const;
     virtual void effectDue(Step& step, int self, const Effect& effect) const;
+    virtual void settle(Step& step, int self) const;
     virtual int targetScore(const BattleState& state, int self, const Target& candidate) const;
     virtual int placeScore(const BattleState& state, int self, Cell goal, int scan) const;
 

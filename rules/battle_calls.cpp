@@ -374,6 +374,7 @@ Events BattleState::apply(const BattleCall& call) {
         return events;
     }
     findCall(call.name)->effect(*this, call, step);
+    settleAbilities(step);
     return events;
 }
 

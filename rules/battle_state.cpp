@@ -347,7 +347,7 @@ bool BattleState::isEnemy(Side side, const Target& t) const {
         return false;
     case Target::Kind::Unit: {
         const Unit& o = units[static_cast<std::size_t>(t.unit)];
-        return o.side != side && o.alive();
+        return o.side != side && o.alive() && !o.hidden;
     }
     case Target::Kind::Castle:
         return castleSideOf(t.cell) == otherSide(side);
@@ -383,6 +383,26 @@ void BattleState::beginTurn(Side s, Step& step) {
     en.amount = energy;
     for (Unit& u : units)
         if (u.onBoard() && u.endTermAct && (!u.lockAttack || u.tomb)) abilityOf(u.toy).turnStart(step, u.id);
+    burnCells(step);
+}
+
+void BattleState::burnCells(Step& step) {
+    // A burning tile burns at every turn start, either side's: an enemy of its fire standing there, or
+    // that enemy's castle when the tile holds one of its parts.
+    for (int z = 0; z <= cubeZ; ++z)
+        for (int x = 0; x <= cubeX; ++x) {
+            const Cell at{x, z};
+            if (cell(at).burning <= 0) continue;
+            const Side enemy = otherSide(cell(at).burnSide);
+            const int damage = cell(at).burnDamage;
+            const Target t = targetAt(at);
+            if (t.kind == Target::Kind::Unit && units[static_cast<std::size_t>(t.unit)].side == enemy)
+                step.hitUnit(t.unit, damage, -1);
+            else if (t.kind == Target::Kind::Castle && castleSideOf(at) == enemy)
+                step.hitCastle(enemy, damage);
+            CellState& c = cell(at);
+            if (--c.burning <= 0) c = CellState{c.obstacle, c.castle, c.house, 0, 0, Side::None};
+        }
 }
 
 void BattleState::closeMoves(bool acted, Step& step) {
@@ -502,6 +522,12 @@ void BattleState::runTick(Events& events) {
     }
     decideDrains(step);
     timersRunOut(step);
+    settleAbilities(step);
+}
+
+void BattleState::settleAbilities(Step& step) {
+    for (std::size_t i = 0; i < units.size(); ++i)
+        if (units[i].onBoard()) abilityOf(units[i].toy).settle(step, units[i].id);
 }
 
 void BattleState::settleEffect(const Effect& e, Step& step) {
@@ -610,9 +636,9 @@ std::string BattleState::dump() const {
         o << " " << doingName(u.doing) << " lives " << u.lives << "/" << u.firstLives << " dmg " << u.damage
           << " mve " << u.moveEnergy << " mvd " << u.moveDistance << " attd " << u.attackDistance << " flags "
           << u.react << u.termAct << u.endTermAct << u.tomb << u.shield << u.lockMove << u.lockAttack
-          << u.attackFinish << " status " << u.status.myStatue << " " << u.status.attackBuff << " "
-          << u.status.walkNuff << " " << u.status.poisoner << " marks " << u.marks[0] << "," << u.marks[1]
-          << "," << u.marks[2] << "," << u.marks[3] << "\n";
+          << u.attackFinish << u.hidden << " status " << u.status.myStatue << " " << u.status.attackBuff
+          << " " << u.status.walkNuff << " " << u.status.poisoner << " marks " << u.marks[0] << ","
+          << u.marks[1] << "," << u.marks[2] << "," << u.marks[3] << "\n";
     }
     for (int z = 0; z <= cubeZ; ++z)
         for (int x = 0; x <= cubeX; ++x) {

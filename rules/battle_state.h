@@ -91,6 +91,7 @@ struct Unit {
     bool shield = false; // the next hit is absorbed at the cost of one life
     bool lockMove = false;
     bool lockAttack = false;
+    bool hidden = false;       // out of every enemy search, chain and splash (a disguise, a lightning mark)
     bool attackFinish = false; // done for the current attack phase
     StatusStack status;        // buffs, auras, walk nerf, poison
     // Small counters an ability keeps on its unit (turns seen, charges, a companion's unit id), by the
@@ -123,7 +124,7 @@ struct CellState {
     bool obstacle = false;      // a race obstacle blocks the cell for good
     bool castle = false;        // a castle part stands here
     std::optional<House> house; // a house stands here (and is what an enemy attacks first)
-    int burning = 0;            // turn changes a burning tile still has to burn
+    int burning = 0;            // turn starts a burning tile still has to burn
     int burnDamage = 0;         // what the fire takes from a unit standing in it
     Side burnSide = Side::None; // the side whose fire it is (it burns the other side's units)
     friend bool operator==(const CellState&, const CellState&) = default;
@@ -371,6 +372,7 @@ class BattleState {
     int placeUnit(Step& step, Side side, const std::string& toy, int level, const UnitStats& stats, Cell at,
                   int slot);
     void beginTurn(Side s, Step& step);      // a side's move phase: energy, timer, turn-start hooks
+    void burnCells(Step& step);              // every burning tile burns once (a turn start's step)
     void closeMoves(bool acted, Step& step); // the move phase ends: turn-change hooks, attacks follow
     void nextAttacker(Step& step);           // the attack order goes on to its next unit, or ends
     // The unit's target among what its attack area reaches, the best score drawn from the random
@@ -391,6 +393,8 @@ class BattleState {
     void settleEffect(const Effect& e, Step& step);
     void landCastleShot(const Effect& e, Step& step);
     void timersRunOut(Step& step);
+    // Ability::settle of every unit on the board, in unit order: the last step of a call and a tick.
+    void settleAbilities(Step& step);
 };
 
 // Readable names, for dumps and test output.

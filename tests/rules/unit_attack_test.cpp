@@ -24,7 +24,7 @@ TEST(UnitAttack, MeleeBlowLandsAtTheHitFrame) {
 }
 
 TEST(UnitAttack, RangedShotLandsAfterItsFlight) {
-    BattleState s = stateFromText("red Davod c5 dmg=25 attd=2; blue Adam c3; attacks red");
+    BattleState s = stateFromText("red Davod c5 dmg=25 attd=2; blue Vudoz c3; attacks red");
     ASSERT_GE(tickOf(s, EventKind::AttackStarted), 0);
     const long started = s.tick;
     EXPECT_EQ(tickOf(s, EventKind::ShotFired), started + ticks::clipTicksOf("Davod").hitFrame);
@@ -97,7 +97,7 @@ TEST(UnitAttack, UnitsWithOneLifeOrLockedAreSkipped) {
 
 TEST(UnitAttack, SliderScoresTheLivesItWouldTake) {
     // A slider picks the candidate its blow takes most from; a walker draws among all in reach.
-    BattleState s = stateFromText("red Baba c3 dmg=60 attd=1; blue Adam c2 lives=20; blue Eve d2 lives=200; "
+    BattleState s = stateFromText("red Baba c3 dmg=60 attd=1; blue Vudoz c2 lives=20; blue Eve d2 lives=200; "
                                   "attacks red");
     const Ability& slider = abilityOf("Baba");
     const Unit& baba = *s.unitNamed("red1");
