@@ -45,14 +45,15 @@ class Planner {
     std::vector<ComputerGoal> plan();
 
   private:
+    // The living unit on a cell, from the pass's own index (the state's lookup walks every unit).
     const Unit* unitOn(Cell c) const {
-        const Unit* u = s_.unitAt(c);
-        return u && u->alive() ? u : nullptr;
+        const int id = occupant_[static_cast<std::size_t>(grid_.index(c))];
+        return id < 0 ? nullptr : &s_.units[static_cast<std::size_t>(id)];
     }
     bool enterable(Cell c) const {
         if (!grid_.onBoard(c)) return false;
         const Unit* u = unitOn(c);
-        return u ? u->side == kSelf : s_.free(c);
+        return u ? u->side == kSelf : !grid_.blocked(c);
     }
     int danger(Cell c) const { return grid_.onBoard(c) ? danger_[grid_.index(c)] : 0; }
     void ring(Cell at, std::vector<std::vector<Cell>>& lists, std::vector<std::vector<unsigned char>>& seen);
@@ -65,6 +66,7 @@ class Planner {
     AiGrid grid_;
     AiPathSearch search_;
     std::vector<int> danger_;
+    std::vector<int> occupant_; // unit id per cell, -1 none
     std::vector<std::vector<Cell>> ride_, threat_;
     std::vector<std::vector<unsigned char>> rideSeen_, threatSeen_;
 };
@@ -128,6 +130,7 @@ void Planner::markEnemies() {
 std::vector<Target> Planner::candidatesFrom(const Unit& u, Cell at) const {
     std::vector<Target> out;
     for (Cell c : attackArea(u.kind, at, u.attackDistance, s_.cubeX, s_.cubeZ)) {
+        if (!grid_.blocked(c)) continue; // nothing stands there to strike
         const Target t = s_.targetAt(c);
         if (t.kind == Target::Kind::None || !s_.isEnemy(u.side, t)) continue;
         if (t.kind == Target::Kind::Unit && s_.units[static_cast<std::size_t>(t.unit)].hidden) continue;
@@ -162,6 +165,9 @@ std::vector<ComputerGoal> Planner::plan() {
         for (int z = 0; z <= s_.cubeZ; ++z)
             grid_.setBlocked({x, z}, !s_.free({x, z}));
     const auto n = static_cast<std::size_t>(std::max(0, grid_.size()));
+    occupant_.assign(n, -1);
+    for (const Unit& u : s_.units)
+        if (u.alive() && grid_.onBoard(u.at)) occupant_[static_cast<std::size_t>(grid_.index(u.at))] = u.id;
     danger_.assign(n, 0);
     ride_.assign(4, {});
     threat_.assign(4, {});
