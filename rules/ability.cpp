@@ -78,7 +78,8 @@ void Ability::landed(Step& step, int self, const Effect& shot) const {
     Event& e = step.emit(EventKind::ShotLanded);
     e.unit = self;
     e.to = shot.target.cell;
-    if (unitOf(step.state, self).attackFinish) return;
+    // A shot released flies on whatever becomes of its archer: it strikes even when the archer died
+    // meanwhile (whose death already ended the attack).
     blow(step, self, shot.target);
     step.finishAttack(self);
 }

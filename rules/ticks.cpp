@@ -2,6 +2,8 @@
 
 #include "rules/toy_table.h"
 
+#include <cmath>
+
 namespace tt::ticks {
 
 long glideTicks(int dx, int dz) {

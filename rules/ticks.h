@@ -4,7 +4,6 @@
 // on the same tick everywhere. Each value is what the scene shows today, turned into ticks, so that the
 // state's events fall where the scene's animations do.
 
-#include <cmath>
 #include <string_view>
 
 namespace tt::ticks {
@@ -17,10 +16,6 @@ inline constexpr int kPerSecond = 60;
 constexpr long of(double seconds) {
     return static_cast<long>(seconds * kPerSecond + (seconds >= 0 ? 0.5 : -0.5));
 }
-
-// A relayed call takes effect this many ticks after the tick its sender sent it in (200 ms): a relay
-// round trip plus the heartbeat interval, little enough that a tap still feels answered.
-inline constexpr long kInputDelay = 12;
 
 // The placement and a side's turn run 30 s unless the match's rules say otherwise (the lobby's rules).
 inline constexpr long kPlacement = of(30);
@@ -56,8 +51,6 @@ inline constexpr long kLeapMove = of(1.5 / 2);
 inline constexpr long kCounterDelay = of(0.45);
 // A draining castle's bar empties at half its length a second: a full castle falls after 2 s.
 inline constexpr long kDrainFull = of(2);
-// A heartbeat goes out every 3 ticks ("all my calls up to tick h are sent").
-inline constexpr long kHeartbeatEvery = 3;
 
 // The clip timings of a toy (the toy table's), in ticks: the hit frame after the attack starts, and
 // the death clip from the lethal hit to the unit leaving the board. An unknown toy takes the melee

@@ -36,6 +36,17 @@ TEST(UnitAttack, RangedShotLandsAfterItsFlight) {
     EXPECT_EQ(s.unitNamed("blue1")->lives, 75);
 }
 
+TEST(UnitAttack, ShotInFlightStrikesAfterItsArchersDeath) {
+    BattleState s = stateFromText("red Davod c5 dmg=25 attd=2; blue Adam c3; attacks red");
+    ASSERT_GE(tickOf(s, EventKind::ShotFired), 0);
+    Events ev;
+    Step step{s, ev};
+    step.hitUnit(s.unitNamed("red1")->id, 1000, -1);
+    ASSERT_EQ(s.unitNamed("red1")->doing, Doing::Dying);
+    EXPECT_GE(tickOf(s, EventKind::ShotLanded), 0);
+    EXPECT_EQ(s.unitNamed("blue1")->lives, 75);
+}
+
 TEST(UnitAttack, HitsFollowLivesAndShield) {
     struct Case {
         const char* name;
