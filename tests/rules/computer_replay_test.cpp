@@ -4,17 +4,14 @@
 #include "rules/replay_state.h"
 #include "rules/stat_book.h"
 
+#include "support/fixed_book.h"
+
 #include <gtest/gtest.h>
 
 namespace tt {
 namespace {
 
-StatBook fixedBook() {
-    StatBook b;
-    b.unit = [](std::string_view, int level) { return UnitStats{100 * level, 40, 2, 1, 1, 0}; };
-    b.castle = [](std::string_view, int level) { return CastleStats{500 + 100 * level, 30, 8}; };
-    return b;
-}
+using testing::fixedBook;
 
 struct Played {
     CallLog log;

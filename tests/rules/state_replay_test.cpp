@@ -5,6 +5,8 @@
 #include "rules/replay_state.h"
 #include "rules/ticks.h"
 
+#include "support/fixed_book.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -12,12 +14,7 @@
 namespace tt {
 namespace {
 
-StatBook fixedBook() {
-    StatBook b;
-    b.unit = [](std::string_view, int level) { return UnitStats{100 * level, 40, 2, 1, 1, 0}; };
-    b.castle = [](std::string_view, int level) { return CastleStats{500 + 100 * level, 30, 8}; };
-    return b;
-}
+using testing::fixedBook;
 
 LoggedCall at(long tick, Side side, std::string name, rooms::Args args = {}) {
     return LoggedCall{tick, side, false, std::move(name), std::move(args), false};
