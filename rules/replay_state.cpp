@@ -1,11 +1,14 @@
 #include "rules/replay_state.h"
 
 #include "rules/battle_calls.h"
+#include "rules/computer/computer_player.h"
 #include "rules/ticks.h"
 
 #include <algorithm>
 
 #include <cstdio>
+#include <string>
+#include <type_traits>
 #include <variant>
 
 namespace tt {
@@ -33,6 +36,63 @@ BattleCall battleCallOf(const LoggedCall& c) {
     return b;
 }
 
+LoggedCall loggedComputerCall(long sentAt, const BattleCall& call) {
+    LoggedCall c{sentAt + 1, call.from, true, call.name, {}, true};
+    for (const CallArg& a : call.args)
+        if (a.isText)
+            c.args.emplace_back(a.text);
+        else
+            c.args.emplace_back(a.number);
+    return c;
+}
+
+namespace {
+
+// In a computer match the computer plays again at each moment it acts (the placement's opening, the
+// start of its move phase); its calls must be the log's computer calls, one for one.
+struct ComputerCheck {
+    bool on = false;
+    std::vector<LoggedCall> expected;
+    std::size_t next = 0;
+    bool acting = false;
+
+    void look(const BattleState& s) {
+        const bool now = (s.cycle.phase() == Phase::Placement && s.unitsToPlace(Side::Blue) > 0) ||
+                         (s.cycle.phase() == Phase::Moves && s.cycle.inTurn() == Side::Blue);
+        if (on && now && !acting) {
+            expected.clear();
+            next = 0;
+            for (const TimedCall& t : computerCalls(s))
+                expected.push_back(loggedComputerCall(t.tick, t.call));
+        }
+        acting = now;
+    }
+    // Why the logged computer call is not the computer's, or "".
+    std::string judge(const LoggedCall& c) {
+        auto said = [](const LoggedCall& l) {
+            std::string out = "tick " + std::to_string(l.tick) + " " + l.name;
+            for (const rooms::Value& v : l.args)
+                out += " " + std::visit(
+                                 [](const auto& x) {
+                                     if constexpr (std::is_same_v<std::decay_t<decltype(x)>, std::string>)
+                                         return x;
+                                     else
+                                         return std::to_string(x);
+                                 },
+                                 v);
+            return out;
+        };
+        if (next >= expected.size())
+            return "the log has a computer call the computer does not make: " + said(c);
+        const LoggedCall& want = expected[next++];
+        if (want.tick == c.tick && want.name == c.name && battleCallOf(want).args == battleCallOf(c).args)
+            return "";
+        return "the log's computer call " + said(c) + " is not the computer's " + said(want);
+    }
+};
+
+} // namespace
+
 SideTally tallyOf(const BattleState& s, Side side) {
     SideTally t;
     int received = 0;
@@ -54,10 +114,13 @@ SideTally tallyOf(const BattleState& s, Side side) {
 StateReplay replayState(const CallLog& log, const StatBook& book) {
     StateReplay r;
     BattleState s(setupOf(log, book));
+    ComputerCheck computer;
+    computer.on = log.computer;
     auto runTo = [&](long tick) {
         while (s.tick < tick) {
             s.advance(1);
             r.tickHashes.push_back(s.hash());
+            computer.look(s);
         }
     };
     long last = 0;
@@ -69,7 +132,12 @@ StateReplay replayState(const CallLog& log, const StatBook& book) {
         // A call takes effect at the start of its tick: after the tick before it has run.
         runTo(c.tick - 1);
         last = c.tick;
+        if (computer.on && c.computer && c.side == Side::Blue) {
+            r.computerMismatch = computer.judge(c);
+            if (!r.computerMismatch.empty()) break;
+        }
         const Events ev = s.apply(battleCallOf(c));
+        computer.look(s);
         if (!ev.empty() && ev.front().kind == EventKind::Refused)
             r.refusals.push_back("tick " + std::to_string(c.tick) + " " + ev.front().text);
         else
@@ -79,7 +147,7 @@ StateReplay replayState(const CallLog& log, const StatBook& book) {
     // the last calls started (a blow, a drain, a turn running out). A turn's length after the last call
     // is enough for any of it.
     const long until = last + s.turnTicks + ticks::kAttackDelay + ticks::kNextTurnDelay;
-    while (!s.outcome.over && s.tick < until) {
+    while (r.computerMismatch.empty() && !s.outcome.over && s.tick < until) {
         s.advance(1);
         r.tickHashes.push_back(s.hash());
     }

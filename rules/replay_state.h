@@ -24,11 +24,16 @@ struct StateReplay {
     int applied = 0;    // calls the state applied
     int skipped = 0;    // calls the state has no part in (heartbeats, digests, obstacle layout...)
     std::vector<std::string> refusals; // "tick 240 MovingToy: why", for calls the state refused
+    // A computer match whose logged computer calls differ from what the computer plays on the state:
+    // why, at the first difference ("" when they agree). The replay stops there: the log is refused.
+    std::string computerMismatch;
 };
 
 StateReplay replayState(const CallLog& log, const StatBook& book);
 // Side s's tally off a state: units received and left (unplaced plus on the board), castle lives.
 SideTally tallyOf(const BattleState& state, Side s);
+// The computer's call as a log keeps it: applied at the start of the tick after the one it was sent in.
+LoggedCall loggedComputerCall(long sentAt, const BattleCall& call);
 // The logged call as the state applies it (booleans and floats as whole numbers).
 BattleCall battleCallOf(const LoggedCall& call);
 // "digest 0123456789abcdef ticks 8123 end castle winner red castles 1200 0" (one line).

@@ -91,6 +91,8 @@ UnitOptions options(const std::vector<std::string>& w, std::size_t from, std::st
             o.stats.attackDistance = v;
         else if (key == "lv")
             o.level = v;
+        else if (key == "tl")
+            o.stats.typel = v;
         else
             bad(clause);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // A battle state from one line of text, for tests and tools: clauses separated by ';', each a few
 // words. Cells are written chess-like, a column letter and a row number ("c3": column 2, row 3).
-//   red Adam c3 [lives=N dmg=N mve=N mvd=N attd=N lv=N shield lockMove lockAttack]   a unit
+//   red Adam c3 [lives=N dmg=N mve=N mvd=N attd=N lv=N tl=N shield lockMove lockAttack]   a unit
+//                                        (tl: the placement class)
 //   slot blue Rex 2 [lives=N ...]        a deck slot with 2 units still to place
 //   castle red 500 [HUMAN] [dmg=N cost=N] a castle's lives (race, volley damage and price)
 //   house blue d5 300                    a house of blue with 300 lives on d5

@@ -4,6 +4,7 @@
 #include "rules/call_log.h"
 #include "rules/replay_state.h"
 #include "rules/ticks.h"
+#include "tests/rules/support/fixed_book.h"
 #include "tests/rules/support/state_events.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,7 @@ namespace {
 // The replay is the subject here, not the toys: they fight with the template behaviour.
 const bool kPlain = testing::plainBehaviour({"Adam", "Baba", "Charlie"});
 
-StatBook fixedBook() {
-    StatBook b;
-    b.unit = [](std::string_view, int level) { return UnitStats{100 * level, 40, 2, 1, 1, 0}; };
-    b.castle = [](std::string_view, int level) { return CastleStats{500 + 100 * level, 30, 8}; };
-    return b;
-}
+using testing::fixedBook;
 
 LoggedCall at(long tick, Side side, std::string name, rooms::Args args = {}) {
     return LoggedCall{tick, side, false, std::move(name), std::move(args), false};

@@ -31,6 +31,11 @@ int replayOnState(const tt::CallLog& log) {
     }
     const tt::StateReplay r = tt::replayState(log, tt::statBookOf(saver));
     std::filesystem::remove_all(dir);
+    if (!r.computerMismatch.empty()) {
+        std::cerr << "toytactics-replay: the log's computer moves are not the computer's: "
+                  << r.computerMismatch << "\n";
+        return 1;
+    }
     std::cout << describe(r) << "\n";
     for (const std::string& why : r.refusals)
         std::cerr << "toytactics-replay: refused at " << why << "\n";

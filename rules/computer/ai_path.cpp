@@ -1,4 +1,4 @@
-#include "match/ai_path.h"
+#include "rules/computer/ai_path.h"
 
 #include <algorithm>
 

@@ -1,0 +1,106 @@
+// A match against the computer replayed on the battle state: the computer plays again and its calls
+// must be the log's; a log with one computer call changed is refused, saying where.
+#include "rules/computer/computer_player.h"
+#include "rules/replay_state.h"
+#include "rules/stat_book.h"
+
+#include "support/fixed_book.h"
+
+#include <gtest/gtest.h>
+
+namespace tt {
+namespace {
+
+using testing::fixedBook;
+
+struct Played {
+    CallLog log;
+    BattleState end;
+};
+
+// The game's side of a computer match, headless: red places two units and ends each of its turns at
+// once; the computer plays blue from the state whenever it acts. Every call goes into the log.
+Played computerMatch() {
+    Played p;
+    CallLog& log = p.log;
+    log.race[0] = "HUMAN";
+    log.race[1] = "HUMAN";
+    log.slots[0] = {{"Vudoz", 1, 2}};
+    log.slots[1] = {{"Vudoz", 1, 3}, {"Davod", 1, 2}};
+    log.seed = 11;
+    log.computer = true;
+    log.maxTurn = 6;
+    BattleState s(setupOf(log, fixedBook()));
+    auto apply = [&](LoggedCall c) {
+        if (c.tick - 1 > s.tick) s.advance(c.tick - 1 - s.tick);
+        const Events ev = s.apply(battleCallOf(c));
+        ASSERT_TRUE(ev.empty() || ev.front().kind != EventKind::Refused) << c.name << " " << ev.front().text;
+        log.calls.push_back(std::move(c));
+    };
+    auto red = [&](std::string name, rooms::Args args = {}) {
+        apply(LoggedCall{s.tick + 1, Side::Red, false, std::move(name), std::move(args), false});
+    };
+    auto computer = [&] {
+        for (const TimedCall& t : computerCalls(s))
+            apply(loggedComputerCall(t.tick, t.call));
+    };
+    red("allPlace");
+    red("redTeamSpawn", {tileName(Cell{3, 10}), 0});
+    red("redTeamSpawn", {tileName(Cell{5, 10}), 0});
+    computer();
+    int blueTurnSeen = -1;
+    for (long guard = 0; guard < 20000 && !s.outcome.over; ++guard) {
+        if (s.cycle.phase() == Phase::Moves && s.cycle.inTurn() == Side::Red) {
+            red("ChangingTurn", {1});
+        } else if (s.cycle.phase() == Phase::Moves && s.cycle.inTurn() == Side::Blue &&
+                   s.turn != blueTurnSeen) {
+            blueTurnSeen = s.turn;
+            computer();
+        } else {
+            s.advance(1);
+        }
+    }
+    p.end = s;
+    return p;
+}
+
+TEST(ComputerReplay, TheComputerPlaysTheSameCallsAgain) {
+    const Played p = computerMatch();
+    ASSERT_TRUE(p.end.outcome.over) << p.end.dump();
+    const StateReplay r = replayState(p.log, fixedBook());
+    EXPECT_EQ(r.computerMismatch, "");
+    EXPECT_TRUE(r.refusals.empty()) << r.refusals.front();
+    EXPECT_EQ(r.outcome, p.end.outcome);
+    EXPECT_EQ(r.digest, p.end.hash()) << r.final.dump() << "\n" << p.end.dump();
+}
+
+TEST(ComputerReplay, ALogWithOneComputerCallChangedIsRefused) {
+    const Played p = computerMatch();
+    struct Case {
+        const char* call;
+        void (*change)(LoggedCall&);
+    };
+    const Case cases[] = {
+        {"blueTeamSpawn",
+         [](LoggedCall& c) {
+             c.args[0] = tileName(Cell{0, 6}) == std::get<std::string>(c.args[0]) ? tileName(Cell{1, 6})
+                                                                                  : tileName(Cell{0, 6});
+         }},
+        {"MovingToy", [](LoggedCall& c) { ++c.tick; }},
+        {"ChangingTurn", [](LoggedCall& c) { c.tick += 30; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        CallLog changed = p.log;
+        auto it = std::find_if(changed.calls.begin(), changed.calls.end(),
+                               [&](const LoggedCall& l) { return l.computer && l.name == c.call; });
+        ASSERT_NE(it, changed.calls.end());
+        c.change(*it);
+        const StateReplay r = replayState(changed, fixedBook());
+        EXPECT_NE(r.computerMismatch.find(c.call), std::string::npos) << r.computerMismatch;
+        EXPECT_NE(r.computerMismatch.find("is not the computer's"), std::string::npos) << r.computerMismatch;
+    }
+}
+
+} // namespace
+} // namespace tt
