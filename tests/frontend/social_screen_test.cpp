@@ -102,6 +102,15 @@ class SocialScreen : public betest::BackendTest {
         return other;
     }
 
+    // The player's lobby with Ben in the channel, seen by the chat (a fresh window of lines for him).
+    backend::Chat& startWithBen(Vaultmere::Language language) {
+        now += std::chrono::seconds(11);
+        start(language);
+        backend::Chat& other = benJoins();
+        untilPolled();
+        return other;
+    }
+
     int players = 0;
     std::unique_ptr<backend::FaultService> counted; // the player's calls, counted on the way through
     betest::Player ben, cat;
@@ -186,10 +195,7 @@ TEST_F(SocialScreen, AWrappedLinePushesTheNextOneDown) {
     for (auto language : {Vaultmere::Language::English, Vaultmere::Language::Korean}) {
         SCOPED_TRACE(std::string(Vaultmere::languageName(language)));
         const bool ko = language == Vaultmere::Language::Korean;
-        now += std::chrono::seconds(11);
-        start(language);
-        backend::Chat& other = benJoins();
-        untilPolled();
+        backend::Chat& other = startWithBen(language);
         const std::string longBen =
             ko ? "오늘 저녁에 같이 한 판 더 할까요 아니면 내일 아침에 다시 만나서 할까요"
                : "this one is a rather long message that has to wrap over more than "
@@ -387,10 +393,7 @@ TEST_F(SocialScreen, ChannelSwitchAndTheSixthLineRefused) {
     for (auto language : {Vaultmere::Language::English, Vaultmere::Language::Korean}) {
         SCOPED_TRACE(std::string(Vaultmere::languageName(language)));
         const bool ko = language == Vaultmere::Language::Korean;
-        now += std::chrono::seconds(11);
-        start(language);
-        backend::Chat& other = benJoins();
-        untilPolled();
+        backend::Chat& other = startWithBen(language);
         const std::string first = text("Page0/Alias");
         screen->click(social("Page0/ChannelsBtn"));
         ASSERT_TRUE(social("Page0/ChannelList").activeInHierarchy());
