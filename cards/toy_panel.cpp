@@ -67,20 +67,23 @@ void buildCard(eng::World& w, eng::Object& content, const Vaultmere::ToyInfo& t)
     eng::Object& ribbon =
         box(c, "ribbon", kCardSize - eng::Vec2{10, 10}, {0, 0}, eng::Color::white(), ribbonPath(grade, 'a'));
     ribbon.getComponent<eng::Image>()->raycastTarget = false;
+    // Every figure stays inside the frame's inner edge: its line is about 20 units thick at the top and
+    // the foot of the card (the ribbon's art is stretched to the card), so the rows below sit from the
+    // portrait down to 130 units under the centre.
     eng::Object& main =
-        box(c, "main", {160, 160}, {0, 32}, eng::Color::white(), "Common_Toy/SquarePic/" + toy);
+        box(c, "main", {150, 150}, {0, 28}, eng::Color::white(), "Common_Toy/SquarePic/" + toy);
     main.getComponent<eng::Image>()->raycastTarget = false;
-    eng::Object& level = figure(c, "Level", {200, 32}, {0, 125}, 26, kPaper);
+    eng::Object& level = figure(c, "Level", {120, 30}, {0, 118}, 26, kPaper);
 
-    eng::Object& countsize = place(c, "countsize", {200, 54}, {0, -93});
-    eng::Object& slider = box(countsize, "Slider", {196, 20}, {0, 13}, kPanel);
+    eng::Object& countsize = place(c, "countsize", {200, 54}, {0, -74});
+    eng::Object& slider = box(countsize, "Slider", {180, 20}, {0, 13}, kPanel);
     eng::Object& gauge = box(slider, "gauge", {0, 0}, {0, 0}, kGood);
     gauge.getComponent<eng::RectTransform>()->stretch();
     gauge.getComponent<eng::Image>()->filled = true;
     for (eng::Object* o : {&slider, &gauge})
         o->getComponent<eng::Image>()->raycastTarget = false;
-    eng::Object& count = figure(countsize, "CardCount", {200, 26}, {0, -13}, 22, kPaper);
-    eng::Object& quantity = figure(c, "Quantity", {120, 24}, {0, -132}, 20, kPaper);
+    eng::Object& count = figure(countsize, "CardCount", {180, 26}, {0, -13}, 22, kPaper);
+    eng::Object& quantity = figure(c, "Quantity", {120, 24}, {0, -116}, 20, kPaper);
 
     eng::Object& arrowUp = place(c, "arrowUp", {48, 48}, {88, 128});
     eng::Object& arrow = box(arrowUp, "Arrow", {48, 48}, {0, 0}, eng::Color::white(), "Icon/LevelUp");
@@ -98,14 +101,14 @@ void buildCard(eng::World& w, eng::Object& content, const Vaultmere::ToyInfo& t)
     card.countText = ref(count);
     card.quantityText = ref(quantity);
     if (card.timed) {
-        eng::Object& timer = box(c, "countTimer", {200, 28}, {0, -52}, eng::Color::rgb8(0, 0, 0, 170));
+        eng::Object& timer = box(c, "countTimer", {180, 28}, {0, -30}, eng::Color::rgb8(0, 0, 0, 170));
         timer.getComponent<eng::Image>()->raycastTarget = false;
         eng::Object& left = figure(timer, "Text", {196, 28}, {0, 0}, 20, kPaper);
         auto& cd = timer.addComponent<RentalCountdown>();
         cd.text = ref(left);
         cd.returnObject = ref(c);
         timer.setActive(false);
-        eng::Object& leave = box(c, "leave", {200, 28}, {0, -52}, kShort);
+        eng::Object& leave = box(c, "leave", {180, 28}, {0, -30}, kShort);
         leave.getComponent<eng::Image>()->raycastTarget = false;
         words(leave, "Text", "roster.expired", {196, 28}, {0, 0}, 20, kPaper);
         leave.setActive(false);

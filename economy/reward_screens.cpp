@@ -86,7 +86,6 @@ void TicketInfo::refreshHeader() {
     const LobbySv* l = const_cast<TicketInfo*>(this)->lobby();
     const int held = l ? heldTickets(l->gameSd, kind) : 0;
     if (eng::Object* h = Header.get()) h->setActive(slotState(locked(), held) == SlotState::Ready);
-    setText(countText, "x" + std::to_string(std::max(held, 0)));
 }
 
 void TicketInfo::checkTicket() {
@@ -94,7 +93,6 @@ void TicketInfo::checkTicket() {
     const LobbySv* l = lobby();
     const int held = l ? heldTickets(l->gameSd, kind) : 0;
     if (eng::Object* h = Header.get()) h->setActive(held >= 1);
-    setText(countText, "x" + std::to_string(std::max(held, 0)));
 }
 
 void TicketInfo::slotMachineLock(int seconds) {
@@ -130,7 +128,12 @@ void TicketInfo::enabled() {
 }
 
 void TicketInfo::update() {
-    if (!locked()) return;
+    // An open slot follows the count held: tickets counted in after the lobby showed (won in a battle,
+    // bought in the shop) make it ready without waiting for the next showing.
+    if (!locked()) {
+        refreshHeader();
+        return;
+    }
     remindTime -= world().deltaTime();
     if (remindTime <= 0) {
         slotMachineUnLock();
@@ -708,7 +711,6 @@ void fillSlots(eng::World& w, eng::Object& canvas) {
         slot->addComponent<eng::Image>("UI/panel").color = kInlay;
         ticketPicture(*slot, k.kind, {220, 160}, {0, 40});
         words(*slot, "Name", k.caption, {280, 50}, {0, -70}, 30, kTicketTint[i]);
-        eng::Object& count = figure(*slot, "Count", {120, 50}, {90, 110}, 32, kPaper);
         eng::Object& header = box(*slot, "Header", {280, 60}, {0, -120}, kGood, "UI/panel");
         words(header, "Text", "ticket.slot.ready", {260, 50}, {0, 0}, 30, kPaper);
         header.setActive(false);
@@ -727,7 +729,6 @@ void fillSlots(eng::World& w, eng::Object& canvas) {
         info.Header = header.ref();
         info.pTime = eng::Ref<eng::Text>(time.getComponent<eng::Text>());
         info.moneyText = eng::Ref<eng::Text>(price.getComponent<eng::Text>());
-        info.countText = eng::Ref<eng::Text>(count.getComponent<eng::Text>());
         slot->addComponent<eng::Button>().onClick->add(slot->ref(), "show");
     }
     // The envelopes' handlers, each counting on the header's figure of its kind.

@@ -60,7 +60,8 @@ class TicketInfo : public eng::Component {
     float gainTime = 3600; // the lock's full length
     int FirstMoney = 0;    // the price of opening with the full lock left
     eng::ObjectRef Close, Header, status;
-    eng::Ref<eng::Text> pTime, moneyText, countText;
+    // The counts held are the user bar's to show; a slot shows only whether a tap opens tickets.
+    eng::Ref<eng::Text> pTime, moneyText;
 
     void checkTicket();
     void slotMachineLock(int seconds);

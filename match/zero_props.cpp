@@ -101,7 +101,11 @@ PotTable addPotTable(eng::World& w, eng::Object& root) {
         eng::Object& point = w.createObject("spawnPoint", &sidePot);
         point.transform().localPosition = {0, 10, 0};
         (red ? out.redSpawnPoint : out.blueSpawnPoint) = point.ref();
-        (red ? out.redSpawnPot : out.blueSpawnPot) = toyPot.ref();
+        // The capsules' parent: the drop scales each capsule by (6, 7, 8) in its parent's space, which
+        // this holder turns back into a capsule a fraction of its tray's size.
+        eng::Object& toys = w.createObject("toys", &toyPot);
+        toys.transform().localScale = {kCapsuleScale / 6, kCapsuleScale / 7, kCapsuleScale / 8};
+        (red ? out.redSpawnPot : out.blueSpawnPot) = toys.ref();
     }
     eng::Object& ground = w.createObject("Ground", &root);
     ground.setTag("Ground");

@@ -31,6 +31,10 @@ eng::Object& addThumbHand(eng::World& w, eng::Object& parent, const std::string&
 
 // The table of the Zero game under `root`: the pot ("Pot", animator on potController) between the two
 // sides' trays (each "toyPot", tagged "Pot", with its spawn point above it), the ground and the table.
+// The size a dropped capsule has in the scene (its shape is 1.2 × 3 × 1.2 at 1): a few dozen of them
+// fit in a tray (12 × 12), and the toy in each is still told apart on a phone.
+inline constexpr float kCapsuleScale = 0.8f;
+
 struct PotTable {
     eng::Object* pot = nullptr;
     eng::ObjectRef redSpawnPoint, redSpawnPot, blueSpawnPoint, blueSpawnPot;

@@ -1,5 +1,7 @@
 #include "social/chat_rules.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/utf8.h"
@@ -74,6 +76,53 @@ ChatCommand readChatLine(std::string_view line, std::string_view ownNickname, st
 ChatCommand readWhisperPanel(std::string_view target, std::string_view text, std::string_view ownNickname) {
     if (target.empty() && !(isBlockKey(text) || isUnblockKey(text))) return {};
     return readChatLine(text, ownNickname, target);
+}
+
+int chatRows(std::string_view text, float boxWidth, int fontSize, float rowHeight, int most) {
+    const float em = static_cast<float>(fontSize);
+    // A character's width, generously: wide scripts a full em, capitals and the widest letters more
+    // than most fonts give them.
+    auto widthOf = [em](char32_t c) {
+        if (c >= 0x1100) return em;
+        if (c == ' ') return 0.35f * em;
+        if ((c >= 'A' && c <= 'Z') || c == 'm' || c == 'w' || c == '@' || c == '%') return 0.85f * em;
+        return 0.62f * em;
+    };
+    int lines = 1;
+    float x = 0;      // the current line's width so far
+    float word = 0;   // the word being read
+    bool any = false; // the current line holds a word
+    auto place = [&] {
+        if (word <= 0) return;
+        const float gap = any ? widthOf(' ') : 0;
+        if (any && x + gap + word > boxWidth) {
+            ++lines;
+            x = 0;
+            any = false;
+        }
+        // A word wider than the box is broken inside it.
+        float w = (any ? x + gap : 0) + word;
+        while (w > boxWidth) {
+            ++lines;
+            w -= boxWidth;
+        }
+        x = w;
+        any = true;
+        word = 0;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const eng::utf8::Unit u = eng::utf8::decode(text, i);
+        i += std::max<std::size_t>(1, u.length);
+        if (u.codePoint == ' ')
+            place();
+        else
+            word += widthOf(u.codePoint);
+    }
+    place();
+    // A line of text is about 1.4 em high; a row keeps a few units between lines of the list.
+    const float high = static_cast<float>(lines) * 1.4f * em + 6;
+    const int rows = static_cast<int>(std::ceil(high / rowHeight));
+    return std::clamp(rows, 1, std::max(1, most));
 }
 
 std::string shownText(std::string_view text) {

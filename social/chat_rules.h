@@ -37,6 +37,12 @@ ChatCommand readWhisperPanel(std::string_view target, std::string_view text, std
 // spaces and the whole cut to kMaxChatUnits, so that no line from another player can break the layout.
 std::string shownText(std::string_view text);
 
+// Rows of `rowHeight` a chat text takes when wrapped in a box `boxWidth` wide at `fontSize` (all in
+// canvas units), at most `most`. The list's code cannot measure the font, so the text is laid out word
+// by word with each character reckoned wider than any common font draws it: the text then never needs
+// more room than it is given, and a long line pushes the next one down instead of running into it.
+int chatRows(std::string_view text, float boxWidth, int fontSize, float rowHeight, int most);
+
 // One line of a list.
 struct ChatLine {
     std::string sender; // the sender's nickname; empty for info lines and whispers sent

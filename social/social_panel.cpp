@@ -26,6 +26,11 @@ constexpr float kTabsY = 520;
 // fight panel that the castle, its arrows and the buttons leave free.
 constexpr eng::Vec2 kTickerAt{0, -250};
 constexpr float kPublicRow = 72, kWhisperRow = 70, kMemberRow = 64;
+// The top edges of the two lists' first rows, and the width and point size of their texts.
+constexpr float kPublicTop = 324, kWhisperTop = 105;
+constexpr eng::Vec2 kPublicText{540, 30}, kWhisperText{500, 28};
+// Units a list's texts keep from the edges of their rows.
+constexpr float kTextTrim = 6, kTapTrim = 2;
 const eng::Color kInk = eng::Color::rgb8(250, 244, 230);
 const eng::Color kPaper = eng::Color::rgb8(58, 52, 70);
 const eng::Color kTab = eng::Color::rgb8(242, 193, 78);
@@ -71,6 +76,40 @@ void setText(const eng::ObjectRef& o, const std::string& value, std::optional<en
 
 void setShown(const eng::ObjectRef& o, bool shown) {
     if (eng::Object* obj = o.get()) obj->setActive(shown);
+}
+
+// One of a list's slots (its tap area, name and text), moved to stand over `rows` rows from `top`.
+void placeSlot(const eng::ObjectRef* parts, float top, int rows, float rowHeight) {
+    for (int k = 0; k < 3; ++k)
+        if (eng::Object* o = parts[k].get())
+            if (auto* r = o->getComponent<eng::RectTransform>()) {
+                r->anchoredPosition.y = top - static_cast<float>(rows) * rowHeight / 2;
+                r->sizeDelta.y = static_cast<float>(rows) * rowHeight - (k == 0 ? kTapTrim : kTextTrim);
+            }
+}
+
+// The lines a list shows and the rows each takes: from its scroll position down while they fit, or,
+// at the foot, the newest lines that fit.
+std::vector<std::pair<std::size_t, int>> shownLines(const std::deque<ChatLine>& lines,
+                                                    const ChatScroll& scroll, eng::Vec2 text) {
+    const auto rowsOf = [&](std::size_t k) {
+        return chatRows(lines[k].text, text.x, static_cast<int>(text.y), scroll.rowHeight, scroll.rows);
+    };
+    std::size_t first = scroll.first(lines.size());
+    if (scroll.atFoot(lines.size())) {
+        first = lines.size();
+        for (int used = 0; first > 0 && used + rowsOf(first - 1) <= scroll.rows;)
+            used += rowsOf(--first);
+    }
+    std::vector<std::pair<std::size_t, int>> out;
+    for (std::size_t k = first, used = 0;
+         k < lines.size() && out.size() < static_cast<std::size_t>(scroll.rows); ++k) {
+        const int rows = rowsOf(k);
+        if (used + static_cast<std::size_t>(rows) > static_cast<std::size_t>(scroll.rows)) break;
+        out.emplace_back(k, rows);
+        used += static_cast<std::size_t>(rows);
+    }
+    return out;
 }
 
 eng::Object& line(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 at, int font) {
@@ -172,11 +211,13 @@ void buildChatPage(eng::Object& page, SocialPanel& p) {
     eng::Object& pub =
         chatList(page, "PublicList", {770, 660}, {-135, 0}, kShownPublicLines, kPublicRow, p.publicScroll);
     for (int i = 0; i < kShownPublicLines; ++i) {
-        const float y = 324 - kPublicRow / 2 - i * kPublicRow;
-        tapArea(pub, "Line" + std::to_string(i), {750, kPublicRow - 2}, {0, y}, eng::Color::rgb8(0, 0, 0, 0),
-                [&p, i]() { p.tapLine(false, i); });
+        const float y = kPublicTop - kPublicRow / 2 - i * kPublicRow;
+        p.publicTaps[i] = tapArea(pub, "Line" + std::to_string(i), {750, kPublicRow - 2}, {0, y},
+                                  eng::Color::rgb8(0, 0, 0, 0), [&p, i]() { p.tapLine(false, i); })
+                              .ref();
         p.publicNames[i] = line(pub, "Name" + std::to_string(i), {210, 66}, {-267, y}, 30).ref();
-        p.publicTexts[i] = line(pub, "Text" + std::to_string(i), {540, 66}, {110, y}, 30).ref();
+        p.publicTexts[i] =
+            line(pub, "Text" + std::to_string(i), {kPublicText.x, 66}, {110, y}, kPublicText.y).ref();
     }
     eng::Object& members =
         chatList(page, "Participants", {260, 660}, {390, 0}, kShownMembers, kMemberRow, p.memberScroll);
@@ -189,11 +230,13 @@ void buildChatPage(eng::Object& page, SocialPanel& p) {
     eng::Object& whispers = chatList(page, "WhisperList", {1040, 230}, {0, -460}, kShownWhisperLines,
                                      kWhisperRow, p.whisperScroll);
     for (int i = 0; i < kShownWhisperLines; ++i) {
-        const float y = 70 - i * kWhisperRow;
-        tapArea(whispers, "WhisperLine" + std::to_string(i), {760, kWhisperRow - 2}, {-120, y},
-                eng::Color::rgb8(0, 0, 0, 0), [&p, i]() { p.tapLine(true, i); });
+        const float y = kWhisperTop - kWhisperRow / 2 - i * kWhisperRow;
+        p.whisperTaps[i] = tapArea(whispers, "WhisperLine" + std::to_string(i), {760, kWhisperRow - 2},
+                                   {-120, y}, eng::Color::rgb8(0, 0, 0, 0), [&p, i]() { p.tapLine(true, i); })
+                               .ref();
         p.whisperNames[i] = line(whispers, "WhisperName" + std::to_string(i), {240, 66}, {-380, y}, 28).ref();
-        p.whisperTexts[i] = line(whispers, "Whisper" + std::to_string(i), {500, 66}, {0, y}, 28).ref();
+        p.whisperTexts[i] =
+            line(whispers, "Whisper" + std::to_string(i), {kWhisperText.x, 66}, {0, y}, kWhisperText.y).ref();
     }
     tapButton(whispers, "BlockedBtn", "chat.blockedBtn", {230, 80}, {390, 60}, kTab,
               [&p]() { p.openBlocked(); });
@@ -605,33 +648,47 @@ void SocialPanel::drawChat() {
                : "");
     if (eng::Object* l = leaveLabel.get()) Vaultmere::captionLabel(*l, in ? "chat.leave" : "chat.join");
     if (!in) closeParticipant(); // the player's own leave closes the popup
+    // A slot per line shown, as many rows tall as its text; the slots left over stand empty below.
     const auto& lines = chat_->publicLines.lines();
-    const std::size_t first = publicScroll.first(lines.size());
+    const auto shown = shownLines(lines, publicScroll, kPublicText);
+    float top = kPublicTop;
     for (int i = 0; i < kShownPublicLines; ++i) {
-        const std::size_t k = first + static_cast<std::size_t>(i);
         publicSenders_[i].clear();
-        if (k >= lines.size()) {
+        const eng::ObjectRef parts[3] = {publicTaps[i], publicNames[i], publicTexts[i]};
+        const int rows = i < static_cast<int>(shown.size()) ? shown[static_cast<std::size_t>(i)].second : 1;
+        placeSlot(parts, top, rows, kPublicRow);
+        top -= static_cast<float>(rows) * kPublicRow;
+        // A slot past the list's last row (the lines above took several) takes no taps.
+        setShown(publicTaps[i], top >= kPublicTop - static_cast<float>(kShownPublicLines) * kPublicRow - 1);
+        if (i >= static_cast<int>(shown.size())) {
             setText(publicNames[i], "");
             setText(publicTexts[i], "");
             continue;
         }
-        const ChatLine& l = lines[k];
+        const ChatLine& l = lines[shown[static_cast<std::size_t>(i)].first];
         const eng::Color c = l.info ? kInfoColor : l.own ? kOwnColor : kInk;
         setText(publicNames[i], Vaultmere::formatCaptionFor(w, "chat.name", {l.name}), c);
         setText(publicTexts[i], l.text, c);
         if (!l.info && !l.own) publicSenders_[i] = l.sender;
     }
     const auto& wl = chat_->whisperLines.lines();
-    const std::size_t wfirst = whisperScroll.first(wl.size());
+    const auto wshown = shownLines(wl, whisperScroll, kWhisperText);
+    top = kWhisperTop;
     for (int i = 0; i < kShownWhisperLines; ++i) {
-        const std::size_t k = wfirst + static_cast<std::size_t>(i);
         whisperSenders_[i].clear();
-        if (k >= wl.size()) {
+        const eng::ObjectRef parts[3] = {whisperTaps[i], whisperNames[i], whisperTexts[i]};
+        const int rows = i < static_cast<int>(wshown.size()) ? wshown[static_cast<std::size_t>(i)].second : 1;
+        placeSlot(parts, top, rows, kWhisperRow);
+        top -= static_cast<float>(rows) * kWhisperRow;
+        // A slot past the list's last row (the lines above took several) takes no taps.
+        setShown(whisperTaps[i],
+                 top >= kWhisperTop - static_cast<float>(kShownWhisperLines) * kWhisperRow - 1);
+        if (i >= static_cast<int>(wshown.size())) {
             setText(whisperNames[i], "");
             setText(whisperTexts[i], "");
             continue;
         }
-        const ChatLine& l = wl[k];
+        const ChatLine& l = wl[wshown[static_cast<std::size_t>(i)].first];
         const eng::Color c = l.info ? kInfoColor : kWhisperColor;
         setText(whisperNames[i], Vaultmere::formatCaptionFor(w, "chat.name", {l.name}), c);
         setText(whisperTexts[i], l.text, c);

@@ -82,8 +82,10 @@ class SocialPanel : public eng::Component {
 
     eng::ObjectRef pages[3];
     eng::ObjectRef alias, count, leaveLabel, input;
-    eng::ObjectRef publicNames[kShownPublicLines], publicTexts[kShownPublicLines];
-    eng::ObjectRef whisperNames[kShownWhisperLines], whisperTexts[kShownWhisperLines];
+    eng::ObjectRef publicTaps[kShownPublicLines], publicNames[kShownPublicLines],
+        publicTexts[kShownPublicLines];
+    eng::ObjectRef whisperTaps[kShownWhisperLines], whisperNames[kShownWhisperLines],
+        whisperTexts[kShownWhisperLines];
     eng::ObjectRef memberRows[kShownMembers];
     ChatScroll publicScroll, whisperScroll, memberScroll;
     // The newest public line on the lobby's main screen.

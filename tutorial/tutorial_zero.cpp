@@ -94,7 +94,7 @@ constexpr const char* kGuessButtons[] = {"FirstBack", "SecondBack", "ThirdBack",
 constexpr const char* kChatButton = "Canvas/DashBoard/chat";
 constexpr const char* kCardStar = "Canvas/CardSpace/starBack/star";
 constexpr const char* kCardPawn = "Canvas/CardSpace/pawnBack/pawn";
-constexpr const char* kPotTrays[] = {"Pot/redPot/toyPot", "Pot/bluePot/toyPot"};
+constexpr const char* kPotTrays[] = {"Pot/redPot/toyPot/toys", "Pot/bluePot/toyPot/toys"};
 constexpr const char* kFrameNames[] = {"FirstBack", "SecondBack", "ThirdBack", "FourthBack"};
 
 // Layout of this stage's parts, in canvas units of the Zero screen (1080 x 1920): the bubble over the

@@ -270,7 +270,7 @@ TEST_P(TutorialRoadIn, ANewPlayerIsLedThroughTheLobbyTheZeroGameAndTheBattleByTa
     ASSERT_TRUE(until([&] { return z->turn == 2; }, 30)) << "no second turn after a missed one";
     EXPECT_EQ(step().name, "zeroOne");
     EXPECT_TRUE(shown(std::string(kZeroHub) + "/missionMiddle"));
-    for (const char* tray : {"Pot/redPot/toyPot", "Pot/bluePot/toyPot"})
+    for (const char* tray : {"Pot/redPot/toyPot/toys", "Pot/bluePot/toyPot/toys"})
         EXPECT_EQ(world->find(tray)->childCount(), 0) << tray << " kept the missed turn's capsules";
     std::vector<int> before = granted();
     EXPECT_GT(before[3], 0) << "the missed turn's slot 4 is granted all the same";

@@ -8,6 +8,7 @@
 #include "battle/stat_seed.h"
 #include "battle/toy_magazine.h"
 #include "engine/animator.h"
+#include "engine/physics.h"
 #include "engine/presentation.h"
 #include "engine/ui.h"
 #include "engine/world.h"
@@ -195,6 +196,91 @@ TEST_F(ZeroScreen, ACapsuleDropPastTheCameraStaysInTheTablesBand) {
     }
     EXPECT_GT(nearChecks, 0) << "no capsule came near the camera";
     EXPECT_GT(frames, 60) << "the drop was over at once";
+}
+
+} // namespace
+
+namespace {
+
+// Turn after turn the capsules pile up in their side's tray: drawn, the capsules and the figures in
+// them stay over the trays, below the opponent's panel at the top of the screen; each has come to rest
+// in its tray, none on the ground beside it.
+TEST_F(ZeroScreen, EachTurnsCapsulesSettleInTheirTrays) {
+    start(Vaultmere::Language::English);
+    tt::Poter& pot = *world->findComponents<tt::Poter>().front();
+    eng::Object* trays[] = {pot.redSpawnPot.get(), pot.blueSpawnPot.get()};
+    ASSERT_TRUE(trays[0] && trays[1]);
+    // The tray a side's capsules land on: the collider their holder stands on.
+    auto trayBox = [](const eng::Object& holder) {
+        return holder.getComponentInParent<eng::Collider>()->bounds();
+    };
+    auto capsules = [&] {
+        std::vector<eng::Object*> all;
+        for (eng::Object* tray : trays)
+            for (int i = 0; i < tray->childCount(); ++i)
+                if (tray->child(i)->findChild("husks")) all.push_back(tray->child(i));
+        return all;
+    };
+    // Two turns' drops, come to rest (a capsule on another that is still falling stays a body: it
+    // rests all the same).
+    ASSERT_TRUE(world->runUntil(
+        [&] {
+            const eng::Object* z = world->find("ZeroM");
+            return !z || (zero().turn >= 3 && capsules().size() > 0);
+        },
+        60))
+        << "no drops";
+    auto atRest = [&] {
+        for (auto* spot : world->findComponents<tt::ZeroRandomSpot>())
+            if (spot->object().getComponent<eng::RigidBody>()->velocity.length() > 0.5f) return false;
+        return true;
+    };
+    ASSERT_TRUE(world->runUntil([&] { return !world->find("ZeroM") || atRest(); }, 10)) << "still falling";
+    ASSERT_NE(world->find("ZeroM"), nullptr) << "the game ended first";
+    const std::vector<eng::Object*> dropped = capsules();
+    EXPECT_EQ(front::describe(screen->check({}, "zero-capsules.png")), "");
+
+    // Each rests on its tray: within its edges, not sunk under it nor stacked to the sky.
+    for (eng::Object* c : dropped) {
+        const eng::Aabb tray = trayBox(*c->parent());
+        const eng::Aabb b = c->getComponent<eng::Collider>()->bounds();
+        const eng::Vec3 p = c->transform().position();
+        EXPECT_TRUE(p.x >= tray.min.x && p.x <= tray.max.x && p.z >= tray.min.z && p.z <= tray.max.z)
+            << c->name() << " at " << p.x << ", " << p.z << " off its tray";
+        EXPECT_GE(b.min.y, tray.min.y) << c->name() << " under its tray";
+        EXPECT_LT(b.max.y - b.min.y, (tray.max.x - tray.min.x) / 2)
+            << c->name() << " larger than half a tray";
+    }
+
+    // What the capsules add to the frame lies over the trays' part of the screen.
+    front::SurfacePtr with = screen->render();
+    for (eng::Object* c : dropped)
+        c->setActive(false);
+    front::SurfacePtr without = screen->render();
+    for (eng::Object* c : dropped)
+        c->setActive(true);
+    const eng::Camera& cam = *eng::Camera::main(*world);
+    // A pile of a few turns stands up to two capsules high.
+    const float pile = 2 * 3 * tt::kCapsuleScale;
+    float top = 1e9f;
+    for (eng::Object* tray : trays) {
+        const eng::Aabb b = trayBox(*tray);
+        for (float x : {b.min.x, b.max.x})
+            for (float z : {b.min.z, b.max.z}) {
+                const eng::Vec3 s = cam.worldToScreenPoint({x, b.max.y + pile, z});
+                top = std::min(top, float(screen->toWindow({s.x, s.y}).y));
+            }
+    }
+    const int highest = int(top);
+    int above = 0, changed = 0;
+    for (int y = 0; y < with->h; ++y)
+        for (int x = 0; x < with->w; ++x)
+            if (pixelAt(with, x, y) != pixelAt(without, x, y)) {
+                ++changed;
+                above += y < highest;
+            }
+    EXPECT_GT(changed, 0) << "the capsules are not drawn";
+    EXPECT_EQ(above, 0) << "capsules drawn high over the trays, toward the opponent's panel";
 }
 
 } // namespace

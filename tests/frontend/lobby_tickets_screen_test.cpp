@@ -23,12 +23,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 class TicketScreens : public betest::BackendTest {
   protected:
-    // `wonGold`: gold tickets won since the last visit, waiting on the server to be announced.
-    void start(Vaultmere::Language language, int wonGold = 0) {
+    // `wonGold`, `wonSilver`: tickets won since the last visit, held on the server and waiting there to
+    // be announced.
+    void start(Vaultmere::Language language, int wonGold = 0, int wonSilver = 0) {
         session = std::make_unique<lobbytest::LobbySession>();
         world = &session->world;
         eng::World& w = *world;
@@ -38,8 +43,11 @@ class TicketScreens : public betest::BackendTest {
         backend::Client& c = backend::attach(w, *faults);
         lobbytest::Rows rows;
         rows.userInfo = {{"money", std::int64_t{1000}}, {"timeChip", std::int64_t{340}}};
-        rows.userTicket = {
-            {"gold", std::int64_t{3}}, {"bronz", std::int64_t{1}}, {"checkGold", std::int64_t{wonGold}}};
+        rows.userTicket = {{"gold", std::int64_t{3}},
+                           {"bronz", std::int64_t{1}},
+                           {"checkGold", std::int64_t{wonGold}},
+                           {"silver", std::int64_t{wonSilver}},
+                           {"checkSilver", std::int64_t{wonSilver}}};
         Vaultmere::GameSd g =
             lobbytest::signUp(*service, c, "id_tickets_" + std::to_string(++players),
                               language == Vaultmere::Language::Korean ? "미나" : "Mina", std::move(rows));
@@ -84,6 +92,26 @@ class TicketScreens : public betest::BackendTest {
         backend::Reply r = backend::client(*world).transactionRead({{table, id, ""}});
         EXPECT_TRUE(r.ok());
         return r.json["Responses"][0];
+    }
+    // The texts a player reads on a slot: every text drawn with its centre inside the slot's rectangle.
+    std::vector<std::string> textsOn(const std::string& slotPath) {
+        const eng::Rect area = eng::screenRectOf(at(slotPath));
+        std::vector<std::string> shown;
+        std::vector<eng::Object*> pending = {world->find("LobbyCanvas")};
+        while (!pending.empty()) {
+            eng::Object* o = pending.back();
+            pending.pop_back();
+            if (!o || !o->activeInHierarchy()) continue;
+            for (int i = 0; i < o->childCount(); ++i)
+                pending.push_back(o->child(i));
+            const auto* t = o->getComponent<eng::Text>();
+            if (!t || !t->isEnabled() || t->plainText().empty()) continue;
+            const eng::Vec2 c = eng::screenRectOf(*o).center();
+            if (c.x >= area.x && c.x <= area.x + area.w && c.y >= area.y && c.y <= area.y + area.h)
+                shown.push_back(t->plainText());
+        }
+        std::sort(shown.begin(), shown.end());
+        return shown;
     }
     tt::RewardMachine& machine() {
         return *at("BackGroundCanvas/other/RewardMachine").getComponent<tt::RewardMachine>();
@@ -274,6 +302,41 @@ TEST_F(TicketScreens, AnOpeningIsTappedThroughTheClawMachineInBothLanguages) {
         screen->click(at("LobbyCanvas/Scaler/NavBar/ToyBtn"));
         screen->frames(30);
         EXPECT_TRUE(bar.toyBox.empty());
+        stop();
+    }
+}
+
+// A slot tells what a tap on it does, nothing more: the counts held are on the header bar, so a slot
+// never shows a count of its own that could disagree with it (a silver just won read "x0" there), nor
+// one under the cover of a resting slot.
+TEST_F(TicketScreens, EachSlotShowsWhatATapDoesAndNoCount) {
+    for (const Language& k : kLanguages) {
+        SCOPED_TRACE(std::string(Vaultmere::languageName(k.language)));
+        start(k.language, 0, 1);
+        auto say = [&](const char* key) { return std::string(Vaultmere::caption(key, k.language)); };
+        const std::string bronzePrice = eng::testkit::textAt(*world, slot("bronzInfo/Close/moneyText"));
+        const struct {
+            const char* slot;
+            std::vector<std::string> texts;
+        } cases[] = {
+            {"goldenInfo", {say("ticket.gold"), say("ticket.slot.ready")}},
+            // The silver won in the last battle: held, so the slot opens it.
+            {"silverInfo", {say("ticket.silver"), say("ticket.slot.ready")}},
+            {"bronzInfo", {say("ticket.bronze"), say("ticket.slot.locked"), "29m", bronzePrice}},
+        };
+        world->runFor(tt::kEnvelopeSeconds);
+        EXPECT_EQ(eng::testkit::textAt(*world, "LobbyCanvas/Scaler/HeaderMain/SilverTickets/Value"), "1");
+        for (const auto& c : cases) {
+            std::vector<std::string> expected = c.texts;
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(textsOn(slot(c.slot)), expected) << c.slot;
+        }
+        EXPECT_EQ(front::describe(screen->check({}, std::string("ticket-slots-won") + k.suffix + ".png")),
+                  "");
+        // The tap on the silver slot opens its window with the one ticket.
+        screen->click(at(slot("silverInfo")));
+        ASSERT_NE(eng::testkit::objectAt(*world, "LobbyCanvas/SilverTicket"), nullptr);
+        EXPECT_EQ(eng::testkit::textAt(*world, "LobbyCanvas/SilverTicket/Box/ticketNum"), "1");
         stop();
     }
 }

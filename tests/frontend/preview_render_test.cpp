@@ -12,13 +12,17 @@
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "previews/murphy_cam.h"
 #include "previews/preview_stage.h"
 #include "previews/skill_preview.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -201,6 +205,71 @@ TEST_F(PreviewOnScreen, ARagingToyShowsItsSignAndItsFireInTheWindow) {
     const SDL_Rect b = windowBox();
     EXPECT_GT(tilePixels(s.get(), b.x, b.y, b.x + b.w, b.y + b.h), b.w * b.h / 5);
     EXPECT_TRUE(art->missing().empty()) << "every picture from the catalogue";
+}
+
+} // namespace
+
+namespace {
+
+// Murphy's ring blow as the player watches it, at the moments of the story: he steps in with his arrow
+// over him, strikes, and his ring spreads round him. Every picture comes from the catalogue (no stand-in
+// disc or block for him or his ring), and where he stands the frame shows his figure: more than a flat
+// patch of one colour.
+TEST_F(PreviewOnScreen, MurphysRingBlowShowsHisFigureAtEachMoment) {
+    preview.close();
+    w.step();
+    preview = tt::openSkillPreview(w, *window, "Murphy");
+    w.step();
+    const auto cams = w.findComponents<tt::MurphyCam>();
+    ASSERT_EQ(cams.size(), 1u);
+    eng::Object* root = &cams.front()->object();
+    eng::Object* murphy = cams.front()->Murphy.get();
+    ASSERT_NE(murphy, nullptr);
+    const struct {
+        const char* moment;
+        const char* shown;
+        const char* shot;
+    } moments[] = {{"steps in", "Murphy/Arrow", "preview-murphy-in.png"},
+                   {"strikes", "TargetSign", "preview-murphy-strike.png"},
+                   {"rings", "Murphy/murphyRing", "preview-murphy-ring.png"}};
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.moment);
+        ASSERT_TRUE(w.runUntil([&] { return root->findChild(m.shown)->activeInHierarchy(); }, 8));
+        w.runFor(0.2f);
+        auto s = frame(m.shot);
+        EXPECT_TRUE(art->missing().empty()) << "a picture with no art";
+        // What Murphy adds to the frame: the pixels that change when he is not drawn, in
+        // colours rounded to 16 steps a channel. A figure has many; a flat disc a handful.
+        auto drawn = [&](bool on) {
+            std::vector<eng::Object*> pending{murphy};
+            while (!pending.empty()) {
+                eng::Object* o = pending.back();
+                pending.pop_back();
+                for (int i = 0; i < o->childCount(); ++i)
+                    pending.push_back(o->child(i));
+                if (auto* r = o->getComponent<eng::Renderer>()) r->setEnabled(on);
+                if (auto* sh = o->getComponent<eng::Shape>()) sh->setEnabled(on);
+            }
+        };
+        drawn(false);
+        auto without = frame();
+        drawn(true);
+        std::map<std::uint32_t, int> colours;
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) {
+                const auto at = [&](SDL_Surface* f) {
+                    return *reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(f->pixels) +
+                                                                   y * f->pitch + x * 4);
+                };
+                if (at(s.get()) == at(without.get())) continue;
+                const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
+                ++colours[(std::uint32_t(p[0] >> 4) << 8) | (std::uint32_t(p[1] >> 4) << 4) | (p[2] >> 4)];
+            }
+        int distinct = 0;
+        for (const auto& [colour, n] : colours)
+            distinct += n >= 5;
+        EXPECT_GE(distinct, 30) << "Murphy drawn as a flat patch";
+    }
 }
 
 } // namespace

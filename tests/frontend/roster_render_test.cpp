@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include <SDL.h>
 
 #include "cards/toy_bench.h"
 #include "cards/toy_popups.h"
@@ -142,6 +146,46 @@ TEST_P(ToyPanelOnScreen, TheRosterListScrollsAndSorts) {
     EXPECT_EQ(tt::gradeIndex(content.child(0)->tag()), 0);
     screen->frames(2);
     expectClean("roster-sorted");
+}
+
+// A card's figures (its level, copies and units) are drawn inside its frame, never on the frame's line:
+// where each is drawn, no pixel has the line's colour, read off the middle of the card's left edge.
+TEST_P(ToyPanelOnScreen, ACardsFiguresSitInsideItsFrame) {
+    front::SurfacePtr frame = screen->render();
+    ASSERT_TRUE(frame);
+    auto rgb = [&](SDL_Point p) {
+        Uint8 r, gr, b;
+        SDL_GetRGB(*reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(frame->pixels) +
+                                                    p.y * frame->pitch + p.x * 4),
+                   frame->format, &r, &gr, &b);
+        return std::array<int, 3>{r, gr, b};
+    };
+    eng::Object& content = bench.content();
+    int cards = 0;
+    for (int i = 0; i < content.childCount() && cards < 4; ++i) {
+        eng::Object& card = *content.child(i);
+        if (!card.getComponent<eng::Button>()->interactable || !card.findChild("countsize")->activeSelf())
+            continue;
+        ++cards;
+        const eng::Rect ribbon = eng::screenRectOf(*card.findChild("ribbon"));
+        const std::array<int, 3> line =
+            rgb(screen->toWindow({ribbon.x + ribbon.w * 0.04f, ribbon.center().y}));
+        for (const char* figure : {"Level", "countsize/CardCount", "Quantity"}) {
+            eng::Object& o = *card.findChild(figure);
+            ASSERT_FALSE(o.getComponent<eng::Text>()->plainText().empty()) << card.name() << "/" << figure;
+            const eng::Rect r = eng::screenRectOf(o);
+            const SDL_Point a = screen->toWindow({r.x, r.y + r.h}), b = screen->toWindow({r.x + r.w, r.y});
+            int onLine = 0;
+            for (int y = std::max(0, a.y); y < std::min(frame->h, b.y); ++y)
+                for (int x = std::max(0, a.x); x < std::min(frame->w, b.x); ++x) {
+                    const std::array<int, 3> c = rgb({x, y});
+                    onLine +=
+                        std::abs(c[0] - line[0]) + std::abs(c[1] - line[1]) + std::abs(c[2] - line[2]) < 30;
+                }
+            EXPECT_EQ(onLine, 0) << card.name() << "/" << figure << " is drawn on the frame's line";
+        }
+    }
+    EXPECT_EQ(cards, 4) << "not enough owned cards in view";
 }
 
 TEST_P(ToyPanelOnScreen, TheDetailPopupShowsTheToyAndItsViews) {

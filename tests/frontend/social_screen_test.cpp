@@ -102,6 +102,15 @@ class SocialScreen : public betest::BackendTest {
         return other;
     }
 
+    // The player's lobby with Ben in the channel, seen by the chat (a fresh window of lines for him).
+    backend::Chat& startWithBen(Vaultmere::Language language) {
+        now += std::chrono::seconds(11);
+        start(language);
+        backend::Chat& other = benJoins();
+        untilPolled();
+        return other;
+    }
+
     int players = 0;
     std::unique_ptr<backend::FaultService> counted; // the player's calls, counted on the way through
     betest::Player ben, cat;
@@ -173,6 +182,56 @@ TEST_F(SocialScreen, ChatWithAnotherPlayerInBothLanguages) {
         EXPECT_NE(text("Page0/Alias"), Vaultmere::caption("chat.noChannel", language));
         type("Page0/Input", "/ub ben");
         screen->click(social("Page0/SendBtn"));
+        other.leave(backend::ChannelType::Public);
+        screen.reset();
+        world.reset();
+    }
+}
+
+// A line too long for one row wraps over as many rows as it needs and pushes the lines after it down:
+// drawn, no text of the list runs into another or out of its box, each stands below the one before,
+// and a tap on the wrapped line's last row still opens its sender's popup.
+TEST_F(SocialScreen, AWrappedLinePushesTheNextOneDown) {
+    for (auto language : {Vaultmere::Language::English, Vaultmere::Language::Korean}) {
+        SCOPED_TRACE(std::string(Vaultmere::languageName(language)));
+        const bool ko = language == Vaultmere::Language::Korean;
+        backend::Chat& other = startWithBen(language);
+        const std::string longBen =
+            ko ? "오늘 저녁에 같이 한 판 더 할까요 아니면 내일 아침에 다시 만나서 할까요"
+               : "this one is a rather long message that has to wrap over more than "
+                 "a single row of the list";
+        const std::string longOwn =
+            ko ? "좋아요 그럼 내일 아침 아홉 시에 여기 채널에서 다시 만나요 늦지 마세요"
+               : "sounds good, see you tomorrow at nine in this very channel, and "
+                 "please do not be late";
+        other.send(backend::ChannelType::Public, longBen);
+        untilPolled();
+        type("Page0/Input", longOwn);
+        screen->key(SDLK_RETURN);
+        other.send(backend::ChannelType::Public, "ok");
+        untilPolled();
+        ASSERT_EQ(text("Page0/PublicList/Text0"), longBen);
+        ASSERT_EQ(text("Page0/PublicList/Text1"), longOwn);
+        ASSERT_EQ(text("Page0/PublicList/Text2"), "ok");
+        EXPECT_EQ(front::describe(
+                      screen->check({}, ko ? "social-chat-wrapped-ko.png" : "social-chat-wrapped-en.png")),
+                  "");
+        const eng::Rect list = eng::screenRectOf(social("Page0/PublicList"));
+        for (int i = 0; i < 3; ++i) {
+            const eng::Rect r = eng::screenRectOf(social("Page0/PublicList/Text" + std::to_string(i)));
+            EXPECT_GE(r.y, list.y) << "line " << i << " below the list";
+            if (i == 0) continue;
+            const eng::Rect above =
+                eng::screenRectOf(social("Page0/PublicList/Text" + std::to_string(i - 1)));
+            EXPECT_LE(r.y + r.h, above.y + 0.5f) << "line " << i << " runs into the one above it";
+        }
+        // Ben's line, tapped low on its wrapped part.
+        const eng::Rect first = eng::screenRectOf(social("Page0/PublicList/Text0"));
+        EXPECT_GT(first.h, eng::screenRectOf(social("Page0/PublicList/Text2")).h) << "not wrapped over rows";
+        screen->click(eng::Vec2{first.center().x, first.y + 8});
+        screen->frames(2);
+        EXPECT_TRUE(eng::testkit::activeAt(*world, "LobbyCanvas/Scaler/Main/Sub5/Scaler/Page0/UserPanel"))
+            << "the wrapped line's sender popup";
         other.leave(backend::ChannelType::Public);
         screen.reset();
         world.reset();
@@ -334,10 +393,7 @@ TEST_F(SocialScreen, ChannelSwitchAndTheSixthLineRefused) {
     for (auto language : {Vaultmere::Language::English, Vaultmere::Language::Korean}) {
         SCOPED_TRACE(std::string(Vaultmere::languageName(language)));
         const bool ko = language == Vaultmere::Language::Korean;
-        now += std::chrono::seconds(11);
-        start(language);
-        backend::Chat& other = benJoins();
-        untilPolled();
+        backend::Chat& other = startWithBen(language);
         const std::string first = text("Page0/Alias");
         screen->click(social("Page0/ChannelsBtn"));
         ASSERT_TRUE(social("Page0/ChannelList").activeInHierarchy());

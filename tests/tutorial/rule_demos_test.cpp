@@ -306,7 +306,7 @@ TEST_F(RuleDemos, ChapterSevenScattersTheBoardAimsAndShootsAVolley) {
 
 // The capsules in a side's pot of a Zero-game demo, and how many of them show a toy's figure.
 int capsules(eng::Object* demoRoot, const char* side, const std::string& toy = {}) {
-    eng::Object* pot = demoRoot ? demoRoot->findChild(std::string("Pot/") + side + "/toyPot") : nullptr;
+    eng::Object* pot = demoRoot ? demoRoot->findChild(std::string("Pot/") + side + "/toyPot/toys") : nullptr;
     int n = 0;
     for (int i = 0; pot && i < pot->childCount(); ++i) {
         eng::Object* figure = pot->child(i)->findChild("husks/" + toy);
