@@ -11,13 +11,24 @@ cd "$(dirname "$0")/.."
 build=${1:-${TT_CLANG_BUILD_DIR:-build/clang-check}}
 generator=()
 if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
-# No precompiled headers: a syntax-only pass never writes the header images they would read.
+# The precompiled headers are built first (two compiles) and read by every source that uses them: the
+# pass then takes a third of its time without them. They need Ninja's way to name them as targets; with
+# another generator the sources parse their headers themselves.
+pch=OFF
+if [ ${#generator[@]} -gt 0 ] || grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$build/CMakeCache.txt" 2>/dev/null; then
+  pch=ON
+fi
 cmake "${generator[@]}" -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ \
-  -DTT_SHARED_LIBS=ON -DTT_WERROR=ON -DTT_PCH=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+  -DTT_SHARED_LIBS=ON -DTT_WERROR=ON -DTT_PCH=$pch -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+if [ "$pch" = ON ]; then
+  mapfile -t headers < <(ninja -C "$build" -t targets all | sed -n 's/^\(.*\.pch\): .*/\1/p')
+  [ ${#headers[@]} -eq 0 ] || ninja -C "$build" "${headers[@]}"
+fi
 python3 - "$build/compile_commands.json" "${TT_JOBS:-$(nproc)}" <<'EOF'
 import concurrent.futures, json, shlex, subprocess, sys
 
-entries = json.load(open(sys.argv[1]))
+# The precompiled headers' own sources were compiled above.
+entries = [e for e in json.load(open(sys.argv[1])) if not e["file"].endswith("cmake_pch.hxx.cxx")]
 jobs = int(sys.argv[2])
 
 def syntax_only(entry):
