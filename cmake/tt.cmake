@@ -15,9 +15,14 @@ function(tt_test name)
   tt_link_seed_data()
   # SERIAL: tests that pace real network peers run alone, so a machine busy with the other tests
   # cannot starve their sockets into a time-out.
+  # They also go first: a test that runs alone waits for every running test to finish, so met among
+  # the others each one would leave the cores idle while the pool drains; one after the other at the
+  # start, they leave the idle cores to the builds CI runs beside the tests.
   set(serial FALSE)
+  set(cost 0)
   if(T_SERIAL)
     set(serial TRUE)
+    set(cost 1000)
   endif()
   # Each test carries its executable's name as its label (ctest -L picks executables, as CI does for
   # its quick and threaded shares), or the label it is given (load, road).
@@ -25,7 +30,7 @@ function(tt_test name)
   if(T_LABELS)
     set(labels LABELS "${T_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial} ${labels})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial} COST ${cost} ${labels})
 endfunction()
 
 # tt_bench(NAME SOURCES ... LIBS ...): one Google Benchmark executable (built, not run by CI).

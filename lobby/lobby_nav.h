@@ -93,7 +93,7 @@ class MMK_Manager : public eng::Component {
 
     // The current panel's floating menus list holds `f`.
     bool currentLists(const MMK_Floating& f) const;
-    bool started() const { return started_; }
+    bool isStarted() const { return started_; }
 
     TT_OPS(MMK_Manager, eng::Component, TT_OP(StartUI), TT_OP(ChangeMenuByBtn), TT_OP(GoToMoney),
            TT_OP(GoToTime))

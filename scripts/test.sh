@@ -1,17 +1,34 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and UBSan, runs every test. Beside
 # it, at the lowest priority while those tests run (their long serial tail leaves most cores idle):
-#   - a Release build with GCC of the game, the servers and the tools, and of the test programs of a
-#     quick share that runs (the rest is the same code the sanitizer build tests);
 #   - a ThreadSanitizer build of the servers' libraries and their threaded tests, which run after;
+#   - a Release build with GCC of everything (the game, the servers, the tools, every test and
+#     benchmark), whose quick share of tests runs after (the rest is the same code the sanitizer build
+#     tests);
+#   - a clang pass over every source in a Release configuration (scripts/clang_check.sh);
 #   - the fuzz targets (clang), run briefly at the end.
-# The sanitizer, Release and ThreadSanitizer builds treat a compiler warning as an error.
+# Every build treats a compiler warning as an error. Each step's start is logged with the seconds
+# since the start of the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+started=$SECONDS
+step() { echo "== $* (at $((SECONDS - started)) s)"; }
+step "dependencies"
 bash scripts/deps.sh
+step "checks"
 bash scripts/checks.sh
+# Ninja where it is installed (scripts/deps.sh installs it): one graph of the whole build, scheduled
+# across every core, where make walks target by target. A build folder configured before keeps the
+# generator it has.
+generator() { if [ ! -f "$1/CMakeCache.txt" ] && command -v ninja >/dev/null; then echo "-GNinja"; fi; }
+# A compiler cache where one is installed (CMake finds ccache): keyed on paths relative to this
+# clone, so a clone in another folder hits what the last one left. The precompiled headers need the
+# sloppiness ccache documents for them.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
 build=${TT_BUILD_DIR:-build/test}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTT_SANITIZE=ON -DTT_SHARED_LIBS=ON -DTT_WERROR=ON >/dev/null
+step "sanitizer build"
+cmake $(generator "$build") -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTT_SANITIZE=ON -DTT_SHARED_LIBS=ON \
+  -DTT_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 # The back-end tests run on PostgreSQL too: a throwaway server on loopback, in a folder of its own,
 # stopped and removed when this script ends. initdb refuses to run as root, so root runs it as the
@@ -96,38 +113,31 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # not fit in memory), at the lowest priority: the tests take the cores they need.
 release=${TT_RELEASE_BUILD_DIR:-build/release-check}
 tsan=${TT_TSAN_BUILD_DIR:-build/tsan}
+clang_check=${TT_CLANG_BUILD_DIR:-build/clang-check}
 # The threaded server tests: the relay's and the back end's, with their networks and shared stores.
 tsan_tests=(services_backend_network_test services_backend_shared_store_test services_backend_client_test
             services_rooms_network_test services_rooms_loops_network_test services_rooms_directory_network_test
             services_rooms_secure_test services_net_listener_test)
-# The Release build with GCC: the game, the servers and the tools, and the test programs of its quick
-# share below (a Release build of every test program would not fit beside the tests in CI's time).
-release_targets=(toytactics toytactics-backend toytactics-rooms toytactics-replay)
-for t in tests/engine/*_test.cpp tests/battle/*_test.cpp tests/records/*_test.cpp; do
-  f=${t#tests/}
-  release_targets+=("${f%%/*}_$(basename "$t" .cpp)")
-done
-build_release() { # DIR COMPILER [TARGET...]: Release, -Werror; every target when none is named
-  local dir=$1 cxx=$2 targets=()
-  shift 2
-  for t in "$@"; do targets+=(--target "$t"); done
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$cxx" -DTT_SHARED_LIBS=ON -DTT_WERROR=ON \
-    >/dev/null && cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
+build_release() { # Release with GCC, -Werror, every target
+  cmake $(generator "$release") -S . -B "$release" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
+    -DTT_SHARED_LIBS=ON -DTT_WERROR=ON >/dev/null && cmake --build "$release" -j "$(nproc)"
 }
 build_tsan() {
-  cmake -S . -B "$tsan" -DCMAKE_BUILD_TYPE=Debug -DTT_TSAN=ON -DTT_SHARED_LIBS=ON -DTT_WERROR=ON -DTT_PCH=OFF \
-    -DTT_FRONTEND=OFF -DTT_BENCHMARKS=OFF >/dev/null &&
+  cmake $(generator "$tsan") -S . -B "$tsan" -DCMAKE_BUILD_TYPE=Debug -DTT_TSAN=ON -DTT_SHARED_LIBS=ON \
+    -DTT_WERROR=ON -DTT_PCH=OFF -DTT_FRONTEND=OFF -DTT_BENCHMARKS=OFF >/dev/null &&
     cmake --build "$tsan" -j "$(nproc)" --target "${tsan_tests[@]}" toytactics-rooms
 }
 other_builds() {
   renice -n 19 "$BASHPID" >/dev/null
-  echo "== ThreadSanitizer build" && build_tsan &&
-    echo "== Release build, GCC" && build_release "$release" g++ "${release_targets[@]}" &&
-    echo "== fuzz build" && TT_FUZZ_STEP=build bash scripts/fuzz.sh
+  step "ThreadSanitizer build" && build_tsan &&
+    step "Release build, GCC" && build_release &&
+    step "Release check, clang" && bash scripts/clang_check.sh "$clang_check" &&
+    step "fuzz build" && TT_FUZZ_STEP=build bash scripts/fuzz.sh && step "builds done"
 }
 builds_log=$(mktemp "${TMPDIR:-/tmp}/tt_builds.XXXXXX")
 other_builds >"$builds_log" 2>&1 &
 builds=$!
+step "tests"
 ctest_status=0
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || ctest_status=$?
 builds_status=0
@@ -136,13 +146,18 @@ if [ "$builds_status" -ne 0 ]; then
   cat "$builds_log" >&2
   echo "test.sh: a build beside the sanitizer build failed" >&2
 fi
+grep '^== ' "$builds_log" || true
 rm -f "$builds_log"
 [ "$ctest_status" -eq 0 ] || exit "$ctest_status"
 [ "$builds_status" -eq 0 ] || exit "$builds_status"
+step "Release tests"
 # The Release build's quick share: the layering checks and the engine's, battle's and records' tests.
 ctest --test-dir "$release" --output-on-failure -j "$(nproc)" -L '^(layers|engine|battle|records)_'
+step "ThreadSanitizer tests"
 # The threaded server tests under ThreadSanitizer (on the PostgreSQL and Redis servers above).
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
   ctest --test-dir "$tsan" --output-on-failure -j "$(nproc)" -L "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
+step "fuzzing"
 # The fuzz targets, briefly (bench/fuzz.sh runs them longer): a clang build of their own.
 TT_FUZZ_STEP=run bash scripts/fuzz.sh "${TT_FUZZ_SECONDS:-20}"
+step "done"

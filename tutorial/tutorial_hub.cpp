@@ -39,8 +39,6 @@ constexpr const char* kNavButtons[] = {"ToyBtn", "CastleBtn", "BattleBtn", "Shop
 constexpr const char* kHeaderButtons[] = {"Quest/Quest", "moneyBar/plus", "TimeChip/plus"};
 constexpr const char* kCellNames[] = {"firstSlot", "secondSlot", "thirdSlot",   "fourthSlot",
                                       "fifthSlot", "sixthSlot",  "seventhSlot", "eighthSlot"};
-constexpr const char* kAbilityNames[] = {"FirstAbility", "SecondAbility", "ThirdAbility",   "FourthAbility",
-                                         "FifthAbility", "SixthAbility",  "SeventhAbility", "EighthAbility"};
 
 // Layout of the box, in canvas units (the lobby's 1080 x 1920 canvas).
 const eng::Vec2 kBubbleSize{960, 300};

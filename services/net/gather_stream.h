@@ -68,7 +68,8 @@ template <class Next> class GatherStream {
 
     template <class Buffers, class Token> auto async_write_some(const Buffers& buffers, Token&& token) {
         return boost::asio::async_initiate<Token, void(boost::system::error_code, std::size_t)>(
-            [this](auto handler, const Buffers& b) { startWrite(b, std::move(handler)); }, token, buffers);
+            [this](auto handler, const Buffers& b) { this->startWrite(b, std::move(handler)); }, token,
+            buffers);
     }
 
     // After everything gathered is sent (at once when there is nothing): the WebSocket close tears the

@@ -33,8 +33,6 @@ namespace {
 
 constexpr const char* kHub = "LobbyCanvas/TutorialMain";
 constexpr const char* kZeroHub = "Canvas/TutorialMain";
-constexpr const char* kContent = kRosterContent;
-constexpr const auto& kCells = kDeckCells;
 
 eng::Object* findShown(eng::Object& root, std::string_view name) {
     for (int i = 0; i < root.childCount(); ++i) {

@@ -46,7 +46,7 @@ class Probe : public eng::Component {
         std::string s = object().name() + ":" + op + " ";
         s += lobby && lobby->senduserName == "Mina" ? "m" : "-";
         s += bar && bar->timeStart ? "c" : "-";
-        s += nav && nav->started() ? "n" : "-";
+        s += nav && nav->isStarted() ? "n" : "-";
         world().service<ProbeLog>().steps.push_back(s);
     }
     void enabled() override {

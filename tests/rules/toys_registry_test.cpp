@@ -22,7 +22,8 @@ TEST(ToyAbilities, EveryToyWithAnAbilityFindsItsOwn) {
         EXPECT_NE(typeid(a), typeid(WalkerAbility));
         EXPECT_NE(typeid(a), typeid(SliderAbility));
     }
-    EXPECT_EQ(typeid(abilityOf("Vudoz")), typeid(WalkerAbility));
+    const Ability& vudoz = abilityOf("Vudoz");
+    EXPECT_EQ(typeid(vudoz), typeid(WalkerAbility));
 }
 
 } // namespace
