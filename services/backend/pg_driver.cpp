@@ -82,11 +82,7 @@ class PgCursor : public Cursor {
         values.reserve(params_.size());
         for (const auto& p : params_)
             values.push_back(p ? p->c_str() : nullptr);
-        const std::string& name = db_.prepared(sql_);
-        result_ = checked(db_.raw(),
-                          PQexecPrepared(db_.raw(), name.c_str(), static_cast<int>(values.size()),
-                                         values.data(), nullptr, nullptr, 0),
-                          "statement");
+        result_ = checked(db_.raw(), db_.runPrepared(sql_, values), "statement");
         std::int64_t n = 0;
         const char* tuples = PQcmdTuples(result_.get());
         std::from_chars(tuples, tuples + std::char_traits<char>::length(tuples), n);
@@ -170,6 +166,66 @@ const std::string& PgDb::prepared(const std::string& sqlText) {
     return lru_.front().second;
 }
 
+PGresult* PgDb::runPrepared(const std::string& sqlText, const std::vector<const char*>& values) {
+    const int n = static_cast<int>(values.size());
+    // A statement met for the first time is prepared in a round trip of its own, so the BEGIN goes
+    // first on its own too; the ones already prepared (nearly all, once a server has run a while)
+    // carry it.
+    if (!pendingBegin_.empty() && !cache_.contains(sqlText)) sendBegin();
+    const std::string& name = prepared(sqlText);
+    if (pendingBegin_.empty())
+        return PQexecPrepared(conn_.get(), name.c_str(), n, values.data(), nullptr, nullptr, 0);
+    PGconn* c = conn_.get();
+    const std::string begin = std::move(pendingBegin_);
+    pendingBegin_.clear();
+    if (!PQenterPipelineMode(c)) {
+        checked(c, PQexec(c, begin.c_str()), "begin");
+        return PQexecPrepared(c, name.c_str(), n, values.data(), nullptr, nullptr, 0);
+    }
+    const bool sent = PQsendQueryParams(c, begin.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+                      PQsendQueryPrepared(c, name.c_str(), n, values.data(), nullptr, nullptr, 0) &&
+                      PQpipelineSync(c);
+    // Every result up to the sync is read, whatever failed, so the connection is left as it was.
+    Result first, second;
+    if (sent) {
+        int got = 0;
+        while (true) {
+            PGresult* r = PQgetResult(c);
+            if (!r) {
+                if (PQstatus(c) != CONNECTION_OK) break;
+                continue; // the end of one statement's results
+            }
+            if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            if (got == 0)
+                first.reset(r);
+            else if (got == 1)
+                second.reset(r);
+            else
+                PQclear(r);
+            ++got;
+        }
+    }
+    if (!PQexitPipelineMode(c)) {
+        // Results still owed (the send broke off half-way): the connection is of no further use,
+        // and the next call outside a transaction opens another.
+        conn_.reset();
+        throw Error("postgres begin: connection lost", Fault::Io);
+    }
+    checked(c, first.release(), "begin");
+    return second.release();
+}
+
+// Sends the BEGIN that waits for its transaction's first statement, on its own.
+void PgDb::sendBegin() {
+    if (pendingBegin_.empty()) return;
+    const std::string begin = std::move(pendingBegin_);
+    pendingBegin_.clear();
+    checked(conn_.get(), PQexec(conn_.get(), begin.c_str()), "begin");
+}
+
 // DEALLOCATE fails inside a failed transaction, so it waits for the next moment outside one.
 void PgDb::dropStale() {
     for (const auto& name : stale_)
@@ -179,6 +235,7 @@ void PgDb::dropStale() {
 
 void PgDb::exec(const std::string& sqlText) {
     reconnectIfLost();
+    sendBegin();
     checked(conn_.get(), PQexec(conn_.get(), sqlText.c_str()), "exec");
 }
 
@@ -192,11 +249,18 @@ void PgDb::begin(bool write) {
     // sees one snapshot throughout.
     reconnectIfLost();
     dropStale();
-    exec(write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    // Sent with the first statement: one round trip less for every transaction.
+    pendingBegin_ = write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
     inTransaction_ = true;
 }
 
 void PgDb::commit() {
+    if (!pendingBegin_.empty()) {
+        // Nothing was asked in it: there is nothing to commit.
+        pendingBegin_.clear();
+        inTransaction_ = false;
+        return;
+    }
     Result r = checked(conn_.get(), PQexec(conn_.get(), "COMMIT"), "commit");
     inTransaction_ = false;
     // A transaction that failed part-way answers COMMIT with a rollback: it did not happen.
@@ -206,6 +270,10 @@ void PgDb::commit() {
 
 void PgDb::rollback() {
     inTransaction_ = false;
+    if (!pendingBegin_.empty()) {
+        pendingBegin_.clear();
+        return;
+    }
     if (PQstatus(conn_.get()) != CONNECTION_OK) return;
     checked(conn_.get(), PQexec(conn_.get(), "ROLLBACK"), "rollback");
 }
