@@ -72,17 +72,27 @@ class PgCursor : public Cursor {
         row_ = -1;
     }
 
+    // For a batch run by the connection: the statement's text and values, then its result.
+    const std::string& sqlText() const { return sql_; }
+    std::vector<const char*> values() const {
+        std::vector<const char*> out;
+        out.reserve(params_.size());
+        for (const auto& p : params_)
+            out.push_back(p ? p->c_str() : nullptr);
+        return out;
+    }
+    void take(Result r) {
+        result_ = std::move(r);
+        row_ = -1;
+    }
+
   private:
     std::optional<std::string>& slot(int i) {
         if (static_cast<std::size_t>(i) > params_.size()) params_.resize(static_cast<std::size_t>(i));
         return params_[static_cast<std::size_t>(i) - 1];
     }
     void run() {
-        std::vector<const char*> values;
-        values.reserve(params_.size());
-        for (const auto& p : params_)
-            values.push_back(p ? p->c_str() : nullptr);
-        result_ = checked(db_.raw(), db_.runPrepared(sql_, values), "statement");
+        result_ = checked(db_.raw(), db_.runPrepared(sql_, values()), "statement");
         std::int64_t n = 0;
         const char* tuples = PQcmdTuples(result_.get());
         std::from_chars(tuples, tuples + std::char_traits<char>::length(tuples), n);
@@ -216,6 +226,73 @@ PGresult* PgDb::runPrepared(const std::string& sqlText, const std::vector<const 
     }
     checked(c, first.release(), "begin");
     return second.release();
+}
+
+// The statements go out in one pipeline with one sync: one round trip. Outside a transaction they
+// are wrapped in a read-only one of their own so that they see one snapshot; inside one, a BEGIN not
+// yet sent goes first.
+void PgDb::runTogether(const std::vector<Stmt*>& stmts) {
+    reconnectIfLost();
+    std::vector<PgCursor*> cursors;
+    cursors.reserve(stmts.size());
+    for (Stmt* st : stmts)
+        cursors.push_back(&dynamic_cast<PgCursor&>(st->cursor()));
+    // Statements met for the first time are prepared first, each in a round trip of its own; the
+    // most recent stay prepared, so a batch (a dozen at most) keeps every one of its names.
+    if (!pendingBegin_.empty())
+        for (PgCursor* c : cursors)
+            if (!cache_.contains(c->sqlText())) sendBegin();
+    std::vector<std::string> names;
+    names.reserve(cursors.size());
+    for (PgCursor* c : cursors)
+        names.push_back(prepared(c->sqlText()));
+    std::string opening = std::move(pendingBegin_);
+    pendingBegin_.clear();
+    const bool own = !inTransaction_;
+    if (own) opening = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+    PGconn* c = conn_.get();
+    if (!PQenterPipelineMode(c)) throw Error("postgres batch: cannot enter pipeline mode", Fault::Io);
+    bool sent =
+        opening.empty() || PQsendQueryParams(c, opening.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    std::vector<std::vector<const char*>> values;
+    values.reserve(cursors.size());
+    for (std::size_t i = 0; sent && i < cursors.size(); ++i) {
+        values.push_back(cursors[i]->values());
+        sent = PQsendQueryPrepared(c, names[i].c_str(), static_cast<int>(values.back().size()),
+                                   values.back().data(), nullptr, nullptr, 0);
+    }
+    sent = sent && (!own || PQsendQueryParams(c, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0)) &&
+           PQpipelineSync(c);
+    // Every result up to the sync is read, whatever failed, so the connection is left as it was.
+    std::vector<Result> results;
+    if (sent) {
+        while (true) {
+            PGresult* r = PQgetResult(c);
+            if (!r) {
+                if (PQstatus(c) != CONNECTION_OK) break;
+                continue; // the end of one statement's results
+            }
+            if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            results.emplace_back(r);
+        }
+    }
+    if (!PQexitPipelineMode(c)) {
+        conn_.reset();
+        inTransaction_ = false;
+        throw Error("postgres batch: connection lost", Fault::Io);
+    }
+    // A statement that failed left the batch's own transaction open and aborted: it ends here.
+    if (own && PQtransactionStatus(c) != PQTRANS_IDLE) Result(PQexec(c, "ROLLBACK"));
+    const std::size_t first = opening.empty() ? 0 : 1;
+    if (!opening.empty()) checked(c, results.empty() ? nullptr : results[0].release(), "begin");
+    for (std::size_t i = 0; i < cursors.size(); ++i)
+        cursors[i]->take(
+            checked(c, first + i < results.size() ? results[first + i].release() : nullptr, "statement"));
+    if (own)
+        checked(c, first + cursors.size() < results.size() ? results.back().release() : nullptr, "commit");
 }
 
 // Sends the BEGIN that waits for its transaction's first statement, on its own.

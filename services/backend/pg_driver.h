@@ -30,6 +30,8 @@ class PgDb : public Connection {
 
     void exec(const std::string& sqlText) override;
     Stmt prepare(const std::string& sqlText) override;
+    bool sendsTogether() const override { return true; }
+    void runTogether(const std::vector<Stmt*>& stmts) override;
     std::int64_t changes() const override { return changes_; }
     void begin(bool write) override;
     void commit() override;
