@@ -43,6 +43,25 @@ Result checked(PGconn* conn, PGresult* raw, const char* what) {
                 faultOf(state));
 }
 
+// The results of a pipeline up to its sync, one for each statement sent. Every one is read,
+// whatever failed, so the connection is left as it was.
+std::vector<Result> resultsToSync(PGconn* c) {
+    std::vector<Result> out;
+    while (true) {
+        PGresult* r = PQgetResult(c);
+        if (!r) {
+            if (PQstatus(c) != CONNECTION_OK) break;
+            continue; // the end of one statement's results
+        }
+        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        out.emplace_back(r);
+    }
+    return out;
+}
+
 class PgCursor : public Cursor {
   public:
     PgCursor(PgDb& db, std::string sqlText) : db_(db), sql_(std::move(sqlText)) {}
@@ -195,37 +214,15 @@ PGresult* PgDb::runPrepared(const std::string& sqlText, const std::vector<const 
     const bool sent = PQsendQueryParams(c, begin.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) &&
                       PQsendQueryPrepared(c, name.c_str(), n, values.data(), nullptr, nullptr, 0) &&
                       PQpipelineSync(c);
-    // Every result up to the sync is read, whatever failed, so the connection is left as it was.
-    Result first, second;
-    if (sent) {
-        int got = 0;
-        while (true) {
-            PGresult* r = PQgetResult(c);
-            if (!r) {
-                if (PQstatus(c) != CONNECTION_OK) break;
-                continue; // the end of one statement's results
-            }
-            if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
-                PQclear(r);
-                break;
-            }
-            if (got == 0)
-                first.reset(r);
-            else if (got == 1)
-                second.reset(r);
-            else
-                PQclear(r);
-            ++got;
-        }
-    }
+    std::vector<Result> results = sent ? resultsToSync(c) : std::vector<Result>{};
     if (!PQexitPipelineMode(c)) {
         // Results still owed (the send broke off half-way): the connection is of no further use,
         // and the next call outside a transaction opens another.
         conn_.reset();
         throw Error("postgres begin: connection lost", Fault::Io);
     }
-    checked(c, first.release(), "begin");
-    return second.release();
+    checked(c, results.empty() ? nullptr : results[0].release(), "begin");
+    return results.size() > 1 ? results[1].release() : nullptr;
 }
 
 // The statements go out in one pipeline with one sync: one round trip. Outside a transaction they
@@ -263,22 +260,7 @@ void PgDb::runTogether(const std::vector<Stmt*>& stmts) {
     }
     sent = sent && (!own || PQsendQueryParams(c, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0)) &&
            PQpipelineSync(c);
-    // Every result up to the sync is read, whatever failed, so the connection is left as it was.
-    std::vector<Result> results;
-    if (sent) {
-        while (true) {
-            PGresult* r = PQgetResult(c);
-            if (!r) {
-                if (PQstatus(c) != CONNECTION_OK) break;
-                continue; // the end of one statement's results
-            }
-            if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
-                PQclear(r);
-                break;
-            }
-            results.emplace_back(r);
-        }
-    }
+    std::vector<Result> results = sent ? resultsToSync(c) : std::vector<Result>{};
     if (!PQexitPipelineMode(c)) {
         conn_.reset();
         inTransaction_ = false;
