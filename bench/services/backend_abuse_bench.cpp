@@ -1,24 +1,32 @@
 // The network back end under the floods one host or many can aim at it, each on loopback with the
 // server as deployed (interactive password hashing, the default limits). Prints each figure with its
 // goal:
-//   - sign-up flood from 300 addresses (127.0.0.x, one client each) while an honest client logs in:
+//   - sign-up flood from 300 addresses (127.0.0.x, one client process each) while an honest client logs in:
 //     the honest login's p99 under 1 s;
-//   - connection-slot flood (300 addresses keeping idle connections open past every limit): every
+//   - connection-slot flood (300 addresses, a process each, keeping idle connections open past every
+//     limit): every
 //     honest connection accepted;
 //   - reply amplification (4 clients reading a public table of 100 rows each at its cap): another
 //     client's cheap calls, p99 under 20 ms;
 //   - ranking of 50,000 players: "my rank" under 5 ms a call.
-// `--quick` runs each at a small size (the test suite's run, label "flood"; its figures mean little).
+// `--only NAME` runs one (ranking, amplification, slots, logins). `--quick` runs each at a small size (the
+// test suite's run, label "flood"; its figures mean little).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <numeric>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <boost/asio.hpp>
 
@@ -45,6 +53,10 @@ struct Size {
     int cheapCalls = 400;
     int rankedPlayers = 50000;
     int rankCalls = 200;
+    // Before the honest connections: past the first round of silent sockets, which look like
+    // anybody's until the server has closed them once.
+    std::chrono::milliseconds slotFloodSettles =
+        backend::NetworkServerSettings{}.handshakeTimeout + std::chrono::seconds(2);
 };
 
 double ms(Clock::duration d) {
@@ -107,6 +119,138 @@ std::string frame(std::uint64_t id, const char* op, const Json& args, const std:
     return j.dump();
 }
 
+// A flooding address's client runs as a process of its own (this program again, with --flooder), as
+// a host of its own would: its sockets, its scheduling, nothing shared with the server's process.
+volatile sig_atomic_t flooderStop = 0;
+
+struct FloodCounts {
+    long done = 0, refused = 0, opened = 0;
+};
+
+// Sign-ups, one after another on one connection, opened again when the server closes it.
+FloodCounts floodSignUps(const std::string& from, std::uint16_t port) {
+    FloodCounts n;
+    std::string tag = from; // IDs take no dots
+    std::replace(tag.begin(), tag.end(), '.', '_');
+    for (int i = 0; !flooderStop; ++i) {
+        try {
+            servertest::RawClient c(port, from);
+            ++n.opened;
+            for (; !flooderStop; ++i) {
+                c.send(frame(static_cast<std::uint64_t>(i + 1), backend::op::kCustomSignUp,
+                             {{"id", "f" + tag + "_" + std::to_string(i)}, {"password", "flood-pass"}}));
+                auto [text, ec] = c.next();
+                if (ec && ec != boost::asio::error::timed_out) break;
+                if (text.find("\"429\"") != std::string::npos)
+                    ++n.refused;
+                else if (!ec)
+                    ++n.done;
+            }
+        } catch (const std::exception&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    return n;
+}
+
+// `count` idle connections that never start a handshake, each one the server closes opened again.
+FloodCounts floodSlots(const std::string& from, std::uint16_t port, int count) {
+    FloodCounts n;
+    boost::asio::io_context ioc;
+    const auto to = boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port);
+    std::vector<boost::asio::ip::tcp::socket> held;
+    while (!flooderStop) {
+        // Drop what the server closed, then fill up again.
+        held.erase(std::remove_if(held.begin(), held.end(),
+                                  [](boost::asio::ip::tcp::socket& s) {
+                                      char b;
+                                      boost::system::error_code ec;
+                                      s.non_blocking(true);
+                                      const std::size_t got = s.receive(boost::asio::buffer(&b, 1), 0, ec);
+                                      return ec != boost::asio::error::would_block || got > 0;
+                                  }),
+                   held.end());
+        while (static_cast<int>(held.size()) < count && !flooderStop) {
+            boost::asio::ip::tcp::socket s(ioc);
+            boost::system::error_code ec;
+            s.open(boost::asio::ip::tcp::v4(), ec);
+            s.bind({boost::asio::ip::make_address(from), 0}, ec);
+            s.connect(to, ec);
+            if (ec) break;
+            ++n.opened;
+            held.push_back(std::move(s));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return n;
+}
+
+// The child's side: --flooder KIND ADDRESS PORT COUNT RESULT-FILE. Runs until SIGTERM, then writes
+// its counts to the file.
+int runFlooder(char** argv) {
+    struct sigaction sa {};
+    sa.sa_handler = [](int) { flooderStop = 1; };
+    sigaction(SIGTERM, &sa, nullptr);
+    const std::string kind = argv[0], from = argv[1];
+    const auto port = static_cast<std::uint16_t>(std::stoi(argv[2]));
+    const FloodCounts n =
+        kind == "signup" ? floodSignUps(from, port) : floodSlots(from, port, std::stoi(argv[3]));
+    std::ofstream(argv[4]) << n.done << ' ' << n.refused << ' ' << n.opened << '\n';
+    return 0;
+}
+
+// The flooding processes of one scenario, one per address; stop() ends them and adds up their counts.
+class Flood {
+  public:
+    Flood(const char* kind, int addresses, std::uint16_t port, int count) {
+        std::random_device rd;
+        dir_ = fs::temp_directory_path() / ("tt_backend_flood_" + std::to_string(rd()));
+        fs::create_directories(dir_);
+        const std::string portText = std::to_string(port), countText = std::to_string(count);
+        for (int k = 0; k < addresses; ++k) {
+            const std::string from = floodAddress(k), result = (dir_ / std::to_string(k)).string();
+            std::vector<std::string> args = {
+                "backend_abuse_bench", "--flooder", kind, from, portText, countText, result};
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            pid_t pid = 0;
+            if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) == 0)
+                pids_.push_back(pid);
+            else
+                std::printf("could not start the flooder for %s\n", from.c_str());
+        }
+    }
+    ~Flood() { stop(); }
+
+    FloodCounts stop() {
+        for (pid_t p : pids_)
+            kill(p, SIGTERM);
+        for (pid_t p : pids_)
+            waitpid(p, nullptr, 0);
+        for (std::size_t k = 0; k < pids_.size(); ++k) {
+            std::ifstream in(dir_ / std::to_string(k));
+            FloodCounts n;
+            if (in >> n.done >> n.refused >> n.opened) {
+                total_.done += n.done;
+                total_.refused += n.refused;
+                total_.opened += n.opened;
+            }
+        }
+        pids_.clear();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        return total_;
+    }
+    std::size_t processes() const { return pids_.size(); }
+
+  private:
+    fs::path dir_;
+    std::vector<pid_t> pids_;
+    FloodCounts total_;
+};
+
 // Sign-ups from many addresses, one client each, while an honest player logs in again and again.
 void loginFlood(const Size& size) {
     Server server;
@@ -117,30 +261,7 @@ void loginFlood(const Size& size) {
             first.call({backend::op::kCustomSignUp, "", {{"id", "honest"}, {"password", "honest-pass"}}});
         if (!up.ok()) std::printf("honest sign-up failed: %s\n", up.status.c_str());
     }
-    std::atomic<bool> stop{false};
-    std::atomic<int> signUps{0}, refused{0};
-    std::vector<std::thread> flood;
-    for (int k = 0; k < size.addresses; ++k)
-        flood.emplace_back([&, k] {
-            for (int i = 0; !stop; ++i) {
-                try {
-                    servertest::RawClient c(server.port, floodAddress(k));
-                    for (; !stop; ++i) {
-                        c.send(frame(static_cast<std::uint64_t>(i + 1), backend::op::kCustomSignUp,
-                                     {{"id", "f" + std::to_string(k) + "_" + std::to_string(i)},
-                                      {"password", "flood-pass"}}));
-                        auto [text, ec] = c.next();
-                        if (ec && ec != boost::asio::error::timed_out) break;
-                        if (text.find("\"429\"") != std::string::npos)
-                            ++refused;
-                        else if (!ec)
-                            ++signUps;
-                    }
-                } catch (const std::exception&) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                }
-            }
-        });
+    Flood flood("signup", size.addresses, server.port, 1);
     std::this_thread::sleep_for(std::chrono::seconds(2)); // the flood under way
     std::vector<double> took;
     int failed = 0;
@@ -155,12 +276,11 @@ void loginFlood(const Size& size) {
             std::printf("an honest login failed: %s %s\n", r.status.c_str(), r.message.c_str());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    stop = true;
-    for (auto& t : flood)
-        t.join();
-    std::printf("sign-up flood: %d addresses, %d sign-ups done, %d answered 429, %d honest logins failed "
-                "(counted in the figures)\n",
-                size.addresses, signUps.load(), refused.load(), failed);
+    const FloodCounts n = flood.stop();
+    std::printf(
+        "sign-up flood: %d addresses (a process each), %ld sign-ups done, %ld answered 429, %d honest "
+        "logins failed (counted in the figures)\n",
+        size.addresses, n.done, n.refused, failed);
     report("honest login during the sign-up flood, p50", percentile(took, 0.5), "ms", "-");
     report("honest login during the sign-up flood, p99", percentile(took, 0.99), "ms", "< 1000 ms");
 }
@@ -169,41 +289,8 @@ void loginFlood(const Size& size) {
 // server closes) while honest players connect one after another.
 void slotFlood(const Size& size) {
     Server server;
-    std::atomic<bool> stop{false};
-    std::atomic<long> opened{0};
-    std::vector<std::thread> flood;
-    for (int k = 0; k < size.addresses; ++k)
-        flood.emplace_back([&, k] {
-            boost::asio::io_context ioc;
-            const auto to =
-                boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), server.port);
-            std::vector<boost::asio::ip::tcp::socket> held;
-            while (!stop) {
-                // Drop what the server closed, then fill up again.
-                held.erase(std::remove_if(held.begin(), held.end(),
-                                          [](boost::asio::ip::tcp::socket& s) {
-                                              char b;
-                                              boost::system::error_code ec;
-                                              s.non_blocking(true);
-                                              const std::size_t n =
-                                                  s.receive(boost::asio::buffer(&b, 1), 0, ec);
-                                              return ec != boost::asio::error::would_block || n > 0;
-                                          }),
-                           held.end());
-                while (static_cast<int>(held.size()) < size.connectionsPerAddress && !stop) {
-                    boost::asio::ip::tcp::socket s(ioc);
-                    boost::system::error_code ec;
-                    s.open(boost::asio::ip::tcp::v4(), ec);
-                    s.bind({boost::asio::ip::make_address(floodAddress(k)), 0}, ec);
-                    s.connect(to, ec);
-                    if (ec) break;
-                    ++opened;
-                    held.push_back(std::move(s));
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-        });
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    Flood flood("slots", size.addresses, server.port, size.connectionsPerAddress);
+    std::this_thread::sleep_for(size.slotFloodSettles); // the flood as it stays
     int accepted = 0;
     std::vector<double> took;
     for (int i = 0; i < size.honestConnections; ++i) {
@@ -216,11 +303,9 @@ void slotFlood(const Size& size) {
         else if (accepted == i && i == 0)
             std::printf("an honest connection failed: %s %s\n", r.status.c_str(), r.message.c_str());
     }
-    stop = true;
-    for (auto& t : flood)
-        t.join();
-    std::printf("slot flood: %d addresses x %d idle connections, %ld opened in all\n", size.addresses,
-                size.connectionsPerAddress, opened.load());
+    const FloodCounts n = flood.stop();
+    std::printf("slot flood: %d addresses (a process each) x %d idle connections, %ld opened in all\n",
+                size.addresses, size.connectionsPerAddress, n.opened);
     const std::string all = "all " + std::to_string(size.honestConnections);
     report("honest connections accepted", accepted, "", all.c_str());
     report("honest connect and first call, p99", percentile(took, 0.99), "ms", "-");
@@ -367,10 +452,15 @@ void ranking(const Size& size) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 7 && std::string(argv[1]) == "--flooder") return runFlooder(argv + 2);
     Size size;
     bool quick = false;
-    for (int i = 1; i < argc; ++i)
-        quick = quick || std::string(argv[i]) == "--quick";
+    std::string only; // --only ranking|amplification|slots|logins: one scenario
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        quick = quick || a == "--quick";
+        if (a == "--only" && i + 1 < argc) only = argv[++i];
+    }
     if (quick) {
         size.addresses = 12;
         size.honestLogins = 3;
@@ -380,10 +470,11 @@ int main(int argc, char** argv) {
         size.cheapCalls = 20;
         size.rankedPlayers = 2000;
         size.rankCalls = 20;
+        size.slotFloodSettles = std::chrono::milliseconds(500); // far from filling the places anyway
     }
-    ranking(size);
-    amplification(size);
-    slotFlood(size);
-    loginFlood(size);
+    if (only.empty() || only == "ranking") ranking(size);
+    if (only.empty() || only == "amplification") amplification(size);
+    if (only.empty() || only == "slots") slotFlood(size);
+    if (only.empty() || only == "logins") loginFlood(size);
     return 0;
 }

@@ -1,9 +1,18 @@
 // Benchmarks of the back-end store on each database, measured through the client as the game calls it.
 //   backend_store_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// With PostgreSQL it first prints the two stores side by side (rounds taken in turn, so that both see
+// the same machine): 10,000 reads of four rows and the three-row transaction, each store's median and
+// PostgreSQL's ratio to SQLite beside the goal (at most 2x). `--side-by-side` stops after that.
 // The PostgreSQL cases run in a schema of their own (dropped afterwards) on the server TT_BENCH_PG
 // names (a libpq "key=value" connection string, e.g. "host=127.0.0.1 port=5432 user=tt dbname=bench");
 // without it they are skipped.
 #include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 
 #include "bench_store.h"
 #include "services/backend/client.h"
@@ -85,6 +94,85 @@ BENCHMARK_CAPTURE(BM_TenThousandReadsOfFourRows, PostgreSQL, Store::Postgres)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Rounds of each store in turn; each round's wall time and this process's CPU time, scaled to `per`
+// calls.
+struct Rounds {
+    std::vector<double> wall[2], cpu[2];
+};
+
+template <class Call> Rounds inTurn(Bench* stores[2], int rounds, int callsPerRound, double per, Call call) {
+    Rounds out;
+    for (int r = 0; r < rounds; ++r)
+        for (int s = 0; s < 2; ++s) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = processCpuMs();
+            for (int i = 0; i < callsPerRound; ++i)
+                call(*stores[s]);
+            const double scale = per / callsPerRound;
+            out.wall[s].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() *
+                scale);
+            out.cpu[s].push_back((processCpuMs() - c0) * scale);
+        }
+    return out;
+}
+
+void printSideBySide(const char* what, const char* unit, const Rounds& r) {
+    const double sq = median(r.wall[0]), pg = median(r.wall[1]);
+    std::printf("%-40s SQLite %9.2f %s  PostgreSQL %9.2f %s  ratio %5.2fx  goal <= 2x\n", what, sq, unit, pg,
+                unit, sq > 0 ? pg / sq : 0.0);
+    std::printf("%-40s SQLite %9.2f %s  PostgreSQL %9.2f %s  (this process's CPU)\n", "", median(r.cpu[0]),
+                unit, median(r.cpu[1]), unit);
+}
+
+void sideBySide() {
+    double load[3] = {};
+    if (getloadavg(load, 3) > 0) std::printf("machine load %.1f %.1f %.1f\n", load[0], load[1], load[2]);
+    Bench sqlite(Store::Sqlite), postgres(Store::Postgres);
+    Bench* stores[2] = {&sqlite, &postgres};
+    auto readsOf = [](const Bench& b) {
+        return std::vector<backend::RowRead>{{"userInfo", b.userInfo, ""},
+                                             {"userTicket", b.userTicket, ""},
+                                             {"toy", b.toy, ""},
+                                             {"toyCastle", b.toyCastle, ""}};
+    };
+    const std::vector<backend::RowRead> reads[2] = {readsOf(sqlite), readsOf(postgres)};
+    const Rounds r = inTurn(stores, 10, 1000, 10000, [&](Bench& b) {
+        backend::Reply reply = b.client->transactionRead(reads[&b == &postgres]);
+        if (!reply.ok()) std::printf("a read failed: %s\n", reply.status.c_str());
+    });
+    printSideBySide("10,000 reads of four rows", "ms", r);
+    long match = 0;
+    const Rounds t = inTurn(stores, 10, 100, 1, [&](Bench& b) {
+        backend::Reply reply = b.client->settleMatch("side-" + std::to_string(++match), "win",
+                                                     {true, true, false}, "", backend::Json::array());
+        if (!reply.ok()) std::printf("a settlement failed: %s\n", reply.status.c_str());
+    });
+    printSideBySide("three-row transaction, a call", "ms", t);
+    std::fflush(stdout);
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    bool only = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--side-by-side") == 0) only = true;
+    if (!benchPostgres().empty()) sideBySide();
+    if (only) return 0;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

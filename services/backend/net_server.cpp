@@ -421,6 +421,7 @@ template <bool Tls> class Link : public Connection, public LinkBase<Tls> {
                 self->drop();
                 return;
             }
+            self->ticket_.settle();
             {
                 std::lock_guard g(self->server_->lock);
                 self->server_->live[self->id_] = self->keepAlive();

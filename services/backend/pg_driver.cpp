@@ -43,6 +43,25 @@ Result checked(PGconn* conn, PGresult* raw, const char* what) {
                 faultOf(state));
 }
 
+// The results of a pipeline up to its sync, one for each statement sent. Every one is read,
+// whatever failed, so the connection is left as it was.
+std::vector<Result> resultsToSync(PGconn* c) {
+    std::vector<Result> out;
+    while (true) {
+        PGresult* r = PQgetResult(c);
+        if (!r) {
+            if (PQstatus(c) != CONNECTION_OK) break;
+            continue; // the end of one statement's results
+        }
+        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        out.emplace_back(r);
+    }
+    return out;
+}
+
 class PgCursor : public Cursor {
   public:
     PgCursor(PgDb& db, std::string sqlText) : db_(db), sql_(std::move(sqlText)) {}
@@ -72,21 +91,27 @@ class PgCursor : public Cursor {
         row_ = -1;
     }
 
+    // For a batch run by the connection: the statement's text and values, then its result.
+    const std::string& sqlText() const { return sql_; }
+    std::vector<const char*> values() const {
+        std::vector<const char*> out;
+        out.reserve(params_.size());
+        for (const auto& p : params_)
+            out.push_back(p ? p->c_str() : nullptr);
+        return out;
+    }
+    void take(Result r) {
+        result_ = std::move(r);
+        row_ = -1;
+    }
+
   private:
     std::optional<std::string>& slot(int i) {
         if (static_cast<std::size_t>(i) > params_.size()) params_.resize(static_cast<std::size_t>(i));
         return params_[static_cast<std::size_t>(i) - 1];
     }
     void run() {
-        std::vector<const char*> values;
-        values.reserve(params_.size());
-        for (const auto& p : params_)
-            values.push_back(p ? p->c_str() : nullptr);
-        const std::string& name = db_.prepared(sql_);
-        result_ = checked(db_.raw(),
-                          PQexecPrepared(db_.raw(), name.c_str(), static_cast<int>(values.size()),
-                                         values.data(), nullptr, nullptr, 0),
-                          "statement");
+        result_ = checked(db_.raw(), db_.runPrepared(sql_, values()), "statement");
         std::int64_t n = 0;
         const char* tuples = PQcmdTuples(result_.get());
         std::from_chars(tuples, tuples + std::char_traits<char>::length(tuples), n);
@@ -170,6 +195,96 @@ const std::string& PgDb::prepared(const std::string& sqlText) {
     return lru_.front().second;
 }
 
+PGresult* PgDb::runPrepared(const std::string& sqlText, const std::vector<const char*>& values) {
+    const int n = static_cast<int>(values.size());
+    // A statement met for the first time is prepared in a round trip of its own, so the BEGIN goes
+    // first on its own too; the ones already prepared (nearly all, once a server has run a while)
+    // carry it.
+    if (!pendingBegin_.empty() && !cache_.contains(sqlText)) sendBegin();
+    const std::string& name = prepared(sqlText);
+    if (pendingBegin_.empty())
+        return PQexecPrepared(conn_.get(), name.c_str(), n, values.data(), nullptr, nullptr, 0);
+    PGconn* c = conn_.get();
+    const std::string begin = std::move(pendingBegin_);
+    pendingBegin_.clear();
+    if (!PQenterPipelineMode(c)) {
+        checked(c, PQexec(c, begin.c_str()), "begin");
+        return PQexecPrepared(c, name.c_str(), n, values.data(), nullptr, nullptr, 0);
+    }
+    const bool sent = PQsendQueryParams(c, begin.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+                      PQsendQueryPrepared(c, name.c_str(), n, values.data(), nullptr, nullptr, 0) &&
+                      PQpipelineSync(c);
+    std::vector<Result> results = sent ? resultsToSync(c) : std::vector<Result>{};
+    if (!PQexitPipelineMode(c)) {
+        // Results still owed (the send broke off half-way): the connection is of no further use,
+        // and the next call outside a transaction opens another.
+        conn_.reset();
+        throw Error("postgres begin: connection lost", Fault::Io);
+    }
+    checked(c, results.empty() ? nullptr : results[0].release(), "begin");
+    return results.size() > 1 ? results[1].release() : nullptr;
+}
+
+// The statements go out in one pipeline with one sync: one round trip. Outside a transaction they
+// are wrapped in a read-only one of their own so that they see one snapshot; inside one, a BEGIN not
+// yet sent goes first.
+void PgDb::runTogether(const std::vector<Stmt*>& stmts) {
+    reconnectIfLost();
+    std::vector<PgCursor*> cursors;
+    cursors.reserve(stmts.size());
+    for (Stmt* st : stmts)
+        cursors.push_back(&dynamic_cast<PgCursor&>(st->cursor()));
+    // Statements met for the first time are prepared first, each in a round trip of its own; the
+    // most recent stay prepared, so a batch (a dozen at most) keeps every one of its names.
+    if (!pendingBegin_.empty())
+        for (PgCursor* c : cursors)
+            if (!cache_.contains(c->sqlText())) sendBegin();
+    std::vector<std::string> names;
+    names.reserve(cursors.size());
+    for (PgCursor* c : cursors)
+        names.push_back(prepared(c->sqlText()));
+    std::string opening = std::move(pendingBegin_);
+    pendingBegin_.clear();
+    const bool own = !inTransaction_;
+    if (own) opening = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+    PGconn* c = conn_.get();
+    if (!PQenterPipelineMode(c)) throw Error("postgres batch: cannot enter pipeline mode", Fault::Io);
+    bool sent =
+        opening.empty() || PQsendQueryParams(c, opening.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    std::vector<std::vector<const char*>> values;
+    values.reserve(cursors.size());
+    for (std::size_t i = 0; sent && i < cursors.size(); ++i) {
+        values.push_back(cursors[i]->values());
+        sent = PQsendQueryPrepared(c, names[i].c_str(), static_cast<int>(values.back().size()),
+                                   values.back().data(), nullptr, nullptr, 0);
+    }
+    sent = sent && (!own || PQsendQueryParams(c, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0)) &&
+           PQpipelineSync(c);
+    std::vector<Result> results = sent ? resultsToSync(c) : std::vector<Result>{};
+    if (!PQexitPipelineMode(c)) {
+        conn_.reset();
+        inTransaction_ = false;
+        throw Error("postgres batch: connection lost", Fault::Io);
+    }
+    // A statement that failed left the batch's own transaction open and aborted: it ends here.
+    if (own && PQtransactionStatus(c) != PQTRANS_IDLE) Result(PQexec(c, "ROLLBACK"));
+    const std::size_t first = opening.empty() ? 0 : 1;
+    if (!opening.empty()) checked(c, results.empty() ? nullptr : results[0].release(), "begin");
+    for (std::size_t i = 0; i < cursors.size(); ++i)
+        cursors[i]->take(
+            checked(c, first + i < results.size() ? results[first + i].release() : nullptr, "statement"));
+    if (own)
+        checked(c, first + cursors.size() < results.size() ? results.back().release() : nullptr, "commit");
+}
+
+// Sends the BEGIN that waits for its transaction's first statement, on its own.
+void PgDb::sendBegin() {
+    if (pendingBegin_.empty()) return;
+    const std::string begin = std::move(pendingBegin_);
+    pendingBegin_.clear();
+    checked(conn_.get(), PQexec(conn_.get(), begin.c_str()), "begin");
+}
+
 // DEALLOCATE fails inside a failed transaction, so it waits for the next moment outside one.
 void PgDb::dropStale() {
     for (const auto& name : stale_)
@@ -179,6 +294,7 @@ void PgDb::dropStale() {
 
 void PgDb::exec(const std::string& sqlText) {
     reconnectIfLost();
+    sendBegin();
     checked(conn_.get(), PQexec(conn_.get(), sqlText.c_str()), "exec");
 }
 
@@ -192,11 +308,18 @@ void PgDb::begin(bool write) {
     // sees one snapshot throughout.
     reconnectIfLost();
     dropStale();
-    exec(write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    // Sent with the first statement: one round trip less for every transaction.
+    pendingBegin_ = write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
     inTransaction_ = true;
 }
 
 void PgDb::commit() {
+    if (!pendingBegin_.empty()) {
+        // Nothing was asked in it: there is nothing to commit.
+        pendingBegin_.clear();
+        inTransaction_ = false;
+        return;
+    }
     Result r = checked(conn_.get(), PQexec(conn_.get(), "COMMIT"), "commit");
     inTransaction_ = false;
     // A transaction that failed part-way answers COMMIT with a rollback: it did not happen.
@@ -206,6 +329,10 @@ void PgDb::commit() {
 
 void PgDb::rollback() {
     inTransaction_ = false;
+    if (!pendingBegin_.empty()) {
+        pendingBegin_.clear();
+        return;
+    }
     if (PQstatus(conn_.get()) != CONNECTION_OK) return;
     checked(conn_.get(), PQexec(conn_.get(), "ROLLBACK"), "rollback");
 }

@@ -11,6 +11,7 @@
 #include "services/backend/sql.h"
 
 struct pg_conn;
+struct pg_result;
 
 namespace backend::sql {
 
@@ -29,6 +30,8 @@ class PgDb : public Connection {
 
     void exec(const std::string& sqlText) override;
     Stmt prepare(const std::string& sqlText) override;
+    bool sendsTogether() const override { return true; }
+    void runTogether(const std::vector<Stmt*>& stmts) override;
     std::int64_t changes() const override { return changes_; }
     void begin(bool write) override;
     void commit() override;
@@ -49,6 +52,10 @@ class PgDb : public Connection {
     // The server-side name of the statement prepared from `sqlText` ("?" marks), preparing it on the
     // first use. The most recent kCachedStatements stay prepared.
     const std::string& prepared(const std::string& sqlText);
+    // Runs the statement prepared from `sqlText` with `values` ("?" marks, NULL = nullptr) and returns
+    // its result (the caller checks and frees it). A transaction begun but not yet sent goes with it
+    // in one round trip.
+    pg_result* runPrepared(const std::string& sqlText, const std::vector<const char*>& values);
     std::size_t cachedStatements() const { return cache_.size(); }
     static constexpr std::size_t kCachedStatements = 256;
 
@@ -59,11 +66,15 @@ class PgDb : public Connection {
     void connect();
     void reconnectIfLost();
     void dropStale();
+    void sendBegin();
 
     std::string conninfo_;
     int lockTimeoutMs_;
     std::unique_ptr<pg_conn, Close> conn_;
     bool inTransaction_ = false;
+    // The BEGIN of the transaction under way while it waits to go out with its first statement
+    // (empty: sent already, or none under way).
+    std::string pendingBegin_;
     std::int64_t changes_ = 0;
     using Lru = std::list<std::pair<std::string, std::string>>; // text, name; most recent first
     Lru lru_;

@@ -79,6 +79,7 @@ class Stmt {
     std::string text(int col) const { return c_->text(col); }
     bool isNull(int col) const { return c_->isNull(col); }
     void reset() { c_->reset(); }
+    Cursor& cursor() { return *c_; }
 
   private:
     std::unique_ptr<Cursor> c_;
@@ -92,6 +93,11 @@ class Connection {
     // Statements without parameters (schema changes), possibly several separated by ';'.
     virtual void exec(const std::string& sqlText) = 0;
     virtual Stmt prepare(const std::string& sqlText) = 0;
+    // Whether runTogether sends statements together (else each runs at its first step, on its own).
+    virtual bool sendsTogether() const { return false; }
+    // Runs statements bound and not yet stepped, together and in one snapshot, so that their rows
+    // can then be stepped through.
+    virtual void runTogether(const std::vector<Stmt*>&) {}
     // Rows changed by the last INSERT, UPDATE or DELETE run.
     virtual std::int64_t changes() const = 0;
 

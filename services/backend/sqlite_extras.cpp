@@ -85,7 +85,7 @@ Reply SqliteService::Impl::couponList() {
 }
 
 std::string SqliteService::Impl::couponCodeHash(const std::string& code) {
-    // What the seed data's "codeHashes" hold (services/backend/tools/coupon_hash.py makes them).
+    // What the seed data's "codeHashes" hold (services/backend/tools/coupon_codes.py makes them).
     return hashToken("toytactics coupon:" + code);
 }
 

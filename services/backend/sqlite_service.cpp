@@ -494,6 +494,9 @@ void SqliteService::Impl::seedCharts(const Json& chartNum) {
 
 void SqliteService::Impl::seedCoupons() {
     const Json doc = readJsonFile(opt.seedDir / "coupons.json");
+    // The data is the whole list of codes: one it no longer names (replaced, withdrawn) must stop
+    // working on a database seeded before.
+    db.exec("DELETE FROM coupon_hashes");
     for (const auto& c : doc.at("coupons")) {
         const auto expiry = eng::parseDateTime(c.at("expires").get<std::string>());
         if (!expiry) throw std::runtime_error("backend seed: coupon expiry is not a UTC date-time");

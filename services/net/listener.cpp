@@ -73,31 +73,61 @@ void AcceptLoop::failed(const boost::system::error_code& ec) {
 }
 
 ConnectionGate::ConnectionGate(std::size_t maxTotal, std::size_t maxPerAddress, std::size_t reserveForNew)
-    : maxTotal_(maxTotal), maxPerAddress_(maxPerAddress), reserveForNew_(std::min(reserveForNew, maxTotal)) {}
+    : maxTotal_(maxTotal), maxPerAddress_(maxPerAddress), reserveForNew_(std::min(reserveForNew, maxTotal)) {
+    // Without a reserve nothing asks who is new, so nothing is remembered.
+    state_->remember = reserveForNew_ > 0;
+}
 
 ConnectionGate::Ticket& ConnectionGate::Ticket::operator=(Ticket&& o) noexcept {
     if (this != &o) {
         release();
         state_ = std::move(o.state_);
         address_ = o.address_;
+        settled_ = o.settled_;
+        now_ = std::move(o.now_);
     }
     return *this;
 }
 
+void ConnectionGate::State::forgetQuiet(Clock::time_point now) {
+    while (!quiet.empty() && (quiet.front().second <= now || quiet.size() > kQuietAddresses)) {
+        quietAt.erase(quiet.front().first);
+        quiet.pop_front();
+    }
+}
+
 void ConnectionGate::Ticket::release() {
     if (!state_) return;
+    const Clock::time_point now =
+        state_->remember && !settled_ ? (now_ ? now_() : Clock::now()) : Clock::time_point{};
     std::lock_guard g(state_->lock);
     --state_->total;
     auto it = state_->perAddress.find(address_);
     if (it != state_->perAddress.end() && --it->second == 0) state_->perAddress.erase(it);
+    if (state_->remember && !settled_) {
+        auto& quiet = state_->quiet;
+        if (auto at = state_->quietAt.find(address_); at != state_->quietAt.end()) {
+            quiet.splice(quiet.end(), quiet, at->second);
+            at->second->second = now + kQuietMemory;
+        } else {
+            state_->quietAt[address_] = quiet.insert(quiet.end(), {address_, now + kQuietMemory});
+        }
+        state_->forgetQuiet(now);
+    }
     state_.reset();
 }
 
 ConnectionGate::Ticket ConnectionGate::admit(const asio::ip::address& from, std::string& why) {
+    return admit(from, why, {});
+}
+
+ConnectionGate::Ticket ConnectionGate::admit(const asio::ip::address& from, std::string& why,
+                                             std::function<Clock::time_point()> now) {
     // A host seen over IPv4 and over its IPv6-mapped form is one address.
     asio::ip::address a = from;
     if (a.is_v6() && a.to_v6().is_v4_mapped()) a = asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
     Ticket t;
+    const Clock::time_point at = now ? now() : Clock::now();
     std::lock_guard g(state_->lock);
     if (maxTotal_ && state_->total >= maxTotal_) {
         why = std::to_string(maxTotal_) + " clients already";
@@ -108,21 +138,30 @@ ConnectionGate::Ticket ConnectionGate::admit(const asio::ip::address& from, std:
         why = std::to_string(maxPerAddress_) + " clients from " + a.to_string() + " already";
         return t;
     }
-    if (maxTotal_ && state_->total >= maxTotal_ - reserveForNew_ && it != state_->perAddress.end() &&
-        it->second > 0) {
-        why = "the last " + std::to_string(reserveForNew_) + " places are kept for new addresses";
-        return t;
+    if (maxTotal_ && state_->total >= maxTotal_ - reserveForNew_) {
+        state_->forgetQuiet(at);
+        const bool holds = it != state_->perAddress.end() && it->second >= kReservedEach;
+        if (holds || state_->quietAt.contains(a)) {
+            why = "the last " + std::to_string(reserveForNew_) + " places are kept for new addresses";
+            return t;
+        }
     }
     ++state_->perAddress[a];
     ++state_->total;
     t.state_ = state_;
     t.address_ = a;
+    t.now_ = std::move(now);
     return t;
 }
 
 std::size_t ConnectionGate::count() const {
     std::lock_guard g(state_->lock);
     return state_->total;
+}
+
+std::size_t ConnectionGate::quietCount() const {
+    std::lock_guard g(state_->lock);
+    return state_->quiet.size();
 }
 
 ConnectionGate::Ticket ConnectionGate::admitSocket(asio::ip::tcp::socket& sock,

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -61,38 +62,71 @@ class AcceptLoop {
 // Places for connections: at most `maxTotal` at once and `maxPerAddress` from one address (0 = no
 // limit). A ticket holds one place until it is destroyed; thread-safe.
 class ConnectionGate {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    // How long an address whose connection went away before it was settled (a client that opened a
+    // socket and never finished its handshake) stays out of the reserve: longer than a flood's
+    // reconnect, short enough that a player on a bad line is soon an ordinary newcomer again.
+    static constexpr std::chrono::seconds kQuietMemory{60};
+    // At most this many such addresses are remembered, the oldest forgotten first: the gate's memory
+    // stays bounded however many addresses a flood comes from.
+    static constexpr std::size_t kQuietAddresses = 4096;
+    // A newcomer may take this many reserved places: one, and a second for a client whose next
+    // connection opens while the server is still closing its last.
+    static constexpr std::size_t kReservedEach = 2;
+
+  private:
     struct State {
         std::mutex lock;
         std::size_t total = 0;
         std::map<asio::ip::address, std::size_t> perAddress;
+        // Addresses that left unsettled, oldest first, with when each is forgotten.
+        std::list<std::pair<asio::ip::address, Clock::time_point>> quiet;
+        std::map<asio::ip::address, std::list<std::pair<asio::ip::address, Clock::time_point>>::iterator>
+            quietAt;
+        bool remember = false;
+        void forgetQuiet(Clock::time_point now);
     };
 
   public:
-    // The last `reserveForNew` places of `maxTotal` go only to addresses that hold none yet, so hosts
-    // that filled the rest leave room for everybody else.
+    // The last `reserveForNew` places of `maxTotal` go only to newcomers: addresses that hold fewer
+    // than kReservedEach and have not lately left a connection unsettled. Hosts that fill the rest, and that
+    // get their places back as the server closes their silent sockets, cannot take those too, so everybody
+    // else has room.
     ConnectionGate(std::size_t maxTotal, std::size_t maxPerAddress, std::size_t reserveForNew = 0);
 
     class Ticket {
       public:
         Ticket() = default;
-        Ticket(Ticket&& o) noexcept : state_(std::move(o.state_)), address_(o.address_) {}
+        Ticket(Ticket&& o) noexcept
+            : state_(std::move(o.state_)), address_(o.address_), settled_(o.settled_), now_(o.now_) {}
         Ticket& operator=(Ticket&& o) noexcept;
         ~Ticket() { release(); }
         explicit operator bool() const { return state_ != nullptr; }
+        // The client got through its handshake: its leaving later says nothing against its address.
+        void settle() { settled_ = true; }
 
       private:
         friend class ConnectionGate;
         void release();
         std::shared_ptr<State> state_;
         asio::ip::address address_;
+        bool settled_ = false;
+        // The gate's clock for this ticket (tests give one; empty = the steady clock).
+        std::function<Clock::time_point()> now_;
     };
 
     // A place for a connection from `from`, or an empty ticket with the reason in `why`.
     Ticket admit(const asio::ip::address& from, std::string& why);
+    // The same on a clock of the caller's (its tickets read it again when they are given back).
+    Ticket admit(const asio::ip::address& from, std::string& why, std::function<Clock::time_point()> now);
     // A place for a just-accepted socket. Refused (no peer address, or no place left): the socket is
     // closed, `say` told why, and the ticket is empty. Admitted: the socket is set to send at once.
     Ticket admitSocket(asio::ip::tcp::socket& sock, const std::function<void(const std::string&)>& say);
     std::size_t count() const;
+    // Addresses remembered for leaving unsettled (at most kQuietAddresses).
+    std::size_t quietCount() const;
 
   private:
     std::size_t maxTotal_, maxPerAddress_, reserveForNew_;

@@ -12,6 +12,7 @@
 #include "lobby/user_bar.h"
 #include "records/captions.h"
 #include "rules/toy_table.h"
+#include "services/test_coupons.h"
 
 #include <cmath>
 #include <set>
@@ -46,7 +47,7 @@ TEST_P(LobbyShopRoad, ACouponsStarterPackOpensStepByStepThenItsMoneyFliesInIconB
     const auto coupons = world->findComponents<tt::CouponChecker>();
     ASSERT_EQ(coupons.size(), 1u) << "no coupon window";
     const std::string win = "LobbyCanvas/" + coupons[0]->object().name() + "/Box/";
-    typeInto(win + "CouponNum", "TOYSTARTERPACK2026");
+    typeInto(win + "CouponNum", testcoupons::kStarter);
     tap(win + "Confirm");
     const std::string reveal = std::string("LobbyCanvas/") + tt::kPackageRevealObject;
     ASSERT_TRUE(shown(reveal)) << "no reveal";

@@ -10,6 +10,7 @@
 #include "economy/store_layer.h"
 #include "services/backend/fault_service.h"
 #include "services/backend_fixture.h"
+#include "services/test_coupons.h"
 
 namespace tt {
 namespace {
@@ -222,19 +223,19 @@ TEST_P(ShopBackendTest, FailedStorePurchasesAndTheDesktopStoreGrantNothing) {
 
 TEST_P(ShopBackendTest, CouponRedeemsOnceAndItsPackComesFromTheFixedTable) {
     auto redeem = [&](const std::string& code) { return shop::redeemCoupon(be(), code); };
-    shop::CouponResult r = redeem("TOYSTARTERPACK2026");
+    shop::CouponResult r = redeem(testcoupons::kStarter);
     ASSERT_TRUE(r.granted) << (r.caption ? r.caption : "");
     EXPECT_EQ(r.package, shop::Package::Starter);
     EXPECT_EQ(r.money, 1000);
     EXPECT_EQ(r.timeChip, 10000);
     EXPECT_EQ(held("userInfo", "money"), 1000);
     EXPECT_EQ(held("toy", "JustinCo"), 21);
-    EXPECT_STREQ(redeem("TOYSTARTERPACK2026").caption, "coupon.used");
+    EXPECT_STREQ(redeem(testcoupons::kStarter).caption, "coupon.used");
     EXPECT_EQ(held("userInfo", "money"), 1000);
     EXPECT_STREQ(redeem("").caption, "coupon.empty");
     EXPECT_STREQ(redeem("SHORT").caption, "coupon.invalid");
-    EXPECT_STREQ(redeem("TOYOLDGIFT00000001").caption, "coupon.expired");
-    r = redeem("TOYMONEYGIFT000001");
+    EXPECT_STREQ(redeem(testcoupons::kExpired).caption, "coupon.expired");
+    r = redeem(testcoupons::kMoney);
     EXPECT_TRUE(r.granted);
     EXPECT_EQ(r.money, 1000);
     EXPECT_EQ(held("userInfo", "money"), 2000);

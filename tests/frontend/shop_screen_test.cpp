@@ -19,6 +19,7 @@
 #include "records/saver.h"
 #include "services/backend/world_client.h"
 #include "services/backend_fixture.h"
+#include "services/test_coupons.h"
 
 #include <gtest/gtest.h>
 
@@ -204,14 +205,14 @@ TEST_P(ShopScreen, CouponTypedAndRedeemedOnce) {
     EXPECT_TRUE(first.findChild("Box/Message")->activeSelf());
     EXPECT_EQ(money(), 0);
     EXPECT_EQ(front::describe(screen->check({}, shot("shop-coupon-invalid"))), "");
-    type(first, "TOYMONEYGIFT000001");
+    type(first, testcoupons::kMoney);
     EXPECT_EQ(money(), 1000);
     EXPECT_EQ(lobby().senduserPig, 1000);
     EXPECT_EQ(firstRef.get(), nullptr); // granted: the window closed
 
     // The same code again: refused, nothing more on either side.
     eng::Object& second = open();
-    type(second, "TOYMONEYGIFT000001");
+    type(second, testcoupons::kMoney);
     EXPECT_TRUE(second.findChild("Box/Message")->activeSelf());
     EXPECT_EQ(money(), 1000);
     EXPECT_EQ(lobby().senduserPig, 1000);

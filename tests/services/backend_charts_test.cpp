@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "services/backend_fixture.h"
+#include "services/test_coupons.h"
 
 using namespace betest;
 using backend::columnInt;
@@ -157,29 +158,29 @@ TEST_P(StoreTest, CouponsRedeemByTheirUseRule) {
     ASSERT_EQ(grants.json["rows"].size(), 4u);
     EXPECT_EQ(columnText(grants.json["rows"][0], "packName"), "StarterPack");
 
-    Reply ok = a.client->redeemCoupon("TOYSTARTERPACK2026");
+    Reply ok = a.client->redeemCoupon(testcoupons::kStarter);
     ASSERT_TRUE(ok.ok());
     EXPECT_EQ(ok.json["uuid"], "coupon-starter");
-    EXPECT_EQ(a.client->redeemCoupon("TOYSTARTERPACK2026").status, "409"); // each player once
-    EXPECT_TRUE(b.client->redeemCoupon("TOYSTARTERPACK2026").ok());
-    EXPECT_TRUE(a.client->redeemCoupon("TOYTIMECHIPS000001").ok()); // first player only
-    EXPECT_EQ(b.client->redeemCoupon("TOYTIMECHIPS000001").status, "409");
-    EXPECT_TRUE(b.client->redeemCoupon("TOYTIMECHIPS000002").ok());
-    EXPECT_EQ(a.client->redeemCoupon("TOYOLDGIFT00000001").status, "410");
+    EXPECT_EQ(a.client->redeemCoupon(testcoupons::kStarter).status, "409"); // each player once
+    EXPECT_TRUE(b.client->redeemCoupon(testcoupons::kStarter).ok());
+    EXPECT_TRUE(a.client->redeemCoupon(testcoupons::kChips).ok()); // first player only
+    EXPECT_EQ(b.client->redeemCoupon(testcoupons::kChips).status, "409");
+    EXPECT_TRUE(b.client->redeemCoupon(testcoupons::kChipsSecond).ok());
+    EXPECT_EQ(a.client->redeemCoupon(testcoupons::kExpired).status, "410");
     EXPECT_EQ(a.client->redeemCoupon("NOSUCHCOUPON000000").status, "404");
 }
 
 // The codes are the server's alone: the installed data and the store hold only their hashes, and
 // what the player typed is checked against them.
 TEST_P(StoreTest, CouponCodesAreKeptOnlyAsHashes) {
-    const std::vector<std::string> codes = {"TOYSTARTERPACK2026", "TOYMONEYGIFT000001", "TOYTIMECHIPS000001",
-                                            "TOYTIMECHIPS000002", "TOYOLDGIFT00000001"};
+    const std::vector<std::string> codes = {testcoupons::kStarter, testcoupons::kMoney, testcoupons::kChips,
+                                            testcoupons::kChipsSecond, testcoupons::kExpired};
     std::ifstream in(fs::path(TT_DATA_DIR) / "backend" / "coupons.json");
     const std::string installed((std::istreambuf_iterator<char>(in)), {});
     ASSERT_FALSE(installed.empty());
     Player a = makePlayer("vera");
-    ASSERT_TRUE(a.client->redeemCoupon("TOYSTARTERPACK2026").ok());
-    ASSERT_TRUE(a.client->redeemCoupon("TOYTIMECHIPS000001").ok());
+    ASSERT_TRUE(a.client->redeemCoupon(testcoupons::kStarter).ok());
+    ASSERT_TRUE(a.client->redeemCoupon(testcoupons::kChips).ok());
     const std::string stored = storedBytes();
     for (const auto& code : codes) {
         EXPECT_EQ(installed.find(code), std::string::npos) << code;
@@ -197,6 +198,33 @@ TEST_P(StoreTest, CouponCodesAreKeptOnlyAsHashes) {
     EXPECT_THROW(backend::SqliteService{o}, std::runtime_error);
 }
 
+// An operator replaces a code (a new one made with the coupon tool, its hash in the data): on a
+// database seeded with the old one, the old code stops working and the new one redeems.
+TEST_P(StoreTest, ACodeReplacedInTheDataStopsWorkingOnAnOlderDatabase) {
+    {
+        Player a = makePlayer("wes");
+        ASSERT_TRUE(a.client->redeemCoupon(testcoupons::kStarter).ok()); // seeded with the shipped codes
+    }
+    const std::string fresh = "9NFN48NJUFV19WBEW8";
+    const std::string freshHash = "b151f9b38048ca09a742b95b1602603f4afcf2de7c47e25333cdd3bf9d1745b5";
+    const fs::path seed = dir / "seed";
+    fs::copy(fs::path(TT_DATA_DIR) / "backend", seed, fs::copy_options::recursive);
+    std::ifstream shipped(seed / "coupons.json");
+    backend::Json doc = backend::Json::parse(shipped);
+    shipped.close();
+    for (auto& c : doc["coupons"])
+        if (c["uuid"] == "coupon-starter") c["codeHashes"] = {freshHash};
+    std::ofstream(seed / "coupons.json") << doc.dump();
+    service.reset();
+    backend::SqliteOptions o = options();
+    o.seedDir = seed;
+    service = std::make_unique<backend::SqliteService>(o);
+    Player b = makePlayer("xia");
+    EXPECT_EQ(b.client->redeemCoupon(testcoupons::kStarter).status, "404");
+    EXPECT_TRUE(b.client->redeemCoupon(fresh).ok());
+    EXPECT_TRUE(b.client->redeemCoupon(testcoupons::kMoney).ok()); // the codes not replaced still work
+}
+
 // Wrong codes cost the account and the address that guess them a growing wait ("429", even for a
 // right code meanwhile); other accounts and addresses go on, and the wait ends.
 TEST_P(StoreTest, GuessingCouponCodesWaitsPerAccountAndPerAddress) {
@@ -210,13 +238,13 @@ TEST_P(StoreTest, GuessingCouponCodesWaitsPerAccountAndPerAddress) {
     };
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(redeem(guesser, wrong(i), "10.0.0.1").status, "404") << i;
-    Reply waiting = redeem(guesser, "TOYSTARTERPACK2026", "10.0.0.2");
+    Reply waiting = redeem(guesser, testcoupons::kStarter, "10.0.0.2");
     EXPECT_EQ(waiting.status, "429"); // the account waits, from any address
     EXPECT_EQ(raw(backend::op::kRedeemCouponGrant, guesser.session, {{"code", wrong(7)}}).status, "429");
     RawPlayer neighbour = rawPlayer("nell");
-    EXPECT_TRUE(redeem(neighbour, "TOYSTARTERPACK2026", "10.0.0.1").ok()); // the address has tries left
+    EXPECT_TRUE(redeem(neighbour, testcoupons::kStarter, "10.0.0.1").ok()); // the address has tries left
     now += std::chrono::seconds(2);
-    EXPECT_TRUE(redeem(guesser, "TOYSTARTERPACK2026", "10.0.0.1").ok());
+    EXPECT_TRUE(redeem(guesser, testcoupons::kStarter, "10.0.0.1").ok());
 
     // Many accounts from one address: past the address's free tries, every account there waits.
     std::vector<RawPlayer> crowd;
@@ -226,8 +254,8 @@ TEST_P(StoreTest, GuessingCouponCodesWaitsPerAccountAndPerAddress) {
             EXPECT_EQ(redeem(crowd.back(), wrong(100 + k * 5 + i), "10.0.0.9").status, "404");
     }
     RawPlayer late = rawPlayer("late");
-    EXPECT_EQ(redeem(late, "TOYSTARTERPACK2026", "10.0.0.9").status, "429");
-    EXPECT_TRUE(redeem(late, "TOYSTARTERPACK2026", "10.0.0.10").ok());
+    EXPECT_EQ(redeem(late, testcoupons::kStarter, "10.0.0.9").status, "429");
+    EXPECT_TRUE(redeem(late, testcoupons::kStarter, "10.0.0.10").ok());
 }
 
 TEST_P(StoreTest, ServerTimeFollowsTheServiceClock) {

@@ -742,7 +742,7 @@ TEST_P(BackendNetwork, ConnectionsFromOneAddressAreCappedAndAFreedPlaceIsTakenAg
     EXPECT_TRUE(eventually([&] { return third.call(Request{backend::op::kServerStatus, "", {}}).ok(); }));
 }
 
-// The last places go only to addresses that hold none, and a connection that never opens its
+// The last places go only to addresses that hold almost none, and a connection that never opens its
 // WebSocket is closed within the handshake time, so a few hosts cannot keep everybody else out.
 TEST_P(BackendNetwork, FloodingHostsLeaveRoomForNewAddressesAndSilentSocketsAreClosed) {
     server->stop();

@@ -7,6 +7,7 @@
 
 #include "services/backend/purchases.h"
 #include "services/backend_fixture.h"
+#include "services/test_coupons.h"
 
 using namespace betest;
 using backend::Json;
@@ -159,28 +160,28 @@ TEST_P(PurchaseTest, TwoServersGrantAReceiptOnce) {
 TEST_P(PurchaseTest, ACouponIsRedeemedAndGrantedInOneStepOncePerAccount) {
     Player p = makePlayer("mina");
     Client& c = *p.client;
-    Reply r = c.redeemCouponGrant("TOYSTARTERPACK2026");
+    Reply r = c.redeemCouponGrant(testcoupons::kStarter);
     ASSERT_TRUE(r.ok()) << r.status << " " << r.message;
     EXPECT_EQ(r.json.value("packName", ""), "StarterPack");
     EXPECT_EQ(own(c, "userInfo", "money"), 1000);
     EXPECT_EQ(own(c, "toy", "JustinCo"), 21);
-    EXPECT_EQ(c.redeemCouponGrant("TOYSTARTERPACK2026").status, "409");
-    EXPECT_EQ(c.redeemCoupon("TOYSTARTERPACK2026").status, "409"); // redeemed by the grant itself
+    EXPECT_EQ(c.redeemCouponGrant(testcoupons::kStarter).status, "409");
+    EXPECT_EQ(c.redeemCoupon(testcoupons::kStarter).status, "409"); // redeemed by the grant itself
     EXPECT_EQ(own(c, "toy", "JustinCo"), 21);
-    ASSERT_TRUE(c.redeemCouponGrant("TOYMONEYGIFT000001").ok());
+    ASSERT_TRUE(c.redeemCouponGrant(testcoupons::kMoney).ok());
     EXPECT_EQ(own(c, "userInfo", "money"), 2000);
-    EXPECT_EQ(c.redeemCouponGrant("TOYOLDGIFT00000001").status, "410");
+    EXPECT_EQ(c.redeemCouponGrant(testcoupons::kExpired).status, "410");
     EXPECT_EQ(c.redeemCouponGrant("NOSUCHCOUPON000000").status, "404");
     EXPECT_EQ(own(c, "userInfo", "money"), 2000);
 }
 
 TEST_P(PurchaseTest, ACouponWhoseGrantFailsStaysUnused) {
     RawPlayer p = rawPlayer("mina"); // no toy row: the starter pack can't be written
-    EXPECT_EQ(raw(backend::op::kRedeemCouponGrant, p.session, {{"code", "TOYSTARTERPACK2026"}}).status,
+    EXPECT_EQ(raw(backend::op::kRedeemCouponGrant, p.session, {{"code", testcoupons::kStarter}}).status,
               "404");
     EXPECT_EQ(ownRow(p.session, "userInfo")["money"], backend::cellN(0));
     ASSERT_TRUE(raw(backend::op::kInsertRow, p.session, {{"table", "toy"}}).ok());
-    ASSERT_TRUE(raw(backend::op::kRedeemCouponGrant, p.session, {{"code", "TOYSTARTERPACK2026"}}).ok());
+    ASSERT_TRUE(raw(backend::op::kRedeemCouponGrant, p.session, {{"code", testcoupons::kStarter}}).ok());
     EXPECT_EQ(ownRow(p.session, "toy")["VudozCo"], backend::cellN(21));
 }
 
@@ -195,7 +196,7 @@ TEST_P(PurchaseTest, TwoServersRedeemACouponOncePerAccount) {
             backend::Service& server = s % 2 ? static_cast<backend::Service&>(*second) : *service;
             const RawPlayer& who = s < 4 ? p : q;
             Reply a = server.call(
-                Request{backend::op::kRedeemCouponGrant, who.session, {{"code", "TOYMONEYGIFT000001"}}});
+                Request{backend::op::kRedeemCouponGrant, who.session, {{"code", testcoupons::kMoney}}});
             ++(a.ok() ? ok : a.status == "409" ? used : other);
         });
     for (auto& t : threads)

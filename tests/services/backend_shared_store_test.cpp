@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "services/backend_fixture.h"
+#include "services/test_coupons.h"
 
 using namespace betest;
 using backend::Json;
@@ -297,7 +298,7 @@ TEST_P(SharedStoreTest, AOneUseCouponGoesToExactlyOnePlayer) {
     for (int i = 0; i < 8; ++i)
         threads.emplace_back([&, i] {
             Reply r = server(i % 2).call(
-                Request{backend::op::kRedeemCoupon, players[i].session, {{"code", "TOYTIMECHIPS000001"}}});
+                Request{backend::op::kRedeemCoupon, players[i].session, {{"code", testcoupons::kChips}}});
             if (r.ok()) ++got;
             if (r.status == "409") ++taken;
         });

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "services/backend/sqlite_driver.h"
@@ -221,6 +222,57 @@ TEST_P(StoreTest, ALostDatabaseConnectionIsOpenedAgain) {
     Reply again = raw(backend::op::kReadOwnRows, p.session, {{"table", "userInfo"}});
     EXPECT_TRUE(again.ok()) << again.status << " " << again.message;
     EXPECT_EQ(backend::replyRows(again).size(), 1u);
+}
+
+// Statements sent together, as a read of several rows is: each gets its own rows; one that fails
+// answers its fault and leaves the connection fit for the next statement, outside a transaction as
+// inside one (where the rest of the transaction is undone as usual).
+TEST_P(StoreTest, StatementsSentTogetherAnswerEachAndAFailureLeavesTheConnectionFit) {
+    if (!onPostgres()) GTEST_SKIP() << "SQLite runs each statement at its first step, on its own";
+    auto db = otherConnection();
+    db->exec("CREATE TABLE batch_probe (n BIGINT)");
+    struct Case {
+        const char* name;
+        bool inTransaction;
+        std::int64_t divisor; // 0: the second statement fails
+    };
+    for (const Case& k : {Case{"alone", false, 2}, Case{"alone, failing", false, 0},
+                          Case{"in a transaction", true, 2}, Case{"in a transaction, failing", true, 0}}) {
+        SCOPED_TRACE(k.name);
+        std::optional<backend::sql::Transaction> tx;
+        if (k.inTransaction) {
+            tx.emplace(*db);
+            auto insert = db->prepare("INSERT INTO batch_probe (n) VALUES (?)");
+            insert.bind(1, std::int64_t{7});
+            insert.run();
+        }
+        auto count = db->prepare("SELECT COUNT(*) FROM batch_probe");
+        auto divided = db->prepare("SELECT 10 / ?");
+        divided.bind(1, k.divisor);
+        auto many = db->prepare("SELECT n FROM (SELECT 1 AS n UNION ALL SELECT 2) t ORDER BY n");
+        bool failed = false;
+        try {
+            db->runTogether({&count, &divided, &many});
+            ASSERT_TRUE(count.step());
+            EXPECT_EQ(count.integer(0), k.inTransaction ? 1 : 0);
+            ASSERT_TRUE(divided.step());
+            EXPECT_EQ(divided.integer(0), 5);
+            ASSERT_TRUE(many.step());
+            EXPECT_EQ(many.integer(0), 1);
+            ASSERT_TRUE(many.step());
+            EXPECT_EQ(many.integer(0), 2);
+            EXPECT_FALSE(many.step());
+        } catch (const backend::sql::Error& e) {
+            failed = true;
+            EXPECT_EQ(e.fault, backend::sql::Fault::Other) << e.what();
+        }
+        EXPECT_EQ(failed, k.divisor == 0);
+        tx.reset(); // rolled back: the probe table stays empty
+        auto after = db->prepare("SELECT COUNT(*) FROM batch_probe");
+        ASSERT_TRUE(after.step());
+        EXPECT_EQ(after.integer(0), 0);
+    }
+    db->exec("DROP TABLE batch_probe");
 }
 
 // Updates of ever different sets of columns (each a statement of its own) leave the store's memory

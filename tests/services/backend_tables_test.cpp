@@ -5,6 +5,7 @@
 
 #include "services/backend/schema.h"
 #include "services/backend_fixture.h"
+#include "services/test_coupons.h"
 
 using namespace betest;
 using backend::update;
@@ -310,7 +311,7 @@ TEST_P(StoreTest, StoreSurvivesAReopenWithEverythingIntact) {
         ASSERT_TRUE(operatorWrite({update("userInfo", p.userInfo).add("money", 1234).add("thumbUp", 40),
                                    update("toy", p.toy).set("sendRexTime", "2026-06-02 10:00:00")})
                         .ok());
-        ASSERT_TRUE(p.client->redeemCoupon("TOYMONEYGIFT000001").ok());
+        ASSERT_TRUE(p.client->redeemCoupon(testcoupons::kMoney).ok());
         userInfo = p.userInfo;
         gamerId = p.gamerId;
     }
@@ -326,7 +327,7 @@ TEST_P(StoreTest, StoreSurvivesAReopenWithEverythingIntact) {
     Reply mine = c->rankOwn("rank-thumbUp");
     ASSERT_EQ(mine.json["rows"].size(), 1u);
     EXPECT_EQ(backend::cellInt(mine.json["rows"][0]["score"]), 40);
-    EXPECT_EQ(c->redeemCoupon("TOYMONEYGIFT000001").status, "409");
+    EXPECT_EQ(c->redeemCoupon(testcoupons::kMoney).status, "409");
     // New ids after the reopen stay unique.
     Reply g = c->insertRow("guildPublic", {{"mySite", std::string("After")}});
     ASSERT_TRUE(g.ok());

@@ -99,4 +99,76 @@ TEST(ConnectionGate, PlacesPerServerAndPerAddressAreTakenAndGivenBack) {
     }
 }
 
+// The reserve when a flood's own sockets keep being closed under it: the flood's addresses must not
+// count as new again once the server has thrown them out, or they take the reserve too.
+TEST(ConnectionGate, TheReserveStaysWithNewcomersWhileFloodersChurn) {
+    using Clock = netbase::ConnectionGate::Clock;
+    const auto flooder = asio::ip::make_address("10.0.0.1"), other = asio::ip::make_address("10.0.0.2");
+    const auto honest = asio::ip::make_address("10.0.0.9");
+    struct Case {
+        const char* what;
+        bool flooderSettled;       // whether the flooder's connection got through its handshake
+        std::chrono::seconds wait; // between its leaving and the next tries
+        bool flooderInReserve, honestInReserve;
+    };
+    const std::vector<Case> cases = {
+        {"a silent socket closed keeps its address out of the reserve", false, std::chrono::seconds(1), false,
+         true},
+        {"a client that finished its handshake and left is a newcomer again", true, std::chrono::seconds(1),
+         true, true},
+        {"after a while a silent address is forgotten", false, netbase::ConnectionGate::kQuietMemory, true,
+         true},
+    };
+    for (const auto& k : cases) {
+        auto now = std::make_shared<Clock::time_point>(Clock::time_point{} + std::chrono::hours(1));
+        auto clock = [now] { return *now; };
+        // Four places, the last two kept for newcomers.
+        netbase::ConnectionGate gate(4, 0, 2);
+        std::vector<netbase::ConnectionGate::Ticket> held;
+        std::string why;
+        held.push_back(gate.admit(other, why, clock));
+        held.push_back(gate.admit(other, why, clock));
+        {
+            auto t = gate.admit(flooder, why, clock);
+            ASSERT_TRUE(t) << k.what;
+            if (k.flooderSettled) t.settle();
+        }
+        *now += k.wait;
+        auto again = gate.admit(flooder, why, clock);
+        EXPECT_EQ(static_cast<bool>(again), k.flooderInReserve) << k.what;
+        if (!again) {
+            EXPECT_NE(why.find("kept for new addresses"), std::string::npos) << why;
+        }
+        EXPECT_EQ(static_cast<bool>(gate.admit(honest, why, clock)), k.honestInReserve) << k.what;
+    }
+}
+
+TEST(ConnectionGate, ItsMemoryOfSilentAddressesIsBounded) {
+    netbase::ConnectionGate gate(10, 0, 5);
+    const std::size_t many = netbase::ConnectionGate::kQuietAddresses + 100;
+    for (std::size_t i = 0; i < many; ++i) {
+        std::string why;
+        const auto from =
+            asio::ip::make_address_v4(static_cast<asio::ip::address_v4::uint_type>(0x0a000000 + i));
+        ASSERT_TRUE(gate.admit(from, why)) << why;
+    }
+    EXPECT_EQ(gate.quietCount(), netbase::ConnectionGate::kQuietAddresses);
+    // The oldest are the ones forgotten: the first address is a newcomer again, the last is not.
+    std::vector<netbase::ConnectionGate::Ticket> fill;
+    std::string why;
+    for (int i = 0; i < 5; ++i)
+        fill.push_back(gate.admit(asio::ip::make_address("192.168.0.1"), why));
+    EXPECT_TRUE(gate.admit(asio::ip::make_address("10.0.0.0"), why)) << why;
+    EXPECT_FALSE(gate.admit(
+        asio::ip::make_address_v4(static_cast<asio::ip::address_v4::uint_type>(0x0a000000 + many - 1)), why));
+}
+
+// No reserve, nothing to remember: the relay's gate keeps no list.
+TEST(ConnectionGate, WithoutAReserveNoAddressIsRemembered) {
+    netbase::ConnectionGate gate(10, 2);
+    std::string why;
+    { auto t = gate.admit(asio::ip::make_address("10.0.0.1"), why); }
+    EXPECT_EQ(gate.quietCount(), 0u);
+}
+
 } // namespace
