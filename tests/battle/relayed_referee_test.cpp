@@ -9,8 +9,8 @@
 #include "battle/call_log.h"
 #include "battle/match_result.h"
 #include "tests/battle/support/stress_match.h"
-#include "tools/referee/replay_referee.h"
-#include "tools/replay/battle_replay.h"
+#include "settlement/replay_referee.h"
+#include "settlement/battle_replay.h"
 
 namespace tt::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "tests/match/ai_stage.h"
-#include "tools/replay/battle_replay.h"
+#include "settlement/battle_replay.h"
 
 namespace tt::testing {
 namespace {
