@@ -8,9 +8,9 @@
 
 #include "battle/call_log.h"
 #include "battle/match_result.h"
-#include "tests/battle/support/stress_match.h"
-#include "settlement/replay_referee.h"
 #include "settlement/battle_replay.h"
+#include "settlement/replay_referee.h"
+#include "tests/battle/support/stress_match.h"
 
 namespace tt::testing {
 namespace {
