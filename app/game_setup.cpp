@@ -31,6 +31,7 @@
 #include "services/backend/sqlite_service.h"
 #include "services/backend/world_client.h"
 #include "services/rooms/room_client.h"
+#include "settlement/replay_referee.h"
 #include "social/filter_chat.h"
 #include "social/social_panel.h"
 #include "startup/loading.h"
@@ -169,6 +170,14 @@ std::string dataFolderProblem(const std::string& dir) {
     return {};
 }
 
+backend::SqliteOptions embeddedBackendOptions(const std::string& dataDir) {
+    backend::SqliteOptions o;
+    o.folder = backend::SqliteService::defaultFolder(dataDir);
+    // Local play is settled as the network server settles it, never from the game's own word.
+    o.referee = tt::replayReferee();
+    return o;
+}
+
 std::unique_ptr<backend::Service> makeBackend(const front::Options& opts, const std::string& dataDir,
                                               std::string& error) {
     try {
@@ -183,9 +192,7 @@ std::unique_ptr<backend::Service> makeBackend(const front::Options& opts, const 
             net.log = [](const std::string& m) { std::cerr << "toytactics: back end: " << m << "\n"; };
             return std::make_unique<backend::NetworkService>(net);
         }
-        backend::SqliteOptions o;
-        o.folder = backend::SqliteService::defaultFolder(dataDir);
-        return std::make_unique<backend::SqliteService>(o);
+        return std::make_unique<backend::SqliteService>(embeddedBackendOptions(dataDir));
     } catch (const std::exception& e) {
         error = e.what();
         return nullptr;

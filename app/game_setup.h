@@ -7,6 +7,7 @@
 
 #include "engine/world.h"
 #include "match/lobby_deck.h"
+#include "services/backend/sqlite_service.h"
 #include "services/rooms/room_client.h"
 
 #include <cstdint>
@@ -25,6 +26,10 @@ inline constexpr int kScreenWidth = 1080;
 inline constexpr int kScreenHeight = 1920;
 
 eng::WorldOptions worldOptions(const front::Options& opts, const std::string& dataDir);
+
+// The embedded store's options as the game opens it in `dataDir`: its folder there, and the referee
+// that settles local matches by replaying them, as the network server does.
+backend::SqliteOptions embeddedBackendOptions(const std::string& dataDir);
 
 // The back end of this run: the network one when the options name one (--backend HOST:PORT), else the
 // embedded store in the data folder's "backend" folder. Null with `error` set when it cannot be opened.

@@ -39,7 +39,7 @@ CallLog logHeaderOf(const ToyMagazine& r) {
     log.castleLevel[1] = r.ScastleLv;
     for (int i = 0; i < 2; ++i)
         for (const auto& p : i == 0 ? r.redSlot : r.blueSlot)
-            log.slots[i].push_back({p.name, p.level, p.count});
+            log.slots[i].push_back({p.name, p.level, p.count, p.sumCount == p.count ? -1 : p.sumCount});
     log.seed = battleSeedOf(r);
     log.computer = r.blueTeamAI;
     return log;

@@ -295,38 +295,30 @@ eng::DateTime upperShop::now() const {
     return deviceNow();
 }
 
-bool upperShop::refresh(eng::DateTime at) {
+bool upperShop::refresh(eng::DateTime) {
     LobbySv* lobby = lobbyOf(world());
     if (!lobby) return false;
-    const std::array<const std::string*, shop::kOfferCount> tables = {
-        &lobby->characterShopFirst_St, &lobby->characterShopSecond_St, &lobby->characterShopThird_St,
-        &lobby->puzzleShopFirst_St,    &lobby->puzzleShopSecond_St,    &lobby->puzzleShopThird_St};
-    backend::Client& be = backend::client(world());
-    auto draw = [&](int table) -> std::optional<shop::DrawnItem> {
-        backend::Reply r = be.drawProbability(*tables[table], 1);
-        if (!r.ok()) return std::nullopt;
-        const auto& els = r.json.value("elements", backend::Json::array());
-        if (els.empty()) return std::nullopt;
-        const auto& e = els[0];
-        auto col = [&](const char* c) { return e.contains(c) ? backend::cellText(e[c]) : std::string(); };
-        return shop::DrawnItem{col("name"), col("cost"), col("timeChip"), col("count")};
-    };
-    std::random_device rd;
-    std::mt19937 rng(rd());
-    auto offers = shop::drawOffers(draw, rng);
-    if (!offers) return false; // the old offers stay, and the change stays due
+    // The offers are the server's: drawn there, on its clock, once for each day's rotation.
+    backend::Reply r = backend::client(world()).shopOffers();
+    if (!r.ok()) return false; // the old offers stay, and the change stays due
+    const backend::Json& offers = r.json.value("offers", backend::Json::array());
+    const std::optional<eng::DateTime> changed = eng::parseDateTime(r.json.value("changedAt", std::string()));
+    if (!offers.is_array() || offers.size() != static_cast<std::size_t>(shop::kOfferCount) || !changed)
+        return false;
     auto& saver = Vaultmere::Saver::of(world());
     Vaultmere::ShopSd sd = saver.Load<Vaultmere::ShopSd>("ShopData");
     for (int i = 0; i < shop::kOfferCount; ++i) {
+        const backend::Json& o = offers[static_cast<std::size_t>(i)];
         OfferFields f = fieldsOf(sd, i);
-        *f.stuff = (*offers)[i].Stuff;
-        *f.classify = (*offers)[i].Clasify;
-        *f.cost = (*offers)[i].Cost;
-        *f.co = (*offers)[i].Co;
-        *f.sold = false;
+        *f.stuff = o.value("stuff", std::string());
+        *f.classify = o.value("currency", std::string("money"));
+        *f.cost = o.value("cost", 0);
+        *f.co = o.value("count", 0);
+        *f.sold = o.value("sold", false);
     }
     if (!saver.Save(sd, "ShopData")) return false;
-    lobby->shopUpdateDate(eng::formatDateTime(at));
+    // The rotation's own start, so the next change falls at the server's 12:00 UTC.
+    lobby->shopUpdateDate(eng::formatDateTime(*changed));
     return true;
 }
 
@@ -335,7 +327,7 @@ void upperShop::upperShopAwake() {
     LobbySv* lobby = lobbyOf(world());
     std::optional<eng::DateTime> changed = lobby ? eng::parseDateTime(lobby->shopChangedDate) : std::nullopt;
     if (!changed || shop::nextChangeAfter(*changed) <= t) {
-        if (refresh(t)) changed = t;
+        if (refresh(t)) changed = eng::parseDateTime(lobby->shopChangedDate);
     }
     timeLeft = changed ? static_cast<float>((shop::nextChangeAfter(*changed) - t).count()) : 0.f;
     changeShop();

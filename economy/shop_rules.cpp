@@ -2,20 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 
 namespace tt::shop {
 
 namespace {
-
-std::optional<int> positive(std::string_view text) {
-    int v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || v <= 0) return std::nullopt;
-    return v;
-}
 
 std::string twoDigits(long long v) {
     std::string s = std::to_string(v);
@@ -34,28 +26,6 @@ std::string countdownText(double secondsLeft) {
     if (!(secondsLeft > 0)) return "00:00:00";
     const long long total = static_cast<long long>(std::floor(secondsLeft));
     return twoDigits(total / 3600) + ":" + twoDigits(total % 3600 / 60) + ":" + twoDigits(total % 60);
-}
-
-std::optional<Offer> offerFrom(const DrawnItem& item, int roll) {
-    if (item.name.empty()) return std::nullopt;
-    const bool money = roll < kMoneyShareOf100;
-    auto cost = positive(money ? item.cost : item.timeChip);
-    auto count = positive(item.count);
-    if (!cost || !count) return std::nullopt;
-    return Offer{item.name, money ? "money" : "timeChip", *cost, *count};
-}
-
-std::optional<std::vector<Offer>> drawOffers(const DrawOne& draw, std::mt19937& rng, int triesPerTable) {
-    std::uniform_int_distribution<int> roll(0, 99);
-    std::vector<Offer> out;
-    for (int table = 0; table < kOfferCount; ++table) {
-        std::optional<Offer> got;
-        for (int t = 0; t < triesPerTable && !got; ++t)
-            if (auto item = draw(table)) got = offerFrom(*item, roll(rng));
-        if (!got) return std::nullopt;
-        out.push_back(*got);
-    }
-    return out;
 }
 
 bool affords(std::int64_t balance, std::int64_t price) {

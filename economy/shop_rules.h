@@ -4,9 +4,7 @@
 // what each package holds.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,28 +23,14 @@ struct Offer {
     bool operator==(const Offer&) const = default;
 };
 
-inline constexpr int kOfferCount = 6;       // three toys, then three castle pieces
-inline constexpr int kMoneyShareOf100 = 51; // a drawn offer is priced in money 51 times in 100
+inline constexpr int kOfferCount = 6; // three toys, then three castle pieces
 
-// The offers change at 12:00 UTC of the day after the last change. The rule is one function of the UTC
+// The offers change at 12:00 UTC of the day after the last change (the server draws them, see
+// services/backend/shop_rotation.h; the shop counts down to it). The rule is one function of the UTC
 // time, so a player's zone or a daylight-saving shift never moves it.
 eng::DateTime nextChangeAfter(eng::DateTime changedAt);
 // "HH:MM:SS" of the seconds left (hours may run past 24; negative reads 00:00:00).
 std::string countdownText(double secondsLeft);
-
-// One drawn card of a probability table, as text columns.
-struct DrawnItem {
-    std::string name, cost, timeChip, count;
-};
-// The offer made from a drawn card with the currency roll `roll` (0..99). A card naming nothing, or
-// whose price or count is not a positive number, makes no offer.
-std::optional<Offer> offerFrom(const DrawnItem& item, int roll);
-
-// Draws the six offers, one card from each table; each table is asked at most `triesPerTable` times
-// (a table that keeps answering nothing usable must not hang the lobby). Only a full set counts: with
-// any offer missing the result is empty and the old offers stay.
-using DrawOne = std::function<std::optional<DrawnItem>(int table)>;
-std::optional<std::vector<Offer>> drawOffers(const DrawOne& draw, std::mt19937& rng, int triesPerTable = 3);
 
 // One rule for every shop: a balance buys a price it reaches (equal buys), never a negative price.
 bool affords(std::int64_t balance, std::int64_t price);

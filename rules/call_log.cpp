@@ -113,9 +113,12 @@ void writeCallLog(std::ostream& out, const CallLog& log) {
         out << "side " << (i == 0 ? "red" : "blue") << ' ' << escaped(log.race[i]) << ' '
             << log.castleLevel[i] << '\n';
     for (int i = 0; i < 2; ++i)
-        for (const auto& s : log.slots[i])
+        for (const auto& s : log.slots[i]) {
             out << "slot " << (i == 0 ? "red" : "blue") << ' ' << escaped(s.toy) << ' ' << s.level << ' '
-                << s.count << '\n';
+                << s.count;
+            if (s.placeable >= 0) out << ' ' << s.placeable;
+            out << '\n';
+        }
     out << "seed " << log.seed << '\n';
     out << "computer " << (log.computer ? 1 : 0) << '\n';
     out << "rules " << log.placeTime << ' ' << log.countTime << ' ' << log.maxTurn << '\n';
@@ -176,13 +179,16 @@ std::optional<CallLog> readCallLog(std::istream& in, std::string& error) {
             log.race[sideIndex(s)] = *race;
             log.castleLevel[sideIndex(s)] = static_cast<int>(*lv);
         } else if (w[0] == "slot") {
-            const Side s = w.size() == 5 ? sideOf(w[1]) : Side::None;
-            const auto toy = w.size() == 5 ? unescaped(w[2]) : std::nullopt;
-            const auto lv = w.size() == 5 ? number(w[3]) : std::nullopt;
-            const auto count = w.size() == 5 ? number(w[4]) : std::nullopt;
-            if (s == Side::None || !toy || !lv || !count)
-                return fail("a slot record is: slot <red|blue> <toy> <level> <units>");
-            log.slots[sideIndex(s)].push_back({*toy, static_cast<int>(*lv), static_cast<int>(*count)});
+            const bool fits = w.size() == 5 || w.size() == 6;
+            const Side s = fits ? sideOf(w[1]) : Side::None;
+            const auto toy = fits ? unescaped(w[2]) : std::nullopt;
+            const auto lv = fits ? number(w[3]) : std::nullopt;
+            const auto count = fits ? number(w[4]) : std::nullopt;
+            const auto placeable = w.size() == 6 ? number(w[5]) : std::optional<long>(-1);
+            if (s == Side::None || !toy || !lv || !count || !placeable || *placeable < -1)
+                return fail("a slot record is: slot <red|blue> <toy> <level> <units> [<to place>]");
+            log.slots[sideIndex(s)].push_back(
+                {*toy, static_cast<int>(*lv), static_cast<int>(*count), static_cast<int>(*placeable)});
         } else if (w[0] == "seed") {
             try {
                 std::size_t used = 0;

@@ -8,7 +8,9 @@
 // Text form, one record a line, words separated by single spaces (version 1):
 //   toytactics-battle-log 1
 //   side red HUMAN 3                     side <red|blue> <race word> <castle level>
-//   slot red Adam 1 2                    slot <side> <toy> <level> <units>  (eight a side, in slot order)
+//   slot red Adam 1 2 4                  slot <side> <toy> <level> <units> [<to place>]  (eight a side, in
+//                                        slot order; to place: the units the card game before the
+//                                        battle granted, when it is not the same as units)
 //   seed 12345                           the battle's random seed (decimal)
 //   computer 0                           1: blue is the computer opponent (its calls are in the log too)
 //   rules 30 30 30                       rules <placement seconds> <turn seconds> <last turn>
@@ -47,6 +49,7 @@ struct LoggedCall {
 struct LoggedSlot {
     std::string toy;
     int level = 1, count = 1;
+    int placeable = -1; // the units to place the card game granted; -1: `count`
     friend bool operator==(const LoggedSlot&, const LoggedSlot&) = default;
 };
 

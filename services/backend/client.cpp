@@ -469,6 +469,9 @@ Reply Client::buyProduct(const std::string& key, const std::string& product, int
 Reply Client::reviewReward(const std::string& key) {
     return send(op::kReviewReward, {{"key", key}});
 }
+Reply Client::shopOffers() {
+    return send(op::kShopOffers, Json::object());
+}
 Reply Client::buyOffer(const std::string& key, int slot, const std::string& stuff,
                        const std::string& currency, int count, int cost) {
     return send(op::kBuyOffer, {{"key", key},

@@ -291,9 +291,14 @@ class Client {
     Reply buyProduct(const std::string& key, const std::string& product, int count);
     // The once-per-account review reward: "paid"; "409" "AlreadyPaid".
     Reply reviewReward(const std::string& key);
+    // The rotating shop's offers of now, the server's for this player until the next 12:00 UTC:
+    // "offers" [{"slot" 1-6, "stuff" ("" none), "currency", "cost", "count", "sold"}], "changedAt" and
+    // "changesAt" (when these offers began and end, ISO UTC).
+    Reply shopOffers();
     // Buys the rotating offer of `slot` (1-3 toys, 4-6 castle pieces) as it was shown: `count` of
     // `stuff` for `cost` in `currency` ("money" or "timeChip"). "held" the copies or pieces after,
-    // "rentalEnd" a rented toy's new end (record date form; "" otherwise); "409" "OfferChanged".
+    // "rentalEnd" a rented toy's new end (record date form; "" otherwise); "409" "OfferChanged" for an
+    // offer that is not the slot's now, "SoldOut" for one bought already.
     Reply buyOffer(const std::string& key, int slot, const std::string& stuff, const std::string& currency,
                    int count, int cost);
     // Pays `price` money to open a ticket slot's lock at once: "paid".

@@ -9,6 +9,7 @@
 
 #include "engine/date_time.h"
 #include "services/backend/rating.h"
+#include "services/backend/shop_rotation.h"
 #include "services/backend/sqlite_impl.h"
 
 namespace backend {
@@ -479,44 +480,137 @@ Reply SqliteService::Impl::openSlot(const Caller& c, const Json& a) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// a rotating shop offer, as the window showed it. The offer must be a row of the slot's own table on
-// the server, at that row's count and price in the currency shown; anything else was changed (or
-// made up) and is refused "409". A rented toy's rental runs 3 hours longer, from its stored end.
+// the rotating offer shop. Each player's six offers of a period (shop_rotation.h) are drawn once, on
+// the server, from the slot's draw table of the day, and kept: every later look in that period sees
+// the same offers, and a purchase is checked against them.
 
+void SqliteService::Impl::createShopTables() {
+    db.exec(
+        "CREATE TABLE IF NOT EXISTS shop_offers(gamer_id TEXT NOT NULL, period BIGINT NOT NULL, slot "
+        "BIGINT NOT NULL, stuff TEXT NOT NULL, currency TEXT NOT NULL, cost BIGINT NOT NULL, count BIGINT "
+        "NOT NULL, sold BIGINT NOT NULL DEFAULT 0, PRIMARY KEY(gamer_id, period, slot))");
+}
+
+Json SqliteService::Impl::drawShopOffer(int slot) {
+    std::string drawId;
+    {
+        auto st = db.prepare("SELECT " + sql::ident(kShopOfferTables[static_cast<std::size_t>(slot - 1)]) +
+                             " FROM " + sql::ident(schema.table(kChartNum)->sqlName()) + " WHERE inDate=?");
+        st.bind(1, chartNumRowId);
+        if (st.step()) drawId = st.text(0);
+    }
+    std::vector<std::uint64_t> cumulative;
+    std::vector<Json> rows;
+    std::uint64_t total = 0;
+    {
+        auto st = db.prepare("SELECT weight, row_json FROM draws WHERE draw_id=? ORDER BY idx");
+        st.bind(1, drawId);
+        while (st.step()) {
+            total += static_cast<std::uint64_t>(st.integer(0));
+            cumulative.push_back(total);
+            rows.push_back(Json::parse(st.text(1), nullptr, false));
+        }
+    }
+    const TableDef& goods = *schema.table(slot <= 3 ? kToy : kToyCastle);
+    std::lock_guard lock(memo);
+    for (int attempt = 0; total > 0 && attempt < kShopTriesPerTable; ++attempt) {
+        const std::uint64_t pick = rng() % total;
+        const Json& row = rows[static_cast<std::size_t>(
+            std::upper_bound(cumulative.begin(), cumulative.end(), pick) - cumulative.begin())];
+        if (!row.is_object()) continue;
+        const std::string stuff = cellText(row.value("name", Json()));
+        const bool money = static_cast<int>(rng() % 100) < kShopMoneyShareOf100;
+        const std::int64_t cost = numberOf(row.value(money ? "cost" : "timeChip", Json()));
+        const std::int64_t count = numberOf(row.value("count", Json()));
+        // A card naming nothing the player can hold, or without a positive price and count, is no offer.
+        if (stuff.empty() || cost <= 0 || count <= 0 || !goods.column(slot <= 3 ? stuff + "Co" : stuff))
+            continue;
+        return {
+            {"stuff", stuff}, {"currency", money ? "money" : "timeChip"}, {"cost", cost}, {"count", count}};
+    }
+    return {{"stuff", ""}, {"currency", "money"}, {"cost", 0}, {"count", 0}};
+}
+
+Json SqliteService::Impl::shopOffersOf(const Caller& c, std::int64_t period) {
+    const auto read = [&] {
+        Json offers = Json::array();
+        auto st =
+            db.prepare("SELECT slot, stuff, currency, cost, count, sold FROM shop_offers WHERE gamer_id=? "
+                       "AND period=? ORDER BY slot");
+        st.bind(1, c.gamerId).bind(2, period);
+        while (st.step())
+            offers.push_back({{"slot", st.integer(0)},
+                              {"stuff", st.text(1)},
+                              {"currency", st.text(2)},
+                              {"cost", st.integer(3)},
+                              {"count", st.integer(4)},
+                              {"sold", st.integer(5) != 0}});
+        return offers;
+    };
+    Json offers = read();
+    if (offers.size() == static_cast<std::size_t>(kShopOfferCount)) return offers;
+    db.prepare("DELETE FROM shop_offers WHERE gamer_id=? AND period<?")
+        .bind(1, c.gamerId)
+        .bind(2, period)
+        .run();
+    for (int slot = 1; slot <= kShopOfferCount; ++slot) {
+        const Json o = drawShopOffer(slot);
+        // Another server sharing the store may have drawn this period first: its offers stand.
+        db.prepare(
+              "INSERT INTO shop_offers(gamer_id, period, slot, stuff, currency, cost, count) VALUES(?, ?, "
+              "?, ?, ?, ?, ?) ON CONFLICT(gamer_id, period, slot) DO NOTHING")
+            .bind(1, c.gamerId)
+            .bind(2, period)
+            .bind(3, std::int64_t{slot})
+            .bind(4, o["stuff"].get<std::string>())
+            .bind(5, o["currency"].get<std::string>())
+            .bind(6, o["cost"].get<std::int64_t>())
+            .bind(7, o["count"].get<std::int64_t>())
+            .run();
+    }
+    return read();
+}
+
+Reply SqliteService::Impl::shopOffers(const Caller& c) {
+    sql::Transaction tx(db);
+    lockOwnRow(c, kUserInfo, {});
+    const std::int64_t period = shopPeriodOf(nowMs());
+    Json offers = shopOffersOf(c, period);
+    tx.commit();
+    return Reply::okWith({{"offers", std::move(offers)},
+                          {"changedAt", iso(shopPeriodStart(period))},
+                          {"changesAt", iso(shopPeriodStart(period + 1))}});
+}
+
+// A rotating offer bought as the window showed it: the slot's offer of the player's current period,
+// at its count and price in its currency; anything else was changed meanwhile (a new period began) or
+// made up, and is refused "409", as is an offer bought before. A rented toy's rental runs 3 hours
+// longer, from its stored end.
 Reply SqliteService::Impl::buyOffer(const Caller& c, const Json& a) {
     return keyedOperation(c, a, op::kBuyOffer, [&] {
-        static constexpr std::array<const char*, 6> kTables = {"characterShopFirst", "characterShopSecond",
-                                                               "characterShopThird", "puzzleShopFirst",
-                                                               "puzzleShopSecond",   "puzzleShopThird"};
         const std::int64_t slot = argInt(a, "slot");
-        if (slot < 1 || slot > 6) refuse("400", "bad parameter: slot 1 to 6");
+        if (slot < 1 || slot > kShopOfferCount) refuse("400", "bad parameter: slot 1 to 6");
         const std::string stuff = argText(a, "stuff"), currency = argText(a, "currency");
         if (currency != "money" && currency != "timeChip") refuse("400", "bad parameter: currency");
         const std::int64_t count = argInt(a, "count"), cost = argInt(a, "cost");
-        std::string drawId;
-        {
-            auto st =
-                db.prepare("SELECT " + sql::ident(kTables[static_cast<std::size_t>(slot - 1)]) + " FROM " +
-                           sql::ident(schema.table(kChartNum)->sqlName()) + " WHERE inDate=?");
-            st.bind(1, chartNumRowId);
-            if (st.step()) drawId = st.text(0);
+        const std::int64_t period = shopPeriodOf(nowMs());
+        const Json offers = shopOffersOf(c, period);
+        const Json& offer = offers.at(static_cast<std::size_t>(slot - 1));
+        if (offer["stuff"] != stuff || offer["currency"] != currency || offer["cost"] != cost ||
+            offer["count"] != count || stuff.empty()) {
+            log("refused the offer " + stuff + " of slot " + std::to_string(slot) + " to " + c.gamerId +
+                ": not the slot's offer now");
+            refuse("409", "the offer has changed", "OfferChanged");
         }
-        bool offered = false;
-        auto st = db.prepare("SELECT row_json FROM draws WHERE draw_id=? ORDER BY idx");
-        st.bind(1, drawId);
-        while (st.step() && !offered) {
-            const Json row = Json::parse(st.text(0), nullptr, false);
-            if (!row.is_object() || cellText(row.value("name", Json())) != stuff) continue;
-            offered = numberOf(row.value("count", Json())) == count && count > 0 &&
-                      numberOf(row.value(currency == "money" ? "cost" : "timeChip", Json())) == cost &&
-                      cost > 0;
-        }
-        st.reset();
-        if (!offered) refuse("409", "the offer has changed", "OfferChanged");
+        if (offer["sold"].get<bool>()) refuse("409", "this offer was bought already", "SoldOut");
+        db.prepare("UPDATE shop_offers SET sold=1 WHERE gamer_id=? AND period=? AND slot=?")
+            .bind(1, c.gamerId)
+            .bind(2, period)
+            .bind(3, slot)
+            .run();
         const bool toy = slot <= 3;
         const TableDef& goodsTable = *schema.table(toy ? kToy : kToyCastle);
         const std::string column = toy ? stuff + "Co" : stuff;
-        if (!goodsTable.column(column)) refuse("409", "the offer has changed", "OfferChanged");
         const OwnRow info = lockOwnRow(c, kUserInfo, {currency});
         if (std::get<std::int64_t>(info.values[0]) < cost)
             refuse("400", currency == "money" ? "not enough money" : "not enough time chips",

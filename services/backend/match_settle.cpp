@@ -135,26 +135,18 @@ SideVerdict SqliteService::Impl::judgedSide(const Caller& c, const Json& a) {
             log("refused the settlement of " + c.gamerId + ": a computer match's log sent again");
             refuse("409", "this match's log was settled before", "ConflictException");
         }
-        MatchVerdict v = referee.judgeComputer(text, holdingsOf(c.gamerId));
-        if (!v.refusal.empty()) {
-            log("refused the settlement of " + c.gamerId + ": the computer match's log: " + v.refusal);
-            refuse("409", "the match's log does not hold: " + v.refusal, "MatchRefusedException");
+        const MatchVerdict v = referee.judgeComputer(text, holdingsOf(c.gamerId));
+        if (!v.refusal.empty() || v.unsupported) {
+            const std::string why = v.refusal.empty() ? std::string("not replayed") : v.refusal;
+            log("refused the settlement of " + c.gamerId + ": the computer match's log: " + why);
+            refuse("409", "the match's log does not hold: " + why, "MatchRefusedException");
         }
         db.prepare("INSERT INTO match_logs(log_hash, gamer_id, at) VALUES(?, ?, ?)")
             .bind(1, hash)
             .bind(2, c.gamerId)
             .bind(3, nowMs())
             .run();
-        if (!v.unsupported) return v.side[0];
-        // The replay cannot play the computer's side yet: the log is kept out of reuse, and the outcome
-        // is the player's word, as before the server judged matches.
-        log("settlement of " + c.gamerId + ": a computer match is not replayed yet; settled from the word");
-        SideVerdict word;
-        word.outcome = argText(a, "outcome");
-        if (a.contains("earned") && a["earned"].is_array() && a["earned"].size() == 3)
-            for (std::size_t k = 0; k < 3; ++k)
-                word.earned[k] = a["earned"][k].is_boolean() && a["earned"][k].get<bool>();
-        return word;
+        return v.side[0];
     }
     if (!a.value("relayed", false)) {
         log("refused the settlement of " + c.gamerId + ": a match's outcome named by the player alone");

@@ -98,6 +98,7 @@ inline constexpr const char* kBuyProduct = "buyProduct";
 inline constexpr const char* kReviewReward = "reviewReward";
 inline constexpr const char* kOpenSlot = "openSlot";
 inline constexpr const char* kBuyOffer = "buyOffer";
+inline constexpr const char* kShopOffers = "shopOffers"; // the rotating shop's offers of now
 inline constexpr const char* kFoundIsland = "foundIsland";
 inline constexpr const char* kCollectIsland = "collectIsland";
 } // namespace op

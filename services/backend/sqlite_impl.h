@@ -380,6 +380,10 @@ struct SqliteService::Impl {
     Reply reviewReward(const Caller& c, const Json& a);
     Reply openSlot(const Caller& c, const Json& a);
     Reply buyOffer(const Caller& c, const Json& a);
+    void createShopTables();
+    Json drawShopOffer(int slot);                            // one offer of the slot's table of the day
+    Json shopOffersOf(const Caller& c, std::int64_t period); // the period's six, drawn when not yet
+    Reply shopOffers(const Caller& c);
     // the island (island_ops.cpp)
     Reply foundIsland(const Caller& c, const Json& a);
     Reply collectIsland(const Caller& c, const Json& a);

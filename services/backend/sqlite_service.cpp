@@ -409,6 +409,7 @@ void SqliteService::Impl::createTables() {
     createServerOpTables();
     moveTicketAnswers();
     createMatchRecordTables();
+    createShopTables();
 }
 
 void SqliteService::Impl::seed() {
@@ -738,6 +739,7 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
     if (o == op::kReviewReward) return reviewReward(c, a);
     if (o == op::kOpenSlot) return openSlot(c, a);
     if (o == op::kBuyOffer) return buyOffer(c, a);
+    if (o == op::kShopOffers) return shopOffers(c);
     if (o == op::kFoundIsland) return foundIsland(c, a);
     if (o == op::kCollectIsland) return collectIsland(c, a);
     refuse("404", "unknown operation");

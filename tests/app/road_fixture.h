@@ -61,8 +61,7 @@ class Road : public ::testing::Test {
         spoiler.reset();
         faults.reset();
         store.reset();
-        backend::SqliteOptions o;
-        o.folder = backend::SqliteService::defaultFolder(data);
+        backend::SqliteOptions o = app::embeddedBackendOptions(data.string());
         o.seed = 7;
         o.pwhashOps = crypto_pwhash_OPSLIMIT_MIN;
         o.pwhashMem = crypto_pwhash_MEMLIMIT_MIN;

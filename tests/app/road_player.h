@@ -291,7 +291,9 @@ class Player {
                        s != tt::RewardHub::Stage::Writing;
             },
             60));
-        ASSERT_EQ(tt::findRewardHub(*t.world)->stage(), tt::RewardHub::Stage::Done);
+        ASSERT_EQ(tt::findRewardHub(*t.world)->stage(), tt::RewardHub::Stage::Done)
+            << "the settlement did not finish; the back end's last line: "
+            << (t.storeLog.empty() ? std::string("none") : t.storeLog.back());
         t.until([] { return false; }, 0.5f);
         EXPECT_TRUE(tt::findRewardHub(*t.world)->lobbyHeld()) << "the lobby is not waiting behind the screen";
         t.check("result screen");

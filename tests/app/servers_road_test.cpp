@@ -215,6 +215,12 @@ class ServersRoad : public ::testing::Test {
         if (backendServer) {
             backendServer->signal(SIGTERM);
             EXPECT_EQ(backendServer->wait(std::chrono::seconds(10)), 0) << backendServer->err();
+            // What the servers said is what tells why a settlement did not come.
+            if (HasFailure()) {
+                std::cerr << "the back end's output:\n" << backendServer->out() << backendServer->err();
+                for (auto& r : relays)
+                    if (r) std::cerr << "a relay's output:\n" << r->out() << r->err();
+            }
         }
         for (auto& l : publicLine)
             l.reset();

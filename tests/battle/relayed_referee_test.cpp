@@ -8,9 +8,9 @@
 
 #include "battle/match_result.h"
 #include "rules/call_log.h"
+#include "settlement/battle_replay.h"
+#include "settlement/replay_referee.h"
 #include "tests/battle/support/stress_match.h"
-#include "tools/referee/replay_referee.h"
-#include "tools/replay/battle_replay.h"
 
 namespace tt::testing {
 namespace {

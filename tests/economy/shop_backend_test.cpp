@@ -55,6 +55,7 @@ class ShopBackendTest : public betest::StoreTest {
         player = makePlayer("mina", lossy.get());
     }
     backend::Client& be() { return *player.client; }
+    void clockAt(eng::DateTime t) { betest::BackendTest::now = t; } // the server's clock
     std::int64_t held(const std::string& table, const std::string& column) {
         return num(be().readOwnRows(table), column);
     }
@@ -79,38 +80,133 @@ class ShopBackendTest : public betest::StoreTest {
     const eng::DateTime now = *eng::parseDateTime("2026-06-01 12:00:00");
 };
 
-TEST_P(ShopBackendTest, OfferPurchaseIsCheckedByTheServer) {
-    give("money", 3000);
-    const shop::Offer grace{"Grace", "money", 3000, 1};
-    // Equal balance buys; the rental grows 3 hours from the server's now.
-    shop::Outcome o = shop::buyOffer(be(), 3, grace, grace);
-    ASSERT_TRUE(o.ok()) << o.reply.status << " " << o.reply.message;
-    EXPECT_EQ(o.newRentalEnd, "2026-06-01 15:00:00");
-    EXPECT_EQ(held("userInfo", "money"), 0);
-    EXPECT_EQ(held("toy", "GraceCo"), 1);
-    EXPECT_EQ(backend::columnText(backend::replyRows(be().readOwnRows("toy")).at(0), "sendGraceTime"),
-              "2026-06-01 15:00:00");
-
-    // The device may think it has money; the server has none, so nothing changes.
-    shop::Outcome again = shop::buyOffer(be(), 3, grace, grace);
-    EXPECT_EQ(again.reply.status, "400");
-    EXPECT_TRUE(again.newRentalEnd.empty());
-    EXPECT_EQ(held("toy", "GraceCo"), 1);
-    EXPECT_EQ(held("userInfo", "money"), 0);
+// The rotating offers as the server shows them now.
+std::vector<shop::Offer> shownOffers(backend::Client& be) {
+    const Reply r = be.shopOffers();
+    EXPECT_TRUE(r.ok()) << r.status << " " << r.message;
+    std::vector<shop::Offer> out;
+    for (const auto& o : r.json.value("offers", backend::Json::array()))
+        out.push_back(
+            {o.value("stuff", ""), o.value("currency", ""), o.value("cost", 0), o.value("count", 0)});
+    return out;
 }
 
-TEST_P(ShopBackendTest, AnOfferChangedAfterTheWindowOpenedIsRefused) {
-    give("timeChip", 500);
-    const shop::Offer shown{"ecastle3", "timeChip", 300, 2};
-    const shop::Offer redrawn{"ecastle3", "timeChip", 400, 2};
-    EXPECT_EQ(shop::buyOffer(be(), 5, shown, redrawn).reply.status, "409") << "changed in the shop";
-    EXPECT_EQ(shop::buyOffer(be(), 5, redrawn, redrawn).reply.status, "409")
-        << "a price the server never set";
-    EXPECT_EQ(shop::buyOffer(be(), 4, shown, shown).reply.status, "409") << "not in that slot's table";
-    EXPECT_EQ(held("userInfo", "timeChip"), 500);
-    ASSERT_TRUE(shop::buyOffer(be(), 5, shown, shown).ok());
-    EXPECT_EQ(held("toyCastle", "ecastle3"), 2);
-    EXPECT_EQ(held("userInfo", "timeChip"), 200);
+TEST_P(ShopBackendTest, TheOffersAreTheServersAndChangeAtNoonUtc) {
+    const std::vector<shop::Offer> first = shownOffers(be());
+    ASSERT_EQ(first.size(), static_cast<std::size_t>(shop::kOfferCount)) << "one offer a slot";
+    for (int slot = 0; slot < shop::kOfferCount; ++slot) {
+        SCOPED_TRACE(slot + 1);
+        const shop::Offer& o = first[static_cast<std::size_t>(slot)];
+        EXPECT_FALSE(o.Stuff.empty());
+        EXPECT_GT(o.Cost, 0);
+        EXPECT_GT(o.Co, 0);
+        // Each from its own table: a toy in the first three, a castle piece in the last three.
+        EXPECT_EQ(slot < 3, o.Stuff.find("castle") == std::string::npos) << o.Stuff;
+    }
+    struct Moment {
+        const char* at;
+        bool same; // as the offers drawn at 12:00:00 of the first day
+        const char *changedAt, *changesAt;
+    };
+    // The fixture's clock starts at 2026-06-01 12:00:00 UTC.
+    for (const Moment& m :
+         {Moment{"2026-06-01 18:00:00", true, "2026-06-01T12:00:00.000Z", "2026-06-02T12:00:00.000Z"},
+          Moment{"2026-06-01 23:59:59", true, "2026-06-01T12:00:00.000Z", "2026-06-02T12:00:00.000Z"},
+          Moment{"2026-06-02 00:00:00", true, "2026-06-01T12:00:00.000Z", "2026-06-02T12:00:00.000Z"},
+          Moment{"2026-06-02 11:59:59", true, "2026-06-01T12:00:00.000Z", "2026-06-02T12:00:00.000Z"},
+          Moment{"2026-06-02 12:00:00", false, "2026-06-02T12:00:00.000Z", "2026-06-03T12:00:00.000Z"}}) {
+        SCOPED_TRACE(m.at);
+        clockAt(*eng::parseDateTime(m.at));
+        const Reply r = be().shopOffers();
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(r.json.value("changedAt", ""), m.changedAt);
+        EXPECT_EQ(r.json.value("changesAt", ""), m.changesAt);
+        if (m.same) {
+            EXPECT_EQ(shownOffers(be()), first);
+        }
+    }
+    // Another player has offers of its own.
+    betest::Player other = makePlayer("jun");
+    EXPECT_EQ(shownOffers(*other.client).size(), static_cast<std::size_t>(shop::kOfferCount));
+}
+
+TEST_P(ShopBackendTest, AnOfferIsBoughtAsTheServerShowsItOnce) {
+    const std::vector<shop::Offer> offers = shownOffers(be());
+    ASSERT_EQ(offers.size(), static_cast<std::size_t>(shop::kOfferCount));
+    const int slot = 5;
+    const shop::Offer shown = offers[slot - 1];
+    // Short of the price: nothing is bought and the offer stays.
+    give(shown.Clasify, shown.Cost - 1);
+    EXPECT_EQ(shop::buyOffer(be(), slot, shown, shown).reply.status, "400");
+    give(shown.Clasify, 1);
+    struct Forged {
+        const char* what;
+        int slot;
+        shop::Offer offer;
+    };
+    shop::Offer cheaper = shown, more = shown, other = shown, elsewhere = shown;
+    cheaper.Cost -= 1;
+    more.Co += 1;
+    other.Clasify = shown.Clasify == "money" ? "timeChip" : "money";
+    elsewhere.Stuff = offers[3].Stuff == shown.Stuff ? offers[5].Stuff : offers[3].Stuff;
+    for (const Forged& f : {Forged{"cheaper", slot, cheaper}, Forged{"more of it", slot, more},
+                            Forged{"in the other currency", slot, other}, Forged{"another slot's", 4, shown},
+                            Forged{"a piece not offered", slot, elsewhere}}) {
+        SCOPED_TRACE(f.what);
+        const shop::Outcome o = shop::buyOffer(be(), f.slot, f.offer, f.offer);
+        EXPECT_EQ(o.reply.status, "409");
+        EXPECT_EQ(o.reply.error, "OfferChanged");
+    }
+    EXPECT_EQ(shop::buyOffer(be(), slot, shown, other).reply.status, "409")
+        << "changed while the window was open";
+    EXPECT_EQ(held("userInfo", shown.Clasify), shown.Cost);
+    EXPECT_EQ(held("toyCastle", shown.Stuff), 0);
+
+    // The offer as shown buys, once; a lost reply asked again under its key answers the same.
+    const std::string key = "offer-" + std::to_string(slot);
+    const Reply bought = be().buyOffer(key, slot, shown.Stuff, shown.Clasify, shown.Co, shown.Cost);
+    ASSERT_TRUE(bought.ok()) << bought.status << " " << bought.message;
+    const Reply again = be().buyOffer(key, slot, shown.Stuff, shown.Clasify, shown.Co, shown.Cost);
+    EXPECT_TRUE(again.ok());
+    EXPECT_TRUE(again.json.value("repeat", false));
+    EXPECT_EQ(held("toyCastle", shown.Stuff), shown.Co);
+    EXPECT_EQ(held("userInfo", shown.Clasify), 0);
+    EXPECT_TRUE(be().shopOffers().json["offers"][slot - 1].value("sold", false));
+    give(shown.Clasify, shown.Cost);
+    EXPECT_EQ(shop::buyOffer(be(), slot, shown, shown).reply.error, "SoldOut");
+
+    // The next rotation: yesterday's offer is changed, whatever the window still shows.
+    clockAt(*eng::parseDateTime("2026-06-02 12:00:00"));
+    const shop::Offer yesterday = offers[0];
+    give("money", 100000);
+    give("timeChip", 100000);
+    if (shownOffers(be())[0] != yesterday) {
+        EXPECT_EQ(shop::buyOffer(be(), 1, yesterday, yesterday).reply.error, "OfferChanged");
+    }
+    const shop::Offer today = shownOffers(be())[0];
+    EXPECT_TRUE(shop::buyOffer(be(), 1, today, today).ok());
+}
+
+TEST_P(ShopBackendTest, ABoughtRentalRunsThreeHoursFromTheServersNow) {
+    // The first rotation that offers a rented toy.
+    int slot = 0;
+    shop::Offer rented;
+    for (int day = 0; day < 120 && slot == 0; ++day) {
+        clockAt(now + std::chrono::hours(24 * day));
+        const std::vector<shop::Offer> offers = shownOffers(be());
+        for (int i = 0; i < 3 && slot == 0; ++i)
+            if (shop::isTimedToy(offers[static_cast<std::size_t>(i)].Stuff)) {
+                slot = i + 1;
+                rented = offers[static_cast<std::size_t>(i)];
+            }
+    }
+    ASSERT_NE(slot, 0) << "no rented toy offered in 120 days";
+    give(rented.Clasify, rented.Cost);
+    const eng::DateTime at = std::chrono::floor<std::chrono::seconds>(betest::BackendTest::now);
+    const shop::Outcome o = shop::buyOffer(be(), slot, rented, rented);
+    ASSERT_TRUE(o.ok()) << o.reply.status << " " << o.reply.message;
+    EXPECT_EQ(o.newRentalEnd, eng::formatDateTime(at + std::chrono::hours(3)));
+    EXPECT_EQ(held("toy", rented.Stuff + "Co"), rented.Co);
 }
 
 TEST_P(ShopBackendTest, BundlesAndTicketsArePricedByTheServersChart) {

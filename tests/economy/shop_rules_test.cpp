@@ -1,5 +1,5 @@
-// The shops' rules case by case: the offers' change time, the countdown, drawing a full set of offers,
-// the one balance rule, rentals, grade colours and the packages' fixed contents.
+// The shops' rules case by case: the offers' change time, the countdown, the one balance rule,
+// rentals, grade colours and the packages' fixed contents.
 #include <gtest/gtest.h>
 
 #include "economy/shop_rules.h"
@@ -34,72 +34,6 @@ TEST(ShopRotation, CountdownText) {
                  {35.5 * 3600, "35:30:00"}, {0.4, "00:00:00"},  {-5, "00:00:00"}};
     for (const Case& c : cases)
         EXPECT_EQ(countdownText(c.seconds), c.text) << c.seconds;
-}
-
-TEST(ShopOffers, OfferFromADrawnCard) {
-    const DrawnItem card{"Grace", "300", "40", "5"};
-    struct Case {
-        DrawnItem item;
-        int roll;
-        std::optional<Offer> want;
-    } cases[] = {
-        {card, 0, Offer{"Grace", "money", 300, 5}},
-        {card, 50, Offer{"Grace", "money", 300, 5}}, // 51 of 100 rolls: money
-        {card, 51, Offer{"Grace", "timeChip", 40, 5}},
-        {card, 99, Offer{"Grace", "timeChip", 40, 5}},
-        {{"", "300", "40", "5"}, 0, std::nullopt},       // names no card
-        {{"Grace", "abc", "40", "5"}, 0, std::nullopt},  // a price that is not a number
-        {{"Grace", "300", "-4", "5"}, 70, std::nullopt}, // a negative price
-        {{"Grace", "300", "40", "0"}, 0, std::nullopt},  // nothing on offer
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(offerFrom(c.item, c.roll), c.want) << c.item.name << " " << c.roll;
-}
-
-TEST(ShopOffers, SeededDrawIsRepeatableAndNeedsAFullSet) {
-    auto good = [](int table) -> std::optional<DrawnItem> {
-        return DrawnItem{table < 3 ? "Rex" : "ecastle" + std::to_string(table), "100", "20", "3"};
-    };
-    std::mt19937 a(7), b(7);
-    auto first = drawOffers(good, a), second = drawOffers(good, b);
-    ASSERT_TRUE(first.has_value());
-    ASSERT_EQ(first->size(), 6u);
-    EXPECT_EQ(*first, *second);
-    EXPECT_EQ((*first)[3].Stuff, "ecastle3");
-
-    // A table that answers nothing usable is asked a bounded number of times, then the whole set is off.
-    int asked = 0;
-    auto broken = [&](int table) -> std::optional<DrawnItem> {
-        if (table == 4) {
-            ++asked;
-            return std::nullopt;
-        }
-        return DrawnItem{"Rex", "100", "20", "3"};
-    };
-    std::mt19937 c(1);
-    EXPECT_FALSE(drawOffers(broken, c, 3).has_value());
-    EXPECT_EQ(asked, 3);
-
-    // A flaky table gets its offer on a retry.
-    int tries = 0;
-    auto flaky = [&](int table) -> std::optional<DrawnItem> {
-        if (table == 0 && tries++ == 0) return DrawnItem{"", "", "", ""};
-        return DrawnItem{"Rex", "100", "20", "3"};
-    };
-    std::mt19937 d(1);
-    EXPECT_TRUE(drawOffers(flaky, d, 3).has_value());
-}
-
-TEST(ShopOffers, CurrencyShareOverManyDraws) {
-    std::mt19937 rng(12345);
-    int money = 0;
-    auto card = [](int) -> std::optional<DrawnItem> { return DrawnItem{"Rex", "100", "20", "3"}; };
-    for (int i = 0; i < 2000; ++i) {
-        const auto offers = drawOffers(card, rng);
-        for (const Offer& o : *offers)
-            money += o.Clasify == "money";
-    }
-    EXPECT_NEAR(money / 12000.0, 0.51, 0.02);
 }
 
 TEST(ShopPrices, OneBalanceRule) {

@@ -5,8 +5,12 @@
 
 #include <sstream>
 
+#include "battle/match_result.h"
+#include "match/computer_opponent.h"
+#include "records/toys.h"
+#include "settlement/battle_replay.h"
+#include "settlement/replay_referee.h"
 #include "tests/match/ai_stage.h"
-#include "tools/replay/battle_replay.h"
 
 namespace tt::testing {
 namespace {
@@ -18,11 +22,13 @@ struct Played {
 
 // Red places units on its half as the player's taps do (its placement calls wait for the next tick),
 // ends its turns with the button, and the computer plays blue. Short timers and a six-turn limit.
-Played playAgainstTheComputer(const std::string& redRace, const std::string& blueRace, uint64_t seed) {
+const Slots kDeck = {{"Adam", 1, 2}, {"Rania", 1, 2}, {"Justin", 1, 2}, {"Nero", 1, 1},
+                     {"Adam", 1, 1}, {"Rania", 1, 1}, {"Justin", 1, 1}, {"Nero", 1, 1}};
+
+Played playAgainstTheComputer(const std::string& redRace, const std::string& blueRace, uint64_t seed,
+                              const Slots& red = kDeck, const Slots& blue = kDeck) {
     AiBattle b(seed);
-    const Slots deck = {{"Adam", 1, 2}, {"Rania", 1, 2}, {"Justin", 1, 2}, {"Nero", 1, 1},
-                        {"Adam", 1, 1}, {"Rania", 1, 1}, {"Justin", 1, 1}, {"Nero", 1, 1}};
-    b.enter(deck, deck, redRace, blueRace);
+    b.enter(red, blue, redRace, blueRace);
     BattleHub& hub = b.hub();
     auto& w = b.world();
     hub.placeTime = 6;
@@ -84,6 +90,114 @@ TEST(ComputerReplay, TheReplayEndsOnTheMatchsBoardAndTheComputerPlaysAsLogged) {
         ASSERT_TRUE(back) << error;
         EXPECT_EQ(replayBattle(*back).digest, p.digest);
     }
+}
+
+// The server's referee on a computer match: the player's deck from the player's rows, the computer's
+// drawn as the game draws it (the toys' own units), short timers the referee is told of.
+struct RefereeMatch {
+    Played played;
+    backend::PlayerHoldings holdings;
+    std::shared_ptr<backend::MatchReferee> referee;
+};
+
+RefereeMatch refereeMatch() {
+    RefereeMatch m;
+    const std::vector<std::string> mine = {"Adam",  "Rania",  "Justin", "Nero",
+                                           "Grace", "Bianca", "Edgar",  "Waldo"};
+    std::map<std::string, int> units;
+    for (const Vaultmere::ToyInfo& toy : Vaultmere::toys())
+        units[std::string(toy.name)] = 0;
+    {
+        AiBattle stats(1); // its World holds the seed charts' stat records
+        for (auto& [name, n] : units)
+            n = Vaultmere::loadToyStats(Vaultmere::Saver::of(stats.world()), name).qt;
+    }
+    Slots red, blue;
+    for (const std::string& toy : mine) {
+        red.push_back({toy, 1, units[toy]});
+        m.holdings.toyLevels[toy] = 1;
+    }
+    ComputerLists lists = defaultComputerLists();
+    int draw = 0;
+    auto range = [&draw](int lo, int hi) { return lo + (draw++ * 7) % std::max(1, hi - lo); };
+    for (const DrawnSlot& d : drawComputerDeck(
+             lists, {1, 1, 1, 1, 1, 1, 1, 1}, [&](const std::string& n) { return units[n]; }, range))
+        blue.push_back({d.name, d.level, d.count});
+    m.holdings.gamerId = "player";
+    m.holdings.castleLevels["HUMAN"] = 1;
+    m.played = playAgainstTheComputer("HUMAN", lists.castlePotAi[1], 5, red, blue);
+    m.referee = replayReferee({m.played.log.placeTime, m.played.log.countTime, m.played.log.maxTurn});
+    return m;
+}
+
+TEST(ComputerReferee, AnHonestLogIsJudgedAsTheReplayEndsAndEveryForgeryIsRefused) {
+    const RefereeMatch m = refereeMatch();
+    ASSERT_FALSE(m.played.digest.empty());
+    const std::string honest = callLogText(m.played.log);
+    const backend::MatchVerdict v = m.referee->judgeComputer(honest, m.holdings);
+    ASSERT_EQ(v.refusal, "");
+    const ReplayResult r = replayBattle(m.played.log);
+    ASSERT_TRUE(r.ok && r.ended) << r.error;
+    const MatchResult judged = judgeMatch(r.tally[0], r.tally[1], Side::Red, 0);
+    EXPECT_EQ(v.side[0].outcome, judged.outcome[0] == Outcome::Win    ? "win"
+                                 : judged.outcome[0] == Outcome::Lose ? "lose"
+                                                                      : "draw");
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(v.side[0].earned[static_cast<std::size_t>(k)], judged.earned[k]) << "ticket kind " << k;
+
+    struct Forgery {
+        const char* what;
+        std::function<void(CallLog&, backend::PlayerHoldings&)> change;
+    };
+    const auto firstCall = [](CallLog& l, const char* name) -> LoggedCall& {
+        for (LoggedCall& c : l.calls)
+            if (c.name == name) return c;
+        ADD_FAILURE() << "no " << name << " call";
+        return l.calls.front();
+    };
+    const std::vector<Forgery> forgeries = {
+        {"a placement moved to another tile",
+         [&](CallLog& l, backend::PlayerHoldings&) {
+             LoggedCall& c = firstCall(l, "redTeamSpawn");
+             c.args[0] = std::string(std::get<std::string>(c.args[0]) == "x3z9" ? "x1z9" : "x3z9");
+         }},
+        {"a computer's call left out",
+         [](CallLog& l, backend::PlayerHoldings&) {
+             const auto last = std::find_if(l.calls.rbegin(), l.calls.rend(),
+                                            [](const LoggedCall& c) { return c.computer; });
+             ASSERT_NE(last, l.calls.rend()) << "the computer made no call";
+             l.calls.erase(std::next(last).base());
+         }},
+        {"the computer giving up",
+         [](CallLog& l, backend::PlayerHoldings&) {
+             l.calls.push_back({l.calls.back().tick, Side::Blue, true, "GiveUpShoot", {std::string("blue")}});
+         }},
+        {"a weaker computer toy",
+         [](CallLog& l, backend::PlayerHoldings&) { l.slots[1][7].toy = l.slots[1][0].toy; }},
+        {"fewer computer units", [](CallLog& l, backend::PlayerHoldings&) { l.slots[1][2].count = 1; }},
+        {"the computer's castle lower",
+         [](CallLog& l, backend::PlayerHoldings&) {
+             l.castleLevel[0] = 2;
+             l.castleLevel[1] = 1;
+         }},
+        {"more units granted to the player",
+         [](CallLog& l, backend::PlayerHoldings&) { l.slots[0][6].placeable = l.slots[0][6].count * 9; }},
+        {"a toy the player does not hold",
+         [](CallLog&, backend::PlayerHoldings& h) { h.toyLevels.erase("Nero"); }},
+        {"a toy above its level", [](CallLog&, backend::PlayerHoldings& h) { h.toyLevels["Adam"] = 2; }},
+        {"a race not unlocked", [](CallLog&, backend::PlayerHoldings& h) { h.castleLevels.clear(); }},
+        {"a shorter last turn", [](CallLog& l, backend::PlayerHoldings&) { l.maxTurn = 1; }},
+        {"a match between two players", [](CallLog& l, backend::PlayerHoldings&) { l.computer = false; }},
+    };
+    for (const Forgery& f : forgeries) {
+        SCOPED_TRACE(f.what);
+        CallLog log = m.played.log;
+        backend::PlayerHoldings h = m.holdings;
+        f.change(log, h);
+        EXPECT_NE(m.referee->judgeComputer(callLogText(log), h).refusal, "");
+    }
+    EXPECT_NE(m.referee->judgeComputer(honest.substr(0, honest.size() / 2), m.holdings).refusal, "")
+        << "a log cut short";
 }
 
 } // namespace

@@ -1,34 +1,3 @@
 #pragma once
-// A logged battle played again headless: a World of its own built from the log's header (decks,
-// races, castle levels, the battle's seed), the log's calls applied at their ticks, run to the end.
-
-#include <cstdint>
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "battle/match_result.h"
-#include "rules/board.h"
-#include "rules/call_log.h"
-
-namespace tt {
-
-struct ReplayResult {
-    bool ok = false;
-    std::string error;  // why it could not be replayed
-    std::string digest; // the final board's digest, as the clients compute it
-    long ticks = 0;
-    bool ended = false;
-    std::string cause; // "castle", "turn limit" or "" (not ended)
-    Side winner = Side::None;
-    int castleLives[2] = {};               // red, blue
-    SideTally tally[2];                    // red, blue: what the result screen judges (when ended)
-    std::vector<std::uint64_t> tickHashes; // the battle state after each tick (BattleHub::stateHash)
-};
-
-// `scratch`: a folder for the World's data (made and removed here); empty: one under the temp folder.
-ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scratch = {});
-// "digest 0123... ticks 8123 end castle winner red castles 1200 0" (one line).
-std::string describe(const ReplayResult& r);
-
-} // namespace tt
+// The headless replay lives in settlement/, where the game's embedded back end links it too.
+#include "settlement/battle_replay.h"

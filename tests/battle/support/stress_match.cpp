@@ -14,7 +14,7 @@
 #include "rules/toy_table.h"
 #include "services/rooms/local_hub.h"
 #include "services/rooms/room_client.h"
-#include "tools/replay/battle_replay.h"
+#include "settlement/battle_replay.h"
 
 namespace tt::testing {
 namespace {

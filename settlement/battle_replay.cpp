@@ -1,4 +1,4 @@
-#include "tools/replay/battle_replay.h"
+#include "settlement/battle_replay.h"
 
 #include <atomic>
 #include <sstream>
@@ -38,7 +38,7 @@ void fillRecord(ToyMagazine& rec, const CallLog& log) {
             p.name = s.toy;
             p.level = s.level;
             p.count = s.count;
-            p.sumCount = s.count;
+            p.sumCount = s.placeable >= 0 ? s.placeable : s.count;
             (i == 0 ? rec.redSlot : rec.blueSlot).push_back(p);
         }
 }

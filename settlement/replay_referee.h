@@ -1,7 +1,9 @@
 #pragma once
 // The back end's referee (services/backend/referee.h) as the battle's own rules: a relayed match's
 // record turned into the battle's call log, set up from the server's rows, and played again headless
-// (tools/replay). Built into the servers above the battle; the store itself knows none of it.
+// (battle_replay.h); a computer match's log checked against the player's rows and the computer's own
+// way of drawing its side, then played again, the computer's moves with it. Given to every back end
+// above the battle (toytactics-backend, the game's embedded one); the store itself knows none of it.
 
 #include <memory>
 
