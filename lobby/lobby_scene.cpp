@@ -18,7 +18,7 @@
 #include "records/captions.h"
 #include "records/sound.h"
 #include "records/timer_sv.h"
-#include "startup/screen_kit.h"
+#include "ui/kit.h"
 
 namespace tt {
 
@@ -58,7 +58,7 @@ void fill(eng::World& w, const std::string& path, eng::Object& root) {
 }
 
 eng::Object& placed(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 offset) {
-    return startup::kit::place(parent, name, size, offset);
+    return ui::place(parent, name, size, offset);
 }
 
 eng::Object& stretched(eng::Object& parent, const std::string& name) {
@@ -69,7 +69,7 @@ eng::Object& stretched(eng::Object& parent, const std::string& name) {
 
 eng::Object& picture(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 offset,
                      const std::string& sprite, eng::Color color = eng::Color::white()) {
-    eng::Object& o = startup::kit::panel(parent, name, size, offset, color, sprite);
+    eng::Object& o = ui::panel(parent, name, size, offset, color, sprite);
     auto& img = *o.getComponent<eng::Image>();
     img.preserveAspect = true;
     img.raycastTarget = false;
@@ -78,13 +78,13 @@ eng::Object& picture(eng::Object& parent, const std::string& name, eng::Vec2 siz
 
 eng::Object& caption(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
                      eng::Vec2 offset, int fontSize, eng::Color color = kInk) {
-    return startup::kit::label(parent, name, key, size, offset, fontSize, color);
+    return ui::caption(parent, name, key, size, offset, fontSize, color);
 }
 
 // A text the code fills (numbers, the nickname, the clock): never read as markup.
 eng::Text& value(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 offset, int fontSize,
                  eng::Color color = kInk, eng::Text::Align align = eng::Text::Align::Center) {
-    auto& t = *startup::kit::text(parent, name, "0", size, offset, fontSize, color).getComponent<eng::Text>();
+    auto& t = *ui::text(parent, name, "0", size, offset, fontSize, color).getComponent<eng::Text>();
     t.align = align;
     return t;
 }
