@@ -5,6 +5,7 @@
 #include "records/dont_destory.h"
 #include "records/sound.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
 #include "ui/scenes.h"
 
 namespace tt {
@@ -37,13 +38,13 @@ void InternetChecker::created() {
     // A network back end connects with the first call the start-up makes; judging it before that would
     // report an outage that never was, so its first check waits one period.
     if (world().service<Probe>().fn)
-        callLater("InternetCheck", kPeriod);
+        callLater(ui::opName<&InternetChecker::InternetCheck>(), kPeriod);
     else
         InternetCheck();
 }
 
 void InternetChecker::InternetCheck() {
-    callLater("InternetCheck", kPeriod);
+    callLater(ui::opName<&InternetChecker::InternetCheck>(), kPeriod);
     const auto& probe = world().service<Probe>().fn;
     bool reachable = world().device().reachability != eng::Reachability::NotReachable && (!probe || probe());
     if (reachable)

@@ -13,6 +13,7 @@
 #include "services/backend/world_client.h"
 #include "startup/email_address.h"
 #include "startup/game_services.h"
+#include "ui/op_name.h"
 #include "ui/scenes.h"
 
 namespace startup {
@@ -684,22 +685,22 @@ void BlackOut::FindId() {
     if (!checkEmailField(*field)) return warn("InvalidEmail");
     recovering_ = true;
     setInteractable(page("SignIn/findId/FindIdButton"), false);
-    backend::client(world()).findCustomId(field->text(), guard(this, [](BlackOut& b, const Reply& r) {
-                                              b.recovering_ = false;
-                                              b.world().log().info("ID recovery: " + r.status);
-                                              setInteractable(b.page("SignIn/findId/FindIdButton"), true);
-                                              if (r.ok()) {
-                                                  setInfo(b.page("SignIn/findId/placeHolderId"),
-                                                          backend::client(b.world()).sendsMail()
-                                                              ? "account.findId.sent"
-                                                              : "account.findId.noMail",
-                                                          true);
-                                                  b.cancelCalls("SetFholder");
-                                                  b.callLater("SetFholder", kSentLineSeconds);
-                                                  return;
-                                              }
-                                              b.warn(r.status == "429" ? "Limited5Times" : "requestFailed");
-                                          }));
+    backend::client(world()).findCustomId(
+        field->text(), guard(this, [](BlackOut& b, const Reply& r) {
+            b.recovering_ = false;
+            b.world().log().info("ID recovery: " + r.status);
+            setInteractable(b.page("SignIn/findId/FindIdButton"), true);
+            if (r.ok()) {
+                setInfo(b.page("SignIn/findId/placeHolderId"),
+                        backend::client(b.world()).sendsMail() ? "account.findId.sent"
+                                                               : "account.findId.noMail",
+                        true);
+                b.cancelCalls("SetFholder");
+                b.callLater(ui::opName<&BlackOut::SetFholder>(), kSentLineSeconds);
+                return;
+            }
+            b.warn(r.status == "429" ? "Limited5Times" : "requestFailed");
+        }));
 }
 
 void BlackOut::FindPassword() {
@@ -727,7 +728,7 @@ void BlackOut::FindPassword() {
                     true);
             setInfo(b.page("SignIn/resetCode/ResetInfo"), "account.resetCode.wrong", false);
             b.cancelCalls("SetFholder");
-            b.callLater("SetFholder", kSentLineSeconds);
+            b.callLater(ui::opName<&BlackOut::SetFholder>(), kSentLineSeconds);
         }));
 }
 

@@ -4,6 +4,7 @@
 #include "records/sound.h"
 #include "startup/loading.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
 #include "ui/scenes.h"
 
 namespace startup {
@@ -25,9 +26,9 @@ void buildUpdatePanel(eng::Object& canvas, eng::Object& loading) {
     eng::Object& p = ui::panel(canvas, "updateVersion", kPanelSize, {0, 0}, kPanel, "Loading/UpdateBoard");
     ui::caption(p, "Text", "loading.update", {800, 200}, {0, 150}, 54, kInk);
     ui::drawnButton(p, "updateGo", "loading.update.go", kButtonSize, {0, -60}, kButton, loading,
-                    "goToUpdateButton");
+                    ui::opName<&FrontInfo::goToUpdateButton>());
     ui::drawnButton(p, "updateNope", "loading.update.nope", kButtonSize, {0, -220}, kButton, loading,
-                    "updateNopeButton");
+                    ui::opName<&FrontInfo::updateNopeButton>());
     p.setActive(false);
 }
 
@@ -59,12 +60,13 @@ eng::Object& emailField(eng::Object& page, const char* name, eng::Vec2 offset) {
 }
 
 // Enter (the phone keyboard's Done) in a page's last field does what the page's OK button does.
-void submitsWith(eng::Object& field, eng::Object& screen, const char* op) {
-    field.getComponent<eng::InputField>()->onSubmit.add(screen.ref(), op);
+void submitsWith(eng::Object& field, eng::Object& screen, std::string_view op) {
+    field.getComponent<eng::InputField>()->onSubmit.add(screen.ref(), std::string(op));
 }
 
 void backButton(eng::Object& page, eng::Object& screen) {
-    ui::drawnButton(page, "Back", "account.back", kHalfButton, {0, -320}, kButton, screen, "BackToFirst");
+    ui::drawnButton(page, "Back", "account.back", kHalfButton, {0, -320}, kButton, screen,
+                    ui::opName<&BlackOut::BackToFirst>());
 }
 
 void buildAccountScreen(eng::Object& canvas) {
@@ -77,17 +79,17 @@ void buildAccountScreen(eng::Object& canvas) {
     eng::Object& logIn =
         ui::panel(screen, "LogIn", kAccountBoard, kAccountBoardAt, kPanel, "Loading/AccountBoard");
     ui::drawnButton(logIn, "servicesSignUp", "account.servicesSignUp", kWideButton, {0, 310}, kButton, screen,
-                    "ServicesSignUp");
+                    ui::opName<&BlackOut::ServicesSignUp>());
     ui::drawnButton(logIn, "servicesLogIn", "account.servicesLogIn", kWideButton, {0, 180}, kButton, screen,
-                    "ServicesLogIn");
+                    ui::opName<&BlackOut::ServicesLogIn>());
     ui::drawnButton(logIn, "customSignUp", "account.customSignUp", kWideButton, {0, 50}, kButton, screen,
-                    "CustomSignUpPage");
+                    ui::opName<&BlackOut::CustomSignUpPage>());
     ui::drawnButton(logIn, "customLogIn", "account.customLogIn", kWideButton, {0, -80}, kButton, screen,
-                    "CustomLogInPage");
+                    ui::opName<&BlackOut::CustomLogInPage>());
     ui::drawnButton(logIn, "findId", "account.forgotId", kHalfButton, {-215, -260}, kButton, screen,
-                    "FindIdPage");
+                    ui::opName<&BlackOut::FindIdPage>());
     ui::drawnButton(logIn, "findPassword", "account.forgotPassword", kHalfButton, {215, -260}, kButton,
-                    screen, "FindPasswordPage");
+                    screen, ui::opName<&BlackOut::FindPasswordPage>());
 
     eng::Object& signIn =
         ui::panel(screen, "SignIn", kAccountBoard, kAccountBoardAt, kPanel, "Loading/AccountBoard");
@@ -95,40 +97,43 @@ void buildAccountScreen(eng::Object& canvas) {
     eng::Object& idPage = accountPage(signIn, "firstButton", "account.customSignUp");
     ui::field(idPage, "idInput", "account.id.placeholder", kFieldSize, {0, 200});
     submitsWith(passwordField(idPage, "passwordInput", "account.password.placeholder", {0, 70}), screen,
-                "CustomSubmit");
-    ui::drawnButton(idPage, "customOk", "common.ok", kButtonSize, {0, -65}, kButton, screen, "CustomSubmit");
+                ui::opName<&BlackOut::CustomSubmit>());
+    ui::drawnButton(idPage, "customOk", "common.ok", kButtonSize, {0, -65}, kButton, screen,
+                    ui::opName<&BlackOut::CustomSubmit>());
     ui::caption(idPage, "CustomInfo", "account.password.short", kLineSize, {0, -190}, 40, kInk)
         .setActive(false);
     backButton(idPage, screen);
 
     eng::Object& nickPage = accountPage(signIn, "nickName", "account.nickname.title");
     submitsWith(ui::field(nickPage, "NicknameInput", "account.nickname.placeholder", kFieldSize, {0, 200}),
-                screen, "CreateNickname");
+                screen, ui::opName<&BlackOut::CreateNickname>());
     ui::drawnButton(nickPage, "NickNameButton", "common.ok", kButtonSize, {0, 50}, kButton, screen,
-                    "CreateNickname");
+                    ui::opName<&BlackOut::CreateNickname>());
     ui::caption(nickPage, "NickNameInfo", "account.nickname.saving", kLineSize, {0, -80}, 40, kInk)
         .setActive(false);
 
     eng::Object& mailPage = accountPage(signIn, "DtSignEmail", "account.email.title");
-    submitsWith(emailField(mailPage, "input_email", {0, 200}), screen, "SubMitEmail");
+    submitsWith(emailField(mailPage, "input_email", {0, 200}), screen, ui::opName<&BlackOut::SubMitEmail>());
     ui::drawnButton(mailPage, "EmailButton", "common.ok", kButtonSize, {0, 50}, kButton, screen,
-                    "SubMitEmail");
+                    ui::opName<&BlackOut::SubMitEmail>());
     ui::caption(mailPage, "EmailInfo", "account.email.saving", kLineSize, {0, -80}, 40, kInk)
         .setActive(false);
 
     // Recovery: the ID by e-mail; a reset code by ID and e-mail, then the code with a new password.
     eng::Object& findId = accountPage(signIn, "findId", "account.findId.title");
-    submitsWith(emailField(findId, "input_emailFindId", {0, 200}), screen, "FindId");
-    ui::drawnButton(findId, "FindIdButton", "common.ok", kButtonSize, {0, 50}, kButton, screen, "FindId");
+    submitsWith(emailField(findId, "input_emailFindId", {0, 200}), screen, ui::opName<&BlackOut::FindId>());
+    ui::drawnButton(findId, "FindIdButton", "common.ok", kButtonSize, {0, 50}, kButton, screen,
+                    ui::opName<&BlackOut::FindId>());
     ui::caption(findId, "placeHolderId", "account.findId.sent", {800, 130}, {0, -120}, 40, kInk)
         .setActive(false);
     backButton(findId, screen);
 
     eng::Object& findPassword = accountPage(signIn, "findPassword", "account.findPassword.title");
     ui::field(findPassword, "input_idFindPassword", "account.id.placeholder", kFieldSize, {0, 200});
-    submitsWith(emailField(findPassword, "input_emailFindPassword", {0, 70}), screen, "FindPassword");
+    submitsWith(emailField(findPassword, "input_emailFindPassword", {0, 70}), screen,
+                ui::opName<&BlackOut::FindPassword>());
     ui::drawnButton(findPassword, "FindPasswordButton", "common.ok", kButtonSize, {0, -65}, kButton, screen,
-                    "FindPassword");
+                    ui::opName<&BlackOut::FindPassword>());
     backButton(findPassword, screen);
 
     eng::Object& code = accountPage(signIn, "resetCode", "account.resetCode.title");
@@ -136,8 +141,9 @@ void buildAccountScreen(eng::Object& canvas) {
         .setActive(false);
     ui::field(code, "input_resetCode", "account.resetCode.placeholder", kFieldSize, {0, 125});
     submitsWith(passwordField(code, "input_newPassword", "account.newPassword.placeholder", {0, -5}), screen,
-                "ConfirmReset");
-    ui::drawnButton(code, "ResetButton", "common.ok", {620, 110}, {0, -130}, kButton, screen, "ConfirmReset");
+                ui::opName<&BlackOut::ConfirmReset>());
+    ui::drawnButton(code, "ResetButton", "common.ok", {620, 110}, {0, -130}, kButton, screen,
+                    ui::opName<&BlackOut::ConfirmReset>());
     ui::caption(code, "ResetInfo", "account.resetCode.wrong", {800, 70}, {0, -225}, 36, kInk)
         .setActive(false);
     backButton(code, screen);

@@ -104,9 +104,9 @@ eng::Object& button(eng::Object& parent, const std::string& name, const std::str
 }
 
 eng::Object& drawnButton(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
-                         eng::Vec2 offset, eng::Color color, eng::Object& target, const std::string& op) {
+                         eng::Vec2 offset, eng::Color color, eng::Object& target, std::string_view op) {
     eng::Object& b = captionedDrawnButton(parent, name, key, size, offset, color);
-    b.getComponent<eng::Button>()->onClick->add(eng::ObjectRef(&target), op);
+    b.getComponent<eng::Button>()->onClick->add(eng::ObjectRef(&target), std::string(op));
     return b;
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/world.h"
 #include "ui/palette.h"
@@ -43,7 +44,7 @@ eng::Object& button(eng::Object& parent, const std::string& name, const std::str
                     eng::Vec2 offset, Action action, eng::Color color = kButton);
 // A button on the drawn face of the start-up's screens; its tap sends `op` to `target`.
 eng::Object& drawnButton(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
-                         eng::Vec2 offset, eng::Color color, eng::Object& target, const std::string& op);
+                         eng::Vec2 offset, eng::Color color, eng::Object& target, std::string_view op);
 eng::Object& drawnButton(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
                          eng::Vec2 offset, eng::Color color, ObjectAction action);
 // A button on the toy and shop panels' face, its caption sized to the button.
