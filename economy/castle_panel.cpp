@@ -83,7 +83,7 @@ Vaultmere::CastleSd castleRecord(eng::World& w) {
 // A popup's shade over the whole screen and its window on it. The panel beneath is hidden while the
 // popup is open and shown (and so refreshed) again when it closes.
 eng::Object& modalWindow(eng::Object& root, ChangeCastle& browser, eng::Vec2 size) {
-    eng::Object& shade = ui::panel(root, "Shade", {1080, 1920}, {0, 0}, eng::Color::rgb8(0, 0, 0, 150));
+    eng::Object& shade = ui::panel(root, "Shade", {1080, 1920}, {0, 0}, ui::kWarningDim);
     eng::Object& win = ui::panel(shade, "window", size, {0, 0}, ui::kBoard, "UI/panel");
     win.getComponent<eng::Image>()->preserveAspect = false;
     browser.object().setActive(false);

@@ -25,7 +25,7 @@ namespace tt {
 namespace {
 
 // The ticket colours of the slots, windows and machines, gold, silver, bronze.
-const eng::Color kTicketTint[3] = {eng::Color::rgb8(242, 193, 78), eng::Color::rgb8(197, 204, 214),
+const eng::Color kTicketTint[3] = {ui::kGold, eng::Color::rgb8(197, 204, 214),
                                    eng::Color::rgb8(196, 132, 82)};
 const eng::Color kMachineBack[3] = {eng::Color::rgb8(92, 62, 24), eng::Color::rgb8(52, 60, 74),
                                     eng::Color::rgb8(70, 44, 30)};

@@ -14,9 +14,9 @@ namespace tt {
 
 namespace {
 
-const eng::Color kInk = eng::Color::rgb8(43, 37, 48);
-const eng::Color kPaper = eng::Color::rgb8(251, 246, 234);
-const eng::Color kArrow = eng::Color::rgb8(242, 193, 78);
+const eng::Color kInk = ui::kDarkInk;
+const eng::Color kPaper = ui::kPaper;
+const eng::Color kArrow = ui::kGold;
 
 eng::Object* canvasOf(eng::World& w) {
     return w.find("LobbyCanvas");

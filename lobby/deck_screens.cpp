@@ -16,10 +16,9 @@ void addBoard(eng::World& w, const char* path, const std::string& key) {
     if (w.templates().has(path)) return;
     w.templates().add(path, [key](eng::World&, eng::Object& root) {
         root.addComponent<eng::RectTransform>().stretch();
-        eng::Object& text =
-            ui::text(root, "Text", "", {800, 300}, {0, 100}, 48, eng::Color::rgb8(43, 37, 48));
+        eng::Object& text = ui::text(root, "Text", "", {800, 300}, {0, 100}, 48, ui::kDarkInk);
         Vaultmere::captionLabel(text, key).fontSize = 48;
-        ui::drawnButton(root, "Close", "warning.close", {460, 120}, {0, -200}, eng::Color::rgb8(90, 140, 220),
+        ui::drawnButton(root, "Close", "warning.close", {460, 120}, {0, -200}, ui::kBlueButton,
                         [](eng::Object& b) {
                             if (auto* io = b.getComponentInParent<ui::InfoOuter>()) io->Out();
                         });

@@ -126,7 +126,7 @@ eng::Object& buildRow(eng::Object& content, const LadderRow& r) {
     const std::string label = r.multiplier.empty() ? std::string("x1") : std::string(r.multiplier);
     const std::pair<const char*, eng::Color> kinds[] = {{"BronzBack", eng::Color::rgb8(176, 114, 77)},
                                                         {"SilverBack", eng::Color::rgb8(185, 185, 185)},
-                                                        {"GoldBack", eng::Color::rgb8(242, 193, 78)}};
+                                                        {"GoldBack", ui::kGold}};
     float x = -155;
     for (const auto& [name, colour] : kinds) {
         eng::Object& b = ui::panel(reward, name, {90, 70}, {x, 0}, colour);

@@ -274,7 +274,7 @@ eng::Object& openSettingsPopup(eng::World& world, eng::Object& canvas) {
                send(&Setting::ChangePw));
     y -= kRowStep;
     ui::button(page, "LogOutButton", "settings.logOut", kWideButton, {0, y}, send(&Setting::LogOut),
-               eng::Color::rgb8(224, 86, 74));
+               ui::kShort);
     eng::Object& outLine = ui::caption(page, "LogOutStatus", "settings.logOut.failed", {820, 90},
                                        {0, y - 125}, 36, ui::kMutedInk);
     outLine.setActive(false);

@@ -26,7 +26,7 @@ constexpr eng::Vec2 kTickerAt{0, -250};
 constexpr float kPublicRow = 72, kWhisperRow = 70, kMemberRow = 64;
 const eng::Color kInk = eng::Color::rgb8(250, 244, 230);
 const eng::Color kPaper = eng::Color::rgb8(58, 52, 70);
-const eng::Color kTab = eng::Color::rgb8(242, 193, 78);
+const eng::Color kTab = ui::kGold;
 const eng::Color kOwnColor = eng::Color::rgb8(0, 255, 19);
 const eng::Color kInfoColor = eng::Color::rgb8(158, 72, 28);
 const eng::Color kWhisperColor = eng::Color::rgb8(190, 150, 255);
@@ -216,8 +216,7 @@ void buildRankPage(eng::Object& page, SocialPanel& p) {
     p.myNo = caption(page, "no", "rank.no", {380, 80}, {-40, 350}, 34, kInk).ref();
     // The three first places, each in its own area above the list.
     const char* areas[3] = {"FirstRanker", "SecondRanker", "ThirdRanker"};
-    const eng::Color medals[3] = {eng::Color::rgb8(242, 193, 78), eng::Color::rgb8(197, 204, 214),
-                                  eng::Color::rgb8(205, 127, 50)};
+    const eng::Color medals[3] = {ui::kGold, eng::Color::rgb8(197, 204, 214), eng::Color::rgb8(205, 127, 50)};
     for (int i = 0; i < 3; ++i) {
         eng::Object& area =
             ui::panel(page, areas[i], {330, 130}, {-350 + i * 350.f, 220}, kPaper, "UI/panel");

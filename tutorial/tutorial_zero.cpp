@@ -109,7 +109,7 @@ const eng::Vec2 kLuckyMissionAt{0, 660};
 const eng::Vec2 kHintSize{200, 200};
 const float kHintY = -110, kHintSideX = 380;
 const float kFrameMargin = 14;
-const eng::Color kBannerColor = eng::Color::rgb8(46, 52, 64);
+const eng::Color kBannerColor = ui::kBoard;
 const eng::Color kBannerTextColor = eng::Color::rgb8(255, 226, 120);
 
 ZeroM* zeroOf(eng::World& w) {
