@@ -37,6 +37,7 @@
 #include "startup/loading.h"
 #include "tutorial/rule_book.h"
 #include "tutorial/tutorial_hub.h"
+#include "ui/scenes.h"
 
 #include <iostream>
 
@@ -272,7 +273,7 @@ bool startGame(eng::World& world, backend::Service& service, std::string_view la
     if (auto* net = dynamic_cast<backend::NetworkService*>(&service))
         // A back end failing over to another server is still there for the watchdog: the player sees
         // the "reconnecting" line instead of the offline warning and a trip back through "Loading".
-        startup::setConnectionProbe(
+        tt::setConnectionProbe(
             world, [net] { return net->connected() || net->reconnecting(); },
             [net] { return net->reconnecting(); });
     auto& rooms = rooms::roomClient(world);
@@ -282,7 +283,7 @@ bool startGame(eng::World& world, backend::Service& service, std::string_view la
         rooms.useNetwork(relaySettings(world, relay));
     }
     registerGame(world);
-    world.loadScene(startup::kLoadingScene);
+    world.loadScene(ui::kLoadingScene);
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "cards/panel_kit.h"
 #include "cards/roster_card.h"
 #include "cards/toy_panel.h"
 #include "lobby/lobby_scene.h"
@@ -15,13 +14,12 @@
 #include "records/toys.h"
 #include "services/backend/reply.h"
 #include "services/backend/world_client.h"
-#include "startup/loading.h"
+#include "ui/kit.h"
+#include "ui/warning.h"
 
 namespace tt {
 
 namespace {
-
-using namespace cardkit;
 
 constexpr std::array<const char*, kDeckSize> kSlotWords = {"first", "second", "third",   "fourth",
                                                            "fifth", "sixth",  "seventh", "eighth"};
@@ -169,7 +167,7 @@ void MemoryToy::show(const Deck& deck) {
 }
 
 void MemoryToy::warn(const char* board) {
-    startup::InfoOuter* io = startup::showWarning(world(), board, "LobbyCanvas");
+    ui::InfoOuter* io = ui::showWarning(world(), board, "LobbyCanvas");
     warning = io ? io->object().ref() : eng::ObjectRef();
 }
 
@@ -195,7 +193,7 @@ bool MemoryToy::checkTimerToy(const std::string& toy) {
     saveDeck(*lobby, deck);
     show(deckOf(*lobby));
     warn(kTimesUpToyBoard);
-    if (startup::InfoOuter* io = warning ? warning->getComponent<startup::InfoOuter>() : nullptr) {
+    if (ui::InfoOuter* io = warning ? warning->getComponent<ui::InfoOuter>() : nullptr) {
         if (eng::Object* board = io->warningBoard.get())
             if (eng::Object* t = board->findChild("Text"))
                 if (auto* text = t->getComponent<eng::Text>())
@@ -214,8 +212,8 @@ void MemoryToy::beginDrag(int fromSlot, const DeckSlot& toy, eng::Vec2 screen) {
     toy_ = toy;
     eng::Object* canvas = world().find("LobbyCanvas");
     eng::Object& parent = canvas ? *canvas : object();
-    eng::Object& icon = box(parent, "Icon", kIconSize, offsetIn(parent, screen), eng::Color::white(),
-                            "Common_Toy/SquarePic/" + toy.name);
+    eng::Object& icon = ui::panel(parent, "Icon", kIconSize, offsetIn(parent, screen), eng::Color::white(),
+                                  "Common_Toy/SquarePic/" + toy.name);
     icon.getComponent<eng::Image>()->raycastTarget = false;
     icon_ = icon.ref();
     if (fromSlot >= 0)
@@ -317,25 +315,25 @@ void RosterPick::endDrag(const eng::PointerEvent& e) {
 void buildDeckPanel(eng::World& w, eng::Object& toyPanel) {
     eng::Object* found = toyPanel.findChild(kDeckBoxName);
     eng::Object& deckBox =
-        found ? *found : box(toyPanel, kDeckBoxName, kBoxSize, {0, -560}, kPanel, "UI/panel");
-    if (!found) words(deckBox, "Title", "lobby.panel.deck", {600, 60}, {0, 160}, 36, kPaper);
+        found ? *found : ui::panel(toyPanel, kDeckBoxName, kBoxSize, {0, -560}, ui::kBoard, "UI/panel");
+    if (!found) ui::caption(deckBox, "Title", "lobby.panel.deck", {600, 60}, {0, 160}, 36, ui::kPaper);
     deckBox.addComponent<MemoryToy>();
-    eng::Object& slots = place(deckBox, "Slot", kBoxSize, {0, 0});
-    eng::Object& marks = place(deckBox, "Ability", kBoxSize, {0, 0});
+    eng::Object& slots = ui::place(deckBox, "Slot", kBoxSize, {0, 0});
+    eng::Object& marks = ui::place(deckBox, "Ability", kBoxSize, {0, 0});
     for (int k = 0; k < kDeckSize; ++k) {
         const float x = (k - 3.5f) * kCellPitch;
-        eng::Object& cell =
-            box(slots, cellName(k), kCellSize, {x, kCellY}, k < kBasicSlots ? kInlay : kButton, "UI/panel");
+        eng::Object& cell = ui::panel(slots, cellName(k), kCellSize, {x, kCellY},
+                                      k < kBasicSlots ? ui::kInlay : ui::kBlueButton, "UI/panel");
         cell.addComponent<DeckCell>().slot = k;
-        figure(cell, "Level", {kCellSize.x, 28}, {0, -kCellSize.y / 2 + 16}, 22, kPaper);
-        eng::Object& picture = box(cell, "", {104, 104}, {0, 12}, eng::Color{0, 0, 0, 0});
+        ui::figure(cell, "Level", {kCellSize.x, 28}, {0, -kCellSize.y / 2 + 16}, 22, ui::kPaper);
+        eng::Object& picture = ui::panel(cell, "", {104, 104}, {0, 12}, eng::Color{0, 0, 0, 0});
         picture.getComponent<eng::Image>()->raycastTarget = false;
-        eng::Object& mark = place(marks, kAbilityNames[k], {kCellSize.x, 56}, {x, kMarkY});
-        box(mark, "varity", {44, 44}, {-28, 0}, eng::Color::white(),
-            k < kBasicSlots ? "Glyph/pawn" : "Texture/star")
+        eng::Object& mark = ui::place(marks, kAbilityNames[k], {kCellSize.x, 56}, {x, kMarkY});
+        ui::panel(mark, "varity", {44, 44}, {-28, 0}, eng::Color::white(),
+                  k < kBasicSlots ? "Glyph/pawn" : "Texture/star")
             .getComponent<eng::Image>()
             ->raycastTarget = false;
-        figure(mark, "countAbility", {56, 40}, {30, 0}, 28, kPaper);
+        ui::figure(mark, "countAbility", {56, 40}, {30, 0}, 28, ui::kPaper);
     }
     (void)w;
     if (eng::Object* content = toyPanel.findChild(kToyContentPath))

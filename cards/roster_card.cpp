@@ -10,7 +10,7 @@
 #include "records/captions.h"
 #include "records/saver.h"
 #include "records/toys.h"
-#include "startup/loading.h"
+#include "ui/warning.h"
 
 namespace tt {
 
@@ -318,7 +318,7 @@ void RosterCard::TimeOut() {
         return;
     }
     if (lobby_ && clearRentedSlot(*lobby_, toy))
-        if (startup::InfoOuter* w = startup::showWarning(world(), kTimesUpBoard, "LobbyCanvas"))
+        if (ui::InfoOuter* w = ui::showWarning(world(), kTimesUpBoard, "LobbyCanvas"))
             if (eng::Object* board = w->warningBoard.get())
                 if (eng::Object* t = board->findChild("Text"))
                     if (auto* text = t->getComponent<eng::Text>())

@@ -1,7 +1,6 @@
 #include "cards/toy_panel.h"
 
 #include "cards/deck_editor.h"
-#include "cards/panel_kit.h"
 #include "cards/roster_card.h"
 #include "cards/toy_popups.h"
 #include "lobby/event_controller.h"
@@ -10,13 +9,12 @@
 #include "records/saver.h"
 #include "records/toys.h"
 #include "rules/toy_table.h"
-#include "startup/loading.h"
+#include "ui/kit.h"
+#include "ui/warning.h"
 
 #include <tuple>
 
 namespace tt {
-
-using namespace cardkit;
 
 namespace {
 
@@ -50,7 +48,7 @@ bool isTimed(std::string_view toy) {
 
 void buildCard(eng::World& w, eng::Object& content, const Vaultmere::ToyInfo& t) {
     const std::string toy(t.name), grade = gradeOf(w, t);
-    eng::Object& c = box(content, toy, kCardSize, {0, 0}, kInlay, "UI/panel");
+    eng::Object& c = ui::panel(content, toy, kCardSize, {0, 0}, ui::kInlay, "UI/panel");
     c.setTag(grade);
     c.addComponent<eng::Button>().onClick->addListener([r = ref(c)] {
         if (eng::Object* o = r.get()) o->send("show");
@@ -64,29 +62,29 @@ void buildCard(eng::World& w, eng::Object& content, const Vaultmere::ToyInfo& t)
     card.black = "Common_Toy/SquarePic_black/" + toy;
     c.addComponent<RosterDrag>();
 
-    eng::Object& ribbon =
-        box(c, "ribbon", kCardSize - eng::Vec2{10, 10}, {0, 0}, eng::Color::white(), ribbonPath(grade, 'a'));
+    eng::Object& ribbon = ui::panel(c, "ribbon", kCardSize - eng::Vec2{10, 10}, {0, 0}, eng::Color::white(),
+                                    ribbonPath(grade, 'a'));
     ribbon.getComponent<eng::Image>()->raycastTarget = false;
     // Every figure stays inside the frame's inner edge: its line is about 20 units thick at the top and
     // the foot of the card (the ribbon's art is stretched to the card), so the rows below sit from the
     // portrait down to 130 units under the centre.
     eng::Object& main =
-        box(c, "main", {150, 150}, {0, 28}, eng::Color::white(), "Common_Toy/SquarePic/" + toy);
+        ui::panel(c, "main", {150, 150}, {0, 28}, eng::Color::white(), "Common_Toy/SquarePic/" + toy);
     main.getComponent<eng::Image>()->raycastTarget = false;
-    eng::Object& level = figure(c, "Level", {120, 30}, {0, 118}, 26, kPaper);
+    eng::Object& level = ui::figure(c, "Level", {120, 30}, {0, 118}, 26, ui::kPaper);
 
-    eng::Object& countsize = place(c, "countsize", {200, 54}, {0, -74});
-    eng::Object& slider = box(countsize, "Slider", {180, 20}, {0, 13}, kPanel);
-    eng::Object& gauge = box(slider, "gauge", {0, 0}, {0, 0}, kGood);
+    eng::Object& countsize = ui::place(c, "countsize", {200, 54}, {0, -74});
+    eng::Object& slider = ui::panel(countsize, "Slider", {180, 20}, {0, 13}, ui::kBoard);
+    eng::Object& gauge = ui::panel(slider, "gauge", {0, 0}, {0, 0}, ui::kGood);
     gauge.getComponent<eng::RectTransform>()->stretch();
     gauge.getComponent<eng::Image>()->filled = true;
     for (eng::Object* o : {&slider, &gauge})
         o->getComponent<eng::Image>()->raycastTarget = false;
-    eng::Object& count = figure(countsize, "CardCount", {180, 26}, {0, -13}, 22, kPaper);
-    eng::Object& quantity = figure(c, "Quantity", {120, 24}, {0, -116}, 20, kPaper);
+    eng::Object& count = ui::figure(countsize, "CardCount", {180, 26}, {0, -13}, 22, ui::kPaper);
+    eng::Object& quantity = ui::figure(c, "Quantity", {120, 24}, {0, -116}, 20, ui::kPaper);
 
-    eng::Object& arrowUp = place(c, "arrowUp", {48, 48}, {88, 128});
-    eng::Object& arrow = box(arrowUp, "Arrow", {48, 48}, {0, 0}, eng::Color::white(), "Icon/LevelUp");
+    eng::Object& arrowUp = ui::place(c, "arrowUp", {48, 48}, {88, 128});
+    eng::Object& arrow = ui::panel(arrowUp, "Arrow", {48, 48}, {0, 0}, eng::Color::white(), "Icon/LevelUp");
     arrow.getComponent<eng::Image>()->raycastTarget = false;
     arrow.addComponent<ArrowBob>().setEnabled(false);
     arrowUp.setActive(false);
@@ -101,16 +99,16 @@ void buildCard(eng::World& w, eng::Object& content, const Vaultmere::ToyInfo& t)
     card.countText = ref(count);
     card.quantityText = ref(quantity);
     if (card.timed) {
-        eng::Object& timer = box(c, "countTimer", {180, 28}, {0, -30}, eng::Color::rgb8(0, 0, 0, 170));
+        eng::Object& timer = ui::panel(c, "countTimer", {180, 28}, {0, -30}, eng::Color::rgb8(0, 0, 0, 170));
         timer.getComponent<eng::Image>()->raycastTarget = false;
-        eng::Object& left = figure(timer, "Text", {196, 28}, {0, 0}, 20, kPaper);
+        eng::Object& left = ui::figure(timer, "Text", {196, 28}, {0, 0}, 20, ui::kPaper);
         auto& cd = timer.addComponent<RentalCountdown>();
         cd.text = ref(left);
         cd.returnObject = ref(c);
         timer.setActive(false);
-        eng::Object& leave = box(c, "leave", {180, 28}, {0, -30}, kShort);
+        eng::Object& leave = ui::panel(c, "leave", {180, 28}, {0, -30}, ui::kShort);
         leave.getComponent<eng::Image>()->raycastTarget = false;
-        words(leave, "Text", "roster.expired", {196, 28}, {0, 0}, 20, kPaper);
+        ui::caption(leave, "Text", "roster.expired", {196, 28}, {0, 0}, 20, ui::kPaper);
         leave.setActive(false);
         card.countTimer = ref(timer);
         card.leave = ref(leave);
@@ -166,7 +164,7 @@ void fillRoster(eng::World& w, eng::Object& toyScroll) {
 
     sort.panelRoot = ref(*root);
     const eng::Vec2 listAt = toyScroll.getComponent<eng::RectTransform>()->anchoredPosition;
-    eng::Object& sorts = place(*root, "Sorts", {1040, 80}, {0, listAt.y + list.y / 2 + 50});
+    eng::Object& sorts = ui::place(*root, "Sorts", {1040, 80}, {0, listAt.y + list.y / 2 + 50});
     struct SortButton {
         const char* name;
         const char* key;
@@ -183,11 +181,11 @@ void fillRoster(eng::World& w, eng::Object& toyScroll) {
     };
     const float pitch = 148;
     for (int i = 0; i < 7; ++i) {
-        eng::Object& b =
-            tapButton(sorts, buttons[i].name, buttons[i].key, {142, 76}, {(i - 3) * pitch, 0}, kButton,
-                      [r = ref(*content), op = std::string(buttons[i].op)](eng::Object&) {
-                          if (eng::Object* o = r.get()) o->send(op);
-                      });
+        eng::Object& b = ui::cardButton(sorts, buttons[i].name, buttons[i].key, {142, 76},
+                                        {(i - 3) * pitch, 0}, ui::kBlueButton,
+                                        [r = ref(*content), op = std::string(buttons[i].op)](eng::Object&) {
+                                            if (eng::Object* o = r.get()) o->send(op);
+                                        });
         setFont(b, 26);
     }
 }
@@ -195,8 +193,8 @@ void fillRoster(eng::World& w, eng::Object& toyScroll) {
 // The panel on its own (tests and tools without the lobby): the list frame, the title and the roster.
 void buildPanel(eng::World& w, eng::Object& root) {
     root.addComponent<eng::RectTransform>().stretch();
-    eng::Object& toyScroll = buildToyList(root, kListSize, {0, kListY}, kPanel, {});
-    words(root, "Title", "roster.title", {600, 80}, {0, 860}, 56, kPaper);
+    eng::Object& toyScroll = buildToyList(root, kListSize, {0, kListY}, ui::kBoard, {});
+    ui::caption(root, "Title", "roster.title", {600, 80}, {0, 860}, 56, ui::kPaper);
     fillRoster(w, toyScroll);
     buildDeckPanel(w, root);
 }
@@ -224,68 +222,70 @@ void backdrop(eng::Object& root) {
 // A row of a label and its figure, with the next-level gain in its own group.
 eng::Object& statRow(eng::Object& parent, const char* label, const char* name, float y,
                      eng::ObjectRef& value) {
-    words(parent, std::string(name) + "Label", label, {260, 56}, {-300, y}, 34, kPaper);
-    value = ref(figure(parent, name, {220, 56}, {-40, y}, 38, kPaper));
+    ui::caption(parent, std::string(name) + "Label", label, {260, 56}, {-300, y}, 34, ui::kPaper);
+    value = ref(ui::figure(parent, name, {220, 56}, {-40, y}, 38, ui::kPaper));
     return parent;
 }
 
 void buildDetail(eng::World&, eng::Object& root) {
     backdrop(root);
     auto& n = root.addComponent<notiCharacter>();
-    eng::Object& board = box(root, "Board", {980, 1720}, {0, 0}, kPanel);
+    eng::Object& board = ui::panel(root, "Board", {980, 1720}, {0, 0}, ui::kBoard);
 
-    eng::Object& toyBack = box(board, "toyBack", {940, 400}, {0, 630}, kInlay);
+    eng::Object& toyBack = ui::panel(board, "toyBack", {940, 400}, {0, 630}, ui::kInlay);
     n.toyBack = ref(toyBack);
-    n.gradeBack = ref(box(toyBack, "gradeBack", {300, 340}, {-300, 0}, eng::Color::white()));
-    n.CharacterPhoto = ref(box(toyBack, "CharacterPhoto", {250, 250}, {-300, 10}, eng::Color::white()));
-    n.CharacterName = ref(figure(toyBack, "CharacterName", {560, 80}, {150, 130}, 58, kPaper));
-    n.level = ref(figure(toyBack, "level", {300, 60}, {150, 55}, 44, kGold));
-    eng::Object& info = figure(toyBack, "MainInfo", {580, 190}, {150, -95}, 28, kPaper);
+    n.gradeBack = ref(ui::panel(toyBack, "gradeBack", {300, 340}, {-300, 0}, eng::Color::white()));
+    n.CharacterPhoto = ref(ui::panel(toyBack, "CharacterPhoto", {250, 250}, {-300, 10}, eng::Color::white()));
+    n.CharacterName = ref(ui::figure(toyBack, "CharacterName", {560, 80}, {150, 130}, 58, ui::kPaper));
+    n.level = ref(ui::figure(toyBack, "level", {300, 60}, {150, 55}, 44, ui::kGold));
+    eng::Object& info = ui::figure(toyBack, "MainInfo", {580, 190}, {150, -95}, 28, ui::kPaper);
     n.MainInfo = ref(info);
 
     statRow(board, "roster.lives", "live", 360, n.live);
     statRow(board, "roster.attack", "damage", 280, n.damage);
     statRow(board, "roster.units.label", "count", 200, n.count);
-    n.NGlive = ref(place(board, "NGlive", {220, 56}, {260, 360}));
-    n.Nlive = ref(figure(*n.NGlive, "Nlive", {220, 56}, {0, 0}, 38, kGood));
-    n.NGdamage = ref(place(board, "NGdamage", {220, 56}, {260, 280}));
-    n.Ndamage = ref(figure(*n.NGdamage, "Ndamage", {220, 56}, {0, 0}, 38, kGood));
-    n.moveEnergy = ref(figure(board, "moveEnergy", {400, 50}, {220, 200}, 30, kPaper));
+    n.NGlive = ref(ui::place(board, "NGlive", {220, 56}, {260, 360}));
+    n.Nlive = ref(ui::figure(*n.NGlive, "Nlive", {220, 56}, {0, 0}, 38, ui::kGood));
+    n.NGdamage = ref(ui::place(board, "NGdamage", {220, 56}, {260, 280}));
+    n.Ndamage = ref(ui::figure(*n.NGdamage, "Ndamage", {220, 56}, {0, 0}, 38, ui::kGood));
+    n.moveEnergy = ref(ui::figure(board, "moveEnergy", {400, 50}, {220, 200}, 30, ui::kPaper));
 
-    eng::Object& gaugeBack = box(board, "cardBack", {700, 40}, {0, 140}, kInlay);
-    eng::Object& gauge = box(gaugeBack, "card", {0, 0}, {0, 0}, kGood);
+    eng::Object& gaugeBack = ui::panel(board, "cardBack", {700, 40}, {0, 140}, ui::kInlay);
+    eng::Object& gauge = ui::panel(gaugeBack, "card", {0, 0}, {0, 0}, ui::kGood);
     gauge.getComponent<eng::RectTransform>()->stretch();
     gauge.getComponent<eng::Image>()->filled = true;
     n.card = ref(gauge);
-    n.CardCount = ref(figure(board, "CardCount", {300, 50}, {0, 90}, 32, kPaper));
+    n.CardCount = ref(ui::figure(board, "CardCount", {300, 50}, {0, 90}, 32, ui::kPaper));
 
     // The preview slot and its three views.
     const char* backs[] = {"CamShowBack", "MoveShowBack", "AttackShowBack"};
     for (int i = 0; i < 3; ++i)
-        box(root, backs[i], {300, 86}, {(i - 1) * 310.f, 10}, kGold);
+        ui::panel(root, backs[i], {300, 86}, {(i - 1) * 310.f, 10}, ui::kGold);
     auto tab = [&](const char* name, const char* key, int i, const char* op) {
-        eng::Object& b =
-            tapButton(root, name, key, {290, 76}, {(i - 1) * 310.f, 10}, kButton, [op](eng::Object& o) {
-                if (auto* p = o.getComponentInParent<notiCharacter>()) p->call(op);
-            });
-        box(b, "Image", {270, 6}, {0, -30}, kPaper).getComponent<eng::Image>()->raycastTarget = false;
+        eng::Object& b = ui::cardButton(root, name, key, {290, 76}, {(i - 1) * 310.f, 10}, ui::kBlueButton,
+                                        [op](eng::Object& o) {
+                                            if (auto* p = o.getComponentInParent<notiCharacter>())
+                                                p->call(op);
+                                        });
+        ui::panel(b, "Image", {270, 6}, {0, -30}, ui::kPaper).getComponent<eng::Image>()->raycastTarget =
+            false;
     };
     tab("CamShow", "roster.preview", 0, "ShowSkill");
     tab("MoveShow", "roster.moveShow", 1, "MoveShow");
     tab("AttackShow", "roster.attackShow", 2, "AttackShow");
-    n.window = ref(box(board, "window", {900, 500}, {0, -340}, eng::Color::rgb8(20, 22, 30)));
+    n.window = ref(ui::panel(board, "window", {900, 500}, {0, -340}, eng::Color::rgb8(20, 22, 30)));
 
     // The next level: its number, its time-chip price and the way to the level-up.
-    eng::Object& ng = place(board, "NGlevel", {940, 120}, {0, -700});
+    eng::Object& ng = ui::place(board, "NGlevel", {940, 120}, {0, -700});
     n.NGlevel = ref(ng);
-    figure(ng, "Level", {200, 60}, {-360, 0}, 40, kGold);
-    words(ng, "TimeLabel", "roster.timeChips", {220, 50}, {-140, 0}, 30, kPaper);
-    n.NneedTime = ref(figure(ng, "NneedTime", {140, 56}, {30, 0}, 38, kPaper));
-    n.ncount = ref(figure(ng, "ncount", {100, 50}, {140, 0}, 30, kGold));
-    tapButton(ng, "LevelUp", "roster.levelUp", {260, 100}, {320, 0}, kGood, [](eng::Object& o) {
+    ui::figure(ng, "Level", {200, 60}, {-360, 0}, 40, ui::kGold);
+    ui::caption(ng, "TimeLabel", "roster.timeChips", {220, 50}, {-140, 0}, 30, ui::kPaper);
+    n.NneedTime = ref(ui::figure(ng, "NneedTime", {140, 56}, {30, 0}, 38, ui::kPaper));
+    n.ncount = ref(ui::figure(ng, "ncount", {100, 50}, {140, 0}, 30, ui::kGold));
+    ui::cardButton(ng, "LevelUp", "roster.levelUp", {260, 100}, {320, 0}, ui::kGood, [](eng::Object& o) {
         if (auto* p = o.getComponentInParent<notiCharacter>()) p->goToUP();
     });
-    tapButton(board, "Close", "roster.close", {200, 80}, {370, 805}, kShort, [](eng::Object& o) {
+    ui::cardButton(board, "Close", "roster.close", {200, 80}, {370, 805}, ui::kShort, [](eng::Object& o) {
         if (auto* p = o.getComponentInParent<notiCharacter>()) p->Out();
     });
     picturesTakeNoTap(root);
@@ -298,42 +298,44 @@ void buildLevelUp(eng::World&, eng::Object& root) {
     backdrop(root);
     root.addComponent<eng::AudioSource>("Sound/Sfx/Button2", false);
     auto& u = root.addComponent<notiLvUpToy>();
-    eng::Object& board = box(root, "Board", {920, 1300}, {0, 0}, kPanel);
-    eng::Object& head = box(board, "toyBack", {880, 340}, {0, 440}, kInlay);
+    eng::Object& board = ui::panel(root, "Board", {920, 1300}, {0, 0}, ui::kBoard);
+    eng::Object& head = ui::panel(board, "toyBack", {880, 340}, {0, 440}, ui::kInlay);
     u.toyBack = ref(head);
-    u.gradeBack = ref(box(head, "gradeBack", {260, 300}, {-280, 0}, eng::Color::white()));
-    u.CharacterPhoto = ref(box(head, "CharacterPhoto", {220, 220}, {-280, 10}, eng::Color::white()));
-    u.CharacterName = ref(figure(head, "CharacterName", {500, 80}, {140, 90}, 56, kPaper));
-    u.level = ref(figure(head, "level", {160, 60}, {-20, -40}, 42, kPaper));
-    u.Lower = ref(tapButton(head, "Lower", "roster.lower", {80, 80}, {90, -40}, kButton, [](eng::Object& o) {
-        if (auto* p = o.getComponentInParent<notiLvUpToy>()) p->LeftClick();
-    }));
-    u.NGlevel = ref(figure(head, "NGlevel", {160, 60}, {220, -40}, 42, kGold));
-    u.Raise = ref(tapButton(head, "Raise", "roster.raise", {80, 80}, {350, -40}, kButton, [](eng::Object& o) {
-        if (auto* p = o.getComponentInParent<notiLvUpToy>()) p->RightClick();
-    }));
+    u.gradeBack = ref(ui::panel(head, "gradeBack", {260, 300}, {-280, 0}, eng::Color::white()));
+    u.CharacterPhoto = ref(ui::panel(head, "CharacterPhoto", {220, 220}, {-280, 10}, eng::Color::white()));
+    u.CharacterName = ref(ui::figure(head, "CharacterName", {500, 80}, {140, 90}, 56, ui::kPaper));
+    u.level = ref(ui::figure(head, "level", {160, 60}, {-20, -40}, 42, ui::kPaper));
+    u.Lower = ref(ui::cardButton(head, "Lower", "roster.lower", {80, 80}, {90, -40}, ui::kBlueButton,
+                                 [](eng::Object& o) {
+                                     if (auto* p = o.getComponentInParent<notiLvUpToy>()) p->LeftClick();
+                                 }));
+    u.NGlevel = ref(ui::figure(head, "NGlevel", {160, 60}, {220, -40}, 42, ui::kGold));
+    u.Raise = ref(ui::cardButton(head, "Raise", "roster.raise", {80, 80}, {350, -40}, ui::kBlueButton,
+                                 [](eng::Object& o) {
+                                     if (auto* p = o.getComponentInParent<notiLvUpToy>()) p->RightClick();
+                                 }));
 
-    words(board, "LiveLabel", "roster.lives", {260, 56}, {-300, 160}, 34, kPaper);
-    u.live = ref(figure(board, "live", {200, 56}, {-60, 160}, 38, kPaper));
-    u.Nlive = ref(figure(board, "Nlive", {220, 56}, {200, 160}, 38, kGood));
-    words(board, "DamageLabel", "roster.attack", {260, 56}, {-300, 70}, 34, kPaper);
-    u.damage = ref(figure(board, "damage", {200, 56}, {-60, 70}, 38, kPaper));
-    u.Ndamage = ref(figure(board, "Ndamage", {220, 56}, {200, 70}, 38, kGood));
-    words(board, "TimeLabel", "roster.timeChips", {260, 56}, {-300, -20}, 34, kPaper);
-    u.NneedTime = ref(figure(board, "NneedTime", {200, 56}, {-60, -20}, 38, kPaper));
+    ui::caption(board, "LiveLabel", "roster.lives", {260, 56}, {-300, 160}, 34, ui::kPaper);
+    u.live = ref(ui::figure(board, "live", {200, 56}, {-60, 160}, 38, ui::kPaper));
+    u.Nlive = ref(ui::figure(board, "Nlive", {220, 56}, {200, 160}, 38, ui::kGood));
+    ui::caption(board, "DamageLabel", "roster.attack", {260, 56}, {-300, 70}, 34, ui::kPaper);
+    u.damage = ref(ui::figure(board, "damage", {200, 56}, {-60, 70}, 38, ui::kPaper));
+    u.Ndamage = ref(ui::figure(board, "Ndamage", {220, 56}, {200, 70}, 38, ui::kGood));
+    ui::caption(board, "TimeLabel", "roster.timeChips", {260, 56}, {-300, -20}, 34, ui::kPaper);
+    u.NneedTime = ref(ui::figure(board, "NneedTime", {200, 56}, {-60, -20}, 38, ui::kPaper));
 
-    eng::Object& gaugeBack = box(board, "cardBack", {700, 40}, {0, -130}, kInlay);
-    eng::Object& gauge = box(gaugeBack, "card", {0, 0}, {0, 0}, kGood);
+    eng::Object& gaugeBack = ui::panel(board, "cardBack", {700, 40}, {0, -130}, ui::kInlay);
+    eng::Object& gauge = ui::panel(gaugeBack, "card", {0, 0}, {0, 0}, ui::kGood);
     gauge.getComponent<eng::RectTransform>()->stretch();
     gauge.getComponent<eng::Image>()->filled = true;
     u.card = ref(gauge);
-    u.CardCount = ref(figure(board, "CardCount", {300, 50}, {0, -190}, 32, kPaper));
+    u.CardCount = ref(ui::figure(board, "CardCount", {300, 50}, {0, -190}, 32, ui::kPaper));
 
-    u.LevelUp =
-        ref(tapButton(board, "LevelUp", "roster.levelUp", {360, 110}, {0, -370}, kGood, [](eng::Object& o) {
-            if (auto* p = o.getComponentInParent<notiLvUpToy>()) p->goToUP();
-        }));
-    tapButton(board, "Close", "roster.close", {200, 80}, {340, 590}, kShort, [](eng::Object& o) {
+    u.LevelUp = ref(ui::cardButton(board, "LevelUp", "roster.levelUp", {360, 110}, {0, -370}, ui::kGood,
+                                   [](eng::Object& o) {
+                                       if (auto* p = o.getComponentInParent<notiLvUpToy>()) p->goToUP();
+                                   }));
+    ui::cardButton(board, "Close", "roster.close", {200, 80}, {340, 590}, ui::kShort, [](eng::Object& o) {
         if (auto* p = o.getComponentInParent<notiLvUpToy>()) p->Out();
     });
     picturesTakeNoTap(root);
@@ -346,21 +348,21 @@ void buildToyUp(eng::World&, eng::Object& root) {
     root.addComponent<eng::RectTransform>().stretch();
     root.addComponent<eng::Image>().color = eng::Color::rgb8(24, 20, 40, 250);
     auto& t = root.addComponent<ToyUp>();
-    words(root, "levelString", "roster.toyUp", {700, 110}, {0, 760}, 84, kGold);
+    ui::caption(root, "levelString", "roster.toyUp", {700, 110}, {0, 760}, 84, ui::kGold);
     t.levelString = ref(*root.findChild("levelString"));
-    t.nameT = ref(figure(root, "nameT", {700, 90}, {0, 640}, 64, kPaper));
-    t.level = ref(figure(root, "level", {300, 160}, {0, 500}, 120, kGold));
-    box(root, "ToyShelter", {600, 80}, {0, 90}, kInlay);
-    eng::Object& toy = box(root, "Toy", {380, 380}, {0, 260}, eng::Color::white());
+    t.nameT = ref(ui::figure(root, "nameT", {700, 90}, {0, 640}, 64, ui::kPaper));
+    t.level = ref(ui::figure(root, "level", {300, 160}, {0, 500}, 120, ui::kGold));
+    ui::panel(root, "ToyShelter", {600, 80}, {0, 90}, ui::kInlay);
+    eng::Object& toy = ui::panel(root, "Toy", {380, 380}, {0, 260}, eng::Color::white());
     toy.getComponent<eng::Image>()->raycastTarget = false;
     t.Toy = ref(toy);
-    t.heart = ref(words(root, "heart", "roster.lives", {260, 70}, {-300, -120}, 42, kShort));
-    t.live = ref(figure(root, "live", {220, 80}, {-40, -120}, 56, kPaper));
-    t.Nlive = ref(figure(root, "Nlive", {240, 80}, {260, -120}, 48, kGood));
-    t.soward = ref(words(root, "soward", "roster.attack", {260, 70}, {-300, -240}, 42, kGold));
-    t.damage = ref(figure(root, "damage", {220, 80}, {-40, -240}, 56, kPaper));
-    t.Ndamage = ref(figure(root, "Ndamage", {240, 80}, {260, -240}, 48, kGood));
-    words(root, "Hint", "roster.tapToClose", {700, 60}, {0, -700}, 36, kPaper);
+    t.heart = ref(ui::caption(root, "heart", "roster.lives", {260, 70}, {-300, -120}, 42, ui::kShort));
+    t.live = ref(ui::figure(root, "live", {220, 80}, {-40, -120}, 56, ui::kPaper));
+    t.Nlive = ref(ui::figure(root, "Nlive", {240, 80}, {260, -120}, 48, ui::kGood));
+    t.soward = ref(ui::caption(root, "soward", "roster.attack", {260, 70}, {-300, -240}, 42, ui::kGold));
+    t.damage = ref(ui::figure(root, "damage", {220, 80}, {-40, -240}, 56, ui::kPaper));
+    t.Ndamage = ref(ui::figure(root, "Ndamage", {240, 80}, {260, -240}, 48, ui::kGood));
+    ui::caption(root, "Hint", "roster.tapToClose", {700, 60}, {0, -700}, 36, ui::kPaper);
     root.addComponent<eng::AudioSource>(kToyUpJingle, false);
     for (auto [child, clip, loop] :
          {std::tuple{"Music", kToyUpDanceMusic, true}, std::tuple{"LiveSound", kToyUpLiveSound, true},
@@ -375,10 +377,11 @@ void addBoard(eng::World& w, const char* path, const char* key) {
     if (w.templates().has(path)) return; // the lobby's own boards win
     w.templates().add(path, [key = std::string(key)](eng::World&, eng::Object& root) {
         root.addComponent<eng::RectTransform>().stretch();
-        words(root, "Text", key, {800, 300}, {0, 100}, 48, kInk);
-        tapButton(root, "Close", "roster.close", {360, 120}, {0, -200}, kButton, [](eng::Object& b) {
-            if (auto* io = b.getComponentInParent<startup::InfoOuter>()) io->Out();
-        });
+        ui::caption(root, "Text", key, {800, 300}, {0, 100}, 48, ui::kDarkInk);
+        ui::cardButton(root, "Close", "roster.close", {360, 120}, {0, -200}, ui::kBlueButton,
+                       [](eng::Object& b) {
+                           if (auto* io = b.getComponentInParent<ui::InfoOuter>()) io->Out();
+                       });
     });
 }
 

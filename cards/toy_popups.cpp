@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "cards/panel_kit.h"
 #include "cards/roster_card.h"
 #include "cards/toy_level_up.h"
 #include "lobby/lobby_sv.h"
@@ -12,11 +11,10 @@
 #include "records/sound.h"
 #include "records/toys.h"
 #include "services/backend/world_client.h"
-#include "startup/loading.h"
+#include "ui/kit.h"
+#include "ui/warning.h"
 
 namespace tt {
-
-using namespace cardkit;
 
 namespace {
 
@@ -51,7 +49,7 @@ void remapAll(const eng::CloneMap& m, std::initializer_list<eng::ObjectRef*> ref
 }
 
 void warn(eng::World& w, const char* board) {
-    startup::showWarning(w, board, w.find("LobbyCanvas") ? "LobbyCanvas" : "Canvas");
+    ui::showWarning(w, board, w.find("LobbyCanvas") ? "LobbyCanvas" : "Canvas");
 }
 
 // The copies against the price, in red once they are short.
@@ -151,7 +149,7 @@ void notiCharacter::notiCharacterStart() {
     if (auto* im = imageOf(card)) im->setFill(gaugeFill(Gcount, needCard));
     if (auto* im = imageOf(gradeBack)) im->sprite = ribbonPath(grade, 'a');
     if (auto* im = imageOf(toyBack))
-        if (auto tint = gradeTint(grade)) im->color = *tint;
+        if (auto tint = ui::gradeTint(grade)) im->color = *tint;
     const bool next = Gcount >= needCard && levelNum <= kTopToyLevel - 1 && toy != "Zeki";
     for (eng::ObjectRef* g : {&NGlevel, &NGlive, &NGdamage})
         if (*g) (*g)->setActive(next);
@@ -259,7 +257,7 @@ void notiLvUpToy::notiCharacterStart() {
     if (auto* im = imageOf(CharacterPhoto)) im->sprite = "Common_Toy/SquarePic/" + toy;
     if (auto* im = imageOf(gradeBack)) im->sprite = ribbonPath(grade, 'a');
     if (auto* im = imageOf(toyBack))
-        if (auto tint = gradeTint(grade)) im->color = *tint;
+        if (auto tint = ui::gradeTint(grade)) im->color = *tint;
     showPrice();
 }
 
@@ -445,7 +443,7 @@ void ToyUp::enabled() {
     if (auto* im = imageOf(Toy)) im->sprite = "Common_Toy/SquarePic/" + name;
     lastLive = static_cast<int>(liveNum) + static_cast<int>(NliveNum);
     lastDamage = static_cast<int>(damageNum) + static_cast<int>(NdamageNum);
-    if (auto tint = gradeTint(grade))
+    if (auto tint = ui::gradeTint(grade))
         for (eng::ObjectRef* r : {&nameT, &levelString, &level})
             if (auto* t = textOf(*r)) t->color = *tint;
     random = w.random().range(0, kToyUpDances);

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "cards/panel_kit.h"
 #include "economy/castle_hooks.h"
 #include "economy/castle_write.h"
 #include "engine/input.h"
@@ -16,11 +15,10 @@
 #include "records/saver.h"
 #include "records/sound.h"
 #include "services/backend/world_client.h"
-#include "startup/loading.h"
+#include "ui/kit.h"
+#include "ui/warning.h"
 
 namespace tt {
-
-using namespace cardkit;
 
 CastleHooks& castleHooks(eng::World& w) {
     return w.service<CastleHooks>();
@@ -45,7 +43,7 @@ eng::Color raceColor(Race r) {
     case Race::Gobline:
         return eng::Color::rgb8(214, 128, 52);
     }
-    return kInlay;
+    return ui::kInlay;
 }
 
 std::string castleSprite(Race r) {
@@ -66,7 +64,7 @@ void setText(eng::Object* o, const std::string& s) {
 }
 
 void warn(eng::World& w, const char* board) {
-    startup::showWarning(w, board, w.find(kLobbyCanvas) ? kLobbyCanvas : "Canvas");
+    ui::showWarning(w, board, w.find(kLobbyCanvas) ? kLobbyCanvas : "Canvas");
 }
 
 eng::Object* popupParent(eng::World& w) {
@@ -85,8 +83,8 @@ Vaultmere::CastleSd castleRecord(eng::World& w) {
 // A popup's shade over the whole screen and its window on it. The panel beneath is hidden while the
 // popup is open and shown (and so refreshed) again when it closes.
 eng::Object& modalWindow(eng::Object& root, ChangeCastle& browser, eng::Vec2 size) {
-    eng::Object& shade = box(root, "Shade", {1080, 1920}, {0, 0}, eng::Color::rgb8(0, 0, 0, 150));
-    eng::Object& win = box(shade, "window", size, {0, 0}, kPanel, "UI/panel");
+    eng::Object& shade = ui::panel(root, "Shade", {1080, 1920}, {0, 0}, ui::kWarningDim);
+    eng::Object& win = ui::panel(shade, "window", size, {0, 0}, ui::kBoard, "UI/panel");
     win.getComponent<eng::Image>()->preserveAspect = false;
     browser.object().setActive(false);
     return win;
@@ -165,9 +163,9 @@ class CastleInfo : public eng::Component {
 
 void statRow(eng::Object& parent, const std::string& name, const char* key, const std::string& value,
              const std::string& gain, float y) {
-    words(parent, name + "Label", key, {330, 60}, {-260, y}, 34, kPaper);
-    setText(&figure(parent, name, {220, 60}, {60, y}, 38, kPaper), value);
-    if (!gain.empty()) setText(&figure(parent, name + "Gain", {200, 60}, {280, y}, 34, kGood), gain);
+    ui::caption(parent, name + "Label", key, {330, 60}, {-260, y}, 34, ui::kPaper);
+    setText(&ui::figure(parent, name, {220, 60}, {60, y}, 38, ui::kPaper), value);
+    if (!gain.empty()) setText(&ui::figure(parent, name + "Gain", {200, 60}, {280, y}, 34, ui::kGood), gain);
 }
 
 void openInfo(ChangeCastle& browser, Race race) {
@@ -187,14 +185,15 @@ void openInfo(ChangeCastle& browser, Race race) {
     info.race = race;
     info.quote = quote;
     info.browser = eng::Ref<ChangeCastle>(&browser);
-    words(win, "Race", raceNames(race).captionKey, {700, 80}, {0, 570}, 52, kGold);
-    setText(&figure(win, "castleLevel", {400, 70}, {0, 490}, 44, kPaper),
+    ui::caption(win, "Race", raceNames(race).captionKey, {700, 80}, {0, 570}, 52, ui::kGold);
+    setText(&ui::figure(win, "castleLevel", {400, 70}, {0, 490}, 44, ui::kPaper),
             cap(w, "castle.level", {std::to_string(level)}));
     // The weapon preview where the game has one; otherwise the castle's figure.
-    eng::Object& slot = box(win, "PreviewSlot", {860, 480}, {0, 190}, kInlay);
+    eng::Object& slot = ui::panel(win, "PreviewSlot", {860, 480}, {0, 190}, ui::kInlay);
     slot.getComponent<eng::Image>()->raycastTarget = false;
     if (auto& hooks = castleHooks(w); hooks.openPreview) info.closePreview = hooks.openPreview(slot, race);
-    if (!info.closePreview) box(slot, "Figure", {420, 420}, {0, 0}, eng::Color::white(), castleSprite(race));
+    if (!info.closePreview)
+        ui::panel(slot, "Figure", {420, 420}, {0, 0}, eng::Color::white(), castleSprite(race));
     const auto plus = [&](int a, int b) {
         return quote ? cap(w, "castle.gain", {std::to_string(b - a)}) : "";
     };
@@ -204,25 +203,26 @@ void openInfo(ChangeCastle& browser, Race race) {
     statRow(win, "arrowEnergy", "castle.energy", std::to_string(now.energy), "", -270);
     // The range bar and, for a castle that shoots, its arrows.
     const CastleReach reach = castleReach(race);
-    words(win, "RangeLabel", "castle.range", {200, 50}, {-360, -420}, 30, kPaper);
-    eng::Object& rangeBack = box(win, "RangeBar", {280, 30}, {-90, -420}, kInlay, "UI/bar");
-    eng::Object& range = box(rangeBack, "DistanceArrow", {280, 30}, {0, 0}, kGood, "UI/bar");
+    ui::caption(win, "RangeLabel", "castle.range", {200, 50}, {-360, -420}, 30, ui::kPaper);
+    eng::Object& rangeBack = ui::panel(win, "RangeBar", {280, 30}, {-90, -420}, ui::kInlay, "UI/bar");
+    eng::Object& range = ui::panel(rangeBack, "DistanceArrow", {280, 30}, {0, 0}, ui::kGood, "UI/bar");
     range.getComponent<eng::Image>()->filled = true;
     range.getComponent<eng::Image>()->setFill(static_cast<float>(reach.rangeTiles) / kMaxCastleRange);
     if (reach.arrows > 0) {
-        words(win, "ArrowLabel", "castle.arrows", {170, 50}, {200, -420}, 30, kPaper);
-        setText(&figure(win, "CountArrow", {100, 50}, {350, -420}, 34, kGold), std::to_string(reach.arrows));
+        ui::caption(win, "ArrowLabel", "castle.arrows", {170, 50}, {200, -420}, 30, ui::kPaper);
+        setText(&ui::figure(win, "CountArrow", {100, 50}, {350, -420}, 34, ui::kGold),
+                std::to_string(reach.arrows));
     }
     if (quote) {
         statRow(win, "needTime", "castle.price", std::to_string(quote->timeChips), "", -350);
-        tapButton(win, "UpButton", "castle.up", {380, 120}, {-210, -520}, kGood, [](eng::Object& b) {
+        ui::cardButton(win, "UpButton", "castle.up", {380, 120}, {-210, -520}, ui::kGood, [](eng::Object& b) {
             if (auto* c = b.getComponentInParent<CastleInfo>()) c->goToUP();
         });
     }
-    tapButton(win, "Close", "castle.close", {380, 120}, {quote ? 210.f : 0.f, -520}, kButton,
-              [](eng::Object& b) {
-                  if (auto* c = b.getComponentInParent<CastleInfo>()) c->Out();
-              });
+    ui::cardButton(win, "Close", "castle.close", {380, 120}, {quote ? 210.f : 0.f, -520}, ui::kBlueButton,
+                   [](eng::Object& b) {
+                       if (auto* c = b.getComponentInParent<CastleInfo>()) c->Out();
+                   });
 }
 
 // ---- the unlock question -------------------------------------------------------------------------------
@@ -269,15 +269,16 @@ void openUnlock(ChangeCastle& browser, const CastleQuote& q) {
     auto& ask = root.addComponent<CastleUnlockAsk>();
     ask.quote = q;
     ask.browser = eng::Ref<ChangeCastle>(&browser);
-    setText(&figure(win, "Question", {800, 220}, {0, 120}, 40, kPaper),
+    setText(&ui::figure(win, "Question", {800, 220}, {0, 120}, 40, ui::kPaper),
             cap(w, "castle.unlockAsk",
                 {Vaultmere::captionFor(w, raceNames(q.race).captionKey), std::to_string(q.timeChips)}));
-    tapButton(win, "button", "castle.unlock", {360, 120}, {-200, -180}, kGood, [](eng::Object& b) {
+    ui::cardButton(win, "button", "castle.unlock", {360, 120}, {-200, -180}, ui::kGood, [](eng::Object& b) {
         if (auto* c = b.getComponentInParent<CastleUnlockAsk>()) c->OpenNew();
     });
-    tapButton(win, "Exit", "castle.cancel", {360, 120}, {200, -180}, kButton, [](eng::Object& b) {
-        if (auto* c = b.getComponentInParent<CastleUnlockAsk>()) c->Out();
-    });
+    ui::cardButton(win, "Exit", "castle.cancel", {360, 120}, {200, -180}, ui::kBlueButton,
+                   [](eng::Object& b) {
+                       if (auto* c = b.getComponentInParent<CastleUnlockAsk>()) c->Out();
+                   });
 }
 
 // ---- the panel -----------------------------------------------------------------------------------------
@@ -285,30 +286,32 @@ void openUnlock(ChangeCastle& browser, const CastleQuote& q) {
 void buildPanel(eng::World&, eng::Object& root) {
     root.addComponent<ChangeCastle>();
     root.addComponent<eng::AudioSource>(kCastleOpenClip, false);
-    setText(&figure(root, "RaceName", {600, 70}, {0, 520}, 46, kPaper), "");
+    setText(&ui::figure(root, "RaceName", {600, 70}, {0, 520}, 46, ui::kPaper), "");
     eng::Object& pic =
-        box(root, "Castle", {320, 320}, {0, 310}, eng::Color::white(), castleSprite(Race::Human));
+        ui::panel(root, "Castle", {320, 320}, {0, 310}, eng::Color::white(), castleSprite(Race::Human));
     pic.getComponent<eng::Image>()->raycastTarget = false;
-    tapButton(root, "Left", "castle.left", {140, 140}, {-400, 310}, kButton, [](eng::Object& b) {
+    ui::cardButton(root, "Left", "castle.left", {140, 140}, {-400, 310}, ui::kBlueButton, [](eng::Object& b) {
         if (auto* c = b.getComponentInParent<ChangeCastle>()) c->LeftClick();
     });
-    tapButton(root, "Right", "castle.right", {140, 140}, {400, 310}, kButton, [](eng::Object& b) {
-        if (auto* c = b.getComponentInParent<ChangeCastle>()) c->RightClick();
-    });
-    setText(&figure(root, "Level", {300, 70}, {0, 110}, 44, kGold), "");
-    tapButton(root, "Lock", "castle.locked", {420, 100}, {0, 110}, kShort, [](eng::Object& b) {
+    ui::cardButton(root, "Right", "castle.right", {140, 140}, {400, 310}, ui::kBlueButton,
+                   [](eng::Object& b) {
+                       if (auto* c = b.getComponentInParent<ChangeCastle>()) c->RightClick();
+                   });
+    setText(&ui::figure(root, "Level", {300, 70}, {0, 110}, 44, ui::kGold), "");
+    ui::cardButton(root, "Lock", "castle.locked", {420, 100}, {0, 110}, ui::kShort, [](eng::Object& b) {
         if (auto* c = b.getComponentInParent<ChangeCastle>()) c->askOpen();
     });
-    tapButton(root, "Info", "castle.info", {360, 100}, {0, 0}, kButton, [](eng::Object& b) {
+    ui::cardButton(root, "Info", "castle.info", {360, 100}, {0, 0}, ui::kBlueButton, [](eng::Object& b) {
         if (auto* c = b.getComponentInParent<ChangeCastle>()) c->showNoti();
     });
-    eng::Object& board = place(root, "Puzzle", {3 * kSlotW + 2 * kSlotGap, 3 * kSlotH + 2 * kSlotGap},
-                               {0, kBoardTop - kSlotH - kSlotGap});
+    eng::Object& board = ui::place(root, "Puzzle", {3 * kSlotW + 2 * kSlotGap, 3 * kSlotH + 2 * kSlotGap},
+                                   {0, kBoardTop - kSlotH - kSlotGap});
     for (int i = 0; i < 9; ++i) {
         const float x = (i % 3 - 1) * (kSlotW + kSlotGap), y = (1 - i / 3) * (kSlotH + kSlotGap);
-        eng::Object& slot = box(board, "Slot" + std::to_string(i + 1), {kSlotW, kSlotH}, {x, y}, kInlay);
-        box(slot, "piece", {90, 90}, {-50, 0}, eng::Color::white(), "Icon/Castle");
-        figure(slot, "pieceT", {120, 60}, {55, 0}, 36, kPaper);
+        eng::Object& slot =
+            ui::panel(board, "Slot" + std::to_string(i + 1), {kSlotW, kSlotH}, {x, y}, ui::kInlay);
+        ui::panel(slot, "piece", {90, 90}, {-50, 0}, eng::Color::white(), "Icon/Castle");
+        ui::figure(slot, "pieceT", {120, 60}, {55, 0}, 36, ui::kPaper);
     }
 }
 
@@ -316,26 +319,27 @@ void addBoard(eng::World& w, const char* path, const char* key) {
     if (w.templates().has(path)) return; // the lobby's own boards win
     w.templates().add(path, [key = std::string(key)](eng::World&, eng::Object& root) {
         root.addComponent<eng::RectTransform>().stretch();
-        words(root, "Text", key, {800, 300}, {0, 100}, 48, kInk);
-        tapButton(root, "Close", "castle.close", {360, 120}, {0, -200}, kButton, [](eng::Object& b) {
-            if (auto* io = b.getComponentInParent<startup::InfoOuter>()) io->Out();
-        });
+        ui::caption(root, "Text", key, {800, 300}, {0, 100}, 48, ui::kDarkInk);
+        ui::cardButton(root, "Close", "castle.close", {360, 120}, {0, -200}, ui::kBlueButton,
+                       [](eng::Object& b) {
+                           if (auto* io = b.getComponentInParent<ui::InfoOuter>()) io->Out();
+                       });
     });
 }
 
 void buildCelebration(eng::World&, eng::Object& root) {
     root.addComponent<eng::RectTransform>().stretch();
-    box(root, "Back", {1080, 1920}, {0, 0}, kPanel);
-    words(root, "Title", "castle.levelUp", {900, 100}, {0, 700}, 72, kGold);
-    box(root, "Model", {560, 560}, {0, 280}, eng::Color::white(), castleSprite(Race::Human));
-    figure(root, "levelN", {500, 90}, {0, -60}, 60, kPaper);
-    words(root, "LivesLabel", "castle.life", {300, 70}, {-300, -220}, 40, kPaper);
-    figure(root, "live", {260, 70}, {20, -220}, 48, kPaper);
-    figure(root, "Nlive", {220, 70}, {280, -220}, 40, kGood);
-    words(root, "DamageLabel", "castle.attack", {300, 70}, {-300, -320}, 40, kPaper);
-    figure(root, "dam", {260, 70}, {20, -320}, 48, kPaper);
-    figure(root, "Ndamage", {220, 70}, {280, -320}, 40, kGood);
-    words(root, "Hint", "castle.tapToClose", {800, 70}, {0, -700}, 36, kPaper);
+    ui::panel(root, "Back", {1080, 1920}, {0, 0}, ui::kBoard);
+    ui::caption(root, "Title", "castle.levelUp", {900, 100}, {0, 700}, 72, ui::kGold);
+    ui::panel(root, "Model", {560, 560}, {0, 280}, eng::Color::white(), castleSprite(Race::Human));
+    ui::figure(root, "levelN", {500, 90}, {0, -60}, 60, ui::kPaper);
+    ui::caption(root, "LivesLabel", "castle.life", {300, 70}, {-300, -220}, 40, ui::kPaper);
+    ui::figure(root, "live", {260, 70}, {20, -220}, 48, ui::kPaper);
+    ui::figure(root, "Nlive", {220, 70}, {280, -220}, 40, ui::kGood);
+    ui::caption(root, "DamageLabel", "castle.attack", {300, 70}, {-300, -320}, 40, ui::kPaper);
+    ui::figure(root, "dam", {260, 70}, {20, -320}, 48, ui::kPaper);
+    ui::figure(root, "Ndamage", {220, 70}, {280, -320}, 40, ui::kGood);
+    ui::caption(root, "Hint", "castle.tapToClose", {800, 70}, {0, -700}, 36, ui::kPaper);
     root.addComponent<eng::AudioSource>(kCastleLevelUpClip, false);
     eng::Object& music = root.world().createObject("Music", &root);
     music.addComponent<eng::AudioSource>(kCastleUpMusic, false).loop = true;
@@ -394,7 +398,7 @@ void ChangeCastle::refresh() {
     for (int i = 0; i < 9; ++i)
         if (eng::Object* slot = root.findChild("Puzzle/Slot" + std::to_string(i + 1))) {
             if (auto* im = slot->getComponent<eng::Image>())
-                im->color = b.shown[i] ? raceColor(CheckNum) : kInlay;
+                im->color = b.shown[i] ? raceColor(CheckNum) : ui::kInlay;
             if (eng::Object* p = slot->findChild("piece")) p->setActive(b.shown[i]);
             setText(slot->findChild("pieceT"), b.pieceText[i]);
         }
@@ -467,7 +471,7 @@ void ChangeCastle::lockOpened() {
     eng::Object* lock = object().findChild("Lock");
     if (!lock) return;
     Vaultmere::playEffect(object(), kCastleUnlockClip);
-    eng::Object& copy = box(object(), "LockOpening", {420, 100}, {0, 110}, kShort, "UI/panel");
+    eng::Object& copy = ui::panel(object(), "LockOpening", {420, 100}, {0, 110}, ui::kShort, "UI/panel");
     copy.getComponent<eng::Image>()->raycastTarget = false;
     copy.addComponent<LockOpening>();
 }

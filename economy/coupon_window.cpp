@@ -1,33 +1,32 @@
 #include "economy/coupon_window.h"
 
-#include "cards/panel_kit.h"
 #include "economy/shop_currency.h"
 #include "economy/shop_panel.h"
 #include "lobby/lobby_sv.h"
 #include "records/captions.h"
 #include "services/backend/world_client.h"
+#include "ui/kit.h"
 
 namespace tt {
 
 namespace {
 
-using namespace cardkit;
-
 void build(eng::World&, eng::Object& root) {
     root.addComponent<eng::RectTransform>().stretch();
     root.addComponent<eng::Image>("UI/panel").color = eng::Color::rgb8(0, 0, 0, 170);
-    eng::Object& panel = box(root, "Box", {860, 640}, {0, 0}, kPanel, "UI/panel");
-    words(panel, "Title", "coupon.title", {700, 70}, {0, 250}, 44, kGold);
-    eng::Object& code = box(panel, "CouponNum", {760, 140}, {0, 0}, kPaper, "UI/panel");
+    eng::Object& panel = ui::panel(root, "Box", {860, 640}, {0, 0}, ui::kBoard, "UI/panel");
+    ui::caption(panel, "Title", "coupon.title", {700, 70}, {0, 250}, 44, ui::kGold);
+    eng::Object& code = ui::panel(panel, "CouponNum", {760, 140}, {0, 0}, ui::kPaper, "UI/panel");
     code.addComponent<eng::InputField>();
     Vaultmere::captionKey(code, "coupon.hint"); // the hint follows a change of language
-    words(panel, "Message", "coupon.hint", {760, 60}, {0, 150}, 30, kShort).setActive(false);
-    tapButton(panel, "Confirm", "common.ok", {340, 120}, {-190, -230}, kGood, [](eng::Object& b) {
+    ui::caption(panel, "Message", "coupon.hint", {760, 60}, {0, 150}, 30, ui::kShort).setActive(false);
+    ui::cardButton(panel, "Confirm", "common.ok", {340, 120}, {-190, -230}, ui::kGood, [](eng::Object& b) {
         if (auto* c = b.getComponentInParent<CouponChecker>()) c->Get();
     });
-    tapButton(panel, "Close", "common.close", {340, 120}, {190, -230}, kButton, [](eng::Object& b) {
-        if (auto* c = b.getComponentInParent<CouponChecker>()) c->Out();
-    });
+    ui::cardButton(panel, "Close", "common.close", {340, 120}, {190, -230}, ui::kBlueButton,
+                   [](eng::Object& b) {
+                       if (auto* c = b.getComponentInParent<CouponChecker>()) c->Out();
+                   });
     root.addComponent<CouponChecker>();
 }
 

@@ -5,15 +5,13 @@
 #include <cmath>
 #include <tuple>
 
-#include "cards/panel_kit.h"
 #include "engine/audio.h"
 #include "lobby/user_bar.h"
 #include "records/captions.h"
 #include "records/sound.h"
+#include "ui/kit.h"
 
 namespace tt {
-
-using namespace cardkit;
 
 namespace {
 
@@ -246,7 +244,7 @@ void CollectingEffectController::emit(std::size_t i, int share) {
         if (eng::Object* o = _itemList[i].get())
             if (auto* a = o->getComponent<CollectingAnimation>(); a && !a->_animationRunning) flier = a;
     if (!flier) {
-        eng::Object& o = box(*pop, "icon", {56, 56}, {0, 0}, tint, icon);
+        eng::Object& o = ui::panel(*pop, "icon", {56, 56}, {0, 0}, tint, icon);
         o.getComponent<eng::Image>()->raycastTarget = false;
         flier = &o.addComponent<CollectingAnimation>();
         if (coins) {
@@ -317,15 +315,16 @@ void buildFlyIns(eng::Object& canvas, const eng::Color (&ticketTint)[3]) {
         const char* alertKey;
         bool coins;
     };
-    const Counter counters[] = {
-        {"time", "Scaler/HeaderMain/TimeChip/Value", "Currency/TimeChip", kPaper, "reward.alert.time", false},
-        {"money", "Scaler/HeaderMain/moneyBar/Value", "Currency/Gold", kPaper, "reward.alert.money", true},
-        {"goldTicket", "Scaler/HeaderMain/GoldTickets/Value", "Currency/TicketPlain", ticketTint[0],
-         "reward.alert.ticket", false},
-        {"silverTicket", "Scaler/HeaderMain/SilverTickets/Value", "Currency/TicketPlain", ticketTint[1],
-         "reward.alert.ticket", false},
-        {"bronzeTicket", "Scaler/HeaderMain/BronzeTickets/Value", "Currency/TicketPlain", ticketTint[2],
-         "reward.alert.ticket", false}};
+    const Counter counters[] = {{"time", "Scaler/HeaderMain/TimeChip/Value", "Currency/TimeChip", ui::kPaper,
+                                 "reward.alert.time", false},
+                                {"money", "Scaler/HeaderMain/moneyBar/Value", "Currency/Gold", ui::kPaper,
+                                 "reward.alert.money", true},
+                                {"goldTicket", "Scaler/HeaderMain/GoldTickets/Value", "Currency/TicketPlain",
+                                 ticketTint[0], "reward.alert.ticket", false},
+                                {"silverTicket", "Scaler/HeaderMain/SilverTickets/Value",
+                                 "Currency/TicketPlain", ticketTint[1], "reward.alert.ticket", false},
+                                {"bronzeTicket", "Scaler/HeaderMain/BronzeTickets/Value",
+                                 "Currency/TicketPlain", ticketTint[2], "reward.alert.ticket", false}};
     eng::Object* main = canvas.findChild("Scaler/Main");
     for (const auto& [name, figurePath, art, tint, alertKey, coins] : counters) {
         eng::Object* at = canvas.findChild(name);
@@ -344,11 +343,11 @@ void buildFlyIns(eng::Object& canvas, const eng::Color (&ticketTint)[3]) {
         fx._itemDisplayer = f->ref();
         // Icons burst out of the middle of the lobby's main area.
         const eng::Vec2 from = main ? localPoint(*at, centre(eng::screenRectOf(*main))) : eng::Vec2{0, -820};
-        fx._popPosition = place(*at, "PopPosition", {10, 10}, from).ref();
+        fx._popPosition = ui::place(*at, "PopPosition", {10, 10}, from).ref();
         // Just under the header, clear of its counters.
-        eng::Object& alert = box(*at, "alertCount", {300, 70}, {0, -215}, kShort, "UI/panel");
+        eng::Object& alert = ui::panel(*at, "alertCount", {300, 70}, {0, -215}, ui::kShort, "UI/panel");
         alert.getComponent<eng::Image>()->raycastTarget = false;
-        figure(alert, "Text", {290, 60}, {0, 0}, 34, kGold);
+        ui::figure(alert, "Text", {290, 60}, {0, 0}, 34, ui::kGold);
         alert.setActive(false);
         fx.alertCount = alert.ref();
     }

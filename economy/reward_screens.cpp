@@ -6,7 +6,6 @@
 #include <tuple>
 #include <utility>
 
-#include "cards/panel_kit.h"
 #include "cards/roster_card.h"
 #include "cards/toy_panel.h"
 #include "economy/fly_in.h"
@@ -19,15 +18,14 @@
 #include "records/field.h"
 #include "records/sound.h"
 #include "services/backend/world_client.h"
+#include "ui/kit.h"
 
 namespace tt {
-
-using namespace cardkit;
 
 namespace {
 
 // The ticket colours of the slots, windows and machines, gold, silver, bronze.
-const eng::Color kTicketTint[3] = {eng::Color::rgb8(242, 193, 78), eng::Color::rgb8(197, 204, 214),
+const eng::Color kTicketTint[3] = {ui::kGold, eng::Color::rgb8(197, 204, 214),
                                    eng::Color::rgb8(196, 132, 82)};
 const eng::Color kMachineBack[3] = {eng::Color::rgb8(92, 62, 24), eng::Color::rgb8(52, 60, 74),
                                     eng::Color::rgb8(70, 44, 30)};
@@ -55,12 +53,12 @@ eng::Object& windowFrame(eng::Object& canvas, const std::string& name, eng::Vec2
     eng::Object& win = canvas.world().createObject(name, &canvas);
     win.addComponent<eng::RectTransform>().stretch();
     win.addComponent<eng::Image>("UI/panel").color = kDim;
-    box(win, "Box", boxSize, {0, 0}, kPanel, "UI/panel");
+    ui::panel(win, "Box", boxSize, {0, 0}, ui::kBoard, "UI/panel");
     return win;
 }
 
 void ticketPicture(eng::Object& parent, TicketKind k, eng::Vec2 size, eng::Vec2 offset) {
-    box(parent, "Ticket", size, offset, kTicketTint[index(k)], "Currency/TicketPlain")
+    ui::panel(parent, "Ticket", size, offset, kTicketTint[index(k)], "Currency/TicketPlain")
         .getComponent<eng::Image>()
         ->preserveAspect = true;
 }
@@ -153,20 +151,20 @@ void TicketInfo::show() {
         // The price of this moment: the window does not follow the countdown.
         eng::Object& win = windowFrame(*canvas, TicketName, {820, 760});
         eng::Object& b = *win.findChild("Box");
-        words(b, "Title", "ticket.unlock.title", {760, 80}, {0, 290}, 48, kPaper);
+        ui::caption(b, "Title", "ticket.unlock.title", {760, 80}, {0, 290}, 48, ui::kPaper);
         ticketPicture(b, kind, {240, 170}, {0, 150});
-        words(b, "Ask", "ticket.unlock.ask", {760, 70}, {0, 20}, 36, kPaper);
-        box(b, "Coin", {64, 64}, {-90, -70}, kGold, "Currency/Gold");
-        eng::Object& price = figure(b, "moneyText", {220, 80}, {40, -70}, 52, kGold);
+        ui::caption(b, "Ask", "ticket.unlock.ask", {760, 70}, {0, 20}, 36, ui::kPaper);
+        ui::panel(b, "Coin", {64, 64}, {-90, -70}, ui::kGold, "Currency/Gold");
+        eng::Object& price = ui::figure(b, "moneyText", {220, 80}, {40, -70}, 52, ui::kGold);
         auto& w = win.addComponent<SlotOpen>();
         w.money = money();
         w.kind = kind;
         w.TicketInfo = eng::Ref<::tt::TicketInfo>(this);
         setText(&price, std::to_string(w.money));
-        tapButton(b, "Open", "ticket.unlock.pay", {320, 120}, {-180, -260}, kGood,
-                  [](eng::Object& o) { o.getComponentInParent<SlotOpen>()->OpenClick(); });
-        tapButton(b, "Cancel", "ticket.close", {320, 120}, {180, -260}, kInlay,
-                  [](eng::Object& o) { o.getComponentInParent<SlotOpen>()->Out(); });
+        ui::cardButton(b, "Open", "ticket.unlock.pay", {320, 120}, {-180, -260}, ui::kGood,
+                       [](eng::Object& o) { o.getComponentInParent<SlotOpen>()->OpenClick(); });
+        ui::cardButton(b, "Cancel", "ticket.close", {320, 120}, {180, -260}, ui::kInlay,
+                       [](eng::Object& o) { o.getComponentInParent<SlotOpen>()->Out(); });
         status = win.ref();
         return;
     }
@@ -174,9 +172,9 @@ void TicketInfo::show() {
     if (held < 1) {
         eng::Object& win = windowFrame(*canvas, "noTicket", {820, 520});
         eng::Object& b = *win.findChild("Box");
-        words(b, "Text", "ticket.none", {760, 200}, {0, 80}, 42, kPaper);
-        tapButton(b, "Close", "ticket.close", {320, 120}, {0, -170}, kInlay,
-                  [](eng::Object& o) { o.world().destroy(*o.parent()->parent()); });
+        ui::caption(b, "Text", "ticket.none", {760, 200}, {0, 80}, 42, ui::kPaper);
+        ui::cardButton(b, "Close", "ticket.close", {320, 120}, {0, -170}, ui::kInlay,
+                       [](eng::Object& o) { o.world().destroy(*o.parent()->parent()); });
         status = win.ref();
         return;
     }
@@ -194,21 +192,21 @@ void TicketInfo::show() {
         if (eng::Object* m = ec->grabMachineBackground.get())
             w.RewardMachine = eng::Ref<RewardMachine>(m->getComponent<RewardMachine>());
     }
-    words(b, "Title", ticketKind(kind).caption, {780, 80}, {0, 320}, 50, kTicketTint[i]);
+    ui::caption(b, "Title", ticketKind(kind).caption, {780, 80}, {0, 320}, 50, kTicketTint[i]);
     ticketPicture(b, kind, {280, 200}, {0, 170});
-    words(b, "Ask", "ticket.open.ask", {780, 60}, {0, 30}, 34, kPaper);
-    tapButton(b, "Less", "ticket.less", {120, 120}, {-220, -80}, kInlay,
-              [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->LeftClick(); });
+    ui::caption(b, "Ask", "ticket.open.ask", {780, 60}, {0, 30}, 34, ui::kPaper);
+    ui::cardButton(b, "Less", "ticket.less", {120, 120}, {-220, -80}, ui::kInlay,
+                   [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->LeftClick(); });
     w.ticketNum = eng::Ref<eng::Text>(
-        figure(b, "ticketNum", {200, 110}, {0, -80}, 64, kPaper).getComponent<eng::Text>());
-    tapButton(b, "More", "ticket.more", {120, 120}, {220, -80}, kInlay,
-              [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->RightClick(); });
-    tapButton(b, "Open", "ticket.open", {340, 120}, {-190, -300}, kGood,
-              [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->OpenClick(); });
-    tapButton(b, "Cancel", "ticket.close", {340, 120}, {190, -300}, kInlay,
-              [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->Out(); });
-    eng::Object& strip = box(b, "endSide", {800, 90}, {0, -190}, kShort, "UI/panel");
-    figure(strip, "Text", {780, 80}, {0, 0}, 34, kPaper);
+        ui::figure(b, "ticketNum", {200, 110}, {0, -80}, 64, ui::kPaper).getComponent<eng::Text>());
+    ui::cardButton(b, "More", "ticket.more", {120, 120}, {220, -80}, ui::kInlay,
+                   [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->RightClick(); });
+    ui::cardButton(b, "Open", "ticket.open", {340, 120}, {-190, -300}, ui::kGood,
+                   [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->OpenClick(); });
+    ui::cardButton(b, "Cancel", "ticket.close", {340, 120}, {190, -300}, ui::kInlay,
+                   [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->Out(); });
+    eng::Object& strip = ui::panel(b, "endSide", {800, 90}, {0, -190}, ui::kShort, "UI/panel");
+    ui::figure(strip, "Text", {780, 80}, {0, 0}, 34, ui::kPaper);
     strip.setActive(false);
     w.endSide = strip.ref();
     setText(w.ticketNum, "1");
@@ -647,51 +645,52 @@ namespace {
 void buildMachine(eng::World&, eng::Object& root) {
     root.addComponent<eng::RectTransform>().stretch();
     root.addComponent<eng::Image>("UI/panel").color = kMachineBack[0];
-    eng::Object& machine = box(root, "Machine", {760, 980}, {0, 180}, kTicketTint[0], "Rewards/ClawMachine");
+    eng::Object& machine =
+        ui::panel(root, "Machine", {760, 980}, {0, 180}, kTicketTint[0], "Rewards/ClawMachine");
     machine.getComponent<eng::Image>()->preserveAspect = true;
-    box(machine, "Claw", {220, 260}, {0, 330}, kPaper, "Rewards/Claw")
+    ui::panel(machine, "Claw", {220, 260}, {0, 330}, ui::kPaper, "Rewards/Claw")
         .getComponent<eng::Image>()
         ->preserveAspect = true;
-    box(machine, "Egg", {200, 200}, {0, -120}, kPaper, "Rewards/Egg").setActive(false);
+    ui::panel(machine, "Egg", {200, 200}, {0, -120}, ui::kPaper, "Rewards/Egg").setActive(false);
     root.addComponent<eng::AudioSource>(kClawStartClip, false);
-    eng::Object& counter = box(root, "Counter", {300, 110}, {-330, 860}, kInlay, "UI/panel");
-    words(counter, "Label", "reward.left", {180, 90}, {-50, 0}, 32, kPaper);
-    figure(root, "tCount", {100, 90}, {-220, 860}, 48, kGold);
-    eng::Object& chips = box(root, "Chips", {300, 110}, {330, 860}, kInlay, "UI/panel");
-    box(chips, "Icon", {70, 70}, {-100, 0}, kPaper, "Currency/TimeChip");
-    figure(root, "timeText", {180, 90}, {370, 860}, 44, kGold);
+    eng::Object& counter = ui::panel(root, "Counter", {300, 110}, {-330, 860}, ui::kInlay, "UI/panel");
+    ui::caption(counter, "Label", "reward.left", {180, 90}, {-50, 0}, 32, ui::kPaper);
+    ui::figure(root, "tCount", {100, 90}, {-220, 860}, 48, ui::kGold);
+    eng::Object& chips = ui::panel(root, "Chips", {300, 110}, {330, 860}, ui::kInlay, "UI/panel");
+    ui::panel(chips, "Icon", {70, 70}, {-100, 0}, ui::kPaper, "Currency/TimeChip");
+    ui::figure(root, "timeText", {180, 90}, {370, 860}, 44, ui::kGold);
 
-    eng::Object& item = box(root, "Item", {900, 900}, {0, -200}, kPanel, "UI/panel");
-    box(item, "Picture", {380, 380}, {0, 170}, kPaper, "Currency/TicketPlain")
+    eng::Object& item = ui::panel(root, "Item", {900, 900}, {0, -200}, ui::kBoard, "UI/panel");
+    ui::panel(item, "Picture", {380, 380}, {0, 170}, ui::kPaper, "Currency/TicketPlain")
         .getComponent<eng::Image>()
         ->preserveAspect = true;
-    figure(item, "name", {800, 90}, {0, -80}, 52, kPaper);
-    figure(item, "countNum", {300, 80}, {0, -170}, 48, kGold);
-    eng::Object& ribbon = box(item, "ribbon", {240, 80}, {300, 320}, kShort, "UI/panel");
-    figure(ribbon, "Text", {220, 70}, {0, 0}, 38, kPaper);
-    eng::Object& copies = place(item, "countingToy", {700, 120}, {0, -280});
-    eng::Object& bar = box(copies, "coslider", {600, 40}, {0, 20}, kGood, "UI/bar");
+    ui::figure(item, "name", {800, 90}, {0, -80}, 52, ui::kPaper);
+    ui::figure(item, "countNum", {300, 80}, {0, -170}, 48, ui::kGold);
+    eng::Object& ribbon = ui::panel(item, "ribbon", {240, 80}, {300, 320}, ui::kShort, "UI/panel");
+    ui::figure(ribbon, "Text", {220, 70}, {0, 0}, 38, ui::kPaper);
+    eng::Object& copies = ui::place(item, "countingToy", {700, 120}, {0, -280});
+    eng::Object& bar = ui::panel(copies, "coslider", {600, 40}, {0, 20}, ui::kGood, "UI/bar");
     bar.getComponent<eng::Image>()->filled = true;
-    figure(copies, "countconum", {600, 60}, {0, -40}, 38, kPaper);
+    ui::figure(copies, "countconum", {600, 60}, {0, -40}, 38, ui::kPaper);
     // Each race's piece panel: its nine pieces with the count held, and their total.
     static const char* races[] = {"Human", "Elf", "Undead", "Goblin"};
     for (const char* race : races) {
-        eng::Object& panel = place(item, std::string(race) + "Pieces", {880, 130}, {0, -285});
+        eng::Object& panel = ui::place(item, std::string(race) + "Pieces", {880, 130}, {0, -285});
         for (int k = 0; k < 9; ++k) {
             eng::Object& icon =
-                box(panel, "Piece" + std::to_string(k + 1), {74, 74}, {-380.f + 84.f * k, 20},
-                    eng::Color::white(),
-                    std::string("Texture/Sub2/puzzle/") + race + "Piece/" + std::to_string(k + 1));
-            figure(icon, "Text", {84, 40}, {0, -60}, 26, kPaper);
+                ui::panel(panel, "Piece" + std::to_string(k + 1), {74, 74}, {-380.f + 84.f * k, 20},
+                          eng::Color::white(),
+                          std::string("Texture/Sub2/puzzle/") + race + "Piece/" + std::to_string(k + 1));
+            ui::figure(icon, "Text", {84, 40}, {0, -60}, 26, ui::kPaper);
         }
-        figure(panel, "Total", {120, 60}, {385, 0}, 32, kGold);
+        ui::figure(panel, "Total", {120, 60}, {385, 0}, 32, ui::kGold);
         panel.setActive(false);
     }
-    words(item, "Hint", "reward.tap", {800, 60}, {0, -400}, 34, kPaper);
+    ui::caption(item, "Hint", "reward.tap", {800, 60}, {0, -400}, 34, ui::kPaper);
     item.setActive(false);
 
     // The whole overlay takes the tap that takes an item, read with the frame's input.
-    eng::Object& tapArea = place(root, "TapArea", {0, 0}, {0, 0});
+    eng::Object& tapArea = ui::place(root, "TapArea", {0, 0}, {0, 0});
     tapArea.getComponent<eng::RectTransform>()->stretch();
     tapArea.addComponent<eng::Image>("UI/panel").color = eng::Color::rgb8(0, 0, 0, 0);
     auto& machineCmp = root.addComponent<RewardMachine>();
@@ -708,17 +707,17 @@ void fillSlots(eng::World& w, eng::Object& canvas) {
         eng::Object* slot = canvas.findChild(std::string("Scaler/Main/Sub3/Scaler/") + k.slotObject);
         if (!slot) continue;
         const std::size_t i = index(k.kind);
-        slot->addComponent<eng::Image>("UI/panel").color = kInlay;
+        slot->addComponent<eng::Image>("UI/panel").color = ui::kInlay;
         ticketPicture(*slot, k.kind, {220, 160}, {0, 40});
-        words(*slot, "Name", k.caption, {280, 50}, {0, -70}, 30, kTicketTint[i]);
-        eng::Object& header = box(*slot, "Header", {280, 60}, {0, -120}, kGood, "UI/panel");
-        words(header, "Text", "ticket.slot.ready", {260, 50}, {0, 0}, 30, kPaper);
+        ui::caption(*slot, "Name", k.caption, {280, 50}, {0, -70}, 30, kTicketTint[i]);
+        eng::Object& header = ui::panel(*slot, "Header", {280, 60}, {0, -120}, ui::kGood, "UI/panel");
+        ui::caption(header, "Text", "ticket.slot.ready", {260, 50}, {0, 0}, 30, ui::kPaper);
         header.setActive(false);
-        eng::Object& cover = box(*slot, "Close", {300, 300}, {0, 0}, kDim, "UI/panel");
-        words(cover, "Label", "ticket.slot.locked", {280, 44}, {0, 120}, 30, kPaper);
-        eng::Object& time = figure(cover, "pTime", {280, 56}, {0, 66}, 40, kPaper);
-        box(cover, "Coin", {44, 44}, {-60, 10}, kGold, "Currency/Gold");
-        eng::Object& price = figure(cover, "moneyText", {140, 48}, {30, 10}, 34, kGold);
+        eng::Object& cover = ui::panel(*slot, "Close", {300, 300}, {0, 0}, kDim, "UI/panel");
+        ui::caption(cover, "Label", "ticket.slot.locked", {280, 44}, {0, 120}, 30, ui::kPaper);
+        eng::Object& time = ui::figure(cover, "pTime", {280, 56}, {0, 66}, 40, ui::kPaper);
+        ui::panel(cover, "Coin", {44, 44}, {-60, 10}, ui::kGold, "Currency/Gold");
+        eng::Object& price = ui::figure(cover, "moneyText", {140, 48}, {30, 10}, 34, ui::kGold);
         cover.setActive(false);
         auto& info = slot->addComponent<TicketInfo>();
         info.kind = k.kind;
@@ -740,7 +739,7 @@ void fillSlots(eng::World& w, eng::Object& canvas) {
         eng::Object* e = canvas.findChild(path);
         if (!e) continue;
         e->addComponent<eng::AudioSource>(kEnvelopeOpenClip, false);
-        eng::Object& glow = box(*e, "light", {300, 240}, {0, 20}, kTicketTint[i], "UI/panel");
+        eng::Object& glow = ui::panel(*e, "light", {300, 240}, {0, 20}, kTicketTint[i], "UI/panel");
         glow.getComponent<eng::Image>()->raycastTarget = false;
         glow.getComponent<eng::Image>()->color.a = 0.35f;
         glow.setSiblingIndex(0);

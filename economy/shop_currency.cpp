@@ -6,7 +6,6 @@
 #include <memory>
 #include <tuple>
 
-#include "cards/panel_kit.h"
 #include "economy/fly_in.h"
 #include "economy/reward_screens.h"
 #include "economy/shop_panel.h"
@@ -19,12 +18,11 @@
 #include "records/saver.h"
 #include "services/backend/client.h"
 #include "services/backend/world_client.h"
+#include "ui/kit.h"
 
 namespace tt {
 
 namespace {
-
-using namespace cardkit;
 
 constexpr const char* kContentPath = "LobbyCanvas/Scaler/Main/Sub4/Scaler/Scroll View/Viewport/Content";
 
@@ -103,48 +101,50 @@ void buildCurrency(eng::World&, eng::Object& root) {
     if (!content) return;
     content->addComponent<ShopAnim>();
     content->addComponent<inappManager>();
-    eng::Object& shopRoot = place(*content, kCurrencyShopPath, {1040, 10}, {0, 0});
+    eng::Object& shopRoot = ui::place(*content, kCurrencyShopPath, {1040, 10}, {0, 0});
     shopRoot.addComponent<ViewportTiles>();
     const float money = rowY(*content, "MoneyOffers"), time = rowY(*content, "TimeOffers");
     for (std::size_t i = 0; i < kStoreTiles.size(); ++i) {
         const StoreTile& s = kStoreTiles[i];
         const float x = -390.f + 260.f * static_cast<float>(i % 4),
                     y = money - 110.f - 125.f * static_cast<float>(i / 4);
-        eng::Object& tile = place(shopRoot, s.productId, kStoreTileSize, {x, y});
-        box(tile, "Back", kStoreTileSize, {0, 0}, kPanel, "UI/panel");
-        box(tile, "Picture", {80, 80}, {-70, 0}, eng::Color::rgb8(255, 255, 255), s.picture);
+        eng::Object& tile = ui::place(shopRoot, s.productId, kStoreTileSize, {x, y});
+        ui::panel(tile, "Back", kStoreTileSize, {0, 0}, ui::kBoard, "UI/panel");
+        ui::panel(tile, "Picture", {80, 80}, {-70, 0}, eng::Color::rgb8(255, 255, 255), s.picture);
         if (*s.title)
-            words(tile, "Value", s.title, {150, 60}, {45, 22}, 20, kGold);
+            ui::caption(tile, "Value", s.title, {150, 60}, {45, 22}, 20, ui::kGold);
         else
-            figure(tile, "Value", {140, 50}, {45, 25}, 30, kGold);
+            ui::figure(tile, "Value", {140, 50}, {45, 25}, 30, ui::kGold);
         const std::string id = s.productId;
-        tapButton(tile, "Buy", "shop.buy", {130, 44}, {45, -28}, kGood, [id](eng::Object& b) {
+        ui::cardButton(tile, "Buy", "shop.buy", {130, 44}, {45, -28}, ui::kGood, [id](eng::Object& b) {
             if (auto* m = b.world().find(kContentPath))
                 if (auto* in = m->getComponent<inappManager>()) in->BuyProductID(id);
         });
         if (!*s.catalogue) {
             eng::Object& sold =
-                box(tile, "Sold", kStoreTileSize, {0, 0}, eng::Color::rgb8(0, 0, 0, 170), "UI/panel");
-            words(sold, "Text", "shop.bought", {220, 60}, {0, 0}, 30, kShort);
+                ui::panel(tile, "Sold", kStoreTileSize, {0, 0}, eng::Color::rgb8(0, 0, 0, 170), "UI/panel");
+            ui::caption(sold, "Text", "shop.bought", {220, 60}, {0, 0}, 30, ui::kShort);
             sold.setActive(false);
         }
     }
     // Over the money offers, hidden unless the store offers none of them: why their buy buttons are off.
     // (The holder is the tile the viewport shows and hides; the line's own switch is the store's.)
-    eng::Object& noneHolder = place(shopRoot, "StoreNote", {900, 50}, {0, money + 70});
-    words(noneHolder, kStoreNoneObject, "shop.store.none", {900, 50}, {0, 0}, 28, kShort).setActive(false);
+    eng::Object& noneHolder = ui::place(shopRoot, "StoreNote", {900, 50}, {0, money + 70});
+    ui::caption(noneHolder, kStoreNoneObject, "shop.store.none", {900, 50}, {0, 0}, 28, ui::kShort)
+        .setActive(false);
     for (std::size_t i = 0; i < kMoneyTiles.size(); ++i) {
         const MoneyTile& m = kMoneyTiles[i];
         const float x = -330.f + 330.f * static_cast<float>(i % 3),
                     y = time - 220.f - 330.f * static_cast<float>(i / 3);
-        eng::Object& tile = place(shopRoot, m.product, kMoneyTileSize, {x, y});
-        box(tile, "Back", kMoneyTileSize, {0, 0}, kPanel, "UI/panel");
-        box(tile, "Picture", {150, 150}, {0, 50}, eng::Color::rgb8(255, 255, 255), m.picture);
-        figure(tile, "Value", {200, 50}, {0, -55}, 30, kPaper);
-        box(tile, "CurrencyIcon", {44, 44}, {-70, -110}, eng::Color::rgb8(255, 255, 255), "Currency/Gold");
-        figure(tile, "Price", {160, 50}, {30, -110}, 30, kGold);
+        eng::Object& tile = ui::place(shopRoot, m.product, kMoneyTileSize, {x, y});
+        ui::panel(tile, "Back", kMoneyTileSize, {0, 0}, ui::kBoard, "UI/panel");
+        ui::panel(tile, "Picture", {150, 150}, {0, 50}, eng::Color::rgb8(255, 255, 255), m.picture);
+        ui::figure(tile, "Value", {200, 50}, {0, -55}, 30, ui::kPaper);
+        ui::panel(tile, "CurrencyIcon", {44, 44}, {-70, -110}, eng::Color::rgb8(255, 255, 255),
+                  "Currency/Gold");
+        ui::figure(tile, "Price", {160, 50}, {30, -110}, 30, ui::kGold);
         const std::string product = m.product;
-        eng::Object& open = tapButton(
+        eng::Object& open = ui::cardButton(
             tile, "Open", "shop.buy", kMoneyTileSize, {0, 0}, eng::Color::rgb8(0, 0, 0, 0),
             [product](eng::Object& b) {
                 eng::World& w = b.world();
@@ -156,40 +156,43 @@ void buildCurrency(eng::World&, eng::Object& root) {
                 eng::Object& win = w.createObject(kShopInfoObject, canvas);
                 win.addComponent<eng::RectTransform>().stretch();
                 win.addComponent<eng::Image>("UI/panel").color = eng::Color::rgb8(0, 0, 0, 170);
-                eng::Object& panel = box(win, "Box", {820, 860}, {0, 0}, kPanel, "UI/panel");
-                words(panel, "Title", mt->ticketColumn ? "shop.ticket.title" : "shop.bundle.title", {700, 70},
-                      {0, 340}, 42, kGold);
-                box(panel, "Picture", {260, 260}, {0, 150}, eng::Color::rgb8(255, 255, 255), mt->picture)
+                eng::Object& panel = ui::panel(win, "Box", {820, 860}, {0, 0}, ui::kBoard, "UI/panel");
+                ui::caption(panel, "Title", mt->ticketColumn ? "shop.ticket.title" : "shop.bundle.title",
+                            {700, 70}, {0, 340}, 42, ui::kGold);
+                ui::panel(panel, "Picture", {260, 260}, {0, 150}, eng::Color::rgb8(255, 255, 255),
+                          mt->picture)
                     .getComponent<eng::Image>()
                     ->raycastTarget = false;
-                figure(panel, "Value", {400, 60}, {0, -20}, 40, kPaper);
-                box(panel, "CurrencyIcon", {60, 60}, {-120, -100}, eng::Color::rgb8(255, 255, 255),
-                    "Currency/Gold")
+                ui::figure(panel, "Value", {400, 60}, {0, -20}, 40, ui::kPaper);
+                ui::panel(panel, "CurrencyIcon", {60, 60}, {-120, -100}, eng::Color::rgb8(255, 255, 255),
+                          "Currency/Gold")
                     .getComponent<eng::Image>()
                     ->raycastTarget = false;
-                figure(panel, "Price", {260, 60}, {40, -100}, 40, kGold);
-                words(panel, "Message", "shop.failed", {760, 60}, {0, -180}, 30, kShort).setActive(false);
+                ui::figure(panel, "Price", {260, 60}, {40, -100}, 40, ui::kGold);
+                ui::caption(panel, "Message", "shop.failed", {760, 60}, {0, -180}, 30, ui::kShort)
+                    .setActive(false);
                 auto& info = win.addComponent<ShopInfo>();
                 info.productName = product;
                 info.productValue = cat->valueOf(product);
                 info.productPurch = cat->priceOf(product);
                 if (mt->ticketColumn) {
-                    tapButton(panel, "Minus", "shop.less", {100, 90}, {-260, -20}, kButton,
-                              [](eng::Object& b2) {
-                                  if (auto* s = b2.getComponentInParent<ShopInfo>()) s->LeftClick();
-                              });
-                    tapButton(panel, "Plus", "shop.more", {100, 90}, {260, -20}, kButton,
-                              [](eng::Object& b2) {
-                                  if (auto* s = b2.getComponentInParent<ShopInfo>()) s->RightClick();
-                              });
+                    ui::cardButton(panel, "Minus", "shop.less", {100, 90}, {-260, -20}, ui::kBlueButton,
+                                   [](eng::Object& b2) {
+                                       if (auto* s = b2.getComponentInParent<ShopInfo>()) s->LeftClick();
+                                   });
+                    ui::cardButton(panel, "Plus", "shop.more", {100, 90}, {260, -20}, ui::kBlueButton,
+                                   [](eng::Object& b2) {
+                                       if (auto* s = b2.getComponentInParent<ShopInfo>()) s->RightClick();
+                                   });
                 }
-                tapButton(panel, "Buy", "shop.buy", {340, 120}, {-190, -300}, kGood, [](eng::Object& b2) {
-                    if (auto* s = b2.getComponentInParent<ShopInfo>()) s->TimePurchased();
-                });
-                tapButton(panel, "Close", "common.close", {340, 120}, {190, -300}, kButton,
-                          [](eng::Object& b2) {
-                              if (auto* s = b2.getComponentInParent<ShopInfo>()) s->Out();
-                          });
+                ui::cardButton(panel, "Buy", "shop.buy", {340, 120}, {-190, -300}, ui::kGood,
+                               [](eng::Object& b2) {
+                                   if (auto* s = b2.getComponentInParent<ShopInfo>()) s->TimePurchased();
+                               });
+                ui::cardButton(panel, "Close", "common.close", {340, 120}, {190, -300}, ui::kBlueButton,
+                               [](eng::Object& b2) {
+                                   if (auto* s = b2.getComponentInParent<ShopInfo>()) s->Out();
+                               });
                 info.ticketCount = 1;
                 setText(panel.findChild("Price"), std::to_string(info.productPurch));
                 setText(panel.findChild("Value"), "x " + std::to_string(info.productValue));
@@ -453,9 +456,9 @@ void currencyLine(eng::Object& book, float y) {
         {"Money", "Currency/Gold", shop::kPackageMoney, -200.f},
         {"TimeChips", "Currency/TimeChip", shop::kPackageTimeChips, 180.f}};
     for (const auto& [name, art, amount, x] : lines) {
-        eng::Object& line = place(book, name, {340, 70}, {x, y});
-        fixed(box(line, "Icon", {60, 60}, {-120, 0}, eng::Color::rgb8(255, 255, 255), art));
-        figure(line, "Amount", {240, 56}, {40, 0}, 36, kPaper);
+        eng::Object& line = ui::place(book, name, {340, 70}, {x, y});
+        fixed(ui::panel(line, "Icon", {60, 60}, {-120, 0}, eng::Color::rgb8(255, 255, 255), art));
+        ui::figure(line, "Amount", {240, 56}, {40, 0}, 36, ui::kPaper);
         setText(line.findChild("Amount"), "+" + std::to_string(amount));
     }
 }
@@ -470,26 +473,28 @@ eng::Object* showPackageReveal(eng::World& world, store::ProductGrant pack, eng:
     win.addComponent<eng::RectTransform>().stretch();
     win.addComponent<eng::Image>("UI/panel").color = eng::Color::rgb8(0, 0, 0, 190);
     win.addComponent<eng::AudioSource>(kPopOpenClip, false);
-    eng::Object& panel = box(win, "Box", {860, 1000}, {0, 0}, kPanel, "UI/panel");
-    words(panel, "Title", elf ? "shop.pack.elf" : "shop.pack.starter", {760, 70}, {0, 420}, 44, kGold);
-    fixed(box(panel, "Picture", {220, 220}, {0, 260}, eng::Color::rgb8(255, 255, 255),
-              elf ? "Castle/ELF" : "Common_Toy/SquarePic/Waldo"));
+    eng::Object& panel = ui::panel(win, "Box", {860, 1000}, {0, 0}, ui::kBoard, "UI/panel");
+    ui::caption(panel, "Title", elf ? "shop.pack.elf" : "shop.pack.starter", {760, 70}, {0, 420}, 44,
+                ui::kGold);
+    fixed(ui::panel(panel, "Picture", {220, 220}, {0, 260}, eng::Color::rgb8(255, 255, 255),
+                    elf ? "Castle/ELF" : "Common_Toy/SquarePic/Waldo"));
     // What the pack holds: the elf pack's nine pieces as the castle's 3 x 3 puzzle, each with its
     // count; the starter pack's four toys in a row; then the two currencies.
-    eng::Object& book = place(panel, "Book", {800, 560}, {0, -110});
+    eng::Object& book = ui::place(panel, "Book", {800, 560}, {0, -110});
     if (elf) {
-        eng::Object& grid = place(book, "elfCounter", {420, 420}, {0, 60});
+        eng::Object& grid = ui::place(book, "elfCounter", {420, 420}, {0, 60});
         int i = 0;
         for (const shop::Grant& g : pack.grants) {
             if (g.table != "toyCastle") continue;
             const int piece = std::atoi(g.column.c_str() + std::string("ecastle").size());
             const float x = -140.f + 140.f * static_cast<float>((piece - 1) % 3),
                         y = 140.f - 140.f * static_cast<float>((piece - 1) / 3);
-            eng::Object& cell = place(grid, std::to_string(i), {130, 130}, {x, y});
-            fixed(box(cell, "Piece", {124, 124}, {0, 0}, eng::Color::rgb8(255, 255, 255), pieceArt(piece)));
-            eng::Object& count = box(cell, "Count", {84, 48}, {34, -40}, kInk, "UI/panel");
+            eng::Object& cell = ui::place(grid, std::to_string(i), {130, 130}, {x, y});
+            fixed(ui::panel(cell, "Piece", {124, 124}, {0, 0}, eng::Color::rgb8(255, 255, 255),
+                            pieceArt(piece)));
+            eng::Object& count = ui::panel(cell, "Count", {84, 48}, {34, -40}, ui::kDarkInk, "UI/panel");
             fixed(count);
-            figure(count, "Text", {80, 44}, {0, 0}, 30, kGold);
+            ui::figure(count, "Text", {80, 44}, {0, 0}, 30, ui::kGold);
             setText(count.findChild("Text"), "x" + std::to_string(g.amount));
             count.transform().localScale = {0, 0, 1};
             cell.addComponent<ElfCounter>().index = i;
@@ -506,22 +511,23 @@ eng::Object* showPackageReveal(eng::World& world, store::ProductGrant pack, eng:
         for (std::size_t k = 0; k < toys.size(); ++k) {
             const shop::Grant& g = *toys[k];
             const std::string toy = g.column.substr(0, g.column.size() - 2);
-            eng::Object& card =
-                box(book, toy, {170, 230}, {first + step * static_cast<float>(k), 90}, kInlay, "UI/panel");
+            eng::Object& card = ui::panel(book, toy, {170, 230}, {first + step * static_cast<float>(k), 90},
+                                          ui::kInlay, "UI/panel");
             fixed(card);
-            fixed(box(card, "Picture", {150, 150}, {0, 30}, eng::Color::rgb8(255, 255, 255),
-                      "Common_Toy/SquarePic/" + toy));
-            figure(card, "Count", {150, 50}, {0, -80}, 32, kGold);
+            fixed(ui::panel(card, "Picture", {150, 150}, {0, 30}, eng::Color::rgb8(255, 255, 255),
+                            "Common_Toy/SquarePic/" + toy));
+            ui::figure(card, "Count", {150, 50}, {0, -80}, 32, ui::kGold);
             setText(card.findChild("Count"), "x" + std::to_string(g.amount));
         }
         currencyLine(book, -150);
     }
     book.setActive(false);
     // The ribbon round the box, which comes off as the box opens.
-    fixed(box(panel, "Ribbon", {120, 1000}, {0, 0}, kShort, "UI/panel"));
-    eng::Object& congrats = words(panel, "Congrats", "shop.reveal.congrats", {760, 70}, {0, 150}, 44, kGood);
+    fixed(ui::panel(panel, "Ribbon", {120, 1000}, {0, 0}, ui::kShort, "UI/panel"));
+    eng::Object& congrats =
+        ui::caption(panel, "Congrats", "shop.reveal.congrats", {760, 70}, {0, 150}, 44, ui::kGood);
     congrats.setActive(false);
-    words(panel, "Hint", "shop.reveal.tap", {760, 60}, {0, -440}, 30, kPaper);
+    ui::caption(panel, "Hint", "shop.reveal.tap", {760, 60}, {0, -440}, 30, ui::kPaper);
     auto& script = win.addComponent<PackageScript>();
     script.packMoneyTimeChip = granter.ref();
     win.addComponent<eng::Animator>(revealTimeline(elf));

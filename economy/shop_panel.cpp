@@ -3,7 +3,6 @@
 #include <array>
 #include <random>
 
-#include "cards/panel_kit.h"
 #include "cards/roster_card.h"
 #include "cards/toy_panel.h"
 #include "economy/coupon_window.h"
@@ -21,12 +20,11 @@
 #include "records/timer_sv.h"
 #include "services/backend/client.h"
 #include "services/backend/world_client.h"
+#include "ui/kit.h"
 
 namespace tt {
 
 namespace {
-
-using namespace cardkit;
 
 constexpr std::array<const char*, shop::kOfferCount> kTiles = {"FirstToy",    "SecondToy",    "ThirdToy",
                                                                "FirstPuzzle", "SecondPuzzle", "ThirdPuzzle"};
@@ -134,15 +132,15 @@ constexpr CopiesLayout kWindowCopies{{800, 14}, {0, 440},    {420, 24}, {-60, -1
 // The marks, none of which takes a tap (the tile beneath is the button).
 void addCopiesGauge(eng::Object& parent, const CopiesLayout& at) {
     std::vector<eng::Object*> made;
-    made.push_back(&box(parent, "ChessColor", at.strip, at.stripAt, kPaper));
-    eng::Object& slider = box(parent, "GuageBack", at.bar, at.barAt, kInlay);
-    eng::Object& gauge = box(slider, "Guage", {0, 0}, {0, 0}, kGood);
+    made.push_back(&ui::panel(parent, "ChessColor", at.strip, at.stripAt, ui::kPaper));
+    eng::Object& slider = ui::panel(parent, "GuageBack", at.bar, at.barAt, ui::kInlay);
+    eng::Object& gauge = ui::panel(slider, "Guage", {0, 0}, {0, 0}, ui::kGood);
     gauge.getComponent<eng::RectTransform>()->stretch();
     gauge.getComponent<eng::Image>()->filled = true;
     made.push_back(&slider);
     made.push_back(&gauge);
-    made.push_back(&figure(parent, "Counter", at.counter, at.counterAt, 24, kPaper));
-    made.push_back(&box(parent, "Arrow", {44, 44}, at.arrowAt, eng::Color::white(), "Icon/LevelUp"));
+    made.push_back(&ui::figure(parent, "Counter", at.counter, at.counterAt, 24, ui::kPaper));
+    made.push_back(&ui::panel(parent, "Arrow", {44, 44}, at.arrowAt, eng::Color::white(), "Icon/LevelUp"));
     made.back()->setActive(false);
     for (eng::Object* o : made)
         if (auto* g = o->getComponent<eng::Graphic>()) g->raycastTarget = false;
@@ -151,18 +149,19 @@ void addCopiesGauge(eng::Object& parent, const CopiesLayout& at) {
 // The race mark and the piece number of a piece offer (neither takes a tap).
 void addPieceMarks(eng::Object& parent, eng::Vec2 mark, eng::Vec2 markAt, eng::Vec2 number,
                    eng::Vec2 numberAt) {
-    box(parent, "RaceMark", mark, markAt, eng::Color::white(), "Castle/HUMAN")
+    ui::panel(parent, "RaceMark", mark, markAt, eng::Color::white(), "Castle/HUMAN")
         .getComponent<eng::Image>()
         ->raycastTarget = false;
-    figure(parent, "PieceNo", number, numberAt, 30, kPaper).getComponent<eng::Text>()->raycastTarget = false;
+    ui::figure(parent, "PieceNo", number, numberAt, 30, ui::kPaper).getComponent<eng::Text>()->raycastTarget =
+        false;
 }
 
 void showPiece(eng::Object& parent, const std::string& stuff) {
     const RaceStyle* r = raceStyleOf(stuff);
     if (eng::Object* back = parent.findChild("Back"))
-        if (auto* img = back->getComponent<eng::Image>()) img->color = r ? r->back : kPanel;
+        if (auto* img = back->getComponent<eng::Image>()) img->color = r ? r->back : ui::kBoard;
     if (eng::Object* inner = parent.findChild("Inner"))
-        if (auto* img = inner->getComponent<eng::Image>()) img->color = r ? r->inner : kInlay;
+        if (auto* img = inner->getComponent<eng::Image>()) img->color = r ? r->inner : ui::kInlay;
     if (eng::Object* mark = parent.findChild("RaceMark")) {
         mark->setActive(r != nullptr);
         if (r) setImage(mark, r->mark);
@@ -203,11 +202,11 @@ void buildDesk(eng::World& w, eng::Object& root) {
     // The coupon window opens from the shop page's title row.
     if (eng::Object* title = root.findChild("Title")) {
         auto* rt = title->getComponent<eng::RectTransform>();
-        tapButton(root, "Coupon", "coupon.title", {220, 76}, {400, rt ? rt->anchoredPosition.y : 0.f},
-                  kButton, [](eng::Object& b) {
-                      eng::World& w = b.world();
-                      if (eng::Object* canvas = w.find("LobbyCanvas")) openCouponPopup(w, *canvas);
-                  });
+        ui::cardButton(root, "Coupon", "coupon.title", {220, 76}, {400, rt ? rt->anchoredPosition.y : 0.f},
+                       ui::kBlueButton, [](eng::Object& b) {
+                           eng::World& w = b.world();
+                           if (eng::Object* canvas = w.find("LobbyCanvas")) openCouponPopup(w, *canvas);
+                       });
     }
     eng::Object* content = root.findChild("Scroll View/Viewport/Content");
     if (!content) return;
@@ -215,63 +214,65 @@ void buildDesk(eng::World& w, eng::Object& root) {
     auto* rt = money ? money->getComponent<eng::RectTransform>() : nullptr;
     const float firstRow = rt ? rt->anchoredPosition.y + kShopMoneyOffset : 0.f;
     eng::Object& desk =
-        place(*content, kSaleDeskPath, {1000, kDeskHeight}, {0, firstRow - kDeskHeight / 2 + kDeskRaise});
+        ui::place(*content, kSaleDeskPath, {1000, kDeskHeight}, {0, firstRow - kDeskHeight / 2 + kDeskRaise});
     desk.addComponent<ViewportTiles>();
-    box(desk, "BackPanel", {1000, 860}, {0, 0}, kInlay, "UI/panel");
-    eng::Object& top = place(desk, "Top", {960, 90}, {0, 370});
-    words(top, "Title", "shop.offers", {520, 70}, {-200, 0}, 38, kGold);
-    figure(top, "SlotTime", {300, 70}, {300, 0}, 36, kPaper);
+    ui::panel(desk, "BackPanel", {1000, 860}, {0, 0}, ui::kInlay, "UI/panel");
+    eng::Object& top = ui::place(desk, "Top", {960, 90}, {0, 370});
+    ui::caption(top, "Title", "shop.offers", {520, 70}, {-200, 0}, 38, ui::kGold);
+    ui::figure(top, "SlotTime", {300, 70}, {300, 0}, 36, ui::kPaper);
     for (int i = 0; i < shop::kOfferCount; ++i) {
         const float x = -320.f + 320.f * static_cast<float>(i % 3), y = i < 3 ? 150.f : -220.f;
-        eng::Object& tile = place(desk, std::string(kTiles[i]) + "_Product", kTileSize, {x, y});
-        box(tile, "Back", kTileSize, {0, 0}, kPanel, "UI/panel");
+        eng::Object& tile = ui::place(desk, std::string(kTiles[i]) + "_Product", kTileSize, {x, y});
+        ui::panel(tile, "Back", kTileSize, {0, 0}, ui::kBoard, "UI/panel");
         if (i < 3) {
-            box(tile, "Picture", {150, 150}, {0, 78}, eng::Color::rgb8(255, 255, 255), "UI/panel");
+            ui::panel(tile, "Picture", {150, 150}, {0, 78}, eng::Color::rgb8(255, 255, 255), "UI/panel");
             addCopiesGauge(tile, kTileCopies);
-            figure(tile, "Count", {110, 44}, {95, -22}, 30, kPaper);
+            ui::figure(tile, "Count", {110, 44}, {95, -22}, 30, ui::kPaper);
         } else {
             // The count stands below the race's inner colour, where it stays readable on any race.
-            box(tile, "Inner", {180, 180}, {0, 60}, kInlay);
-            box(tile, "Picture", {160, 160}, {0, 60}, eng::Color::rgb8(255, 255, 255), "UI/panel");
+            ui::panel(tile, "Inner", {180, 180}, {0, 60}, ui::kInlay);
+            ui::panel(tile, "Picture", {160, 160}, {0, 60}, eng::Color::rgb8(255, 255, 255), "UI/panel");
             addPieceMarks(tile, {44, 44}, {-115, 130}, {70, 44}, {110, 130});
-            figure(tile, "Count", {120, 50}, {80, -55}, 30, kPaper);
+            ui::figure(tile, "Count", {120, 50}, {80, -55}, 30, ui::kPaper);
         }
-        box(tile, "CurrencyIcon", {50, 50}, {-80, -110}, eng::Color::rgb8(255, 255, 255), "Currency/Gold");
-        figure(tile, "Price", {180, 56}, {30, -110}, 32, kGold);
+        ui::panel(tile, "CurrencyIcon", {50, 50}, {-80, -110}, eng::Color::rgb8(255, 255, 255),
+                  "Currency/Gold");
+        ui::figure(tile, "Price", {180, 56}, {30, -110}, 32, ui::kGold);
         const int pnum = i + 1;
-        eng::Object& buy = tapButton(tile, "Open", "shop.buy", {280, 310}, {0, 0},
-                                     eng::Color::rgb8(0, 0, 0, 0), [pnum](eng::Object& b) {
-                                         if (eng::Object* m = b.world().find("LobbyCanvas/Scaler/Main"))
-                                             if (auto* s = m->getComponent<upperShop>()) s->openOffer(pnum);
-                                     });
+        eng::Object& buy = ui::cardButton(tile, "Open", "shop.buy", {280, 310}, {0, 0},
+                                          eng::Color::rgb8(0, 0, 0, 0), [pnum](eng::Object& b) {
+                                              if (eng::Object* m = b.world().find("LobbyCanvas/Scaler/Main"))
+                                                  if (auto* s = m->getComponent<upperShop>())
+                                                      s->openOffer(pnum);
+                                          });
         // The whole tile is the button; its caption stays hidden behind the picture.
         if (eng::Object* l = buy.findChild("Text")) l->setActive(false);
-        eng::Object& sold = box(tile, std::string(kTiles[i]) + "_SoldOut", kTileSize, {0, 0},
-                                eng::Color::rgb8(0, 0, 0, 170), "UI/panel");
+        eng::Object& sold = ui::panel(tile, std::string(kTiles[i]) + "_SoldOut", kTileSize, {0, 0},
+                                      eng::Color::rgb8(0, 0, 0, 170), "UI/panel");
         // The word sits above the copies and the price, which stay readable under the cover.
-        words(sold, "Text", "shop.soldOut", {260, 70}, {0, i < 3 ? 60.f : 0.f}, 40, kShort);
+        ui::caption(sold, "Text", "shop.soldOut", {260, 70}, {0, i < 3 ? 60.f : 0.f}, 40, ui::kShort);
         sold.setActive(false);
     }
     // Under the desk, the package banner and its label, the starter pack's and the elf pack's taking
     // turns (the band shows them only while they stand inside the view).
-    eng::Object& band = place(*content, kPackBandPath, {1000, 10}, {0, firstRow - kDeskHeight - 200});
+    eng::Object& band = ui::place(*content, kPackBandPath, {1000, 10}, {0, firstRow - kDeskHeight - 200});
     band.addComponent<ViewportTiles>();
-    eng::Object& banner = place(band, "PackShop", {1000, 300}, {0, 40});
-    eng::Object& label = place(band, "PackShopPrice", {1000, 70}, {0, -150});
+    eng::Object& banner = ui::place(band, "PackShop", {1000, 300}, {0, 40});
+    eng::Object& label = ui::place(band, "PackShopPrice", {1000, 70}, {0, -150});
     struct Pack {
         const char *banner, *label, *title, *picture;
     };
     const Pack packs[] = {{"HumanPack", "HumanPackPrice", "shop.pack.starter", "Common_Toy/SquarePic/Waldo"},
                           {"ElfPuzzlePack", "ElfPackPrice", "shop.pack.elf", "Castle/ELF"}};
     for (const Pack& p : packs) {
-        eng::Object& b = box(banner, p.banner, {1000, 300}, {0, 0}, kPanel, "UI/panel");
-        box(b, "Picture", {240, 240}, {-330, 0}, eng::Color::rgb8(255, 255, 255), p.picture)
+        eng::Object& b = ui::panel(banner, p.banner, {1000, 300}, {0, 0}, ui::kBoard, "UI/panel");
+        ui::panel(b, "Picture", {240, 240}, {-330, 0}, eng::Color::rgb8(255, 255, 255), p.picture)
             .getComponent<eng::Image>()
             ->raycastTarget = false;
-        words(b, "Title", p.title, {600, 80}, {130, 60}, 48, kGold);
-        words(b, "Hint", "shop.pack.banner", {600, 60}, {130, -40}, 30, kPaper);
-        eng::Object& l = place(label, p.label, {1000, 70}, {0, 0});
-        figure(l, "Text", {900, 60}, {0, 0}, 32, kGold);
+        ui::caption(b, "Title", p.title, {600, 80}, {130, 60}, 48, ui::kGold);
+        ui::caption(b, "Hint", "shop.pack.banner", {600, 60}, {130, -40}, 30, ui::kPaper);
+        eng::Object& l = ui::place(label, p.label, {1000, 70}, {0, 0});
+        ui::figure(l, "Text", {900, 60}, {0, 0}, 32, ui::kGold);
         setText(l.findChild("Text"), Vaultmere::formatCaptionFor(w, "shop.pack.holds",
                                                                  {std::to_string(shop::kPackageMoney),
                                                                   std::to_string(shop::kPackageTimeChips)}));
@@ -429,12 +430,12 @@ void upperShop::openOffer(int pnum) {
     eng::Object& win = world().createObject(kShopBuyObject, canvas);
     win.addComponent<eng::RectTransform>().stretch();
     win.addComponent<eng::Image>("UI/panel").color = eng::Color::rgb8(0, 0, 0, 170);
-    eng::Object& panel = box(win, "Box", {820, 900}, {0, 0}, kPanel, "UI/panel");
-    if (pnum > 3) box(panel, "Inner", {340, 340}, {0, 220}, kInlay);
-    box(panel, "Picture", {300, 300}, {0, 220}, eng::Color::rgb8(255, 255, 255), pictureOf(o, pnum - 1))
+    eng::Object& panel = ui::panel(win, "Box", {820, 900}, {0, 0}, ui::kBoard, "UI/panel");
+    if (pnum > 3) ui::panel(panel, "Inner", {340, 340}, {0, 220}, ui::kInlay);
+    ui::panel(panel, "Picture", {300, 300}, {0, 220}, eng::Color::rgb8(255, 255, 255), pictureOf(o, pnum - 1))
         .getComponent<eng::Image>()
         ->raycastTarget = false;
-    figure(panel, "Count", {300, 60}, {0, 30}, 40, kPaper);
+    ui::figure(panel, "Count", {300, 60}, {0, 30}, 40, ui::kPaper);
     if (pnum <= 3) {
         addCopiesGauge(panel, kWindowCopies);
         showCopies(world(), panel, o.Stuff);
@@ -443,11 +444,11 @@ void upperShop::openOffer(int pnum) {
         showPiece(panel, o.Stuff);
         if (const RaceStyle* r = raceStyleOf(o.Stuff)) panel.getComponent<eng::Image>()->color = r->back;
     }
-    box(panel, "CurrencyIcon", {60, 60}, {-120, -60}, eng::Color::rgb8(255, 255, 255), currencyIcon(o))
+    ui::panel(panel, "CurrencyIcon", {60, 60}, {-120, -60}, eng::Color::rgb8(255, 255, 255), currencyIcon(o))
         .getComponent<eng::Image>()
         ->raycastTarget = false;
-    figure(panel, "Price", {260, 60}, {40, -60}, 40, kGold);
-    words(panel, "Message", "shop.failed", {760, 70}, {0, -160}, 30, kShort).setActive(false);
+    ui::figure(panel, "Price", {260, 60}, {40, -60}, 40, ui::kGold);
+    ui::caption(panel, "Message", "shop.failed", {760, 70}, {0, -160}, 30, ui::kShort).setActive(false);
     setText(panel.findChild("Count"), "x " + std::to_string(o.Co));
     setText(panel.findChild("Price"), std::to_string(o.Cost));
     // The window stands alone: the desk beneath it is hidden until it closes.
@@ -457,12 +458,13 @@ void upperShop::openOffer(int pnum) {
     w.pnum = pnum;
     w.shown = o;
     w.shopOwner = object().ref();
-    tapButton(panel, "Buy", "shop.buy", {340, 120}, {-190, -320}, kGood, [](eng::Object& b) {
+    ui::cardButton(panel, "Buy", "shop.buy", {340, 120}, {-190, -320}, ui::kGood, [](eng::Object& b) {
         if (auto* bw = b.getComponentInParent<ShopBuyWindow>()) bw->purchase();
     });
-    tapButton(panel, "Close", "common.close", {340, 120}, {190, -320}, kButton, [](eng::Object& b) {
-        if (auto* bw = b.getComponentInParent<ShopBuyWindow>()) bw->Out();
-    });
+    ui::cardButton(panel, "Close", "common.close", {340, 120}, {190, -320}, ui::kBlueButton,
+                   [](eng::Object& b) {
+                       if (auto* bw = b.getComponentInParent<ShopBuyWindow>()) bw->Out();
+                   });
 }
 
 // ---- the purchase window ------------------------------------------------------------------------------

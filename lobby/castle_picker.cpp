@@ -8,16 +8,15 @@
 #include "lobby/lobby_sv.h"
 #include "match/match_ui.h"
 #include "records/captions.h"
-#include "startup/screen_kit.h"
+#include "ui/kit.h"
 
 namespace tt {
 
 namespace {
 
-namespace kit = startup::kit;
-const eng::Color kInk = eng::Color::rgb8(43, 37, 48);
-const eng::Color kPaper = eng::Color::rgb8(251, 246, 234);
-const eng::Color kArrow = eng::Color::rgb8(242, 193, 78);
+const eng::Color kInk = ui::kDarkInk;
+const eng::Color kPaper = ui::kPaper;
+const eng::Color kArrow = ui::kGold;
 
 eng::Object* canvasOf(eng::World& w) {
     return w.find("LobbyCanvas");
@@ -207,7 +206,7 @@ void FrontArmy::FrontCastleStart() {
 
 void buildCastlePicker(eng::Object& battlePanel) {
     eng::Object& view =
-        kit::panel(battlePanel, "CastleShow", {220, 220}, {0, 465}, eng::Color::white(), "Castle/HUMAN");
+        ui::panel(battlePanel, "CastleShow", {220, 220}, {0, 465}, eng::Color::white(), "Castle/HUMAN");
     view.getComponent<eng::Image>()->raycastTarget = false;
     view.addComponent<eng::AudioSource>(kSwishClip, false);
     // The turn's wind across the castle, and the puff and stars where it lands.
@@ -216,38 +215,38 @@ void buildCastlePicker(eng::Object& battlePanel) {
         {"Puff", "Texture/bubble", {260, 120}, {0, -80}, eng::Color::rgb8(255, 255, 255, 200)},
         {"STAR", "Texture/star", {90, 90}, {80, 80}, eng::Color::rgb8(255, 226, 120)}};
     for (const auto& [name, sprite, size, at, color] : fx) {
-        eng::Object& o = kit::panel(view, name, size, at, color, sprite);
+        eng::Object& o = ui::panel(view, name, size, at, color, sprite);
         o.getComponent<eng::Image>()->raycastTarget = false;
         o.setActive(false);
     }
     // The front display: the deck's toys and the chosen castle, in one row under the race's name.
-    eng::Object& front = kit::place(battlePanel, "FrontArmy", {9 * kFrontStep, kFrontPicture}, {0, kFrontY});
+    eng::Object& front = ui::place(battlePanel, "FrontArmy", {9 * kFrontStep, kFrontPicture}, {0, kFrontY});
     for (int k = 0; k < 9; ++k) {
         const eng::Vec2 at{(k - 4) * kFrontStep, 0};
         if (k == 8) {
-            kit::panel(front, "castle", {kFrontPicture, kFrontPicture}, at, eng::Color::white(),
-                       "Castle/HUMAN")
+            ui::panel(front, "castle", {kFrontPicture, kFrontPicture}, at, eng::Color::white(),
+                      "Castle/HUMAN")
                 .getComponent<eng::Image>()
                 ->raycastTarget = false;
             break;
         }
         eng::Object& cell =
-            kit::panel(front, kFrontCells[k], {kFrontPicture, kFrontPicture}, at, kEmptyCell, "UI/panel");
+            ui::panel(front, kFrontCells[k], {kFrontPicture, kFrontPicture}, at, kEmptyCell, "UI/panel");
         cell.getComponent<eng::Image>()->raycastTarget = false;
-        kit::panel(cell, kFrontPictures[k], {kFrontPicture - 8, kFrontPicture - 8}, {0, 0},
-                   eng::Color::white(), "Common_Toy/SquarePic/Adam")
+        ui::panel(cell, kFrontPictures[k], {kFrontPicture - 8, kFrontPicture - 8}, {0, 0},
+                  eng::Color::white(), "Common_Toy/SquarePic/Adam")
             .getComponent<eng::Image>()
             ->raycastTarget = false;
     }
     front.addComponent<FrontArmy>();
-    eng::Object& lock = kit::panel(view, "Lock", {120, 120}, {0, 0}, kPaper, "Icon/Cancel");
+    eng::Object& lock = ui::panel(view, "Lock", {120, 120}, {0, 0}, kPaper, "Icon/Cancel");
     lock.getComponent<eng::Image>()->raycastTarget = false;
     lock.setActive(false);
-    kit::text(battlePanel, "RaceName", "", {300, 56}, {0, 320}, 40, kPaper);
-    kit::text(battlePanel, "RaceLevel", "", {140, 44}, {230, 320}, 30, kPaper);
+    ui::text(battlePanel, "RaceName", "", {300, 56}, {0, 320}, 40, kPaper);
+    ui::text(battlePanel, "RaceLevel", "", {140, 44}, {230, 320}, 30, kPaper);
     for (auto [name, key, x] :
          {std::tuple{"LeftArrow", "race.prev", -320.f}, std::tuple{"RightArrow", "race.next", 320.f}}) {
-        eng::Object& b = kit::panel(battlePanel, name, {140, 140}, {x, 465}, kArrow, "UI/button");
+        eng::Object& b = ui::panel(battlePanel, name, {140, 140}, {x, 465}, kArrow, "UI/button");
         // The picker is made again with each middle side: a tap goes to the one there is now.
         b.addComponent<eng::Button>().onClick->addListener(
             [&w = b.world(), op = std::string(name) == "RightArrow" ? "RightClick" : "LeftClick"] {

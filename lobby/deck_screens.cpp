@@ -4,27 +4,24 @@
 #include "lobby/deck_rules.h"
 #include "lobby/lobby_scene.h"
 #include "records/captions.h"
-#include "startup/loading.h"
-#include "startup/screen_kit.h"
+#include "ui/kit.h"
+#include "ui/warning.h"
 
 namespace tt {
 
 namespace {
-
-namespace kit = startup::kit;
 
 // A warning board: its wording and a close button.
 void addBoard(eng::World& w, const char* path, const std::string& key) {
     if (w.templates().has(path)) return;
     w.templates().add(path, [key](eng::World&, eng::Object& root) {
         root.addComponent<eng::RectTransform>().stretch();
-        eng::Object& text =
-            kit::text(root, "Text", "", {800, 300}, {0, 100}, 48, eng::Color::rgb8(43, 37, 48));
+        eng::Object& text = ui::text(root, "Text", "", {800, 300}, {0, 100}, 48, ui::kDarkInk);
         Vaultmere::captionLabel(text, key).fontSize = 48;
-        kit::actionButton(root, "Close", "warning.close", {460, 120}, {0, -200},
-                          eng::Color::rgb8(90, 140, 220), [](eng::Object& b) {
-                              if (auto* io = b.getComponentInParent<startup::InfoOuter>()) io->Out();
-                          });
+        ui::drawnButton(root, "Close", "warning.close", {460, 120}, {0, -200}, ui::kBlueButton,
+                        [](eng::Object& b) {
+                            if (auto* io = b.getComponentInParent<ui::InfoOuter>()) io->Out();
+                        });
     });
 }
 

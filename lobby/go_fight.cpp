@@ -6,7 +6,7 @@
 #include "lobby/lobby_scene.h"
 #include "lobby/lobby_sv.h"
 #include "match/match_rules.h"
-#include "startup/loading.h"
+#include "ui/warning.h"
 
 namespace tt {
 
@@ -40,7 +40,7 @@ void GoFight::disabled() {
 }
 
 void GoFight::warn(const char* board) {
-    startup::InfoOuter* io = startup::showWarning(world(), board, "LobbyCanvas");
+    ui::InfoOuter* io = ui::showWarning(world(), board, "LobbyCanvas");
     warning = io ? io->object().ref() : eng::ObjectRef();
 }
 

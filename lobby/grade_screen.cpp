@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "lobby/popup_kit.h"
 #include "lobby/small_popups.h"
+#include "ui/kit.h"
 
 namespace tt {
 
@@ -98,8 +98,8 @@ eng::Object& buildRow(eng::Object& content, const LadderRow& r) {
         listItem(content, "grade" + std::to_string(r.grade),
                  kUpperHeight + static_cast<float>(kGradeCount - r.grade) * kRowPitch, kRowHeight);
     row.addComponent<eng::Image>().color = eng::Color::rgb8(36, 40, 50);
-    eng::Object& mark = popup::panel(row, "MyMark", {kListSize.x - 20, kRowHeight}, {0, 0},
-                                     eng::Color::rgb8(255, 214, 90, 70));
+    eng::Object& mark =
+        ui::panel(row, "MyMark", {kListSize.x - 20, kRowHeight}, {0, 0}, eng::Color::rgb8(255, 214, 90, 70));
     mark.setActive(false);
 
     eng::Object& holder = content.world().createObject("Grade", &row);
@@ -112,35 +112,35 @@ eng::Object& buildRow(eng::Object& content, const LadderRow& r) {
         badge->setActive(true);
     }
 
-    eng::Object& thumbs = popup::panel(row, "ThumbsUpBack", {250, 90}, {-110, -12}, mc.back);
+    eng::Object& thumbs = ui::panel(row, "ThumbsUpBack", {250, 90}, {-110, -12}, mc.back);
     eng::Object& figure =
-        popup::text(thumbs, "Text", std::to_string(r.thumbsUp), {240, 90}, {0, 0}, 44, mc.figure);
+        ui::text(thumbs, "Text", std::to_string(r.thumbsUp), {240, 90}, {0, 0}, 44, mc.figure);
     figure.getComponent<eng::RectTransform>()->stretch();
-    popup::panel(thumbs, "ThumbsUp1", {14, 90}, {-118, 0}, mc.icons);
-    popup::panel(thumbs, "ThumbsUp2", {14, 90}, {118, 0}, mc.icons);
-    eng::Object& fresh = popup::caption(row, "NewMark", "grade.new", {300, 46}, {-110, 62}, 32,
-                                        eng::Color::rgb8(255, 214, 90));
+    ui::panel(thumbs, "ThumbsUp1", {14, 90}, {-118, 0}, mc.icons);
+    ui::panel(thumbs, "ThumbsUp2", {14, 90}, {118, 0}, mc.icons);
+    eng::Object& fresh =
+        ui::caption(row, "NewMark", "grade.new", {300, 46}, {-110, 62}, 32, eng::Color::rgb8(255, 214, 90));
     fresh.setActive(false);
 
-    eng::Object& reward = popup::panel(row, "BattleReward", {420, 100}, {225, -12}, eng::Color::clear());
+    eng::Object& reward = ui::panel(row, "BattleReward", {420, 100}, {225, -12}, eng::Color::clear());
     const std::string label = r.multiplier.empty() ? std::string("x1") : std::string(r.multiplier);
     const std::pair<const char*, eng::Color> kinds[] = {{"BronzBack", eng::Color::rgb8(176, 114, 77)},
                                                         {"SilverBack", eng::Color::rgb8(185, 185, 185)},
-                                                        {"GoldBack", eng::Color::rgb8(242, 193, 78)}};
+                                                        {"GoldBack", ui::kGold}};
     float x = -155;
     for (const auto& [name, colour] : kinds) {
-        eng::Object& b = popup::panel(reward, name, {90, 70}, {x, 0}, colour);
-        popup::text(b, "Text", label, {90, 70}, {0, 0}, 34, popup::kButtonInk)
+        eng::Object& b = ui::panel(reward, name, {90, 70}, {x, 0}, colour);
+        ui::text(b, "Text", label, {90, 70}, {0, 0}, 34, ui::kButtonInk)
             .getComponent<eng::RectTransform>()
             ->stretch();
         x += 100;
     }
-    eng::Object& chips = popup::panel(reward, "TimeChipBack", {120, 70}, {150, 0}, popup::kBoardEdge);
-    popup::text(chips, "Text", std::to_string(r.timeChips), {120, 70}, {0, 0}, 36)
+    eng::Object& chips = ui::panel(reward, "TimeChipBack", {120, 70}, {150, 0}, ui::kInlay);
+    ui::text(chips, "Text", std::to_string(r.timeChips), {120, 70}, {0, 0}, 36)
         .getComponent<eng::RectTransform>()
         ->stretch();
-    popup::panel(row, "line", {kListSize.x - 40, 4}, {0, -kRowHeight / 2 + 4}, mc.line);
-    popup::panel(row, "shine", {kListSize.x - 40, 3}, {0, kRowHeight / 2 - 4}, mc.line);
+    ui::panel(row, "line", {kListSize.x - 40, 4}, {0, -kRowHeight / 2 + 4}, mc.line);
+    ui::panel(row, "shine", {kListSize.x - 40, 3}, {0, kRowHeight / 2 - 4}, mc.line);
     noTouch(row);
     return row;
 }
@@ -156,8 +156,7 @@ void registerGradeTemplates(eng::World& world) {
             auto& img = root.addComponent<eng::Image>(kBadgeArt[static_cast<std::size_t>(metalOf(g))]);
             img.preserveAspect = true;
             img.raycastTarget = false;
-            eng::Object& n =
-                popup::text(root, "Number", std::to_string(g), {0, 0}, {0, 0}, 40, popup::kButtonInk);
+            eng::Object& n = ui::text(root, "Number", std::to_string(g), {0, 0}, {0, 0}, 40, ui::kButtonInk);
             auto& nr = *n.getComponent<eng::RectTransform>();
             nr.stretch();
             nr.setOffsetMax({0, -30}); // on the medal, below its ribbon
@@ -248,18 +247,18 @@ void GradeChange::Close() {
 
 eng::Object& openGradeLadder(eng::World& world, eng::Object& canvas, std::function<void()> onNewGradeClosed) {
     registerGradeTemplates(world);
-    eng::Object& root = popup::popupRoot(canvas, kGradeLadderPopup);
+    eng::Object& root = ui::popupRoot(canvas, kGradeLadderPopup);
     root.setActive(false);
     auto& ladder = root.addComponent<GradeChange>();
     addPopupSounds(root);
-    eng::Object& board = popup::panel(root, "Board", kBoardSize, {0, 0}, eng::Color::white(), "UI/panel");
-    popup::caption(board, "Title", "grade.title", {640, 100}, {0, kBoardSize.y / 2 - 80}, 56);
-    popup::iconButton(board, "CloseButton", "Icon/Close", {100, 100},
-                      {kBoardSize.x / 2 - 80, kBoardSize.y / 2 - 80}, [ref = eng::Ref<GradeChange>(&ladder)] {
-                          if (GradeChange* g = ref.get()) g->Close();
-                      });
+    eng::Object& board = ui::panel(root, "Board", kBoardSize, {0, 0}, eng::Color::white(), "UI/panel");
+    ui::caption(board, "Title", "grade.title", {640, 100}, {0, kBoardSize.y / 2 - 80}, 56);
+    ui::iconButton(board, "CloseButton", "Icon/Close", {100, 100},
+                   {kBoardSize.x / 2 - 80, kBoardSize.y / 2 - 80}, [ref = eng::Ref<GradeChange>(&ladder)] {
+                       if (GradeChange* g = ref.get()) g->Close();
+                   });
 
-    eng::Object& list = popup::panel(board, "Scroll", kListSize, {0, kListY}, eng::Color::rgb8(28, 31, 40));
+    eng::Object& list = ui::panel(board, "Scroll", kListSize, {0, kListY}, eng::Color::rgb8(28, 31, 40));
     auto& drag = list.addComponent<LadderScroll>();
     list.addComponent<eng::ScrollView>().interactable = false; // clips the rows; the drags are LadderScroll's
     eng::Object& content = world.createObject("Content", &list);
@@ -273,9 +272,9 @@ eng::Object& openGradeLadder(eng::World& world, eng::Object& canvas, std::functi
 
     // Upper, grade 75 ... grade 1, Downer: the row of grade N is child 76 - N.
     eng::Object& upper = listItem(content, "Upper", 0, kUpperHeight);
-    popup::caption(upper, "ThumbsUp", "grade.column.thumbsUp", {250, 80}, {-110, 0}, 30, popup::kMutedInk);
-    popup::caption(upper, "Reward", "grade.column.reward", {290, 80}, {170, 0}, 30, popup::kMutedInk);
-    popup::caption(upper, "TimeChip", "grade.column.timeChips", {130, 80}, {375, 0}, 30, popup::kMutedInk);
+    ui::caption(upper, "ThumbsUp", "grade.column.thumbsUp", {250, 80}, {-110, 0}, 30, ui::kMutedInk);
+    ui::caption(upper, "Reward", "grade.column.reward", {290, 80}, {170, 0}, 30, ui::kMutedInk);
+    ui::caption(upper, "TimeChip", "grade.column.timeChips", {130, 80}, {375, 0}, 30, ui::kMutedInk);
     noTouch(upper);
     const auto rows = ladderRows(kGradeRule, kLadderChips);
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)

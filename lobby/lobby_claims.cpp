@@ -1,7 +1,8 @@
 #include "lobby/lobby_claims.h"
 
+#include "match/connection_watchdog.h"
 #include "services/backend/world_client.h"
-#include "startup/loading.h"
+#include "ui/scenes.h"
 
 namespace tt {
 
@@ -106,8 +107,8 @@ LobbyLogin lobbyTokenLogin(eng::World& world) {
                          r.error == "BadUnauthorizedException" || r.error == "BadPlayer";
     if (!refused) return LobbyLogin::Offline;
     // A full sign-in: "Loading" meets the same refusal and answers it as at start-up.
-    if (auto* watchdog = startup::findInternetChecker(world)) watchdog->ItInIt = false;
-    world.loadScene(startup::kLoadingScene);
+    if (auto* watchdog = tt::findInternetChecker(world)) watchdog->ItInIt = false;
+    world.loadScene(ui::kLoadingScene);
     return LobbyLogin::BackToLoading;
 }
 

@@ -18,7 +18,7 @@
 #include "records/captions.h"
 #include "records/sound.h"
 #include "records/timer_sv.h"
-#include "startup/screen_kit.h"
+#include "ui/kit.h"
 
 namespace tt {
 
@@ -48,8 +48,8 @@ constexpr float kShopViewportTop = kMainHeight / 2 - 120;
 const eng::Color kInk = eng::Color::rgb8(236, 240, 246);
 const eng::Color kDim = eng::Color::rgb8(170, 180, 196);
 const eng::Color kGold = eng::Color::rgb8(255, 214, 92);
-const eng::Color kPanel = eng::Color::rgb8(46, 52, 64);
-const eng::Color kPanelLight = eng::Color::rgb8(67, 76, 94);
+const eng::Color kPanel = ui::kBoard;
+const eng::Color kPanelLight = ui::kInlay;
 const eng::Color kPanelFaint = eng::Color::rgb8(46, 52, 64, 120);
 
 void fill(eng::World& w, const std::string& path, eng::Object& root) {
@@ -58,7 +58,7 @@ void fill(eng::World& w, const std::string& path, eng::Object& root) {
 }
 
 eng::Object& placed(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 offset) {
-    return startup::kit::place(parent, name, size, offset);
+    return ui::place(parent, name, size, offset);
 }
 
 eng::Object& stretched(eng::Object& parent, const std::string& name) {
@@ -69,7 +69,7 @@ eng::Object& stretched(eng::Object& parent, const std::string& name) {
 
 eng::Object& picture(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 offset,
                      const std::string& sprite, eng::Color color = eng::Color::white()) {
-    eng::Object& o = startup::kit::panel(parent, name, size, offset, color, sprite);
+    eng::Object& o = ui::panel(parent, name, size, offset, color, sprite);
     auto& img = *o.getComponent<eng::Image>();
     img.preserveAspect = true;
     img.raycastTarget = false;
@@ -78,13 +78,13 @@ eng::Object& picture(eng::Object& parent, const std::string& name, eng::Vec2 siz
 
 eng::Object& caption(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
                      eng::Vec2 offset, int fontSize, eng::Color color = kInk) {
-    return startup::kit::label(parent, name, key, size, offset, fontSize, color);
+    return ui::caption(parent, name, key, size, offset, fontSize, color);
 }
 
 // A text the code fills (numbers, the nickname, the clock): never read as markup.
 eng::Text& value(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 offset, int fontSize,
                  eng::Color color = kInk, eng::Text::Align align = eng::Text::Align::Center) {
-    auto& t = *startup::kit::text(parent, name, "0", size, offset, fontSize, color).getComponent<eng::Text>();
+    auto& t = *ui::text(parent, name, "0", size, offset, fontSize, color).getComponent<eng::Text>();
     t.align = align;
     return t;
 }
@@ -100,8 +100,8 @@ eng::Button& button(eng::Object& parent, const std::string& name, eng::Vec2 size
 eng::Button& captionButton(eng::Object& parent, const std::string& name, const std::string& key,
                            eng::Vec2 size, eng::Vec2 offset, eng::Color color, int fontSize = 40) {
     eng::Button& b = button(parent, name, size, offset, "UI/bar", color);
-    eng::Object& l = caption(b.object(), "Label", key, {size.x - 40, size.y - 20}, {0, 0}, fontSize,
-                             eng::Color::rgb8(50, 36, 20));
+    eng::Object& l =
+        caption(b.object(), "Label", key, {size.x - 40, size.y - 20}, {0, 0}, fontSize, ui::kButtonInk);
     (void)l;
     return b;
 }
@@ -237,7 +237,7 @@ Header buildHeader(eng::Object& scaler, eng::Object& nav) {
     eng::Button& timePlus = button(time, "plus", {64, 64}, {125, 0}, "Icon/Plus", kGold);
     timePlus.onClick->add(nav.ref(), "GoToTime");
     // Row three: the tickets.
-    const std::pair<const char*, eng::Color> tickets[] = {{"GoldTickets", eng::Color::rgb8(242, 193, 78)},
+    const std::pair<const char*, eng::Color> tickets[] = {{"GoldTickets", ui::kGold},
                                                           {"SilverTickets", eng::Color::rgb8(197, 204, 214)},
                                                           {"BronzeTickets", eng::Color::rgb8(196, 132, 82)}};
     eng::Text** ticketTexts[] = {&h.gold, &h.silver, &h.bronze};
@@ -385,7 +385,7 @@ void buildScene(eng::World& w) {
     bar.BronzeTicket = eng::Ref<eng::Text>(h.bronze);
     bar.clock = eng::Ref<eng::Text>(h.clock);
     bar.lobbySv = eng::Ref<LobbySv>(&lobby);
-    bar.goldEn = envelope(main, "goldEn", eng::Color::rgb8(242, 193, 78), 280);
+    bar.goldEn = envelope(main, "goldEn", ui::kGold, 280);
     bar.silverEn = envelope(main, "silverEn", eng::Color::rgb8(197, 204, 214), 0);
     bar.bronzEn = envelope(main, "bronzEn", eng::Color::rgb8(196, 132, 82), -280);
     bar.timeCollecter = canvas.findChild("time")->ref();

@@ -7,10 +7,10 @@
 #include "lobby/grade_screen.h"
 #include "lobby/lobby_scene.h"
 #include "lobby/lobby_sv.h"
-#include "lobby/popup_kit.h"
 #include "lobby/small_popups.h"
 #include "records/toys.h"
 #include "services/backend/world_client.h"
+#include "ui/kit.h"
 
 namespace tt {
 
@@ -49,8 +49,8 @@ std::string toyPicture(const std::string& name) {
 }
 
 // The grade of the fixed table named `word`, if any.
-const popup::GradeTint* gradeOf(const std::string& word) {
-    for (const popup::GradeTint& g : popup::kGradeTints)
+const ui::GradeTint* gradeOf(const std::string& word) {
+    for (const ui::GradeTint& g : ui::kGradeTints)
         if (g.word == word) return &g;
     return nullptr;
 }
@@ -93,7 +93,7 @@ ProfileRead profileOfRow(const backend::Json& row) {
         const std::string w = kSlotWords[k];
         ProfileSlot& s = p.slots[k];
         s.picture = toyPicture(backend::columnText(row, w + "Slot"));
-        const popup::GradeTint* grade = gradeOf(backend::columnText(row, w + "Tag"));
+        const ui::GradeTint* grade = gradeOf(backend::columnText(row, w + "Tag"));
         s.mark = grade ? "Glyph/" + std::string(grade->word) : kNeutralPicture;
         if (grade) s.tint = grade->color;
         s.level = levelText(row, w + "Lv");
@@ -107,7 +107,7 @@ ProfileRead profileOfRow(const backend::Json& row) {
 // ---- the card ------------------------------------------------------------------------------------------
 
 void UserInfo::Out() {
-    popup::startClosing(object());
+    ui::startClosing(object());
 }
 
 void UserInfo::Closed() {
@@ -118,7 +118,7 @@ namespace {
 
 eng::Object& picture(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 offset,
                      const std::string& sprite) {
-    eng::Object& o = popup::panel(parent, name, size, offset, eng::Color::white(), sprite);
+    eng::Object& o = ui::panel(parent, name, size, offset, eng::Color::white(), sprite);
     auto& img = *o.getComponent<eng::Image>();
     img.preserveAspect = true;
     img.raycastTarget = false;
@@ -128,14 +128,14 @@ eng::Object& picture(eng::Object& parent, const std::string& name, eng::Vec2 siz
 void buildSlot(eng::Object& holder, std::size_t k, const ProfileSlot& s) {
     const float x = (static_cast<float>(k % 4) - 1.5f) * kSlotPitchX;
     const float y = kSlotTopY - static_cast<float>(k / 4) * kSlotPitchY;
-    eng::Object& slot = popup::panel(holder, kSlotChildren[k], kSlotSize, {x, y}, eng::Color::clear());
+    eng::Object& slot = ui::panel(holder, kSlotChildren[k], kSlotSize, {x, y}, eng::Color::clear());
     // The back takes the grade's tint; a word outside the table leaves it in the card's own colour.
     eng::Object& ability =
-        popup::panel(slot, "ability", kSlotSize, {0, 0}, s.tint.value_or(popup::kBoardEdge), "UI/panel");
+        ui::panel(slot, "ability", kSlotSize, {0, 0}, s.tint.value_or(ui::kInlay), "UI/panel");
     picture(slot, "picture", {150, 150}, {0, 10}, s.picture);
     picture(ability, "mark", {56, 56}, {-62, 80}, s.mark);
-    eng::Object& level = popup::panel(slot, "level", {180, 44}, {0, -88}, eng::Color::clear());
-    popup::text(level, "level", s.level, {180, 44}, {0, 0}, 30);
+    eng::Object& level = ui::panel(slot, "level", {180, 44}, {0, -88}, eng::Color::clear());
+    ui::text(level, "level", s.level, {180, 44}, {0, 0}, 30);
     for (eng::Image* im : slot.getComponentsInChildren<eng::Image>(true))
         im->raycastTarget = false;
 }
@@ -143,19 +143,19 @@ void buildSlot(eng::Object& holder, std::size_t k, const ProfileSlot& s) {
 } // namespace
 
 eng::Object& buildProfileCard(eng::Object& canvas, const Profile& profile) {
-    eng::Object& root = popup::popupRoot(canvas, kProfileCard);
+    eng::Object& root = ui::popupRoot(canvas, kProfileCard);
     root.setActive(false);
     auto& card = root.addComponent<UserInfo>();
     addPopupSounds(root);
     const eng::Ref<UserInfo> self(&card);
-    eng::Object& board = popup::panel(root, "Board", kBoardSize, {0, 0}, eng::Color::white(), "UI/panel");
+    eng::Object& board = ui::panel(root, "Board", kBoardSize, {0, 0}, eng::Color::white(), "UI/panel");
     const float top = kBoardSize.y / 2;
-    popup::caption(board, "Title", "profile.title", {800, 80}, {0, top - 70}, 48, popup::kButton);
+    ui::caption(board, "Title", "profile.title", {800, 80}, {0, top - 70}, 48, ui::kButton);
 
     // The badge of the total's grade, beside the nickname.
     eng::Object& gradeBack =
-        popup::panel(board, "GradeBack", {170, 170}, {-340, top - 210}, popup::kBoardEdge, "UI/panel");
-    eng::Object& gradeSpot = popup::panel(gradeBack, "Grade", {150, 150}, {0, 0}, eng::Color::clear());
+        ui::panel(board, "GradeBack", {170, 170}, {-340, top - 210}, ui::kInlay, "UI/panel");
+    eng::Object& gradeSpot = ui::panel(gradeBack, "Grade", {150, 150}, {0, 0}, eng::Color::clear());
     if (profile.grade) {
         registerGradeTemplates(canvas.world());
         card.gradeNum = *profile.grade;
@@ -164,28 +164,28 @@ eng::Object& buildProfileCard(eng::Object& canvas, const Profile& profile) {
     } else {
         picture(gradeSpot, "Unknown", {120, 120}, {0, 0}, kNeutralPicture);
     }
-    popup::text(board, "Nick", profile.nickname, {600, 90}, {90, top - 210}, 56);
+    ui::text(board, "Nick", profile.nickname, {600, 90}, {90, top - 210}, 56);
 
     // The figures in two columns: the results on the left, the tickets and the castle on the right.
     for (std::size_t i = 0; i < profile.figures.size(); ++i) {
         const bool right = i >= 5;
         const float x = right ? 230.f : -230.f;
         const float y = kFigureTopY - static_cast<float>(right ? i - 5 : i) * kFigurePitch;
-        popup::caption(board, std::string(kProfileFigures[i]) + "Label", kFigureLabels[i], {250, 54},
-                       {x - 90, y}, 32, popup::kMutedInk);
-        popup::text(board, kProfileFigures[i], profile.figures[i], {170, 54}, {x + 130, y}, 36);
+        ui::caption(board, std::string(kProfileFigures[i]) + "Label", kFigureLabels[i], {250, 54},
+                    {x - 90, y}, 32, ui::kMutedInk);
+        ui::text(board, kProfileFigures[i], profile.figures[i], {170, 54}, {x + 130, y}, 36);
     }
     const float castleY = kFigureTopY - 3 * kFigurePitch - 20;
     picture(board, "castle", {110, 110}, {160, castleY}, profile.castle);
-    popup::text(board, "castleLV", profile.castleLevel, {170, 54}, {330, castleY}, 36);
+    ui::text(board, "castleLV", profile.castleLevel, {170, 54}, {330, castleY}, 36);
 
-    popup::caption(board, "DeckTitle", "profile.deck", {800, 60}, {0, kSlotTopY + 160}, 36, popup::kMutedInk);
-    eng::Object& toySlot = popup::panel(board, "toySlot", {kBoardSize.x, 520}, {0, 0}, eng::Color::clear());
+    ui::caption(board, "DeckTitle", "profile.deck", {800, 60}, {0, kSlotTopY + 160}, 36, ui::kMutedInk);
+    eng::Object& toySlot = ui::panel(board, "toySlot", {kBoardSize.x, 520}, {0, 0}, eng::Color::clear());
     toySlot.getComponent<eng::Image>()->raycastTarget = false;
     for (std::size_t k = 0; k < profile.slots.size(); ++k)
         buildSlot(toySlot, k, profile.slots[k]);
 
-    popup::button(board, "Close", "profile.close", {320, 110}, {0, -top + 90}, [self] {
+    ui::button(board, "Close", "profile.close", {320, 110}, {0, -top + 90}, [self] {
         if (UserInfo* c = self.get()) c->Out();
     });
     root.setActive(true);

@@ -1,9 +1,9 @@
 #include "lobby/review_prompt.h"
 
 #include "lobby/lobby_claims.h"
-#include "lobby/popup_kit.h"
 #include "lobby/small_popups.h"
 #include "records/captions.h"
+#include "ui/kit.h"
 
 namespace tt {
 
@@ -62,7 +62,7 @@ void LeaveComment::paused(bool isPaused) {
 }
 
 void LeaveComment::Out() {
-    popup::startClosing(object());
+    ui::startClosing(object());
 }
 
 void LeaveComment::Closed() {
@@ -70,31 +70,31 @@ void LeaveComment::Closed() {
 }
 
 eng::Object& openReviewPrompt(eng::Object& canvas) {
-    eng::Object& root = popup::popupRoot(canvas, kReviewPrompt);
+    eng::Object& root = ui::popupRoot(canvas, kReviewPrompt);
     root.setActive(false);
     auto& prompt = root.addComponent<LeaveComment>();
     addPopupSounds(root);
     const eng::Ref<LeaveComment> self(&prompt);
-    eng::Object& board = popup::panel(root, "Board", {900, 760}, {0, 0}, eng::Color::white(), "UI/panel");
-    popup::caption(board, "Title", "review.title", {800, 110}, {0, 280}, 54);
-    popup::caption(board, "Text", "review.ask", {800, 90}, {0, 170}, 38, popup::kMutedInk);
-    eng::Object& stars = popup::panel(board, "Stars", {800, 140}, {0, 40}, eng::Color::clear());
+    eng::Object& board = ui::panel(root, "Board", {900, 760}, {0, 0}, eng::Color::white(), "UI/panel");
+    ui::caption(board, "Title", "review.title", {800, 110}, {0, 280}, 54);
+    ui::caption(board, "Text", "review.ask", {800, 90}, {0, 170}, 38, ui::kMutedInk);
+    eng::Object& stars = ui::panel(board, "Stars", {800, 140}, {0, 40}, eng::Color::clear());
     for (int i = 1; i <= kReviewStars; ++i) {
-        eng::Object& s = popup::iconButton(stars, "Star" + std::to_string(i), "Texture/star", {120, 120},
-                                           {static_cast<float>(i - 3) * 150.f, 0}, [self, i] {
-                                               if (LeaveComment* c = self.get()) c->starCount(i);
-                                           });
+        eng::Object& s = ui::iconButton(stars, "Star" + std::to_string(i), "Texture/star", {120, 120},
+                                        {static_cast<float>(i - 3) * 150.f, 0}, [self, i] {
+                                            if (LeaveComment* c = self.get()) c->starCount(i);
+                                        });
         s.getComponent<eng::Image>()->color = kStarOff;
     }
-    popup::button(board, "Comment", "review.rate", {380, 120}, {-200, -170}, [self] {
+    ui::button(board, "Comment", "review.rate", {380, 120}, {-200, -170}, [self] {
         if (LeaveComment* c = self.get()) c->comment();
     });
-    popup::button(
+    ui::button(
         board, "NotNow", "review.notNow", {380, 120}, {200, -170},
         [self] {
             if (LeaveComment* c = self.get()) c->notNow();
         },
-        popup::kBoardEdge);
+        ui::kInlay);
     root.setActive(true);
     return root;
 }

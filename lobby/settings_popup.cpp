@@ -2,12 +2,11 @@
 
 #include "engine/input.h"
 
-#include "lobby/popup_kit.h"
 #include "lobby/small_popups.h"
 #include "records/captions.h"
 #include "records/languge.h"
 #include "startup/account_ops.h"
-#include "startup/loading.h"
+#include "ui/kit.h"
 
 namespace tt {
 
@@ -29,13 +28,13 @@ void setActive(const eng::ObjectRef& r, bool on) {
 // A switch row: its caption on the left, a button on the right with an "on" and an "off" picture.
 eng::Object& switchRow(eng::Object& page, const std::string& name, const std::string& key, float y,
                        const std::string& onIcon, std::function<void()> press) {
-    popup::caption(page, name + "Label", key, {420, 100}, {-200, y}, 46);
-    eng::Object& b = popup::panel(page, name, kRowButton, {240, y}, popup::kBoardEdge);
+    ui::caption(page, name + "Label", key, {420, 100}, {-200, y}, 46);
+    eng::Object& b = ui::panel(page, name, kRowButton, {240, y}, ui::kInlay);
     b.addComponent<eng::Button>().onClick->addListener(std::move(press));
-    popup::panel(b, "On", {90, 90}, {0, 0}, eng::Color::white(), onIcon)
+    ui::panel(b, "On", {90, 90}, {0, 0}, eng::Color::white(), onIcon)
         .getComponent<eng::Image>()
         ->preserveAspect = true;
-    popup::panel(b, "Off", {90, 90}, {0, 0}, eng::Color::white(), "Icon/Mute")
+    ui::panel(b, "Off", {90, 90}, {0, 0}, eng::Color::white(), "Icon/Mute")
         .getComponent<eng::Image>()
         ->preserveAspect = true;
     return b;
@@ -204,7 +203,7 @@ void Setting::LogOut() {
 }
 
 void Setting::Out() {
-    popup::startClosing(object());
+    ui::startClosing(object());
 }
 
 void Setting::Closed() {
@@ -222,7 +221,7 @@ void refreshLabels(eng::World& world) {
 // ------------------------------------------------------------------------------------------ the popup
 
 eng::Object& openSettingsPopup(eng::World& world, eng::Object& canvas) {
-    eng::Object& root = popup::popupRoot(canvas, kSettingPopup);
+    eng::Object& root = ui::popupRoot(canvas, kSettingPopup);
     root.setActive(false);
     auto& setting = root.addComponent<Setting>();
     addPopupSounds(root); // its source also plays the key clicks
@@ -235,12 +234,12 @@ eng::Object& openSettingsPopup(eng::World& world, eng::Object& canvas) {
         };
     };
 
-    eng::Object& board = popup::panel(root, "Board", kBoardSize, {0, 0}, eng::Color::white(), "UI/panel");
+    eng::Object& board = ui::panel(root, "Board", kBoardSize, {0, 0}, eng::Color::white(), "UI/panel");
 
     // The settings page.
-    eng::Object& page = popup::panel(board, "SettingWindow", kBoardSize, {0, 0}, eng::Color::clear());
-    popup::caption(page, "Title", "settings.title", {600, 110}, {0, kTitleY}, 60);
-    popup::iconButton(page, "CloseButton", "Icon/Close", {100, 100}, {380, kTitleY}, send(&Setting::Out));
+    eng::Object& page = ui::panel(board, "SettingWindow", kBoardSize, {0, 0}, eng::Color::clear());
+    ui::caption(page, "Title", "settings.title", {600, 110}, {0, kTitleY}, 60);
+    ui::iconButton(page, "CloseButton", "Icon/Close", {100, 100}, {380, kTitleY}, send(&Setting::Out));
     eng::Object& bgm = switchRow(page, "BgmButton", "settings.music", 410, "Icon/Music", send(&Setting::Bgm));
     eng::Object& sfx =
         switchRow(page, "SfxButton", "settings.effects", 270, "Icon/Sound", send(&Setting::Sfx));
@@ -249,12 +248,12 @@ eng::Object& openSettingsPopup(eng::World& world, eng::Object& canvas) {
     setting.sfxSound = eng::ObjectRef(sfx.findChild("On"));
     setting.sfxOff = eng::ObjectRef(sfx.findChild("Off"));
 
-    popup::caption(page, "LanguageLabel", "settings.language", {600, 90}, {0, 150}, 44, popup::kMutedInk);
-    eng::Object& pot = popup::panel(page, "LangugeButttonPot", {800, 130}, {0, 40}, eng::Color::clear());
+    ui::caption(page, "LanguageLabel", "settings.language", {600, 90}, {0, 150}, 44, ui::kMutedInk);
+    eng::Object& pot = ui::panel(page, "LangugeButttonPot", {800, 130}, {0, 40}, eng::Color::clear());
     pot.getComponent<eng::Image>()->raycastTarget = false;
     for (auto [lang, key, x] :
          {std::tuple{"Korean", "settings.korean", -200.f}, std::tuple{"English", "settings.english", 200.f}})
-        popup::button(pot, lang, key, kHalfButton, {x, 0}, [self, l = std::string(lang)] {
+        ui::button(pot, lang, key, kHalfButton, {x, 0}, [self, l = std::string(lang)] {
             if (Setting* s = self.get()) s->changeLanguage(l);
         });
     setting.langugeButttonPot = eng::ObjectRef(&pot);
@@ -265,28 +264,28 @@ eng::Object& openSettingsPopup(eng::World& world, eng::Object& canvas) {
     const bool tutorial = world.templates().has(kTutorialTemplate);
     float y = -120;
     if (book)
-        popup::button(page, "RuleBook", "settings.ruleBook", tutorial ? kHalfButton : kWideButton,
-                      {tutorial ? -200.f : 0.f, y}, send(&Setting::ReadTutorial));
+        ui::button(page, "RuleBook", "settings.ruleBook", tutorial ? kHalfButton : kWideButton,
+                   {tutorial ? -200.f : 0.f, y}, send(&Setting::ReadTutorial));
     if (tutorial)
-        popup::button(page, "TutorialButton", "settings.tutorial", book ? kHalfButton : kWideButton,
-                      {book ? 200.f : 0.f, y}, send(&Setting::ActionTutorial));
+        ui::button(page, "TutorialButton", "settings.tutorial", book ? kHalfButton : kWideButton,
+                   {book ? 200.f : 0.f, y}, send(&Setting::ActionTutorial));
     if (book || tutorial) y -= kRowStep;
-    popup::button(page, "ChangePwButton", "settings.changePassword", kWideButton, {0, y},
-                  send(&Setting::ChangePw));
+    ui::button(page, "ChangePwButton", "settings.changePassword", kWideButton, {0, y},
+               send(&Setting::ChangePw));
     y -= kRowStep;
-    popup::button(page, "LogOutButton", "settings.logOut", kWideButton, {0, y}, send(&Setting::LogOut),
-                  eng::Color::rgb8(224, 86, 74));
-    eng::Object& outLine = popup::caption(page, "LogOutStatus", "settings.logOut.failed", {820, 90},
-                                          {0, y - 125}, 36, popup::kMutedInk);
+    ui::button(page, "LogOutButton", "settings.logOut", kWideButton, {0, y}, send(&Setting::LogOut),
+               ui::kShort);
+    eng::Object& outLine = ui::caption(page, "LogOutStatus", "settings.logOut.failed", {820, 90},
+                                       {0, y - 125}, 36, ui::kMutedInk);
     outLine.setActive(false);
     setting.logOutStatus = eng::ObjectRef(&outLine);
     setting.SettingWindow = eng::ObjectRef(&page);
 
     // The password page.
-    eng::Object& pw = popup::panel(board, "ChangingPwWindow", kBoardSize, {0, 0}, eng::Color::clear());
-    popup::caption(pw, "Title", "settings.password.title", {700, 110}, {0, kTitleY}, 56);
-    eng::Object& oldField = popup::field(pw, "OldPassword", "settings.password.old", kFieldSize, {0, 360});
-    eng::Object& newField = popup::field(pw, "NewPassword", "settings.password.new", kFieldSize, {0, 200});
+    eng::Object& pw = ui::panel(board, "ChangingPwWindow", kBoardSize, {0, 0}, eng::Color::clear());
+    ui::caption(pw, "Title", "settings.password.title", {700, 110}, {0, kTitleY}, 56);
+    eng::Object& oldField = ui::field(pw, "OldPassword", "settings.password.old", kFieldSize, {0, 360}, {});
+    eng::Object& newField = ui::field(pw, "NewPassword", "settings.password.new", kFieldSize, {0, 200}, {});
     for (eng::Object* f : {&oldField, &newField}) {
         auto* in = f->getComponent<eng::InputField>();
         in->contentType = eng::InputField::Content::Password;
@@ -294,13 +293,13 @@ eng::Object& openSettingsPopup(eng::World& world, eng::Object& canvas) {
     }
     setting.OldPassword = eng::ObjectRef(&oldField);
     setting.NewPassword = eng::ObjectRef(&newField);
-    popup::button(pw, "ChangeButton", "settings.password.change", kWideButton, {0, 30},
-                  send(&Setting::ChangingPw));
-    eng::Object& pwLine = popup::caption(pw, "PwStatus", "settings.password.sending", {820, 140}, {0, -120},
-                                         38, popup::kMutedInk);
+    ui::button(pw, "ChangeButton", "settings.password.change", kWideButton, {0, 30},
+               send(&Setting::ChangingPw));
+    eng::Object& pwLine =
+        ui::caption(pw, "PwStatus", "settings.password.sending", {820, 140}, {0, -120}, 38, ui::kMutedInk);
     pwLine.setActive(false);
     setting.passwordStatus = eng::ObjectRef(&pwLine);
-    popup::button(pw, "BackButton", "settings.back", kWideButton, {0, -300}, send(&Setting::BackToSetting));
+    ui::button(pw, "BackButton", "settings.back", kWideButton, {0, -300}, send(&Setting::BackToSetting));
     pw.setActive(false);
     setting.ChangingPwWindow = eng::ObjectRef(&pw);
 

@@ -1,6 +1,6 @@
 #include "lobby/small_popups.h"
 
-#include "lobby/popup_kit.h"
+#include "ui/kit.h"
 
 namespace tt {
 
@@ -45,14 +45,14 @@ ModalPanel& ensureAlertPanel(eng::World& world, eng::Object& canvas) {
     eng::Object& holder = world.createObject(kAlertPanelObject, &canvas);
     holder.addComponent<eng::RectTransform>().stretch();
     auto& modal = holder.addComponent<ModalPanel>();
-    eng::Object& shade = popup::panel(holder, "Panel", {0, 0}, {0, 0}, popup::kDim);
+    eng::Object& shade = ui::panel(holder, "Panel", {0, 0}, {0, 0}, ui::kDim);
     auto& sr = *shade.getComponent<eng::RectTransform>();
     sr.stretch();
     sr.setOffsetMin({-100, -100});
     sr.setOffsetMax({100, 100});
-    eng::Object& board = popup::panel(shade, "Board", {860, 520}, {0, 0}, popup::kBoard, "UI/panel");
-    eng::Object& text = popup::text(board, "Alert", "", {780, 300}, {0, 70}, 44);
-    eng::Object& ok = popup::button(board, "Button", "common.ok", {360, 120}, {0, -170}, nullptr);
+    eng::Object& board = ui::panel(shade, "Board", {860, 520}, {0, 0}, ui::kBoard, "UI/panel");
+    eng::Object& text = ui::text(board, "Alert", "", {780, 300}, {0, 70}, 44);
+    eng::Object& ok = ui::button(board, "Button", "common.ok", {360, 120}, {0, -170}, nullptr);
     modal.alert = eng::ObjectRef(&text);
     modal.button = eng::ObjectRef(&ok);
     modal.alertModalPanelObject = eng::ObjectRef(&shade);

@@ -10,7 +10,6 @@
 #include "match/rating_grades.h"
 #include "records/captions.h"
 #include "services/backend/world_client.h"
-#include "startup/loading.h"
 
 namespace tt {
 

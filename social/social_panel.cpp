@@ -11,11 +11,9 @@
 #include "lobby/scroll_drag.h"
 #include "records/captions.h"
 #include "services/backend/world_client.h"
-#include "startup/screen_kit.h"
+#include "ui/kit.h"
 
 namespace social {
-
-namespace kit = startup::kit;
 
 namespace {
 
@@ -33,7 +31,7 @@ constexpr eng::Vec2 kPublicText{540, 30}, kWhisperText{500, 28};
 constexpr float kTextTrim = 6, kTapTrim = 2;
 const eng::Color kInk = eng::Color::rgb8(250, 244, 230);
 const eng::Color kPaper = eng::Color::rgb8(58, 52, 70);
-const eng::Color kTab = eng::Color::rgb8(242, 193, 78);
+const eng::Color kTab = ui::kGold;
 const eng::Color kOwnColor = eng::Color::rgb8(0, 255, 19);
 const eng::Color kInfoColor = eng::Color::rgb8(158, 72, 28);
 const eng::Color kWhisperColor = eng::Color::rgb8(190, 150, 255);
@@ -44,14 +42,14 @@ const eng::Color kRankColors[4] = {eng::Color::rgb8(197, 116, 116), eng::Color::
 // A caption from the game's table, following the language.
 eng::Object& caption(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
                      eng::Vec2 at, int font, eng::Color color) {
-    eng::Object& o = kit::text(parent, name, "", size, at, font, color);
+    eng::Object& o = ui::text(parent, name, "", size, at, font, color);
     Vaultmere::captionLabel(o, key);
     return o;
 }
 
 eng::Object& tapButton(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
                        eng::Vec2 at, eng::Color color, std::function<void()> action) {
-    eng::Object& b = kit::panel(parent, name, size, at, color, "UI/button");
+    eng::Object& b = ui::panel(parent, name, size, at, color, "UI/button");
     b.addComponent<eng::Button>().onClick->addListener(std::move(action));
     eng::Object& l = caption(b, "Label", key, size, {0, 0}, 36, kInk);
     l.getComponent<eng::RectTransform>()->stretch();
@@ -60,7 +58,7 @@ eng::Object& tapButton(eng::Object& parent, const std::string& name, const std::
 
 eng::Object& inputField(eng::Object& parent, const std::string& name, const std::string& hintKey,
                         eng::Vec2 size, eng::Vec2 at) {
-    eng::Object& f = kit::panel(parent, name, size, at, eng::Color::white(), "UI/panel");
+    eng::Object& f = ui::panel(parent, name, size, at, eng::Color::white(), "UI/panel");
     f.addComponent<eng::InputField>();
     Vaultmere::captionKey(f, hintKey); // the hint follows a change of language
     return f;
@@ -113,7 +111,7 @@ std::vector<std::pair<std::size_t, int>> shownLines(const std::deque<ChatLine>& 
 }
 
 eng::Object& line(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 at, int font) {
-    eng::Object& o = kit::text(parent, name, "", size, at, font, kInk);
+    eng::Object& o = ui::text(parent, name, "", size, at, font, kInk);
     o.getComponent<eng::Text>()->align = eng::Text::Align::Left;
     return o;
 }
@@ -122,7 +120,7 @@ eng::Object& line(eng::Object& parent, const std::string& name, eng::Vec2 size, 
 // children or drawn after it.
 eng::Object& tapArea(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 at,
                      eng::Color color, std::function<void()> action) {
-    eng::Object& b = kit::panel(parent, name, size, at, color, color.a > 0 ? "UI/bar" : "");
+    eng::Object& b = ui::panel(parent, name, size, at, color, color.a > 0 ? "UI/bar" : "");
     b.addComponent<eng::Button>().onClick->addListener(std::move(action));
     return b;
 }
@@ -130,9 +128,9 @@ eng::Object& tapArea(eng::Object& parent, const std::string& name, eng::Vec2 siz
 // A dialog over the page: a dimmed backdrop that takes every tap, and its board.
 eng::Object& dialog(eng::Object& page, const std::string& name, eng::Vec2 boardSize, eng::Vec2 at,
                     eng::ObjectRef& ref) {
-    eng::Object& back = kit::panel(page, name, {1080, 1370}, {0, 0}, eng::Color::rgb8(0, 0, 0, 170), "");
+    eng::Object& back = ui::panel(page, name, {1080, 1370}, {0, 0}, eng::Color::rgb8(0, 0, 0, 170), "");
     ref = back.ref();
-    eng::Object& board = kit::panel(back, "Box", boardSize, at, kPaper, "UI/panel");
+    eng::Object& board = ui::panel(back, "Box", boardSize, at, kPaper, "UI/panel");
     back.setActive(false);
     return board;
 }
@@ -145,14 +143,14 @@ void buildChannelList(eng::Object& page, SocialPanel& p) {
                                    eng::Color::rgb8(88, 80, 104), [&p, i]() { p.pickChannel(i); });
         p.channelRows[i] = row.ref();
         p.channelAliases[i] = line(row, "Alias", {560, 80}, {-140, 0}, 36).ref();
-        p.channelCounts[i] = kit::text(row, "Count", "", {200, 80}, {300, 0}, 36, kInk).ref();
+        p.channelCounts[i] = ui::text(row, "Count", "", {200, 80}, {300, 0}, 36, kInk).ref();
     }
     tapButton(box, "Back", "chat.back", {300, 90}, {0, -400}, kTab, [&p]() { p.closeChannels(); });
 }
 
 void buildParticipantPopup(eng::Object& page, SocialPanel& p) {
     eng::Object& box = dialog(page, "UserPanel", {640, 560}, {0, 100}, p.userPanel);
-    p.userName = kit::text(box, "Nickname", "", {580, 80}, {0, 200}, 42, kTab).ref();
+    p.userName = ui::text(box, "Nickname", "", {580, 80}, {0, 200}, 42, kTab).ref();
     tapButton(box, "Whisper", "chat.whisper", {500, 90}, {0, 85}, kTab, [&p]() { p.whisperSelected(); });
     eng::Object& block =
         tapButton(box, "Block", "chat.block", {500, 90}, {0, -30}, kTab, [&p]() { p.blockSelected(); });
@@ -162,7 +160,7 @@ void buildParticipantPopup(eng::Object& page, SocialPanel& p) {
 
 void buildWhisperPanel(eng::Object& page, SocialPanel& p) {
     eng::Object& box = dialog(page, "WhisperPanel", {960, 420}, {0, 0}, p.whisperPanel);
-    p.whisperTarget = kit::text(box, "Target", "", {880, 80}, {0, 130}, 40, kWhisperColor).ref();
+    p.whisperTarget = ui::text(box, "Target", "", {880, 80}, {0, 130}, 40, kWhisperColor).ref();
     p.whisperInput = inputField(box, "Input", "chat.hint", {620, 100}, {-150, 10}).ref();
     tapButton(box, "Send", "chat.send", {240, 100}, {330, 10}, kTab, [&p]() { p.sendWhisper(); });
     tapButton(box, "Close", "chat.close", {300, 90}, {0, -125}, kTab, [&p]() { p.closeWhisper(); });
@@ -188,9 +186,9 @@ void buildBlockedList(eng::Object& page, SocialPanel& p) {
 // stands for every line kept.
 eng::Object& chatList(eng::Object& page, const std::string& name, eng::Vec2 size, eng::Vec2 at, int rows,
                       float rowHeight, ChatScroll& scroll) {
-    eng::Object& list = kit::panel(page, name, size, at, kPaper, "UI/panel");
+    eng::Object& list = ui::panel(page, name, size, at, kPaper, "UI/panel");
     auto& view = list.addComponent<eng::ScrollView>();
-    view.content = kit::place(list, "Content", size, {0, 0}).ref();
+    view.content = ui::place(list, "Content", size, {0, 0}).ref();
     view.interactable = false; // the view is no control of its own: its rows are, and ScrollDrag drags
     list.addComponent<tt::ScrollDrag>();
     scroll.view = list.ref();
@@ -200,9 +198,9 @@ eng::Object& chatList(eng::Object& page, const std::string& name, eng::Vec2 size
 }
 
 void buildChatPage(eng::Object& page, SocialPanel& p) {
-    kit::panel(page, "Cover", {1040, 100}, {0, 400}, kPaper, "UI/panel");
+    ui::panel(page, "Cover", {1040, 100}, {0, 400}, kPaper, "UI/panel");
     p.alias = line(page, "Alias", {300, 80}, {-350, 400}, 38).ref();
-    p.count = kit::text(page, "Count", "", {140, 80}, {-110, 400}, 38, kInk).ref();
+    p.count = ui::text(page, "Count", "", {140, 80}, {-110, 400}, 38, kInk).ref();
     tapButton(page, "ChannelsBtn", "chat.channels", {230, 86}, {95, 400}, kTab, [&p]() { p.openChannels(); });
     eng::Object& leave =
         tapButton(page, "LeaveBtn", "chat.leave", {230, 86}, {390, 400}, kTab, [&p]() { p.leaveOrJoin(); });
@@ -223,8 +221,8 @@ void buildChatPage(eng::Object& page, SocialPanel& p) {
         chatList(page, "Participants", {260, 660}, {390, 0}, kShownMembers, kMemberRow, p.memberScroll);
     caption(members, "Title", "chat.participants", {240, 60}, {0, 290}, 30, kTab);
     for (int i = 0; i < kShownMembers; ++i)
-        p.memberRows[i] = kit::text(members, "Member" + std::to_string(i), "", {240, 64},
-                                    {0, 220 - i * kMemberRow}, 28, kInk)
+        p.memberRows[i] = ui::text(members, "Member" + std::to_string(i), "", {240, 64},
+                                   {0, 220 - i * kMemberRow}, 28, kInk)
                               .ref();
     // Whispers and the chat's own answers.
     eng::Object& whispers = chatList(page, "WhisperList", {1040, 230}, {0, -460}, kShownWhisperLines,
@@ -253,67 +251,66 @@ void buildChatPage(eng::Object& page, SocialPanel& p) {
 
 void buildRankPage(eng::Object& page, SocialPanel& p) {
     caption(page, "RankTitle", "rank.title", {900, 70}, {0, 440}, 40, kTab);
-    kit::panel(page, "myrank", {1040, 100}, {0, 350}, kPaper, "UI/panel");
+    ui::panel(page, "myrank", {1040, 100}, {0, 350}, kPaper, "UI/panel");
     caption(page, "MineLabel", "rank.mine", {240, 80}, {-380, 350}, 34, kTab);
     p.myName = line(page, "name", {380, 80}, {-40, 350}, 34).ref();
-    p.myScore = kit::text(page, "ThumbsUp", "", {180, 80}, {250, 350}, 34, kInk).ref();
-    p.myPlace = kit::text(page, "Rank", "", {180, 80}, {430, 350}, 34, kInk).ref();
+    p.myScore = ui::text(page, "ThumbsUp", "", {180, 80}, {250, 350}, 34, kInk).ref();
+    p.myPlace = ui::text(page, "Rank", "", {180, 80}, {430, 350}, 34, kInk).ref();
     p.myNo = caption(page, "no", "rank.no", {380, 80}, {-40, 350}, 34, kInk).ref();
     // The three first places, each in its own area above the list.
     const char* areas[3] = {"FirstRanker", "SecondRanker", "ThirdRanker"};
-    const eng::Color medals[3] = {eng::Color::rgb8(242, 193, 78), eng::Color::rgb8(197, 204, 214),
-                                  eng::Color::rgb8(205, 127, 50)};
+    const eng::Color medals[3] = {ui::kGold, eng::Color::rgb8(197, 204, 214), eng::Color::rgb8(205, 127, 50)};
     for (int i = 0; i < 3; ++i) {
         eng::Object& area =
-            kit::panel(page, areas[i], {330, 130}, {-350 + i * 350.f, 220}, kPaper, "UI/panel");
-        p.topPlaces[i] = kit::text(area, "Place", "", {300, 40}, {0, 38}, 28, medals[i]).ref();
-        p.topNames[i] = kit::text(area, "name", "", {300, 44}, {0, -2}, 32, kInk).ref();
-        p.topScores[i] = kit::text(area, "ThumbsUp", "", {300, 40}, {0, -40}, 28, kInk).ref();
+            ui::panel(page, areas[i], {330, 130}, {-350 + i * 350.f, 220}, kPaper, "UI/panel");
+        p.topPlaces[i] = ui::text(area, "Place", "", {300, 40}, {0, 38}, 28, medals[i]).ref();
+        p.topNames[i] = ui::text(area, "name", "", {300, 44}, {0, -2}, 32, kInk).ref();
+        p.topScores[i] = ui::text(area, "ThumbsUp", "", {300, 40}, {0, -40}, 28, kInk).ref();
     }
     for (int i = 0; i < kShownRankRows; ++i) {
         const float y = 110 - i * 70.f;
         p.rankRows[i] =
-            kit::panel(page, "ranker" + std::to_string(i), {1040, 64}, {0, y}, kRankColors[i % 2], "UI/bar")
+            ui::panel(page, "ranker" + std::to_string(i), {1040, 64}, {0, y}, kRankColors[i % 2], "UI/bar")
                 .ref();
         p.rankPlaces[i] =
-            kit::text(page, "Rank" + std::to_string(i), "", {180, 62}, {-420, y}, 32, kPaper).ref();
+            ui::text(page, "Rank" + std::to_string(i), "", {180, 62}, {-420, y}, 32, kPaper).ref();
         eng::Object& name = line(page, "name" + std::to_string(i), {520, 62}, {-40, y}, 32);
         name.getComponent<eng::Text>()->color = kPaper;
         p.rankNames[i] = name.ref();
         p.rankScores[i] =
-            kit::text(page, "ThumbsUp" + std::to_string(i), "", {220, 62}, {380, y}, 32, kPaper).ref();
+            ui::text(page, "ThumbsUp" + std::to_string(i), "", {220, 62}, {380, y}, 32, kPaper).ref();
     }
     tapButton(page, "Prev", "rank.prev", {300, 90}, {-200, -620}, kTab, [&p]() { p.pageRanking(-1); });
     tapButton(page, "Next", "rank.next", {300, 90}, {200, -620}, kTab, [&p]() { p.pageRanking(1); });
 }
 
 void buildIslandPage(eng::Object& page, SocialPanel& p) {
-    eng::Object& found = kit::panel(page, "InIt", {1040, 900}, {0, 0}, kPaper, "UI/panel");
+    eng::Object& found = ui::panel(page, "InIt", {1040, 900}, {0, 0}, kPaper, "UI/panel");
     p.foundPage = found.ref();
     caption(found, "FoundTitle", "island.found", {900, 80}, {0, 370}, 44, kTab);
     for (std::size_t i = 0; i < kTribes.size(); ++i) {
         const std::string tribe = kTribes[i];
         const float x = -390 + static_cast<float>(i) * 260;
-        kit::panel(found, "Model" + tribe, {220, 200}, {x, 170}, eng::Color::rgb8(255, 255, 255),
-                   "Island/" + tribe);
+        ui::panel(found, "Model" + tribe, {220, 200}, {x, 170}, eng::Color::rgb8(255, 255, 255),
+                  "Island/" + tribe);
         tapButton(found, tribe, "island.tribe." + tribe, {240, 90}, {x, 20}, kTab,
                   [&p, tribe]() { p.chooseTribe(tribe); });
     }
     p.nameField = inputField(found, "Name", "island.nameHint", {700, 100}, {0, -150}).ref();
     tapButton(found, "FoundBtn", "island.found", {400, 100}, {0, -300}, kTab, [&p]() { p.foundIsland(); });
 
-    eng::Object& main = kit::panel(page, "Main", {1040, 900}, {0, 0}, kPaper, "UI/panel");
+    eng::Object& main = ui::panel(page, "Main", {1040, 900}, {0, 0}, kPaper, "UI/panel");
     p.islandPage = main.ref();
-    p.islandName = kit::text(main, "IslandName", "", {800, 80}, {0, 370}, 44, kTab).ref();
+    p.islandName = ui::text(main, "IslandName", "", {800, 80}, {0, 370}, 44, kTab).ref();
     p.islandModel =
-        kit::panel(main, "Island", {340, 280}, {0, 170}, eng::Color::rgb8(255, 255, 255), "Island/HUMAN")
+        ui::panel(main, "Island", {340, 280}, {0, 170}, eng::Color::rgb8(255, 255, 255), "Island/HUMAN")
             .ref();
     for (std::size_t i = 0; i < kResourceNames.size(); ++i) {
         const float y = -20 - static_cast<float>(i) * 100;
         const std::string res = kResourceNames[i];
         caption(main, res, "island." + res, {240, 80}, {-370, y}, 36, kInk);
-        p.stocks[i] = kit::text(main, res + "Stock", "", {260, 80}, {-60, y}, 36, kInk).ref();
-        p.made[i] = kit::text(main, res + "Made", "", {180, 80}, {170, y}, 36, kOwnColor).ref();
+        p.stocks[i] = ui::text(main, res + "Stock", "", {260, 80}, {-60, y}, 36, kInk).ref();
+        p.made[i] = ui::text(main, res + "Made", "", {180, 80}, {170, y}, 36, kOwnColor).ref();
     }
     tapButton(main, "CollectBtn", "island.collect", {220, 90}, {390, -20}, kTab, [&p]() { p.collectMine(); });
     main.setActive(false);
@@ -790,8 +787,7 @@ void installSocialPanel(eng::World& world) {
         buildIslandPage(*panel.pages[2].get(), panel);
         // The newest public line, on the lobby's main screen.
         if (eng::Object* battle = canvas.findChild("Scaler/Main/Sub3/Scaler")) {
-            eng::Object& ticker =
-                kit::panel(*battle, "ChatTicker", {1000, 72}, kTickerAt, kPaper, "UI/panel");
+            eng::Object& ticker = ui::panel(*battle, "ChatTicker", {1000, 72}, kTickerAt, kPaper, "UI/panel");
             panel.mainNickname = line(ticker, "MainNickname", {260, 64}, {-360, 0}, 30).ref();
             panel.mainText = line(ticker, "MainText", {700, 64}, {130, 0}, 30).ref();
             ticker.setActive(false);

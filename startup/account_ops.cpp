@@ -1,8 +1,9 @@
 #include "startup/account_ops.h"
 
+#include "match/connection_watchdog.h"
 #include "records/sound.h"
 #include "services/backend/world_client.h"
-#include "startup/loading.h"
+#include "ui/scenes.h"
 
 namespace startup {
 
@@ -12,11 +13,11 @@ void logOut(eng::World& world, AccountDone done) {
         if (r.ok()) {
             // The client has dropped the session and the device's token. "Loading" must sign in from the
             // start: with the lobby still marked as reached it would run its bar straight back there.
-            if (auto* watchdog = findInternetChecker(world)) {
+            if (auto* watchdog = tt::findInternetChecker(world)) {
                 watchdog->ItInIt = false;
                 watchdog->LogOut = true;
             }
-            world.loadScene(kLoadingScene);
+            world.loadScene(ui::kLoadingScene);
             Vaultmere::playSceneChangeSound(world);
         }
         if (done) done(r);

@@ -2,6 +2,7 @@
 // World's back-end client; their replies come back on the World's thread, like every other call.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -9,6 +10,9 @@
 #include "services/backend/reply.h"
 
 namespace startup {
+
+// The shortest password the account screen sends (the back end refuses shorter ones too).
+inline constexpr std::size_t kMinPassword = 8;
 
 using AccountDone = std::function<void(const backend::Reply&)>;
 

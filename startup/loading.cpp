@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "battle/battle_hub.h"
 #include "engine/utf8.h"
 #include "match/lobby_deck.h"
-#include "match/zero_m.h"
 #include "records/captions.h"
 #include "records/languge.h"
 #include "records/saver.h"
@@ -15,6 +13,8 @@
 #include "services/backend/world_client.h"
 #include "startup/email_address.h"
 #include "startup/game_services.h"
+#include "ui/op_name.h"
+#include "ui/scenes.h"
 
 namespace startup {
 
@@ -25,15 +25,6 @@ namespace {
 
 void setActive(const eng::ObjectRef& r, bool on) {
     if (auto* o = r.get()) o->setActive(on);
-}
-
-struct Probe {
-    std::function<bool()> fn, reconnecting;
-};
-
-// The canvas a watchdog's notice goes on in the scene that is open.
-eng::Object* noticeCanvas(eng::World& world) {
-    return world.find(world.activeScene() == "Lobby" ? "LobbyCanvas" : "Canvas");
 }
 
 // Runs a completion only while its component lives (the scene was not left in between).
@@ -53,139 +44,6 @@ std::string firstRowId(const Reply& r) {
 }
 
 } // namespace
-
-// ------------------------------------------------------------------------------------------ warnings
-
-void InfoOuter::enabled() {
-    if (auto* s = Vaultmere::findSound(world()); s && s->sfx)
-        if (auto* a = object().getComponent<eng::AudioSource>()) a->play();
-    if (LoadLine.empty() || warningBoard.get()) return;
-    eng::Object* panel = object().findChild("panel");
-    if (eng::Object* board = world().instantiate(LoadLine, panel ? panel : &object())) {
-        board->setActive(true);
-        warningBoard = eng::ObjectRef(board);
-    }
-}
-
-void InfoOuter::Out() {
-    if (auto* s = Vaultmere::findSound(world()); s && s->sfx)
-        if (auto* a = object().getComponent<eng::AudioSource>()) a->play();
-    Closed();
-}
-
-void InfoOuter::Retry() {
-    auto retry = onRetry;
-    Closed();
-    if (retry) retry();
-}
-
-void InfoOuter::Closed() {
-    world().destroy(object());
-}
-
-InfoOuter* showWarning(eng::World& world, const std::string& boardPath, const char* canvasName,
-                       std::function<void()> onRetry) {
-    eng::Object* canvas = world.find(canvasName);
-    eng::Object* frame = world.instantiate(kWarningTemplate, canvas);
-    if (!frame) return nullptr;
-    auto* io = frame->getComponent<InfoOuter>();
-    io->LoadLine = boardPath;
-    io->onRetry = std::move(onRetry);
-    frame->setActive(true);
-    return io;
-}
-
-// ------------------------------------------------------------------------------------------ watchdog
-
-void setConnectionProbe(eng::World& world, std::function<bool()> probe, std::function<bool()> reconnecting) {
-    world.service<Probe>().fn = std::move(probe);
-    world.service<Probe>().reconnecting = std::move(reconnecting);
-}
-
-InternetChecker* findInternetChecker(eng::World& world) {
-    eng::Object* o = world.find("InternetCheck");
-    return o ? o->getComponent<InternetChecker>() : nullptr;
-}
-
-void InternetChecker::created() {
-    internetConnectBool = true;
-    // A network back end connects with the first call the start-up makes; judging it before that would
-    // report an outage that never was, so its first check waits one period.
-    if (world().service<Probe>().fn)
-        callLater("InternetCheck", kPeriod);
-    else
-        InternetCheck();
-}
-
-void InternetChecker::InternetCheck() {
-    callLater("InternetCheck", kPeriod);
-    const auto& probe = world().service<Probe>().fn;
-    bool reachable = world().device().reachability != eng::Reachability::NotReachable && (!probe || probe());
-    if (reachable)
-        InternetAvailable();
-    else
-        InternetIsNotAvailable();
-}
-
-void InternetChecker::update() {
-    const auto& reconnecting = world().service<Probe>().reconnecting;
-    const bool on = reconnecting && reconnecting();
-    eng::Object* line = reconnectingLine.get();
-    if (on && !line) {
-        // Made again on the next scene's canvas when a scene change took the last one with it.
-        if (eng::Object* canvas = noticeCanvas(world()))
-            if (eng::Object* l = world().instantiate(kReconnectingTemplate, canvas)) {
-                l->setActive(true);
-                reconnectingLine = eng::ObjectRef(l);
-            }
-    } else if (!on && line) {
-        world().destroy(*line);
-        reconnectingLine = {};
-    }
-}
-
-void InternetChecker::InternetIsNotAvailable() {
-    if (!warning.get()) {
-        if (eng::Object* w = world().instantiate(kOfflineWarningTemplate, noticeCanvas(world()))) {
-            w->setActive(true);
-            warning = eng::ObjectRef(w);
-        }
-    }
-    internetConnectBool = false;
-}
-
-void InternetChecker::InternetAvailable() {
-    if (eng::Object* w = warning.get()) world().destroy(*w);
-    warning = {};
-    if (internetConnectBool) return;
-    internetConnectBool = true;
-    backToLoading();
-}
-
-void InternetChecker::backToLoading() {
-    if (eng::Object* z = world().find("ZeroM"))
-        if (auto* m = z->getComponent<tt::ZeroM>()) m->outTo();
-    if (eng::Object* b = world().find("BattleHub"))
-        if (auto* h = b->getComponent<tt::BattleHub>()) h->outTo();
-    world().loadScene(kLoadingScene);
-    Vaultmere::playSceneChangeSound(world());
-}
-
-void InternetChecker::paused(bool isPaused) {
-    const std::string& scene = world().activeScene();
-    if (scene == "Lobby") return;
-    if (isPaused) {
-        bPaused = true;
-        return;
-    }
-    if (!bPaused) return;
-    bPaused = false;
-    // "Loading" starts over only after a real outage (InternetAvailable); a resume there would cut off a
-    // sign-in or an account creation that is under way.
-    if (scene == kLoadingScene) return;
-    world().device().unloadUnusedAssets();
-    backToLoading();
-}
 
 // ------------------------------------------------------------------------------------------ records
 
@@ -258,7 +116,7 @@ void LoddingSlider::goToLobby() {
     exit.barValue = bar.value();
     ++exit.count;
     world().loadScene(nextScene);
-    if (auto* w = findInternetChecker(world())) w->ItInIt = true;
+    if (auto* w = tt::findInternetChecker(world())) w->ItInIt = true;
     Vaultmere::playSceneChangeSound(world());
 }
 
@@ -343,10 +201,10 @@ void ChartRoad::failed(ChartKind kind, const std::string& why) {
         }();
         return runStep();
     }
-    showWarning(world(), std::string(kLoadingBoards) + "chartFailed", "Canvas",
-                [ref = eng::Ref<ChartRoad>(this)] {
-                    if (ChartRoad* self = ref.get()) self->runStep();
-                });
+    ui::showWarning(world(), std::string(kLoadingBoards) + "chartFailed", "Canvas",
+                    [ref = eng::Ref<ChartRoad>(this)] {
+                        if (ChartRoad* self = ref.get()) self->runStep();
+                    });
 }
 
 // ------------------------------------------------------------------------------------------ sequence
@@ -360,11 +218,11 @@ LoddingSlider& FrontInfo::slider() {
 
 void FrontInfo::created() {
     if (!world().find("InternetCheck"))
-        if (eng::Object* o = world().instantiate(kInternetCheckTemplate)) {
+        if (eng::Object* o = world().instantiate(tt::kInternetCheckTemplate)) {
             o->setName("InternetCheck");
             o->setActive(true);
         }
-    if (auto* w = findInternetChecker(world()); w && w->ItInIt) {
+    if (auto* w = tt::findInternetChecker(world()); w && w->ItInIt) {
         // A return in the same run: everything was done once; the bar runs straight to the next scene.
         slider().bar.reportAll();
         return;
@@ -440,7 +298,7 @@ void FrontInfo::AutoLogin() {
 
 void FrontInfo::onLogin(const Reply& r) {
     world().log().info("token login: " + r.statusLine());
-    auto* watchdog = findInternetChecker(world());
+    auto* watchdog = tt::findInternetChecker(world());
     // The log-out mark concerns the first token login after it only.
     const bool afterLogOut = watchdog && std::exchange(watchdog->LogOut, false);
     if (r.error == "GoneResourceException" || r.error == "UndefinedUnauthorizedException")
@@ -571,7 +429,7 @@ void FrontInfo::copyRows() {
 }
 
 void FrontInfo::warn(const std::string& board, std::function<void()> retry) {
-    InfoOuter* io = showWarning(world(), kLoadingBoards + board, "Canvas", std::move(retry));
+    ui::InfoOuter* io = ui::showWarning(world(), kLoadingBoards + board, "Canvas", std::move(retry));
     warning = io ? eng::ObjectRef(&io->object()) : eng::ObjectRef();
 }
 
@@ -640,7 +498,7 @@ void BlackOut::BackToFirst() {
 }
 
 void BlackOut::warn(const std::string& board) {
-    showWarning(world(), kLoadingBoards + board);
+    ui::showWarning(world(), kLoadingBoards + board);
 }
 
 void BlackOut::ServicesLogin(bool signUp) {
@@ -827,22 +685,22 @@ void BlackOut::FindId() {
     if (!checkEmailField(*field)) return warn("InvalidEmail");
     recovering_ = true;
     setInteractable(page("SignIn/findId/FindIdButton"), false);
-    backend::client(world()).findCustomId(field->text(), guard(this, [](BlackOut& b, const Reply& r) {
-                                              b.recovering_ = false;
-                                              b.world().log().info("ID recovery: " + r.status);
-                                              setInteractable(b.page("SignIn/findId/FindIdButton"), true);
-                                              if (r.ok()) {
-                                                  setInfo(b.page("SignIn/findId/placeHolderId"),
-                                                          backend::client(b.world()).sendsMail()
-                                                              ? "account.findId.sent"
-                                                              : "account.findId.noMail",
-                                                          true);
-                                                  b.cancelCalls("SetFholder");
-                                                  b.callLater("SetFholder", kSentLineSeconds);
-                                                  return;
-                                              }
-                                              b.warn(r.status == "429" ? "Limited5Times" : "requestFailed");
-                                          }));
+    backend::client(world()).findCustomId(
+        field->text(), guard(this, [](BlackOut& b, const Reply& r) {
+            b.recovering_ = false;
+            b.world().log().info("ID recovery: " + r.status);
+            setInteractable(b.page("SignIn/findId/FindIdButton"), true);
+            if (r.ok()) {
+                setInfo(b.page("SignIn/findId/placeHolderId"),
+                        backend::client(b.world()).sendsMail() ? "account.findId.sent"
+                                                               : "account.findId.noMail",
+                        true);
+                b.cancelCalls("SetFholder");
+                b.callLater(ui::opName<&BlackOut::SetFholder>(), kSentLineSeconds);
+                return;
+            }
+            b.warn(r.status == "429" ? "Limited5Times" : "requestFailed");
+        }));
 }
 
 void BlackOut::FindPassword() {
@@ -870,7 +728,7 @@ void BlackOut::FindPassword() {
                     true);
             setInfo(b.page("SignIn/resetCode/ResetInfo"), "account.resetCode.wrong", false);
             b.cancelCalls("SetFholder");
-            b.callLater("SetFholder", kSentLineSeconds);
+            b.callLater(ui::opName<&BlackOut::SetFholder>(), kSentLineSeconds);
         }));
 }
 

@@ -19,87 +19,23 @@
 #include <string>
 
 #include "engine/world.h"
+#include "match/connection_watchdog.h"
 #include "records/records.h"
 #include "services/backend/reply.h"
+#include "startup/account_ops.h"
 #include "startup/chart_import.h"
 #include "startup/loading_bar.h"
 #include "startup/row_copy.h"
+#include "ui/warning.h"
 
 namespace startup {
 
-inline constexpr const char* kLoadingScene = "Loading";
-inline constexpr const char* kWarningTemplate = "Load/Warning/warning";
-inline constexpr const char* kInternetCheckTemplate = "Load/InternetCheck";
-inline constexpr const char* kOfflineWarningTemplate = "Load/Warning/InternetCheck";
-inline constexpr const char* kReconnectingTemplate = "Load/Warning/Reconnecting";
 inline constexpr const char* kLoadingBoards = "Load/Warning/Loading/";
-// The shortest password the account screen sends (the back end refuses shorter ones too).
-inline constexpr std::size_t kMinPassword = 8;
 
-class InternetChecker;
 class LoadingSv;
 class LoddingSlider;
 class ChartRoad;
 class BlackOut;
-
-// The warning frame: shows the board named by LoadLine inside its child "panel". Boards carry a close
-// button (Out) and, for failures that can be tried again, a retry button (Retry: closes the frame and
-// runs `onRetry`).
-class InfoOuter : public eng::Component {
-  public:
-    InfoOuter() = default;
-    InfoOuter(const InfoOuter&) = default;
-    std::string LoadLine;
-    std::function<void()> onRetry;
-    eng::ObjectRef warningBoard;
-
-    void enabled() override;
-    void Out();
-    void Retry();
-    void Closed();
-    TT_OPS(InfoOuter, eng::Component, TT_OP(Out), TT_OP(Retry), TT_OP(Closed))
-};
-
-// Creates the warning frame under `canvasName` with the board `boardPath` and shows it.
-InfoOuter* showWarning(eng::World& world, const std::string& boardPath, const char* canvasName = "Canvas",
-                       std::function<void()> onRetry = {});
-
-// The connection watchdog on the kept object "InternetCheck". Every 5 s it asks whether the back end can
-// be reached (the device's reachability and the back-end connection, see setConnectionProbe); while it
-// cannot, the offline warning is shown. When the connection comes back after an outage it leaves a
-// running Zero game or battle and reloads "Loading". A resume from a pause outside "Lobby" and
-// "Loading" does the same (a match in progress ends on this client without a result); in "Loading" a
-// resume reloads nothing, so a sign-in or an account creation under way is never cut off.
-class InternetChecker : public eng::Component {
-  public:
-    static constexpr float kPeriod = 5;
-    bool internetConnectBool = true;
-    bool ItInIt = false; // the next scene was reached in this run
-    bool LogOut = false; // the player logged out
-    bool bPaused = false;
-    eng::ObjectRef warning;
-    eng::ObjectRef reconnectingLine;
-
-    void created() override;
-    // The "reconnecting" line, from the frame the back end starts over on another server until it has
-    // one again: a failover takes a moment, far less than the check's period.
-    void update() override;
-    void paused(bool isPaused) override;
-    void InternetCheck();
-    void InternetIsNotAvailable();
-    void InternetAvailable();
-    TT_OPS(InternetChecker, eng::Component, TT_OP(InternetCheck))
-
-  private:
-    void backToLoading();
-};
-InternetChecker* findInternetChecker(eng::World& world);
-
-// Whether the back end answers: set by the app from its back-end connection; always true when none was set
-// (the embedded store is always there). `reconnecting`, when set, says the connection was lost and
-// another server is being tried, which shows the player the "reconnecting" line.
-void setConnectionProbe(eng::World& world, std::function<bool()> probe,
-                        std::function<bool()> reconnecting = {});
 
 // The local records while "Loading" is open: "gameData" and "ChartData" as loaded at creation, the
 // language settled. Writers change `game` / `chart` and save once.
@@ -276,8 +212,8 @@ const LoadingExit& lastLoadingExit(eng::World& world);
 struct LoadingSettings {
     std::string nextScene = "Lobby";
 };
-// Registers the scene "Loading" and the templates of the start-up ("Load/InternetCheck", the warning
-// frame and its boards, the offline warning).
+// Registers the scene "Loading", the start-up's warning boards and, with them, the warning frame and the
+// connection watchdog the whole game shares (ui/warning.h, match/connection_watchdog.h).
 void registerStartup(eng::World& world, LoadingSettings settings = {});
 
 } // namespace startup

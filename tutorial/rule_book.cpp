@@ -5,7 +5,6 @@
 #include "engine/object.h"
 #include "engine/ui.h"
 #include "engine/world.h"
-#include "lobby/popup_kit.h"
 #include "lobby/settings_popup.h"
 #include "match/match_ui.h"
 #include "match/memory_of_t.h"
@@ -15,6 +14,7 @@
 #include "tutorial/rule_demos_attack.h"
 #include "tutorial/rule_demos_moves.h"
 #include "tutorial/rule_demos_zero.h"
+#include "ui/kit.h"
 
 namespace tt {
 
@@ -68,15 +68,14 @@ void sendTo(eng::Object& button, eng::Object& target, const std::string& op) {
 
 void buildChapterPage(eng::Object& pages, TutorialMain& m, int index) {
     const std::string n = std::to_string(index + 1);
-    eng::Object& page = popup::panel(pages, "Chapter" + n, kPanelSize, {0, 0}, popup::kBoardEdge, "UI/panel");
-    popup::caption(page, "Title", "ruleBook.page" + n + ".title", {860, 80}, {0, 560}, 50);
+    eng::Object& page = ui::panel(pages, "Chapter" + n, kPanelSize, {0, 0}, ui::kInlay, "UI/panel");
+    ui::caption(page, "Title", "ruleBook.page" + n + ".title", {860, 80}, {0, 560}, 50);
     eng::Object& picture =
-        popup::panel(page, "Picture", {360, 360}, {0, 280}, eng::Color::white(), kPagePictures[index]);
+        ui::panel(page, "Picture", {360, 360}, {0, 280}, eng::Color::white(), kPagePictures[index]);
     picture.getComponent<eng::Image>()->preserveAspect = true;
-    popup::caption(page, "Body", "ruleBook.page" + n + ".body", {860, 520}, {0, -170}, 36);
+    ui::caption(page, "Body", "ruleBook.page" + n + ".body", {860, 520}, {0, -170}, 36);
     if (index < rulebook::kDemoPages) {
-        eng::Object& start =
-            popup::button(page, "StartButton", "ruleBook.start", {420, 110}, {0, -540}, [] {});
+        eng::Object& start = ui::button(page, "StartButton", "ruleBook.start", {420, 110}, {0, -540}, [] {});
         sendTo(start, m.object(), rulebook::chapters()[static_cast<std::size_t>(index)].start);
     }
     page.setActive(index == 0);
@@ -87,10 +86,9 @@ void buildZeroDisplay(eng::World& w, eng::Object& canvas, TutorialMain& m) {
     eng::Object& cards = area(canvas, "CardSpace", {800, 230}, {0, -60});
     cards.addComponent<eng::Animator>(cardSpaceController());
     m.thumbs = addNumberCards(w, cards);
-    eng::Object& guess =
-        popup::panel(canvas, "FirstPlayerGuess", {96, 96}, {-420, -60}, popup::kBoard, "UI/panel");
+    eng::Object& guess = ui::panel(canvas, "FirstPlayerGuess", {96, 96}, {-420, -60}, ui::kBoard, "UI/panel");
     eng::Object& pointer =
-        popup::panel(guess, "starLine", {80, 80}, {0, 0}, eng::Color::rgb8(255, 203, 64), "RuleBook/Pointer");
+        ui::panel(guess, "starLine", {80, 80}, {0, 0}, eng::Color::rgb8(255, 203, 64), "RuleBook/Pointer");
     pointer.getComponent<eng::Image>()->raycastTarget = false;
     m.starLine = pointer.ref();
     m.targetRotation = pointer.transform().localRotation;
@@ -104,15 +102,15 @@ void buildWindow(eng::World& w, eng::Object& root) {
     rt.stretch();
     rt.setOffsetMin({-100, -100});
     rt.setOffsetMax({100, 100});
-    root.addComponent<eng::Image>().color = popup::kDim; // takes every tap that misses the book
+    root.addComponent<eng::Image>().color = ui::kDim; // takes every tap that misses the book
     root.addComponent<eng::AudioSource>().playOnEnable = false;
     root.addComponent<eng::Animator>(closingController());
     TutorialMain& m = root.addComponent<TutorialMain>();
 
-    eng::Object& board = popup::panel(root, "Board", kWindowSize, {0, 0}, popup::kBoard, "UI/panel");
-    popup::caption(board, "Title", "ruleBook.title", {560, 80}, {0, kTopRow}, 50);
-    m.Chapter = popup::text(board, "Chapter", "", {180, 70}, {-390, kTopRow}, 44, popup::kButton).ref();
-    popup::iconButton(board, "CloseButton", "Icon/Close", {96, 96}, {420, kTopRow}, [] {});
+    eng::Object& board = ui::panel(root, "Board", kWindowSize, {0, 0}, ui::kBoard, "UI/panel");
+    ui::caption(board, "Title", "ruleBook.title", {560, 80}, {0, kTopRow}, 50);
+    m.Chapter = ui::text(board, "Chapter", "", {180, 70}, {-390, kTopRow}, 44, ui::kButton).ref();
+    ui::iconButton(board, "CloseButton", "Icon/Close", {96, 96}, {420, kTopRow}, [] {});
     sendTo(*board.findChild("CloseButton"), root, "Out");
 
     for (auto [name, field] : {std::pair{"ZeroCanvas", &TutorialMain::zeroCanvas},
@@ -130,15 +128,15 @@ void buildWindow(eng::World& w, eng::Object& root) {
 
     eng::Object& dots = area(board, "Slider", {kDotStep * rulebook::kPages, 60}, {0, kBottomRow});
     for (int i = 0; i < rulebook::kPages; ++i) {
-        eng::Object& dot = popup::panel(dots, "Dot" + std::to_string(i + 1), {40, 40},
-                                        {kDotStep * (i - (rulebook::kPages - 1) / 2.f), 0},
-                                        eng::Color::white(), "RuleBook/Dot");
+        eng::Object& dot = ui::panel(dots, "Dot" + std::to_string(i + 1), {40, 40},
+                                     {kDotStep * (i - (rulebook::kPages - 1) / 2.f), 0}, eng::Color::white(),
+                                     "RuleBook/Dot");
         dot.getComponent<eng::Image>()->raycastTarget = false;
         m.slider[static_cast<std::size_t>(i)] = dot.ref();
     }
-    sendTo(popup::iconButton(board, "LeftButton", "RuleBook/Back", {110, 110}, {-420, kBottomRow}, [] {}),
-           root, "LeftClick");
-    sendTo(popup::iconButton(board, "RightButton", "RuleBook/Forward", {110, 110}, {420, kBottomRow}, [] {}),
+    sendTo(ui::iconButton(board, "LeftButton", "RuleBook/Back", {110, 110}, {-420, kBottomRow}, [] {}), root,
+           "LeftClick");
+    sendTo(ui::iconButton(board, "RightButton", "RuleBook/Forward", {110, 110}, {420, kBottomRow}, [] {}),
            root, "RightClick");
     // The window as it opens: page 1, its dot and the label ch.1.
     mui::setText(m.Chapter.get(), Vaultmere::formatCaptionFor(w, "ruleBook.chapter", {"1"}));
@@ -175,8 +173,8 @@ void registerCount(eng::World& w) {
         root.setActive(false);
         auto& rt = root.addComponent<eng::RectTransform>();
         rt.sizeDelta = {200, 120};
-        root.addComponent<eng::Image>("UI/panel").color = popup::kBoard;
-        eng::Object& number = popup::text(root, "Number", "3", {180, 100}, {0, 0}, 64, popup::kButton);
+        root.addComponent<eng::Image>("UI/panel").color = ui::kBoard;
+        eng::Object& number = ui::text(root, "Number", "3", {180, 100}, {0, 0}, 64, ui::kButton);
         root.addComponent<CountDown>().number = number.ref();
     });
 }

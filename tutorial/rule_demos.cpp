@@ -3,9 +3,9 @@
 #include "engine/object.h"
 #include "engine/ui.h"
 #include "engine/world.h"
-#include "lobby/popup_kit.h"
 #include "match/match_ui.h"
 #include "tutorial/rule_book.h"
+#include "ui/kit.h"
 
 namespace tt {
 
@@ -55,18 +55,17 @@ void buildPagePanel(eng::World&, eng::Object& root, const std::string& captionPr
     rt.sizeDelta = kPanelSize;
     for (const PanelPage& p : pages) {
         if (!p.next) {
-            eng::Object& banner = popup::panel(root, p.name, {520, 110}, {0, 560}, popup::kButton,
-                                               "UI/bar"); // light: the ink reads
+            eng::Object& banner = ui::panel(root, p.name, {520, 110}, {0, 560}, ui::kButton,
+                                            "UI/bar"); // light: the ink reads
             banner.setActive(false);
-            popup::caption(banner, "Text", captionPrefix + "." + p.name, {480, 90}, {0, 0}, 48,
-                           popup::kButtonInk);
+            ui::caption(banner, "Text", captionPrefix + "." + p.name, {480, 90}, {0, 0}, 48, ui::kButtonInk);
             continue;
         }
-        eng::Object& page = popup::panel(root, p.name, {900, 300}, {0, -390}, popup::kBoardEdge, "UI/panel");
+        eng::Object& page = ui::panel(root, p.name, {900, 300}, {0, -390}, ui::kInlay, "UI/panel");
         page.setActive(false);
-        popup::caption(page, "Text", captionPrefix + "." + p.name, {860, 190}, {0, 45}, 32);
+        ui::caption(page, "Text", captionPrefix + "." + p.name, {860, 190}, {0, 45}, 32);
         {
-            eng::Object& next = popup::button(page, "Next", "ruleBook.next", {260, 80}, {300, -95}, [] {});
+            eng::Object& next = ui::button(page, "Next", "ruleBook.next", {260, 80}, {300, -95}, [] {});
             // The demo binds it when its step comes; the template adds nothing of its own.
             next.getComponent<eng::Button>()->onClick->clear();
             next.setActive(false);

@@ -7,13 +7,13 @@
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "engine/world.h"
-#include "lobby/popup_kit.h"
 #include "match/match_ui.h"
 #include "match/poter.h"
 #include "match/zero_chat.h"
 #include "match/zero_props.h"
 #include "match/zero_scene.h"
 #include "tutorial/rule_book.h"
+#include "ui/kit.h"
 
 namespace tt {
 
@@ -436,12 +436,12 @@ void registerZeroDemos(eng::World& w) {
     w.templates().add("Load/TutorialCam/MovingThumbs", [](eng::World&, eng::Object& root) {
         root.setActive(false);
         root.addComponent<eng::RectTransform>().sizeDelta = kPanelSize;
-        eng::Object& page = popup::panel(root, "Text", {900, 300}, {0, -390}, popup::kBoardEdge, "UI/panel");
-        popup::caption(page, "Text", "ruleBook.ch1.text", {860, 260}, {0, 0}, 34);
+        eng::Object& page = ui::panel(root, "Text", {900, 300}, {0, -390}, ui::kInlay, "UI/panel");
+        ui::caption(page, "Text", "ruleBook.ch1.text", {860, 260}, {0, 0}, 34);
         // The marks over the moving thumb, on the player's side of the table.
         for (auto [name, x] : {std::pair{"Right", 190.f}, std::pair{"Left", -190.f}}) {
             eng::Object& mark =
-                popup::panel(root, name, {150, 150}, {x, 170}, eng::Color::white(), "Icon/Thumb");
+                ui::panel(root, name, {150, 150}, {x, 170}, eng::Color::white(), "Icon/Thumb");
             mark.getComponent<eng::Image>()->raycastTarget = false;
             mark.setActive(false);
         }
@@ -455,28 +455,27 @@ void registerZeroDemos(eng::World& w) {
         buildPagePanel(world, root, "ruleBook.ch3", {{"First"}, {"Second"}, {"Third"}, {"Fourth"}});
         // The four guesses over page "First", one mark each.
         eng::Object* first = root.findChild("First");
-        eng::Object& pot = popup::panel(*first, "toyRoundPot", {480, 100}, {0, 620}, eng::Color::clear());
+        eng::Object& pot = ui::panel(*first, "toyRoundPot", {480, 100}, {0, 620}, eng::Color::clear());
         pot.getComponent<eng::Image>()->raycastTarget = false;
         for (int n = 1; n <= 4; ++n) {
             eng::Object& mark =
-                popup::panel(pot, "toyRound" + std::to_string(n), {90, 90}, {-180.f + 120.f * (n - 1), 0},
-                             eng::Color::white(), "Texture/number_card_" + std::to_string(n));
+                ui::panel(pot, "toyRound" + std::to_string(n), {90, 90}, {-180.f + 120.f * (n - 1), 0},
+                          eng::Color::white(), "Texture/number_card_" + std::to_string(n));
             mark.setActive(false);
         }
     });
     w.templates().add("Load/TutorialCam/ZeroToyGet", [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildPagePanel(world, root, "ruleBook.ch4", {{"First"}, {"Second"}, {"Third"}});
-        eng::Object& shuffle =
-            popup::panel(root, "shuffleCard", {640, 300}, {0, 330}, popup::kBoard, "UI/panel");
+        eng::Object& shuffle = ui::panel(root, "shuffleCard", {640, 300}, {0, 330}, ui::kBoard, "UI/panel");
         shuffle.setActive(false);
         shuffle.addComponent<eng::Animator>(flags("shuffleCard"));
         shuffle.addComponent<ShuffleLook>();
         for (int n = 1; n <= 4; ++n)
-            popup::panel(shuffle, "Card" + std::to_string(n), {110, 160}, {-210.f + 140.f * (n - 1), 20},
-                         eng::Color::white(), "UI/panel");
-        eng::Object& time = popup::panel(shuffle, "Time", {120, 70}, {0, -110}, eng::Color::clear());
-        popup::text(time, "Time", "", {120, 70}, {0, 0}, 48, popup::kButton);
+            ui::panel(shuffle, "Card" + std::to_string(n), {110, 160}, {-210.f + 140.f * (n - 1), 20},
+                      eng::Color::white(), "UI/panel");
+        eng::Object& time = ui::panel(shuffle, "Time", {120, 70}, {0, -110}, eng::Color::clear());
+        ui::text(time, "Time", "", {120, 70}, {0, 0}, 48, ui::kButton);
     });
 }
 

@@ -14,8 +14,8 @@
 #include "engine/world.h"
 #include "lobby/lobby_scene.h"
 #include "records/captions.h"
-#include "startup/screen_kit.h"
 #include "tutorial/tutorial_hub.h"
+#include "ui/kit.h"
 
 namespace tt {
 
@@ -61,8 +61,6 @@ bool missionOneOver(const std::vector<Watched>& units) {
 } // namespace tutorial
 
 namespace {
-
-namespace kit = startup::kit;
 
 // The turn limit while the tutorial runs: out of its reach, so no match ends on the turn count.
 constexpr int kTutorialTurnLimit = 1000;
@@ -452,10 +450,10 @@ void TutorialBattle::removeFrame(std::string_view name) {
 void TutorialBattle::showMission(std::string_view key) {
     eng::Object* banner = object().findChild(kMissionBanner);
     if (!banner) {
-        banner = &kit::panel(object(), kMissionBanner, kBannerSize, kBannerAt, kBannerColour, "");
+        banner = &ui::panel(object(), kMissionBanner, kBannerSize, kBannerAt, kBannerColour, "");
         if (auto* img = banner->getComponent<eng::Image>()) img->raycastTarget = false;
-        kit::label(*banner, "Text", std::string(key), {kBannerSize.x - 40, kBannerSize.y - 20}, {0, 0}, 34,
-                   eng::Color::rgb8(255, 230, 120));
+        ui::caption(*banner, "Text", std::string(key), {kBannerSize.x - 40, kBannerSize.y - 20}, {0, 0}, 34,
+                    eng::Color::rgb8(255, 230, 120));
     }
     if (eng::Object* t = banner->findChild("Text")) Vaultmere::captionKey(*t, key);
     banner->setActive(true);

@@ -13,8 +13,8 @@
 #include "records/sound.h"
 #include "tutorial/tutorial_zero.h"
 
-#include "startup/screen_kit.h"
 #include "tutorial/tutorial_battle.h"
+#include "ui/kit.h"
 #include <cmath>
 #include <filesystem>
 
@@ -28,8 +28,6 @@ using tutorial::Step;
 using tutorial::Touch;
 using tutorial::Wait;
 using Input = tutorial::TutorialScript::Input;
-
-namespace kit = startup::kit;
 
 constexpr const char* kLobbyCanvas = "LobbyCanvas";
 constexpr const char* kRosterContent =
@@ -129,8 +127,8 @@ bool keepDeck(eng::World& w, const tutorial::DeckNames& names) {
 
 // A speech bubble: a button with its text on the child "Text"; its touch goes to the hub.
 eng::Object& addBubble(eng::Object& hubObj, const std::string& name, eng::Vec2 at) {
-    eng::Object& bubble = kit::button(hubObj, name, tutorial::textKey(0), kBubbleSize, at, kBubbleColor,
-                                      hubObj, "bubbleTapped");
+    eng::Object& bubble = ui::drawnButton(hubObj, name, tutorial::textKey(0), kBubbleSize, at, kBubbleColor,
+                                          hubObj, "bubbleTapped");
     if (auto* t = bubble.findChild("Label")) {
         t->setName("Text");
         if (auto* text = t->getComponent<eng::Text>()) text->fontSize = 38;
@@ -164,12 +162,12 @@ void buildBox(eng::World& w, eng::Object& root) {
 
     hub.Bubble = eng::ObjectRef(&addBubble(hubObj, "Bubble", kBubbleAt));
     eng::Object& pointer =
-        kit::panel(hubObj, "Pointer", kPointerSize, {0, 0}, eng::Color::white(), "Tutorial/Pointer");
+        ui::panel(hubObj, "Pointer", kPointerSize, {0, 0}, eng::Color::white(), "Tutorial/Pointer");
     pointer.addComponent<eng::Button>().onClick->add(eng::ObjectRef(&hubObj), "pointerTapped");
     pointer.setActive(false);
     hub.Pointer = eng::ObjectRef(&pointer);
-    eng::Object& slider = kit::place(hubObj, "CardSlider", kCardSliderSize, {0, 0});
-    kit::panel(slider, "Slide", kCardSliderSize, {0, 0}, eng::Color::white(), "Common_Toy/SquarePic/Adam")
+    eng::Object& slider = ui::place(hubObj, "CardSlider", kCardSliderSize, {0, 0});
+    ui::panel(slider, "Slide", kCardSliderSize, {0, 0}, eng::Color::white(), "Common_Toy/SquarePic/Adam")
         .getComponent<eng::Image>()
         ->raycastTarget = false;
     slider.setActive(false);

@@ -14,8 +14,8 @@
 #include "match/zero_hands.h"
 #include "match/zero_m.h"
 #include "records/captions.h"
-#include "startup/screen_kit.h"
 #include "tutorial/tutorial_hub.h"
+#include "ui/kit.h"
 
 namespace tt {
 
@@ -84,7 +84,6 @@ std::shared_ptr<eng::AnimatorController> thumbHintController() {
 
 namespace {
 
-namespace kit = startup::kit;
 using tutorial::Effect;
 
 constexpr const char* kZeroScene = "Zero";
@@ -110,7 +109,7 @@ const eng::Vec2 kLuckyMissionAt{0, 660};
 const eng::Vec2 kHintSize{200, 200};
 const float kHintY = -110, kHintSideX = 380;
 const float kFrameMargin = 14;
-const eng::Color kBannerColor = eng::Color::rgb8(46, 52, 64);
+const eng::Color kBannerColor = ui::kBoard;
 const eng::Color kBannerTextColor = eng::Color::rgb8(255, 226, 120);
 
 ZeroM* zeroOf(eng::World& w) {
@@ -304,25 +303,25 @@ void buildZeroStageParts(eng::Object& hubObject, TutorialHub& hub) {
     second.setActive(false);
     hub.thumbsUP = tutorial::thumbHintController();
 
-    eng::Object& thumbs = kit::place(hubObject, "Thumbs", {1080, 300}, {0, kHintY});
+    eng::Object& thumbs = ui::place(hubObject, "Thumbs", {1080, 300}, {0, kHintY});
     const std::pair<const char*, float> hints[] = {
         {"Left", -kHintSideX}, {"Right", kHintSideX}, {"Center", 0}};
     for (const auto& [name, x] : hints) {
-        eng::Object& h = kit::panel(thumbs, name, kHintSize, {x, 0}, eng::Color::white(), "Tutorial/Hold");
+        eng::Object& h = ui::panel(thumbs, name, kHintSize, {x, 0}, eng::Color::white(), "Tutorial/Hold");
         h.getComponent<eng::Image>()->raycastTarget = false;
     }
     thumbs.setActive(false);
 
     eng::Object& banner =
-        kit::panel(hubObject, "missionMiddle", kBannerSize, kMissionAt, kBannerColor, "UI/panel");
+        ui::panel(hubObject, "missionMiddle", kBannerSize, kMissionAt, kBannerColor, "UI/panel");
     banner.getComponent<eng::Image>()->raycastTarget = false;
-    eng::Object& text = kit::label(banner, "Text", "tutorial.mission.1",
-                                   {kBannerSize.x - 40, kBannerSize.y - 10}, {0, 0}, 30, kBannerTextColor);
+    eng::Object& text = ui::caption(banner, "Text", "tutorial.mission.1",
+                                    {kBannerSize.x - 40, kBannerSize.y - 10}, {0, 0}, 30, kBannerTextColor);
     if (auto* t = text.getComponent<eng::Text>()) t->raycastTarget = false;
     banner.setActive(false);
 
     eng::Object& slot =
-        kit::panel(hubObject, "Slot", {100, 100}, {0, 0}, eng::Color::white(), "Tutorial/Frame");
+        ui::panel(hubObject, "Slot", {100, 100}, {0, 0}, eng::Color::white(), "Tutorial/Frame");
     slot.getComponent<eng::Image>()->raycastTarget = false;
     slot.setActive(false);
 }

@@ -353,7 +353,7 @@ TEST_F(Road, ThePasswordChangedInTheLobbyIsTheOneTheNextLoginTakes) {
     // The old password no longer opens the account; the new one does.
     ASSERT_NO_FATAL_FAILURE(submitCustom(*this, false, "mina01", "correct-horse"));
     EXPECT_EQ(warningShown(), "invalidIdOrPassward(Clone)");
-    if (auto* io = world->findComponent<startup::InfoOuter>()) io->Out();
+    if (auto* io = world->findComponent<ui::InfoOuter>()) io->Out();
     world->runFor(1, dt);
     ASSERT_NO_FATAL_FAILURE(submitCustom(*this, false, "mina01", "battery-staple"));
     EXPECT_EQ(runToNextScene(), 100.f);

@@ -144,7 +144,7 @@ TEST_F(Road, EveryStartupCaptionIsInTheTable) {
               "InvalidEmail", "unsignedId", "invalidIdOrPassward", "Limited5Times", "requestFailed",
               "signInFailed", "readFailed", "copyFailed", "chartFailed"}) {
             SCOPED_TRACE(board);
-            ASSERT_TRUE(startup::showWarning(*world, std::string(startup::kLoadingBoards) + board));
+            ASSERT_TRUE(ui::showWarning(*world, std::string(startup::kLoadingBoards) + board));
             world->step(dt);
             check(board);
             for (const auto* label : world->findComponents<Vaultmere::CaptionLabel>(true))

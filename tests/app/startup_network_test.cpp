@@ -92,7 +92,7 @@ TEST_F(NetworkRoad, AKilledBackEndHandsThePlayerToTheNextWithAReconnectingLine) 
         EXPECT_TRUE(until([&] { return !shown("LobbyCanvas/Reconnecting(Clone)"); }, 10));
 
         // Past the watchdog's next check: still the lobby, no warning, and the session holds on the other.
-        world->runFor(startup::InternetChecker::kPeriod + 1, dt);
+        world->runFor(tt::InternetChecker::kPeriod + 1, dt);
         EXPECT_EQ(world->activeScene(), "Lobby");
         EXPECT_FALSE(shown("LobbyCanvas/InternetCheck(Clone)"));
         backend::Reply info = backend::client(*world).userInfo();

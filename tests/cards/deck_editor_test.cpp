@@ -82,7 +82,7 @@ class DeckByDrags : public ::testing::TestWithParam<Sequence> {
     eng::Vec2 centreOf(const eng::Object& o) const { return eng::screenRectOf(o).center(); }
     // A warning left open covers the panel: the player closes it first.
     void closeWarnings() {
-        for (startup::InfoOuter* io : world.findComponents<startup::InfoOuter>())
+        for (ui::InfoOuter* io : world.findComponents<ui::InfoOuter>())
             if (eng::Object* board = io->warningBoard.get())
                 if (eng::Object* close = board->findChild("Close"); close && close->activeInHierarchy())
                     eng::testkit::tapScreen(world, centreOf(*close));
@@ -109,7 +109,7 @@ class DeckByDrags : public ::testing::TestWithParam<Sequence> {
     }
     std::string openBoard() {
         std::string last;
-        for (startup::InfoOuter* io : world.findComponents<startup::InfoOuter>())
+        for (ui::InfoOuter* io : world.findComponents<ui::InfoOuter>())
             last = io->LoadLine;
         return last;
     }

@@ -206,7 +206,7 @@ TEST_F(CastleScreen, AnUnlockTheServerRefusesChangesNothingHereAndWarns) {
     EXPECT_EQ(server("toyCastle", "Elf"), 0);
     EXPECT_EQ(server("toyCastle", "ecastle1"), 1);
     EXPECT_EQ(server("userInfo", "timeChip"), 5000);
-    EXPECT_FALSE(world->findComponents<startup::InfoOuter>().empty()) << "the refusal is shown";
+    EXPECT_FALSE(world->findComponents<ui::InfoOuter>().empty()) << "the refusal is shown";
     EXPECT_EQ(world->find("CastleUnlockAsk"), nullptr);
 }
 
@@ -221,7 +221,7 @@ TEST_F(CastleScreen, AnUpgradeWhoseReplyIsLostIsTappedAgainAndSpendsOnce) {
     EXPECT_EQ(lobby().sendHumanLv, 3);
     EXPECT_EQ(lobby().senduserT, 5000);
     ASSERT_NE(world->find("HumanCastleInfo(Clone)"), nullptr);
-    auto warnings = world->findComponents<startup::InfoOuter>();
+    auto warnings = world->findComponents<ui::InfoOuter>();
     ASSERT_FALSE(warnings.empty());
     tap(*warnings.front()->object().findChild("panel/castleFailed(Clone)/Close"));
     screen->frames(60);

@@ -74,14 +74,14 @@ class DeckScreen : public ::testing::TestWithParam<Language> {
     }
     Vaultmere::GameSd file() { return Vaultmere::Saver::of(world).Load<Vaultmere::GameSd>("gameData"); }
     void closeWarning() {
-        for (startup::InfoOuter* io : world.findComponents<startup::InfoOuter>())
+        for (ui::InfoOuter* io : world.findComponents<ui::InfoOuter>())
             if (eng::Object* board = io->warningBoard.get())
                 if (eng::Object* close = board->findChild("Close")) screen->click(*close);
         screen->frames(5);
     }
     std::string openBoard() {
         std::string last;
-        for (startup::InfoOuter* io : world.findComponents<startup::InfoOuter>())
+        for (ui::InfoOuter* io : world.findComponents<ui::InfoOuter>())
             last = io->LoadLine;
         return last;
     }
@@ -180,7 +180,7 @@ TEST_P(DeckScreen, ARosterCardDraggedIntoTheDeckIsSaved) {
     s.release();
     s.frames(10);
     std::string board;
-    for (startup::InfoOuter* io : w.findComponents<startup::InfoOuter>())
+    for (ui::InfoOuter* io : w.findComponents<ui::InfoOuter>())
         board = io->LoadLine;
     EXPECT_EQ(board, tt::kOnlyPawnBoard);
     EXPECT_EQ(load().fifthSlot, "Baba");

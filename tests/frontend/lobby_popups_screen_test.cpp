@@ -10,7 +10,6 @@
 #include "lobby/grade_screen.h"
 #include "lobby/lobby_claims.h"
 #include "lobby/lobby_sv.h"
-#include "lobby/popup_kit.h"
 #include "lobby/review_prompt.h"
 #include "lobby/settings_popup.h"
 #include "lobby/small_popups.h"
@@ -21,6 +20,7 @@
 #include "services/backend/fault_service.h"
 #include "services/backend/sqlite_service.h"
 #include "services/backend/world_client.h"
+#include "ui/kit.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -68,11 +68,11 @@ class LobbyPopups : public ::testing::Test {
         canvas = &world->createObject("LobbyCanvas");
         canvas->addComponent<eng::Canvas>();
         canvas->addComponent<eng::RectTransform>().stretch();
-        tt::popup::panel(*canvas, "Background", {0, 0}, {0, 0}, eng::Color::rgb8(34, 46, 64))
+        ui::panel(*canvas, "Background", {0, 0}, {0, 0}, eng::Color::rgb8(34, 46, 64))
             .getComponent<eng::RectTransform>()
             ->stretch();
         // A label of the lobby behind the popup, as the header shows one.
-        tt::popup::caption(*canvas, "HeaderTitle", "settings.title", {400, 100}, {0, 860}, 50);
+        ui::caption(*canvas, "HeaderTitle", "settings.title", {400, 100}, {0, 860}, 50);
         screen = std::make_unique<front::ScreenSession>(*world);
         ASSERT_TRUE(screen->ok()) << screen->error();
         world->step();
@@ -294,7 +294,7 @@ TEST_F(LobbyPopups, TheRuleBookAndTheTutorialOpenFromThePopup) {
     EXPECT_FALSE(canvas->findChild("Setting/Board/SettingWindow/RuleBook")) << "offered without a rule book";
     world->destroy(*canvas->findChild("Setting"));
     world->templates().add(tt::kRuleBookTemplate, [](eng::World&, eng::Object& root) {
-        tt::popup::panel(root, "Page", {800, 800}, {0, 0}, eng::Color::white());
+        ui::panel(root, "Page", {800, 800}, {0, 0}, eng::Color::white());
         root.setActive(false);
     });
     world->templates().add(tt::kTutorialTemplate,
@@ -324,7 +324,7 @@ TEST_F(LobbyPopups, TheRuleBookAndTheTutorialOpenFromThePopup) {
 // The badge shows the player's grade and opens the ladder on the player's row; each row shows the first
 // total of its grade.
 TEST_F(LobbyPopups, TheBadgeOpensTheLadderOnThePlayersRow) {
-    eng::Object& spot = tt::popup::panel(*canvas, "BadgeSpot", {180, 180}, {-400, 780}, eng::Color::clear());
+    eng::Object& spot = ui::panel(*canvas, "BadgeSpot", {180, 180}, {-400, 780}, eng::Color::clear());
     for (auto [rating, grade] : {std::pair{2600, 26}, {0, 1}, {99999, 75}}) {
         SCOPED_TRACE(rating);
         lobby->thumbCh(rating);
@@ -448,8 +448,7 @@ TEST_F(LobbyPopups, TheReviewPromptPaysOnceWhenThePlayerComesBack) {
 // A button with a cool-down takes no press during it and works again after it.
 TEST_F(LobbyPopups, AButtonRestsForItsInterval) {
     int presses = 0;
-    eng::Object& b =
-        tt::popup::button(*canvas, "Coupon", "common.ok", {300, 120}, {0, 0}, [&] { ++presses; });
+    eng::Object& b = ui::button(*canvas, "Coupon", "common.ok", {300, 120}, {0, 0}, [&] { ++presses; });
     tt::addButtonInterval(b, 1.f);
     world->step();
     tap("Coupon");

@@ -11,7 +11,6 @@
 #include "engine/world.h"
 #include "lobby/grade_ladder.h"
 #include "lobby/lobby_scene.h"
-#include "lobby/popup_kit.h"
 #include "lobby/profile_card.h"
 #include "records/captions.h"
 #include "records/records.h"
@@ -19,6 +18,7 @@
 #include "services/backend/fault_service.h"
 #include "services/backend/world_client.h"
 #include "services/backend_fixture.h"
+#include "ui/kit.h"
 
 #include <gtest/gtest.h>
 
@@ -131,11 +131,11 @@ TEST_P(ProfileCardScreen, TheNicknameOpensThePublicRecordWithOnlyTheGamesOwnPict
     EXPECT_EQ(sprite(card + "toySlot/Fifth/ability/mark"), "Glyph/king");
     EXPECT_EQ(textOf(card + "toySlot/Fifth/level/level"), "LV 5");
     auto* kingBack = at(card + "toySlot/Fifth/ability").getComponent<eng::Image>();
-    EXPECT_EQ(kingBack->color, *tt::popup::gradeTint("king"));
+    EXPECT_EQ(kingBack->color, *ui::gradeTint("king"));
     EXPECT_EQ(sprite(card + "toySlot/Sixth/picture"), tt::kNeutralPicture);
     EXPECT_EQ(sprite(card + "toySlot/Seventh/ability/mark"), tt::kNeutralPicture);
     auto* foreignBack = at(card + "toySlot/Seventh/ability").getComponent<eng::Image>();
-    EXPECT_EQ(foreignBack->color, tt::popup::kBoardEdge) << "a foreign grade word tints nothing";
+    EXPECT_EQ(foreignBack->color, ui::kInlay) << "a foreign grade word tints nothing";
     // The badge of the total's grade: 2600 is the first silver grade.
     auto* info = cards()[0]->getComponent<tt::UserInfo>();
     ASSERT_TRUE(info);

@@ -4,12 +4,12 @@
 #include "frontend/screen_check.h"
 
 #include "engine/world.h"
-#include "lobby/popup_kit.h"
 #include "lobby/settings_popup.h"
 #include "records/captions.h"
 #include "records/sound.h"
 #include "tutorial/rule_book.h"
 #include "tutorial/rule_demos_attack.h"
+#include "ui/kit.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ class RuleBookScreen : public ::testing::TestWithParam<Language> {
         canvas = &world.createObject("LobbyCanvas");
         canvas->addComponent<eng::Canvas>();
         canvas->addComponent<eng::RectTransform>().stretch();
-        tt::popup::panel(*canvas, "Background", {0, 0}, {0, 0}, eng::Color::rgb8(34, 46, 64))
+        ui::panel(*canvas, "Background", {0, 0}, {0, 0}, eng::Color::rgb8(34, 46, 64))
             .getComponent<eng::RectTransform>()
             ->stretch();
         tt::registerRuleBook(world);

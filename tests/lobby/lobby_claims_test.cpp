@@ -11,11 +11,12 @@
 #include "engine/world.h"
 #include "lobby/lobby_claims.h"
 #include "lobby/lobby_sv.h"
+#include "match/connection_watchdog.h"
 #include "records/saver.h"
 #include "services/backend/fault_service.h"
 #include "services/backend/world_client.h"
 #include "services/backend_fixture.h"
-#include "startup/loading.h"
+#include "ui/scenes.h"
 
 namespace tt {
 namespace {
@@ -48,7 +49,7 @@ class LobbyClaims : public betest::BackendTest {
         reentrant = std::make_unique<ReentrantService>(*faults);
         worlds[0] = std::make_unique<eng::World>();
         worlds[1] = std::make_unique<eng::World>();
-        world(0).scenes().add(startup::kLoadingScene, [](eng::World&) {});
+        world(0).scenes().add(ui::kLoadingScene, [](eng::World&) {});
 
         backend::Client& a = backend::attach(world(0), *reentrant);
         ASSERT_TRUE(a.initialize().ok());
@@ -229,7 +230,7 @@ TEST_F(LobbyClaims, TwoPhonesClaimingTheReviewRewardAtOnceGetItOnce) {
 // leaves the lobby as it is.
 TEST_F(LobbyClaims, ARefusedLobbyLoginGoesBackToAFullSignIn) {
     eng::Object& dog = world(0).createObject("InternetCheck");
-    auto& watchdog = dog.addComponent<startup::InternetChecker>();
+    auto& watchdog = dog.addComponent<tt::InternetChecker>();
     world(0).keepOnLoad(dog); // kept across scenes, as the game keeps it
     struct Case {
         const char *status, *error;
@@ -251,7 +252,7 @@ TEST_F(LobbyClaims, ARefusedLobbyLoginGoesBackToAFullSignIn) {
         EXPECT_EQ(watchdog.ItInIt, !back) << "the next \"Loading\" would skip the sign-in";
         world(0).step();
         if (back) {
-            EXPECT_EQ(world(0).activeScene(), startup::kLoadingScene);
+            EXPECT_EQ(world(0).activeScene(), ui::kLoadingScene);
         }
     }
     EXPECT_EQ(lobbyTokenLogin(world(0)), LobbyLogin::SignedIn);

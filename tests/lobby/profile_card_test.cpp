@@ -3,10 +3,10 @@
 // only when they are whole numbers, and no card for a row without its nickname or a column it shows.
 #include <gtest/gtest.h>
 
-#include "lobby/popup_kit.h"
 #include "lobby/profile_card.h"
 #include "match/rating_grades.h"
 #include "services/backend/reply.h"
+#include "ui/kit.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ TEST(ProfileRowAlso, GradeMarksTintTheSlotAndTheTotalGivesTheBadge) {
     row["thumbUp"] = cellN(2500);
     tt::ProfileRead read = tt::profileOfRow(row);
     ASSERT_TRUE(read.profile);
-    EXPECT_EQ(read.profile->slots[4].tint, tt::popup::gradeTint("king"));
+    EXPECT_EQ(read.profile->slots[4].tint, ui::gradeTint("king"));
     EXPECT_FALSE(read.profile->slots[5].tint) << "a foreign grade word leaves the slot's own colour";
     EXPECT_EQ(read.profile->slots[5].mark, tt::kNeutralPicture);
     EXPECT_EQ(read.profile->grade, 26) << "2500 starts the first silver grade";

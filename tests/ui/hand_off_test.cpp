@@ -1,0 +1,66 @@
+// Hand-offs by name: an operation named through opName is its class's table entry, and a button whose
+// operation names nothing on its target reports the tap as an error (so a screen test that taps it
+// fails) while one named from the member runs it.
+#include "ui/op_name.h"
+
+#include "engine/testing.h"
+#include "engine/world.h"
+#include "ui/kit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Door : public eng::Component {
+  public:
+    int opened = 0;
+    void Open() { ++opened; }
+    void notListed() {}
+    TT_OPS(Door, eng::Component, TT_OP(Open))
+};
+
+class SlidingDoor : public Door {
+  public:
+    void Slide() {}
+    TT_OPS(SlidingDoor, Door, TT_OP(Slide))
+};
+
+TEST(OpName, NamesTheTableEntryOfTheMemberOrNothing) {
+    EXPECT_EQ(ui::opName<&Door::Open>(), "Open");
+    EXPECT_EQ(ui::opName<&SlidingDoor::Slide>(), "Slide");
+    EXPECT_EQ(ui::opName<&SlidingDoor::Open>(), "Open") << "an inherited member is found in its base's table";
+    EXPECT_EQ(ui::opName<&Door::notListed>(), "") << "a member outside the table has no name";
+}
+
+TEST(ButtonHandOff, AMisspeltOperationIsAnErrorWhenTapped) {
+    struct Case {
+        const char* what;
+        std::string op;
+        int opened;
+        int errors;
+    };
+    const Case cases[] = {
+        {"named from the member", std::string(ui::opName<&Door::Open>()), 1, 0},
+        {"misspelt", "Opne", 0, 1},
+        {"left out of the table", std::string(ui::opName<&Door::notListed>()), 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::WorldOptions o;
+        o.screenWidth = 1080;
+        o.screenHeight = 1920;
+        eng::World w(o);
+        eng::Object& canvas = w.createObject("Canvas");
+        canvas.addComponent<eng::Canvas>();
+        canvas.addComponent<eng::RectTransform>().stretch();
+        Door& door = w.createObject("Door").addComponent<Door>();
+        ui::drawnButton(canvas, "Go", "common.ok", {400, 140}, {0, 0}, ui::kButton, door.object(), c.op);
+        w.step(1.f / 60);
+        const int before = eng::testkit::errorCount(w);
+        eng::testkit::tapUi(w, "Canvas/Go");
+        EXPECT_EQ(door.opened, c.opened);
+        EXPECT_EQ(eng::testkit::errorCount(w) - before, c.errors);
+    }
+}
+
+} // namespace
