@@ -2,13 +2,13 @@
 
 #include "abilities/ability_kit.h"
 #include "battle/battle_hub.h"
-#include "battle/board.h"
 #include "battle/toy.h"
 #include "battle/toy_effect.h"
 #include "battle/unit_board.h"
 #include "battle/unit_looks.h"
 #include "battle/unit_markers.h"
 #include "engine/world.h"
+#include "rules/board.h"
 
 namespace tt {
 

@@ -1,12 +1,12 @@
 #include "abilities/gili_toy.h"
 
 #include "abilities/ability_kit.h"
-#include "battle/board.h"
 #include "battle/toy.h"
 #include "battle/unit_board.h"
 #include "battle/unit_looks.h"
 #include "battle/unit_markers.h"
 #include "engine/world.h"
+#include "rules/board.h"
 
 namespace tt {
 

@@ -3,10 +3,10 @@
 #include "abilities/ability_kit.h"
 
 #include "battle/battle_hub.h"
-#include "battle/board.h"
 #include "battle/toy.h"
 #include "battle/unit_board.h"
 #include "engine/world.h"
+#include "rules/board.h"
 
 namespace tt {
 

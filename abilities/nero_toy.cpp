@@ -3,12 +3,12 @@
 #include "abilities/ability_kit.h"
 #include "battle/castle_hub.h"
 #include "battle/chess.h"
-#include "battle/chess_rules.h"
 #include "battle/house.h"
 #include "battle/toy.h"
 #include "battle/unit_board.h"
 #include "battle/unit_looks.h"
 #include "engine/world.h"
+#include "rules/chess_rules.h"
 
 namespace tt {
 

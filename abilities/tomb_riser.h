@@ -5,12 +5,12 @@
 
 #include "abilities/ability_kit.h"
 #include "abilities/unit_behaviour.h"
-#include "battle/board.h"
 #include "battle/toy.h"
 #include "battle/unit_board.h"
 #include "battle/unit_looks.h"
 #include "battle/unit_markers.h"
 #include "engine/world.h"
+#include "rules/board.h"
 
 #include <string>
 

@@ -41,9 +41,9 @@
 #include "abilities/yaro_toy.h"
 #include "abilities/zaza_toy.h"
 #include "abilities/zeki_toy.h"
-#include "battle/toy_table.h"
 #include "battle/unit_abilities.h"
 #include "engine/world.h"
+#include "rules/toy_table.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
 #include "abilities/zaza_toy.h"
 
 #include "abilities/ability_kit.h"
-#include "battle/board.h"
 #include "battle/toy.h"
 #include "battle/unit_looks.h"
 #include "engine/world.h"
+#include "rules/board.h"
 
 namespace tt {
 

@@ -21,14 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "battle/board.h"
-#include "battle/call_log.h"
-#include "battle/castle_skill.h"
-#include "battle/referee.h"
-#include "battle/turn_cycle.h"
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/random.h"
+#include "rules/board.h"
+#include "rules/call_log.h"
+#include "rules/castle_skill.h"
+#include "rules/referee.h"
+#include "rules/turn_cycle.h"
 #include "services/rooms/call_table.h"
 #include "services/rooms/room_types.h"
 #include "services/rooms/room_view.h"
@@ -211,7 +211,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // Randomness of the battle itself, drawn only by code both clients run (units choosing among equal
     // targets, the computer opponent): seeded from the match, the same on both clients.
     eng::Random& battleRandom() { return battleRandom_; }
-    // Every call applied, in order, with the tick it took effect at (see battle/call_log.h).
+    // Every call applied, in order, with the tick it took effect at (see rules/call_log.h).
     const CallLog& callLog() const { return log_; }
     // Plays a logged match again on this hub (a World of its own, playing red, built from the log's
     // header): the log's calls take effect at their ticks, in their order, and the hub sends none of its

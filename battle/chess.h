@@ -4,13 +4,13 @@
 // and side colours when it is enabled, offer the tiles it may move to ("searchTile"), choose its
 // attack target ("searchTarget"), score destinations for the computer ("searchTargetAi"), mark its
 // attack area ("searchTargetMark") and show its attack range after a move ("showAttackRange").
-// The six share everything but their kind; the board rules are battle/chess_rules.h.
+// The six share everything but their kind; the board rules are rules/chess_rules.h.
 
-#include "battle/chess_kind.h"
-#include "battle/chess_rules.h"
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "rules/chess_kind.h"
+#include "rules/chess_rules.h"
 
 #include <string>
 #include <vector>

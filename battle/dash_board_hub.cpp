@@ -7,11 +7,11 @@
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
 #include "battle/toy_sv.h"
-#include "battle/toy_table.h"
 #include "battle/unit_looks.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "records/captions.h"
+#include "rules/toy_table.h"
 
 namespace tt {
 namespace {

@@ -13,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "battle/board.h"
+#include "rules/board.h"
+#include "rules/tally.h"
 #include "services/backend/client.h"
 #include "services/backend/rating.h"
 
@@ -28,14 +29,6 @@ using backend::RatingTier;
 using backend::tierOfRating;
 
 enum class Outcome { Win, Lose, Draw };
-
-// What one side had, as the board left it.
-struct SideTally {
-    int initialUnits = 0;     // units received for the battle
-    int endUnits = 0;         // units never placed plus units on the board at the end
-    int castleFirstLives = 0; // the side's own castle
-    int castleLives = 0;
-};
 
 class BattleHub;
 class ToyMagazine;

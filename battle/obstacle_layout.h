@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/board.h"
+#include "rules/board.h"
 
 namespace tt {
 

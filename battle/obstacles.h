@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "battle/board.h"
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "rules/board.h"
 
 namespace tt {
 

@@ -1,9 +1,9 @@
 #include "battle/path_walk.h"
 
-#include "battle/chess_rules.h"
 #include "battle/unit_board.h"
 #include "battle/unit_looks.h"
 #include "engine/world.h"
+#include "rules/chess_rules.h"
 
 namespace tt {
 

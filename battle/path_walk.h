@@ -1,6 +1,6 @@
 #pragma once
 // The walk of walkers (pawn and king toys): once a move order has put the unit's move object on its
-// new tile, `movingTile` finds a path of free tiles from the old tile (battle/chess_rules.h walkPath)
+// new tile, `movingTile` finds a path of free tiles from the old tile (rules/chess_rules.h walkPath)
 // and walks the body along it tile by tile, running. On arrival the unit shows its attack range and
 // the tile records the unit as its last occupant.
 

@@ -5,13 +5,13 @@
 
 #include "battle/battle_dialogs.h"
 #include "battle/battle_hub.h"
-#include "battle/call_log.h"
 #include "battle/castle_hub.h"
 #include "battle/toy_magazine.h"
 #include "battle/unit_looks.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "records/captions.h"
+#include "rules/call_log.h"
 #include "services/backend/world_client.h"
 #include "services/rooms/room_client.h"
 

@@ -7,9 +7,9 @@
 // removes the unit when its death animation ends. It is data plus reactions, not a base class: each
 // unit behaviour keeps a reference to it (`myInfo`).
 
-#include "battle/chess_kind.h"
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "rules/chess_kind.h"
 
 #include <string>
 

@@ -1,12 +1,12 @@
 #pragma once
 // ToyEffect: a unit's one current status (attack buff "atbf", Bianca's aura "bianca", walk nerf "wnf",
 // poison "pos") with its stack count, on the unit body beside `toy`. The arithmetic is StatusStack's
-// (battle/status_stack.h); this component applies it to the unit and shows it: a tint in material
+// (rules/status_stack.h); this component applies it to the unit and shows it: a tint in material
 // slot 1 of the unit's skin and a head effect above the unit whose particle burst counts the stacks.
 
-#include "battle/status_stack.h"
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "rules/status_stack.h"
 
 #include <string>
 #include <vector>

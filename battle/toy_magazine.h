@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/board.h"
 #include "engine/component.h"
 #include "records/records.h"
+#include "rules/board.h"
 
 namespace eng {
 class World;

@@ -5,7 +5,6 @@
 #include "battle/ranged_shot.h"
 #include "battle/toy.h"
 #include "battle/toy_effect.h"
-#include "battle/toy_table.h"
 #include "battle/unit_abilities.h"
 #include "battle/unit_clips.h"
 #include "battle/unit_looks.h"
@@ -15,6 +14,7 @@
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "rules/toy_table.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 #pragma once
-// The unit templates "ToyPack/<toy>" of all 39 toys, built from the one toy table (battle/toy_table.h),
+// The unit templates "ToyPack/<toy>" of all 39 toys, built from the one toy table (rules/toy_table.h),
 // and the small templates the units create at run time ("Load/damageBox", "Load/redDeath",
 // "Load/blueDeath", "Load/Level", "Load/targetShowing", the status head effects, "Load/shieldBuff").
 //

@@ -1,11 +1,11 @@
 #include "battle/toy_sv.h"
 
 #include "battle/toy.h"
-#include "battle/toy_table.h"
 #include "engine/world.h"
 #include "records/records.h"
 #include "records/saver.h"
 #include "records/toys.h"
+#include "rules/toy_table.h"
 
 #include <algorithm>
 

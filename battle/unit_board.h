@@ -4,7 +4,7 @@
 // the target relay. Every call is safe without a hub (a unit template shown outside a battle): reads
 // give nothing, calls do nothing.
 
-#include "battle/board.h"
+#include "rules/board.h"
 
 #include <string>
 #include <string_view>

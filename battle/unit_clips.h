@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "battle/toy_table.h"
+#include "rules/toy_table.h"
 
 namespace eng {
 class AnimatorController;

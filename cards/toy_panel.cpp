@@ -1,6 +1,5 @@
 #include "cards/toy_panel.h"
 
-#include "battle/toy_table.h"
 #include "cards/deck_editor.h"
 #include "cards/panel_kit.h"
 #include "cards/roster_card.h"
@@ -10,6 +9,7 @@
 #include "records/captions.h"
 #include "records/saver.h"
 #include "records/toys.h"
+#include "rules/toy_table.h"
 #include "startup/loading.h"
 
 #include <tuple>

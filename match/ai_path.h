@@ -10,8 +10,8 @@
 // ranks reached tiles by the moves spent to get there, so straight runs are preferred for sliders
 // and fewest steps for the others; a tile is taken once, from the first centre that reaches it.
 
-#include "battle/board.h"
-#include "battle/chess_kind.h"
+#include "rules/board.h"
+#include "rules/chess_kind.h"
 
 #include <vector>
 

@@ -5,9 +5,9 @@
 
 #include "battle/battle_hub.h"
 #include "battle/chess.h"
-#include "battle/chess_rules.h"
 #include "battle/toy.h"
 #include "engine/world.h"
+#include "rules/chess_rules.h"
 
 namespace tt {
 namespace {

@@ -15,12 +15,12 @@
 // computer acts at a human pace. addBattleAiPart puts the three on the battle scene of a match against
 // the computer.
 
-#include "battle/board.h"
-#include "battle/chess_kind.h"
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/routine.h"
 #include "match/ai_path.h"
+#include "rules/board.h"
+#include "rules/chess_kind.h"
 
 #include <string>
 #include <vector>

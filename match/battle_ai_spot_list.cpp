@@ -2,13 +2,13 @@
 
 #include "battle/battle_hub.h"
 #include "battle/battle_scene.h"
-#include "battle/chess_rules.h"
 #include "battle/count_hub.h"
 #include "battle/toy_magazine.h"
-#include "battle/toy_table.h"
 #include "engine/world.h"
 #include "match/battle_ai.h"
 #include "records/toys.h"
+#include "rules/chess_rules.h"
+#include "rules/toy_table.h"
 
 namespace tt {
 

@@ -1,6 +1,6 @@
 #include "match/computer_opponent.h"
 
-#include "battle/toy_table.h"
+#include "rules/toy_table.h"
 
 namespace tt {
 

@@ -1,10 +1,10 @@
 #include "match/match_rules.h"
 
-#include "battle/board.h"
 #include "battle/match_result.h"
-#include "battle/toy_table.h"
 #include "engine/utf8.h"
 #include "match/rating_grades.h"
+#include "rules/board.h"
+#include "rules/toy_table.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,7 +3,7 @@
 // of a deck that arrives from the other phone, the turn bands and the grants of a Zero turn. Everything
 // here is a function of its arguments, so both phones (and the tests) compute the same answers.
 
-#include "battle/board.h"
+#include "rules/board.h"
 
 #include <array>
 #include <optional>

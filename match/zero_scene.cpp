@@ -13,13 +13,13 @@
 #include "match/zero_props.h"
 
 #include "battle/toy_magazine.h"
-#include "battle/toy_table.h"
 #include "engine/input.h"
 #include "engine/presentation.h"
 #include "engine/world.h"
 #include "records/captions.h"
 #include "records/log_consol.h"
 #include "records/sound.h"
+#include "rules/toy_table.h"
 #include "services/rooms/room_view.h"
 
 #include <algorithm>

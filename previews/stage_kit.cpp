@@ -2,7 +2,6 @@
 
 #include "battle/ranged_shot.h"
 #include "battle/toy_pack.h"
-#include "battle/toy_table.h"
 #include "battle/unit_clips.h"
 #include "battle/unit_markers.h"
 #include "engine/animator.h"
@@ -12,6 +11,7 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "previews/preview_stage.h"
+#include "rules/toy_table.h"
 
 namespace tt {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "battle/toy_table.h"
 #include "engine/math.h"
 #include "engine/render.h"
+#include "rules/toy_table.h"
 
 namespace eng {
 class World;

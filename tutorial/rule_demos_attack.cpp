@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "battle/ranged_shot.h"
-#include "battle/toy_table.h"
 #include "engine/animator.h"
 #include "engine/audio.h"
 #include "engine/object.h"
@@ -12,6 +11,7 @@
 #include "match/match_ui.h"
 #include "previews/castle_cam.h"
 #include "previews/preview_stage.h"
+#include "rules/toy_table.h"
 
 namespace tt {
 

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "battle/toy_table.h"
 #include "engine/object.h"
 #include "engine/world.h"
 #include "match/match_ui.h"
 #include "previews/preview_stage.h"
 #include "previews/stage_kit.h"
+#include "rules/toy_table.h"
 
 namespace tt {
 

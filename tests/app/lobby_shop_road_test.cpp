@@ -4,7 +4,6 @@
 // rewards draw; Zeki's detail popup shows his figures.
 #include "lobby_road_fixture.h"
 
-#include "battle/toy_table.h"
 #include "cards/toy_popups.h"
 #include "economy/coupon_window.h"
 #include "economy/fly_in.h"
@@ -12,6 +11,7 @@
 #include "engine/audio.h"
 #include "lobby/user_bar.h"
 #include "records/captions.h"
+#include "rules/toy_table.h"
 
 #include <cmath>
 #include <set>

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "battle/call_log.h"
+#include "rules/call_log.h"
 
 namespace tt {
 namespace {

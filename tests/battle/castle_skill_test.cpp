@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <map>
 
-#include "battle/castle_skill.h"
+#include "rules/castle_skill.h"
 
 namespace tt {
 namespace {

@@ -1,5 +1,5 @@
 // Reachable tiles and prices of the six piece kinds, on an empty board, with blockers and at the edges.
-#include "battle/chess_rules.h"
+#include "rules/chess_rules.h"
 
 #include <gtest/gtest.h>
 

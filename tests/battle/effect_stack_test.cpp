@@ -1,6 +1,6 @@
 // Status effect arithmetic: stacks, base values, kind changes, and each stack giving back exactly
 // what it added.
-#include "battle/status_stack.h"
+#include "rules/status_stack.h"
 
 #include <gtest/gtest.h>
 

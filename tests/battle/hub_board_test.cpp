@@ -1,7 +1,7 @@
 // Tile names, side codes, castle zones and placement halves of the 9 x 15 board.
 #include <gtest/gtest.h>
 
-#include "battle/board.h"
+#include "rules/board.h"
 
 namespace tt {
 namespace {

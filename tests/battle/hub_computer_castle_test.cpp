@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "battle/battle_hub.h"
-#include "battle/board.h"
 #include "battle/castle_hub.h"
 #include "battle/count_hub.h"
 #include "battle/toy.h"
+#include "rules/board.h"
 #include "tests/battle/support/hub_match.h"
 
 namespace tt::testing {

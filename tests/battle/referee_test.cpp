@@ -1,7 +1,7 @@
 // The referee's verdicts on relayed calls, as a table of calls, senders and turn-cycle snapshots.
 #include <gtest/gtest.h>
 
-#include "battle/referee.h"
+#include "rules/referee.h"
 
 namespace tt {
 namespace {

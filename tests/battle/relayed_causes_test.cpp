@@ -5,7 +5,7 @@
 
 #include "battle/battle_hub.h"
 #include "battle/count_hub.h"
-#include "battle/turn_cycle.h"
+#include "rules/turn_cycle.h"
 #include "services/rooms/local_hub.h"
 #include "tests/battle/support/hub_match.h"
 #include "tests/battle/support/stress_match.h"

@@ -6,8 +6,8 @@
 
 #include <sstream>
 
-#include "battle/call_log.h"
 #include "battle/match_result.h"
+#include "rules/call_log.h"
 #include "tests/battle/support/stress_match.h"
 #include "tools/referee/replay_referee.h"
 #include "tools/replay/battle_replay.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "battle/turn_cycle.h"
+#include "rules/turn_cycle.h"
 
 namespace tt {
 namespace {

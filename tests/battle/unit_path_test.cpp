@@ -1,5 +1,5 @@
 // The walker's path search over the board: shortest 8-neighbour paths, tie order, edges, enclosure.
-#include "battle/chess_rules.h"
+#include "rules/chess_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // rental countdown of a rented toy and its expiry, and the list's order.
 #include <gtest/gtest.h>
 
-#include "battle/toy_table.h"
 #include "cards/toy_bench.h"
+#include "rules/toy_table.h"
 
 namespace tt {
 namespace {

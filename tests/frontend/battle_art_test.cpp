@@ -13,9 +13,7 @@
 #include "frontend/world_view.h"
 
 #include "battle/battle_hub.h"
-#include "battle/chess_kind.h"
 #include "battle/toy_magazine.h"
-#include "battle/toy_table.h"
 #include "engine/presentation.h"
 #include "engine/testing.h"
 #include "engine/ui.h"
@@ -24,6 +22,8 @@
 #include "match/zero_chat.h"
 #include "match/zero_scene.h"
 #include "records/templates.h"
+#include "rules/chess_kind.h"
+#include "rules/toy_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The computer opponent's deck and race draws, with scripted random values.
 
-#include "battle/toy_table.h"
 #include "match/computer_opponent.h"
+#include "rules/toy_table.h"
 
 #include <gtest/gtest.h>
 

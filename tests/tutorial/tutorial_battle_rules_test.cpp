@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "battle/board.h"
 #include "records/captions.h"
+#include "rules/board.h"
 #include "tutorial/support/step_take.h"
 #include "tutorial/tutorial_battle.h"
 #include "tutorial/tutorial_script.h"

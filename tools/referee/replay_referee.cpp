@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "battle/battle_hub.h"
+#include "battle/match_log.h"
 #include "battle/match_result.h"
 #include "battle/toy_magazine.h"
 #include "tools/replay/battle_replay.h"

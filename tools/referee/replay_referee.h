@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "battle/call_log.h"
+#include "rules/call_log.h"
 #include "services/backend/referee.h"
 
 namespace tt {

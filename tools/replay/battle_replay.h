@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/board.h"
-#include "battle/call_log.h"
 #include "battle/match_result.h"
+#include "rules/board.h"
+#include "rules/call_log.h"
 
 namespace tt {
 

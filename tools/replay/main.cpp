@@ -1,27 +1,63 @@
-// toytactics-replay LOG: plays a logged battle again and prints its final digest and result.
-// Exit 0 when replayed (and, when the log records the clients' final digest, the replay agrees with
-// it), 1 when it differs, 2 when the log cannot be read or replayed.
+// toytactics-replay [--state] LOG: plays a logged battle again and prints its final digest and result.
+// Without --state on a headless World (the scene's battle), with --state on the battle state alone.
+// Exit 0 when replayed (and, when the log records the clients' final digest, the World's replay agrees
+// with it), 1 when it differs, 2 when the log cannot be read or replayed.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string_view>
+#include <unistd.h>
 
+#include "battle/stat_seed.h"
+#include "records/saver.h"
+#include "rules/replay_state.h"
 #include "tools/replay/battle_replay.h"
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: toytactics-replay LOG\n";
+namespace {
+
+// The state's replay, its numbers from the seed records of this build.
+int replayOnState(const tt::CallLog& log) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tt_state_replay_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string failure;
+    Vaultmere::Saver saver(Vaultmere::SaverFolders{dir, dir, dir},
+                           [&](const std::string& m) { failure = m; });
+    const tt::SeedResult seeded = tt::seedStatRecords(saver, tt::seedChartDir(), tt::SeedMode::Overwrite);
+    if (!seeded.ok) {
+        std::filesystem::remove_all(dir);
+        std::cerr << "toytactics-replay: the stat records could not be seeded: " << seeded.error << "\n";
         return 2;
     }
-    std::ifstream in(argv[1]);
+    const tt::StateReplay r = tt::replayState(log, tt::statBookOf(saver));
+    std::filesystem::remove_all(dir);
+    std::cout << describe(r) << "\n";
+    for (const std::string& why : r.refusals)
+        std::cerr << "toytactics-replay: refused at " << why << "\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool onState = argc == 3 && std::string_view(argv[1]) == "--state";
+    if (argc != 2 && !onState) {
+        std::cerr << "usage: toytactics-replay [--state] LOG\n";
+        return 2;
+    }
+    const char* path = argv[argc - 1];
+    std::ifstream in(path);
     if (!in) {
-        std::cerr << "toytactics-replay: cannot open " << argv[1] << "\n";
+        std::cerr << "toytactics-replay: cannot open " << path << "\n";
         return 2;
     }
     std::string error;
     const auto log = tt::readCallLog(in, error);
     if (!log) {
-        std::cerr << "toytactics-replay: " << argv[1] << ": " << error << "\n";
+        std::cerr << "toytactics-replay: " << path << ": " << error << "\n";
         return 2;
     }
+    if (onState) return replayOnState(*log);
     const tt::ReplayResult r = tt::replayBattle(*log);
     if (!r.ok) {
         std::cerr << "toytactics-replay: " << r.error << "\n";

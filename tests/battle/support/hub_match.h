@@ -11,8 +11,8 @@
 #include <tuple>
 #include <vector>
 
-#include "battle/board.h"
 #include "engine/world.h"
+#include "rules/board.h"
 #include "services/rooms/room_record.h"
 
 namespace rooms {

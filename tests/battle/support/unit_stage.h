@@ -4,8 +4,8 @@
 // record against the computer (so the hub runs every handler at once). Units are placed through the
 // hub's own deployment.
 
-#include "battle/board.h"
 #include "engine/world.h"
+#include "rules/board.h"
 
 #include <filesystem>
 #include <string>

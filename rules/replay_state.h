@@ -1,0 +1,37 @@
+#pragma once
+// A logged battle played again on the battle state alone: no World, no scene. The state is built from
+// the log's header (decks, races, castle levels, seed, rules) and the stat book; every logged call is
+// applied at the start of the tick it took effect at, in the log's order; then the clock runs on until
+// the match ends (or a while after the last call, when the log stops before the end).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rules/battle_state.h"
+#include "rules/call_log.h"
+#include "rules/stat_book.h"
+#include "rules/tally.h"
+
+namespace tt {
+
+struct StateReplay {
+    BattleState final;
+    std::uint64_t digest = 0;              // the final state's hash
+    std::vector<std::uint64_t> tickHashes; // the state's hash after each tick
+    MatchOutcome outcome;
+    SideTally tally[2]; // red, blue: what the result is judged from
+    int applied = 0;    // calls the state applied
+    int skipped = 0;    // calls the state has no part in (heartbeats, digests, obstacle layout...)
+    std::vector<std::string> refusals; // "tick 240 MovingToy: why", for calls the state refused
+};
+
+StateReplay replayState(const CallLog& log, const StatBook& book);
+// Side s's tally off a state: units received and left (unplaced plus on the board), castle lives.
+SideTally tallyOf(const BattleState& state, Side s);
+// The logged call as the state applies it (booleans and floats as whole numbers).
+BattleCall battleCallOf(const LoggedCall& call);
+// "digest 0123456789abcdef ticks 8123 end castle winner red castles 1200 0" (one line).
+std::string describe(const StateReplay& r);
+
+} // namespace tt

@@ -1,0 +1,49 @@
+// Logs of real relayed matches (the two-client stress harness) replayed on the battle state alone
+// end as the scene's own replay of the same log ends: the same cause, winner and castle lives. The
+// longer run, with figures, is bench/rules/state_differential.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "battle/stat_seed.h"
+#include "records/saver.h"
+#include "rules/replay_state.h"
+#include "tests/battle/support/stress_match.h"
+#include "tools/replay/battle_replay.h"
+
+namespace tt {
+namespace {
+
+TEST(StateDifferential, StressMatchLogsEndAlikeOnTheStateAndTheScene) {
+    const auto dir =
+        std::filesystem::temp_directory_path() /
+        ("tt_state_differential_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dir);
+    Vaultmere::Saver saver(Vaultmere::SaverFolders{dir, dir, dir}, [](const std::string&) {});
+    ASSERT_TRUE(seedStatRecords(saver, seedChartDir(), SeedMode::Overwrite).ok);
+    const StatBook book = statBookOf(saver);
+    const testing::StressConfig clocks{"60/60", {60, 0, 1}, {60, 0, 2}, 0};
+    for (uint64_t seed : {4u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const auto match = testing::stressMatch(seed, clocks, 4);
+        std::istringstream in(match.log);
+        std::string error;
+        const auto log = readCallLog(in, error);
+        ASSERT_TRUE(log) << error;
+        const ReplayResult scene = replayBattle(*log);
+        ASSERT_TRUE(scene.ok) << scene.error;
+        const StateReplay state = replayState(*log, book);
+        ASSERT_TRUE(scene.ended);
+        ASSERT_TRUE(state.outcome.over) << state.final.dump();
+        const bool fell = state.outcome.cause != "turnLimit";
+        EXPECT_EQ(scene.cause, fell ? "castle" : "turn limit");
+        EXPECT_EQ(scene.winner, state.outcome.winner);
+        EXPECT_EQ(scene.castleLives[0], state.tally[0].castleLives);
+        EXPECT_EQ(scene.castleLives[1], state.tally[1].castleLives);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace tt

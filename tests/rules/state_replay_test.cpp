@@ -1,0 +1,86 @@
+// A logged match played again on the battle state alone: the same log gives the same ticks' hashes
+// and result every time, through its text form too; calls the state has no part in are skipped, and
+// a refused call is reported, not applied.
+#include "rules/call_log.h"
+#include "rules/replay_state.h"
+#include "rules/ticks.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace tt {
+namespace {
+
+StatBook fixedBook() {
+    StatBook b;
+    b.unit = [](std::string_view, int level) { return UnitStats{100 * level, 40, 2, 1, 1, 0}; };
+    b.castle = [](std::string_view, int level) { return CastleStats{500 + 100 * level, 30, 8}; };
+    return b;
+}
+
+LoggedCall at(long tick, Side side, std::string name, rooms::Args args = {}) {
+    return LoggedCall{tick, side, false, std::move(name), std::move(args), false};
+}
+
+// Red and blue place face to face; red moves up, both end their turns, and blue gives up in turn 3.
+CallLog shortMatch() {
+    CallLog log;
+    log.race[0] = "HUMAN";
+    log.race[1] = "ELF";
+    log.castleLevel[0] = 2;
+    log.castleLevel[1] = 1;
+    log.slots[0] = {{"Adam", 1, 1}, {"Baba", 2, 1}};
+    log.slots[1] = {{"Charlie", 1, 1}};
+    log.seed = 77;
+    log.placeTime = 30;
+    log.countTime = 30;
+    log.maxTurn = 30;
+    log.calls = {
+        at(1, Side::Red, "allPlace"),
+        at(20, Side::Red, "redTeamSpawn", {std::string("28"), 0}),
+        at(25, Side::Blue, "blueTeamSpawn", {std::string("26"), 0}),
+        at(30, Side::Red, "Heartbeat", {30}),
+        at(40, Side::Red, "RedTurn"),
+        at(60, Side::Red, "MovingToy", {std::string("27"), std::string("red1"), 2}),
+        at(70, Side::Red, "MovingToy", {std::string("05"), std::string("red1"), 2}), // out of reach
+        at(100, Side::Red, "ChangingTurn", {1}),
+        at(600, Side::Blue, "GiveUpShoot", {std::string("blue")}),
+    };
+    return log;
+}
+
+TEST(StateReplay, ReplaysAlikeEveryTimeAndThroughItsText) {
+    const CallLog log = shortMatch();
+    const StateReplay a = replayState(log, fixedBook());
+    std::istringstream text(callLogText(log));
+    std::string error;
+    const auto back = readCallLog(text, error);
+    ASSERT_TRUE(back) << error;
+    const StateReplay b = replayState(*back, fixedBook());
+    EXPECT_EQ(a.tickHashes, b.tickHashes);
+    EXPECT_EQ(a.digest, b.digest);
+    EXPECT_EQ(a.final, b.final) << a.final.dump() << "\n" << b.final.dump();
+    EXPECT_EQ(describe(a), describe(b));
+}
+
+TEST(StateReplay, ResultSkipsAndRefusals) {
+    const StateReplay r = replayState(shortMatch(), fixedBook());
+    EXPECT_EQ(r.outcome, (MatchOutcome{true, Side::Red, "giveUp"})) << r.final.dump();
+    EXPECT_EQ(r.skipped, 1); // the heartbeat
+    ASSERT_EQ(r.refusals.size(), 1u);
+    EXPECT_NE(r.refusals[0].find("tick 70 MovingToy"), std::string::npos) << r.refusals[0];
+    // The castles as the stat book gave them; blue's emptied by its drain.
+    EXPECT_EQ(r.tally[0].castleFirstLives, 700);
+    EXPECT_EQ(r.tally[0].castleLives, 700);
+    EXPECT_EQ(r.tally[1].castleLives, 0);
+    // Red received two units and placed one; it stands at the end.
+    EXPECT_EQ(r.tally[0].initialUnits, 2);
+    EXPECT_EQ(r.tally[0].endUnits, 2);
+    EXPECT_EQ(r.final.unitNamed("red1")->at, (Cell{2, 7}));
+    EXPECT_EQ(r.final.unitNamed("red1")->lives, 100);
+    EXPECT_EQ(static_cast<long>(r.tickHashes.size()), r.final.tick);
+}
+
+} // namespace
+} // namespace tt
