@@ -50,7 +50,9 @@ template <class Base> class TombRiser : public Base {
         const eng::Vec3 at = this->transform().position();
         eng::World& w = this->world();
         if (!Tb) {
+            // The tomb keeps lives, so an attack left open here would count as under way until it rose.
             this->stopAllRoutines();
+            this->dropOpenAttack();
             eng::Object* tomb = kit::effect(
                 w, Tomb,
                 {static_cast<float>(eng::truncToInt(at.x)), 0, static_cast<float>(eng::truncToInt(at.z))});

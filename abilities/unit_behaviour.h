@@ -87,6 +87,9 @@ class UnitBehaviour : public eng::Component, public AttackStepState {
     void strike(int damage);
     // Ends the open attack: attackFinish and one AttackTime(), unless the unit's death already did.
     void finishAttack();
+    // The open attack ends with the unit's death, which has already moved the attack order on: nothing
+    // of it is under way any more, whatever still stands on the tile (a tomb).
+    void dropOpenAttack() { attackOpen_ = awaitingFollowUp_ = betweenSteps_ = false; }
     // The enemy unit body of that name under attackPot, or nullptr.
     eng::Object* enemyBody(const std::string& name) const;
     // Score forms.

@@ -357,10 +357,38 @@ void BattleHub::enqueue(const char* name, long tick, rooms::Sender from, rooms::
     // effect at the next tick start; both clients receive them in the room's order before anything the
     // start leads to.
     if (tick < kOnArrival) tick = kOnArrival;
-    if (tick != kOnArrival && tick_ >= 0 && tick <= tick_)
-        world().log().error(std::string("battle: ") + name + " came for tick " + std::to_string(tick) +
-                            " after it ran (" + std::to_string(tick_) + ")");
+    if (tick != kOnArrival && tick_ >= 0 && tick <= tick_) {
+        // The gate ran that tick on the word of the sender's heartbeat: only a broken peer sends such a
+        // call. Applied at another tick it would part the boards unseen; the match ends undecided.
+        endInDispute(std::string(name) + " came for tick " + std::to_string(tick) + " after it ran (" +
+                     std::to_string(tick_) + ")");
+        return;
+    }
     inbox_.push_back(Held{name, tick, from, std::move(args), true});
+}
+
+namespace {
+// What a client sends as its digest when it found the boards apart before the end: it never equals a
+// board's digest, and tells the other client to end the match undecided too.
+constexpr std::string_view kApartDigest = "apart";
+} // namespace
+
+void BattleHub::endInDispute(const std::string& why) {
+    if (verdict_ != Verdict::Pending) return;
+    world().log().error("battle: " + why + "; the match ends with no result");
+    verdict_ = Verdict::Disputed;
+    const bool closing = !cycle_.ended();
+    endMatch(EndCause::Dispute);
+    if (closing && countTerm) {
+        countTerm->timeRunning = false;
+        countTerm->callLater("EndGame", 0.8f);
+    }
+    if (ownDigest_.empty()) {
+        ownDigest_ = std::string(kApartDigest);
+        log_.endDigest = ownDigest_;
+        if (relay && rooms::roomClient(world()).room())
+            relay->call("MatchDigest", rooms::Target::Others, std::string(sideWord(localSide())), ownDigest_);
+    }
 }
 
 namespace {
@@ -445,13 +473,21 @@ void BattleHub::tickStarts() {
         ++tick_;
     }
     applyDue();
+    if (!gating()) return;
     // Everything this client sent during the last tick is out: say so (after those calls, in the
-    // room's order). Once the match is over no call of this client can change the board any more.
-    if (tick_ >= 0 && gating() && tick_ % kHeartbeatEvery == 0) sendHeartbeat(tick_ - 1 + kInputDelay);
+    // room's order). Once the match is over this client sends no call for a tick any more (see
+    // relayArgs): one last heartbeat covers every tick to come, and the other client runs on freely.
+    // Until it has come, that client still waits: a call this one sent before its end may be on the way.
+    if (cycle_.ended()) {
+        if (!sentLastHeartbeat_) sendHeartbeat(kEveryTick);
+        sentLastHeartbeat_ = true;
+    } else if (tick_ % kHeartbeatEvery == 0) {
+        sendHeartbeat(tick_ - 1 + kInputDelay);
+    }
 }
 
 bool BattleHub::gating() const {
-    return tick_ >= 0 && !direct() && relay && !cycle_.ended();
+    return tick_ >= 0 && !direct() && relay;
 }
 
 void BattleHub::sendHeartbeat(long covered) {
@@ -588,7 +624,7 @@ void BattleHub::decideDrains() {
 }
 
 bool BattleHub::matchOver() const {
-    if (cycle_.endCause() == EndCause::TurnLimit) return true;
+    if (cycle_.endCause() == EndCause::TurnLimit || cycle_.endCause() == EndCause::Dispute) return true;
     for (Side s : {Side::Red, Side::Blue})
         if (auto* c = castle(s); c && c->fallen()) return true;
     return false;
@@ -614,6 +650,10 @@ void BattleHub::MatchDigest(rooms::Sender from, const std::string& side, const s
         if (sideFromWord(side) != f.side)
             return (void)refuse("MatchDigest", "a digest names its sender's side");
         peerDigest_ = digest;
+        if (digest == kApartDigest) {
+            endInDispute("the other client found the boards apart");
+            return;
+        }
     }
     if (ownDigest_.empty() || peerDigest_.empty() || verdict_ != Verdict::Pending) return;
     if (ownDigest_ == peerDigest_) {
@@ -658,6 +698,12 @@ void BattleHub::relayArgs(const char* name, Side as, rooms::Args args) {
     }
     if (!relay) {
         world().log().error(std::string("battle: no relay for ") + name);
+        return;
+    }
+    // Every call is refused once the match is over, and this client's last heartbeat has said it sends
+    // none: one sent now could come after the other client ran its tick.
+    if (cycle_.ended()) {
+        refuse(name, "the match has ended");
         return;
     }
     args.insert(args.begin(), rooms::Value{effectTick()});
@@ -843,7 +889,7 @@ bool BattleHub::clearUnits() {
 }
 
 void BattleHub::turnStarted(Side s) {
-    if (looks::sfxOn(world()) && Energy) looks::play(*Energy, RechargeEnergy);
+    if (looks::sfxOn(world()) && Energy) looks::play(*Energy, kRechargeEnergy);
     const std::string race(ToyMagazine ? ToyMagazine->race(s) : std::string_view());
     if (auto zone = castleZone(race, s, CubeZ)) {
         arrowStartZ = zone->startZ;
@@ -1222,13 +1268,6 @@ void BattleHub::PlaceCubeNear(eng::Object& t) {
     if (!(s == Side::Blue && computerMatch())) showNotice("LockOfToys");
 }
 
-void BattleHub::PlaceCubeNearAi(eng::Object& t, int targetNum) {
-    if (const std::string w = cycle_.word(); !ToyMagazine || (w != "blue" && w != "all")) return;
-    auto& deck = ToyMagazine->blueSlot;
-    if (targetNum < 0 || targetNum >= static_cast<int>(deck.size()) || deck[targetNum].sumCount < 1) return;
-    blueTeamSpawnAI(t.name(), targetNum);
-}
-
 void BattleHub::redTeamSpawn(rooms::Sender from, const std::string& t, int slot) {
     spawnCall(from, Side::Red, t, slot);
 }
@@ -1327,7 +1366,7 @@ void BattleHub::MovingToy(rooms::Sender from, const std::string& tn, const std::
     auto it = std::find_if(offers.begin(), offers.end(), [&](const TileOffer& o) { return o.cell == *c; });
     if (it == offers.end()) return (void)refuse("MovingToy", "the unit cannot reach that tile now");
     if (it->price != useEnergy) return (void)refuse("MovingToy", "the price differs from this board's");
-    if (looks::sfxOn(world()) && Energy) looks::play(*Energy, EnergyGuageSpan);
+    if (looks::sfxOn(world()) && Energy) looks::play(*Energy, kEnergyGuageSpan);
     auto* tc = t->getComponent<TileCell>();
     if (!tc) return;
     tc->toy = unit;

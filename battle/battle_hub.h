@@ -77,7 +77,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     eng::ObjectRef EndTermAct;
     eng::ObjectRef ToyPuppet; // the unit body created last
     int redToyNum = 0, blueToyNum = 0;
-    eng::ObjectRef toyPack;
 
     // --- turn state ---
     int wPlayer = 0; // 4 this client plays red, 3 blue
@@ -118,10 +117,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     eng::ObjectRef energyIm, energyImBack;
     eng::ObjectRef electroEnergy;
     eng::ObjectRef Energy;
-    std::string RechargeEnergy = "Sound/Battle/RechargeEnergy";
-    std::string EnergyGuageSpan = "Sound/Battle/EnergyGuageSpan";
     std::string ToyOpen = "Sound/Battle/ToyOpen";
-    std::string ToySelect = "Sound/Battle/ToySelect";
 
     // --- castle skill of the side in turn ---
     eng::ObjectRef RedLine, BlueLine;
@@ -151,7 +147,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
 
     // --- set-up ---
     void refreshTile();
-    void mapLock();
     void BigLocked(int ranL, int ranT, int ranRot, const std::string& side);
     void SmallLocked(int ranScope, int ranTileX, int ranTile, int ranRot);
 
@@ -164,8 +159,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // turn gets the full time), on both clients alike.
     void EndTurn();
     void changeStatue(int num);
-    void AiArrow();
-    void AiMove();
     void targetLine(const std::string& triv, const std::string& termS);
 
     // --- attack phase ---
@@ -174,7 +167,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
 
     // --- deployment and moves ---
     void PlaceCubeNear(eng::Object& tile);
-    void PlaceCubeNearAi(eng::Object& tile, int targetNum);
 
     // --- give-up and leaving ---
     void GiveUp();
@@ -201,27 +193,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void UndeadShootAI();
     void GoblinShootAI();
 
-    // --- relayed-call handlers (the room's table; also reached by the direct calls above) ---
-    void allPlace(rooms::Sender from);
-    void RedTurn(rooms::Sender from);
-    void BlueTurn(rooms::Sender from);
-    void ChangingTurn(rooms::Sender from, int acted);
-    void sendTarget(rooms::Sender from, const std::string& unit, const std::string& tile);
-    void MovingToy(rooms::Sender from, const std::string& tile, const std::string& unit, int useEnergy);
-    void redTeamSpawn(rooms::Sender from, const std::string& tile, int slot);
-    void blueTeamSpawn(rooms::Sender from, const std::string& tile, int slot);
-    void HumanArrow(rooms::Sender from, int x, int z, int bc);
-    void ElfHeal(rooms::Sender from, int x, int z);
-    void UndeadLighting(rooms::Sender from, int x, int z);
-    void GoblineCannon(rooms::Sender from, int x, int z);
-    void HumanShoot(rooms::Sender from);
-    void ElfShoot(rooms::Sender from);
-    void UndeadShoot(rooms::Sender from);
-    void GoblinShoot(rooms::Sender from);
-    void GiveUpShoot(rooms::Sender from, const std::string& tn);
-    void BigLockedShare(rooms::Sender from, int ranL, int ranT, int ranRot, const std::string& side);
-    void SmallLockedShare(rooms::Sender from, int ranScope, int ranTileX, int ranTile, int ranRot);
-    void MatchDigest(rooms::Sender from, const std::string& side, const std::string& digest);
     // What the room delivers: every call goes through the inbox (see the top of this file).
     const rooms::CallTable& relayedCalls() const override;
     // The handlers themselves (direct calls, and calls leaving the inbox).
@@ -237,8 +208,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // The battle's own tick: 0 at the tick the placement opened (the same logical moment on both
     // clients), then one more each step; -1 before.
     long battleTick() const { return tick_; }
-    // The heartbeat: every call of the sender taking effect at tick `covered` or earlier has been sent.
-    void Heartbeat(rooms::Sender from, int covered);
     // Randomness of the battle itself, drawn only by code both clients run (units choosing among equal
     // targets, the computer opponent): seeded from the match, the same on both clients.
     eng::Random& battleRandom() { return battleRandom_; }
@@ -263,13 +232,11 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // reported here, never written as two different results.
     enum class Verdict { Pending, Agreed, Disputed };
     Verdict verdict() const { return verdict_; }
-    bool matchOver() const; // a castle fell, or the turn limit ended the match
+    bool matchOver() const; // a castle fell, the turn limit ended the match, or a dispute did
     void endOfMatchFrame();
     const std::string& ownDigest() const { return ownDigest_; }
 
     // --- queries for the other battle components and tests ---
-    // The turn cycle as the referee judges calls against it.
-    TurnSnapshot turnSnapshot() const { return cycle_.snapshot(); }
     Side localSide() const { return sideOfHubCode(wPlayer); }
     Side sideInTurn() const { return cycle_.inTurn(); }
     bool computerMatch() const; // blueTeamAI of the record
@@ -284,8 +251,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     eng::Object* bodyOf(const eng::Object& moveObject) const;
     eng::Object* moveObjectNamed(const std::string& name) const; // first in movePot
     tt::toy* unitOf(eng::Object* body) const;
-    // What stands first on a tile, as the castle skills see it.
-    CellContent contentAt(Cell c) const;
     // Pays `price` energy: text, bar (0.0415 a point) and the gauge's trailing bar.
     void payEnergy(int price);
     // A notice "Load/BattleInfo/<name>" under "Canvas" at (0, 200), unless one is already shown.
@@ -304,6 +269,38 @@ class BattleHub : public eng::Component, public rooms::Relayed {
            TT_OP(ShootTheGiveUp), TT_OP(outTo), TT_OP(playAlone))
 
   private:
+    void mapLock(); // the map's obstacle generator starts, and the layout calls that came before it
+    // The computer's castle shot and its moves, a moment after its turn starts (by name, see castleDecision).
+    void AiArrow();
+    void AiMove();
+    // The turn cycle as the referee judges calls against it.
+    TurnSnapshot turnSnapshot() const { return cycle_.snapshot(); }
+    // What stands first on a tile, as the castle skills see it.
+    CellContent contentAt(Cell c) const;
+    // The relayed-call handlers: reached only through the tables (relayedCalls(), handlers()), by the
+    // room's calls leaving the inbox and by the direct calls above.
+    void allPlace(rooms::Sender from);
+    void RedTurn(rooms::Sender from);
+    void BlueTurn(rooms::Sender from);
+    void ChangingTurn(rooms::Sender from, int acted);
+    void sendTarget(rooms::Sender from, const std::string& unit, const std::string& tile);
+    void MovingToy(rooms::Sender from, const std::string& tile, const std::string& unit, int useEnergy);
+    void redTeamSpawn(rooms::Sender from, const std::string& tile, int slot);
+    void blueTeamSpawn(rooms::Sender from, const std::string& tile, int slot);
+    void HumanArrow(rooms::Sender from, int x, int z, int bc);
+    void ElfHeal(rooms::Sender from, int x, int z);
+    void UndeadLighting(rooms::Sender from, int x, int z);
+    void GoblineCannon(rooms::Sender from, int x, int z);
+    void HumanShoot(rooms::Sender from);
+    void ElfShoot(rooms::Sender from);
+    void UndeadShoot(rooms::Sender from);
+    void GoblinShoot(rooms::Sender from);
+    void GiveUpShoot(rooms::Sender from, const std::string& tn);
+    void BigLockedShare(rooms::Sender from, int ranL, int ranT, int ranRot, const std::string& side);
+    void SmallLockedShare(rooms::Sender from, int ranScope, int ranTileX, int ranTile, int ranRot);
+    void MatchDigest(rooms::Sender from, const std::string& side, const std::string& digest);
+    // The heartbeat: every call of the sender taking effect at tick `covered` or earlier has been sent.
+    void Heartbeat(rooms::Sender from, int covered);
     struct From {
         Side side = Side::None;
         bool trusted = false; // a direct call of this client
@@ -367,6 +364,9 @@ class BattleHub : public eng::Component, public rooms::Relayed {
         long heldSince = -1;   // the first tick it was due but waited for the board to settle
     };
     static constexpr long kOnArrival = -1;
+    static constexpr const char* kRechargeEnergy = "Sound/Battle/RechargeEnergy";
+    static constexpr const char* kEnergyGuageSpan = "Sound/Battle/EnergyGuageSpan";
+    static constexpr const char* kToySelect = "Sound/Battle/ToySelect";
     std::vector<Held> inbox_;
     std::vector<eng::ObjectRef> flyingShots_;
     long tick_ = -1;
@@ -381,6 +381,12 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     bool mustWait(Held& h);
     void apply(const Held& h);
     void sendHeartbeat(long covered);
+    // A heartbeat covering every tick: this client sends no more calls for a tick.
+    static constexpr long kEveryTick = 0x7fffffff;
+    bool sentLastHeartbeat_ = false;
+    // The boards can no longer be the same (a call came too late, or the other client says so): the
+    // match ends with no result, on both clients.
+    void endInDispute(const std::string& why);
     // Whether the next tick may run: between two players, once every player still in the room has
     // sent (and this client received) its calls for it. Polls the room while it waits.
     bool mayRunNextTick();

@@ -168,7 +168,7 @@ void BattleHub::boardTouchFrame(bool press) {
                 auto* hips = body ? body->findDescendant("Hips_jnt") : nullptr;
                 if (u && !u->lockMove && (!hips || hips->activeSelf())) {
                     refreshTile();
-                    looks::play(*body, ToySelect);
+                    looks::play(*body, kToySelect);
                     // A unit on its way off the board has no piece left to search with: nothing to show.
                     move->notify("searchTile");
                 }
@@ -201,7 +201,7 @@ void BattleHub::boardTouchFrame(bool press) {
     auto* body = team(other) ? team(other)->findChild(nameFrom->name()) : nullptr;
     if (!body) return;
     if (DashBoardHub) DashBoardHub->SelectedToyInfo(1, 0, body);
-    if (auto* t = team(other)) looks::play(*t, ToySelect);
+    if (auto* t = team(other)) looks::play(*t, kToySelect);
 }
 
 void BattleHub::zoomFrame() {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "battle/battle_hub.h"
@@ -15,8 +15,33 @@
 
 namespace tt {
 
+namespace {
+// The text is built every tick when the state hash is kept: appends, not streams (a stream per unit was
+// most of its cost). Numbers and flags read as a stream writes them ("1"/"0" for flags).
+struct Text {
+    std::string s;
+    Text& operator<<(std::string_view v) {
+        s.append(v);
+        return *this;
+    }
+    Text& operator<<(const char* v) { return *this << std::string_view(v); }
+    Text& operator<<(const std::string& v) { return *this << std::string_view(v); }
+    Text& operator<<(char c) {
+        s.push_back(c);
+        return *this;
+    }
+    Text& operator<<(bool b) { return *this << (b ? '1' : '0'); }
+    Text& operator<<(int v) {
+        char buf[16];
+        const int n = std::snprintf(buf, sizeof buf, "%d", v);
+        s.append(buf, static_cast<std::size_t>(n));
+        return *this;
+    }
+};
+} // namespace
+
 std::string boardText(const BattleHub& hub) {
-    std::ostringstream out;
+    Text out;
     out << "turn " << hub.turn << " phase " << hub.termStatue() << " end " << hub.EndGameBool() << "\n";
     std::vector<std::string> units;
     for (Side s : {Side::Red, Side::Blue}) {
@@ -27,15 +52,15 @@ std::string boardText(const BattleHub& hub) {
             if (body->destroyed()) continue;
             auto* u = body->getComponent<tt::toy>();
             if (!u) continue;
-            std::ostringstream l;
+            Text l;
             auto* m = u->move.get();
             const bool onBoard = m && !m->destroyed();
             l << sideWord(s) << " " << body->name() << " @"
-              << (onBoard && m->parent() ? m->parent()->name() : "-") << " tag " << (onBoard ? m->tag() : "-")
-              << " lives " << u->lives << "/" << u->firstLives << " dmg " << u->damage << " me "
-              << u->moveEnergy << " shield " << u->shield << " lock " << u->lockMove << u->lockAttack
-              << " tomb " << u->tomb;
-            units.push_back(l.str());
+              << (onBoard && m->parent() ? m->parent()->name() : std::string("-")) << " tag "
+              << (onBoard ? m->tag() : std::string("-")) << " lives " << u->lives << "/" << u->firstLives
+              << " dmg " << u->damage << " me " << u->moveEnergy << " shield " << u->shield << " lock "
+              << u->lockMove << u->lockAttack << " tomb " << u->tomb;
+            units.push_back(std::move(l.s));
         }
     }
     std::sort(units.begin(), units.end());
@@ -74,7 +99,7 @@ std::string boardText(const BattleHub& hub) {
             if (auto* ft = f->getComponent<FireTile>()) out << " dmg " << ft->damage << " term " << ft->term;
             out << "\n";
         }
-    return out.str();
+    return std::move(out.s);
 }
 
 std::string digestOf(const std::string& text) {

@@ -28,7 +28,9 @@ enum class Phase {
     Held,      // a stage holds the battle ("stop"): no side acts and no pending turn start takes over
 };
 
-enum class EndCause { None, Castle, TurnLimit };
+// Dispute: a relayed call came for a tick this client had already run (a broken peer); the boards can
+// no longer be the same, so the match ends with no result.
+enum class EndCause { None, Castle, TurnLimit, Dispute };
 
 struct TurnSnapshot {
     Phase phase = Phase::Waiting;

@@ -2,8 +2,11 @@
 // in rows 7 to 9, so most blue units have nothing to strike and are planned. One iteration is one
 // planning pass and every move of its plan, step after step (the bodies are put on their stops between
 // steps, as if they had arrived; the waits between steps are the frame loop's and not measured).
-// Goal: under 2 ms median.
+// Goal: under 2 ms a turn (median, and the 99th percentile reported beside it).
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "tests/match/ai_stage.h"
 
@@ -65,7 +68,20 @@ void BM_ComputerTurn(benchmark::State& state) {
     }
     state.counters["moves"] = benchmark::Counter(moves, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ComputerTurn)->Unit(benchmark::kMicrosecond)->Iterations(20)->Repetitions(5);
+// One turn a repetition, so the spread of single turns shows: the median and the 99th percentile.
+template <int Percent> double percentile(const std::vector<double>& v) {
+    if (v.empty()) return 0;
+    std::vector<double> s = v;
+    std::sort(s.begin(), s.end());
+    return s[std::min(s.size() - 1, s.size() * Percent / 100)];
+}
+BENCHMARK(BM_ComputerTurn)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1)
+    ->Repetitions(200)
+    ->ComputeStatistics("p50", percentile<50>)
+    ->ComputeStatistics("p99", percentile<99>)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

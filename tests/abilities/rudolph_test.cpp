@@ -3,6 +3,7 @@
 #include "tests/abilities/support/ability_orders.h"
 
 #include "abilities/rudolph_toy.h"
+#include "battle/battle_hub.h"
 #include "battle/castle_hub.h"
 #include "battle/toy.h"
 
@@ -53,6 +54,28 @@ TEST(RudolphLeap, KilledInTheAirTheAttackIsHandedOnOnlyOnce) {
     me.attacked(me.lives, nullptr); // the tomb rises; his attack ended with the lethal hit
     st.run(5.f);
     EXPECT_EQ(st.attackTimes().calls - calls, 1);
+}
+
+// A tomb keeps lives: the attack its lethal hit ended must not count as under way until he rises, or
+// every relayed call waits the longest hold for a board that never settles.
+TEST(TombRiser, KilledInHisOwnAttackTheBoardSettles) {
+    for (const char* name : {"Rudolph", "Jerome"}) {
+        SCOPED_TRACE(name);
+        UnitStage st;
+        eng::Object* r = st.placeAt(Side::Red, name, 4, 5);
+        toy& me = UnitStage::unitOf(r);
+        me.attackFinish = false;
+        eng::Object* target = st.placeAt(Side::Blue, "Murphy", 4, 3);
+        UnitStage::unitOf(target).firstLives = UnitStage::unitOf(target).lives = 500;
+        order(r, UnitStage::moveOf(target));
+        st.run(0.1f);
+        ASSERT_FALSE(st.hub().boardSettled()) << "his attack is under way";
+        me.attacked(me.lives, nullptr);
+        ASSERT_TRUE(me.tomb);
+        st.run(0.5f);
+        EXPECT_TRUE(st.hub().boardSettled());
+        EXPECT_TRUE(me.attackFinish);
+    }
 }
 
 TEST(RudolphLeap, ATargetGoneBeforeTheLandingTakesNothingAndTheAttackEnds) {

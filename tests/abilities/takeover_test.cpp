@@ -166,8 +166,10 @@ void runScene(const Scene& sc, Moment when) {
     EXPECT_EQ(probe.attacks, when == Moment::Waiting ? 2 : 1);
     EXPECT_FALSE(behaviour->awaitingFollowUp());
     // The departed client's own follow-up order, arriving late, is dropped: no second link.
-    hub.sendTarget(rooms::Sender{departed}, move->name(),
-                   m.red().tile(sc.victims.back().first.x, sc.victims.back().first.z)->name());
+    hub.handlers().invoke(
+        &hub, "sendTarget",
+        {move->name(), m.red().tile(sc.victims.back().first.x, sc.victims.back().first.z)->name()},
+        rooms::Sender{departed});
     EXPECT_EQ(probe.attacks, when == Moment::Waiting ? 2 : 1);
 
     ASSERT_TRUE(m.until([&] { return hub.termStatue() == "red" && hub.turn > blueTurn; }, 30))

@@ -13,6 +13,7 @@
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
 #include "services/rooms/local_hub.h"
+#include "services/rooms/room_view.h"
 #include "tests/battle/support/hub_match.h"
 
 namespace tt::testing {
@@ -57,6 +58,7 @@ class Clocked : public ::testing::TestWithParam<ClockCase> {
   protected:
     std::unique_ptr<TwoClientMatch> m;
     std::vector<std::pair<int, int>> placed; // where each placement went
+    int placeSeconds = 0;                    // set: the placement's time (else the game's)
     // Stands the i-th placed unit on (x, z), alike on both clients.
     void standPlaced(std::size_t i, int x, int z, int lives = 0) {
         ASSERT_LT(i, placed.size());
@@ -73,6 +75,9 @@ class Clocked : public ::testing::TestWithParam<ClockCase> {
         m = std::make_unique<TwoClientMatch>(red, blue);
         m->roomHub().setLatencyFrames(GetParam().delay);
         m->clocks(GetParam().red, GetParam().blue);
+        if (placeSeconds > 0)
+            for (auto* c : {&m->red(), &m->blue()})
+                c->hub().placeTime = placeSeconds;
         m->until([&] { return !m->red().hub().MainCameraMove && !m->blue().hub().MainCameraMove; }, 10);
         m->red().hub().StartGame();
         ASSERT_TRUE(m->until([&] { return bothIn("all"); }, 3));
@@ -260,6 +265,107 @@ TEST_P(Clocked, ElfHealOnAUnitLeavingTheRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, Clocked, ::testing::ValuesIn(kClocks),
+                         [](const ::testing::TestParamInfo<ClockCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// The end of a match under a relay slower than the input delay: one client runs well behind the other,
+// so calls it sends shortly before the end are still on their way when the other client reaches it.
+class ClockedEnd : public Clocked {
+  protected:
+    void startSmall() {
+        // A relay slower than the input delay slows both games down: a short placement.
+        placeSeconds = 6;
+        start(deckOf("HUMAN", {{"Adam", 1, 2}}), deckOf("HUMAN", {{"Justin", 1, 1}}),
+              {{Side::Red, 0, 3, 10}, {Side::Red, 0, 5, 10}, {Side::Blue, 0, 4, 4}});
+    }
+    bool bothDecided(float seconds) {
+        return m->until(
+            [&] {
+                return m->red().hub().verdict() != BattleHub::Verdict::Pending &&
+                       m->blue().hub().verdict() != BattleHub::Verdict::Pending;
+            },
+            seconds);
+    }
+};
+
+// Frames drawn slowly against a relay delay counted in frames: a relay round trip far longer than the
+// input delay, so the lockstep runs both games at about half speed. Once one client reaches the end it
+// runs at full speed, and what the other sent just before its own end reaches it only after that tick.
+const ClockCase kSlowRelay[] = {
+    {"red30j30_blue40j20_delay10", {30, 0.3f, 9}, {40, 0.2f, 10}, 10},
+    {"red40j20_blue30_delay12", {40, 0.2f, 11}, {30, 0, 12}, 12},
+    {"red30_blue30j30_delay10", {30, 0, 13}, {30, 0.3f, 14}, 10},
+};
+
+// Blue gives up while red, in its move phase, sends a move for a tick after the end. Blue reaches the
+// end first, and still waits for what red sent before it got there: the move takes effect (refused,
+// the match being over) at its own tick on both clients, and the end digests agree.
+TEST_P(ClockedEnd, AMoveOnItsWayAtTheEndTakesEffectAtItsTickOnBoth) {
+    startSmall();
+    auto& red = m->red();
+    auto& blue = m->blue();
+    const auto [x, z] = placed[0];
+    // A tap in a frame the gate holds reaches no tick: a player taps again.
+    eng::Object* offered = nullptr;
+    for (int tries = 0; tries < 5 && !offered; ++tries) {
+        m->tap(Side::Red, x, z);
+        for (int tx = 0; tx <= red.hub().CubeX && !offered; ++tx)
+            for (int tz = 0; tz <= red.hub().CubeZ && !offered; ++tz)
+                if (auto* t = red.tile(tx, tz); t && t->tag() == "pointTile") offered = t;
+    }
+    ASSERT_NE(offered, nullptr) << "no move offered";
+    blue.hub().giveUpTurn = 0;
+    blue.hub().ShootTheGiveUp();
+    const long end = blue.hub().battleTick() + BattleHub::kInputDelay;
+    // Red taps the destination a few ticks before its own end: the move is stamped after it.
+    ASSERT_TRUE(m->until([&] { return red.hub().battleTick() >= end - 3; }, 5));
+    ASSERT_FALSE(red.hub().EndGameBool());
+    red.press(offered->transform().position());
+    m->nextFrameOf(Side::Red);
+    red.release();
+    ASSERT_TRUE(bothDecided(30)) << GetParam().name;
+    m->seconds(3);
+    bool sentPastTheEnd = false;
+    for (const LoggedCall& c : red.hub().callLog().calls)
+        sentPastTheEnd |= c.name == "MovingToy" && c.tick > end;
+    EXPECT_TRUE(sentPastTheEnd) << "the move was sent for a tick after the end";
+    for (auto* c : {&red, &blue}) {
+        EXPECT_EQ(c->hub().verdict(), BattleHub::Verdict::Agreed);
+        EXPECT_EQ(c->endCanvasActivations(), 1);
+    }
+    expectSame("after the give-up");
+    noErrors();
+}
+
+// A call for a tick the other client has already run comes only from a broken client. It is not
+// applied at another tick: the receiver logs it and ends the match undecided, and tells the sender,
+// which ends it undecided too. Neither writes a result.
+TEST_P(ClockedEnd, ACallForATickAlreadyRunEndsTheMatchUndecidedOnBoth) {
+    startSmall();
+    auto& red = m->red();
+    auto& blue = m->blue();
+    const auto [x, z] = placed[0];
+    const std::string unit = red.tile(x, z)->child(0)->name();
+    const long stale = std::min(red.hub().battleTick(), blue.hub().battleTick()) - 1;
+    const std::size_t calls = blue.hub().callLog().calls.size();
+    red.hub().relay->call("MovingToy", rooms::Target::Others, static_cast<int>(stale), tileName(x, z - 1),
+                          unit, 1);
+    ASSERT_TRUE(bothDecided(10)) << GetParam().name;
+    m->seconds(3);
+    for (auto* c : {&red, &blue}) {
+        EXPECT_EQ(c->hub().verdict(), BattleHub::Verdict::Disputed);
+        EXPECT_TRUE(c->hub().matchOver());
+        EXPECT_EQ(c->endCanvasActivations(), 1);
+    }
+    EXPECT_EQ(blue.hub().callLog().calls.size(), calls) << "the late call was applied";
+    bool logged = false;
+    for (const auto& e : blue.world().log().entries())
+        logged |= e.kind == eng::LogKind::Error && e.message.find("after it ran") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(SlowRelay, ClockedEnd, ::testing::ValuesIn(kSlowRelay),
                          [](const ::testing::TestParamInfo<ClockCase>& i) {
                              return std::string(i.param.name);
                          });

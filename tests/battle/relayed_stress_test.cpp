@@ -1,6 +1,7 @@
-// Seeded relayed matches on real clocks (see support/stress_match.h): every match ends once on both
-// clients with the same board at every turn start and at the end, and with agreeing digests. A longer
-// run of the same matches lives in bench/battle.
+// Seeded relayed matches on real clocks (see support/stress_match.h), played out in full: every match
+// ends once on both clients with the same battle state at every tick, agreeing digests and a replay of
+// its log that ends alike. The clocks are unequal and jittered and the relay slower than the input delay
+// in most cases. A longer run of the same matches lives in bench/battle (ctest -L stress runs these).
 #include <gtest/gtest.h>
 
 #include "tests/battle/support/stress_match.h"
@@ -8,31 +9,40 @@
 namespace tt::testing {
 namespace {
 
-const StressConfig kConfigs[] = {
-    {"lockstep60", {60, 0, 1}, {60, 0, 2}, 0},
-    {"red60_blue45_delay2", {60, 0, 3}, {45, 0, 4}, 2},
-    {"red30j30_blue60j30_delay6", {30, 0.3f, 5}, {60, 0.3f, 6}, 6},
-    {"both60j40_delay1", {60, 0.4f, 7}, {60, 0.4f, 8}, 1},
+struct StressCase {
+    StressConfig clocks;
+    uint64_t seed;
 };
 
-class RelayedStress : public ::testing::TestWithParam<StressConfig> {};
+// The clocks and relay delays of the long run (bench/battle) for these seeds: each was a failure there
+// (a move on its way at a give-up's end, a tomb holding every call, the script tapping the result
+// screen), so a case here replays that very match.
+const StressCase kCases[] = {
+    {{"red30j30_blue60j30_delay10", {30, 0.3f, 7}, {60, 0.3f, 8}, 10}, 672},
+    {{"red30j30_blue60j30_delay10_b", {30, 0.3f, 7}, {60, 0.3f, 8}, 10}, 16},
+    {{"both60_delay10", {60, 0, 1}, {60, 0, 2}, 10}, 13},
+    {{"both60j40_delay10", {60, 0.4f, 3}, {60, 0.4f, 4}, 10}, 14},
+    {{"red60_blue45_delay2", {60, 0, 5}, {45, 0, 6}, 2}, 55},
+    {{"both60_delay2", {60, 0, 1}, {60, 0, 2}, 2}, 165},
+};
 
-TEST_P(RelayedStress, SeededMatchesEndAlikeOnBothClients) {
-    for (uint64_t seed : {101u, 202u}) {
-        const StressResult r =
-            stressMatch(seed * 31 + static_cast<uint64_t>(GetParam().delay), GetParam(), 10);
-        EXPECT_TRUE(r.ended) << GetParam().name << " seed " << seed << ": " << r.detail;
-        EXPECT_FALSE(r.desynced) << GetParam().name << " seed " << seed << ":\n" << r.detail;
-        EXPECT_FALSE(r.disputed) << GetParam().name << " seed " << seed;
-        EXPECT_TRUE(r.replayAgrees) << GetParam().name << " seed " << seed << ": " << r.detail;
-        EXPECT_EQ(r.stalls, 0) << GetParam().name << " seed " << seed << ": longest hold " << r.longestHold;
-        EXPECT_EQ(r.errors, 0) << GetParam().name << " seed " << seed << ": " << r.detail;
-    }
+class RelayedStress : public ::testing::TestWithParam<StressCase> {};
+
+TEST_P(RelayedStress, AFullMatchEndsAlikeOnBothClients) {
+    const StressConfig& c = GetParam().clocks;
+    const StressResult r = stressMatch(GetParam().seed, c, 30);
+    EXPECT_TRUE(r.ended) << c.name << ": " << r.detail;
+    EXPECT_FALSE(r.desynced) << c.name << ":\n" << r.detail;
+    EXPECT_FALSE(r.disputed) << c.name;
+    EXPECT_TRUE(r.replayAgrees) << c.name << ": " << r.detail;
+    EXPECT_EQ(r.stalls, 0) << c.name << ": longest hold " << r.longestHold;
+    EXPECT_EQ(r.errors, 0) << c.name << ": " << r.detail;
+    EXPECT_GT(r.ticksCompared, 0) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Clocks, RelayedStress, ::testing::ValuesIn(kConfigs),
-                         [](const ::testing::TestParamInfo<StressConfig>& i) {
-                             return std::string(i.param.name);
+INSTANTIATE_TEST_SUITE_P(Clocks, RelayedStress, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<StressCase>& i) {
+                             return std::string(i.param.clocks.name);
                          });
 
 } // namespace

@@ -45,6 +45,8 @@ struct Script {
     bool ended() {
         return both([](MatchClient& c) { return c.hub().matchOver(); });
     }
+    // A player whose match is over taps no more on the board: the result screen covers it.
+    bool over(Side s) { return m.client(s).hub().matchOver(); }
 
     // The state hashes of every tick both clients have run so far; false (with the first difference)
     // when apart. At the end also the whole boards, which show what differs.
@@ -91,7 +93,7 @@ struct Script {
     void place(Side s) {
         auto& c = m.client(s);
         const int n = 2 + pick(5);
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n && !over(s); ++i) {
             c.hub().changeStatue(pick(8));
             const int z = s == Side::Red ? 8 + pick(6) : 1 + pick(6);
             m.tap(s, pick(c.hub().CubeX + 1), z);
@@ -100,7 +102,7 @@ struct Script {
 
     void moveSome(Side s, int n) {
         auto& c = m.client(s);
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n && !over(s); ++i) {
             std::vector<std::pair<int, int>> mine;
             for (int x = 0; x <= c.hub().CubeX; ++x)
                 for (int z = 0; z <= c.hub().CubeZ; ++z) {
@@ -114,7 +116,7 @@ struct Script {
             for (int tx = 0; tx <= c.hub().CubeX; ++tx)
                 for (int tz = 0; tz <= c.hub().CubeZ; ++tz)
                     if (auto* t = c.tile(tx, tz); t && t->tag() == "pointTile") offered.emplace_back(tx, tz);
-            if (offered.empty()) continue;
+            if (offered.empty() || over(s)) continue;
             auto [tx, tz] = offered[static_cast<std::size_t>(pick(static_cast<int>(offered.size())))];
             m.tap(s, tx, tz);
             m.seconds(0.2f + 0.1f * pick(5));
@@ -128,7 +130,7 @@ struct Script {
         for (int x = 0; x <= c.hub().CubeX && !point; ++x)
             if (auto* t = c.tile(x, row); t && t->childCount() && t->child(0)->tag() == castleTag(s))
                 point = t->child(0);
-        if (!point) return;
+        if (!point || over(s)) return;
         c.press(point->transform().position() + eng::Vec3{0, 0.9f, 0});
         m.seconds(0.8f + 0.4f * pick(6));
         c.release();
@@ -169,6 +171,23 @@ struct Script {
             90);
     }
 };
+
+std::string endKindOf(BattleHub& hub) {
+    switch (hub.cycle().endCause()) {
+    case EndCause::TurnLimit:
+        return "turn-limit";
+    case EndCause::Dispute:
+        return "dispute";
+    case EndCause::Castle:
+        for (Side s : {Side::Red, Side::Blue})
+            if (auto* c = hub.castle(s); c && (c->draining() || c->giveUp))
+                return c->giveUp ? "give-up" : "out-of-units";
+        return "castle";
+    case EndCause::None:
+        break;
+    }
+    return "none";
+}
 
 } // namespace
 
@@ -239,6 +258,7 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
     // The ended boards stand still once what the end started has played out.
     m.until([&] { return sc.both([](MatchClient& c) { return c.hub().boardSettled(); }); }, 15);
     sc.compare("the end");
+    r.endKind = endKindOf(m.red().hub());
     r.stalls = m.stalls();
     r.longestHold = m.longestHold();
     r.log = callLogText(m.red().hub().callLog());

@@ -20,7 +20,9 @@ struct StressConfig {
 };
 
 struct StressResult {
-    bool ended = false;    // both clients ended the match
+    bool ended = false; // both clients ended the match
+    // How it ended (red's board): "castle", "give-up", "out-of-units", "turn-limit" or "dispute".
+    std::string endKind;
     bool desynced = false; // some compared board differed
     bool disputed = false; // the end-of-match digests did not agree
     int errors = 0;        // error lines in either log
