@@ -171,7 +171,11 @@ Json SqliteService::Impl::walletJson(const Caller& c) {
 
 Reply SqliteService::Impl::settleMatch(const Caller& c, const Json& a) {
     Reply r = keyedOperation(c, a, op::kSettleMatch, [&] {
-        if (opt.referee) {
+        // A computer match brings its own log, so it is judged wherever a referee is. A relayed match is
+        // judged from the relay's record, which only a store that takes records can ever receive: the
+        // game's embedded back end has no relay handing it one, and settles relayed matches from the
+        // players' word, as a network server without the record key does.
+        if (opt.referee && (a.contains("computer") || opt.recordKey)) {
             const SideVerdict v = judgedSide(c, a);
             // A record the referee refused is settled as refused, so that it stands no more before the
             // player's later matches, and answered as such to every retry.
