@@ -85,7 +85,8 @@ TEST(ServerOptions, SeveralBackEndsAreKeptInOrder) {
 }
 
 TEST(ServerOptions, EachServerHasItsOwnTlsAndATrustedCertificateImpliesTls) {
-    const std::string pem = __FILE__; // any file that exists
+    // Any file that exists (the test's own source is not found from where a test runs in every build).
+    const std::string pem = std::string(TT_DATA_DIR) + "/backend/coupons.json";
     struct Case {
         std::vector<std::string> args;
         bool backendTls, relayTls;
