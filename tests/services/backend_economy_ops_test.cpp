@@ -176,14 +176,6 @@ TEST_P(EconomyOpsTest, EachOperationPricesFromTheChartsAndRefuses) {
          backend::op::kBuyProduct,
          {{"product", "BronzeTicket"}, {"count", 1}},
          "200"},
-        {"an offer at a price of the client's",
-         backend::op::kBuyOffer,
-         {{"slot", 1}, {"stuff", "Adam"}, {"currency", "timeChip"}, {"count", 10}, {"cost", 1}},
-         "409"},
-        {"an offer as the table has it",
-         backend::op::kBuyOffer,
-         {{"slot", 1}, {"stuff", "Adam"}, {"currency", "timeChip"}, {"count", 10}, {"cost", 250}},
-         "200"},
         {"the review reward", backend::op::kReviewReward, Json::object(), "200"},
         {"the review reward again", backend::op::kReviewReward, Json::object(), "409"},
     };
@@ -198,11 +190,33 @@ TEST_P(EconomyOpsTest, EachOperationPricesFromTheChartsAndRefuses) {
             EXPECT_EQ(everything(), before) << c.name << ": a refusal changes nothing";
         }
     }
+    // The rotating shop's first slot as the server shows it now: bought at another price it is refused,
+    // at the server's own it is granted, paid with what the player was given for it.
+    const Json shown = p.client->shopOffers().json.at("offers").at(0);
+    const std::string stuff = shown.value("stuff", ""), currency = shown.value("currency", "");
+    const int cost = shown.value("cost", 0), count = shown.value("count", 0);
+    const std::int64_t purse = held("userInfo", currency);
+    give(p, "userInfo", currency, static_cast<int>(purse) + cost);
+    const Json offer = {{"slot", 1}, {"stuff", stuff}, {"currency", currency}, {"count", count}};
+    Json forged = offer;
+    forged["cost"] = cost + 1;
+    forged["key"] = "offer-forged";
+    const Json before = everything();
+    EXPECT_EQ(p.client->send(backend::op::kBuyOffer, forged).status, "409")
+        << "an offer at the client's price";
+    EXPECT_EQ(everything(), before) << "a refusal changes nothing";
+    Json asShown = offer;
+    asShown["cost"] = cost;
+    asShown["key"] = "offer-shown";
+    const Reply bought = p.client->send(backend::op::kBuyOffer, asShown);
+    EXPECT_TRUE(bought.ok()) << "the offer as the server shows it: " << bought.status << " "
+                             << bought.message;
+    EXPECT_EQ(held("userInfo", currency), purse) << "paid the server's price";
     EXPECT_EQ(held("toy", "AdamLv"), 3);
-    EXPECT_EQ(held("toy", "AdamCo"), 10);
+    EXPECT_EQ(held("toy", "AdamCo"), stuff == "Adam" ? count : 0);
     EXPECT_EQ(held("toyCastle", "Human"), 2);
     EXPECT_EQ(held("toyCastle", "hcastle9"), 0);
-    EXPECT_EQ(held("userInfo", "timeChip"), 3415 - 15 - 400 + 1300 - 250);
+    EXPECT_EQ(held("userInfo", "timeChip"), 3415 - 15 - 400 + 1300);
     EXPECT_EQ(held("userInfo", "money"), 1200 - 1100 - 100 + backend::kReviewRewardMoney);
     EXPECT_EQ(held("userTicket", "bronz"), 1);
     EXPECT_EQ(held("userInfo", "reviewReward"), 1);
@@ -216,13 +230,18 @@ TEST_P(EconomyOpsTest, EveryOperationRetriedAfterALostReplyActsOnce) {
     for (int i = 1; i <= 9; ++i)
         give(p, "toyCastle", "ecastle" + std::to_string(i), 1);
     give(p, "toy", "AdamCo", 6);
+    const Json shown = p.client->shopOffers().json.at("offers").at(3); // the rotating shop's slot 4
     const std::pair<const char*, Json> ops[] = {
         {backend::op::kSettleMatch, {{"outcome", "win"}, {"earned", {true, true, false}}}},
         {backend::op::kLevelUp, {{"toy", "Adam"}, {"to", 2}}},
         {backend::op::kCastleUpgrade, {{"race", "Elf"}, {"from", 0}}},
         {backend::op::kBuyProduct, {{"product", "GoldenTicket"}, {"count", 2}}},
         {backend::op::kBuyOffer,
-         {{"slot", 4}, {"stuff", "hcastle1"}, {"currency", "money"}, {"count", 3}, {"cost", 300}}},
+         {{"slot", 4},
+          {"stuff", shown.value("stuff", "")},
+          {"currency", shown.value("currency", "")},
+          {"count", shown.value("count", 0)},
+          {"cost", shown.value("cost", 0)}}},
         {backend::op::kReviewReward, Json::object()},
         {backend::op::kOpenSlot, {{"price", 200}}},
     };
