@@ -174,6 +174,8 @@ int runWindow(eng::World& world, const Options& opts, std::ostream& err, FrameSt
     Stage st;
     if (!openStage(world, opts, true, st, err)) return 1;
     Display* display = st.display.get();
+    if (SDL_RendererInfo info{}; stats && SDL_GetRendererInfo(display->renderer(), &info) == 0)
+        stats->renderer = info.name;
     WorldView& view = *st.view;
     // Sound when the machine has it; the game plays the same without.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) err << "toytactics: no sound: " << SDL_GetError() << "\n";

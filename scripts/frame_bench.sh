@@ -26,5 +26,5 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; do
 
 for driver in software opengl; do
   echo "== renderer: $driver"
-  DISPLAY=":$display" SDL_RENDERER_DRIVER=$driver "$bench" "$filter" --benchmark_counters_tabular=true
+  DISPLAY=":$display" SDL_RENDER_DRIVER=$driver "$bench" "$filter" --benchmark_counters_tabular=true
 done

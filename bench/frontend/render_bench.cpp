@@ -17,7 +17,7 @@
 //  - WindowFramesLobby / WindowFramesBattle: the lobby, and a battle with nine units placed, ten seconds
 //    in a real window: each frame's work (p50/p99), the drawn frames' time and processor time, the cores
 //    busy, the most memory
-//    (the window ones need a display: run under Xvfb, with SDL_RENDERER_DRIVER=software or Mesa's GL).
+//    (the window ones need a display: run under Xvfb, with SDL_RENDER_DRIVER=software or Mesa's GL).
 #include "frontend/art_book.h"
 #include "frontend/canvas_fit.h"
 #include "frontend/display.h"
@@ -431,7 +431,7 @@ bool skippedWithoutDisplay(benchmark::State& state) {
 }
 
 std::string rendererLabel() {
-    const char* driver = std::getenv("SDL_RENDERER_DRIVER");
+    const char* driver = std::getenv("SDL_RENDER_DRIVER");
     return std::string("renderer ") + (driver ? driver : "default");
 }
 
@@ -553,11 +553,17 @@ void BM_WindowFrames(benchmark::State& state, bool battle) {
         state.counters["goal_cores"] = 1;
         state.counters["max_MB"] = probe.most;
         state.counters["goal_max_MB"] = 200;
-        state.SetLabel(rendererLabel());
+        state.SetLabel("renderer " + stats.renderer);
     }
 }
-BENCHMARK_CAPTURE(BM_WindowFrames, lobby, false)->Name("WindowFramesLobby")->Iterations(1);
-BENCHMARK_CAPTURE(BM_WindowFrames, battle, true)->Name("WindowFramesBattle")->Iterations(1);
+BENCHMARK_CAPTURE(BM_WindowFrames, lobby, false)
+    ->Name("WindowFramesLobby")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_WindowFrames, battle, true)
+    ->Name("WindowFramesBattle")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 #endif
 
 } // namespace
