@@ -255,6 +255,12 @@ class Road : public ::testing::Test {
     float dt = 1.f / 60;
     bool realTime = false;
     float speed = 0, jitter = 0, paced = 0;
+    // A new pace from now on (0: unpaced).
+    void paceAt(float newSpeed) {
+        speed = newSpeed;
+        paced = 0;
+        pacedSince = std::chrono::steady_clock::now();
+    }
     std::mt19937 jitterRng{1};
     std::chrono::steady_clock::time_point pacedSince = std::chrono::steady_clock::now();
     app::Relay relay; // none: the fight button gives the computer after the wait
