@@ -454,6 +454,13 @@ void BM_IdleLobbyWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleLobbyWindow)->Name("IdleLobbyWindow")->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A component on an object of its own that stays through scene loads.
+template <class C> C& keptThroughLoads(eng::World& w, const char* name) {
+    eng::Object& o = w.createObject(name);
+    w.keepOnLoad(o);
+    return o.addComponent<C>();
+}
+
 // Takes a World from the lobby to a battle and back, three times, a few seconds in each, sampling the
 // resident memory; kept through the scene loads.
 class SceneTour : public eng::Component {
@@ -483,9 +490,7 @@ void BM_WindowSceneSequenceMemory(benchmark::State& state) {
     for (auto _ : state) {
         LobbyWorld lobby;
         eng::World& w = *lobby.world;
-        eng::Object& tour = w.createObject("SceneTour");
-        w.keepOnLoad(tour);
-        auto& t = tour.addComponent<SceneTour>();
+        auto& t = keptThroughLoads<SceneTour>(w, "SceneTour");
         front::Options o;
         o.after = w.time() + 7 * SceneTour::kStay + 1;
         std::ostringstream err;
@@ -525,9 +530,7 @@ void BM_WindowFrames(benchmark::State& state, bool battle) {
     for (auto _ : state) {
         LobbyWorld lobby;
         eng::World& w = *lobby.world;
-        eng::Object& probeObject = w.createObject("WindowProbe");
-        w.keepOnLoad(probeObject);
-        auto& probe = probeObject.addComponent<WindowProbe>();
+        auto& probe = keptThroughLoads<WindowProbe>(w, "WindowProbe");
         if (battle) app::startSeededBattle(w);
         front::Options o;
         o.after = w.time() + 10;
