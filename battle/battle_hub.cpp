@@ -970,13 +970,33 @@ void BattleHub::EndTurn() {
     closeMoves(true);
 }
 
-void BattleHub::closeMoves(bool acted) {
+// Against the computer the turn clock is the battle's own, as the computer is: what it closes is made
+// at once and logged as the simulation's, so a replay, whose clock runs out at the same tick, makes it
+// again and checks it, and a log cannot close the computer's turn before its time. Between two players
+// each client's clock closes its own side's phase, relayed like the button.
+void BattleHub::clockEndsPlacement() {
+    if (!direct()) return StartRedTurn();
+    if (!cycle_.ended()) RedTurnAI();
+}
+
+void BattleHub::clockEndsMoves() {
+    closeMoves(false, direct());
+}
+
+void BattleHub::EndTurnAI() {
+    closeMoves(true, true);
+}
+
+void BattleHub::closeMoves(bool acted, bool madeHere) {
     const Side s = sideInTurn();
     if (s == Side::None) return;
     if (!direct() && s != localSide()) return; // a move phase is ended by its own side's client
     if (cycle_.movesClosed() || !cycle_.askCloseMoves()) return;
     if (DashBoardHub) DashBoardHub->DeSelect();
-    relayCall("ChangingTurn", s, acted ? 1 : 0);
+    if (madeHere)
+        runHere("ChangingTurn", s, {acted ? 1 : 0});
+    else
+        relayCall("ChangingTurn", s, acted ? 1 : 0);
 }
 
 void BattleHub::ChangingTurn(rooms::Sender from, int acted) {

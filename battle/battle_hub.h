@@ -158,6 +158,9 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // The end-turn button: the move phase ends and the side counts as having acted this turn (its next
     // turn gets the full time), on both clients alike.
     void EndTurn();
+    // The turn clock ran out on this client: the placement ends, or the move phase in turn.
+    void clockEndsPlacement();
+    void clockEndsMoves();
     void changeStatue(int num);
     void targetLine(const std::string& triv, const std::string& termS);
 
@@ -180,6 +183,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void allPlaceAI();
     void RedTurnAI();
     void BlueTurnAI();
+    void EndTurnAI();
     void sendTargetAI(const std::string& unit, const std::string& tile);
     void MovingToyAI(const std::string& tile, const std::string& unit, int useEnergy);
     void redTeamSpawnAI(const std::string& tile, int slot);
@@ -318,7 +322,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     bool allowed(const char* call, rooms::Sender from, Side named = Side::None) const;
 
     void beginTurn(Side s);
-    void closeMoves(bool acted);
+    void closeMoves(bool acted, bool madeHere = false);
     void turnStarted(Side s);
     void beginAttackOrder(int forTurn);
     void nextAttacker();

@@ -54,9 +54,9 @@ void CountHub::timeOut() {
     // once whichever way the last move phase ends.
     const Side s = h->sideInTurn();
     if (h->cycle().phase() == Phase::Placement) {
-        if (h->localSide() == Side::Red || h->direct()) h->StartRedTurn();
+        if (h->localSide() == Side::Red || h->direct()) h->clockEndsPlacement();
     } else if (s != Side::None && !h->EndGameBool() && (h->direct() || s == h->localSide())) {
-        h->ChangeTurn();
+        h->clockEndsMoves();
     }
     offerGiveUp();
 }
@@ -84,7 +84,7 @@ void CountHub::CloseTurn() {
 void CountHub::CloseTurnAi() {
     auto* h = hub();
     if (!h || !timeRunning || h->sideInTurn() != Side::Blue || h->EndGameBool()) return;
-    h->EndTurn();
+    h->EndTurnAI();
 }
 
 void CountHub::EndGame() {

@@ -265,10 +265,10 @@ class ReplayReferee final : public backend::MatchReferee {
         if (log->placeTime != rules_.placeTime || log->countTime != rules_.countTime ||
             log->maxTurn != rules_.maxTurn)
             return refused("the match was not played by the game's timings");
-        // Only the player's side sends moves; the computer's are made again by the replay. What the
-        // battle logs as sent for the computer's side is the turn cycle's clock (turns begun, closed).
-        static const std::set<std::string, std::less<>> kCycleCalls = {"allPlace", "RedTurn", "BlueTurn",
-                                                                       "ChangingTurn"};
+        // Only the player's side sends moves; the computer's are made again by the replay, and so is
+        // every phase the turn clock closed. What the battle logs as sent for the computer's side is
+        // the turn cycle going on (turns begun); a computer's turn closed early is no such call.
+        static const std::set<std::string, std::less<>> kCycleCalls = {"allPlace", "RedTurn", "BlueTurn"};
         for (const LoggedCall& c : log->calls)
             if (c.side != Side::Red && !c.computer && !kCycleCalls.contains(c.name))
                 return refused("a call for the computer's side: " + c.name);

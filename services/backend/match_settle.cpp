@@ -153,17 +153,20 @@ SideVerdict SqliteService::Impl::judgedSide(const Caller& c, const Json& a) {
     std::string recordId, body;
     int player = 0;
     {
-        auto st =
-            db.prepare("SELECT s.record_id, s.player, r.body FROM match_seats s JOIN match_records r ON "
-                       "r.record_id=s.record_id WHERE s.gamer_id=? AND s.settled='' ORDER BY s.at, "
-                       "s.record_id LIMIT 1" +
-                       db.forUpdate());
+        // Only the player's own seat is locked: the other player's settlement of the same record, which
+        // replays it too, goes on beside this one instead of waiting for it.
+        auto st = db.prepare("SELECT record_id, player FROM match_seats WHERE gamer_id=? AND settled='' "
+                             "ORDER BY at, record_id LIMIT 1" +
+                             db.forUpdate());
         st.bind(1, c.gamerId);
         if (!st.step())
             refuse("409", "the relay's record of the match has not come yet", "RecordMissingException");
         recordId = st.text(0);
         player = static_cast<int>(st.integer(1));
-        body = st.text(2);
+        auto kept = db.prepare("SELECT body FROM match_records WHERE record_id=?");
+        kept.bind(1, recordId);
+        if (!kept.step()) throw sql::Error("a seat's record is not kept", sql::Fault::Damaged);
+        body = kept.text(0);
     }
     std::string error;
     const auto record = rooms::readRecord(body, error);

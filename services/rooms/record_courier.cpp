@@ -4,6 +4,10 @@
 
 namespace rooms {
 
+// A record is capped at its escaped length; the request's envelope (the call, its seal) is small.
+static_assert(kMaxRecordBytes + 8 * 1024 <= backend::kMaxRequestBytes,
+              "a full room record must still fit in one request to the back end");
+
 RecordCourier::RecordCourier(backend::NetworkServiceSettings backend,
                              std::function<void(const std::string&)> log)
     : service_(std::move(backend)), log_(std::move(log)), thread_([this] { run(); }) {}

@@ -1,5 +1,6 @@
 #include "services/rooms/room_record.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -52,22 +53,43 @@ std::optional<Args> argsOf(const json& j) {
     return out;
 }
 
+// A line's length once escaped inside a JSON string, its line end with it. The lines are dumped JSON:
+// the only characters that grow are quotes and backslashes (control characters are escaped already).
+std::size_t escapedLength(const std::string& l) {
+    return l.size() + 2 + static_cast<std::size_t>(std::count_if(l.begin(), l.end(), [](char ch) {
+               return ch == '"' || ch == '\\';
+           }));
+}
+
 } // namespace
 
 RecordWriter::RecordWriter(std::string_view id, std::string_view room) {
-    text_ = dumped({{"record", kRecordVersion}, {"id", id}, {"room", room}}) + "\n";
+    const std::string head = dumped({{"record", kRecordVersion}, {"id", id}, {"room", room}});
+    text_ = head + "\n";
+    escaped_ = escapedLength(head);
 }
 
-void RecordWriter::line(std::string l) {
+void RecordWriter::line(const std::string& l) {
     if (full_) return;
     // Room is kept for the line that says the record is full.
-    if (text_.size() + l.size() + 1 > kMaxRecordBytes - 16) {
+    const std::size_t grown = escapedLength(l);
+    if (escaped_ + grown > kMaxRecordBytes - 16) {
         full_ = true;
         text_ += "[\"full\"]\n";
         return;
     }
     text_ += l;
     text_ += '\n';
+    escaped_ += grown;
+}
+
+void RecordWriter::flush(int player) {
+    auto run = runs_.find(player);
+    if (run == runs_.end()) return;
+    last_.clear();
+    line(dumped(json::array(
+        {"run", player, run->second.endpoint, kPulseCall, run->second.times, argsJson(run->second.args)})));
+    runs_.erase(run);
 }
 
 void RecordWriter::seat(int player, std::string_view id) {
@@ -76,6 +98,16 @@ void RecordWriter::seat(int player, std::string_view id) {
 }
 
 void RecordWriter::call(int player, std::string_view endpoint, std::string_view name, const Args& args) {
+    if (name == kPulseCall) {
+        if (auto open = runs_.find(player); open != runs_.end() && open->second.endpoint != endpoint)
+            flush(player);
+        Run& run = runs_[player];
+        run.endpoint = endpoint;
+        run.args = args;
+        ++run.times;
+        return;
+    }
+    flush(player);
     std::string head = dumped(json::array({player, endpoint, name}));
     if (head == last_) {
         line(dumped(json::array({argsJson(args)})));
@@ -87,6 +119,8 @@ void RecordWriter::call(int player, std::string_view endpoint, std::string_view 
 }
 
 void RecordWriter::left(int player) {
+    while (!runs_.empty())
+        flush(runs_.begin()->first);
     last_.clear();
     line(dumped(json::array({"left", player})));
 }
@@ -130,7 +164,14 @@ std::optional<RoomRecord> readRecord(std::string_view text, std::string& error) 
             last = nullptr;
             if (word == "seat" && j.size() == 3 && j[1].is_number_integer() && j[2].is_string())
                 r.seats.emplace_back(j[1].get<int>(), j[2].get<std::string>());
-            else if (word == "left" && j.size() == 2 && j[1].is_number_integer() && j[1].get<int>() > 0)
+            else if (word == "run" && j.size() == 6 && j[1].is_number_integer() && j[2].is_string() &&
+                     j[3].is_string() && j[4].is_number_integer() && j[4].get<std::int64_t>() > 0 &&
+                     j[4].get<std::int64_t>() <= std::numeric_limits<int>::max()) {
+                auto args = argsOf(j[5]);
+                if (!args) return bad("bad arguments");
+                r.calls.push_back({j[1].get<int>(), j[2].get<std::string>(), j[3].get<std::string>(),
+                                   std::move(*args), j[4].get<int>()});
+            } else if (word == "left" && j.size() == 2 && j[1].is_number_integer() && j[1].get<int>() > 0)
                 r.left = j[1].get<int>();
             else if (word == "full" && j.size() == 1)
                 r.full = true;

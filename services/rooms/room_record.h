@@ -10,11 +10,14 @@
 //   ["seat",1,"<player id>"]              a player in the room when the pairing began, or joining it
 //   [1,"BattleHub","MovingToy",[240,"x4z3","blue2",3]]   a call: sender, endpoint, name, arguments
 //   [[243,"x5z3","blue2",3]]              a call with the sender, endpoint and name of the line before
+//   ["run",2,"BattleHub","Heartbeat",40,[963]]  a pulse call the player sent 40 times in a row (other
+//                                         players' calls between), with the arguments of the last one
 //   ["left",2]                            the player left (the last line: the pairing ends with it)
 //   ["full"]                              the record grew past its cap and stops here (last line)
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,10 +27,15 @@
 
 namespace rooms {
 
-// A match of a few thousand moves and the lockstep's heartbeats stays far below this; a record that
-// would pass it ends with ["full"] (a back end settles nothing from it) rather than hold the relay's
-// memory or outgrow the back end's largest request.
+// A match of a few thousand moves stays far below this; a record that would pass it ends with ["full"]
+// (a back end settles nothing from it) rather than hold the relay's memory or outgrow the back end's
+// largest request. It bounds the record as that request carries it, escaped inside a JSON string.
 inline constexpr std::size_t kMaxRecordBytes = 384 * 1024;
+
+// The lockstep's heartbeat: a player saying how far its ticks are covered, twenty times a second for
+// the whole match. Recorded line by line it would fill a record ten times over; all a later reader can
+// take from a run of them is how many there were and the last one's word, so a run is one line.
+inline constexpr std::string_view kPulseCall = "Heartbeat";
 
 // A finished record and its seal, as handed over.
 struct SealedRecord {
@@ -41,14 +49,23 @@ class RecordWriter {
     RecordWriter(std::string_view id, std::string_view room);
     void seat(int player, std::string_view id);
     void call(int player, std::string_view endpoint, std::string_view name, const Args& args);
+    // Ends the record (any pulse runs still open are written first).
     void left(int player);
     bool full() const { return full_; }
     const std::string& text() const { return text_; }
 
   private:
-    void line(std::string l);
+    struct Run {
+        std::string endpoint;
+        Args args;
+        int times = 0;
+    };
+    void line(const std::string& l);
+    void flush(int player);
     std::string text_;
-    std::string last_; // sender, endpoint and name of the last call
+    std::size_t escaped_ = 0; // the text's length as a JSON string
+    std::string last_;        // sender, endpoint and name of the last call
+    std::map<int, Run> runs_; // by player: the pulse calls it sent since its last other call
     bool full_ = false;
 };
 
@@ -57,6 +74,7 @@ struct RecordedCall {
     int player = 0;
     std::string endpoint, name;
     Args args;
+    int times = 1; // a pulse run: sent this often, `args` the last one's
 };
 struct RoomRecord {
     std::string id, room;

@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <regex>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -126,5 +128,34 @@ class Process {
     int code_ = -1;
     fs::path out_, err_;
 };
+
+// The port a server printed in "listening on 127.0.0.1:<port>"; 0 when it did not.
+inline std::uint16_t printedPort(Process& server) {
+    if (!server.waitForOutput("listening on 127.0.0.1:", std::chrono::seconds(30))) return 0;
+    std::smatch m;
+    const std::string text = server.out();
+    if (!std::regex_search(text, m, std::regex("listening on 127\\.0\\.0\\.1:(\\d+)"))) return 0;
+    return static_cast<std::uint16_t>(std::stoi(m[1].str()));
+}
+
+// The last `n` lines of a process's output: where it says what went wrong.
+inline std::string lastLines(const std::string& text, int n) {
+    std::size_t from = text.size();
+    for (int i = 0; i <= n && from > 0; ++i) {
+        const std::size_t nl = text.rfind('\n', from - 1);
+        if (nl == std::string::npos) return text;
+        from = nl;
+    }
+    return from < text.size() ? text.substr(from + 1) : std::string();
+}
+
+// 64 random hex digits: a key file's text for a server the test starts.
+inline std::string randomKeyHex() {
+    std::random_device rd;
+    std::string hex;
+    for (int i = 0; i < 64; ++i)
+        hex += "0123456789abcdef"[rd() % 16];
+    return hex;
+}
 
 } // namespace childkit

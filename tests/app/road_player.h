@@ -25,6 +25,11 @@
 
 namespace roadtest {
 
+// How long a result may take to be settled: a back end that settles from the relay's record plays the
+// whole match again first, which in a sanitizer build on a busy machine takes a minute or more. A wait
+// for the settlement, not a pause: it ends as soon as the result is in.
+inline constexpr float kSettleSeconds = 150;
+
 inline constexpr const char* kSlotWords[8] = {"first", "second", "third",   "fourth",
                                               "fifth", "sixth",  "seventh", "eighth"};
 
@@ -295,7 +300,7 @@ class Player {
                 return s != tt::RewardHub::Stage::Verdict && s != tt::RewardHub::Stage::Gauges &&
                        s != tt::RewardHub::Stage::Writing;
             },
-            60));
+            kSettleSeconds));
         ASSERT_EQ(tt::findRewardHub(*t.world)->stage(), tt::RewardHub::Stage::Done)
             << "the settlement did not finish; the back end's last line: "
             << (t.storeLog.empty() ? std::string("none") : t.storeLog.back());

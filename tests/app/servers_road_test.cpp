@@ -6,14 +6,18 @@
 // frame rates and behind lines that delay what they carry.
 //
 // The first player opens a room on its relay; the second, on the other relay, finds it through the
-// shared directory and is sent to the process that holds it. What each result screen shows must be
-// what PostgreSQL holds afterwards, read by this test straight from the database.
+// shared directory and is sent to the process that holds it. The relays seal each room's record and
+// hand it to the back end, which settles every match by playing the record again: what each result
+// screen shows must be what PostgreSQL holds afterwards, read by this test straight from the database,
+// and both must be the verdict this test's own replay of the kept record gives.
 #include "child_process.h"
 #include "delay_proxy.h"
 #include "road_player.h"
 
 #include "battle/battle_dialogs.h"
 #include "services/backend/pg_driver.h"
+#include "services/net/signing.h"
+#include "settlement/replay_referee.h"
 #include "tests/services/backend_fixture.h"
 
 #include <arpa/inet.h>
@@ -22,6 +26,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <random>
 #include <regex>
 
 using namespace roadtest;
@@ -75,7 +80,7 @@ TEST_F(Road, DISABLED_ServersPlayer) {
     }
     note("before", p.before.line());
     meet.say("lobby");
-    ASSERT_TRUE(meet.heard("lobby", 60)) << "the other player never reached the lobby";
+    ASSERT_TRUE(meet.heard("lobby", 120)) << "the other player never reached the lobby";
     ASSERT_NO_FATAL_FAILURE(p.fight(meet));
     auto noteTheBoard = [&](const std::string& match) {
         note(match + "side", p.side == tt::Side::Red ? "red" : "blue");
@@ -107,7 +112,9 @@ TEST_F(Road, DISABLED_ServersPlayer) {
         const eng::Vec2 at = eng::screenRectOf(*win).center();
         screen->click(at);
         screen->click(at);
-        ASSERT_TRUE(until([&] { return world->activeScene() == "Lobby"; }, 20)) << "not back in the lobby";
+        // The claim is settled from the relay's record first.
+        ASSERT_TRUE(until([&] { return world->activeScene() == "Lobby"; }, kSettleSeconds))
+            << "not back in the lobby";
         ASSERT_NO_FATAL_FAILURE(p.backInTheLobby());
         const Rows claimed = readRows(*world);
         EXPECT_EQ(claimed.outcome[0], atTheClaim.outcome[0] + 1) << "the win is not credited once";
@@ -134,6 +141,33 @@ TEST_F(Road, DISABLED_ServersPlayer) {
 
 // ---- the servers and the test ------------------------------------------------------------------
 
+// What a relayed record's deck exchange says each side played: the holdings the back end found its
+// rows to back (it settles nothing otherwise), as the referee is given them. The exchange's arguments
+// are a serial, the nickname, the eight toys, their units, their levels, the race and the castle level.
+std::array<backend::PlayerHoldings, 2> holdingsClaimed(const rooms::RoomRecord& record) {
+    std::array<backend::PlayerHoldings, 2> h;
+    auto seats = record.seats;
+    std::sort(seats.begin(), seats.end());
+    const char* deckCalls[2] = {"GetFirstSlot", "GetSecondSlot"};
+    for (std::size_t s = 0; s < 2 && s < seats.size(); ++s) {
+        h[s].gamerId = seats[s].second;
+        for (const auto& c : record.calls) {
+            if (c.name != deckCalls[s] || c.player != seats[s].first || c.args.size() != 28) continue;
+            for (std::size_t k = 0; k < 8; ++k)
+                h[s].toyLevels[std::get<std::string>(c.args[2 + k])] = std::get<int>(c.args[18 + k]);
+            h[s].castleLevels[std::get<std::string>(c.args[26])] =
+                std::stoi(std::get<std::string>(c.args[27]));
+            break;
+        }
+    }
+    return h;
+}
+
+// A verdict's outcome as the result screen's title: Victory, Defeat, Draw.
+int titleOf(const std::string& outcome) {
+    return outcome == "win" || outcome == "left" ? 0 : outcome == "lose" ? 1 : outcome == "draw" ? 2 : -1;
+}
+
 // A loopback port free just now, for a server that must be told its port before it starts.
 std::uint16_t freePort() {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -149,15 +183,6 @@ std::uint16_t freePort() {
     return port;
 }
 
-// The port a server printed in "listening on 127.0.0.1:<port>"; 0 when it did not.
-std::uint16_t listeningPort(childkit::Process& server) {
-    if (!server.waitForOutput("listening on 127.0.0.1:", std::chrono::seconds(30))) return 0;
-    std::smatch m;
-    const std::string text = server.out();
-    if (!std::regex_search(text, m, std::regex("listening on 127\\.0\\.0\\.1:(\\d+)"))) return 0;
-    return static_cast<std::uint16_t>(std::stoi(m[1].str()));
-}
-
 class ServersRoad : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -166,19 +191,25 @@ class ServersRoad : public ::testing::Test {
                             "and sets them)";
         tmp = std::make_unique<childkit::TempDir>();
         pg = std::make_unique<betest::PgSchema>();
-        // The password goes to the server in its environment, not on its command line.
-        std::string conninfo = pg->conninfo(), password;
-        std::smatch m;
-        if (std::regex_search(conninfo, m, std::regex("password=(\\S+)"))) {
-            password = m[1];
-            conninfo = m.prefix().str() + m.suffix().str();
-        }
+        const auto [conninfo, password] = betest::withoutPassword(pg->conninfo());
+        // One key the relays seal their records with and the back end checks them by; one the back end
+        // signs the relay tickets with, whose public half lets the relays check who says hello.
+        const fs::path recordKey = tmp->path / "record.key", ticketKey = tmp->path / "relay.key";
+        const std::string ticketSeed = childkit::randomKeyHex();
+        std::ofstream(recordKey) << childkit::randomKeyHex() << '\n';
+        std::ofstream(ticketKey) << ticketSeed << '\n';
+        fs::permissions(recordKey, fs::perms::owner_read | fs::perms::owner_write);
+        fs::permissions(ticketKey, fs::perms::owner_read | fs::perms::owner_write);
+        const std::string sessionKey = netbase::signingKeysFromSeedHex(ticketSeed).publicHex;
+        std::vector<std::string> backendArgs{"--store",     "postgres",
+                                             "--pg",        conninfo,
+                                             "--port",      "0",
+                                             "--folder",    (tmp->path / "backend").string(),
+                                             "--relay-key", ticketKey.string()};
+        if (records) backendArgs.insert(backendArgs.end(), {"--record-key", recordKey.string()});
         backendServer = std::make_unique<childkit::Process>(
-            TT_BACKEND_EXE,
-            std::vector<std::string>{"--store", "postgres", "--pg", conninfo, "--port", "0", "--folder",
-                                     (tmp->path / "backend").string()},
-            tmp->path, std::vector<std::string>{"PGPASSWORD=" + password});
-        backendPort = listeningPort(*backendServer);
+            TT_BACKEND_EXE, backendArgs, tmp->path, std::vector<std::string>{"PGPASSWORD=" + password});
+        backendPort = childkit::printedPort(*backendServer);
         ASSERT_NE(backendPort, 0) << backendServer->out() << backendServer->err();
 
         // Two relay processes on one directory. A player sent on to the process that holds the room
@@ -195,16 +226,30 @@ class ServersRoad : public ::testing::Test {
             ASSERT_NE(publicLine[i]->port(), 0);
             ASSERT_NE(ownLine[i]->port(), 0);
             const std::string folder = (tmp->path / ("rooms" + std::to_string(i))).string();
-            relays[i] = std::make_unique<childkit::Process>(
-                TT_ROOMS_EXE,
-                std::vector<std::string>{
-                    "--port", std::to_string(port), "--redis", env("TT_TEST_REDIS"), "--redis-prefix", prefix,
-                    "--public", "127.0.0.1:" + std::to_string(publicLine[i]->port()), "--folder", folder},
-                tmp->path);
-            ASSERT_EQ(listeningPort(*relays[i]), port) << relays[i]->out() << relays[i]->err();
+            std::vector<std::string> relayArgs{
+                "--port",         std::to_string(port),
+                "--redis",        env("TT_TEST_REDIS"),
+                "--redis-prefix", prefix,
+                "--public",       "127.0.0.1:" + std::to_string(publicLine[i]->port()),
+                "--folder",       folder,
+                "--session-key",  sessionKey};
+            if (records)
+                relayArgs.insert(relayArgs.end(), {"--record-key", recordKey.string(), "--backend",
+                                                   "127.0.0.1:" + std::to_string(backendPort)});
+            relays[i] = std::make_unique<childkit::Process>(TT_ROOMS_EXE, relayArgs, tmp->path);
+            ASSERT_EQ(childkit::printedPort(*relays[i]), port) << relays[i]->out() << relays[i]->err();
         }
     }
     void TearDown() override {
+        // What each player saw and said last is what tells a failure on a slower machine apart.
+        if (HasFailure())
+            for (std::size_t i = 0; i < players.size(); ++i) {
+                const int who = static_cast<int>(i) + 1;
+                std::cerr << "player " << who << "'s findings:\n"
+                          << findings(who) << "player " << who << "'s last output:\n"
+                          << childkit::lastLines(players[i]->out(), 40)
+                          << childkit::lastLines(players[i]->err(), 40);
+            }
         players.clear();
         // The servers stop as an operator stops them, each still well after what the test did to them.
         for (auto& r : relays)
@@ -217,9 +262,13 @@ class ServersRoad : public ::testing::Test {
             EXPECT_EQ(backendServer->wait(std::chrono::seconds(10)), 0) << backendServer->err();
             // What the servers said is what tells why a settlement did not come.
             if (HasFailure()) {
-                std::cerr << "the back end's output:\n" << backendServer->out() << backendServer->err();
+                std::cerr << "the back end's last output:\n"
+                          << childkit::lastLines(backendServer->out(), 80)
+                          << childkit::lastLines(backendServer->err(), 20);
                 for (auto& r : relays)
-                    if (r) std::cerr << "a relay's output:\n" << r->out() << r->err();
+                    if (r)
+                        std::cerr << "a relay's last output:\n"
+                                  << childkit::lastLines(r->out(), 40) << childkit::lastLines(r->err(), 20);
             }
         }
         for (auto& l : publicLine)
@@ -280,6 +329,44 @@ class ServersRoad : public ::testing::Test {
         EXPECT_FALSE(st.step()) << nick << " has more than one row of a kind";
         return r;
     }
+    // Each kept record, oldest first, judged again here as the back end judged it: by nickname, what the
+    // verdict gives each of its two players.
+    std::vector<std::map<std::string, backend::SideVerdict>> replayedVerdicts() {
+        backend::sql::PgDb db(pg->conninfo());
+        auto st = db.prepare("SELECT body FROM match_records ORDER BY at, record_id");
+        std::vector<std::map<std::string, backend::SideVerdict>> out;
+        while (st.step()) {
+            std::string error;
+            const auto record = rooms::readRecord(st.text(0), error);
+            if (!record) {
+                ADD_FAILURE() << "a kept record does not read: " << error;
+                continue;
+            }
+            const auto seats = holdingsClaimed(*record);
+            const backend::MatchVerdict v = tt::replayReferee()->judgeRelayed(*record, seats);
+            EXPECT_EQ(v.refusal, "") << "record " << record->id;
+            std::map<std::string, backend::SideVerdict> byNick;
+            for (std::size_t s = 0; s < 2; ++s) {
+                auto nick = db.prepare("SELECT nickname FROM accounts WHERE gamer_id=?");
+                nick.bind(1, seats[s].gamerId);
+                if (nick.step()) byNick[nick.text(0)] = v.side[s];
+            }
+            out.push_back(std::move(byNick));
+        }
+        return out;
+    }
+    // A result screen against the replay's verdict for that player.
+    static void expectTheScreenShowsTheVerdict(const std::string& nick, const Shown& shown,
+                                               const std::map<std::string, backend::SideVerdict>& verdict) {
+        SCOPED_TRACE(nick);
+        const auto v = verdict.find(nick);
+        ASSERT_NE(v, verdict.end()) << "no verdict for " << nick;
+        const int title = titleOf(v->second.outcome);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(shown.outcome[k], k == title) << v->second.outcome;
+            EXPECT_EQ(shown.ticket[k], v->second.earned[static_cast<std::size_t>(k)]) << "ticket " << k;
+        }
+    }
     // A finished player's result screen against the database (the player is back in the lobby).
     void expectTheDatabaseHoldsTheScreen(int who, const std::string& nick, const std::string& before) {
         SCOPED_TRACE(nick);
@@ -301,6 +388,8 @@ class ServersRoad : public ::testing::Test {
         EXPECT_EQ(p.wait(limit), 0) << p.out() << p.err();
     }
 
+    // The relays hand their records to the back end, which settles every match from them.
+    bool records = true;
     std::unique_ptr<childkit::TempDir> tmp;
     std::unique_ptr<betest::PgSchema> pg;
     std::unique_ptr<childkit::Process> backendServer, relays[2];
@@ -312,15 +401,27 @@ class ServersRoad : public ::testing::Test {
 TEST_F(ServersRoad, TwoPlayersOnTwoRelaysPlayToTheEndAndTheDatabaseHoldsBothResultScreens) {
     childkit::Process& one = player(1, "play", "Mina", 0, fileOf(2));
     childkit::Process& two = player(2, "play", "Jun", 1, fileOf(1));
-    expectEnded(one, std::chrono::seconds(150));
-    expectEnded(two, std::chrono::seconds(30));
+    expectEnded(one, std::chrono::seconds(280));
+    expectEnded(two, std::chrono::seconds(60));
     const std::string a = findings(1), b = findings(2);
     expectTheyMet(a, "", b);
     expectTheDatabaseHoldsTheScreen(1, "Mina", lineOf(a, "before"));
     expectTheDatabaseHoldsTheScreen(2, "Jun", lineOf(b, "before"));
+    const auto verdicts = replayedVerdicts();
+    ASSERT_EQ(verdicts.size(), 1u);
+    expectTheScreenShowsTheVerdict("Mina", Shown::parse(lineOf(a, "shown")), verdicts[0]);
+    expectTheScreenShowsTheVerdict("Jun", Shown::parse(lineOf(b, "shown")), verdicts[0]);
 }
 
-TEST_F(ServersRoad, APlayerKilledMidBattleLeavesTheServersServingAndTheOtherClaimsTheWinOnce) {
+// Without records, the servers settle from the players' word. The claim after a kill is settled that way
+// for now: settled from the record, the replay of the unfinished battle runs on for minutes of the
+// battle's time past its last call, longer than the game waits for the back end's answer.
+class ServersRoadByWord : public ServersRoad {
+  protected:
+    ServersRoadByWord() { records = false; }
+};
+
+TEST_F(ServersRoadByWord, APlayerKilledMidBattleLeavesTheServersServingAndTheOtherClaimsTheWinOnce) {
     childkit::Process& survivor = player(1, "survivor", "Mina", 0, fileOf(2), fileOf(3));
     childkit::Process& killed = player(2, "killed", "Jun", 1, fileOf(1));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -333,8 +434,8 @@ TEST_F(ServersRoad, APlayerKilledMidBattleLeavesTheServersServingAndTheOtherClai
 
     // A new player signs in and meets the survivor on the relay the killed one used.
     childkit::Process& third = player(3, "third", "Hana", 1, fileOf(1) + "-again");
-    expectEnded(survivor, std::chrono::seconds(240));
-    expectEnded(third, std::chrono::seconds(30));
+    expectEnded(survivor, std::chrono::seconds(280));
+    expectEnded(third, std::chrono::seconds(60));
 
     const std::string s = findings(1);
     expectTheyMet(s, "", findings(2));

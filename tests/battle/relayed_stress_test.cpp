@@ -1,8 +1,14 @@
 // Seeded relayed matches on real clocks (see support/stress_match.h), played out in full: every match
 // ends once on both clients with the same battle state at every tick, agreeing digests and a replay of
-// its log that ends alike. The clocks are unequal and jittered and the relay slower than the input delay
-// in most cases. A longer run of the same matches lives in bench/battle (ctest -L stress runs these).
+// its log that ends alike, and the relay's record of it stays small. The clocks are unequal and
+// jittered and the relay slower than the input delay in most cases. A longer run of the same matches
+// lives in bench/battle (ctest -L stress runs these).
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "services/backend/net_service.h"
+#include "services/rooms/room_record.h"
 
 #include "tests/battle/support/stress_match.h"
 
@@ -38,6 +44,20 @@ TEST_P(RelayedStress, AFullMatchEndsAlikeOnBothClients) {
     EXPECT_EQ(r.stalls, 0) << c.name << ": longest hold " << r.longestHold;
     EXPECT_EQ(r.errors, 0) << c.name << ": " << r.detail;
     EXPECT_GT(r.ticksCompared, 0) << c.name;
+
+    // The relay's record of the whole match, every heartbeat counted in it, stays far below the cap
+    // and the back end's largest request in the form the back end receives it (escaped, in a request).
+    std::string why;
+    const auto record = rooms::readRecord(r.record, why);
+    ASSERT_TRUE(record) << c.name << ": " << why;
+    EXPECT_FALSE(record->full) << c.name;
+    int beats = 0;
+    for (const auto& call : record->calls)
+        if (call.name == "Heartbeat") beats += call.times;
+    EXPECT_GT(beats, r.ticksCompared / 3) << c.name << ": every heartbeat relayed";
+    const std::size_t carried = nlohmann::json(r.record).dump().size();
+    EXPECT_LT(carried, rooms::kMaxRecordBytes / 8) << c.name << ": " << r.turns << " turns";
+    EXPECT_LT(carried, backend::kMaxRequestBytes / 8) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, RelayedStress, ::testing::ValuesIn(kCases),

@@ -155,7 +155,45 @@ TEST(ComputerReferee, AnHonestLogIsJudgedAsTheReplayEndsAndEveryForgeryIsRefused
         ADD_FAILURE() << "no " << name << " call";
         return l.calls.front();
     };
+    // Every phase the clock closed is the battle's own call, as the computer's are: the placement's end
+    // and each of the computer's turns (at these short timers the computer never moves, so its clock
+    // closes every one of them).
+    const auto closedByTheClock = [](const LoggedCall& c) {
+        return (c.name == "ChangingTurn" && c.side == Side::Blue) ||
+               (c.name == "RedTurn" && c.side == Side::Red);
+    };
+    int clocked = 0;
+    for (const LoggedCall& c : m.played.log.calls)
+        if (closedByTheClock(c)) {
+            EXPECT_TRUE(c.computer) << c.name << " at tick " << c.tick << " is logged as the player's";
+            ++clocked;
+        }
+    EXPECT_GE(clocked, 3);
+    const auto computersClose = [](CallLog& l) {
+        const auto c = std::find_if(l.calls.begin(), l.calls.end(), [](const LoggedCall& x) {
+            return x.name == "ChangingTurn" && x.side == Side::Blue;
+        });
+        EXPECT_NE(c, l.calls.end()) << "the computer's turn never closed";
+        return c;
+    };
     const std::vector<Forgery> forgeries = {
+        {"the computer's turn closed before its clock ran out",
+         [&](CallLog& l, backend::PlayerHoldings&) {
+             const auto c = computersClose(l);
+             if (c == l.calls.end()) return;
+             LoggedCall early = *c;
+             early.tick -= 60;
+             early.computer = false;
+             l.calls.erase(c);
+             const auto at = std::find_if(l.calls.begin(), l.calls.end(),
+                                          [&](const LoggedCall& x) { return x.tick > early.tick; });
+             l.calls.insert(at, early);
+         }},
+        {"the clock's close logged as a call of the player's",
+         [&](CallLog& l, backend::PlayerHoldings&) {
+             const auto c = computersClose(l);
+             if (c != l.calls.end()) c->computer = false;
+         }},
         {"a placement moved to another tile",
          [&](CallLog& l, backend::PlayerHoldings&) {
              LoggedCall& c = firstCall(l, "redTeamSpawn");

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,15 @@ inline std::string storeName(const ::testing::TestParamInfo<Store>& info) {
 inline std::string testPostgres() {
     const char* s = std::getenv("TT_TEST_PG");
     return s ? s : "";
+}
+
+// A connection string split for a server process: the password goes to it in its environment
+// (PGPASSWORD), not on its command line.
+inline std::pair<std::string, std::string> withoutPassword(const std::string& conninfo) {
+    const std::regex password("password=(\\S+)");
+    std::smatch m;
+    if (!std::regex_search(conninfo, m, password)) return {conninfo, ""};
+    return {m.prefix().str() + m.suffix().str(), m[1].str()};
 }
 
 // A schema of its own on the test server for one test, dropped with everything in it when it goes.

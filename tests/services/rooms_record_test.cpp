@@ -3,6 +3,8 @@
 // without bound, when a room says too much.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "services/net/match_seal.h"
 #include "services/rooms/room_core.h"
 #include "services/rooms/room_record.h"
@@ -73,15 +75,21 @@ TEST_F(RoomRecords, APairingIsRecordedInTheRoomsOrderAndHandedOverAtTheFirstLeav
     ASSERT_EQ(r.seats.size(), 2u);
     EXPECT_EQ(r.seats[0], (std::pair<int, std::string>{1, "gamer-a"}));
     EXPECT_EQ(r.seats[1], (std::pair<int, std::string>{2, "gamer-b"}));
-    ASSERT_EQ(r.calls.size(), 4u);
+    // The heartbeats are each player's run, written when the run ends (here: at the leave).
+    ASSERT_EQ(r.calls.size(), 3u);
     EXPECT_EQ(r.calls[0].player, 1);
     EXPECT_EQ(r.calls[0].endpoint, "BattleHub");
     EXPECT_EQ(r.calls[0].name, "MovingToy");
     EXPECT_EQ(r.calls[0].args, (rooms::Args{240, std::string("x4 z3%"), 1.5f, true}));
+    EXPECT_EQ(r.calls[0].times, 1);
+    EXPECT_EQ(r.calls[1].player, 1);
+    EXPECT_EQ(r.calls[1].name, "Heartbeat");
+    EXPECT_EQ(r.calls[1].args, rooms::Args{14});
+    EXPECT_EQ(r.calls[1].times, 1);
     EXPECT_EQ(r.calls[2].player, 2);
+    EXPECT_EQ(r.calls[2].endpoint, "BattleHub");
     EXPECT_EQ(r.calls[2].args, rooms::Args{17});
-    EXPECT_EQ(r.calls[3].player, 1);
-    EXPECT_EQ(r.calls[3].name, "Heartbeat");
+    EXPECT_EQ(r.calls[2].times, 2);
     EXPECT_EQ(r.left, 2);
     EXPECT_FALSE(r.full);
 
@@ -96,17 +104,60 @@ TEST_F(RoomRecords, APairingIsRecordedInTheRoomsOrderAndHandedOverAtTheFirstLeav
     EXPECT_EQ(next.left, 1);
 }
 
+TEST_F(RoomRecords, HeartbeatsAreOneLineARunEndedByThePlayersOwnNextCall) {
+    hello(1, "a");
+    hello(2, "b");
+    send(1, Kind::Create, "r");
+    send(2, Kind::Join, "r");
+    // A long match's worth of heartbeats from both sides, a move now and then.
+    for (int tick = 0; tick < 60 * 60 * 20; tick += 3) {
+        call(1, "Heartbeat", {tick});
+        call(2, "Heartbeat", {tick});
+        if (tick % 3000 == 0) call(1, "MovingToy", {tick, std::string("x1z1")});
+    }
+    send(2, Kind::Leave);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_LT(handed[0].text.size(), 8u * 1024);
+    const rooms::RoomRecord r = read(handed[0]);
+    EXPECT_FALSE(r.full);
+    int beats[3] = {}, moves = 0;
+    for (const auto& c : r.calls) {
+        if (c.name == "Heartbeat")
+            beats[c.player] += c.times;
+        else
+            ++moves;
+    }
+    EXPECT_EQ(beats[1], 24000);
+    EXPECT_EQ(beats[2], 24000);
+    EXPECT_EQ(moves, 24);
+    // Player 1's run is cut by its move and comes before it; player 2's run goes on across it.
+    ASSERT_GE(r.calls.size(), 4u);
+    EXPECT_EQ(r.calls[0].name, "Heartbeat");
+    EXPECT_EQ(r.calls[0].times, 1);
+    EXPECT_EQ(r.calls[1].name, "MovingToy");
+    EXPECT_EQ(r.calls[2].name, "Heartbeat");
+    EXPECT_EQ(r.calls[2].player, 1);
+    EXPECT_EQ(r.calls[2].args, rooms::Args{3000});
+    EXPECT_EQ(r.calls[2].times, 1000);
+    EXPECT_EQ(r.calls[3].name, "MovingToy");
+    EXPECT_EQ(r.calls.back().player, 2);
+    EXPECT_EQ(r.calls.back().args, rooms::Args{71997});
+    EXPECT_EQ(r.calls.back().times, 24000);
+}
+
 TEST_F(RoomRecords, ARoomThatSaysTooMuchEndsItsRecordAsFull) {
     hello(1, "a");
     hello(2, "b");
     send(1, Kind::Create, "r");
     send(2, Kind::Join, "r");
-    const std::string chat(1000, 'x');
+    // Quotes grow when the record travels as a JSON string: the cap holds for that form.
+    const std::string chat(1000, '"');
     for (int i = 0; i < 500; ++i)
         call(1 + i % 2, "Chat", {chat});
     send(1, Kind::Leave);
     ASSERT_EQ(handed.size(), 1u);
-    EXPECT_LE(handed[0].text.size(), rooms::kMaxRecordBytes);
+    EXPECT_LE(nlohmann::json(handed[0].text).dump().size(), rooms::kMaxRecordBytes);
+    EXPECT_GT(nlohmann::json(handed[0].text).dump().size(), rooms::kMaxRecordBytes - 4 * 1024);
     const rooms::RoomRecord r = read(handed[0]);
     EXPECT_TRUE(r.full);
     EXPECT_EQ(r.left, 0); // the leave came after the cut
@@ -128,6 +179,10 @@ TEST(RoomRecordText, MalformedRecordsAreNotRead) {
         {"an unknown line", "{\"record\":1,\"id\":\"i\",\"room\":\"r\"}\n[\"joined\",1]\n"},
         {"an argument that is no value",
          "{\"record\":1,\"id\":\"i\",\"room\":\"r\"}\n[1,\"E\",\"N\",[{}]]\n"},
+        {"a run of no calls",
+         "{\"record\":1,\"id\":\"i\",\"room\":\"r\"}\n[\"run\",1,\"E\",\"Heartbeat\",0,[3]]\n"},
+        {"a run with no arguments",
+         "{\"record\":1,\"id\":\"i\",\"room\":\"r\"}\n[\"run\",1,\"E\",\"Heartbeat\",2]\n"},
         {"a line after the end", good + "[1,\"E\",\"N\",[2]]\n"},
     };
     for (const auto& [name, text] : cases)
