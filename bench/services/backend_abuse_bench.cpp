@@ -85,17 +85,20 @@ struct Server {
     explicit Server(bool interactiveHashing = true) {
         std::random_device rd;
         dir = fs::temp_directory_path() / ("tt_backend_abuse_" + std::to_string(rd()));
+        backend::NetworkServerSettings s;
+        s.port = 0;
         backend::SqliteOptions o;
         o.folder = dir;
         o.seed = 1;
         o.log = [](const std::string&) {};
+        // As toytactics-backend sets them up for its threads.
+        o.connections = s.callThreads();
+        o.hashThreads = s.hashingThreads();
         if (!interactiveHashing) {
             o.pwhashOps = 1;
             o.pwhashMem = 8192;
         }
         store = std::make_unique<backend::SqliteService>(o);
-        backend::NetworkServerSettings s;
-        s.port = 0;
         net = std::make_unique<backend::NetworkServer>(*store, s, [](const std::string&) {});
         port = net->start();
     }
@@ -289,26 +292,47 @@ void loginFlood(const Size& size) {
 // server closes) while honest players connect one after another.
 void slotFlood(const Size& size) {
     Server server;
-    Flood flood("slots", size.addresses, server.port, size.connectionsPerAddress);
-    std::this_thread::sleep_for(size.slotFloodSettles); // the flood as it stays
-    int accepted = 0;
-    std::vector<double> took;
-    for (int i = 0; i < size.honestConnections; ++i) {
+    struct Honest {
+        int tried = 0, accepted = 0;
+        std::vector<double> took;
+        bool told = false;
+    };
+    // One honest client after another: connect, make a call, go.
+    auto connectOnce = [&](Honest& h) {
         const auto t0 = Clock::now();
         backend::NetworkService honest(server.client());
         backend::Reply r = honest.call({backend::op::kServerStatus, "", {}});
-        took.push_back(ms(Clock::now() - t0));
+        h.took.push_back(ms(Clock::now() - t0));
+        ++h.tried;
         if (r.ok())
-            ++accepted;
-        else if (accepted == i && i == 0)
+            ++h.accepted;
+        else if (!h.told) {
+            h.told = true;
             std::printf("an honest connection failed: %s %s\n", r.status.c_str(), r.message.c_str());
+        }
+    };
+    Flood flood("slots", size.addresses, server.port, size.connectionsPerAddress);
+    // While the flood fills the places, before the server has closed a single silent socket.
+    Honest early;
+    const auto fillingUntil = Clock::now() + size.slotFloodSettles;
+    while (Clock::now() < fillingUntil) {
+        connectOnce(early);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    Honest settled; // the flood as it stays
+    for (int i = 0; i < size.honestConnections; ++i)
+        connectOnce(settled);
     const FloodCounts n = flood.stop();
     std::printf("slot flood: %d addresses (a process each) x %d idle connections, %ld opened in all\n",
                 size.addresses, size.connectionsPerAddress, n.opened);
+    const std::string allEarly = "all " + std::to_string(early.tried);
+    report("honest connections accepted while the flood fills", early.accepted, "", allEarly.c_str());
+    report("  connect and first call then, p50", percentile(early.took, 0.5), "ms", "-");
+    report("  connect and first call then, p99", percentile(early.took, 0.99), "ms", "-");
     const std::string all = "all " + std::to_string(size.honestConnections);
-    report("honest connections accepted", accepted, "", all.c_str());
-    report("honest connect and first call, p99", percentile(took, 0.99), "ms", "-");
+    report("honest connections accepted once it has settled", settled.accepted, "", all.c_str());
+    report("  connect and first call then, p50", percentile(settled.took, 0.5), "ms", "-");
+    report("  connect and first call then, p99", percentile(settled.took, 0.99), "ms", "-");
 }
 
 // Clients reading a public table whose rows are all at their cap, while another makes cheap calls.

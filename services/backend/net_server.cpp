@@ -1,5 +1,6 @@
 #include "services/backend/net_server.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -51,9 +52,13 @@ class SlowQueue {
         : max_(maxQueued), maxPerAddress_(maxPerAddress) {}
     ~SlowQueue() { join(); }
 
-    void start(int threads) {
+    // `threads` serve everybody, known logins first; `knownThreads` serve known logins alone, so that
+    // such a login waits for no sign-up's hash already under way, only for its own.
+    void start(int threads, int knownThreads) {
         for (int i = 0; i < std::max(1, threads); ++i)
-            threads_.emplace_back([this] { run(); });
+            threads_.emplace_back([this] { run(false); });
+        for (int i = 0; i < knownThreads; ++i)
+            threads_.emplace_back([this] { run(true); });
     }
     // Runs every task queued so far, then stops the threads.
     void join() {
@@ -62,6 +67,7 @@ class SlowQueue {
             stopping_ = true;
         }
         wake_.notify_all();
+        wakeKnown_.notify_all();
         for (auto& t : threads_)
             t.join();
         threads_.clear();
@@ -84,6 +90,8 @@ class SlowQueue {
             }
             ++queued_;
         }
+        // Whichever comes first takes it; the other finds nothing and waits again.
+        if (known) wakeKnown_.notify_one();
         wake_.notify_one();
         return true;
     }
@@ -104,13 +112,18 @@ class SlowQueue {
   private:
     static constexpr std::size_t kRemembered = 100000;
 
-    void run() {
+    void run(bool knownOnly) {
         for (;;) {
             Task task;
             {
                 std::unique_lock g(lock_);
-                wake_.wait(g, [&] { return queued_ > 0 || stopping_; });
-                if (queued_ == 0) return;
+                if (knownOnly) {
+                    wakeKnown_.wait(g, [&] { return !first_.empty() || stopping_; });
+                    if (first_.empty()) return;
+                } else {
+                    wake_.wait(g, [&] { return queued_ > 0 || stopping_; });
+                    if (queued_ == 0) return;
+                }
                 if (!first_.empty()) {
                     task = std::move(first_.front());
                     first_.pop_front();
@@ -133,7 +146,7 @@ class SlowQueue {
 
     const std::size_t max_, maxPerAddress_;
     mutable std::mutex lock_;
-    std::condition_variable wake_;
+    std::condition_variable wake_, wakeKnown_;
     std::deque<Task> first_;
     std::deque<std::string> turns_;
     std::unordered_map<std::string, std::deque<Task>> byAddress_;
@@ -241,6 +254,18 @@ class Connection {
 
     // Any thread: sends a reply text (dropped once the client is closed).
     virtual void deliver(std::string text) = 0;
+    // Any thread: the client was answered "429" with this wait; its next messages are read after it.
+    void holdReads(std::chrono::milliseconds wait) {
+        const auto until =
+            (std::chrono::steady_clock::now() + std::min(wait, server_->settings.slowQueueRetryAfter))
+                .time_since_epoch()
+                .count();
+        auto held = readsHeldUntil_.load();
+        while (held < until && !readsHeldUntil_.compare_exchange_weak(held, until)) {
+        }
+    }
+    // Until when (steady clock ticks) no message of this client is read.
+    std::atomic<std::chrono::steady_clock::rep> readsHeldUntil_{0};
 
     NetworkServer::Impl* server_; // outlives every connection: its threads are joined first
     const std::uint64_t id_;
@@ -281,10 +306,11 @@ class Connection {
                 queue_.pop_front();
             }
         }
-        if (refused)
-            deliver(
-                wire::encodeReply(refused->id, Reply::fail("429", "server busy: too many sign-ins waiting, "
-                                                                  "try again in a moment")));
+        if (refused) {
+            holdReads(server_->settings.slowQueueRetryAfter);
+            deliver(wire::encodeReply(refused->id, Reply::tooMany("server busy: too many sign-ins waiting",
+                                                                  server_->settings.slowQueueRetryAfter)));
+        }
         asio::post(*server_->pool, [self = keepAlive()] { self->work(false); });
     }
 
@@ -324,6 +350,8 @@ class Connection {
             if (leave) leaveChat();
             if (!next) return;
             Reply r = server_->call(id_, next->request);
+            if (r.status == "429")
+                holdReads(std::chrono::milliseconds(r.json.value("retryAfterMs", std::int64_t{0})));
             track(next->request, r);
             deliver(wire::encodeReply(next->id, r));
         }
@@ -382,6 +410,13 @@ template <bool Tls> class Link : public Connection, public LinkBase<Tls> {
         : Link(std::move(socket), server, id, std::move(ticket), std::bool_constant<Tls>{}) {}
 
     void start() override {
+        // While it is silent a newcomer may take its place: it is closed as if its time were up.
+        ticket_.evictable([weak = std::weak_ptr<Link>(self())] {
+            if (auto link = weak.lock())
+                asio::post(link->ws_.get_executor(), [link] {
+                    if (!link->closing()) link->drop();
+                });
+        });
         this->handshakeTls([self = self()] { self->accept(); }, server_->settings.handshakeTimeout);
     }
 
@@ -417,7 +452,14 @@ template <bool Tls> class Link : public Connection, public LinkBase<Tls> {
         this->configure(s.maxRequestBytes, s.idleTimeout, "toytactics-backend", left);
         ws_.async_accept([self = self()](beast::error_code ec) {
             if (ec) {
-                self->say(idText(self->id_) + ": handshake failed: " + ec.message());
+                // A flood's silent sockets fail by the thousand: one line per address now and then.
+                long unlogged = 0;
+                if (self->server_->gate.logNow(self->from_, unlogged))
+                    self->say(idText(self->id_) + " from " + self->from_.to_string() +
+                              ": handshake failed: " + ec.message() +
+                              (unlogged > 0 ? " (and " + std::to_string(unlogged) +
+                                                  " more refused or failed from there since the last report)"
+                                            : std::string()));
                 self->drop();
                 return;
             }
@@ -449,6 +491,19 @@ template <bool Tls> class Link : public Connection, public LinkBase<Tls> {
             return;
         }
         if (closing()) return;
+        // A client told to wait and asking again at once (a flood does, thousands of times a second)
+        // has its message taken up, and its next one read, once its wait is over: meanwhile it costs
+        // the server nothing.
+        const auto held = std::chrono::steady_clock::time_point(
+            std::chrono::steady_clock::duration(readsHeldUntil_.load()));
+        if (held > std::chrono::steady_clock::now()) {
+            if (!pause_) pause_.emplace(ws_.get_executor());
+            pause_->expires_at(held);
+            pause_->async_wait([self = self()](beast::error_code e) {
+                if (!e && !self->closing()) self->onRead({});
+            });
+            return;
+        }
         if (!ws_.got_text()) {
             close("binary message");
             return;
@@ -486,7 +541,14 @@ template <bool Tls> class Link : public Connection, public LinkBase<Tls> {
         markGone();
     }
 
+    std::optional<asio::steady_timer> pause_; // while its reads are held
     netbase::ConnectionGate::Ticket ticket_;
+    // Known before the handshake, for the log of one that fails.
+    const asio::ip::address from_ = [this] {
+        beast::error_code ec;
+        const auto at = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec);
+        return ec ? asio::ip::address{} : at.address();
+    }();
     beast::flat_buffer buffer_;
     const std::chrono::steady_clock::time_point opened_ = std::chrono::steady_clock::now();
 };
@@ -538,7 +600,7 @@ std::uint16_t NetworkServer::start() {
     const bool tls = impl_->tls.has_value();
     impl_->boundPort = netbase::listen(impl_->acceptor, s.address, s.port);
     impl_->pool.emplace(static_cast<std::size_t>(std::max(1, s.workers)));
-    impl_->slowQueue.start(s.slowWorkers);
+    impl_->slowQueue.start(s.slowWorkers, s.knownLoginWorkers);
     impl_->work.emplace(asio::make_work_guard(impl_->ioc));
     impl_->accept();
     impl_->thread = std::thread([impl = impl_.get()] {

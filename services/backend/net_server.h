@@ -11,6 +11,7 @@
 // server never logs a request's arguments, a session or a reply body. It listens on loopback only, unless TLS
 // is configured.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -34,11 +35,17 @@ struct NetworkServerSettings {
     // Threads of their own for the service's slow calls (Service::slow: password hashing), so that a
     // flood of sign-ups and logins waits among itself.
     int slowWorkers = 2;
+    // Threads beside those for logins of IDs that signed in before from the same address alone: such
+    // a login starts hashing as soon as it comes, however long the sign-ups' queue.
+    int knownLoginWorkers = 1;
     // Slow calls waiting for those threads, in all and from one address; past either, a call is
     // answered "429" at once. 64 waiting at a fraction of a second each is a few seconds' wait, well
     // inside a client's timeout; an address has a few devices, not a queue of its own.
     std::size_t maxSlowQueued = 64;
     std::size_t maxSlowQueuedPerAddress = 4;
+    // What a sign-in refused for a full queue is told to wait: the queue moves on by a few turns in
+    // that time, and a client that waits it does not find it full again at once.
+    std::chrono::milliseconds slowQueueRetryAfter{2000};
     // Per client: more calls waiting to run, or more replies waiting to be read, closes it (a game
     // client has a few calls out at a time).
     std::size_t maxQueuedCalls = 64;
@@ -56,6 +63,11 @@ struct NetworkServerSettings {
     std::chrono::milliseconds handshakeTimeout{3000};
     // PEM files of the server's certificate (chain) and private key: both set = TLS on every connection.
     std::string tlsCert, tlsKey;
+
+    // Threads that hash passwords at once (the store's hashing slots must allow as many), and threads
+    // that run calls in all (the store's connections).
+    int hashingThreads() const { return std::max(1, slowWorkers) + std::max(0, knownLoginWorkers); }
+    int callThreads() const { return std::max(1, workers) + hashingThreads(); }
 };
 
 // Called from the server's threads (the network one and the workers), one line at a time per call.

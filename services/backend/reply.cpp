@@ -1,5 +1,6 @@
 #include "services/backend/reply.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -19,6 +20,15 @@ Reply Reply::fail(std::string status, std::string message, std::string error) {
     r.status = std::move(status);
     r.message = std::move(message);
     r.error = std::move(error);
+    return r;
+}
+
+Reply Reply::tooMany(const std::string& why, std::chrono::milliseconds retryAfter) {
+    const std::int64_t ms = std::max<std::int64_t>(1, retryAfter.count());
+    const std::int64_t seconds = (ms + 999) / 1000;
+    Reply r =
+        fail("429", why + ", try again in " + std::to_string(seconds) + " s", "TooManyRequestsException");
+    r.json["retryAfterMs"] = ms;
     return r;
 }
 

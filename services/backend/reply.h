@@ -1,6 +1,7 @@
 // Reply of every back-end call, and the typed cells rows are made of.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -51,6 +52,9 @@ struct Reply {
     std::string statusLine() const { return error.empty() ? status : status + " " + error; }
     static Reply okWith(Json body, std::string status = "200");
     static Reply fail(std::string status, std::string message, std::string error = {});
+    // "429": `why`, and when to try again, in the message ("try again in 3 s") and in the body
+    // ("retryAfterMs"), so that a client waits that long instead of trying again at once.
+    static Reply tooMany(const std::string& why, std::chrono::milliseconds retryAfter);
 };
 
 // A page of a list reply ("rows" with "next" when more follow) holds rows up to this many bytes as

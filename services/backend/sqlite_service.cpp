@@ -659,9 +659,17 @@ void SqliteService::Impl::limitCredentialCalls(const Request& r) {
     auto& byConnection = credentialHits["c:" + std::to_string(r.connection)];
     auto& byAddress = credentialHits["a:" + r.peerAddress];
     const int perConnection = opt.credentialCallsPerConnection, perAddress = opt.credentialCallsPerAddress;
-    if ((perConnection > 0 && recent(byConnection) >= static_cast<std::size_t>(perConnection)) ||
-        (perAddress > 0 && recent(byAddress) >= static_cast<std::size_t>(perAddress)))
-        refuse("429", "too many requests: sign-ups, logins and recovery are limited, try again in a minute");
+    // Over a limit: the call is answered before any hashing, with the time until the oldest call
+    // counted leaves the window.
+    auto over = [&](std::deque<std::int64_t>& hits, int limit) {
+        return limit > 0 && recent(hits) >= static_cast<std::size_t>(limit);
+    };
+    const bool overConnection = over(byConnection, perConnection);
+    if (overConnection || over(byAddress, perAddress)) {
+        const std::int64_t oldest = (overConnection ? byConnection : byAddress).front();
+        throw Refusal{Reply::tooMany("too many requests: sign-ups, logins and recovery are limited",
+                                     std::chrono::milliseconds(oldest + window - now))};
+    }
     byConnection.push_back(now);
     byAddress.push_back(now);
 }

@@ -82,8 +82,7 @@ ConnectionGate::Ticket& ConnectionGate::Ticket::operator=(Ticket&& o) noexcept {
     if (this != &o) {
         release();
         state_ = std::move(o.state_);
-        address_ = o.address_;
-        settled_ = o.settled_;
+        number_ = o.number_;
         now_ = std::move(o.now_);
     }
     return *this;
@@ -96,25 +95,46 @@ void ConnectionGate::State::forgetQuiet(Clock::time_point now) {
     }
 }
 
+void ConnectionGate::State::giveBack(std::map<std::uint64_t, Held>::iterator it, Clock::time_point now) {
+    const Held& h = it->second;
+    --total;
+    auto at = perAddress.find(h.address);
+    if (at != perAddress.end() && --at->second == 0) perAddress.erase(at);
+    if (remember && !h.settled) {
+        if (auto q = quietAt.find(h.address); q != quietAt.end()) {
+            quiet.splice(quiet.end(), quiet, q->second);
+            q->second->second = now + kQuietMemory;
+        } else {
+            quietAt[h.address] = quiet.insert(quiet.end(), {h.address, now + kQuietMemory});
+        }
+        forgetQuiet(now);
+    }
+    held.erase(it);
+}
+
 void ConnectionGate::Ticket::release() {
     if (!state_) return;
-    const Clock::time_point now =
-        state_->remember && !settled_ ? (now_ ? now_() : Clock::now()) : Clock::time_point{};
+    const Clock::time_point now = state_->remember ? (now_ ? now_() : Clock::now()) : Clock::time_point{};
     std::lock_guard g(state_->lock);
-    --state_->total;
-    auto it = state_->perAddress.find(address_);
-    if (it != state_->perAddress.end() && --it->second == 0) state_->perAddress.erase(it);
-    if (state_->remember && !settled_) {
-        auto& quiet = state_->quiet;
-        if (auto at = state_->quietAt.find(address_); at != state_->quietAt.end()) {
-            quiet.splice(quiet.end(), quiet, at->second);
-            at->second->second = now + kQuietMemory;
-        } else {
-            state_->quietAt[address_] = quiet.insert(quiet.end(), {address_, now + kQuietMemory});
-        }
-        state_->forgetQuiet(now);
-    }
+    // Not found: a newcomer took the place already.
+    if (auto it = state_->held.find(number_); it != state_->held.end()) state_->giveBack(it, now);
     state_.reset();
+}
+
+void ConnectionGate::Ticket::settle() {
+    if (!state_) return;
+    std::lock_guard g(state_->lock);
+    if (auto it = state_->held.find(number_); it != state_->held.end()) {
+        it->second.settled = true;
+        it->second.evict = nullptr;
+    }
+}
+
+void ConnectionGate::Ticket::evictable(std::function<void()> close) {
+    if (!state_) return;
+    std::lock_guard g(state_->lock);
+    if (auto it = state_->held.find(number_); it != state_->held.end() && !it->second.settled)
+        it->second.evict = std::move(close);
 }
 
 ConnectionGate::Ticket ConnectionGate::admit(const asio::ip::address& from, std::string& why) {
@@ -128,30 +148,82 @@ ConnectionGate::Ticket ConnectionGate::admit(const asio::ip::address& from, std:
     if (a.is_v6() && a.to_v6().is_v4_mapped()) a = asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
     Ticket t;
     const Clock::time_point at = now ? now() : Clock::now();
-    std::lock_guard g(state_->lock);
-    if (maxTotal_ && state_->total >= maxTotal_) {
-        why = std::to_string(maxTotal_) + " clients already";
-        return t;
-    }
-    auto it = state_->perAddress.find(a);
-    if (maxPerAddress_ && it != state_->perAddress.end() && it->second >= maxPerAddress_) {
-        why = std::to_string(maxPerAddress_) + " clients from " + a.to_string() + " already";
-        return t;
-    }
-    if (maxTotal_ && state_->total >= maxTotal_ - reserveForNew_) {
-        state_->forgetQuiet(at);
-        const bool holds = it != state_->perAddress.end() && it->second >= kReservedEach;
-        if (holds || state_->quietAt.contains(a)) {
+    std::function<void()> closeSilent;
+    {
+        auto& st = *state_;
+        std::lock_guard g(st.lock);
+        auto it = st.perAddress.find(a);
+        const std::size_t holds = it != st.perAddress.end() ? it->second : 0;
+        const bool overOwn = maxPerAddress_ && holds >= maxPerAddress_;
+        auto newcomer = [&] {
+            st.forgetQuiet(at);
+            return holds < kReservedEach && !st.quietAt.contains(a);
+        };
+        if (maxTotal_ && st.total >= maxTotal_) {
+            if (overOwn || !st.remember || !newcomer() || !(closeSilent = evictSilent(at))) {
+                why = std::to_string(maxTotal_) + " clients already";
+                return t;
+            }
+        } else if (overOwn) {
+            why = std::to_string(maxPerAddress_) + " clients from " + a.to_string() + " already";
+            return t;
+        } else if (maxTotal_ && st.total >= maxTotal_ - reserveForNew_ && !newcomer()) {
             why = "the last " + std::to_string(reserveForNew_) + " places are kept for new addresses";
             return t;
         }
+        ++st.perAddress[a];
+        ++st.total;
+        t.number_ = st.nextTicket++;
+        st.held.emplace(t.number_, Held{a, at, false, {}});
+        t.state_ = state_;
+        t.now_ = std::move(now);
     }
-    ++state_->perAddress[a];
-    ++state_->total;
-    t.state_ = state_;
-    t.address_ = a;
-    t.now_ = std::move(now);
+    if (closeSilent) closeSilent();
     return t;
+}
+
+std::function<void()> ConnectionGate::evictSilent(Clock::time_point now) {
+    auto& st = *state_;
+    auto victim = st.held.end();
+    std::size_t most = 0;
+    // The oldest first: of equal holders, the one silent longest goes.
+    for (auto it = st.held.begin(); it != st.held.end(); ++it) {
+        const Held& h = it->second;
+        if (h.settled || !h.evict || now - h.opened < kSilentGrace) continue;
+        const std::size_t holds = st.perAddress[h.address];
+        if (holds > most) {
+            most = holds;
+            victim = it;
+        }
+    }
+    if (victim == st.held.end()) return {};
+    std::function<void()> close = std::move(victim->second.evict);
+    st.giveBack(victim, now);
+    return close;
+}
+
+bool ConnectionGate::logNow(const asio::ip::address& from, long& unlogged) {
+    return logNow(from, Clock::now(), unlogged);
+}
+
+bool ConnectionGate::logNow(const asio::ip::address& from, Clock::time_point now, long& unlogged) {
+    std::lock_guard g(state_->lock);
+    auto& all = state_->refusals;
+    if (all.size() >= kQuietAddresses && !all.contains(from)) {
+        // Bounded however many addresses are refused: those not refused for an interval go first.
+        std::erase_if(all, [&](const auto& r) { return now - r.second.logged >= kRefusalLogInterval; });
+        if (all.size() >= kQuietAddresses) all.clear();
+    }
+    auto [it, first] = all.try_emplace(from);
+    Refusals& r = it->second;
+    if (!first && now - r.logged < kRefusalLogInterval) {
+        ++r.unlogged;
+        return false;
+    }
+    unlogged = r.unlogged;
+    r.unlogged = 0;
+    r.logged = now;
+    return true;
 }
 
 std::size_t ConnectionGate::count() const {
@@ -172,7 +244,13 @@ ConnectionGate::Ticket ConnectionGate::admitSocket(asio::ip::tcp::socket& sock,
     Ticket ticket;
     if (!ec) ticket = admit(from.address(), why);
     if (!ticket) {
-        say("refusing a connection: " + why);
+        // A flood is refused thousands of times a second: its address is named once in a while.
+        long unlogged = 0;
+        if (ec || logNow(from.address(), unlogged))
+            say("refusing a connection: " + why +
+                (unlogged > 0
+                     ? " (and " + std::to_string(unlogged) + " more from there since the last report)"
+                     : std::string()));
         sock.close(ec);
         return ticket;
     }

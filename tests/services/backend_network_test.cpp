@@ -10,6 +10,7 @@
 #include "tests/services/raw_ws_client.h"
 #include "tests/services/tls_kit.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <future>
@@ -21,6 +22,7 @@
 #include "services/backend/net_service.h"
 #include "services/backend/world_client.h"
 #include "services/backend_fixture.h"
+#include "services/net/listener.h"
 
 using namespace betest;
 using namespace std::chrono_literals;
@@ -784,6 +786,51 @@ TEST_P(BackendNetwork, FloodingHostsLeaveRoomForNewAddressesAndSilentSocketsAreC
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
 }
 
+// Silent sockets holding every place, before the server's handshake timeout has closed any: a newcomer
+// is let in at once in place of one of them, and the flood's refusals are logged once, not each.
+TEST_P(BackendNetwork, ANewcomerIsLetInWhileSilentSocketsHoldEveryPlace) {
+    server->stop();
+    backend::NetworkServerSettings s;
+    s.maxConnections = 4;
+    s.reserveForNewAddresses = 2;
+    s.handshakeTimeout = 30s; // far past the test: only the newcomer can make one go
+    startServer(s);
+    asio::io_context ioc;
+    std::vector<tcp::socket> silent;
+    auto open = [&](const char* from) {
+        tcp::socket sock(ioc);
+        sock.open(tcp::v4());
+        sock.bind({asio::ip::make_address(from), 0});
+        sock.connect({asio::ip::make_address("127.0.0.1"), port});
+        silent.push_back(std::move(sock));
+    };
+    for (const char* from : {"127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.3"})
+        open(from);
+    // More from the flood, each refused at once.
+    for (int i = 0; i < 5; ++i)
+        open("127.0.0.2");
+    std::this_thread::sleep_for(netbase::ConnectionGate::kSilentGrace + 100ms);
+    NetworkService& honest = net();
+    EXPECT_TRUE(honest.call(Request{backend::op::kServerStatus, "", {}}).ok());
+    // The first silent socket was the one closed for it, and only that one.
+    auto closedByServer = [](tcp::socket& sock) {
+        sock.non_blocking(true);
+        char byte = 0;
+        beast::error_code ec;
+        sock.receive(asio::buffer(&byte, 1), 0, ec);
+        return ec == asio::error::eof;
+    };
+    EXPECT_TRUE(eventually([&] { return closedByServer(silent.front()); }));
+    for (std::size_t i = 1; i < 4; ++i)
+        EXPECT_FALSE(closedByServer(silent[i])) << i;
+    std::lock_guard g(logLock);
+    EXPECT_EQ(std::count_if(
+                  netLog.begin(), netLog.end(),
+                  [](const std::string& l) { return l.find("refusing a connection") != std::string::npos; }),
+              1)
+        << "refusals of one address are logged once";
+}
+
 // Password hashing runs on threads of its own: however many sign-ups and logins are under way, every
 // other call finds a free worker; a client's own calls still answer in the order they came.
 TEST_P(BackendNetwork, SignUpsAndLoginsWaitAmongThemselvesAndHoldUpNoOtherCall) {
@@ -834,6 +881,7 @@ TEST_P(BackendNetwork, SignInsTakeTurnsByAddressAndAKnownDeviceGoesFirst) {
     } recorder(*service);
     backend::NetworkServerSettings s;
     s.slowWorkers = 1;
+    s.knownLoginWorkers = 0; // the order in the one queue, without the known logins' own thread
     s.maxSlowQueued = 4;
     startServer(s, &recorder);
     auto login = [&](const std::string& from, const std::string& id) {
@@ -865,7 +913,9 @@ TEST_P(BackendNetwork, SignInsTakeTurnsByAddressAndAKnownDeviceGoesFirst) {
     }
     // Four wait: a fifth is answered at once, unless it is a known login, which still goes first.
     auto refused = login("127.0.0.5", "c1");
-    EXPECT_NE(refused->next().first.find("\"status\":\"429\""), std::string::npos);
+    const std::string busy = refused->next().first;
+    EXPECT_NE(busy.find("\"status\":\"429\""), std::string::npos) << busy;
+    EXPECT_NE(busy.find("\"retryAfterMs\":2000"), std::string::npos) << busy;
     waiting.push_back(login("127.0.0.4", "kay"));
     std::this_thread::sleep_for(100ms);
     {
@@ -879,17 +929,61 @@ TEST_P(BackendNetwork, SignInsTakeTurnsByAddressAndAKnownDeviceGoesFirst) {
     EXPECT_EQ(recorder.order, (std::vector<std::string>{"a1", "kay", "kay", "a2", "b1", "a3"}));
 }
 
+// A known login has a hashing thread of its own: with every other one held by a sign-up, it is still
+// answered; the same ID from another address waits for the sign-up like any other.
+TEST_P(BackendNetwork, AKnownLoginIsHashedWhileSignUpsHoldTheOtherThreads) {
+    server->stop();
+    GatedService gated(*service, backend::op::kCustomSignUp);
+    backend::NetworkServerSettings s;
+    s.slowWorkers = 1;
+    startServer(s, &gated);
+    auto login = [&](const char* from, const std::string& id) {
+        auto c = std::make_unique<RawClient>(port, from);
+        c->send(R"({"id":1,"op":"customLogin","args":{"id":")" + id + R"(","password":"pass-word"}})");
+        return c;
+    };
+    ASSERT_TRUE(
+        service->call(Request{backend::op::kCustomSignUp, "", {{"id", "kay"}, {"password", "pass-word"}}})
+            .ok());
+    ASSERT_NE(login("127.0.0.4", "kay")->next().first.find("\"status\":\"200\""), std::string::npos);
+
+    RawClient flood(port, "127.0.0.2");
+    flood.send(R"({"id":1,"op":"customSignUp","args":{"id":"flood1","password":"pass-word"}})");
+    ASSERT_TRUE(gated.waitHeld(1));
+    auto stranger = login("127.0.0.3", "kay");
+    auto [known, ec] = login("127.0.0.4", "kay")->next();
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_NE(known.find("\"status\":\"200\""), std::string::npos) << known;
+    gated.open();
+    EXPECT_NE(flood.next().first.find("\"status\":\"201\""), std::string::npos);
+    EXPECT_NE(stranger->next().first.find("\"status\":\"200\""), std::string::npos);
+    server->stop(); // before the gate goes
+}
+
 // The server tells the store which connection and address a call came by, so credential calls are
 // limited per connection: the eleventh login in a minute on one connection answers "429".
 TEST_P(BackendNetwork, CredentialCallsOverOneConnectionAreLimited) {
+    server->stop();
+    backend::NetworkServerSettings s;
+    s.slowQueueRetryAfter = 600ms; // the longest a refused client goes unread
+    startServer(s);
     NetworkService& n = net();
     for (int i = 0; i < 10; ++i)
         ASSERT_EQ(
             n.call(Request{backend::op::kCustomLogin, "", {{"id", "nobody"}, {"password", "guess"}}}).status,
             "401");
-    EXPECT_EQ(
-        n.call(Request{backend::op::kCustomLogin, "", {{"id", "nobody"}, {"password", "guess"}}}).status,
-        "429");
+    // Told when to try again: when the first of the ten leaves the minute.
+    const Reply refused =
+        n.call(Request{backend::op::kCustomLogin, "", {{"id", "nobody"}, {"password", "guess"}}});
+    EXPECT_EQ(refused.status, "429");
+    const auto retryAfter = refused.json.value("retryAfterMs", std::int64_t{0});
+    EXPECT_GT(retryAfter, 50000);
+    EXPECT_LE(retryAfter, 60000);
+    EXPECT_NE(refused.message.find("try again in "), std::string::npos) << refused.message;
+    // Asking again at once, as a flood does, finds the connection unread for a while.
+    const auto askedAt = std::chrono::steady_clock::now();
+    EXPECT_TRUE(n.call(Request{backend::op::kServerStatus, "", {}}).ok());
+    EXPECT_GE(std::chrono::steady_clock::now() - askedAt, 500ms);
     NetworkService& fresh = net();
     EXPECT_EQ(
         fresh.call(Request{backend::op::kCustomLogin, "", {{"id", "nobody"}, {"password", "guess"}}}).status,

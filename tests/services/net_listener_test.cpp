@@ -163,6 +163,84 @@ TEST(ConnectionGate, ItsMemoryOfSilentAddressesIsBounded) {
         asio::ip::make_address_v4(static_cast<asio::ip::address_v4::uint_type>(0x0a000000 + many - 1)), why));
 }
 
+// With every place taken, a newcomer takes the place of a socket that has stayed silent past the grace,
+// from the address that holds the most, instead of waiting for the server's handshake timeout.
+TEST(ConnectionGate, ANewcomerTakesThePlaceOfTheOldestSilentSocketOfTheBiggestHolder) {
+    using Clock = netbase::ConnectionGate::Clock;
+    const auto big = asio::ip::make_address("10.0.0.1"), small = asio::ip::make_address("10.0.0.2");
+    const auto honest = asio::ip::make_address("10.0.0.9");
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds silentFor;
+        bool settled;        // the flood's sockets got through their handshake
+        bool newcomerHolds2; // the one knocking already holds kReservedEach places
+        std::size_t reserve;
+        int closed; // which of the held sockets is closed for it (-1: none, the newcomer refused)
+    };
+    const auto grace = netbase::ConnectionGate::kSilentGrace;
+    const std::vector<Case> cases = {
+        {"past the grace the biggest holder's oldest socket goes", grace, false, false, 2, 0},
+        {"within the grace nobody goes", grace - 1ms, false, false, 2, -1},
+        {"a settled connection is nobody's to take", grace, true, false, 2, -1},
+        {"an address that holds its share takes no other's place", grace, false, true, 2, -1},
+        {"without a reserve (the relay's gate) nobody goes", grace, false, false, 0, -1},
+    };
+    for (const auto& k : cases) {
+        auto now = std::make_shared<Clock::time_point>(Clock::time_point{} + std::chrono::hours(1));
+        auto clock = [now] { return *now; };
+        netbase::ConnectionGate gate(6, 0, k.reserve);
+        std::string why;
+        // Three from one address, one from another, two from the one knocking or a third address.
+        std::vector<netbase::ConnectionGate::Ticket> held;
+        std::vector<int> closed;
+        const auto last = k.newcomerHolds2 ? honest : asio::ip::make_address("10.0.0.3");
+        for (const auto& from : {big, big, small, big, last, last}) {
+            held.push_back(gate.admit(from, why, clock));
+            ASSERT_TRUE(held.back()) << k.what << ": " << why;
+            if (k.settled) held.back().settle();
+            held.back().evictable([&closed, i = static_cast<int>(held.size()) - 1] { closed.push_back(i); });
+        }
+        *now += k.silentFor;
+        auto in = gate.admit(honest, why, clock);
+        EXPECT_EQ(static_cast<bool>(in), k.closed >= 0) << k.what << ": " << why;
+        EXPECT_EQ(closed, k.closed >= 0 ? std::vector<int>{k.closed} : std::vector<int>{}) << k.what;
+        EXPECT_EQ(gate.count(), 6u) << k.what;
+        // The closed socket's ticket going later gives nothing back twice.
+        if (k.closed >= 0) {
+            held[static_cast<std::size_t>(k.closed)] = {};
+            EXPECT_EQ(gate.count(), 6u) << k.what;
+            // and its address left unsettled: it is kept out of the reserve now.
+            EXPECT_EQ(gate.quietCount(), 1u) << k.what;
+        }
+    }
+}
+
+TEST(ConnectionGate, RefusalsAreLoggedOncePerAddressPerInterval) {
+    using Clock = netbase::ConnectionGate::Clock;
+    netbase::ConnectionGate gate(1, 0);
+    const auto a = asio::ip::make_address("10.0.0.1"), b = asio::ip::make_address("10.0.0.2");
+    const Clock::time_point t0 = Clock::time_point{} + std::chrono::hours(1);
+    const auto interval = netbase::ConnectionGate::kRefusalLogInterval;
+    struct Step {
+        asio::ip::address from;
+        Clock::duration at;
+        bool logged;
+        long unlogged;
+    };
+    const std::vector<Step> steps = {
+        {a, 0s, true, 0},        {a, 1s, false, 0},      {a, 2s, false, 0},
+        {b, 2s, true, 0},        {a, interval, true, 2}, {a, interval + 1s, false, 0},
+        {b, interval, false, 0},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        long unlogged = 0;
+        EXPECT_EQ(gate.logNow(steps[i].from, t0 + steps[i].at, unlogged), steps[i].logged) << "step " << i;
+        if (steps[i].logged) {
+            EXPECT_EQ(unlogged, steps[i].unlogged) << "step " << i;
+        }
+    }
+}
+
 // No reserve, nothing to remember: the relay's gate keeps no list.
 TEST(ConnectionGate, WithoutAReserveNoAddressIsRemembered) {
     netbase::ConnectionGate gate(10, 2);

@@ -148,8 +148,10 @@ int backend::serveBackend(int argc, char** argv, std::shared_ptr<MatchReferee> r
             o.openPostgres = backend::sql::openPostgres;
         }
         o.serverName = serverName;
-        // A connection to the store for every thread that runs calls, so none waits for another's.
-        o.connections = s.workers + s.slowWorkers;
+        // A connection to the store for every thread that runs calls, so none waits for another's,
+        // and a hashing slot for every thread that hashes.
+        o.connections = s.callThreads();
+        o.hashThreads = s.hashingThreads();
         o.storePublicKey = storeKey;
         o.sendsMail = !smtp.url.empty();
         if (!relayKeyFile.empty()) {
