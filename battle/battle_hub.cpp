@@ -25,6 +25,7 @@
 #include "engine/world.h"
 #include "records/captions.h"
 #include "rules/chess_rules.h"
+#include "rules/ticks.h"
 #include "rules/toy_table.h"
 #include "services/rooms/room_client.h"
 #include "services/rooms/room_view.h"
@@ -472,6 +473,9 @@ void BattleHub::tickStarts() {
         if (keepTickHashes) tickHashes_.push_back(stateHash()); // the state after tick_
         ++tick_;
     }
+    // A timer that ran out in the tick that has just run ends its phase before this tick's calls, as
+    // the state's own clock ends it at the end of that tick.
+    if (std::exchange(timedOut_, false) && !cycle_.ended()) endPhaseOnTime();
     applyDue();
     if (!gating()) return;
     // Everything this client sent during the last tick is out: say so (after those calls, in the
@@ -791,9 +795,8 @@ void BattleHub::allPlace(rooms::Sender from) {
     if (!allowed("allPlace", from)) return;
     if (!cycle_.start()) return;
     startTicks();
-    if (countTerm) countTerm->timeLeft = static_cast<float>(placeTime);
     if (DashBoardHub) DashBoardHub->ToyPlace();
-    if (countTerm) countTerm->timeRunning = true;
+    if (countTerm) countTerm->runUntil(stateTick() + ticks::of(placeTime));
     if (computerMatch() && blueTeam) blueTeam->send("blueBirth");
     showLines(Side::None);
 }
@@ -908,8 +911,7 @@ void BattleHub::turnStarted(Side s) {
             DashBoardHub->BlueTurn();
     }
     if (countTerm)
-        countTerm->timeLeft = cycle_.idleLastTurn(s) ? kIdleTurnSeconds : static_cast<float>(countTime);
-    if (countTerm) countTerm->timeRunning = true;
+        countTerm->runUntil(stateTick() + (cycle_.idleLastTurn(s) ? ticks::kIdleTurn : ticks::of(countTime)));
     ++turn;
     // A castle aim of the previous side never carries over: its cells, signs and the computer's aim go.
     for (auto& t : arrowSpot)
@@ -980,11 +982,22 @@ void BattleHub::closeMoves(bool acted) {
 }
 
 void BattleHub::ChangingTurn(rooms::Sender from, int acted) {
-    const Side s = sideInTurn();
     if (!allowed("ChangingTurn", from)) return;
+    endMoves(acted != 0);
+}
+
+void BattleHub::endPhaseOnTime() {
+    if (cycle_.phase() == Phase::Placement)
+        beginTurn(Side::Red);
+    else if (cycle_.phase() == Phase::Moves)
+        endMoves(false);
+}
+
+void BattleHub::endMoves(bool acted) {
+    const Side s = sideInTurn();
     if (acted) cycle_.acted(s);
     if (countTerm) countTerm->timeRunning = false;
-    cycle_.closeMoves();
+    if (!cycle_.closeMoves()) return;
     refreshTile();
     if (DashBoardHub) DashBoardHub->DeSelect();
     if (computerMatch() && blueTeam) blueTeam->send("stopMoving");
@@ -1003,7 +1016,7 @@ void BattleHub::ChangingTurn(rooms::Sender from, int acted) {
         else
             DashBoardHub->BlueAttack();
     }
-    callLater("attackPhaseStart", kAttackDelay, turn);
+    callLater("attackPhaseStart", ticks::secondsOf(ticks::kAttackDelay), turn);
 }
 
 void BattleHub::endMatch(EndCause why) {
@@ -1118,7 +1131,7 @@ void BattleHub::nextAttacker() {
         }
     cycle_.finishAttackOrder();
     if (cycle_.ended()) return;
-    callLater(s == Side::Red ? "StartBlueTurn" : "StartRedTurn", kNextTurnDelay);
+    callLater(s == Side::Red ? "StartBlueTurn" : "StartRedTurn", ticks::secondsOf(ticks::kNextTurnDelay));
 }
 
 void BattleHub::MatchingTarget(eng::Object* unit, eng::Object* target) {

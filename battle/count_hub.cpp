@@ -7,6 +7,7 @@
 #include "battle/toy_magazine.h"
 #include "battle/unit_looks.h"
 #include "engine/world.h"
+#include "rules/ticks.h"
 
 namespace tt {
 
@@ -28,11 +29,20 @@ std::string CountHub::display(float secondsLeft) {
            ConvertWithZero(static_cast<float>(whole % 60));
 }
 
+void CountHub::runUntil(long endsAt) {
+    endsAt_ = endsAt;
+    auto* h = hub();
+    timeLeft = shown_ = ticks::secondsOf(endsAt - (h ? h->battleTick() : 0));
+    timeRunning = true;
+}
+
 void CountHub::update() {
     if (!timeRunning) return;
     auto* h = hub();
-    if (timeLeft > 0) {
-        timeLeft -= world().deltaTime();
+    const long now = h ? h->battleTick() : 0;
+    if (timeLeft != shown_) endsAt_ = now + ticks::of(timeLeft);
+    if (endsAt_ > now) {
+        timeLeft = shown_ = ticks::secondsOf(endsAt_ - now);
         looks::setText(time.get(), display(timeLeft));
         if (timeLeft < 5 && !timeFire && looks::sfxOn(world())) {
             if (TimePot) looks::play(*TimePot, warningClip);
@@ -40,6 +50,7 @@ void CountHub::update() {
         }
         return;
     }
+    timeLeft = shown_ = 0;
     if (h && h->EndGameBool()) return;
     timeOut();
 }
@@ -50,14 +61,7 @@ void CountHub::timeOut() {
     if (timeFire && TimePot) fx::stopSound(*TimePot);
     timeRunning = false;
     if (!h) return;
-    // The turn limit is settled where every move phase ends (the hub's turn change), so the match ends
-    // once whichever way the last move phase ends.
-    const Side s = h->sideInTurn();
-    if (h->cycle().phase() == Phase::Placement) {
-        if (h->localSide() == Side::Red || h->direct()) h->StartRedTurn();
-    } else if (s != Side::None && !h->EndGameBool() && (h->direct() || s == h->localSide())) {
-        h->ChangeTurn();
-    }
+    h->timeRanOut();
     offerGiveUp();
 }
 
