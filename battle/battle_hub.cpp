@@ -1317,7 +1317,6 @@ void BattleHub::spawnUnit(Side s, eng::Object& t, int slot) {
     auto* body = path ? world().instantiate(*path) : nullptr;
     if (!body) return (void)refuse(s == Side::Red ? "redTeamSpawn" : "blueTeamSpawn", "no unit template");
     body->setActive(false);
-    ToyPuppet = body;
     auto* u = body->getComponent<tt::toy>();
     if (u) u->level = puppet.level;
     int& num = s == Side::Red ? redToyNum : blueToyNum;
@@ -1351,7 +1350,7 @@ void BattleHub::spawnUnit(Side s, eng::Object& t, int slot) {
         move->setActive(true);
     }
     if (DashBoardHub) DashBoardHub->toyCountCheck();
-    if (auto* team0 = team(s)) looks::play(*team0, ToyOpen);
+    if (auto* team0 = team(s)) looks::play(*team0, kToyOpen);
     if (DashBoardHub && s != ToyMagazine->localSide() && ToyMagazine->localSide() != Side::None)
         DashBoardHub->RestToyCount();
 }

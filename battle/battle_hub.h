@@ -75,7 +75,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     std::vector<eng::ObjectRef> movePot;
     eng::ObjectRef redTeam, blueTeam;
     eng::ObjectRef EndTermAct;
-    eng::ObjectRef ToyPuppet; // the unit body created last
     int redToyNum = 0, blueToyNum = 0;
 
     // --- turn state ---
@@ -117,7 +116,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     eng::ObjectRef energyIm, energyImBack;
     eng::ObjectRef electroEnergy;
     eng::ObjectRef Energy;
-    std::string ToyOpen = "Sound/Battle/ToyOpen";
 
     // --- castle skill of the side in turn ---
     eng::ObjectRef RedLine, BlueLine;
@@ -125,7 +123,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     int arrowStartZ = 0, arrowEndZ = 0;
     std::vector<eng::ObjectRef> arrowSpot;
     int bowCount = 0;
-    float arrowTimer = 0;
     float waitingTime = 0.5f;
     bool ArrowAi = false;
     float arrowAiTimer = 0;
@@ -373,6 +370,8 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     };
     static constexpr long kOnArrival = -1;
     static constexpr const char* kRechargeEnergy = "Sound/Battle/RechargeEnergy";
+    static constexpr const char* kToyOpen = "Sound/Battle/ToyOpen";
+    float arrowTimer = 0; // the castle aim's step clock
     static constexpr const char* kEnergyGuageSpan = "Sound/Battle/EnergyGuageSpan";
     static constexpr const char* kToySelect = "Sound/Battle/ToySelect";
     std::vector<Held> inbox_;
