@@ -30,19 +30,21 @@ std::string CountHub::display(float secondsLeft) {
 }
 
 void CountHub::runUntil(long endsAt) {
-    endsAt_ = endsAt;
     auto* h = hub();
-    timeLeft = shown_ = ticks::secondsOf(endsAt - (h ? h->battleTick() : 0));
+    // This tick's own step still counts: the time runs out in the step of tick `endsAt`.
+    ticksLeft_ = endsAt - (h ? h->battleTick() : 0) + 1;
+    timeLeft = shown_ = ticks::secondsOf(ticksLeft_);
     timeRunning = true;
 }
 
 void CountHub::update() {
     if (!timeRunning) return;
     auto* h = hub();
-    const long now = h ? h->battleTick() : 0;
-    if (timeLeft != shown_) endsAt_ = now + ticks::of(timeLeft);
-    if (endsAt_ > now) {
-        timeLeft = shown_ = ticks::secondsOf(endsAt_ - now);
+    if (timeLeft != shown_) ticksLeft_ = ticks::of(timeLeft);
+    // The game steps one tick at a time; a test stepping by hand counts the ticks its step lasted.
+    ticksLeft_ -= std::max(1L, ticks::of(world().deltaTime()));
+    if (ticksLeft_ > 0) {
+        timeLeft = shown_ = ticks::secondsOf(ticksLeft_);
         looks::setText(time.get(), display(timeLeft));
         if (timeLeft < 5 && !timeFire && looks::sfxOn(world())) {
             if (TimePot) looks::play(*TimePot, warningClip);

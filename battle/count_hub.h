@@ -28,7 +28,7 @@ class CountHub : public eng::Component {
     eng::ObjectRef EndCanvas;
 
     void update() override;
-    // The time runs from now until the battle tick `endsAt` (the hub's battleTick()).
+    // The time runs from now until the battle tick `endsAt` (the hub's battleTick()), one tick a step.
     void runUntil(long endsAt);
     void CloseTurn();
     void CloseTurnAi();
@@ -40,7 +40,7 @@ class CountHub : public eng::Component {
     TT_OPS(CountHub, eng::Component, TT_OP(CloseTurn), TT_OP(CloseTurnAi), TT_OP(EndGame))
 
   private:
-    long endsAt_ = -1;
+    long ticksLeft_ = 0;
     // The time left as last shown: a guided stage (or a test) that sets timeLeft itself moves the end.
     float shown_ = -1;
     void timeOut();
