@@ -58,7 +58,7 @@ std::optional<DeckSlot> deckToy(eng::World& w, const LobbySv& lobby, std::string
     s.name = std::string(t->name);
     s.tag = Vaultmere::isGradeWord(stats.vs) ? stats.vs : "pawn";
     s.co = std::max(1, stats.qt);
-    s.lv = std::clamp(lobby.mirrorInt("send" + s.name + "Level").value_or(1), 1, 12);
+    s.lv = std::clamp(lobby.toyCounter(s.name, &Vaultmere::ToyFields::level).value_or(1), 1, 12);
     return s;
 }
 
@@ -124,7 +124,7 @@ bool MemoryToy::restoreMissingDeck() {
     const Deck now = deckOf(lobby);
     if (std::any_of(now.begin(), now.end(), [](const DeckSlot& s) { return !s.empty(); })) return false;
     std::optional<Deck> deck;
-    const std::string& gamer = lobby.gameSd.gamerIndate;
+    const std::string& gamer = lobby.record().gamerIndate;
     if (backend::hasClient(world()) && !gamer.empty()) {
         backend::Reply r = backend::client(world()).readPublicRows("userWindow", gamer);
         auto rows = r.ok() ? backend::replyRows(r) : std::vector<backend::Json>{};

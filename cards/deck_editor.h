@@ -32,7 +32,7 @@ class MemoryToy : public eng::Component {
 
     void FirstPanel();
     void enabled() override;
-    // Draws the deck the lobby's mirrors hold now (after they were changed from outside the panel).
+    // Draws the deck the lobby's record holds now (after they were changed from outside the panel).
     void redraw();
     // A rental that ran out: the toy leaves the special slot (5 to 8) it is drawn in, saved and on screen,
     // with the "times up" board; false when no such slot shows it.

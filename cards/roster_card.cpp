@@ -46,28 +46,6 @@ void setShown(const eng::ObjectRef& r, bool on) {
     if (r) r->setActive(on);
 }
 
-// The rental end and keep flag of a rented toy, as the lobby service mirrors them.
-struct RentalFields {
-    const std::string* end = nullptr;
-    const int* keep = nullptr;
-};
-RentalFields rentalFields(const LobbySv& l, std::string_view toy) {
-#define TT_CARD_RENTAL(T)                                                                                    \
-    if (toy == #T) return {&l.send##T##Time, &l.send##T##Evl};
-    TT_LOBBY_TIMED(TT_CARD_RENTAL)
-#undef TT_CARD_RENTAL
-    return {};
-}
-
-// Deck slots 5 to 8, where rented toys stand: the first that holds `toy` is emptied.
-bool clearRentedSlot(LobbySv& l, const std::string& toy) {
-    if (l.sendFifthSlot == toy) return l.fifthSlot(""), true;
-    if (l.sendSixthSlot == toy) return l.sixthSlot(""), true;
-    if (l.sendSeventhSlot == toy) return l.seventhSlot(""), true;
-    if (l.sendEighthSlot == toy) return l.eighthSlot(""), true;
-    return false;
-}
-
 } // namespace
 
 // ---- CharacterStatus ---------------------------------------------------------------------------------
@@ -125,8 +103,8 @@ void RosterCard::enabled() {
 
 void RosterCard::startRentalCheck() {
     if (!timed || !lobby_ || checking_ || !object().activeInHierarchy()) return;
-    RentalFields f = rentalFields(*lobby_, toy);
-    if (!f.end || *f.keep != 0 || eng::isNoDateTime(*f.end)) return;
+    const Vaultmere::TimedToyFields* f = Vaultmere::timedToyFields(toy);
+    if (!f || lobby_->record().*f->evl != 0 || eng::isNoDateTime(lobby_->record().*f->time)) return;
     checking_ = true;
     newTime_ = startRoutine(timeCheck());
 }
@@ -144,8 +122,8 @@ eng::Routine RosterCard::timeCheck() {
     } while (!now);
     checking_ = false;
     if (!lobby_) co_return;
-    RentalFields f = rentalFields(*lobby_, toy);
-    auto end = f.end ? eng::parseDateTime(*f.end) : std::nullopt;
+    const Vaultmere::TimedToyFields* f = Vaultmere::timedToyFields(toy);
+    auto end = f ? eng::parseDateTime(lobby_->record().*f->time) : std::nullopt;
     if (!end) co_return; // unreadable: the card stays as it is
     const double left = static_cast<double>((*end - *now).count());
     if (left > 0) {
@@ -164,8 +142,8 @@ bool RosterCard::GetInfo(int lv) {
     const Vaultmere::ToyInfo* info = Vaultmere::findToy(toy);
     if (!info || info->statName.empty() || !lobby_) return false; // Zeki: nothing to fill
     stats = Vaultmere::loadToyStats(Vaultmere::Saver::of(world()), toy);
-    const int copies = lobby_->mirrorInt("send" + toy + "Co").value_or(0);
-    CardFigures f = cardFigures(stats, lv, copies, lobby_->senduserT);
+    const int copies = lobby_->toyCounter(toy, &Vaultmere::ToyFields::co).value_or(0);
+    CardFigures f = cardFigures(stats, lv, copies, lobby_->record().userT);
     qt = f.qt;
     upCount = f.needCard;
     if (auto* cs = object().getComponent<CharacterStatus>()) {
@@ -185,14 +163,14 @@ bool RosterCard::GetInfo(int lv) {
         cs->timechip = f.timechip;
         cs->grade = f.grade;
     }
-    lobby_->setToyCounter(toy, "Ra", upCount);
+    if (const Vaultmere::ToyFields* t = Vaultmere::toyFields(toy)) lobby_->setField(t->ra, upCount);
     return true;
 }
 
 // Drag values, copies text and bar, units, level-up marker: the part both fills share.
 void RosterCard::fillCommon() {
-    const int level = lobby_->mirrorInt("send" + toy + "Level").value_or(1);
-    const int copies = lobby_->mirrorInt("send" + toy + "Co").value_or(0);
+    const int level = lobby_->toyCounter(toy, &Vaultmere::ToyFields::level).value_or(1);
+    const int copies = lobby_->toyCounter(toy, &Vaultmere::ToyFields::co).value_or(0);
     if (auto* d = object().getComponent<RosterDrag>()) {
         d->quantity = qt;
         d->LV = level;
@@ -240,10 +218,10 @@ void RosterCard::darken() {
 
 void RosterCard::CheckStart() {
     if (auto* im = imageOf(main)) rSprite = im->sprite;
-    const int level = lobby_ ? lobby_->mirrorInt("send" + toy + "Level").value_or(1) : 1;
+    const int level = lobby_ ? lobby_->toyCounter(toy, &Vaultmere::ToyFields::level).value_or(1) : 1;
     if (!GetInfo(level)) return;
     fillCommon();
-    const int copies = lobby_->mirrorInt("send" + toy + "Co").value_or(0);
+    const int copies = lobby_->toyCounter(toy, &Vaultmere::ToyFields::co).value_or(0);
     switch (cardLook(level, copies)) {
     case CardLook::NotOwned:
         darken();
@@ -262,10 +240,10 @@ void RosterCard::CheckStart() {
 }
 
 void RosterCard::reset() {
-    const int level = lobby_ ? lobby_->mirrorInt("send" + toy + "Level").value_or(1) : 1;
+    const int level = lobby_ ? lobby_->toyCounter(toy, &Vaultmere::ToyFields::level).value_or(1) : 1;
     if (!GetInfo(level)) return;
     fillCommon();
-    const int copies = lobby_->mirrorInt("send" + toy + "Co").value_or(0);
+    const int copies = lobby_->toyCounter(toy, &Vaultmere::ToyFields::co).value_or(0);
     switch (cardLook(level, copies)) {
     case CardLook::NotOwned:
         darken();
@@ -317,7 +295,7 @@ void RosterCard::TimeOut() {
         hooks.rentalExpired(world(), toy, object().tag());
         return;
     }
-    if (lobby_ && clearRentedSlot(*lobby_, toy))
+    if (lobby_ && lobby_->clearRentedSlot(toy))
         if (ui::InfoOuter* w = ui::showWarning(world(), kTimesUpBoard, "LobbyCanvas"))
             if (eng::Object* board = w->warningBoard.get())
                 if (eng::Object* t = board->findChild("Text"))

@@ -249,8 +249,8 @@ void notiLvUpToy::notiCharacterStart() {
     if (toyInfo) toyInfo->send("transferInfo");
     // The balances as the lobby holds them now (the card's may be a fill old).
     if (LobbySv* l = findLobbySv(w)) {
-        Gcount = l->mirrorInt("send" + toy + "Co").value_or(Gcount);
-        gotTime = l->senduserT;
+        Gcount = l->toyCounter(toy, &Vaultmere::ToyFields::co).value_or(Gcount);
+        gotTime = l->record().userT;
     }
     setText(level, cap(w, "roster.level", {num(levelNum)}));
     minimumLevel = NlevelNum = levelNum + 1;

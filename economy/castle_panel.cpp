@@ -109,7 +109,7 @@ class CastleInfo : public eng::Component {
         eng::World& w = world();
         LobbySv* lobby = findLobbySv(w);
         if (!lobby || !quote || busy_) return;
-        if (!canPay(lobby->senduserT, quote->timeChips)) {
+        if (!canPay(lobby->record().userT, quote->timeChips)) {
             warn(w, kCastleLackOfTimeChipBoard);
             return;
         }
@@ -236,7 +236,7 @@ class CastleUnlockAsk : public eng::Component {
         eng::World& w = world();
         LobbySv* lobby = findLobbySv(w);
         if (!lobby) return;
-        if (!canPay(lobby->senduserT, quote.timeChips)) {
+        if (!canPay(lobby->record().userT, quote.timeChips)) {
             warn(w, kCastleLackOfTimeChipBoard);
             Out();
             return;
@@ -369,7 +369,7 @@ void ChangeCastle::enabled() {
     // The first showing starts from the race the player fights with; later ones keep the race browsed.
     if (!shownOnce_)
         if (LobbySv* lobby = findLobbySv(world()))
-            if (auto r = raceOfLobbyWord(lobby->sendGround)) {
+            if (auto r = raceOfLobbyWord(lobby->record().ground)) {
                 CheckNum = *r;
                 shownOnce_ = true;
             }
@@ -403,7 +403,7 @@ void ChangeCastle::refresh() {
             setText(slot->findChild("pieceT"), b.pieceText[i]);
         }
     // The deck's castle level text follows its race's level, for the next battle's castle.
-    if (!b.locked && lobby->sendGround == n.lobbyWord && lobby->sendCastle != std::to_string(lv))
+    if (!b.locked && lobby->record().ground == n.lobbyWord && lobby->record().castle != std::to_string(lv))
         lobby->castle(std::to_string(lv));
 }
 
@@ -436,7 +436,7 @@ bool ChangeCastle::unlockable() {
     if (!lobby) return false;
     const auto q = quoteUnlock(CheckNum, castleLevel(*lobby, CheckNum), heldPieces(*lobby, CheckNum),
                                castleRecord(world()));
-    return q && canPay(lobby->senduserT, q->timeChips);
+    return q && canPay(lobby->record().userT, q->timeChips);
 }
 
 void ChangeCastle::update() {
@@ -543,7 +543,8 @@ void CastleUp::enabled() {
     if (eng::Object* back = root.findChild("Back"))
         if (auto* im = back->getComponent<eng::Image>(); im && race) im->color = raceColor(*race);
     // The deck's castle takes the new level from the upgrade itself, not from its own text + 1.
-    if (LobbySv* lobby = findLobbySv(w); lobby && race && lobby->sendGround == raceNames(*race).lobbyWord)
+    if (LobbySv* lobby = findLobbySv(w);
+        lobby && race && lobby->record().ground == raceNames(*race).lobbyWord)
         lobby->castle(std::to_string(levelNum + 1));
     setText(root.findChild("levelN"), cap(w, "castle.level", {std::to_string(levelNum + 1)}));
     setText(root.findChild("live"), std::to_string(static_cast<int>(liveNum)));

@@ -12,12 +12,8 @@ namespace tt {
 
 namespace {
 
-std::string pieceField(Race race, int i) {
-    return std::string(1, raceNames(race).piece) + "Castle" + std::to_string(i + 1);
-}
-
-std::string levelField(Race race) {
-    return std::string(raceNames(race).column) + "Lv";
+const Vaultmere::RaceFields& fieldsOf(Race race) {
+    return *Vaultmere::raceFields(raceNames(race).piece);
 }
 
 } // namespace
@@ -25,12 +21,12 @@ std::string levelField(Race race) {
 Pieces heldPieces(const LobbySv& lobby, Race race) {
     Pieces p{};
     for (int i = 0; i < 9; ++i)
-        p[i] = lobby.mirrorInt("send" + pieceField(race, i)).value_or(0);
+        p[i] = lobby.record().*fieldsOf(race).pieces[static_cast<std::size_t>(i)];
     return p;
 }
 
 int castleLevel(const LobbySv& lobby, Race race) {
-    return lobby.mirrorInt("send" + levelField(race)).value_or(0);
+    return lobby.record().*fieldsOf(race).level;
 }
 
 CastleOutcome writeCastleLevel(backend::Client& client, LobbySv& lobby, const CastleQuote& q) {
@@ -70,10 +66,11 @@ CastleOutcome writeCastleLevel(backend::Client& client, LobbySv& lobby, const Ca
     out.timeChips = body.value("timeChip", 0);
     out.level = body.value("level", q.to());
     out.kind = CastleOutcome::Kind::Done;
+    const Vaultmere::RaceFields& fields = fieldsOf(q.race);
     lobby.write([&](Vaultmere::GameSd& g) {
-        Vaultmere::setInt(g, levelField(q.race), out.level);
-        for (int i = 0; i < 9; ++i)
-            Vaultmere::setInt(g, pieceField(q.race, i), out.pieces[i]);
+        g.*fields.level = out.level;
+        for (std::size_t i = 0; i < 9; ++i)
+            g.*fields.pieces[i] = out.pieces[static_cast<int>(i)];
         g.userT = out.timeChips;
     });
     return out;

@@ -38,9 +38,9 @@ struct CastleOutcome {
 
 CastleOutcome writeCastleLevel(backend::Client& client, LobbySv& lobby, const CastleQuote& quote);
 
-// The nine pieces of a race as the lobby's mirror holds them.
+// The nine pieces of a race as the lobby's record holds them.
 Pieces heldPieces(const LobbySv& lobby, Race race);
-// The race's castle level as the lobby's mirror holds it.
+// The race's castle level as the lobby's record holds it.
 int castleLevel(const LobbySv& lobby, Race race);
 
 } // namespace tt

@@ -65,8 +65,8 @@ void CouponChecker::Get() {
         if (eng::Object* granter = packFlyInsOf(world()))
             showPackageReveal(world(), {shop::packageGrants(*r.package), r.package}, *granter);
     } else {
-        if (r.money > 0) lobby->moneyBuy(r.money, lobby->senduserPig);
-        if (r.timeChip > 0) lobby->timechipBuy(r.timeChip, 0, lobby->senduserPig, lobby->senduserT);
+        if (r.money > 0) lobby->moneyBuy(r.money, lobby->record().userPig);
+        if (r.timeChip > 0) lobby->timechipBuy(r.timeChip, 0, lobby->record().userPig, lobby->record().userT);
     }
     Out();
 }

@@ -82,14 +82,14 @@ int TicketInfo::money() const {
 
 void TicketInfo::refreshHeader() {
     const LobbySv* l = const_cast<TicketInfo*>(this)->lobby();
-    const int held = l ? heldTickets(l->gameSd, kind) : 0;
+    const int held = l ? heldTickets(l->record(), kind) : 0;
     if (eng::Object* h = Header.get()) h->setActive(slotState(locked(), held) == SlotState::Ready);
 }
 
 void TicketInfo::checkTicket() {
     // The lock is left to the front check that follows; only the tickets held count here.
     const LobbySv* l = lobby();
-    const int held = l ? heldTickets(l->gameSd, kind) : 0;
+    const int held = l ? heldTickets(l->record(), kind) : 0;
     if (eng::Object* h = Header.get()) h->setActive(held >= 1);
 }
 
@@ -119,7 +119,7 @@ void TicketInfo::enabled() {
     const user* bar = canvas ? canvas->getComponentInChildren<user>(true) : nullptr;
     if (locked() && l && bar && bar->nowTime != bar->oldTime)
         if (std::optional<eng::DateTime> now = eng::parseDateTime(bar->nowTime)) {
-            const long long left = lockSecondsLeft(slotLockEnd(l->gameSd, kind), *now);
+            const long long left = lockSecondsLeft(slotLockEnd(l->record(), kind), *now);
             if (left > 0) remindTime = static_cast<float>(left);
         }
     refreshHeader();
@@ -168,7 +168,7 @@ void TicketInfo::show() {
         status = win.ref();
         return;
     }
-    const int held = heldTickets(l->gameSd, kind);
+    const int held = heldTickets(l->record(), kind);
     if (held < 1) {
         eng::Object& win = windowFrame(*canvas, "noTicket", {820, 520});
         eng::Object& b = *win.findChild("Box");
@@ -218,7 +218,7 @@ void TicketInfo::show() {
 void SlotOpen::OpenClick() {
     LobbySv* l = findLobbySv(world());
     if (busy_ || !l || !backend::hasClient(world())) return;
-    if (l->senduserPig < money) return; // exactly the price is enough
+    if (l->record().userPig < money) return; // exactly the price is enough
     busy_ = true;
     // Charged once by the server, which never lets money fall below 0.
     backend::Reply r = backend::client(world()).openSlot(backend::newActionKey(), money);
@@ -460,8 +460,8 @@ void RewardMachine::brickEgg() {
         if (const LobbySv* l = findLobbySv(world()))
             for (int k = 0; k < 9; ++k) {
                 const std::string name = r.name.substr(0, 7) + std::to_string(k + 1);
-                const std::string field = std::string(1, r.name[0]) + "Castle" + std::to_string(k + 1);
-                int held = Vaultmere::getInt(l->gameSd, field).value;
+                const Vaultmere::RaceFields* race = Vaultmere::raceFields(r.name[0]);
+                int held = race ? l->record().*race->pieces[static_cast<std::size_t>(k)] : 0;
                 for (std::size_t j = static_cast<std::size_t>(CountOpen) + 1; j < rewardList.size(); ++j)
                     if (rewardList[j].name == name) held -= rewardList[j].count;
                 counts[static_cast<std::size_t>(k)] = std::max(0, held);
@@ -483,11 +483,11 @@ void RewardMachine::brickEgg() {
         // The record already holds the whole opening: the copies this row counts up to are what it
         // holds less the later rows of the same toy.
         const LobbySv* l = findLobbySv(world());
-        int after = l ? l->mirrorInt("send" + r.name + "Co").value_or(0) : 0;
+        int after = l ? l->toyCounter(r.name, &Vaultmere::ToyFields::co).value_or(0) : 0;
         for (std::size_t j = static_cast<std::size_t>(CountOpen) + 1; j < rewardList.size(); ++j)
             if (rewardList[j].name == r.name) after -= rewardList[j].count;
         gotcoNum = after;
-        upperNum = l ? l->mirrorInt("send" + r.name + "Ra").value_or(0) : 0;
+        upperNum = l ? l->toyCounter(r.name, &Vaultmere::ToyFields::ra).value_or(0) : 0;
         getcoNum = r.count;
         if (::tt::EventController* ec = EventController.get())
             if (::tt::user* bar = ec->user.get()) bar->NewToy(r.name);

@@ -396,7 +396,7 @@ void inappManager::applied(const store::Purchase&, const store::ProductGrant& g)
     for (const shop::Grant& gr : g.grants)
         if (gr.table == "userInfo" && gr.column == "money") productValue += gr.amount;
     if (productValue <= 0) return;
-    lobby->moneyBuy(productValue, lobby->senduserPig);
+    lobby->moneyBuy(productValue, lobby->record().userPig);
     flyIn(world(), "money", shop::moneyFlyIn(productValue), productValue);
 }
 
@@ -637,7 +637,8 @@ void ShopInfo::showCount() {
 void ShopInfo::RightClick() {
     LobbySv* lobby = lobbyOf(world());
     if (!lobby || !ticket()) return;
-    if (!shop::affords(lobby->senduserPig, static_cast<std::int64_t>(productPurch) * (ticketCount + 1))) {
+    if (!shop::affords(lobby->record().userPig,
+                       static_cast<std::int64_t>(productPurch) * (ticketCount + 1))) {
         say("shop.lackOfMoney");
         return;
     }
@@ -658,7 +659,7 @@ void ShopInfo::TimePurchased() {
     if (!lobby || !m) return;
     const std::int64_t need = static_cast<std::int64_t>(productPurch) * (m->ticketColumn ? ticketCount : 1);
     // The device's balance only spares a request that must fail; the server tests the real one.
-    if (!shop::affords(lobby->senduserPig, need)) {
+    if (!shop::affords(lobby->record().userPig, need)) {
         say("shop.lackOfMoney");
         return;
     }
@@ -677,16 +678,16 @@ void ShopInfo::TimePurchased() {
     const int price = out.reply.json.value("price", static_cast<int>(need));
     if (!m->ticketColumn) {
         const int chips = out.reply.json.value("granted", productValue);
-        lobby->timechipBuy(chips, price, lobby->senduserPig, lobby->senduserT);
+        lobby->timechipBuy(chips, price, lobby->record().userPig, lobby->record().userT);
         flyIn(world(), "time", shop::bundleFlyIn(productName), chips);
     } else if (productName == "GoldenTicket") {
-        lobby->goldad(ticketCount, price, lobby->senduserPig, lobby->sendGTN);
+        lobby->goldad(ticketCount, price, lobby->record().userPig, lobby->record().GTN);
         flyIn(world(), "goldTicket", ticketCount, ticketCount);
     } else if (productName == "SilverTicket") {
-        lobby->silverad(ticketCount, price, lobby->senduserPig, lobby->sendSTN);
+        lobby->silverad(ticketCount, price, lobby->record().userPig, lobby->record().STN);
         flyIn(world(), "silverTicket", ticketCount, ticketCount);
     } else {
-        lobby->bronzad(ticketCount, price, lobby->senduserPig, lobby->sendBTN);
+        lobby->bronzad(ticketCount, price, lobby->record().userPig, lobby->record().BTN);
         flyIn(world(), "bronzeTicket", ticketCount, ticketCount);
     }
     Out();

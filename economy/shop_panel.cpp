@@ -326,9 +326,10 @@ bool upperShop::refresh(eng::DateTime) {
 void upperShop::upperShopAwake() {
     const eng::DateTime t = now();
     LobbySv* lobby = lobbyOf(world());
-    std::optional<eng::DateTime> changed = lobby ? eng::parseDateTime(lobby->shopChangedDate) : std::nullopt;
+    std::optional<eng::DateTime> changed =
+        lobby ? eng::parseDateTime(lobby->record().shopChangedDate) : std::nullopt;
     if (!changed || shop::nextChangeAfter(*changed) <= t) {
-        if (refresh(t)) changed = eng::parseDateTime(lobby->shopChangedDate);
+        if (refresh(t)) changed = eng::parseDateTime(lobby->record().shopChangedDate);
     }
     timeLeft = changed ? static_cast<float>((shop::nextChangeAfter(*changed) - t).count()) : 0.f;
     changeShop();
@@ -487,7 +488,7 @@ void ShopBuyWindow::purchase() {
     if (!lobby || !s || s->soldOut(pnum)) return;
     const bool chips = shown.Clasify == "timeChip";
     // The device's balance only spares a request that must fail; the server tests the real one.
-    if (!shop::affords(chips ? lobby->senduserT : lobby->senduserPig, shown.Cost)) {
+    if (!shop::affords(chips ? lobby->record().userT : lobby->record().userPig, shown.Cost)) {
         say(chips ? "shop.lackOfTimeChip" : "shop.lackOfMoney");
         return;
     }
@@ -509,9 +510,9 @@ void ShopBuyWindow::purchase() {
     // Written: now the device follows.
     Vaultmere::TimerSv::grantIn(world(), shown.Stuff, shown.Co);
     if (chips)
-        lobby->spandTimeChip(lobby->senduserT, shown.Cost);
+        lobby->spandTimeChip(lobby->record().userT, shown.Cost);
     else
-        lobby->spandMoney(lobby->senduserPig, shown.Cost);
+        lobby->spandMoney(lobby->record().userPig, shown.Cost);
     if (!out.newRentalEnd.empty()) lobby->saveToyTime(shown.Stuff, out.newRentalEnd);
     s->blackOut(pnum);
     // The toy's roster card is refreshed when the roster shows next: the copies make it playable.

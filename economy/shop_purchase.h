@@ -1,7 +1,7 @@
 #pragma once
 // The shops' purchases: each is one server operation that prices the purchase from the server's
 // charts, takes the price and adds what is bought ("400" short of it), once however often it is sent.
-// Nothing local changes here: the caller brings the lobby mirror to the balances of the reply.
+// Nothing local changes here: the caller brings the lobby's record to the balances of the reply.
 
 #include <string>
 #include <vector>

@@ -62,6 +62,10 @@ std::string& slotLockEnd(Vaultmere::GameSd& g, TicketKind kind) {
     return g.BronzOpenDate;
 }
 
+const std::string& slotLockEnd(const Vaultmere::GameSd& g, TicketKind kind) {
+    return slotLockEnd(const_cast<Vaultmere::GameSd&>(g), kind);
+}
+
 SlotState slotState(bool locked, int held) {
     if (locked) return SlotState::Locked;
     return held >= 1 ? SlotState::Ready : SlotState::Empty;

@@ -42,6 +42,7 @@ std::optional<TicketKind> ticketKindNamed(std::string_view name);
 int& heldTickets(Vaultmere::GameSd& g, TicketKind kind);
 int heldTickets(const Vaultmere::GameSd& g, TicketKind kind);
 std::string& slotLockEnd(Vaultmere::GameSd& g, TicketKind kind);
+const std::string& slotLockEnd(const Vaultmere::GameSd& g, TicketKind kind);
 
 // The most tickets one opening takes.
 inline constexpr int kMaxTicketsPerOpening = 10;

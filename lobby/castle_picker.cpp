@@ -50,7 +50,7 @@ void BattleCastle::enabled() {
 
 void BattleCastle::BattleCastleAwake() {
     if (LobbySv* lobby = findLobbySv(world()))
-        if (auto r = raceIndex(lobby->sendGround)) statue = *r;
+        if (auto r = raceIndex(lobby->record().ground)) statue = *r;
     show();
     if (eng::Object* p = panel())
         if (auto* front = p->findChild("FrontArmy")) front->send("FrontArmyStart");
@@ -200,8 +200,8 @@ void FrontArmy::FrontCastleStart() {
     auto* img = castle ? castle->getComponent<eng::Image>() : nullptr;
     if (!lobby || !img) return;
     // A locked form is not a race to show: the castle shown stays.
-    if (raceIndex(lobby->sendGround) && lobby->sendGround.find("LOCK") == std::string::npos)
-        img->sprite = "Castle/" + lobby->sendGround;
+    if (raceIndex(lobby->record().ground) && lobby->record().ground.find("LOCK") == std::string::npos)
+        img->sprite = "Castle/" + lobby->record().ground;
 }
 
 void buildCastlePicker(eng::Object& battlePanel) {

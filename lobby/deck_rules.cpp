@@ -118,31 +118,32 @@ const char* fightRefusal(const Deck& deck, std::string_view ground) {
 
 Deck deckOf(const LobbySv& lobby) {
     Deck d;
-    int k = 0;
-#define TT_DECK_READ(w, W)                                                                                   \
-    d[k++] = {lobby.send##W##Slot, lobby.send##W##Tag, lobby.send##W##CO, lobby.send##W##LV};
-    TT_LOBBY_SLOTS(TT_DECK_READ)
-#undef TT_DECK_READ
+    for (std::size_t k = 0; k < d.size(); ++k) {
+        const Vaultmere::DeckSlotFields& slot = Vaultmere::deckSlotFields()[k];
+        const Vaultmere::GameSd& g = lobby.record();
+        d[k] = {g.*slot.toy, g.*slot.tag, g.*slot.units, g.*slot.level};
+    }
     return d;
 }
 
 RaceLevels raceLevelsOf(const LobbySv& lobby) {
-    return {lobby.sendHumanLv, lobby.sendElfLv, lobby.sendUndeadLv, lobby.sendGoblinLv};
+    return {lobby.record().HumanLv, lobby.record().ElfLv, lobby.record().UndeadLv, lobby.record().GoblinLv};
 }
 
 void saveDeck(LobbySv& lobby, const Deck& deck) {
     const Deck now = deckOf(lobby);
-    int k = 0;
-#define TT_DECK_WRITE(w, W)                                                                                  \
-    if (deck[k] != now[k]) {                                                                                 \
-        lobby.w##Slot(deck[k].name);                                                                         \
-        lobby.w##Tag(deck[k].tag);                                                                           \
-        lobby.w##CO(deck[k].co);                                                                             \
-        lobby.w##LV(deck[k].lv);                                                                             \
-    }                                                                                                        \
-    ++k;
-    TT_LOBBY_SLOTS(TT_DECK_WRITE)
-#undef TT_DECK_WRITE
+    if (deck == now) return;
+    // The changed slots, in one save.
+    lobby.write([&](Vaultmere::GameSd& g) {
+        for (std::size_t k = 0; k < deck.size(); ++k) {
+            if (deck[k] == now[k]) continue;
+            const Vaultmere::DeckSlotFields& slot = Vaultmere::deckSlotFields()[k];
+            g.*slot.toy = deck[k].name;
+            g.*slot.tag = deck[k].tag;
+            g.*slot.units = deck[k].co;
+            g.*slot.level = deck[k].lv;
+        }
+    });
 }
 
 } // namespace tt

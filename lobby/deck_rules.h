@@ -88,11 +88,11 @@ const char* fightRefusal(const Deck& deck, std::string_view ground);
 
 // ---- the lobby's record -----------------------------------------------------------------------------
 
-// The deck as the lobby service's mirror holds it.
+// The deck as the lobby service's record holds it.
 Deck deckOf(const LobbySv& lobby);
 RaceLevels raceLevelsOf(const LobbySv& lobby);
-// Writes the slots that differ from the mirror through the service's slot setters (name, tag, units,
-// level); the mirror follows.
+// Writes the slots that differ from the record (name, tag, units, level), in one save through the
+// service.
 void saveDeck(LobbySv& lobby, const Deck& deck);
 
 } // namespace tt

@@ -50,7 +50,7 @@ void GoFight::goFight() {
         world().log().error("GoFight: no LobbySv");
         return;
     }
-    if (const char* board = fightRefusal(deckOf(*lobby), lobby->sendGround)) return warn(board);
+    if (const char* board = fightRefusal(deckOf(*lobby), lobby->record().ground)) return warn(board);
     // A deck the other phone would refuse (an edited record) never leaves this one.
     if (auto problem = deckOfferProblem(lobby->lobbyDeck().offer())) {
         world().log().warning("GoFight: the deck cannot go to a match: " + *problem);

@@ -167,7 +167,7 @@ void registerGradeTemplates(eng::World& world) {
 
 long long lobbyRating(eng::World& world) {
     const LobbySv* lobby = findLobbySv(world);
-    return lobby ? lobby->sendTTAN : 0;
+    return lobby ? lobby->record().TTAN : 0;
 }
 
 // ------------------------------------------------------------------------------------------ badge
@@ -176,7 +176,7 @@ void GradeChecker::enabled() {
     registerGradeTemplates(world());
     if (!LobbySv) LobbySv = eng::Ref<tt::LobbySv>(findLobbySv(world()));
     if (eng::Object* old = object().child(0)) world().destroy(*old);
-    gradeNum = rule.gradeOf(LobbySv ? LobbySv.get()->sendTTAN : 0);
+    gradeNum = rule.gradeOf(LobbySv ? LobbySv.get()->record().TTAN : 0);
     if (eng::Object* badge = world().instantiate(badgePath(gradeNum), &object())) badge->setActive(true);
 }
 

@@ -1,5 +1,5 @@
 // The grade badge of the lobby and the grade ladder popup. The badge shows the badge of the player's
-// grade (the rating `sendTTAN` of LobbySv under the one rating table, match/rating_grades.h) and opens
+// grade (the rating `TTAN` of the lobby's record under the one rating table, match/rating_grades.h) and opens
 // the ladder when tapped. The ladder lists the 75 grades, top grade first, each with the first
 // thumbs-up total that reaches it, its time-chip figure and, for silver and gold, the battle-reward
 // labels "x2" and "x3", and shows the player's row. In new-grade mode (the user bar's announcement) it

@@ -79,7 +79,7 @@ void LobbyAwake::boot() {
         if (eng::Object* battle = middle->findChild("BATTLE")) BattleCastle = battle->ref();
     }
 
-    // 12-15: the state service first: every later step reads its mirror.
+    // 12-15: the state service first: every later step reads its record.
     if (::tt::LobbySv* lobby = LobbySv.get())
         lobby->LobbySvAwake();
     else
@@ -106,9 +106,10 @@ void LobbyAwake::boot() {
 
     // 24: the first-run tutorial, unless one is running already (it outlives the scenes).
     ::tt::LobbySv* lobby = LobbySv.get();
-    if (lobby && !lobby->Tutorial && !w.find(kTutorialObject) && w.templates().has(kTutorialTemplate))
+    if (lobby && !lobby->record().Tutorial && !w.find(kTutorialObject) &&
+        w.templates().has(kTutorialTemplate))
         w.instantiate(kTutorialTemplate);
-    // 25-26: the chat monitor starts; the grade badge recomputes from the filled mirror.
+    // 25-26: the chat monitor starts; the grade badge recomputes from the loaded record.
     if (eng::Object* chat = chatMonitor.get()) chat->setActive(true);
     if (eng::Object* badge = gradeChecker.get()) {
         badge->setActive(false);

@@ -19,12 +19,12 @@ std::optional<TicketNews> claimNewTickets(eng::World& world, LobbySv& lobby, std
                                           std::optional<int>* timeChip) {
     if (thumbUp) thumbUp->reset();
     if (timeChip) timeChip->reset();
-    if (!backend::hasClient(world) || lobby.userTicketIndate.empty()) {
+    if (!backend::hasClient(world) || lobby.record().userTicketIndate.empty()) {
         world.log().error("tickets: no back-end client or no ticket row; nothing claimed");
         return std::nullopt;
     }
     backend::Client& be = backend::client(world);
-    const std::string row = lobby.userTicketIndate;
+    const std::string row = lobby.record().userTicketIndate;
     // The claims come first: the counts read afterwards then hold every ticket that was claimed.
     auto claimOne = [&](const char* column) {
         backend::Reply r = be.claim("userTicket", row, column, backend::Value{std::int64_t{0}});
@@ -42,8 +42,8 @@ std::optional<TicketNews> claimNewTickets(eng::World& world, LobbySv& lobby, std
 
     // One read after the claims serves the counts and, when asked, the rating.
     std::vector<backend::RowRead> reads = {{"userTicket", row, ""}};
-    const bool withInfo = thumbUp && !lobby.userInfoIndate.empty();
-    if (withInfo) reads.push_back({"userInfo", lobby.userInfoIndate, ""});
+    const bool withInfo = thumbUp && !lobby.record().userInfoIndate.empty();
+    if (withInfo) reads.push_back({"userInfo", lobby.record().userInfoIndate, ""});
     backend::Reply read = be.transactionRead(reads);
     const backend::Json* rows = read.ok() ? &read.json["Responses"] : nullptr;
     std::optional<TicketNews> counts;
@@ -59,9 +59,9 @@ std::optional<TicketNews> claimNewTickets(eng::World& world, LobbySv& lobby, std
         if (claimed.checkGold) lobby.goldEnvelope(claimed.checkGold);
         if (claimed.checkSilver) lobby.silverEnvelope(claimed.checkSilver);
         if (claimed.checkBronz) lobby.bronzEnvelope(claimed.checkBronz);
-        claimed.gold = lobby.sendGTN;
-        claimed.silver = lobby.sendSTN;
-        claimed.bronz = lobby.sendBTN;
+        claimed.gold = lobby.record().GTN;
+        claimed.silver = lobby.record().STN;
+        claimed.bronz = lobby.record().BTN;
         return claimed;
     }
     counts->checkGold = claimed.checkGold;
@@ -73,7 +73,7 @@ std::optional<TicketNews> claimNewTickets(eng::World& world, LobbySv& lobby, std
 ReviewReward claimReviewReward(eng::World& world, LobbySv& lobby, int amount) {
     ReviewGuard& guard = world.service<ReviewGuard>();
     if (guard.busy) return ReviewReward::Busy;
-    if (!backend::hasClient(world) || lobby.userInfoIndate.empty()) {
+    if (!backend::hasClient(world) || lobby.record().userInfoIndate.empty()) {
         world.log().error("review reward: no back-end client or no player row; nothing paid");
         return ReviewReward::Failed;
     }
@@ -83,7 +83,7 @@ ReviewReward claimReviewReward(eng::World& world, LobbySv& lobby, int amount) {
     ReviewReward result = ReviewReward::Failed;
     if (r.ok()) {
         // The balance as the server holds it; without that reading, the amount paid.
-        if (!lobby.settleFromServer()) lobby.moneyBuy(r.json.value("paid", amount), lobby.senduserPig);
+        if (!lobby.settleFromServer()) lobby.moneyBuy(r.json.value("paid", amount), lobby.record().userPig);
         result = ReviewReward::Granted;
     } else if (r.status == "409") {
         result = ReviewReward::AlreadyPaid;

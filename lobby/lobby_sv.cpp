@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <limits>
 
+#include "lobby/user_bar.h"
 #include "records/game_data.h"
 #include "records/languge.h"
 #include "records/saver.h"
 #include "records/toys.h"
 #include "services/backend/world_client.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -34,35 +35,6 @@ Int truncated(float v) {
         std::clamp<double>(t, std::numeric_limits<Int>::min(), std::numeric_limits<Int>::max()));
 }
 
-bool isToyName(std::string_view toy) {
-    for (const Vaultmere::ToyInfo& t : Vaultmere::toys())
-        if (t.name == toy) return true; // the lobby spelling only: "Mattew", never "Matthew"
-    return false;
-}
-
-constexpr std::array<std::string_view, 8> kLobbyTimedToys = {
-#define TT_LOBBY_TIMED_NAME(T) #T,
-    TT_LOBBY_TIMED(TT_LOBBY_TIMED_NAME)
-#undef TT_LOBBY_TIMED_NAME
-};
-
-bool isTimedToy(std::string_view toy) {
-    return std::find(kLobbyTimedToys.begin(), kLobbyTimedToys.end(), toy) != kLobbyTimedToys.end();
-}
-
-const char* raceLevelField(char race) {
-    switch (race) {
-    case 'h':
-        return "HumanLv";
-    case 'e':
-        return "ElfLv";
-    case 'u':
-        return "UndeadLv";
-    default:
-        return "GoblinLv";
-    }
-}
-
 void show(const eng::Ref<eng::Text>& t, Int value) {
     if (eng::Text* text = t.get()) text->text = std::to_string(value);
 }
@@ -74,49 +46,25 @@ LobbySv* findLobbySv(eng::World& world) {
     return o ? o->getComponent<LobbySv>() : nullptr;
 }
 
-bool sendLobbyOp(eng::World& world, std::string_view op, const eng::Arg& arg) {
-    eng::Object* o = world.find(kLobbySvObject);
-    if (!o) {
-        world.log().error("LobbySv: no object \"LobbySv\" for \"" + std::string(op) + "\"");
-        return false;
-    }
-    LobbySv* sv = o->getComponent<LobbySv>();
-    if (!sv || !sv->hasOp(op)) {
-        world.log().error("LobbySv: no operation \"" + std::string(op) + "\"; ignored");
-        return false;
-    }
-    return sv->call(op, arg);
-}
-
-// ---- loading and the mirror -------------------------------------------------------------------------
+// ---- loading -------------------------------------------------------------------------
 
 void LobbySv::reload() {
     Vaultmere::Saver& s = Vaultmere::Saver::of(world());
     s.InitializeDefault();
-    gameSd = s.Load<GameSd>(fileName);
+    gameSd_ = s.Load<GameSd>(fileName);
 }
 
 void LobbySv::LobbySvAwake() {
     reload();
-    chartSd = Vaultmere::Saver::of(world()).Load<Vaultmere::ChartSd>("ChartData");
-    BronzTicket_St = chartSd.BronzTicket;
-    SilverTicket_St = chartSd.SilverTicket;
-    GoldTicket_St = chartSd.GoldTicket;
-    characterShopFirst_St = chartSd.characterShopFirst;
-    characterShopSecond_St = chartSd.characterShopSecond;
-    characterShopThird_St = chartSd.characterShopThird;
-    puzzleShopFirst_St = chartSd.puzzleShopFirst;
-    puzzleShopSecond_St = chartSd.puzzleShopSecond;
-    puzzleShopThird_St = chartSd.puzzleShopThird;
-    syncMirror();
-    checkComment = gameSd.checkComment;
+    chartSd_ = Vaultmere::Saver::of(world()).Load<Vaultmere::ChartSd>("ChartData");
+    checkComment = gameSd_.checkComment;
+    keepPendingChips_.reset();
     toyTimer.clear();
     toyEvl.clear();
-#define TT_LOBBY_TIMED_LIST(T)                                                                               \
-    toyTimer.push_back(gameSd.T##Time);                                                                      \
-    toyEvl.push_back(gameSd.T##Evl);
-    TT_LOBBY_TIMED(TT_LOBBY_TIMED_LIST)
-#undef TT_LOBBY_TIMED_LIST
+    for (const Vaultmere::TimedToyFields& t : Vaultmere::timedToyFieldTable()) {
+        toyTimer.push_back(gameSd_.*t.time);
+        toyEvl.push_back(gameSd_.*t.evl);
+    }
     showCounters();
     if (!owning_) {
         Vaultmere::setGameDataOwner(world(), this, [this](const Vaultmere::GameDataEdit& change) {
@@ -133,129 +81,63 @@ void LobbySv::destroyed() {
 
 void LobbySv::refresh() {
     reload();
-    syncMirror();
+    keepPendingChips_.reset();
     showCounters();
 }
 
 bool LobbySv::saveAndSync() {
-    const bool ok = Vaultmere::Saver::of(world()).Save(gameSd, fileName);
+    const bool ok = Vaultmere::Saver::of(world()).Save(gameSd_, fileName);
     if (!ok) world().log().error("LobbySv: \"" + fileName + "\" could not be saved");
-    syncMirror();
-    keepPendingChips_.reset();
     showCounters();
     return ok;
 }
 
-void LobbySv::syncMirror() {
-    const GameSd& g = gameSd;
-    sendUser = g.user;
-#define TT_LOBBY_DECK_COPY(w, W)                                                                             \
-    send##W##Slot = g.w##Slot;                                                                               \
-    send##W##LV = g.w##LV;                                                                                   \
-    send##W##CO = g.w##CO;                                                                                   \
-    send##W##Tag = g.w##Tag;
-    TT_LOBBY_SLOTS(TT_LOBBY_DECK_COPY)
-#undef TT_LOBBY_DECK_COPY
-    sendGround = g.ground;
-    sendCastle = g.castle;
-#define TT_LOBBY_COPY(K, name, D) send##name = g.name;
-    TT_TOYS39(TT_LOBBY_COPY, _, _, Level)
-    TT_TOYS39(TT_LOBBY_COPY, _, _, Co)
-    TT_TOYS39(TT_LOBBY_COPY, _, _, Ra)
-    TT_TOYS39(TT_LOBBY_COPY, _, _, Qt)
-    TT_NINE(TT_LOBBY_COPY, _, _, hCastle)
-    TT_NINE(TT_LOBBY_COPY, _, _, eCastle)
-    TT_NINE(TT_LOBBY_COPY, _, _, gCastle)
-    TT_NINE(TT_LOBBY_COPY, _, _, uCastle)
-#undef TT_LOBBY_COPY
-#define TT_LOBBY_RACE_COPY(R, r)                                                                             \
-    send##R##Lv = g.R##Lv;                                                                                   \
-    send##R##CT = g.R##CT;
-    TT_LOBBY_RACES(TT_LOBBY_RACE_COPY)
-#undef TT_LOBBY_RACE_COPY
-    sendGTN = g.GTN;
-    sendSTN = g.STN;
-    sendBTN = g.BTN;
-    sendTTAN = g.TTAN;
-    sendMaxTTAN = g.MaxTTAN;
-    senduserLv = g.userLv;
-    senduserT = g.userT;
-    senduserPig = g.userPig;
-    senduserName = g.userName;
-    senduserExp = g.userExp;
-    senduserUpExp = g.userUpExp;
-    senduserNewExp = g.userNewExp;
-    senduserNewTimeChip = keepPendingChips_.value_or(g.userNewTimeChip);
-    sendfirstTimeGift = g.firstTimeGift;
-    sendsecondTimeGift = g.secondTimeGift;
-    sendthirdTimeGift = g.thirdTimeGift;
-    sendfourthTimeGift = g.fourthTimeGift;
-    sendfifthTimeGift = g.fifthTimeGift;
-    sendsixthTimeGift = g.sixthTimeGift;
-#define TT_LOBBY_TIMED_COPY(T)                                                                               \
-    send##T##Time = g.T##Time;                                                                               \
-    send##T##Evl = g.T##Evl;
-    TT_LOBBY_TIMED(TT_LOBBY_TIMED_COPY)
-#undef TT_LOBBY_TIMED_COPY
-    userInfoIndate = g.userInfoIndate;
-    userTicketIndate = g.userTicketIndate;
-    toyIndate = g.toyIndate;
-    toyCastleIndate = g.toyCastleIndate;
-    userWindowIndate = g.userWindowIndate;
-    shopChangedDate = g.shopChangedDate;
-    BronzOpenDate = g.BronzOpenDate;
-    SilverOpenDate = g.SilverOpenDate;
-    GoldenOpenDate = g.GoldenOpenDate;
-    newGrade = g.newGrade;
-    ChatNo = g.ChatNo;
-    Tutorial = g.Tutorial;
-}
-
 void LobbySv::showCounters() {
-    show(Money, gameSd.userPig);
-    show(timechip, gameSd.userT);
-    show(golden, gameSd.GTN);
-    show(silver, gameSd.STN);
-    show(bronze, gameSd.BTN);
-    show(thumbsUpt, gameSd.TTAN);
+    show(Money, gameSd_.userPig);
+    show(timechip, gameSd_.userT);
+    show(golden, gameSd_.GTN);
+    show(silver, gameSd_.STN);
+    show(bronze, gameSd_.BTN);
+    show(thumbsUpt, gameSd_.TTAN);
 }
 
-std::optional<int> LobbySv::mirrorInt(std::string_view sendName) const {
-    if (!sendName.starts_with("send")) return std::nullopt;
-    std::string field(sendName.substr(4));
-    if (field.empty()) return std::nullopt;
-    if (auto v = Vaultmere::getInt(gameSd, field)) return *v;
-    field[0] =
-        static_cast<char>(std::tolower(static_cast<unsigned char>(field[0]))); // sendFirstLV -> firstLV
-    if (auto v = Vaultmere::getInt(gameSd, field)) return *v;
-    return std::nullopt;
+std::optional<int> LobbySv::toyCounter(std::string_view toy, Vaultmere::ToyCounter which) const {
+    return Vaultmere::toyCounter(gameSd_, toy, which);
 }
 
 LobbyDeck LobbySv::lobbyDeck() const {
+    const GameSd& g = gameSd_;
     LobbyDeck d;
-    int k = 0;
-#define TT_LOBBY_DECK_OUT(w, W)                                                                              \
-    d.tags[k] = send##W##Tag;                                                                                \
-    d.slots[k] = send##W##Slot;                                                                              \
-    d.CO[k] = send##W##CO;                                                                                   \
-    d.LV[k] = send##W##LV;                                                                                   \
-    ++k;
-    TT_LOBBY_SLOTS(TT_LOBBY_DECK_OUT)
-#undef TT_LOBBY_DECK_OUT
-    d.sendGround = sendGround;
-    d.sendCastle = sendCastle;
-    d.senduserName = senduserName;
-    d.senduserLv = senduserLv;
-    d.sendTTAN = sendTTAN;
-    d.sendMaxTTAN = sendMaxTTAN;
-    d.ChatNo = ChatNo;
-    d.userInfoIndate = userInfoIndate;
-    d.userTicketIndate = userTicketIndate;
-    d.userWindowIndate = userWindowIndate;
+    for (int k = 0; k < Vaultmere::kDeckSlots; ++k) {
+        const Vaultmere::DeckSlotFields& slot = Vaultmere::deckSlotFields()[static_cast<std::size_t>(k)];
+        d.tags[k] = g.*slot.tag;
+        d.slots[k] = g.*slot.toy;
+        d.CO[k] = g.*slot.units;
+        d.LV[k] = g.*slot.level;
+    }
+    d.sendGround = g.ground;
+    d.sendCastle = g.castle;
+    d.senduserName = g.userName;
+    d.senduserLv = g.userLv;
+    d.sendTTAN = g.TTAN;
+    d.sendMaxTTAN = g.MaxTTAN;
+    d.ChatNo = g.ChatNo;
+    d.userInfoIndate = g.userInfoIndate;
+    d.userTicketIndate = g.userTicketIndate;
+    d.userWindowIndate = g.userWindowIndate;
     return d;
 }
 
 // ---- deck, race and settings ------------------------------------------------------------------------
+
+bool LobbySv::clearRentedSlot(const std::string& toy) {
+    for (const Vaultmere::DeckSlotFields& slot : Vaultmere::deckSlotFields().subspan<4>())
+        if (gameSd_.*slot.toy == toy) {
+            setField(slot.toy, std::string());
+            return true;
+        }
+    return false;
+}
 
 void LobbySv::ground(const std::string& data) {
     write([&](GameSd& g) { g.ground = data; });
@@ -409,10 +291,10 @@ void LobbySv::levelUpUser(float userExp, float upExp) {
     });
 }
 
-void LobbySv::tellUserBar(const char* op, const eng::Arg& arg) {
+void LobbySv::tellUserBar(std::string_view op, const eng::Arg& arg) {
     eng::Object* bar = world().find("LobbyCanvas/Scaler/Main");
     if (!bar || bar->send(op, arg) == 0)
-        world().log().warning(std::string("LobbySv: no user bar took \"") + op + "\"");
+        world().log().warning("LobbySv: no user bar took \"" + std::string(op) + "\"");
 }
 
 void LobbySv::Spack(int money, int time, int Fe, int Go, int Ju, int Wa) {
@@ -426,20 +308,18 @@ void LobbySv::Spack(int money, int time, int Fe, int Go, int Ju, int Wa) {
         g.WaldoEvl = 1; // Waldo is kept for good from now on
     });
     for (const char* toy : {"Davod", "Vudoz", "Justin", "Waldo"})
-        tellUserBar("NewToy", std::string(toy));
+        tellUserBar(ui::opName<&user::NewToy>(), std::string(toy));
 }
 
 void LobbySv::Epack(int money, int time, int Ed) {
     write([&](GameSd& g) {
         g.userPig = add(g.userPig, money);
         g.userT = add(g.userT, time);
-        for (int i = 1; i <= 9; ++i) {
-            const std::string f = "eCastle" + std::to_string(i);
-            Vaultmere::setInt(g, f, add(Vaultmere::getInt(g, f).valueOr(0), Ed));
-        }
+        for (Int GameSd::*piece : Vaultmere::raceFields('e')->pieces)
+            g.*piece = add(g.*piece, Ed);
     });
     // The castle puzzle reloads the Elf pieces when the user bar's flag says they changed.
-    tellUserBar("Elf", true);
+    tellUserBar(ui::opName<&user::setElf>(), true);
 }
 
 void LobbySv::Zpack() {
@@ -474,12 +354,12 @@ bool LobbySv::settleFromServer() {
         return false;
     }
     reload(); // the row ids as saved
-    if (gameSd.userInfoIndate.empty() || gameSd.userTicketIndate.empty()) {
+    if (gameSd_.userInfoIndate.empty() || gameSd_.userTicketIndate.empty()) {
         world().log().error("LobbySv: no server row ids; balances not settled");
         return false;
     }
     backend::Reply r = backend::client(world()).transactionRead(
-        {{"userInfo", gameSd.userInfoIndate, ""}, {"userTicket", gameSd.userTicketIndate, ""}});
+        {{"userInfo", gameSd_.userInfoIndate, ""}, {"userTicket", gameSd_.userTicketIndate, ""}});
     const backend::Json* rows = r.ok() ? &r.json["Responses"] : nullptr;
     if (!rows || !rows->is_array() || rows->size() != 2) {
         world().log().error("LobbySv: the balances could not be read (" + r.status + "); not settled");
@@ -528,59 +408,43 @@ TicketNews LobbySv::ticketsFromServer(const TicketNews& row) {
 
 // ---- toy and castle counters --------------------------------------------------------------------------
 
-void LobbySv::setCounter(std::string_view field, int data) {
-    write([&](GameSd& g) { Vaultmere::setInt(g, field, data); });
-}
-
-bool LobbySv::setToyCounter(std::string_view toy, std::string_view suffix, int data) {
-    if (!isToyName(toy) || (suffix != "Level" && suffix != "Co" && suffix != "Ra")) {
-        world().log().error("LobbySv: no operation \"" + std::string(toy) + std::string(suffix) +
-                            "\"; ignored");
-        return false;
-    }
-    setCounter(std::string(toy) + std::string(suffix), data);
-    return true;
-}
-
 void LobbySv::levelUpCharacter(int timeChip, int Co, int lv, const std::string& name, int /*exp*/) {
-    if (!isToyName(name)) {
+    const Vaultmere::ToyFields* toy = Vaultmere::toyFields(name);
+    if (!toy) {
         world().log().error("LobbySv: level-up of \"" + name + "\", which is not a toy; nothing written");
         return;
     }
     write([&](GameSd& g) {
-        Vaultmere::setInt(g, name + "Level", lv);
-        Vaultmere::setInt(g, name + "Co", Co);
+        g.*toy->level = lv;
+        g.*toy->co = Co;
         g.userT = timeChip;
         // A deck slot holding the toy takes the new level in the same save: the slot level lives only
         // on this phone, so it must not wait for the celebration screen.
-#define TT_LOBBY_DECK_LEVEL(w, W)                                                                            \
-    if (g.w##Slot == name) g.w##LV = lv;
-        TT_LOBBY_SLOTS(TT_LOBBY_DECK_LEVEL)
-#undef TT_LOBBY_DECK_LEVEL
+        for (const Vaultmere::DeckSlotFields& slot : Vaultmere::deckSlotFields())
+            if (g.*slot.toy == name) g.*slot.level = lv;
     });
 }
 
-void LobbySv::levelUpRace(char race, int timeChip, int lv) {
+void LobbySv::levelUpRace(char letter, int timeChip, int lv) {
+    const Vaultmere::RaceFields& race = *Vaultmere::raceFields(letter);
     const int cost = lv == 1 ? 1 : lv - 1;
     write([&](GameSd& g) {
-        Vaultmere::setInt(g, raceLevelField(race), lv);
+        g.*race.level = lv;
         g.userT = timeChip;
-        for (int i = 1; i <= 9; ++i) {
-            const std::string f = std::string(1, race) + "Castle" + std::to_string(i);
-            Vaultmere::setInt(g, f, add(Vaultmere::getInt(g, f).valueOr(0), -static_cast<long long>(cost)));
-        }
+        for (Int GameSd::*piece : race.pieces)
+            g.*piece = add(g.*piece, -static_cast<long long>(cost));
     });
 }
 
 // ---- timed toys and dates -----------------------------------------------------------------------------
 
 bool LobbySv::saveToyTime(std::string_view toy, const std::string& data) {
-    if (!isTimedToy(toy)) {
-        world().log().error("LobbySv: no operation \"save" + std::string(toy) + "Time\"; ignored");
+    const Vaultmere::TimedToyFields* timed = Vaultmere::timedToyFields(toy);
+    if (!timed) {
+        world().log().error("LobbySv: \"" + std::string(toy) + "\" is not a rented toy; no rental end saved");
         return false;
     }
-    write([&](GameSd& g) { Vaultmere::setText(g, std::string(toy) + "Time", data); });
-    return true;
+    return setField(timed->time, data);
 }
 
 void LobbySv::saveBronzOpenDate(const std::string& data) {

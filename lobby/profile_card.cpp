@@ -235,7 +235,7 @@ eng::Object* openProfileCard(eng::World& world, const std::string& nickname) {
 void UserInfoOpen::openUser() {
     const LobbySv* lobby = findLobbySv(world());
     const std::vector<eng::Object*> cards =
-        openProfileCards(world(), lobby ? lobby->senduserName : std::string(), InDate);
+        openProfileCards(world(), lobby ? lobby->record().userName : std::string(), InDate);
     status = cards.empty() ? eng::ObjectRef() : cards.back()->ref();
 }
 

@@ -24,14 +24,14 @@ void setText(const eng::Ref<eng::Text>& t, const std::string& value) {
 void user::showTexts() {
     const LobbySv* lobby = lobbySv.get();
     if (!lobby) return;
-    setText(userName, lobby->senduserName);
-    setText(userLevel, std::to_string(lobby->senduserLv));
-    setText(timeChip, std::to_string(lobby->senduserT));
-    setText(userMoney, std::to_string(lobby->senduserPig));
-    setText(ttaBong, std::to_string(lobby->sendTTAN));
-    setText(goldenTicket, std::to_string(lobby->sendGTN));
-    setText(SilverTicket, std::to_string(lobby->sendSTN));
-    setText(BronzeTicket, std::to_string(lobby->sendBTN));
+    setText(userName, lobby->record().userName);
+    setText(userLevel, std::to_string(lobby->record().userLv));
+    setText(timeChip, std::to_string(lobby->record().userT));
+    setText(userMoney, std::to_string(lobby->record().userPig));
+    setText(ttaBong, std::to_string(lobby->record().TTAN));
+    setText(goldenTicket, std::to_string(lobby->record().GTN));
+    setText(SilverTicket, std::to_string(lobby->record().STN));
+    setText(BronzeTicket, std::to_string(lobby->record().BTN));
 }
 
 void user::userAwake() {
@@ -62,8 +62,8 @@ void user::FrontCheck() {
     LobbySv* lobby = lobbySv.get();
     if (!lobby) return;
     // Time chips won from tickets since the last showing.
-    if (lobby->senduserNewTimeChip > 0) {
-        const int credited = lobby->updateTimechip(lobby->senduserNewTimeChip);
+    if (lobby->shownNewTimeChips() > 0) {
+        const int credited = lobby->updateTimechip(lobby->shownNewTimeChips());
         showTexts();
         if (eng::Object* fx = timeCollecter.get(); fx && credited > 0) {
             fx->setActive(true);
@@ -91,9 +91,10 @@ void user::FrontCheck() {
             toyTimeRem.push_back(left);
     }
     // Ticket slots still locked, bronze, silver, gold.
-    const std::pair<const std::string*, eng::ObjectRef*> slots[] = {{&lobby->BronzOpenDate, &bronzInfo},
-                                                                    {&lobby->SilverOpenDate, &silverInfo},
-                                                                    {&lobby->GoldenOpenDate, &goldenInfo}};
+    const std::pair<const std::string*, eng::ObjectRef*> slots[] = {
+        {&lobby->record().BronzOpenDate, &bronzInfo},
+        {&lobby->record().SilverOpenDate, &silverInfo},
+        {&lobby->record().GoldenOpenDate, &goldenInfo}};
     for (auto [date, slot] : slots) {
         if (date->empty()) continue;
         const Rental lock = rentalOf(*date, 0, now);
@@ -123,7 +124,7 @@ void user::GetUserTicket(const TicketNews& claimed, std::optional<int> thumbUp) 
     pending_.checkSilver += claimed.checkSilver;
     pending_.checkBronz += claimed.checkBronz;
     if (thumbUp) {
-        const int localGrade = gradeOfRating(lobby->sendTTAN);
+        const int localGrade = gradeOfRating(lobby->record().TTAN);
         const int serverGrade = gradeOfRating(*thumbUp);
         lobby->thumbCh(*thumbUp);
         setText(ttaBong, std::to_string(*thumbUp));
@@ -230,14 +231,7 @@ void user::expireTimedToys() {
         // draws the saved deck when it is shown again.
         if (eng::Object* canvas = world().find("LobbyCanvas"))
             if (eng::Object* deck = canvas->findChild(kDeckPanelPath)) deck->notify("checkTimerToy", toy);
-        if (lobby->sendFifthSlot == toy)
-            lobby->fifthSlot("");
-        else if (lobby->sendSixthSlot == toy)
-            lobby->sixthSlot("");
-        else if (lobby->sendSeventhSlot == toy)
-            lobby->seventhSlot("");
-        else if (lobby->sendEighthSlot == toy)
-            lobby->eighthSlot("");
+        lobby->clearRentedSlot(toy);
         toyTimeRem.erase(toyTimeRem.begin() + static_cast<long>(k));
         toyNT.erase(toyNT.begin() + static_cast<long>(k));
         lobby->toyEvl.erase(lobby->toyEvl.begin() + static_cast<long>(k));

@@ -6,74 +6,317 @@
 
 // clang-format off
 
-// The 39 toys in roster order, with a suffix pasted to each name ("Adam" + "Level" -> AdamLevel). The
-// player record spells Matthew "Mattew".
-#define TT_TOYS39(X, K, D, S)                                                                                \
-    X(K, Adam##S, D) X(K, Baba##S, D) X(K, Baxter##S, D) X(K, Bianca##S, D) X(K, Charlie##S, D)             \
-    X(K, Dino##S, D) X(K, Edgar##S, D) X(K, Esteban##S, D) X(K, Eve##S, D) X(K, Farrell##S, D)              \
-    X(K, Davod##S, D) X(K, Gili##S, D) X(K, Vudoz##S, D) X(K, Grace##S, D) X(K, Hunter##S, D)               \
-    X(K, James##S, D) X(K, Jefferson##S, D) X(K, Jerome##S, D) X(K, Justin##S, D) X(K, Mattew##S, D)        \
-    X(K, Murphy##S, D) X(K, Neal##S, D) X(K, Nero##S, D) X(K, Poco##S, D) X(K, Rania##S, D)                 \
-    X(K, Rex##S, D) X(K, Rudolph##S, D) X(K, Rudy##S, D) X(K, Ryan##S, D) X(K, Sabrina##S, D)               \
-    X(K, Tailor##S, D) X(K, Umberto##S, D) X(K, Vincent##S, D) X(K, Waldo##S, D) X(K, Wallace##S, D)        \
-    X(K, Walter##S, D) X(K, Yaro##S, D) X(K, Zaza##S, D) X(K, Zeki##S, D)
-
-// The eight deck-slot words with a suffix ("first" + "Slot" -> firstSlot; an empty suffix gives "first").
-#define TT_SLOTS8(X, K, D, S)                                                                                \
-    X(K, first##S, D) X(K, second##S, D) X(K, third##S, D) X(K, fourth##S, D) X(K, fifth##S, D)             \
-    X(K, sixth##S, D) X(K, seventh##S, D) X(K, eighth##S, D)
-
-#define TT_NINE(X, K, D, P)                                                                                  \
-    X(K, P##1, D) X(K, P##2, D) X(K, P##3, D) X(K, P##4, D) X(K, P##5, D) X(K, P##6, D) X(K, P##7, D)       \
-    X(K, P##8, D) X(K, P##9, D)
-
-#define TT_TIMED_TOY(X, T) X(Text, T##Time, {}) X(Int, T##Evl, 0)
-
-// GameSd, save id "gameData": 295 fields.
-#define TT_GAMESD_FIELDS(X)                                                                                  \
-    X(Text, user, {})                                                                                        \
-    TT_SLOTS8(X, Text, {}, Slot)                                                                             \
-    TT_SLOTS8(X, Int, 0, LV)                                                                                 \
-    TT_SLOTS8(X, Int, 0, CO)                                                                                 \
-    TT_SLOTS8(X, Text, {}, )                                                                                 \
-    X(Text, ground, {})                                                                                      \
-    X(Text, castle, {})                                                                                      \
-    TT_TOYS39(X, Int, 0, Level)                                                                              \
-    TT_TOYS39(X, Int, 0, Co)                                                                                 \
-    TT_TOYS39(X, Int, 0, Ra)                                                                                 \
-    TT_TOYS39(X, Int, 0, Qt)                                                                                 \
-    X(Int, HumanLv, 0) X(Int, ElfLv, 0) X(Int, GoblinLv, 0) X(Int, UndeadLv, 0)                            \
-    X(Int, HumanCT, 0) X(Int, ElfCT, 0) X(Int, GoblinCT, 0) X(Int, UndeadCT, 0)                            \
-    X(Int, GTN, 0) X(Int, STN, 0) X(Int, BTN, 0)                                                            \
-    X(Int, TTAN, 0)                                                                                          \
-    X(Int, MaxTTAN, 0)                                                                                       \
-    X(Int, userLv, 0)                                                                                        \
-    X(Int, userT, 0)                                                                                         \
-    X(Int, userPig, 0)                                                                                       \
-    X(Text, userName, {})                                                                                    \
-    X(Int, userExp, 0)                                                                                       \
-    TT_NINE(X, Int, 0, hCastle)                                                                              \
-    TT_NINE(X, Int, 0, eCastle)                                                                              \
-    TT_NINE(X, Int, 0, gCastle)                                                                              \
-    TT_NINE(X, Int, 0, uCastle)                                                                              \
-    X(Int, userUpExp, 0)                                                                                     \
-    X(Int, userNewExp, 0)                                                                                    \
-    X(Int, userNewTimeChip, 0)                                                                               \
-    TT_SLOTS8(X, Text, {}, Tag)                                                                              \
-    X(bool, firstTimeGift, false) X(bool, secondTimeGift, false) X(bool, thirdTimeGift, false)              \
-    X(bool, fourthTimeGift, false) X(bool, fifthTimeGift, false) X(bool, sixthTimeGift, false)              \
-    TT_TIMED_TOY(X, Grace) TT_TIMED_TOY(X, Bianca) TT_TIMED_TOY(X, Edgar) TT_TIMED_TOY(X, Waldo)            \
-    TT_TIMED_TOY(X, Rex) TT_TIMED_TOY(X, Umberto) TT_TIMED_TOY(X, Sabrina) TT_TIMED_TOY(X, Murphy)          \
-    TT_TIMED_TOY(X, Zeki)                                                                                    \
-    X(Text, userInfoIndate, {}) X(Text, userTicketIndate, {}) X(Text, toyIndate, {})                        \
-    X(Text, toyCastleIndate, {}) X(Text, userWindowIndate, {})                                               \
-    X(Text, gamerIndate, {})                                                                                 \
-    X(Text, shopChangedDate, {})                                                                             \
-    X(Text, BronzOpenDate, {}) X(Text, SilverOpenDate, {}) X(Text, GoldenOpenDate, {})                      \
-    X(bool, newGrade, false)                                                                                 \
-    X(bool, ChatNo, false)                                                                                   \
-    X(Text, language, {})                                                                                    \
-    X(bool, Tutorial, false)                                                                                 \
+// GameSd, save id "gameData": 295 fields, each written out so that a search for a field name finds it.
+#define TT_GAMESD_FIELDS(X)                                                                              \
+    /* the account id */                                                                                 \
+    X(Text, user, {})                                                                                    \
+    /* deck slots: toy, level, units per grant, then the slot words (read by nothing) */                                             \
+    X(Text, firstSlot, {})                                                                               \
+    X(Text, secondSlot, {})                                                                              \
+    X(Text, thirdSlot, {})                                                                               \
+    X(Text, fourthSlot, {})                                                                              \
+    X(Text, fifthSlot, {})                                                                               \
+    X(Text, sixthSlot, {})                                                                               \
+    X(Text, seventhSlot, {})                                                                             \
+    X(Text, eighthSlot, {})                                                                              \
+    X(Int, firstLV, 0)                                                                                   \
+    X(Int, secondLV, 0)                                                                                  \
+    X(Int, thirdLV, 0)                                                                                   \
+    X(Int, fourthLV, 0)                                                                                  \
+    X(Int, fifthLV, 0)                                                                                   \
+    X(Int, sixthLV, 0)                                                                                   \
+    X(Int, seventhLV, 0)                                                                                 \
+    X(Int, eighthLV, 0)                                                                                  \
+    X(Int, firstCO, 0)                                                                                   \
+    X(Int, secondCO, 0)                                                                                  \
+    X(Int, thirdCO, 0)                                                                                   \
+    X(Int, fourthCO, 0)                                                                                  \
+    X(Int, fifthCO, 0)                                                                                   \
+    X(Int, sixthCO, 0)                                                                                   \
+    X(Int, seventhCO, 0)                                                                                 \
+    X(Int, eighthCO, 0)                                                                                  \
+    X(Text, first, {})                                                                                   \
+    X(Text, second, {})                                                                                  \
+    X(Text, third, {})                                                                                   \
+    X(Text, fourth, {})                                                                                  \
+    X(Text, fifth, {})                                                                                   \
+    X(Text, sixth, {})                                                                                   \
+    X(Text, seventh, {})                                                                                 \
+    X(Text, eighth, {})                                                                                  \
+    /* castle race and level */                                                                          \
+    X(Text, ground, {})                                                                                  \
+    X(Text, castle, {})                                                                                  \
+    /* toy levels (Matthew spelled "Mattew") */                                                          \
+    X(Int, AdamLevel, 0)                                                                                 \
+    X(Int, BabaLevel, 0)                                                                                 \
+    X(Int, BaxterLevel, 0)                                                                               \
+    X(Int, BiancaLevel, 0)                                                                               \
+    X(Int, CharlieLevel, 0)                                                                              \
+    X(Int, DinoLevel, 0)                                                                                 \
+    X(Int, EdgarLevel, 0)                                                                                \
+    X(Int, EstebanLevel, 0)                                                                              \
+    X(Int, EveLevel, 0)                                                                                  \
+    X(Int, FarrellLevel, 0)                                                                              \
+    X(Int, DavodLevel, 0)                                                                                \
+    X(Int, GiliLevel, 0)                                                                                 \
+    X(Int, VudozLevel, 0)                                                                                \
+    X(Int, GraceLevel, 0)                                                                                \
+    X(Int, HunterLevel, 0)                                                                               \
+    X(Int, JamesLevel, 0)                                                                                \
+    X(Int, JeffersonLevel, 0)                                                                            \
+    X(Int, JeromeLevel, 0)                                                                               \
+    X(Int, JustinLevel, 0)                                                                               \
+    X(Int, MattewLevel, 0)                                                                               \
+    X(Int, MurphyLevel, 0)                                                                               \
+    X(Int, NealLevel, 0)                                                                                 \
+    X(Int, NeroLevel, 0)                                                                                 \
+    X(Int, PocoLevel, 0)                                                                                 \
+    X(Int, RaniaLevel, 0)                                                                                \
+    X(Int, RexLevel, 0)                                                                                  \
+    X(Int, RudolphLevel, 0)                                                                              \
+    X(Int, RudyLevel, 0)                                                                                 \
+    X(Int, RyanLevel, 0)                                                                                 \
+    X(Int, SabrinaLevel, 0)                                                                              \
+    X(Int, TailorLevel, 0)                                                                               \
+    X(Int, UmbertoLevel, 0)                                                                              \
+    X(Int, VincentLevel, 0)                                                                              \
+    X(Int, WaldoLevel, 0)                                                                                \
+    X(Int, WallaceLevel, 0)                                                                              \
+    X(Int, WalterLevel, 0)                                                                               \
+    X(Int, YaroLevel, 0)                                                                                 \
+    X(Int, ZazaLevel, 0)                                                                                 \
+    X(Int, ZekiLevel, 0)                                                                                 \
+    /* toy copies */                                                                                     \
+    X(Int, AdamCo, 0)                                                                                    \
+    X(Int, BabaCo, 0)                                                                                    \
+    X(Int, BaxterCo, 0)                                                                                  \
+    X(Int, BiancaCo, 0)                                                                                  \
+    X(Int, CharlieCo, 0)                                                                                 \
+    X(Int, DinoCo, 0)                                                                                    \
+    X(Int, EdgarCo, 0)                                                                                   \
+    X(Int, EstebanCo, 0)                                                                                 \
+    X(Int, EveCo, 0)                                                                                     \
+    X(Int, FarrellCo, 0)                                                                                 \
+    X(Int, DavodCo, 0)                                                                                   \
+    X(Int, GiliCo, 0)                                                                                    \
+    X(Int, VudozCo, 0)                                                                                   \
+    X(Int, GraceCo, 0)                                                                                   \
+    X(Int, HunterCo, 0)                                                                                  \
+    X(Int, JamesCo, 0)                                                                                   \
+    X(Int, JeffersonCo, 0)                                                                               \
+    X(Int, JeromeCo, 0)                                                                                  \
+    X(Int, JustinCo, 0)                                                                                  \
+    X(Int, MattewCo, 0)                                                                                  \
+    X(Int, MurphyCo, 0)                                                                                  \
+    X(Int, NealCo, 0)                                                                                    \
+    X(Int, NeroCo, 0)                                                                                    \
+    X(Int, PocoCo, 0)                                                                                    \
+    X(Int, RaniaCo, 0)                                                                                   \
+    X(Int, RexCo, 0)                                                                                     \
+    X(Int, RudolphCo, 0)                                                                                 \
+    X(Int, RudyCo, 0)                                                                                    \
+    X(Int, RyanCo, 0)                                                                                    \
+    X(Int, SabrinaCo, 0)                                                                                 \
+    X(Int, TailorCo, 0)                                                                                  \
+    X(Int, UmbertoCo, 0)                                                                                 \
+    X(Int, VincentCo, 0)                                                                                 \
+    X(Int, WaldoCo, 0)                                                                                   \
+    X(Int, WallaceCo, 0)                                                                                 \
+    X(Int, WalterCo, 0)                                                                                  \
+    X(Int, YaroCo, 0)                                                                                    \
+    X(Int, ZazaCo, 0)                                                                                    \
+    X(Int, ZekiCo, 0)                                                                                    \
+    /* toy copies needed for the next level */                                                           \
+    X(Int, AdamRa, 0)                                                                                    \
+    X(Int, BabaRa, 0)                                                                                    \
+    X(Int, BaxterRa, 0)                                                                                  \
+    X(Int, BiancaRa, 0)                                                                                  \
+    X(Int, CharlieRa, 0)                                                                                 \
+    X(Int, DinoRa, 0)                                                                                    \
+    X(Int, EdgarRa, 0)                                                                                   \
+    X(Int, EstebanRa, 0)                                                                                 \
+    X(Int, EveRa, 0)                                                                                     \
+    X(Int, FarrellRa, 0)                                                                                 \
+    X(Int, DavodRa, 0)                                                                                   \
+    X(Int, GiliRa, 0)                                                                                    \
+    X(Int, VudozRa, 0)                                                                                   \
+    X(Int, GraceRa, 0)                                                                                   \
+    X(Int, HunterRa, 0)                                                                                  \
+    X(Int, JamesRa, 0)                                                                                   \
+    X(Int, JeffersonRa, 0)                                                                               \
+    X(Int, JeromeRa, 0)                                                                                  \
+    X(Int, JustinRa, 0)                                                                                  \
+    X(Int, MattewRa, 0)                                                                                  \
+    X(Int, MurphyRa, 0)                                                                                  \
+    X(Int, NealRa, 0)                                                                                    \
+    X(Int, NeroRa, 0)                                                                                    \
+    X(Int, PocoRa, 0)                                                                                    \
+    X(Int, RaniaRa, 0)                                                                                   \
+    X(Int, RexRa, 0)                                                                                     \
+    X(Int, RudolphRa, 0)                                                                                 \
+    X(Int, RudyRa, 0)                                                                                    \
+    X(Int, RyanRa, 0)                                                                                    \
+    X(Int, SabrinaRa, 0)                                                                                 \
+    X(Int, TailorRa, 0)                                                                                  \
+    X(Int, UmbertoRa, 0)                                                                                 \
+    X(Int, VincentRa, 0)                                                                                 \
+    X(Int, WaldoRa, 0)                                                                                   \
+    X(Int, WallaceRa, 0)                                                                                 \
+    X(Int, WalterRa, 0)                                                                                  \
+    X(Int, YaroRa, 0)                                                                                    \
+    X(Int, ZazaRa, 0)                                                                                    \
+    X(Int, ZekiRa, 0)                                                                                    \
+    /* toy units per grant */                                                                            \
+    X(Int, AdamQt, 0)                                                                                    \
+    X(Int, BabaQt, 0)                                                                                    \
+    X(Int, BaxterQt, 0)                                                                                  \
+    X(Int, BiancaQt, 0)                                                                                  \
+    X(Int, CharlieQt, 0)                                                                                 \
+    X(Int, DinoQt, 0)                                                                                    \
+    X(Int, EdgarQt, 0)                                                                                   \
+    X(Int, EstebanQt, 0)                                                                                 \
+    X(Int, EveQt, 0)                                                                                     \
+    X(Int, FarrellQt, 0)                                                                                 \
+    X(Int, DavodQt, 0)                                                                                   \
+    X(Int, GiliQt, 0)                                                                                    \
+    X(Int, VudozQt, 0)                                                                                   \
+    X(Int, GraceQt, 0)                                                                                   \
+    X(Int, HunterQt, 0)                                                                                  \
+    X(Int, JamesQt, 0)                                                                                   \
+    X(Int, JeffersonQt, 0)                                                                               \
+    X(Int, JeromeQt, 0)                                                                                  \
+    X(Int, JustinQt, 0)                                                                                  \
+    X(Int, MattewQt, 0)                                                                                  \
+    X(Int, MurphyQt, 0)                                                                                  \
+    X(Int, NealQt, 0)                                                                                    \
+    X(Int, NeroQt, 0)                                                                                    \
+    X(Int, PocoQt, 0)                                                                                    \
+    X(Int, RaniaQt, 0)                                                                                   \
+    X(Int, RexQt, 0)                                                                                     \
+    X(Int, RudolphQt, 0)                                                                                 \
+    X(Int, RudyQt, 0)                                                                                    \
+    X(Int, RyanQt, 0)                                                                                    \
+    X(Int, SabrinaQt, 0)                                                                                 \
+    X(Int, TailorQt, 0)                                                                                  \
+    X(Int, UmbertoQt, 0)                                                                                 \
+    X(Int, VincentQt, 0)                                                                                 \
+    X(Int, WaldoQt, 0)                                                                                   \
+    X(Int, WallaceQt, 0)                                                                                 \
+    X(Int, WalterQt, 0)                                                                                  \
+    X(Int, YaroQt, 0)                                                                                    \
+    X(Int, ZazaQt, 0)                                                                                    \
+    X(Int, ZekiQt, 0)                                                                                    \
+    /* race castle levels and counters */                                                                \
+    X(Int, HumanLv, 0)                                                                                   \
+    X(Int, ElfLv, 0)                                                                                     \
+    X(Int, GoblinLv, 0)                                                                                  \
+    X(Int, UndeadLv, 0)                                                                                  \
+    X(Int, HumanCT, 0)                                                                                   \
+    X(Int, ElfCT, 0)                                                                                     \
+    X(Int, GoblinCT, 0)                                                                                  \
+    X(Int, UndeadCT, 0)                                                                                  \
+    /* tickets, rating, the player */                                                                    \
+    X(Int, GTN, 0)                                                                                       \
+    X(Int, STN, 0)                                                                                       \
+    X(Int, BTN, 0)                                                                                       \
+    X(Int, TTAN, 0)                                                                                      \
+    X(Int, MaxTTAN, 0)                                                                                   \
+    X(Int, userLv, 0)                                                                                    \
+    X(Int, userT, 0)                                                                                     \
+    X(Int, userPig, 0)                                                                                   \
+    X(Text, userName, {})                                                                                \
+    X(Int, userExp, 0)                                                                                   \
+    /* castle pieces of the four races */                                                                \
+    X(Int, hCastle1, 0)                                                                                  \
+    X(Int, hCastle2, 0)                                                                                  \
+    X(Int, hCastle3, 0)                                                                                  \
+    X(Int, hCastle4, 0)                                                                                  \
+    X(Int, hCastle5, 0)                                                                                  \
+    X(Int, hCastle6, 0)                                                                                  \
+    X(Int, hCastle7, 0)                                                                                  \
+    X(Int, hCastle8, 0)                                                                                  \
+    X(Int, hCastle9, 0)                                                                                  \
+    X(Int, eCastle1, 0)                                                                                  \
+    X(Int, eCastle2, 0)                                                                                  \
+    X(Int, eCastle3, 0)                                                                                  \
+    X(Int, eCastle4, 0)                                                                                  \
+    X(Int, eCastle5, 0)                                                                                  \
+    X(Int, eCastle6, 0)                                                                                  \
+    X(Int, eCastle7, 0)                                                                                  \
+    X(Int, eCastle8, 0)                                                                                  \
+    X(Int, eCastle9, 0)                                                                                  \
+    X(Int, gCastle1, 0)                                                                                  \
+    X(Int, gCastle2, 0)                                                                                  \
+    X(Int, gCastle3, 0)                                                                                  \
+    X(Int, gCastle4, 0)                                                                                  \
+    X(Int, gCastle5, 0)                                                                                  \
+    X(Int, gCastle6, 0)                                                                                  \
+    X(Int, gCastle7, 0)                                                                                  \
+    X(Int, gCastle8, 0)                                                                                  \
+    X(Int, gCastle9, 0)                                                                                  \
+    X(Int, uCastle1, 0)                                                                                  \
+    X(Int, uCastle2, 0)                                                                                  \
+    X(Int, uCastle3, 0)                                                                                  \
+    X(Int, uCastle4, 0)                                                                                  \
+    X(Int, uCastle5, 0)                                                                                  \
+    X(Int, uCastle6, 0)                                                                                  \
+    X(Int, uCastle7, 0)                                                                                  \
+    X(Int, uCastle8, 0)                                                                                  \
+    X(Int, uCastle9, 0)                                                                                  \
+    /* experience and pending time chips */                                                              \
+    X(Int, userUpExp, 0)                                                                                 \
+    X(Int, userNewExp, 0)                                                                                \
+    X(Int, userNewTimeChip, 0)                                                                           \
+    /* grade tags of the deck slots */                                                                   \
+    X(Text, firstTag, {})                                                                                \
+    X(Text, secondTag, {})                                                                               \
+    X(Text, thirdTag, {})                                                                                \
+    X(Text, fourthTag, {})                                                                               \
+    X(Text, fifthTag, {})                                                                                \
+    X(Text, sixthTag, {})                                                                                \
+    X(Text, seventhTag, {})                                                                              \
+    X(Text, eighthTag, {})                                                                               \
+    /* first-time gifts */                                                                               \
+    X(bool, firstTimeGift, false)                                                                        \
+    X(bool, secondTimeGift, false)                                                                       \
+    X(bool, thirdTimeGift, false)                                                                        \
+    X(bool, fourthTimeGift, false)                                                                       \
+    X(bool, fifthTimeGift, false)                                                                        \
+    X(bool, sixthTimeGift, false)                                                                        \
+    /* rental end and keep flag of the timed toys */                                                     \
+    X(Text, GraceTime, {})                                                                               \
+    X(Int, GraceEvl, 0)                                                                                  \
+    X(Text, BiancaTime, {})                                                                              \
+    X(Int, BiancaEvl, 0)                                                                                 \
+    X(Text, EdgarTime, {})                                                                               \
+    X(Int, EdgarEvl, 0)                                                                                  \
+    X(Text, WaldoTime, {})                                                                               \
+    X(Int, WaldoEvl, 0)                                                                                  \
+    X(Text, RexTime, {})                                                                                 \
+    X(Int, RexEvl, 0)                                                                                    \
+    X(Text, UmbertoTime, {})                                                                             \
+    X(Int, UmbertoEvl, 0)                                                                                \
+    X(Text, SabrinaTime, {})                                                                             \
+    X(Int, SabrinaEvl, 0)                                                                                \
+    X(Text, MurphyTime, {})                                                                              \
+    X(Int, MurphyEvl, 0)                                                                                 \
+    X(Text, ZekiTime, {})                                                                                \
+    X(Int, ZekiEvl, 0)                                                                                   \
+    /* server row ids, dates and settings */                                                             \
+    X(Text, userInfoIndate, {})                                                                          \
+    X(Text, userTicketIndate, {})                                                                        \
+    X(Text, toyIndate, {})                                                                               \
+    X(Text, toyCastleIndate, {})                                                                         \
+    X(Text, userWindowIndate, {})                                                                        \
+    X(Text, gamerIndate, {})                                                                             \
+    X(Text, shopChangedDate, {})                                                                         \
+    X(Text, BronzOpenDate, {})                                                                           \
+    X(Text, SilverOpenDate, {})                                                                          \
+    X(Text, GoldenOpenDate, {})                                                                          \
+    X(bool, newGrade, false)                                                                             \
+    X(bool, ChatNo, false)                                                                               \
+    X(Text, language, {})                                                                                \
+    X(bool, Tutorial, false)                                                                             \
     X(Int, checkComment, 0)
 
 // ChartSd, save id "ChartData": 13 texts.

@@ -65,59 +65,22 @@ eng::Object* findNamed(eng::Object& root, std::string_view name) {
     return nullptr;
 }
 
-std::array<std::string*, 8> slotNames(LobbySv& l) {
-    return {&l.sendFirstSlot, &l.sendSecondSlot, &l.sendThirdSlot,   &l.sendFourthSlot,
-            &l.sendFifthSlot, &l.sendSixthSlot,  &l.sendSeventhSlot, &l.sendEighthSlot};
-}
-
-std::array<std::string*, 8> slotNames(Vaultmere::GameSd& g) {
-    return {&g.firstSlot, &g.secondSlot, &g.thirdSlot,   &g.fourthSlot,
-            &g.fifthSlot, &g.sixthSlot,  &g.seventhSlot, &g.eighthSlot};
-}
-
-tutorial::DeckNames namesOf(Vaultmere::GameSd& g) {
+tutorial::DeckNames namesOf(const Vaultmere::GameSd& g) {
     tutorial::DeckNames n;
-    auto p = slotNames(g);
     for (std::size_t i = 0; i < n.size(); ++i)
-        n[i] = *p[i];
+        n[i] = g.*Vaultmere::deckSlotFields()[i].toy;
     return n;
 }
 
-void setSlot(LobbySv& l, int i, const std::string& name) {
-    switch (i) {
-    case 0:
-        l.firstSlot(name);
-        break;
-    case 1:
-        l.secondSlot(name);
-        break;
-    case 2:
-        l.thirdSlot(name);
-        break;
-    case 3:
-        l.fourthSlot(name);
-        break;
-    case 4:
-        l.fifthSlot(name);
-        break;
-    case 5:
-        l.sixthSlot(name);
-        break;
-    case 6:
-        l.seventhSlot(name);
-        break;
-    default:
-        l.eighthSlot(name);
-        break;
-    }
+void setNames(Vaultmere::GameSd& g, const tutorial::DeckNames& names) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+        g.*Vaultmere::deckSlotFields()[i].toy = names[i];
 }
 
 // Keeps (or, with an empty deck, forgets) the deck the player is refilling.
 bool keepDeck(eng::World& w, const tutorial::DeckNames& names) {
     Vaultmere::GameSd kept;
-    auto p = slotNames(kept);
-    for (std::size_t i = 0; i < names.size(); ++i)
-        *p[i] = names[i];
+    setNames(kept, names);
     auto& s = Vaultmere::Saver::of(w);
     s.InitializeDefault();
     return s.Save(kept, kTutorialDeckId);
@@ -196,9 +159,9 @@ void TutorialHub::started() {
     }
     LobbySv = eng::Ref<tt::LobbySv>(findLobbySv(w));
     // A race outside the four words would leave the castle steps without a castle popup.
-    if (tt::LobbySv* l = LobbySv.get(); l && !tutorial::knownRace(l->sendGround)) {
+    if (tt::LobbySv* l = LobbySv.get(); l && !tutorial::knownRace(l->record().ground)) {
         l->ground("HUMAN");
-        l->castle(std::to_string(l->sendHumanLv));
+        l->castle(std::to_string(l->record().HumanLv));
     }
     enter(script_.step());
 }
@@ -385,16 +348,11 @@ void TutorialHub::emptyDeck() {
     tt::LobbySv* l = LobbySv.get();
     if (!l) return;
     // The deck is kept aside first: should the game end during the refill, the next lobby puts it back.
-    tutorial::DeckNames names;
-    auto mirror = slotNames(*l);
-    for (std::size_t i = 0; i < names.size(); ++i)
-        names[i] = *mirror[i];
-    if (!keepDeck(world(), names)) {
+    if (!keepDeck(world(), namesOf(l->record()))) {
         world().log().error("tutorial: the deck could not be kept aside; it is left as it is");
         return;
     }
-    for (int i = 0; i < 8; ++i)
-        setSlot(*l, i, "");
+    l->write([](Vaultmere::GameSd& g) { setNames(g, {}); });
     // The deck panel draws the empty deck as it draws any other: its cells keep their pictures, so the
     // toys dropped into them show, and the panel's own copy of the deck is the empty one.
     if (eng::Object* box = world().find(kDeckBox))
@@ -464,8 +422,8 @@ void TutorialHub::drawShine() {
 bool TutorialHub::deckFull() const {
     tt::LobbySv* l = LobbySv.get();
     if (!l) return true;
-    for (std::string* n : slotNames(*l))
-        if (n->empty()) return false;
+    for (const std::string& n : namesOf(l->record()))
+        if (n.empty()) return false;
     return true;
 }
 
@@ -559,7 +517,7 @@ bool TutorialHub::recordDone() {
     }
     if (!saved)
         w.log().error("tutorial: the finished tutorial could not be recorded; the record is left as it was");
-    if (tt::LobbySv* l = LobbySv.get(); l && saved) l->Tutorial = true;
+    if (tt::LobbySv* l = LobbySv.get(); l && saved) l->refresh();
     return saved;
 }
 
@@ -576,9 +534,7 @@ bool restoreTutorialDeck(eng::World& w) {
     if (game.status != Vaultmere::LoadStatus::Loaded) return false;
     auto names = tutorial::deckToRestore(namesOf(game.record), namesOf(kept.record));
     if (!names) return false;
-    auto p = slotNames(game.record);
-    for (std::size_t i = 0; i < names->size(); ++i)
-        *p[i] = (*names)[i];
+    setNames(game.record, *names);
     if (!s.Save(game.record, "gameData")) return false;
     keepDeck(w, {});
     w.log().info("tutorial: the deck kept during an unfinished refill was put back");

@@ -251,7 +251,7 @@ void moveToZero(TutorialHub& hub) {
     // The record replaces any record left behind, so this match never reads another one's and no later
     // match reads this one.
     ToyMagazine& rec = createToyMagazine(w);
-    tutorial::fillTutorialRecord(rec, me, lobby ? std::max(1, lobby->sendHumanLv) : 1,
+    tutorial::fillTutorialRecord(rec, me, lobby ? std::max(1, lobby->record().HumanLv) : 1,
                                  Vaultmere::captionFor(w, "tutorial.opponent"));
     hub.ToyMagazineGA = rec.object().ref();
     hub.ToyMagazine = eng::Ref<ToyMagazine>(&rec);

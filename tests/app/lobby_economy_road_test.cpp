@@ -124,7 +124,7 @@ TEST_P(LobbyEconomyRoad, ACastleUpgradesAndARaceUnlocksByTapsAndTheServerHoldsBo
     press("LobbyCanvas/CastleUnlockAsk/Shade/window/button", 0.5f);
     EXPECT_EQ(server("toyCastle", castleRow, "Elf"), 1);
     EXPECT_EQ(server("toyCastle", castleRow, "ecastle1"), 0) << "the unlock spends one of each piece";
-    EXPECT_EQ(lobby().sendElfLv, 1);
+    EXPECT_EQ(lobby().record().ElfLv, 1);
     noErrors();
 }
 

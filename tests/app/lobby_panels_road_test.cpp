@@ -193,11 +193,11 @@ TEST_P(LobbyPanelsInBothLanguages, ARentalThatRunsOutLeavesTheDeckOnScreenWithIt
     ASSERT_TRUE(
         until([&] { return world->find("LobbyCanvas/warning(Clone)") != nullptr; }, kRentalSeconds + 4))
         << "no warning when the rental ran out; cell " << cell->child(1)->name() << " slot "
-        << lobby().sendFifthSlot << " end " << lobby().sendGraceTime << " seeded " << end << " clock "
-        << world->find(kMain)->getComponent<tt::user>()->nowTime;
+        << lobby().record().fifthSlot << " end " << lobby().record().GraceTime << " seeded " << end
+        << " clock " << world->find(kMain)->getComponent<tt::user>()->nowTime;
     world->step(dt);
     EXPECT_EQ(cell->child(1)->name(), "") << "the deck still draws the toy";
-    EXPECT_EQ(lobby().sendFifthSlot, "");
+    EXPECT_EQ(lobby().record().fifthSlot, "");
     EXPECT_EQ(Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData").fifthSlot, "");
     const std::string board = text("LobbyCanvas/warning(Clone)/panel/timesUpToy(Clone)/Text");
     EXPECT_NE(board.find(Vaultmere::captionFor(*world, "toy.Grace")), std::string::npos) << board;

@@ -80,7 +80,7 @@ TEST_P(LobbyShopRoad, ACouponsStarterPackOpensStepByStepThenItsMoneyFliesInIconB
 
     // A tap closes it; once it has closed, the pack's money flies in.
     const std::string figure = "LobbyCanvas/Scaler/HeaderMain/moneyBar/Value";
-    const long long balance = lobby().senduserPig;
+    const long long balance = lobby().record().userPig;
     tap(reveal + "/Box");
     world->step(dt);
     EXPECT_TRUE(shown(reveal)) << "closed without its closing";

@@ -123,7 +123,7 @@ TEST_F(RosterCards, ARentalCountsDownThenTheToyLeavesTheDeck) {
     const float left = rex.findChild("countTimer")->getComponent<RentalCountdown>()->timeLeft;
     EXPECT_NEAR(left, 90, 1);
     EXPECT_EQ(bench.text("Rex", "countTimer/Text").substr(0, 8), "00 : 01 ");
-    EXPECT_EQ(bench.lobby->sendSixthSlot, "Rex");
+    EXPECT_EQ(bench.lobby->record().sixthSlot, "Rex");
 
     w.runFor(91, 0.1f);
     EXPECT_FALSE(shown("Rex", "countTimer"));
@@ -132,7 +132,7 @@ TEST_F(RosterCards, ARentalCountsDownThenTheToyLeavesTheDeck) {
     EXPECT_EQ(bench.sprite("Rex", "ribbon"), "Texture/Sub1/toy_slot/ch_board_" + rex.tag() + "_slot_d");
     EXPECT_FALSE(drag("Rex").isEnabled());
     // Out of the deck, in the record too, with the warning naming the toy.
-    EXPECT_EQ(bench.lobby->sendSixthSlot, "");
+    EXPECT_EQ(bench.lobby->record().sixthSlot, "");
     EXPECT_EQ(bench.file().sixthSlot, "");
     eng::Object* warning = w.find("LobbyCanvas")->findChild("warning(Clone)");
     ASSERT_NE(warning, nullptr);
@@ -192,7 +192,7 @@ TEST_F(RosterCards, ARentalExtendedAfterItRanOutCountsAgainOnRefresh) {
     open();
     w.runFor(0.2f);
     ASSERT_TRUE(shown("Waldo", "leave"));
-    bench.lobby->saveWaldoTime(at(3600));
+    bench.lobby->saveToyTime("Waldo", at(3600));
     bench.card("Waldo").send("reset");
     w.runFor(0.2f);
     EXPECT_TRUE(shown("Waldo", "countTimer"));

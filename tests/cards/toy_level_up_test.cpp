@@ -75,7 +75,7 @@ TEST_F(ToyLevelUp, OneWriteSpendsBothAndRaisesTheLevelAndTheDeckSlot) {
     EXPECT_EQ(f.AdamCo, 9);
     EXPECT_EQ(f.userT, 2870);
     EXPECT_EQ(f.secondLV, 6) << "the deck slot follows in the same save";
-    EXPECT_EQ(lobby->sendAdamLevel, 6);
+    EXPECT_EQ(lobby->record().AdamLevel, 6);
 }
 
 TEST_F(ToyLevelUp, BalancesComeFromTheServer) {

@@ -85,7 +85,7 @@ TEST_F(CastleWrite, AnUpgradeSpendsPiecesAndChipsInOneWrite) {
     EXPECT_EQ(f.hCastle1, 1);
     EXPECT_EQ(f.hCastle9, 1);
     EXPECT_EQ(f.userT, 3000);
-    EXPECT_EQ(lobby->sendHumanLv, 4);
+    EXPECT_EQ(lobby->record().HumanLv, 4);
 }
 
 TEST_F(CastleWrite, AnUnlockSetsLevelOneAndChargesTheRacePrice) {

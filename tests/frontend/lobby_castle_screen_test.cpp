@@ -128,14 +128,14 @@ TEST_F(CastleScreen, ARaceUnlocksUpgradesCelebratesAndReachesTheDeck) {
         tap(panel("Lock"));
         EXPECT_EQ(front::describe(screen->check({}, shot("castle-unlock", ko))), "");
         tap(at("CastleUnlockAsk/Shade/window/button"));
-        EXPECT_EQ(lobby().sendElfLv, 1);
-        EXPECT_EQ(lobby().sendeCastle1, 0);
-        EXPECT_EQ(lobby().senduserT, 2000) << "the castle chart's Elf price, as the server charges it";
+        EXPECT_EQ(lobby().record().ElfLv, 1);
+        EXPECT_EQ(lobby().record().eCastle1, 0);
+        EXPECT_EQ(lobby().record().userT, 2000) << "the castle chart's Elf price, as the server charges it";
         EXPECT_EQ(server("toyCastle", "Elf"), 1);
         EXPECT_EQ(server("toyCastle", "ecastle9"), 0);
         EXPECT_EQ(server("userInfo", "timeChip"), 2000);
         EXPECT_EQ(text(panel("Level")), "Lv.1");
-        EXPECT_EQ(lobby().sendCastle, "3") << "browsing to another race leaves the deck's castle alone";
+        EXPECT_EQ(lobby().record().castle, "3") << "browsing to another race leaves the deck's castle alone";
         EXPECT_NE(eng::testkit::objectAt(*world, "LobbyCanvas/Scaler/Main/Sub2/Scaler/LockOpening"), nullptr)
             << "the lock opens";
         EXPECT_GT(eng::testkit::audioPlays(*world, tt::kCastleUnlockClip), 0);
@@ -175,7 +175,7 @@ TEST_F(CastleScreen, ARaceUnlocksUpgradesCelebratesAndReachesTheDeck) {
         EXPECT_GT(eng::testkit::audioPlays(*world, tt::kCastleUpMusic), 0) << "the celebration's tune";
         EXPECT_EQ(front::describe(screen->check({}, shot("castle-celebration", ko))), "");
         // The deck's castle took the new level from the upgrade, for the next battle.
-        EXPECT_EQ(lobby().sendCastle, "4");
+        EXPECT_EQ(lobby().record().castle, "4");
         EXPECT_EQ(lobby().lobbyDeck().sendCastle, "4");
         EXPECT_EQ(Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData").castle, "4");
         // Counted up by its gains (100 life, 5 attack), a tap closes it and the lobby is back.
@@ -193,16 +193,17 @@ TEST_F(CastleScreen, ARaceUnlocksUpgradesCelebratesAndReachesTheDeck) {
 TEST_F(CastleScreen, AnUnlockTheServerRefusesChangesNothingHereAndWarns) {
     start(Vaultmere::Language::English);
     // The server holds no third Elf piece (spent on another phone); this phone still shows one.
-    ASSERT_TRUE(operatorWrite(
-                    {backend::update("toyCastle", lobby().toyCastleIndate).set("ecastle3", std::int64_t{0})})
-                    .ok());
+    ASSERT_TRUE(
+        operatorWrite(
+            {backend::update("toyCastle", lobby().record().toyCastleIndate).set("ecastle3", std::int64_t{0})})
+            .ok());
     tap(at("Scaler/NavBar/CastleBtn"));
     roll(panel("Right"));
     tap(panel("Lock"));
     tap(at("CastleUnlockAsk/Shade/window/button"));
-    EXPECT_EQ(lobby().sendElfLv, 0);
-    EXPECT_EQ(lobby().sendeCastle1, 1);
-    EXPECT_EQ(lobby().senduserT, 5000);
+    EXPECT_EQ(lobby().record().ElfLv, 0);
+    EXPECT_EQ(lobby().record().eCastle1, 1);
+    EXPECT_EQ(lobby().record().userT, 5000);
     EXPECT_EQ(server("toyCastle", "Elf"), 0);
     EXPECT_EQ(server("toyCastle", "ecastle1"), 1);
     EXPECT_EQ(server("userInfo", "timeChip"), 5000);
@@ -218,8 +219,8 @@ TEST_F(CastleScreen, AnUpgradeWhoseReplyIsLostIsTappedAgainAndSpendsOnce) {
     losing.lose = 2; // the call and its one retry
     tap(at("HumanCastleInfo(Clone)/Shade/window/UpButton"));
     // No answer: nothing here changed, the player is told and the popup stays for another try.
-    EXPECT_EQ(lobby().sendHumanLv, 3);
-    EXPECT_EQ(lobby().senduserT, 5000);
+    EXPECT_EQ(lobby().record().HumanLv, 3);
+    EXPECT_EQ(lobby().record().userT, 5000);
     ASSERT_NE(world->find("HumanCastleInfo(Clone)"), nullptr);
     auto warnings = world->findComponents<ui::InfoOuter>();
     ASSERT_FALSE(warnings.empty());
@@ -230,9 +231,9 @@ TEST_F(CastleScreen, AnUpgradeWhoseReplyIsLostIsTappedAgainAndSpendsOnce) {
     EXPECT_EQ(server("toyCastle", "Human"), 4);
     EXPECT_EQ(server("toyCastle", "hcastle1"), 1) << "three of each piece, spent once";
     EXPECT_EQ(server("userInfo", "timeChip"), 3900);
-    EXPECT_EQ(lobby().sendHumanLv, 4);
-    EXPECT_EQ(lobby().sendhCastle1, 1);
-    EXPECT_EQ(lobby().senduserT, 3900);
+    EXPECT_EQ(lobby().record().HumanLv, 4);
+    EXPECT_EQ(lobby().record().hCastle1, 1);
+    EXPECT_EQ(lobby().record().userT, 3900);
 }
 
 } // namespace

@@ -417,7 +417,7 @@ TEST_F(LobbyPopups, TheReviewPromptPaysOnceWhenThePlayerComesBack) {
     }
     EXPECT_TRUE(shown("AlertPanel/Panel"));
     EXPECT_EQ(text("AlertPanel/Panel/Board/Alert"), caption("review.thanks", Language::English));
-    EXPECT_EQ(lobby->senduserPig, tt::kReviewReward);
+    EXPECT_EQ(lobby->record().userPig, tt::kReviewReward);
     EXPECT_EQ(Vaultmere::Saver::of(*world).Load<Vaultmere::GameSd>("gameData").checkComment,
               tt::kReviewRewarded);
     world->runFor(0.5f);
@@ -431,7 +431,7 @@ TEST_F(LobbyPopups, TheReviewPromptPaysOnceWhenThePlayerComesBack) {
     world->notifyPause(false);
     world->runFor(0.5f);
     EXPECT_FALSE(shown("AlertPanel/Panel"));
-    EXPECT_EQ(lobby->senduserPig, tt::kReviewReward);
+    EXPECT_EQ(lobby->record().userPig, tt::kReviewReward);
     EXPECT_EQ(money(), tt::kReviewReward);
 
     // "Not now" starts the count again and closes.

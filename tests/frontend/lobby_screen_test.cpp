@@ -201,7 +201,7 @@ TEST_F(LobbyScreen, TheReviewRewardFliesInWithItsAmount) {
         auto* fx = alert->parent()->getComponent<tt::CollectingEffectController>();
         EXPECT_TRUE(world->runUntil([&] { return fx->flying() == 0; }, 2));
         EXPECT_EQ(ui("HeaderMain/moneyBar/Value").getComponent<eng::Text>()->text, std::to_string(balance));
-        EXPECT_EQ(tt::findLobbySv(*world)->senduserPig, balance);
+        EXPECT_EQ(tt::findLobbySv(*world)->record().userPig, balance);
         screen.reset();
         world.reset();
     }

@@ -170,21 +170,21 @@ TEST_F(TicketScreens, AnOpeningIsTappedThroughTheClawMachineInBothLanguages) {
 
         // A refused opening: nothing changes, the window stays, and the next press goes through.
         faults->fail(backend::op::kOpenTickets, "412", "", "table deactivated");
-        const Vaultmere::GameSd before = lobby().gameSd;
+        const Vaultmere::GameSd before = lobby().record();
         screen->click(at(win + "Open"));
-        EXPECT_EQ(lobby().gameSd.GTN, 3);
-        EXPECT_EQ(lobby().gameSd.AdamCo, before.AdamCo);
-        EXPECT_EQ(lobby().gameSd.userNewTimeChip, before.userNewTimeChip);
-        EXPECT_EQ(lobby().gameSd.GoldenOpenDate, "");
-        EXPECT_EQ(backend::columnInt(serverRow("userTicket", lobby().userTicketIndate), "gold"), 3);
+        EXPECT_EQ(lobby().record().GTN, 3);
+        EXPECT_EQ(lobby().record().AdamCo, before.AdamCo);
+        EXPECT_EQ(lobby().record().userNewTimeChip, before.userNewTimeChip);
+        EXPECT_EQ(lobby().record().GoldenOpenDate, "");
+        EXPECT_EQ(backend::columnInt(serverRow("userTicket", lobby().record().userTicketIndate), "gold"), 3);
         screen->frames(40);
         // An opening the server grants but whose answers (and the retry's) are lost: still nothing
         // here, the count is held, and the next press asks for the same opening and gets it once.
         losing->lose = 2;
         screen->click(at(win + "Open"));
-        EXPECT_EQ(lobby().gameSd.GTN, 3);
-        EXPECT_EQ(lobby().gameSd.AdamCo, before.AdamCo);
-        EXPECT_EQ(backend::columnInt(serverRow("userTicket", lobby().userTicketIndate), "gold"), 1);
+        EXPECT_EQ(lobby().record().GTN, 3);
+        EXPECT_EQ(lobby().record().AdamCo, before.AdamCo);
+        EXPECT_EQ(backend::columnInt(serverRow("userTicket", lobby().record().userTicketIndate), "gold"), 1);
         EXPECT_EQ(eng::testkit::textAt(*world, win + "endSide/Text"),
                   Vaultmere::caption("ticket.open.failed", k.language));
         screen->click(at(win + "More"));
@@ -193,8 +193,8 @@ TEST_F(TicketScreens, AnOpeningIsTappedThroughTheClawMachineInBothLanguages) {
         screen->frames(40);
         screen->click(at(win + "Open"));
         EXPECT_EQ(eng::testkit::objectAt(*world, "LobbyCanvas/GoldenTicket"), nullptr);
-        EXPECT_EQ(lobby().gameSd.GTN, 1);
-        EXPECT_EQ(backend::columnInt(serverRow("userTicket", lobby().userTicketIndate), "gold"), 1);
+        EXPECT_EQ(lobby().record().GTN, 1);
+        EXPECT_EQ(backend::columnInt(serverRow("userTicket", lobby().record().userTicketIndate), "gold"), 1);
 
         // The front background covers the lobby and opens the machine; each grab ends in an item.
         ASSERT_TRUE(world->runUntil([&] { return machine().EnableReact; }, 5.f));
@@ -235,7 +235,7 @@ TEST_F(TicketScreens, AnOpeningIsTappedThroughTheClawMachineInBothLanguages) {
             won += r.timeChip;
         const std::string counter = "LobbyCanvas/Scaler/HeaderMain/TimeChip/Value";
         if (won > 0) {
-            EXPECT_LT(std::stoi(eng::testkit::textAt(*world, counter)), lobby().gameSd.userT);
+            EXPECT_LT(std::stoi(eng::testkit::textAt(*world, counter)), lobby().record().userT);
             // The alert after the last of the eleven icons.
             EXPECT_FALSE(eng::testkit::activeAt(*world, "LobbyCanvas/time/alertCount"));
             ASSERT_TRUE(
@@ -253,27 +253,27 @@ TEST_F(TicketScreens, AnOpeningIsTappedThroughTheClawMachineInBothLanguages) {
             noShop.loggedErrorsFail = false;
             EXPECT_EQ(front::describe(screen->check(noShop, shot("ticket-chips-alert"))), "");
         }
-        EXPECT_EQ(eng::testkit::textAt(*world, counter), std::to_string(lobby().gameSd.userT));
+        EXPECT_EQ(eng::testkit::textAt(*world, counter), std::to_string(lobby().record().userT));
         EXPECT_GT(eng::testkit::audioPlays(*world, tt::kFlyInClip), 0);
         screen->frames(30);
 
         // Server and record agree on every granted column; the gold slot now rests for 5 hours.
-        const backend::Json toy = serverRow("toy", lobby().toyIndate);
-        const backend::Json castle = serverRow("toyCastle", lobby().toyCastleIndate);
+        const backend::Json toy = serverRow("toy", lobby().record().toyIndate);
+        const backend::Json castle = serverRow("toyCastle", lobby().record().toyCastleIndate);
         for (const auto& r : rows) {
             const bool piece = r.grade == "castle";
             const std::string col = piece ? r.name : r.name + "Co";
             const std::string field =
                 piece ? std::string(1, r.name[0]) + "Castle" + r.name.substr(7) : r.name + "Co";
             EXPECT_EQ(backend::columnInt(piece ? castle : toy, col).value_or(-1),
-                      Vaultmere::getInt(lobby().gameSd, field).value)
+                      Vaultmere::getInt(lobby().record(), field).value)
                 << r.name;
         }
-        const backend::Json info = serverRow("userInfo", lobby().userInfoIndate);
-        EXPECT_EQ(backend::columnInt(info, "timeChip").value_or(-1), lobby().gameSd.userT)
+        const backend::Json info = serverRow("userInfo", lobby().record().userInfoIndate);
+        EXPECT_EQ(backend::columnInt(info, "timeChip").value_or(-1), lobby().record().userT)
             << "the front check credited the pending chips";
-        EXPECT_EQ(lobby().gameSd.userNewTimeChip, 0);
-        EXPECT_EQ(lobby().gameSd.GoldenOpenDate, "2026-06-01 17:00:00");
+        EXPECT_EQ(lobby().record().userNewTimeChip, 0);
+        EXPECT_EQ(lobby().record().GoldenOpenDate, "2026-06-01 17:00:00");
         EXPECT_TRUE(eng::testkit::activeAt(*world, slot("goldenInfo/Close")));
 
         // The resting bronze slot opens for the price of the moment of the tap.
@@ -287,9 +287,10 @@ TEST_F(TicketScreens, AnOpeningIsTappedThroughTheClawMachineInBothLanguages) {
         screen->click(at(pay + "Open"));
         EXPECT_EQ(eng::testkit::objectAt(*world, "LobbyCanvas/bronzTicket"), nullptr);
         EXPECT_FALSE(eng::testkit::activeAt(*world, slot("bronzInfo/Close")));
-        EXPECT_EQ(lobby().gameSd.userPig, 1000 - price);
-        EXPECT_EQ(backend::columnInt(serverRow("userInfo", lobby().userInfoIndate), "money"), 1000 - price);
-        EXPECT_EQ(lobby().gameSd.BronzOpenDate, "");
+        EXPECT_EQ(lobby().record().userPig, 1000 - price);
+        EXPECT_EQ(backend::columnInt(serverRow("userInfo", lobby().record().userInfoIndate), "money"),
+                  1000 - price);
+        EXPECT_EQ(lobby().record().BronzOpenDate, "");
         EXPECT_TRUE(eng::testkit::activeAt(*world, slot("bronzInfo/Header")));
 
         // The toys revealed wait in the user bar's list until the roster is shown, which refreshes
@@ -363,7 +364,7 @@ TEST_F(TicketScreens, WonTicketsAreCountedInByTheirEnvelope) {
         world->runFor(tt::kEnvelopeSeconds);
         EXPECT_FALSE(eng::testkit::activeAt(*world, envelope));
         EXPECT_EQ(eng::testkit::textAt(*world, count), "3") << "never past the count held";
-        EXPECT_EQ(lobby().gameSd.GTN, 3);
+        EXPECT_EQ(lobby().record().GTN, 3);
         stop();
     }
 }

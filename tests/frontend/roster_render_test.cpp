@@ -289,7 +289,7 @@ TEST_P(ToyPanelOnScreen, ALevelUpFromTheCardToTheCelebration) {
     // Card and deck follow at once.
     EXPECT_EQ(bench.text("Adam", "Level"), "Lv.6");
     EXPECT_EQ(bench.text("Adam", "countsize/CardCount"), "9 / 12");
-    EXPECT_EQ(bench.lobby->sendFirstLV, 6);
+    EXPECT_EQ(bench.lobby->record().firstLV, 6);
     // The 9 copies left do not cover the step from 6 (count6 = 12): the marker goes.
     EXPECT_FALSE(bench.card("Adam").findChild("arrowUp")->activeSelf());
     // The celebration counts up.
@@ -349,7 +349,7 @@ TEST_P(ToyPanelOnScreen, ALevelUpTheServerRefusesChangesNothingOnThePhone) {
     EXPECT_EQ(bench.file().AdamLevel, 3);
     EXPECT_EQ(bench.file().AdamCo, 40);
     EXPECT_EQ(bench.file().userT, 3000);
-    EXPECT_EQ(bench.lobby->sendFirstLV, 3);
+    EXPECT_EQ(bench.lobby->record().firstLV, 3);
     EXPECT_EQ(bench.text("Adam", "Level"), "Lv.3");
     EXPECT_EQ(world.find("LobbyCanvas")->findChild("ToyUpBg"), nullptr);
 }

@@ -154,14 +154,14 @@ TEST_P(ShopScreen, BuyingAnOfferOnceWithTaps) {
 TEST_P(ShopScreen, ServerRefusalChangesNothingOnTheDevice) {
     // The device believes in more money and time chips than the server holds.
     start(0, 99999);
-    const int deviceMoney = lobby().senduserPig, deviceChips = lobby().senduserT;
+    const int deviceMoney = lobby().record().userPig, deviceChips = lobby().record().userT;
     screen->click(tile("FirstToy_Product/Open"));
     ASSERT_NE(window(), nullptr);
     screen->click(*window()->findChild("Box/Buy"));
     ASSERT_NE(window(), nullptr);
     EXPECT_TRUE(window()->findChild("Box/Message")->activeSelf());
-    EXPECT_EQ(lobby().senduserPig, deviceMoney);
-    EXPECT_EQ(lobby().senduserT, deviceChips);
+    EXPECT_EQ(lobby().record().userPig, deviceMoney);
+    EXPECT_EQ(lobby().record().userT, deviceChips);
     EXPECT_EQ(serverMoney(), 0);
     EXPECT_FALSE(shop().soldOut(1));
     EXPECT_EQ(front::describe(screen->check({}, shot("shop-refused"))), "");
@@ -207,7 +207,7 @@ TEST_P(ShopScreen, CouponTypedAndRedeemedOnce) {
     EXPECT_EQ(front::describe(screen->check({}, shot("shop-coupon-invalid"))), "");
     type(first, testcoupons::kMoney);
     EXPECT_EQ(money(), 1000);
-    EXPECT_EQ(lobby().senduserPig, 1000);
+    EXPECT_EQ(lobby().record().userPig, 1000);
     EXPECT_EQ(firstRef.get(), nullptr); // granted: the window closed
 
     // The same code again: refused, nothing more on either side.
@@ -215,7 +215,7 @@ TEST_P(ShopScreen, CouponTypedAndRedeemedOnce) {
     type(second, testcoupons::kMoney);
     EXPECT_TRUE(second.findChild("Box/Message")->activeSelf());
     EXPECT_EQ(money(), 1000);
-    EXPECT_EQ(lobby().senduserPig, 1000);
+    EXPECT_EQ(lobby().record().userPig, 1000);
     EXPECT_EQ(front::describe(screen->check({}, shot("shop-coupon-used"))), "");
 }
 
@@ -279,7 +279,7 @@ TEST_P(CurrencyScreen, PackagesAndMoneyPacksSellThroughTheStore) {
     // Granted on the back end, then credited, marked and revealed.
     EXPECT_EQ(held("toy", "DavodCo"), 21);
     EXPECT_EQ(held("userInfo", "money"), 1000);
-    EXPECT_EQ(lobby().senduserPig, 1000);
+    EXPECT_EQ(lobby().record().userPig, 1000);
     EXPECT_EQ(store->confirmed().size(), 1u);
     ASSERT_NE(named(tt::kPackageRevealObject), nullptr);
     world->runUntil([] { return false; }, tt::kRevealOpenSeconds + 0.2f);
@@ -299,7 +299,7 @@ TEST_P(CurrencyScreen, PackagesAndMoneyPacksSellThroughTheStore) {
     screen->click(item("handmoney/Buy"));
     screen->frames(2);
     EXPECT_EQ(held("userInfo", "money"), 2000);
-    EXPECT_EQ(lobby().senduserPig, 2000);
+    EXPECT_EQ(lobby().record().userPig, 2000);
     EXPECT_EQ(front::describe(screen->check({}, shot("shop-money-bought"))), "");
 }
 
@@ -367,8 +367,8 @@ TEST_P(CurrencyScreen, BundleAndTicketWindowsBuyOncePerPress) {
     screen->frames(2);
     EXPECT_EQ(held("userInfo", "timeChip"), 6300);
     EXPECT_EQ(held("userInfo", "money"), 3900);
-    EXPECT_EQ(lobby().senduserT, 6300);
-    EXPECT_EQ(lobby().senduserPig, 3900);
+    EXPECT_EQ(lobby().record().userT, 6300);
+    EXPECT_EQ(lobby().record().userPig, 3900);
     if (eng::Object* again = named(tt::kShopInfoObject)) screen->click(*again->findChild("Box/Close"));
     screen->frames(2);
 
@@ -391,7 +391,7 @@ TEST_P(CurrencyScreen, BundleAndTicketWindowsBuyOncePerPress) {
     EXPECT_EQ(named(tt::kShopInfoObject), nullptr);
     EXPECT_EQ(held("userTicket", "gold"), 4);
     EXPECT_EQ(held("userInfo", "money"), 700);
-    EXPECT_EQ(lobby().sendGTN, 4);
+    EXPECT_EQ(lobby().record().GTN, 4);
 }
 
 // Bought tickets fly into the header's count of their kind: it steps back by the tickets bought, each
@@ -426,7 +426,7 @@ TEST_P(CurrencyScreen, BoughtTicketsFlyIntoTheHeaderCount) {
     screen->frames(2);
     EXPECT_EQ(fx.flying(), 0);
     EXPECT_EQ(count.text, std::to_string(held("userTicket", "gold")));
-    EXPECT_EQ(lobby().sendGTN, 5);
+    EXPECT_EQ(lobby().record().GTN, 5);
     // The other kinds' counts took nothing.
     EXPECT_EQ(ui("silverTicket").getComponent<tt::CollectingEffectController>()->flying(), 0);
 }

@@ -70,29 +70,29 @@ TEST_F(LobbyBackendTest, CreditThenSpendInOneShowingLeavesTheFileEqualToTheServe
     record.userPig = 500;
     start(record);
 
-    EXPECT_EQ(lobby->updateTimechip(lobby->senduserNewTimeChip), 30);
-    EXPECT_EQ(lobby->senduserT, 130);
+    EXPECT_EQ(lobby->updateTimechip(lobby->shownNewTimeChips()), 30);
+    EXPECT_EQ(lobby->record().userT, 130);
 
     // A toy bought for 50 chips: the server first, then the lobby, with the reading the shop had.
-    const int reading = lobby->senduserT;
+    const int reading = lobby->record().userT;
     ASSERT_TRUE(write(info().add("timeChip", -50)).ok());
     lobby->spandTimeChip(reading, 50);
     EXPECT_EQ(file().userT, 80);
     ASSERT_TRUE(lobby->settleFromServer());
     EXPECT_EQ(server("userInfo", "timeChip"), 80);
     EXPECT_EQ(file().userT, 80);
-    EXPECT_EQ(lobby->senduserT, 80);
+    EXPECT_EQ(lobby->record().userT, 80);
     EXPECT_EQ(file().userPig, 500);
 
     // Another device spends 20 meanwhile; a purchase here settles to the server's figure.
     ASSERT_TRUE(write(info().add("timeChip", -20)).ok());
     ASSERT_TRUE(write(info().add("money", -100)).ok());
-    lobby->spandMoney(lobby->senduserPig, 100);
+    lobby->spandMoney(lobby->record().userPig, 100);
     ASSERT_TRUE(lobby->settleFromServer());
     EXPECT_EQ(file().userT, server("userInfo", "timeChip"));
     EXPECT_EQ(file().userT, 60);
     EXPECT_EQ(file().userPig, server("userInfo", "money"));
-    EXPECT_EQ(lobby->senduserPig, 400);
+    EXPECT_EQ(lobby->record().userPig, 400);
 }
 
 TEST_F(LobbyBackendTest, AFailedSettleChangesNothing) {
@@ -102,7 +102,7 @@ TEST_F(LobbyBackendTest, AFailedSettleChangesNothing) {
     faults->fail(backend::op::kTransactionRead, "500", "", "down");
     EXPECT_FALSE(lobby->settleFromServer());
     EXPECT_EQ(file().userT, 50);
-    EXPECT_EQ(lobby->senduserT, 50);
+    EXPECT_EQ(lobby->record().userT, 50);
     EXPECT_TRUE(lobby->settleFromServer());
     EXPECT_EQ(file().userT, 70);
 
@@ -132,7 +132,7 @@ TEST_F(LobbyBackendTest, AColdStartAndAFailedClearCountTheTicketsOnce) {
                 .ok());
         EXPECT_EQ(file().GTN, 5) << "showing " << showing;
         EXPECT_EQ(file().BTN, 1) << "showing " << showing;
-        EXPECT_EQ(lobby->sendGTN, 5);
+        EXPECT_EQ(lobby->record().GTN, 5);
         lobby->LobbySvAwake(); // the lobby shown again
     }
 

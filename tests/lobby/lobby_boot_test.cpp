@@ -44,7 +44,7 @@ class Probe : public eng::Component {
         eng::Object* canvas = world().find("LobbyCanvas");
         const MMK_Manager* nav = canvas ? canvas->getComponent<MMK_Manager>() : nullptr;
         std::string s = object().name() + ":" + op + " ";
-        s += lobby && lobby->senduserName == "Mina" ? "m" : "-";
+        s += lobby && lobby->record().userName == "Mina" ? "m" : "-";
         s += bar && bar->timeStart ? "c" : "-";
         s += nav && nav->isStarted() ? "n" : "-";
         world().service<ProbeLog>().steps.push_back(s);

@@ -140,7 +140,7 @@ TEST_F(LobbyClaims, EveryTicketWonIsAnnouncedByExactlyOneInstance) {
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(file(i).GTN, wonGold) << "instance " << i;
             EXPECT_EQ(file(i).STN, wonSilver) << "instance " << i;
-            EXPECT_EQ(lobby(i).sendGTN, wonGold);
+            EXPECT_EQ(lobby(i).record().GTN, wonGold);
         }
     }
     EXPECT_EQ(announcedGold, wonGold);
@@ -207,7 +207,7 @@ TEST_F(LobbyClaims, TheReviewRewardIsPaidOncePerAccount) {
     EXPECT_EQ(inner, ReviewReward::Busy);
     EXPECT_EQ(server("userInfo", "money"), kReviewReward);
     EXPECT_EQ(file(0).userPig, kReviewReward);
-    EXPECT_EQ(lobby(0).senduserPig, kReviewReward);
+    EXPECT_EQ(lobby(0).record().userPig, kReviewReward);
     EXPECT_EQ(file(0).checkComment, kReviewRewarded);
 
     EXPECT_EQ(claimReviewReward(world(0), lobby(0)), ReviewReward::AlreadyPaid) << "the second resume";

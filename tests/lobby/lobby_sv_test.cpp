@@ -1,9 +1,12 @@
-// The lobby's state service on a World with its save files in memory: the mirror follows every save, a
-// change is made to the record's current values (not to a balance read earlier), other writers go through
-// it, and names built at run time reach only the fixed toy table.
+// The lobby's state service on a World with its save files in memory: what it shows is the record as
+// saved after every change, a change is made to the record's current values (not to a balance read
+// earlier), other writers go through it, toys named at run time reach only the fixed tables, and a save
+// file written by an earlier build loads whole.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/world.h"
@@ -11,6 +14,7 @@
 #include "records/game_data.h"
 #include "records/languge.h"
 #include "records/saver.h"
+#include "records/support/temp_folder.h"
 #include "records/timer_sv.h"
 
 namespace tt {
@@ -37,31 +41,10 @@ class LobbySvTest : public ::testing::Test {
         lobby->LobbySvAwake();
     }
 
-    // The mirror fields other screens read, against the record as saved.
-    void expectMirrorIsFile(const std::string& what) {
+    // What every screen reads is the record as saved, and the counter text shows it.
+    void expectRecordIsFile(const std::string& what) {
         const GameSd f = file();
-        EXPECT_EQ(lobby->senduserPig, f.userPig) << what;
-        EXPECT_EQ(lobby->senduserT, f.userT) << what;
-        EXPECT_EQ(lobby->sendGTN, f.GTN) << what;
-        EXPECT_EQ(lobby->sendSTN, f.STN) << what;
-        EXPECT_EQ(lobby->sendBTN, f.BTN) << what;
-        EXPECT_EQ(lobby->sendTTAN, f.TTAN) << what;
-        EXPECT_EQ(lobby->senduserLv, f.userLv) << what;
-        EXPECT_EQ(lobby->senduserExp, f.userExp) << what;
-        EXPECT_EQ(lobby->senduserUpExp, f.userUpExp) << what;
-        EXPECT_EQ(lobby->sendDavodCo, f.DavodCo) << what;
-        EXPECT_EQ(lobby->sendZekiCo, f.ZekiCo) << what;
-        EXPECT_EQ(lobby->sendMattewLevel, f.MattewLevel) << what;
-        EXPECT_EQ(lobby->sendMattewCo, f.MattewCo) << what;
-        EXPECT_EQ(lobby->sendWaldoEvl, f.WaldoEvl) << what;
-        EXPECT_EQ(lobby->sendeCastle1, f.eCastle1) << what;
-        EXPECT_EQ(lobby->sendeCastle9, f.eCastle9) << what;
-        EXPECT_EQ(lobby->sendhCastle5, f.hCastle5) << what;
-        EXPECT_EQ(lobby->sendHumanLv, f.HumanLv) << what;
-        EXPECT_EQ(lobby->sendElfLv, f.ElfLv) << what;
-        EXPECT_EQ(lobby->sendFirstLV, f.firstLV) << what;
-        EXPECT_EQ(lobby->sendFirstSlot, f.firstSlot) << what;
-        EXPECT_EQ(lobby->sendRexTime, f.RexTime) << what;
+        EXPECT_EQ(lobby->record(), f) << what;
         EXPECT_EQ(money->text, std::to_string(f.userPig)) << what;
     }
 
@@ -85,9 +68,9 @@ class LobbySvTest : public ::testing::Test {
         g.userInfoIndate = "info-1";
         g.userTicketIndate = "ticket-1";
         g.userWindowIndate = "window-1";
-        for (int i = 1; i <= 9; ++i) {
-            Vaultmere::setInt(g, "hCastle" + std::to_string(i), 1);
-            Vaultmere::setInt(g, "eCastle" + std::to_string(i), 5);
+        for (std::size_t i = 0; i < 9; ++i) {
+            g.*Vaultmere::raceFields('h')->pieces[i] = 1;
+            g.*Vaultmere::raceFields('e')->pieces[i] = 5;
         }
         return g;
     }
@@ -100,9 +83,9 @@ class LobbySvTest : public ::testing::Test {
 TEST_F(LobbySvTest, AwakeOnAnEmptyDeviceCreatesTheFileAndFillsZerosAndEightTimedEntries) {
     lobby->LobbySvAwake();
     EXPECT_TRUE(saver().fileText("gameData").has_value());
-    EXPECT_EQ(lobby->senduserPig, 0);
-    EXPECT_EQ(lobby->sendFirstSlot, "");
-    EXPECT_FALSE(lobby->Tutorial);
+    EXPECT_EQ(lobby->record().userPig, 0);
+    EXPECT_EQ(lobby->record().firstSlot, "");
+    EXPECT_FALSE(lobby->record().Tutorial);
     EXPECT_EQ(lobby->toyTimer.size(), 8u);
     lobby->LobbySvAwake();
     EXPECT_EQ(lobby->toyTimer.size(), 8u) << "a second showing starts from eight entries again";
@@ -121,27 +104,27 @@ TEST_F(LobbySvTest, TimedListsFollowTheRecordInGraceToMurphyOrder) {
     EXPECT_EQ(lobby->toyTimer[7], g.MurphyTime);
     lobby->toyTimer.clear(); // the user bar empties them when it is hidden
     lobby->toyEvl.clear();
-    lobby->saveRexTime("2026-09-01 00:00:00");
+    EXPECT_TRUE(lobby->saveToyTime("Rex", "2026-09-01 00:00:00"));
     EXPECT_TRUE(lobby->toyTimer.empty()) << "a rental change does not touch the lists";
     lobby->LobbySvAwake();
     EXPECT_EQ(lobby->toyTimer.size(), 8u);
     EXPECT_EQ(lobby->toyTimer[4], "2026-09-01 00:00:00");
 }
 
-// Every balance operation: the record it must leave, starting from base(); the mirror and the money text
-// must then read the file.
-TEST_F(LobbySvTest, BalanceOperationsChangeTheCurrentRecordAndTheMirrorFollows) {
+// Every balance operation: the record it must leave, starting from base(); what the lobby shows and the
+// money text must then read the file.
+TEST_F(LobbySvTest, BalanceOperationsChangeTheCurrentRecordAndTheLobbyShowsIt) {
     struct Case {
         const char* what;
         std::function<void(LobbySv&)> act;
         std::function<void(GameSd&)> expect;
     };
     const Case cases[] = {
-        {"spend more money than held", [](LobbySv& l) { l.spandMoney(l.senduserPig, 300); },
+        {"spend more money than held", [](LobbySv& l) { l.spandMoney(l.record().userPig, 300); },
          [](GameSd& g) { g.userPig = -200; }},
         {"spend money with a stale reading", [](LobbySv& l) { l.spandMoney(50, 30); },
          [](GameSd& g) { g.userPig = 70; }},
-        {"spend time chips", [](LobbySv& l) { l.spandTimeChip(l.senduserT, 15); },
+        {"spend time chips", [](LobbySv& l) { l.spandTimeChip(l.record().userT, 15); },
          [](GameSd& g) { g.userT = 25; }},
         {"money bought", [](LobbySv& l) { l.moneyBuy(500, 0); }, [](GameSd& g) { g.userPig = 600; }},
         {"money from a coupon", [](LobbySv& l) { l.moneyc(5, 0); }, [](GameSd& g) { g.userPig = 105; }},
@@ -221,8 +204,8 @@ TEST_F(LobbySvTest, BalanceOperationsChangeTheCurrentRecordAndTheMirrorFollows) 
          [](GameSd& g) {
              g.userPig = 1100;
              g.userT = 10040;
-             for (int i = 1; i <= 9; ++i)
-                 Vaultmere::setInt(g, "eCastle" + std::to_string(i), 7);
+             for (Vaultmere::Int GameSd::*piece : Vaultmere::raceFields('e')->pieces)
+                 g.*piece = 7;
          }},
         {"Zeki pack", [](LobbySv& l) { l.Zpack(); },
          [](GameSd& g) {
@@ -240,29 +223,29 @@ TEST_F(LobbySvTest, BalanceOperationsChangeTheCurrentRecordAndTheMirrorFollows) 
         GameSd want = base();
         c.expect(want);
         EXPECT_EQ(file(), want) << c.what;
-        expectMirrorIsFile(c.what);
+        expectRecordIsFile(c.what);
     }
 }
 
 TEST_F(LobbySvTest, PendingTimeChipsAreCreditedOnceAndTheFlyInAmountStays) {
     awakeWith(base());
-    EXPECT_EQ(lobby->updateTimechip(lobby->senduserNewTimeChip), 30);
+    EXPECT_EQ(lobby->updateTimechip(lobby->shownNewTimeChips()), 30);
     EXPECT_EQ(file().userT, 70);
     EXPECT_EQ(file().userNewTimeChip, 0);
-    EXPECT_EQ(lobby->senduserT, 70) << "the credited chips are spendable at once";
-    EXPECT_EQ(lobby->senduserNewTimeChip, 30) << "the fly-in shows what was credited";
+    EXPECT_EQ(lobby->record().userT, 70) << "the credited chips are spendable at once";
+    EXPECT_EQ(lobby->shownNewTimeChips(), 30) << "the fly-in shows what was credited";
     EXPECT_EQ(lobby->updateTimechip(30), 0) << "a second credit with the old reading adds nothing";
     EXPECT_EQ(file().userT, 70);
-    EXPECT_EQ(lobby->senduserNewTimeChip, 0);
+    EXPECT_EQ(lobby->shownNewTimeChips(), 0);
 }
 
 // The lost update: a grant saved by another writer, then a spend computed by the lobby.
 TEST_F(LobbySvTest, AnotherWritersSaveIsNeverUndone) {
     awakeWith(base());
-    // The counter service's grant goes through the lobby while it runs: the mirror follows at once.
+    // The counter service's grant goes through the lobby while it runs: the lobby shows it at once.
     EXPECT_TRUE(Vaultmere::hasGameDataOwner(world));
     EXPECT_TRUE(Vaultmere::TimerSv::grantIn(world, "Davod", 3));
-    EXPECT_EQ(lobby->sendDavodCo, 4);
+    EXPECT_EQ(lobby->record().DavodCo, 4);
     // A writer that goes straight to the file (the loading scene's kind) is picked up by the next change.
     GameSd other = file();
     other.userT += 10;
@@ -271,11 +254,11 @@ TEST_F(LobbySvTest, AnotherWritersSaveIsNeverUndone) {
     EXPECT_EQ(file().userT, 45);
     EXPECT_EQ(file().DavodCo, 4);
     // A cached-kind setter reloads too: the deck change keeps both.
-    lobby->firstSlot("Adam");
+    lobby->setField(&GameSd::firstSlot, "Adam");
     EXPECT_EQ(file().userT, 45);
     EXPECT_EQ(file().DavodCo, 4);
     EXPECT_EQ(file().firstSlot, "Adam");
-    expectMirrorIsFile("after the mixed writers");
+    expectRecordIsFile("after the mixed writers");
 }
 
 TEST_F(LobbySvTest, TheOwnerStepsDownWhenTheLobbyGoes) {
@@ -287,53 +270,70 @@ TEST_F(LobbySvTest, TheOwnerStepsDownWhenTheLobbyGoes) {
     EXPECT_EQ(file().DavodCo, 3);
 }
 
-// Names built at run time: the setters of the fixed table run, anything else is logged and changes
-// nothing.
-TEST_F(LobbySvTest, NamedOperationsReachOnlyTheFixedToyTable) {
+// A toy named by outside data (a shop offer, a reward row) reaches only the fixed tables: the lobby
+// spelling, the rented toys for a rental end; anything else is logged and changes nothing.
+TEST_F(LobbySvTest, ToysNamedAtRunTimeReachOnlyTheFixedTables) {
     struct Case {
-        const char* op;
-        eng::Arg arg;
-        bool runs;
+        const char* toy;
+        bool rented;
         std::function<void(GameSd&)> expect;
     };
     const Case cases[] = {
-        {"AdamLevel", 5, true, [](GameSd& g) { g.AdamLevel = 5; }},
-        {"MattewCo", 3, true, [](GameSd& g) { g.MattewCo = 3; }},
-        {"JustinRa", 7, true, [](GameSd& g) { g.JustinRa = 7; }},
-        {"ZekiCo", 1, true, [](GameSd& g) { g.ZekiCo = 1; }},
-        {"ElfLv", 3, true, [](GameSd& g) { g.ElfLv = 3; }},
-        {"saveRexTime", std::string("2026-07-01 00:00:00"), true,
-         [](GameSd& g) { g.RexTime = "2026-07-01 00:00:00"; }},
-        {"saveGraceTime", std::string(""), true, [](GameSd& g) { g.GraceTime = ""; }},
-        {"MatthewLevel", 5, false, [](GameSd&) {}},
-        {"saveAdamTime", std::string("2026-07-01 00:00:00"), false, [](GameSd&) {}},
-        {"saveZekiTime", std::string("2026-07-01 00:00:00"), false, [](GameSd&) {}},
-        {"AdamEvl", 1, false, [](GameSd&) {}},
-        {"userPig", 99999, false, [](GameSd&) {}},
-        {"", 1, false, [](GameSd&) {}},
+        {"Rex", true, [](GameSd& g) { g.RexTime = "2026-07-01 00:00:00"; }},
+        {"Grace", true, [](GameSd& g) { g.GraceTime = "2026-07-01 00:00:00"; }},
+        {"Murphy", true, [](GameSd& g) { g.MurphyTime = "2026-07-01 00:00:00"; }},
+        {"Zeki", false, [](GameSd&) {}}, // only ever sold for good
+        {"Adam", false, [](GameSd&) {}},
+        {"rex", false, [](GameSd&) {}},
+        {"", false, [](GameSd&) {}},
     };
     for (const Case& c : cases) {
         GameSd start = base();
         start.GraceTime = "2026-06-01 00:00:00";
         awakeWith(start);
         world.log().clear();
-        EXPECT_EQ(sendLobbyOp(world, c.op, c.arg), c.runs) << c.op;
+        EXPECT_EQ(lobby->saveToyTime(c.toy, "2026-07-01 00:00:00"), c.rented) << c.toy;
         GameSd want = start;
         c.expect(want);
-        EXPECT_EQ(file(), want) << c.op;
-        EXPECT_EQ(world.log().count(eng::LogKind::Error) > 0, !c.runs) << c.op;
+        EXPECT_EQ(file(), want) << c.toy;
+        EXPECT_EQ(world.log().count(eng::LogKind::Error) > 0, !c.rented) << c.toy;
     }
-    EXPECT_EQ(lobby->sendRexEvl, 0);
+    EXPECT_EQ(lobby->record().RexEvl, 0);
 }
 
 TEST_F(LobbySvTest, CountersByToyNameTakeTheLobbySpellingOnly) {
-    awakeWith(base());
-    EXPECT_TRUE(lobby->setToyCounter("Mattew", "Level", 6));
-    EXPECT_FALSE(lobby->setToyCounter("Matthew", "Level", 7));
-    EXPECT_FALSE(lobby->setToyCounter("Adam", "Evl", 1));
-    EXPECT_FALSE(lobby->setToyCounter("adam", "Co", 1));
+    GameSd start = base();
+    start.ZekiQt = 3;
+    awakeWith(start);
+    EXPECT_EQ(lobby->toyCounter("Mattew", &Vaultmere::ToyFields::level), 4);
+    EXPECT_EQ(lobby->toyCounter("Mattew", &Vaultmere::ToyFields::co), 9);
+    EXPECT_EQ(lobby->toyCounter("Davod", &Vaultmere::ToyFields::co), 1);
+    EXPECT_EQ(lobby->toyCounter("Zeki", &Vaultmere::ToyFields::qt), 3);
+    EXPECT_EQ(lobby->toyCounter("Matthew", &Vaultmere::ToyFields::level), std::nullopt);
+    EXPECT_EQ(lobby->toyCounter("adam", &Vaultmere::ToyFields::co), std::nullopt);
+    EXPECT_EQ(lobby->toyCounter("", &Vaultmere::ToyFields::co), std::nullopt);
+    const Vaultmere::ToyFields* mattew = Vaultmere::toyFields("Mattew");
+    ASSERT_NE(mattew, nullptr);
+    EXPECT_TRUE(lobby->setField(mattew->level, 6));
     EXPECT_EQ(file().MattewLevel, 6);
-    EXPECT_EQ(lobby->sendMattewLevel, 6);
+    expectRecordIsFile("a counter set through the table");
+}
+
+TEST_F(LobbySvTest, ARentedToyLeavesTheFirstOfTheBackSlotsThatHoldsIt) {
+    GameSd start = base();
+    start.fourthSlot = "Rex"; // slots 1 to 4 never hold a rental
+    start.sixthSlot = "Rex";
+    start.eighthSlot = "Rex";
+    awakeWith(start);
+    EXPECT_TRUE(lobby->clearRentedSlot("Rex"));
+    GameSd want = start;
+    want.sixthSlot = "";
+    EXPECT_EQ(file(), want);
+    EXPECT_TRUE(lobby->clearRentedSlot("Rex"));
+    want.eighthSlot = "";
+    EXPECT_EQ(file(), want);
+    EXPECT_FALSE(lobby->clearRentedSlot("Rex"));
+    EXPECT_EQ(file().fourthSlot, "Rex");
 }
 
 TEST_F(LobbySvTest, ToyLevelUpWritesLevelCopiesChipsAndTheDeckSlotInOneSave) {
@@ -348,7 +348,7 @@ TEST_F(LobbySvTest, ToyLevelUpWritesLevelCopiesChipsAndTheDeckSlotInOneSave) {
     want.userT = 120;
     want.firstLV = 5;
     EXPECT_EQ(file(), want);
-    expectMirrorIsFile("level-up");
+    expectRecordIsFile("level-up");
 
     world.log().clear();
     lobby->levelUpCharacter(1, 1, 12, "Matthew", 50);
@@ -377,29 +377,27 @@ TEST_F(LobbySvTest, CastleLevelUpsTakePiecesByLevel) {
         const GameSd f = file();
         EXPECT_EQ(Vaultmere::getInt(f, c.levelField).valueOr(-1), c.level) << c.levelField << c.level;
         EXPECT_EQ(f.userT, c.race == 'h' ? 500 : 80);
-        for (int i = 1; i <= 9; ++i) {
-            const std::string piece = std::string(1, c.race) + "Castle" + std::to_string(i);
-            EXPECT_EQ(Vaultmere::getInt(f, piece).valueOr(-99), c.piecesAfter) << piece << " at " << c.level;
-            EXPECT_EQ(lobby->mirrorInt("send" + piece), c.piecesAfter) << piece;
-        }
-        expectMirrorIsFile(c.levelField);
+        for (std::size_t i = 0; i < 9; ++i)
+            EXPECT_EQ(f.*Vaultmere::raceFields(c.race)->pieces[i], c.piecesAfter)
+                << c.race << "Castle" << i + 1 << " at " << c.level;
+        expectRecordIsFile(c.levelField);
     }
 }
 
-TEST_F(LobbySvTest, DatesAreStoredInFileAndMirror) {
+TEST_F(LobbySvTest, DatesAreStoredInTheFileAndShown) {
     GameSd start = base();
     start.GoldenOpenDate = "2026-06-02 00:00:00";
     awakeWith(start);
     lobby->saveGoldenOpenDate("");
     EXPECT_EQ(file().GoldenOpenDate, "");
-    EXPECT_EQ(lobby->GoldenOpenDate, "");
+    EXPECT_EQ(lobby->record().GoldenOpenDate, "");
     lobby->saveBronzOpenDate("2026-06-03 00:00:00");
     lobby->saveSilverOpenDate("2026-06-04 00:00:00");
     lobby->shopUpdateDate("2026-06-05 00:00:00");
     EXPECT_EQ(file().BronzOpenDate, "2026-06-03 00:00:00");
-    EXPECT_EQ(lobby->SilverOpenDate, "2026-06-04 00:00:00");
+    EXPECT_EQ(lobby->record().SilverOpenDate, "2026-06-04 00:00:00");
     EXPECT_EQ(file().shopChangedDate, "2026-06-05 00:00:00");
-    EXPECT_EQ(lobby->shopChangedDate, "2026-06-05 00:00:00");
+    EXPECT_EQ(lobby->record().shopChangedDate, "2026-06-05 00:00:00");
 }
 
 TEST_F(LobbySvTest, DeckSettersAndTheDeckForTheRoomSearch) {
@@ -409,13 +407,14 @@ TEST_F(LobbySvTest, DeckSettersAndTheDeckForTheRoomSearch) {
     start.userName = "alice";
     start.ChatNo = true;
     awakeWith(start);
-    lobby->firstSlot("");
+    const Vaultmere::DeckSlotFields& eighth = Vaultmere::deckSlotFields()[7];
+    lobby->setField(&GameSd::firstSlot, "");
     EXPECT_EQ(file().firstSlot, "");
-    EXPECT_EQ(lobby->sendFirstSlot, "");
-    lobby->eighthSlot("Zaza");
-    lobby->eighthTag("joker");
-    lobby->eighthLV(7);
-    lobby->eighthCO(2);
+    EXPECT_EQ(lobby->record().firstSlot, "");
+    lobby->setField(eighth.toy, "Zaza");
+    lobby->setField(eighth.tag, "joker");
+    lobby->setField(eighth.level, 7);
+    lobby->setField(eighth.units, 2);
     lobby->ground("ELF");
     lobby->castle("3");
     const LobbyDeck d = lobby->lobbyDeck();
@@ -448,7 +447,7 @@ TEST_F(LobbySvTest, SettingsAndFlags) {
     lobby->checkComment = 3; // the user bar's own reading
     lobby->SetCheckComment(4);
     EXPECT_EQ(file().checkComment, 4);
-    EXPECT_EQ(lobby->checkComment, 3) << "the user bar keeps this mirror itself";
+    EXPECT_EQ(lobby->checkComment, 3) << "the user bar keeps this copy itself";
     lobby->plusMoney(1);
     EXPECT_EQ(lobby->checkComment, 3) << "no other change overwrites it";
 
@@ -456,12 +455,53 @@ TEST_F(LobbySvTest, SettingsAndFlags) {
     EXPECT_TRUE(file().Tutorial);
     lobby->thirdTimeGift(true);
     EXPECT_TRUE(file().thirdTimeGift);
-    EXPECT_TRUE(lobby->sendthirdTimeGift);
+    EXPECT_TRUE(lobby->record().thirdTimeGift);
     lobby->user("someone");
     EXPECT_EQ(file().user, "someone");
     lobby->userT(9);
     EXPECT_EQ(file().userT, 9);
-    EXPECT_EQ(lobby->senduserT, 9);
+    EXPECT_EQ(lobby->record().userT, 9);
+}
+
+// A "gameData" file written by the build before the lobby read the record through its own members
+// (every field set to a value of its own, texts in Korean): every key keeps its spelling, so the file
+// loads whole and is written back byte for byte.
+TEST(LobbySvSaveFile, AFileWrittenBeforeLoadsWholeAndIsWrittenBackTheSame) {
+    const std::filesystem::path file =
+        std::filesystem::path(TT_DATA_DIR).parent_path() / "tests/lobby/saves/gameData_2026-12.json";
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    const std::string before = records_test::readFile(file);
+
+    // The values the old build wrote: field i (from 1, in file order) holds i * 7919 - 1000000 * (i % 3),
+    // true for odd i, or "<name> 장난감 <i>".
+    GameSd want;
+    int i = 0;
+    for (const Vaultmere::FieldEntry& f : GameSd::info().fields) {
+        ++i;
+        if (f.kind == Vaultmere::FieldKind::Int)
+            *static_cast<Vaultmere::Int*>(f.at(&want)) = i * 7919 - 1000000 * (i % 3);
+        else if (f.kind == Vaultmere::FieldKind::Bool)
+            *static_cast<bool*>(f.at(&want)) = i % 2 == 1;
+        else
+            *static_cast<Vaultmere::Text*>(f.at(&want)) =
+                std::string(f.name) + " 장난감 " + std::to_string(i);
+    }
+    ASSERT_EQ(i, 295);
+
+    records_test::TempFolder dir;
+    records_test::writeFile(dir / "gameData.json", before);
+    eng::World world(eng::WorldOptions().withDataDir(dir.path()));
+    Vaultmere::Saver& saver = Vaultmere::Saver::of(world);
+    LobbySv& lobby = world.createObject(kLobbySvObject).addComponent<LobbySv>();
+    lobby.LobbySvAwake();
+    EXPECT_EQ(lobby.record(), want);
+    EXPECT_EQ(lobby.record().MattewLevel, want.MattewLevel);
+    EXPECT_EQ(lobby.toyCounter("Zeki", &Vaultmere::ToyFields::co), want.ZekiCo);
+    EXPECT_EQ(lobby.lobbyDeck().slots[7], want.eighthSlot);
+
+    lobby.plusMoney(0); // a save of the unchanged record
+    EXPECT_EQ(saver.fileText("gameData"), before);
+    EXPECT_EQ(world.log().count(eng::LogKind::Error), 0);
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 // Field lookup by names built at run time, and the debug text forms.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
+#include "records/game_fields.h"
 #include "records/records.h"
 #include "records/rows.h"
 #include "records/toys.h"
@@ -137,4 +141,60 @@ TEST(RewardRows, SameNamesMergeInFirstSeenOrder) {
     EXPECT_EQ(lines[0], (RandomList{"Adam", 2, 10, 2, "pawn"}));
     EXPECT_EQ(lines[1], (RandomList{"hcastle2", 1, 0, 0, "castle"}));
     EXPECT_EQ(lines[2].name, "Grace");
+}
+
+// The typed tables of the player record: each member is the field whose file key the family's name makes
+// ("Adam" + "Ra" is AdamRa, slot 3's units are thirdCO), and every toy of the roster has its row.
+TEST(GameFields, EveryTableMemberIsTheFieldOfItsFamilyName) {
+    GameSd g;
+    const auto at = [&](const std::string& name) {
+        const FieldEntry* f = GameSd::info().find(name);
+        return f ? f->at(&g) : nullptr;
+    };
+    ASSERT_EQ(toyFieldTable().size(), toys().size());
+    for (std::size_t i = 0; i < toys().size(); ++i) {
+        const ToyFields& t = toyFieldTable()[i];
+        EXPECT_EQ(t.toy, toys()[i].name) << "roster order";
+        const std::string n(t.toy);
+        EXPECT_EQ(&(g.*t.level), at(n + "Level")) << n;
+        EXPECT_EQ(&(g.*t.co), at(n + "Co")) << n;
+        EXPECT_EQ(&(g.*t.ra), at(n + "Ra")) << n;
+        EXPECT_EQ(&(g.*t.qt), at(n + "Qt")) << n;
+        EXPECT_EQ(toyFields(n), &t);
+    }
+    EXPECT_EQ(toyFields("Matthew"), nullptr) << "the stat record's spelling";
+    EXPECT_EQ(toyFields("adam"), nullptr);
+
+    const std::pair<char, const char*> races[] = {
+        {'h', "Human"}, {'e', "Elf"}, {'g', "Goblin"}, {'u', "Undead"}};
+    for (const auto& [letter, word] : races) {
+        const RaceFields* r = raceFields(letter);
+        ASSERT_NE(r, nullptr) << letter;
+        EXPECT_EQ(&(g.*r->level), at(std::string(word) + "Lv"));
+        EXPECT_EQ(&(g.*r->counter), at(std::string(word) + "CT"));
+        for (std::size_t i = 0; i < 9; ++i)
+            EXPECT_EQ(&(g.*r->pieces[i]), at(std::string(1, letter) + "Castle" + std::to_string(i + 1)));
+    }
+    EXPECT_EQ(raceFields('H'), nullptr);
+
+    const char* slots[] = {"first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth"};
+    for (std::size_t i = 0; i < 8; ++i) {
+        const DeckSlotFields& s = deckSlotFields()[i];
+        const std::string w = slots[i];
+        EXPECT_EQ(&(g.*s.toy), at(w + "Slot"));
+        EXPECT_EQ(&(g.*s.level), at(w + "LV"));
+        EXPECT_EQ(&(g.*s.units), at(w + "CO"));
+        EXPECT_EQ(&(g.*s.tag), at(w + "Tag"));
+    }
+
+    ASSERT_EQ(timedToyFieldTable().size(), 8u);
+    for (std::size_t i = 0; i < 8; ++i) {
+        const TimedToyFields& t = timedToyFieldTable()[i];
+        EXPECT_EQ(t.toy, kTimedToys[i]) << "the record's order";
+        EXPECT_EQ(&(g.*t.time), at(std::string(t.toy) + "Time"));
+        EXPECT_EQ(&(g.*t.evl), at(std::string(t.toy) + "Evl"));
+    }
+    EXPECT_EQ(timedToyFields("Zeki"), nullptr) << "only ever sold for good";
+    EXPECT_EQ(toyCounter(g, "Zeki", &ToyFields::co), 0);
+    EXPECT_EQ(toyCounter(g, "Zekii", &ToyFields::co), std::nullopt);
 }
