@@ -25,6 +25,7 @@
 #include "engine/world.h"
 #include "records/captions.h"
 #include "rules/chess_rules.h"
+#include "rules/ticks.h"
 #include "rules/toy_table.h"
 #include "services/rooms/room_client.h"
 #include "services/rooms/room_view.h"
@@ -472,6 +473,9 @@ void BattleHub::tickStarts() {
         if (keepTickHashes) tickHashes_.push_back(stateHash()); // the state after tick_
         ++tick_;
     }
+    // A timer that ran out in the tick that has just run ends its phase before this tick's calls, as
+    // the state's own clock ends it at the end of that tick.
+    if (std::exchange(timedOut_, false) && !cycle_.ended()) endPhaseOnTime();
     applyDue();
     if (!gating()) return;
     // Everything this client sent during the last tick is out: say so (after those calls, in the
@@ -791,9 +795,8 @@ void BattleHub::allPlace(rooms::Sender from) {
     if (!allowed("allPlace", from)) return;
     if (!cycle_.start()) return;
     startTicks();
-    if (countTerm) countTerm->timeLeft = static_cast<float>(placeTime);
     if (DashBoardHub) DashBoardHub->ToyPlace();
-    if (countTerm) countTerm->timeRunning = true;
+    if (countTerm) countTerm->runUntil(stateTick() + ticks::of(placeTime));
     if (computerMatch() && blueTeam) blueTeam->send("blueBirth");
     showLines(Side::None);
 }
@@ -908,8 +911,7 @@ void BattleHub::turnStarted(Side s) {
             DashBoardHub->BlueTurn();
     }
     if (countTerm)
-        countTerm->timeLeft = cycle_.idleLastTurn(s) ? kIdleTurnSeconds : static_cast<float>(countTime);
-    if (countTerm) countTerm->timeRunning = true;
+        countTerm->runUntil(stateTick() + (cycle_.idleLastTurn(s) ? ticks::kIdleTurn : ticks::of(countTime)));
     ++turn;
     // A castle aim of the previous side never carries over: its cells, signs and the computer's aim go.
     for (auto& t : arrowSpot)
@@ -970,19 +972,8 @@ void BattleHub::EndTurn() {
     closeMoves(true);
 }
 
-// Against the computer the turn clock is the battle's own, as the computer is: what it closes is made
-// at once and logged as the simulation's, so a replay, whose clock runs out at the same tick, makes it
-// again and checks it, and a log cannot close the computer's turn before its time. Between two players
-// each client's clock closes its own side's phase, relayed like the button.
-void BattleHub::clockEndsPlacement() {
-    if (!direct()) return StartRedTurn();
-    if (!cycle_.ended()) RedTurnAI();
-}
-
-void BattleHub::clockEndsMoves() {
-    closeMoves(false, direct());
-}
-
+// The computer ending its own turn is made at once and logged as the simulation's, so a replay
+// makes it again at the same tick and checks it: a log cannot close the computer's turn early.
 void BattleHub::EndTurnAI() {
     closeMoves(true, true);
 }
@@ -1000,11 +991,22 @@ void BattleHub::closeMoves(bool acted, bool madeHere) {
 }
 
 void BattleHub::ChangingTurn(rooms::Sender from, int acted) {
-    const Side s = sideInTurn();
     if (!allowed("ChangingTurn", from)) return;
+    endMoves(acted != 0);
+}
+
+void BattleHub::endPhaseOnTime() {
+    if (cycle_.phase() == Phase::Placement)
+        beginTurn(Side::Red);
+    else if (cycle_.phase() == Phase::Moves)
+        endMoves(false);
+}
+
+void BattleHub::endMoves(bool acted) {
+    const Side s = sideInTurn();
     if (acted) cycle_.acted(s);
     if (countTerm) countTerm->timeRunning = false;
-    cycle_.closeMoves();
+    if (!cycle_.closeMoves()) return;
     refreshTile();
     if (DashBoardHub) DashBoardHub->DeSelect();
     if (computerMatch() && blueTeam) blueTeam->send("stopMoving");
@@ -1023,7 +1025,7 @@ void BattleHub::ChangingTurn(rooms::Sender from, int acted) {
         else
             DashBoardHub->BlueAttack();
     }
-    callLater("attackPhaseStart", kAttackDelay, turn);
+    callLater("attackPhaseStart", ticks::secondsOf(ticks::kAttackDelay), turn);
 }
 
 void BattleHub::endMatch(EndCause why) {
@@ -1138,7 +1140,7 @@ void BattleHub::nextAttacker() {
         }
     cycle_.finishAttackOrder();
     if (cycle_.ended()) return;
-    callLater(s == Side::Red ? "StartBlueTurn" : "StartRedTurn", kNextTurnDelay);
+    callLater(s == Side::Red ? "StartBlueTurn" : "StartRedTurn", ticks::secondsOf(ticks::kNextTurnDelay));
 }
 
 void BattleHub::MatchingTarget(eng::Object* unit, eng::Object* target) {
@@ -1324,7 +1326,6 @@ void BattleHub::spawnUnit(Side s, eng::Object& t, int slot) {
     auto* body = path ? world().instantiate(*path) : nullptr;
     if (!body) return (void)refuse(s == Side::Red ? "redTeamSpawn" : "blueTeamSpawn", "no unit template");
     body->setActive(false);
-    ToyPuppet = body;
     auto* u = body->getComponent<tt::toy>();
     if (u) u->level = puppet.level;
     int& num = s == Side::Red ? redToyNum : blueToyNum;
@@ -1358,7 +1359,7 @@ void BattleHub::spawnUnit(Side s, eng::Object& t, int slot) {
         move->setActive(true);
     }
     if (DashBoardHub) DashBoardHub->toyCountCheck();
-    if (auto* team0 = team(s)) looks::play(*team0, ToyOpen);
+    if (auto* team0 = team(s)) looks::play(*team0, kToyOpen);
     if (DashBoardHub && s != ToyMagazine->localSide() && ToyMagazine->localSide() != Side::None)
         DashBoardHub->RestToyCount();
 }

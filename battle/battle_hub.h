@@ -75,7 +75,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     std::vector<eng::ObjectRef> movePot;
     eng::ObjectRef redTeam, blueTeam;
     eng::ObjectRef EndTermAct;
-    eng::ObjectRef ToyPuppet; // the unit body created last
     int redToyNum = 0, blueToyNum = 0;
 
     // --- turn state ---
@@ -117,7 +116,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     eng::ObjectRef energyIm, energyImBack;
     eng::ObjectRef electroEnergy;
     eng::ObjectRef Energy;
-    std::string ToyOpen = "Sound/Battle/ToyOpen";
 
     // --- castle skill of the side in turn ---
     eng::ObjectRef RedLine, BlueLine;
@@ -125,7 +123,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     int arrowStartZ = 0, arrowEndZ = 0;
     std::vector<eng::ObjectRef> arrowSpot;
     int bowCount = 0;
-    float arrowTimer = 0;
     float waitingTime = 0.5f;
     bool ArrowAi = false;
     float arrowAiTimer = 0;
@@ -154,13 +151,14 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void StartGame();
     void StartRedTurn();
     void StartBlueTurn();
-    void ChangeTurn(); // the move phase ends (its time ran out, or nothing is left to do)
+    void ChangeTurn(); // the move phase ends (nothing is left to do)
     // The end-turn button: the move phase ends and the side counts as having acted this turn (its next
     // turn gets the full time), on both clients alike.
     void EndTurn();
-    // The turn clock ran out on this client: the placement ends, or the move phase in turn.
-    void clockEndsPlacement();
-    void clockEndsMoves();
+    // The placement's or the move phase's time ran out (the timer says so on every client at the same
+    // tick): at the next tick's start, before its calls, the phase ends here, as the battle state ends
+    // it on its own clock. No call is sent: both clients count the same ticks.
+    void timeRanOut() { timedOut_ = true; }
     void changeStatue(int num);
     void targetLine(const std::string& triv, const std::string& termS);
 
@@ -260,12 +258,10 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // A notice "Load/BattleInfo/<name>" under "Canvas" at (0, 200), unless one is already shown.
     eng::Object* showNotice(const std::string& name);
 
-    // Scene values, kept in one place (battle_scene.cpp) and copied onto the hub by the builder.
+    // Scene values, kept in one place (battle_scene.cpp) and copied onto the hub by the builder. The
+    // battle's timings are the state's own, in ticks (rules/ticks.h).
     static constexpr int kEnergyPerTurn = 24;
     static constexpr float kEnergyBarPerPoint = 0.0415f;
-    static constexpr float kIdleTurnSeconds = 10;
-    static constexpr float kAttackDelay = 1.5f;
-    static constexpr float kNextTurnDelay = 2;
 
     TT_OPS(BattleHub, eng::Component, TT_OP(refreshTile), TT_OP(mapLock), TT_OP(StartGame),
            TT_OP(StartRedTurn), TT_OP(StartBlueTurn), TT_OP(ChangeTurn), TT_OP(changeStatue), TT_OP(AiArrow),
@@ -323,6 +319,12 @@ class BattleHub : public eng::Component, public rooms::Relayed {
 
     void beginTurn(Side s);
     void closeMoves(bool acted, bool madeHere = false);
+    void endMoves(bool acted); // the move phase has ended, by its call or its time
+    void endPhaseOnTime();
+    // The battle state's tick while this tick's start applies its calls: the tick that has just run
+    // (0 for the start itself). The timers count from it as the state's do.
+    long stateTick() const { return std::max(0L, tick_ - 1); }
+    bool timedOut_ = false;
     void turnStarted(Side s);
     void beginAttackOrder(int forTurn);
     void nextAttacker();
@@ -369,6 +371,8 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     };
     static constexpr long kOnArrival = -1;
     static constexpr const char* kRechargeEnergy = "Sound/Battle/RechargeEnergy";
+    static constexpr const char* kToyOpen = "Sound/Battle/ToyOpen";
+    float arrowTimer = 0; // the castle aim's step clock
     static constexpr const char* kEnergyGuageSpan = "Sound/Battle/EnergyGuageSpan";
     static constexpr const char* kToySelect = "Sound/Battle/ToySelect";
     std::vector<Held> inbox_;

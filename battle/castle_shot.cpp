@@ -8,6 +8,7 @@
 #include "battle/toy.h"
 #include "battle/unit_looks.h"
 #include "engine/world.h"
+#include "rules/castle_skill.h"
 
 namespace tt {
 
@@ -99,47 +100,32 @@ void UndeadLightNing::Lightning() {
     auto* hub = BattleHub ? BattleHub.get() : findBattleHub(world());
     eng::Object* aimed = targetEn.get();
     if (!hub || !aimed) return;
-    eng::Object* first = aimed->childCount() > 0 ? aimed->child(0) : nullptr;
-    const bool struck = first && (first->tag() == enemyTag || first->tag() == enHouseTag) && hit(first);
-    if (struck) {
-        targetEn = first;
-        ++struck_;
-    }
-    elected.push_back(targetEn);
-    if (!struck) return;
-    auto isElected = [&](eng::Object* o) {
-        return std::any_of(elected.begin(), elected.end(),
-                           [&](const eng::ObjectRef& r) { return r.get() == o; });
+    auto firstOn = [&](Cell c) -> eng::Object* {
+        auto* t = hub->tile(c);
+        return t && t->childCount() > 0 ? t->child(0) : nullptr;
     };
-    bool found = true;
-    while (found) {
-        found = false;
-        for (std::size_t i = 0; i < elected.size(); ++i) {
-            eng::Object* e = elected[i].get();
-            if (!e) continue;
-            const int ex = e->transform().tileX(), ez = e->transform().tileZ();
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dz = -1; dz <= 1; ++dz) {
-                    auto* t = hub->tile({ex + dx, ez + dz});
-                    if (!t || t->childCount() == 0) continue;
-                    eng::Object* c = t->child(0);
-                    if ((c->tag() != enemyTag && c->tag() != enHouseTag) || isElected(c)) continue;
-                    targetEn = c;
-                    elected.push_back(c);
-                    const eng::Vec3 at{static_cast<float>(ex + dx), 0.05f, static_cast<float>(ez + dz)};
-                    if (lightningSideOther)
-                        if (auto* arc = world().instantiate(*lightningSideOther, at, eng::Quat{})) {
-                            arc->transform().lookAt(e->transform().position());
-                            arc->setActive(true);
-                        }
-                    if (lightningSide)
-                        if (auto* fx = world().instantiate(*lightningSide, at, eng::Quat{}))
-                            fx->setActive(true);
-                    hit(c);
-                    ++struck_;
-                    found = true;
+    // The chain is the battle's own rule: the same cells, in the same order, as the state strikes.
+    const auto chain = lightningChain({aimed->transform().tileX(), aimed->transform().tileZ()}, [&](Cell c) {
+        eng::Object* o = firstOn(c);
+        return o && (o->tag() == enemyTag || o->tag() == enHouseTag);
+    });
+    if (chain.empty()) elected.push_back(targetEn);
+    for (const ChainLink& l : chain) {
+        eng::Object* c = firstOn(l.at);
+        targetEn = c;
+        elected.push_back(c);
+        if (l.from != l.at) {
+            const eng::Vec3 at{static_cast<float>(l.at.x), 0.05f, static_cast<float>(l.at.z)};
+            if (lightningSideOther)
+                if (auto* arc = world().instantiate(*lightningSideOther, at, eng::Quat{})) {
+                    arc->transform().lookAt({static_cast<float>(l.from.x), 0, static_cast<float>(l.from.z)});
+                    arc->setActive(true);
                 }
+            if (lightningSide)
+                if (auto* fx = world().instantiate(*lightningSide, at, eng::Quat{})) fx->setActive(true);
         }
+        hit(c);
+        ++struck_;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "battle/toy_magazine.h"
 #include "battle/unit_looks.h"
 #include "engine/world.h"
+#include "rules/ticks.h"
 
 namespace tt {
 
@@ -28,11 +29,22 @@ std::string CountHub::display(float secondsLeft) {
            ConvertWithZero(static_cast<float>(whole % 60));
 }
 
+void CountHub::runUntil(long endsAt) {
+    auto* h = hub();
+    // This tick's own step still counts: the time runs out in the step of tick `endsAt`.
+    ticksLeft_ = endsAt - (h ? h->battleTick() : 0) + 1;
+    timeLeft = shown_ = ticks::secondsOf(ticksLeft_);
+    timeRunning = true;
+}
+
 void CountHub::update() {
     if (!timeRunning) return;
     auto* h = hub();
-    if (timeLeft > 0) {
-        timeLeft -= world().deltaTime();
+    if (timeLeft != shown_) ticksLeft_ = ticks::of(timeLeft);
+    // The game steps one tick at a time; a test stepping by hand counts the ticks its step lasted.
+    ticksLeft_ -= std::max(1L, ticks::of(world().deltaTime()));
+    if (ticksLeft_ > 0) {
+        timeLeft = shown_ = ticks::secondsOf(ticksLeft_);
         looks::setText(time.get(), display(timeLeft));
         if (timeLeft < 5 && !timeFire && looks::sfxOn(world())) {
             if (TimePot) looks::play(*TimePot, warningClip);
@@ -40,6 +52,7 @@ void CountHub::update() {
         }
         return;
     }
+    timeLeft = shown_ = 0;
     if (h && h->EndGameBool()) return;
     timeOut();
 }
@@ -50,14 +63,7 @@ void CountHub::timeOut() {
     if (timeFire && TimePot) fx::stopSound(*TimePot);
     timeRunning = false;
     if (!h) return;
-    // The turn limit is settled where every move phase ends (the hub's turn change), so the match ends
-    // once whichever way the last move phase ends.
-    const Side s = h->sideInTurn();
-    if (h->cycle().phase() == Phase::Placement) {
-        if (h->localSide() == Side::Red || h->direct()) h->clockEndsPlacement();
-    } else if (s != Side::None && !h->EndGameBool() && (h->direct() || s == h->localSide())) {
-        h->clockEndsMoves();
-    }
+    h->timeRanOut();
     offerGiveUp();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // CountHub: the turn timer of the battle screen. It counts the placement phase and each move phase
-// down, shows the time, warns in the last 5 seconds, hands the turn over at the time-out (on the client
-// that drives it), offers the end-turn button and, after enough turns, the give-up button.
+// down to the battle tick they run out at (as the battle state counts them), shows the time, warns in
+// the last 5 seconds, tells the hub when the time has run out (on every client alike, at the same
+// tick), offers the end-turn button and, after enough turns, the give-up button.
 // GuageHub: the energy gauge's trailing bar, which slides down after the live bar when energy is spent.
 
 #include <string>
@@ -27,6 +28,8 @@ class CountHub : public eng::Component {
     eng::ObjectRef EndCanvas;
 
     void update() override;
+    // The time runs from now until the battle tick `endsAt` (the hub's battleTick()), one tick a step.
+    void runUntil(long endsAt);
     void CloseTurn();
     void CloseTurnAi();
     void EndGame();
@@ -37,6 +40,9 @@ class CountHub : public eng::Component {
     TT_OPS(CountHub, eng::Component, TT_OP(CloseTurn), TT_OP(CloseTurnAi), TT_OP(EndGame))
 
   private:
+    long ticksLeft_ = 0;
+    // The time left as last shown: a guided stage (or a test) that sets timeLeft itself moves the end.
+    float shown_ = -1;
     void timeOut();
     void offerGiveUp();
     tt::BattleHub* hub() const;

@@ -31,6 +31,28 @@ void registerAbility(std::string_view toy, const Ability& ability) {
     book()[std::string(toy)] = &ability;
 }
 
+Effect effectFor(EffectKind kind, Side side, int unit, std::string_view step, const Target& target, Cell cell,
+                 int amount) {
+    Effect e;
+    e.kind = kind;
+    e.side = side;
+    e.unit = unit;
+    e.step = std::string(step);
+    e.target = target;
+    e.cell = cell;
+    e.amount = amount;
+    return e;
+}
+
+Effect unitEffect(const BattleState& s, int self, EffectKind kind, std::string_view step,
+                  const Target& target, Cell cell, int amount) {
+    return effectFor(kind, unitOf(s, self).side, self, step, target, cell, amount);
+}
+
+Target unitTarget(const BattleState& s, int unit) {
+    return Target{Target::Kind::Unit, unit, unitOf(s, unit).at};
+}
+
 const Ability& abilityOf(std::string_view toy) {
     if (auto it = book().find(toy); it != book().end()) return *it->second;
     const ToyEntry* e = findToy(toy);
@@ -48,13 +70,8 @@ void Ability::attack(Step& step, int self, const Target& target) const {
         step.finishAttack(self);
         return;
     }
-    Effect strike;
-    strike.kind = EffectKind::Strike;
-    strike.unit = self;
-    strike.side = unitOf(step.state, self).side;
-    strike.target = target;
-    strike.cell = target.cell;
-    step.schedule(strike, ticks::clipTicksOf(unitOf(step.state, self).toy).hitFrame);
+    step.schedule(unitEffect(step.state, self, EffectKind::Strike, {}, target, target.cell),
+                  ticks::clipTicksOf(unitOf(step.state, self).toy).hitFrame);
 }
 
 void Ability::hitFrame(Step& step, int self, const Effect& strike) const {
@@ -95,12 +112,7 @@ void Ability::move(Step& step, int self, Cell from, Cell to) const {
 void Ability::startWalk(Step& step, int self, Cell to, long duration) {
     Unit& u = step.state.units[static_cast<std::size_t>(self)];
     u.doing = Doing::Walking;
-    Effect walk;
-    walk.kind = EffectKind::Walk;
-    walk.unit = self;
-    walk.side = u.side;
-    walk.cell = to;
-    step.schedule(walk, std::max<long>(1, duration));
+    step.schedule(effectFor(EffectKind::Walk, u.side, self, {}, {}, to), std::max<long>(1, duration));
 }
 
 void Ability::arrived(Step& step, int self, const Effect& walk) const {

@@ -84,6 +84,16 @@ class SliderAbility : public Ability {
     int placeScore(const BattleState& state, int self, Cell goal, int scan) const override;
 };
 
+// The effects toys and calls schedule, made in one expression. `effectFor`: of `kind` for the unit
+// `unit` (-1: a castle's) of `side`, named `step`, aimed at `target`, on `cell`, carrying `amount`.
+// `unitEffect`: the same for a unit of the state, on its own side. A repeat count is set after.
+Effect effectFor(EffectKind kind, Side side, int unit, std::string_view step = {}, const Target& target = {},
+                 Cell cell = {}, int amount = 0);
+Effect unitEffect(const BattleState& s, int self, EffectKind kind, std::string_view step = {},
+                  const Target& target = {}, Cell cell = {}, int amount = 0);
+// A unit of the state as an attack's target, on the cell it stands on.
+Target unitTarget(const BattleState& s, int unit);
+
 // The ability of a toy: the one registered for its name, else the base behaviour of its move style
 // (walker for pawns and kings, slider for the others).
 const Ability& abilityOf(std::string_view toy);

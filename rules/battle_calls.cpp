@@ -268,23 +268,21 @@ void fire(BattleState& s, const BattleCall& c, Step& step) {
     Event& en = step.emit(EventKind::EnergyChanged);
     en.side = side;
     en.amount = s.energy;
-    Effect shot;
-    shot.kind = EffectKind::CastleShot;
-    shot.side = side;
-    shot.amount = castle.damage;
     if (race == kElf) {
         // Who is healed is decided at the shot, on the board as it stands: the side's units in its rows.
         const RowRange rows = elfHealRows(side, s.cubeZ);
-        shot.step = "heal";
         for (const Unit& u : s.units)
-            if (u.side == side && u.alive() && u.at.z >= rows.first && u.at.z <= rows.last) {
-                shot.target = Target{Target::Kind::Unit, u.id, u.at};
-                shot.cell = u.at;
-                step.schedule(shot, ticks::kElfHeal);
-            }
+            if (u.side == side && u.alive() && u.at.z >= rows.first && u.at.z <= rows.last)
+                step.schedule(effectFor(EffectKind::CastleShot, side, -1, "heal", unitTarget(s, u.id), u.at,
+                                        castle.damage),
+                              ticks::kElfHeal);
         return;
     }
-    shot.step = race == kHuman ? "arrow" : race == kGobline ? "cannon" : "lightning";
+    Effect shot = effectFor(EffectKind::CastleShot, side, -1,
+                            race == kHuman     ? "arrow"
+                            : race == kGobline ? "cannon"
+                                               : "lightning",
+                            {}, {}, castle.damage);
     const long gap = race == kGobline ? ticks::kCannonGap : ticks::kArrowGap;
     const long flight = race == kUndead ? ticks::kLightning : ticks::kShotFlight;
     long after = 0;

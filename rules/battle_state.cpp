@@ -491,6 +491,13 @@ void BattleState::landCastleShot(const Effect& e, Step& step) {
             step.healUnit(e.target.unit, e.amount);
         return;
     }
+    if (e.step == "lightning") {
+        // Only the other side's units and houses, and on through every one of them next to one struck.
+        for (const ChainLink& l :
+             lightningChain(e.cell, [&](Cell c) { return isEnemy(e.side, targetAt(c)); }))
+            strikeCell(l.at);
+        return;
+    }
     strikeCell(e.cell);
     if (e.step == "cannon")
         for (int dx = -1; dx <= 1; ++dx)

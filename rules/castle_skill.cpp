@@ -1,7 +1,5 @@
 #include "rules/castle_skill.h"
 
-#include <algorithm>
-
 namespace tt {
 namespace {
 
@@ -67,6 +65,25 @@ AimStep aimCell(std::vector<Cell>& arrowSpot, Cell c, int cap, bool castleCell) 
         arrowSpot.erase(arrowSpot.begin());
     }
     return step;
+}
+
+std::vector<ChainLink> lightningChain(Cell aimed, const std::function<bool(Cell)>& enemyAt) {
+    std::vector<ChainLink> chain;
+    if (!enemyAt(aimed)) return chain;
+    chain.push_back({aimed, aimed});
+    std::vector<Cell> struck{aimed};
+    // Each cell struck passes the lightning on in its turn, so the list grows while it is read.
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const Cell from = chain[i].at;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dz = -1; dz <= 1; ++dz) {
+                const Cell c{from.x + dx, from.z + dz};
+                if (contains(struck, c) || !enemyAt(c)) continue;
+                struck.push_back(c);
+                chain.push_back({c, from});
+            }
+    }
+    return chain;
 }
 
 RowRange elfHealRows(Side side, int cubeZ) {

@@ -43,6 +43,15 @@ struct AimStep {
 };
 AimStep aimCell(std::vector<Cell>& arrowSpot, Cell c, int cap, bool castleCell);
 
+// The cells an Undead lightning strikes, in the order struck: the aimed cell, when `enemyAt` it; then
+// every enemy cell of the 3 x 3 block around each cell struck so far (in the order struck; columns
+// -1..1, within each rows -1..1) that was not struck yet. Empty when the aimed cell holds no enemy.
+// `enemyAt` answers false off the board. Each link names the cell it jumped from (the first: itself).
+struct ChainLink {
+    Cell at, from;
+};
+std::vector<ChainLink> lightningChain(Cell aimed, const std::function<bool(Cell)>& enemyAt);
+
 // Rows the Elf heal and its mark reach for a side: red's own half without the middle row, or blue's.
 struct RowRange {
     int first = 0;

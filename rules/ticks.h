@@ -16,6 +16,10 @@ inline constexpr int kPerSecond = 60;
 constexpr long of(double seconds) {
     return static_cast<long>(seconds * kPerSecond + (seconds >= 0 ? 0.5 : -0.5));
 }
+// Ticks as seconds, for what the scene shows and schedules on the World's clock.
+constexpr float secondsOf(long ticks) {
+    return static_cast<float>(ticks) / kPerSecond;
+}
 
 // The placement and a side's turn run 30 s unless the match's rules say otherwise (the lobby's rules).
 inline constexpr long kPlacement = of(30);

@@ -89,17 +89,12 @@ class TailorAbility : public SliderAbility {
         const int patient = mostWounded(step.state, t.side, t.at, missing);
         if (patient < 0) return;
         cancelStep(step, self, "heal");
-        Effect e;
-        e.kind = EffectKind::Ability;
-        e.unit = self;
-        e.side = t.side;
-        e.target = Target{Target::Kind::Unit, patient, unit(step, patient).at};
-        e.step = "heal";
-        step.schedule(e, ticks::kShotFlight);
+        const Target aim = unitTarget(step.state, patient);
+        step.schedule(unitEffect(step.state, self, EffectKind::Ability, "heal", aim), ticks::kShotFlight);
         Event& ev = step.emit(EventKind::ShotFired);
         ev.unit = self;
         ev.other = patient;
-        ev.to = e.target.cell;
+        ev.to = aim.cell;
         ev.text = "heal";
     }
 
@@ -155,13 +150,7 @@ class YaroAbility : public SliderAbility {
             if (t.kind != Target::Kind::Unit || poisoned(step.state, self, t.unit)) continue;
             Unit& v = unit(step, t.unit);
             v.status.affected("pos", mark, v.damage, v.moveEnergy);
-            Effect rec;
-            rec.kind = EffectKind::Ability;
-            rec.unit = self;
-            rec.side = y.side;
-            rec.target = t;
-            rec.step = "poisoned";
-            step.schedule(rec, kLasting);
+            step.schedule(unitEffect(step.state, self, EffectKind::Ability, "poisoned", t), kLasting);
         }
         const int hit = share(unit(step, self).damage, kHitShare);
         for (int v : victims(step.state, self))

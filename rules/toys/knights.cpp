@@ -56,13 +56,8 @@ class MatthewAbility : public SliderAbility {
         SliderAbility::move(step, self, from, to);
         if (unit(step, self).marks[kMaker] != 0) return;
         // The afterimage takes the tile as it was left at this order, even if another order follows.
-        Effect e;
-        e.kind = EffectKind::Ability;
-        e.unit = self;
-        e.side = unit(step, self).side;
-        e.cell = from;
-        e.step = "afterimage";
-        step.schedule(e, ticks::kAfterimageDelay);
+        step.schedule(unitEffect(step.state, self, EffectKind::Ability, "afterimage", {}, from),
+                      ticks::kAfterimageDelay);
     }
 
     void effectDue(Step& step, int self, const Effect& e) const override {
@@ -267,14 +262,9 @@ class HunterAbility : public SliderAbility {
 
     // One dog's flight (or order) at `target`, to bite for `bite`.
     static Effect dogOrder(Step& step, int self, int dog, int target, int bite, std::string_view name) {
-        Effect e;
-        e.kind = EffectKind::DogFlight;
-        e.unit = self;
-        e.side = unit(step, self).side;
-        e.target = Target{Target::Kind::Unit, target, unit(step, target).at};
-        e.amount = bite;
+        Effect e = unitEffect(step.state, self, EffectKind::DogFlight, name, unitTarget(step.state, target),
+                              {}, bite);
         e.count = dog;
-        e.step = std::string(name);
         return e;
     }
 
@@ -288,12 +278,8 @@ class HunterAbility : public SliderAbility {
 
     static void startDying(Step& step, int self, int dog) {
         unit(step, self).marks[kDogFlags] |= dying(dog);
-        Effect d;
-        d.kind = EffectKind::DogFlight;
-        d.unit = self;
-        d.side = unit(step, self).side;
+        Effect d = unitEffect(step.state, self, EffectKind::DogFlight, "dying");
         d.count = dog;
-        d.step = "dying";
         step.schedule(d, ticks::kDogDeath);
     }
 };

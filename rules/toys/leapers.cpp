@@ -89,14 +89,7 @@ class LeaperAbility : public SliderAbility {
     virtual bool landedOut(Step& step, int self, const Target& target) const = 0;
 
     static Effect leapOf(Step& step, int self, std::string_view name, const Target& target, Cell to) {
-        Effect e;
-        e.kind = EffectKind::Leap;
-        e.unit = self;
-        e.side = unit(step, self).side;
-        e.target = target;
-        e.cell = to;
-        e.step = std::string(name);
-        return e;
+        return unitEffect(step.state, self, EffectKind::Leap, name, target, to);
     }
     static void dropLeap(Step& step, int self, std::string_view name) {
         std::erase_if(step.state.effects, [&](const Effect& e) {

@@ -65,13 +65,9 @@ class CharlieAbility : public WalkerAbility {
         const Unit& a = unit(step, attacker);
         if (!a.alive() || a.side == u.side || !beside(u.at, a.at)) return;
         unit(step, self).marks[kLastAnswered] = attacker + 1;
-        Effect e;
-        e.kind = EffectKind::Counter;
-        e.unit = self;
-        e.side = u.side;
-        e.target = Target{Target::Kind::Unit, attacker, a.at};
-        e.amount = share(u.marks[kRealDamage], kCounterShare);
-        step.schedule(e, ticks::kCounterDelay);
+        step.schedule(unitEffect(step.state, self, EffectKind::Counter, {}, unitTarget(step.state, attacker),
+                                 {}, share(u.marks[kRealDamage], kCounterShare)),
+                      ticks::kCounterDelay);
         Event& ev = used(step, self, "counter");
         ev.other = attacker;
     }

@@ -90,12 +90,7 @@ class BiancaAbility : public SliderAbility {
     static void enter(Step& step, int self, int ally) {
         Unit& u = unit(step, ally);
         u.status.affected("bianca", unit(step, self).damage, u.damage, u.moveEnergy);
-        Effect rec;
-        rec.kind = EffectKind::Aura;
-        rec.unit = self;
-        rec.side = u.side;
-        rec.target = Target{Target::Kind::Unit, ally, u.at};
-        step.schedule(rec, kLasting);
+        step.schedule(effectFor(EffectKind::Aura, u.side, self, {}, unitTarget(step.state, ally)), kLasting);
         Event& e = step.emit(EventKind::StatusChanged);
         e.unit = ally;
         e.other = self;
@@ -128,13 +123,7 @@ class GraceAbility : public SliderAbility {
         for (Cell c : row(step.state, strike.target.cell.z)) {
             const Target t = enemyAt(step.state, g.side, c);
             if (t.kind == Target::Kind::None) continue;
-            Effect shot;
-            shot.kind = EffectKind::Shot;
-            shot.unit = self;
-            shot.side = g.side;
-            shot.target = t;
-            shot.cell = c;
-            step.schedule(shot, ticks::kShotFlight);
+            step.schedule(effectFor(EffectKind::Shot, g.side, self, {}, t, c), ticks::kShotFlight);
             Event& e = step.emit(EventKind::ShotFired);
             e.unit = self;
             e.from = g.at;

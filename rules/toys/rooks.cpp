@@ -32,13 +32,8 @@ class BabaAbility : public SliderAbility {
         Event& e = used(step, self, "cage");
         e.other = attacker;
         e.to = a.at;
-        Effect watch;
-        watch.kind = EffectKind::Ability;
-        watch.unit = self;
-        watch.side = b.side;
-        watch.target = Target{Target::Kind::Unit, attacker, a.at};
-        watch.step = "cage";
-        step.schedule(watch, 1);
+        step.schedule(
+            unitEffect(step.state, self, EffectKind::Ability, "cage", unitTarget(step.state, attacker)), 1);
     }
 
     void effectDue(Step& step, int self, const Effect& e) const override {

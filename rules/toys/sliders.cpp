@@ -215,14 +215,9 @@ class RudyAbility : public SliderAbility {
         // The board changes at once: he stands on the mirror tile before his body gets there.
         const Cell from = r.at;
         unit(step, self).at = mirror;
-        Effect dash;
-        dash.kind = EffectKind::Ability;
-        dash.unit = self;
-        dash.side = r.side;
-        dash.cell = mirror;
-        dash.step = "dash";
         const double units = flatDistance(from, mirror);
-        step.schedule(dash, std::max<long>(1, ticks::of(units * ticks::kRudyDashPerUnit)));
+        step.schedule(unitEffect(step.state, self, EffectKind::Ability, "dash", {}, mirror),
+                      std::max<long>(1, ticks::of(units * ticks::kRudyDashPerUnit)));
         Event& e = used(step, self, "dash");
         e.from = from;
         e.to = mirror;
@@ -257,13 +252,7 @@ class RudyAbility : public SliderAbility {
     static bool canGoOn(const Unit& r) { return r.alive() && !r.lockAttack && !r.attackFinish; }
     // What this chain has hit, so that no link is struck twice.
     static void remember(Step& step, int self, const Target& t) {
-        Effect rec;
-        rec.kind = EffectKind::Ability;
-        rec.unit = self;
-        rec.side = unit(step, self).side;
-        rec.target = t;
-        rec.step = "hit";
-        step.schedule(rec, kLasting);
+        step.schedule(unitEffect(step.state, self, EffectKind::Ability, "hit", t), kLasting);
     }
     static bool hitBefore(const BattleState& s, int self, const Target& t) {
         return std::any_of(s.effects.begin(), s.effects.end(), [&](const Effect& e) {

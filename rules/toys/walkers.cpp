@@ -37,6 +37,7 @@
 //   per other enemy unit.
 
 #include "rules/ability.h"
+#include "rules/castle_skill.h"
 #include "rules/toys/tomb.h"
 #include "rules/toys/toy_kit.h"
 #include "rules/toys/toys.h"
@@ -174,22 +175,18 @@ class UmbertoAbility : public WalkerAbility {
             step.finishAttack(self);
             return;
         }
+        // The links are found on the board as the blow found it: one struck down still passes it on.
+        const auto links = lightningChain(first.cell, [&](Cell c) {
+            return c == first.cell || enemyAt(step.state, side, c).kind != Target::Kind::None;
+        });
         bool castle = false;
-        std::vector<Cell> links{first.cell};
-        strikeCell(step, self, first.cell, d, castle);
-        for (std::size_t m = 0; m < links.size(); ++m) {
-            const Cell from = links[m];
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dz = -1; dz <= 1; ++dz) {
-                    const Cell c{from.x + dx, from.z + dz};
-                    if (std::find(links.begin(), links.end(), c) != links.end()) continue;
-                    if (enemyAt(step.state, side, c).kind == Target::Kind::None) continue;
-                    links.push_back(c);
-                    Event& e = used(step, self, "chain");
-                    e.from = from;
-                    e.to = c;
-                    strikeCell(step, self, c, d, castle);
-                }
+        for (const ChainLink& l : links) {
+            if (l.from != l.at) {
+                Event& e = used(step, self, "chain");
+                e.from = l.from;
+                e.to = l.at;
+            }
+            strikeCell(step, self, l.at, d, castle);
         }
         if (castle) step.hitCastle(otherSide(side), d);
         step.finishAttack(self);

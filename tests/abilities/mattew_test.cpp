@@ -645,6 +645,9 @@ struct MatthewMatch : ::testing::Test {
 void MatthewMatch::play(bool uneven) {
     m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
     clear({{4, 12}, {2, 12}, {4, 2}, {2, 2}, {4, 7}, {3, 7}, {2, 5}, {5, 5}, {6, 8}, {4, 9}, {0, 4}, {5, 7}});
+    // A short placement: its time runs out on both clients at one tick once the units stand.
+    for (tt::testing::MatchClient* c : {&m.red(), &m.blue()})
+        c->hub().placeTime = 2;
     m.red().hub().StartGame();
     m.frames(3);
     // Matthew on slot 0, Murphy on slot 1, each side on its own half.
@@ -655,7 +658,6 @@ void MatthewMatch::play(bool uneven) {
             m.frames(3);
         }
     ASSERT_EQ(tt::testing::snapshot(m.red().hub()).size(), 4u);
-    m.red().hub().countTerm->timeLeft = 0.05f; // the placement's time is up
     ASSERT_TRUE(m.until(
         [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 10));
     // Red Matthew (4, 7) a knight's jump from blue Murphy (5, 5); blue Matthew (2, 5) one from red Murphy (3,

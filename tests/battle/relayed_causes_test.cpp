@@ -5,6 +5,7 @@
 
 #include "battle/battle_hub.h"
 #include "battle/count_hub.h"
+#include "rules/ticks.h"
 #include "rules/turn_cycle.h"
 #include "services/rooms/local_hub.h"
 #include "tests/battle/support/hub_match.h"
@@ -66,7 +67,7 @@ TEST(RelayedEndTurn, TheNextTurnsTimerIsTheSameOnBothScreens) {
     m.until([&] { return m.red().hub().battleTick() == m.blue().hub().battleTick(); }, 2);
     for (MatchClient* c : {&m.red(), &m.blue()}) {
         EXPECT_FALSE(c->hub().cycle().idleLastTurn(Side::Red)) << (c == &m.red() ? "red" : "blue");
-        EXPECT_GT(c->hub().countTerm->timeLeft, BattleHub::kIdleTurnSeconds)
+        EXPECT_GT(c->hub().countTerm->timeLeft, ticks::secondsOf(ticks::kIdleTurn))
             << (c == &m.red() ? "red" : "blue");
     }
     if (m.red().hub().battleTick() == m.blue().hub().battleTick()) {

@@ -32,11 +32,12 @@ MatchLog playMatch(uint64_t seed, int maxTurn) {
     b.run(0.5f);
     for (auto [slot, x, z] : {std::tuple{0, 3, 8}, {1, 5, 8}, {2, 4, 9}, {3, 6, 9}})
         b.placeRed(slot, x, z);
-    if (!b.until([&] { return b.hub().termStatue() == "red"; }, 40)) return log;
+    // One tick a step, as the game steps: the battle's timers count ticks.
+    if (!b.until([&] { return b.hub().termStatue() == "red"; }, 40, eng::World::kTick)) return log;
     log.bluePlaced = b.units(Side::Blue);
     int seenTurn = -1;
     bool spentThisTurn = false;
-    for (float t = 0; t < 1500 && !b.hub().EndGameBool(); t += 1.f / 30) {
+    for (float t = 0; t < 1500 && !b.hub().EndGameBool(); t += eng::World::kTick) {
         BattleHub& hub = b.hub();
         if (hub.turn != seenTurn) {
             if (spentThisTurn) ++log.blueMoves;
@@ -50,7 +51,7 @@ MatchLog playMatch(uint64_t seed, int maxTurn) {
         if (hub.termStatue() == "red" && !hub.attackPhaseStarted() && hub.countTerm->timeRunning &&
             hub.countTerm->timeLeft < hub.countTime - 3)
             hub.countTerm->CloseTurn();
-        b.world().step(1.f / 30);
+        b.world().step(eng::World::kTick);
     }
     if (spentThisTurn) ++log.blueMoves;
     log.ended = b.hub().EndGameBool();

@@ -155,45 +155,32 @@ TEST(ComputerReferee, AnHonestLogIsJudgedAsTheReplayEndsAndEveryForgeryIsRefused
         ADD_FAILURE() << "no " << name << " call";
         return l.calls.front();
     };
-    // Every phase the clock closed is the battle's own call, as the computer's are: the placement's end
-    // and each of the computer's turns (at these short timers the computer never moves, so its clock
-    // closes every one of them).
-    const auto closedByTheClock = [](const LoggedCall& c) {
-        return (c.name == "ChangingTurn" && c.side == Side::Blue) ||
-               (c.name == "RedTurn" && c.side == Side::Red);
-    };
-    int clocked = 0;
+    // The turn clock ends a phase on every copy of the battle at the same tick, the replay's too, so the
+    // log holds no close of a phase by the clock (at these short timers the computer never moves: its
+    // clock closes each of its turns).
     for (const LoggedCall& c : m.played.log.calls)
-        if (closedByTheClock(c)) {
-            EXPECT_TRUE(c.computer) << c.name << " at tick " << c.tick << " is logged as the player's";
-            ++clocked;
-        }
-    EXPECT_GE(clocked, 3);
-    const auto computersClose = [](CallLog& l) {
-        const auto c = std::find_if(l.calls.begin(), l.calls.end(), [](const LoggedCall& x) {
-            return x.name == "ChangingTurn" && x.side == Side::Blue;
+        EXPECT_FALSE(c.name == "ChangingTurn" && c.side == Side::Blue)
+            << "a close of the computer's turn is logged at tick " << c.tick;
+    // A close of the computer's turn slipped in half a second after its first turn began.
+    const auto closeEarly = [](CallLog& l, bool asTheComputers) {
+        const auto begun = std::find_if(l.calls.begin(), l.calls.end(), [](const LoggedCall& x) {
+            return x.name == "BlueTurn" && x.side == Side::Blue;
         });
-        EXPECT_NE(c, l.calls.end()) << "the computer's turn never closed";
-        return c;
+        if (begun == l.calls.end()) return ADD_FAILURE() << "the computer never had a turn";
+        LoggedCall early = *begun;
+        early.name = "ChangingTurn";
+        early.args = {0};
+        early.tick += 30;
+        early.computer = asTheComputers;
+        const auto at = std::find_if(l.calls.begin(), l.calls.end(),
+                                     [&](const LoggedCall& x) { return x.tick > early.tick; });
+        l.calls.insert(at, early);
     };
     const std::vector<Forgery> forgeries = {
-        {"the computer's turn closed before its clock ran out",
-         [&](CallLog& l, backend::PlayerHoldings&) {
-             const auto c = computersClose(l);
-             if (c == l.calls.end()) return;
-             LoggedCall early = *c;
-             early.tick -= 60;
-             early.computer = false;
-             l.calls.erase(c);
-             const auto at = std::find_if(l.calls.begin(), l.calls.end(),
-                                          [&](const LoggedCall& x) { return x.tick > early.tick; });
-             l.calls.insert(at, early);
-         }},
-        {"the clock's close logged as a call of the player's",
-         [&](CallLog& l, backend::PlayerHoldings&) {
-             const auto c = computersClose(l);
-             if (c != l.calls.end()) c->computer = false;
-         }},
+        {"the computer's turn closed before its clock ran out, as the player's call",
+         [&](CallLog& l, backend::PlayerHoldings&) { closeEarly(l, false); }},
+        {"the computer's turn closed before its clock ran out, as the computer's own",
+         [&](CallLog& l, backend::PlayerHoldings&) { closeEarly(l, true); }},
         {"a placement moved to another tile",
          [&](CallLog& l, backend::PlayerHoldings&) {
              LoggedCall& c = firstCall(l, "redTeamSpawn");

@@ -284,6 +284,19 @@ TEST(StateCalls, CastleVolleysLandOnTheClock) {
         EXPECT_EQ(s.unitNamed("blue2")->lives, 90);
     }
     {
+        SCOPED_TRACE("a lightning chains through the enemies touching the one struck, and only them");
+        // Blue's d9, e9 and f10 touch one another; blue's h9 stands apart; red's own c9 touches d9.
+        BattleState s = stateFromText("castle red 1000 UNDEAD dmg=30 cost=5; blue Eve d9; blue Gili e9; "
+                                      "blue Rex f10; blue Neal h9; red Adam c9; turn red");
+        ASSERT_EQ(refusal(s.apply(call("UndeadLighting", Side::Red, {n(3), n(9)}))), "");
+        ASSERT_EQ(refusal(s.apply(call("UndeadShoot", Side::Red))), "");
+        s.advance(ticks::kLightning);
+        for (const char* struck : {"blue1", "blue2", "blue3"})
+            EXPECT_EQ(s.unitNamed(struck)->lives, 70) << struck << "\n" << s.dump();
+        EXPECT_EQ(s.unitNamed("blue4")->lives, 100) << "not touching the chain";
+        EXPECT_EQ(s.unitNamed("red1")->lives, 100) << "the castle's own side";
+    }
+    {
         SCOPED_TRACE("the elf heal reaches the side's units in its rows two seconds later");
         BattleState s =
             stateFromText("castle red 1000 ELF dmg=40 cost=5; red Adam c10; red Eve c5; turn red");

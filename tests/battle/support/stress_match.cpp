@@ -38,23 +38,49 @@ struct Script {
     TwoClientMatch& m;
     std::mt19937_64& rng;
     StressResult& r;
+    bool leaving = false;
+    Side gone = Side::None; // the side whose player quit
 
     int pick(int n) { return n <= 0 ? 0 : static_cast<int>(rng() % static_cast<uint64_t>(n)); }
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
-    bool both(const std::function<bool(MatchClient&)>& f) { return f(m.red()) && f(m.blue()); }
+    // Both clients, or the one still playing once the other player quit.
+    bool both(const std::function<bool(MatchClient&)>& f) {
+        return (gone == Side::Red || f(m.red())) && (gone == Side::Blue || f(m.blue()));
+    }
+    MatchClient& playing() { return m.client(gone == Side::Red ? Side::Blue : Side::Red); }
     bool ended() {
         return both([](MatchClient& c) { return c.hub().matchOver(); });
     }
     // A player whose match is over taps no more on the board: the result screen covers it.
-    bool over(Side s) { return m.client(s).hub().matchOver(); }
+    bool over(Side s) { return s == gone || m.client(s).hub().matchOver(); }
+
+    // A player quits: its client leaves the room. The other player is told and keeps playing alone,
+    // driving both sides from here.
+    void leave(Side who) {
+        goneAt = static_cast<long>(m.client(who).hub().tickHashes().size());
+        m.client(who).hub().outTo();
+        gone = r.left = who;
+        MatchClient& stays = playing();
+        eng::Object* notice = nullptr;
+        m.until(
+            [&] {
+                notice = stays.hub().Canvas ? stays.hub().Canvas->findChild("userOutBattle(Clone)") : nullptr;
+                return notice != nullptr || stays.hub().matchOver();
+            },
+            3);
+        if (eng::Object* keep = notice ? notice->findChild("Keep") : nullptr)
+            if (auto* b = keep->getComponent<eng::Button>()) b->press();
+    }
 
     // The state hashes of every tick both clients have run so far; false (with the first difference)
     // when apart. At the end also the whole boards, which show what differs.
     long checked = 0;
+    long goneAt = -1; // the ticks the departed client had run when its player quit
     bool compare(const char* when) {
         const auto& ha = m.red().hub().tickHashes();
         const auto& hb = m.blue().hub().tickHashes();
-        const long n = static_cast<long>(std::min(ha.size(), hb.size()));
+        long n = static_cast<long>(std::min(ha.size(), hb.size()));
+        if (goneAt >= 0) n = std::min(n, goneAt);
         for (; checked < n; ++checked)
             if (ha[static_cast<std::size_t>(checked)] != hb[static_cast<std::size_t>(checked)]) {
                 if (!r.desynced)
@@ -65,7 +91,7 @@ struct Script {
                 break;
             }
         r.ticksCompared = checked;
-        if (std::string_view(when) != "the end") return !r.desynced;
+        if (std::string_view(when) != "the end" || gone != Side::None) return !r.desynced;
         const std::string a = boardText(m.red().hub()), b = boardText(m.blue().hub());
         if (a == b) return !r.desynced;
         if (!r.desynced) {
@@ -143,7 +169,11 @@ struct Script {
     void turn(Side s) {
         auto& c = m.client(s);
         const int turnNo = c.hub().turn;
-        if (turnNo > 6 && chance(0.04)) {
+        if (leaving && gone == Side::None && turnNo > 6 && chance(0.25)) {
+            leave(chance(0.5) ? s : otherSide(s));
+            if (ended()) return;
+        }
+        if (gone == Side::None && turnNo > 6 && chance(0.04)) {
             // Either side gives up, in its own move phase or while the other side's plays.
             const Side who = chance(0.5) ? s : otherSide(s);
             auto& g = m.client(who);
@@ -152,7 +182,8 @@ struct Script {
             g.hub().ShootTheGiveUp();
         }
         if (ended()) return;
-        const bool idle = chance(0.15);
+        // Nobody plays the departed side's turn: its time runs out on the client still playing.
+        const bool idle = s == gone || chance(0.15);
         if (!idle) {
             moveSome(s, 1 + pick(5));
             if (chance(0.35)) castleShot(s, chance(0.5));
@@ -212,7 +243,7 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
         c->hub().countTime = 8;
         c->hub().maxTurn = maxTurn;
     }
-    Script sc{m, rng, r};
+    Script sc{m, rng, r, cfg.leaving};
     m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
     m.red().hub().StartGame();
     m.until([&] { return sc.both([](MatchClient& c) { return c.hub().termStatue() == "all"; }); }, 3);
@@ -225,7 +256,7 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
                     return sc.ended() || (sc.both([&](MatchClient& c) {
                                return c.hub().turn > lastCompared && c.hub().sideInTurn() != Side::None &&
                                       c.hub().termStatue() != "all";
-                           }) && m.red().hub().turn == m.blue().hub().turn);
+                           }) && (sc.gone != Side::None || m.red().hub().turn == m.blue().hub().turn));
                 },
                 120)) {
             r.detail = "no turn start on both clients (turn " + std::to_string(m.red().hub().turn) + "/" +
@@ -233,11 +264,11 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
             break;
         }
         if (sc.ended()) break;
-        lastCompared = m.red().hub().turn;
+        lastCompared = sc.playing().hub().turn;
         sc.compare("turn start");
-        sc.turn(m.red().hub().sideInTurn());
+        sc.turn(sc.playing().hub().sideInTurn());
     }
-    r.turns = m.red().hub().turn;
+    r.turns = sc.playing().hub().turn;
     // The end: both clients over, settled, and their digests compared.
     m.until(
         [&] {
@@ -258,18 +289,18 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
     // The ended boards stand still once what the end started has played out.
     m.until([&] { return sc.both([](MatchClient& c) { return c.hub().boardSettled(); }); }, 15);
     sc.compare("the end");
-    r.endKind = endKindOf(m.red().hub());
+    r.endKind = endKindOf(sc.playing().hub());
     r.stalls = m.stalls();
     r.longestHold = m.longestHold();
-    r.log = callLogText(m.red().hub().callLog());
-    r.endDigest = m.red().hub().ownDigest();
+    r.log = callLogText(sc.playing().hub().callLog());
+    r.endDigest = sc.playing().hub().ownDigest();
     std::string why;
     std::istringstream text(r.log);
     if (auto log = readCallLog(text, why)) {
         const ReplayResult replayed = replayBattle(*log);
         r.replayAgrees = replayed.ok && replayed.digest == r.endDigest && !r.endDigest.empty();
         if (!r.replayAgrees && r.detail.empty()) {
-            const auto& own = m.red().hub().tickHashes();
+            const auto& own = sc.playing().hub().tickHashes();
             std::size_t t = 0;
             while (t < own.size() && t < replayed.tickHashes.size() && own[t] == replayed.tickHashes[t])
                 ++t;
@@ -284,7 +315,8 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
     for (auto* c : {&m.red(), &m.blue()})
         for (const auto& e : c->world().log().entries())
             if (e.kind == eng::LogKind::Error) {
-                if (r.errors++ == 0 && r.detail.empty()) r.detail = "error: " + e.message;
+                if (r.errors++ == 0 && r.detail.empty())
+                    r.detail = std::string("error on ") + (c == &m.red() ? "red" : "blue") + ": " + e.message;
             }
     // The players leave the room (if the result screen has not taken them out already): its record ends.
     for (auto* c : {&m.red(), &m.blue()})
