@@ -21,6 +21,7 @@
 #endif
 
 #include <cstdlib>
+#include <ctime>
 #include <ostream>
 
 namespace front {
@@ -156,7 +157,7 @@ int runHeadless(eng::World& world, const Options& opts, std::ostream& err) {
     return 0;
 }
 
-int runWindow(eng::World& world, const Options& opts, std::ostream& err) {
+int runWindow(eng::World& world, const Options& opts, std::ostream& err, FrameStats* stats) {
     if (std::string why = missingDisplay(); !why.empty()) {
         err << "toytactics: " << why << "\n";
         return kNoDisplayExit;
@@ -173,6 +174,8 @@ int runWindow(eng::World& world, const Options& opts, std::ostream& err) {
     Stage st;
     if (!openStage(world, opts, true, st, err)) return 1;
     Display* display = st.display.get();
+    if (SDL_RendererInfo info{}; stats && SDL_GetRendererInfo(display->renderer(), &info) == 0)
+        stats->renderer = info.name;
     WorldView& view = *st.view;
     // Sound when the machine has it; the game plays the same without.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) err << "toytactics: no sound: " << SDL_GetError() << "\n";
@@ -183,6 +186,9 @@ int runWindow(eng::World& world, const Options& opts, std::ostream& err) {
     SDL_StopTextInput();
     bool typing = false;
     const auto& d = world.device();
+    std::uint64_t workFrom = 0; // when this frame's work began (the clock's wait ended)
+    std::clock_t cpuFrom = 0;   // the process's processor time then
+    bool drew = false;          // whether that frame was drawn
     for (;;) {
         int winW = 0, winH = 0;
         SDL_GetWindowSize(display->window(), &winW, &winH);
@@ -198,7 +204,20 @@ int runWindow(eng::World& world, const Options& opts, std::ostream& err) {
         }
         if (quit) break;
         view.setComposition(feed.composition());
-        world.advance(clock.tick());
+        if (stats && workFrom) {
+            const double ms =
+                1e3 * double(SDL_GetPerformanceCounter() - workFrom) / double(SDL_GetPerformanceFrequency());
+            stats->workMs.push_back(ms);
+            if (drew) {
+                stats->drawnMs.push_back(ms);
+                stats->drawnCpuMs.push_back(1e3 * double(std::clock() - cpuFrom) / CLOCKS_PER_SEC);
+            }
+        }
+        drew = false;
+        const float dt = clock.tick();
+        workFrom = SDL_GetPerformanceCounter();
+        if (stats) cpuFrom = std::clock();
+        world.advance(dt);
         if (world.device().quitRequested) break;
         if (opts.after && world.time() >= *opts.after) break;
 
@@ -227,6 +246,7 @@ int runWindow(eng::World& world, const Options& opts, std::ostream& err) {
         if (pacer.shouldDraw(double(SDL_GetTicks64()) / 1000, print, input, exposed)) {
             view.draw(world);
             display->present();
+            drew = true;
         }
     }
     world.notifyQuit();

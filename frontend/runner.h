@@ -8,6 +8,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace eng {
 class World;
@@ -22,7 +23,18 @@ constexpr int kNoDisplayExit = 3;
 // Picks the mode from the options and runs it; returns the process exit code.
 int run(eng::World& world, const Options& opts, std::ostream& out, std::ostream& err);
 
-int runWindow(eng::World& world, const Options& opts, std::ostream& err);
+// What a window's frames cost, for the benchmark: each frame's work in milliseconds, from the end of the
+// clock's wait to its next wait (input, stepping, tracing, and drawing and presenting when drawn); the
+// same for the frames that were drawn, and the processor time the process spent on each of those (a
+// present that waits for the display server costs time but no work), and the renderer that drew them.
+struct FrameStats {
+    std::string renderer;
+    std::vector<double> workMs;
+    std::vector<double> drawnMs;
+    std::vector<double> drawnCpuMs;
+};
+
+int runWindow(eng::World& world, const Options& opts, std::ostream& err, FrameStats* stats = nullptr);
 int runHeadless(eng::World& world, const Options& opts, std::ostream& err);
 int runScreenshot(eng::World& world, const Options& opts, std::ostream& err);
 

@@ -111,7 +111,7 @@ SideTally tallyOf(const BattleState& s, Side side) {
     return t;
 }
 
-StateReplay replayState(const CallLog& log, const StatBook& book) {
+StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashes) {
     StateReplay r;
     BattleState s(setupOf(log, book));
     ComputerCheck computer;
@@ -119,7 +119,7 @@ StateReplay replayState(const CallLog& log, const StatBook& book) {
     auto runTo = [&](long tick) {
         while (s.tick < tick) {
             s.advance(1);
-            r.tickHashes.push_back(s.hash());
+            if (tickHashes) r.tickHashes.push_back(s.hash());
             computer.look(s);
         }
     };
@@ -149,7 +149,7 @@ StateReplay replayState(const CallLog& log, const StatBook& book) {
     const long until = last + s.turnTicks + ticks::kAttackDelay + ticks::kNextTurnDelay;
     while (r.computerMismatch.empty() && !s.outcome.over && s.tick < until) {
         s.advance(1);
-        r.tickHashes.push_back(s.hash());
+        if (tickHashes) r.tickHashes.push_back(s.hash());
     }
     r.outcome = s.outcome;
     r.digest = s.hash();

@@ -18,7 +18,7 @@ namespace tt {
 struct StateReplay {
     BattleState final;
     std::uint64_t digest = 0;              // the final state's hash
-    std::vector<std::uint64_t> tickHashes; // the state's hash after each tick
+    std::vector<std::uint64_t> tickHashes; // the state's hash after each tick (when asked for)
     MatchOutcome outcome;
     SideTally tally[2]; // red, blue: what the result is judged from
     int applied = 0;    // calls the state applied
@@ -29,7 +29,9 @@ struct StateReplay {
     std::string computerMismatch;
 };
 
-StateReplay replayState(const CallLog& log, const StatBook& book);
+// `tickHashes`: keep the state's hash after every tick, to find where two runs part. Hashing the whole
+// state each tick costs more than stepping it: a replay that wants only the end leaves it off.
+StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashes = true);
 // Side s's tally off a state: units received and left (unplaced plus on the board), castle lives.
 SideTally tallyOf(const BattleState& state, Side s);
 // The computer's call as a log keeps it: applied at the start of the tick after the one it was sent in.

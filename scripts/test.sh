@@ -148,6 +148,15 @@ if [ "$builds_status" -ne 0 ]; then
 fi
 grep '^== ' "$builds_log" || true
 rm -f "$builds_log"
+if [ "$ctest_status" -ne 0 ]; then
+  # Each failed test's first failure lines once more at the very end, where a reader of only the
+  # last lines of a long log still finds why.
+  echo "== why the failed tests failed"
+  awk '/^[0-9]+\/[0-9]+ Testing: /{name=$0; n=0; more=0}
+       /: Failure$|error:|Sanitizer/{if (n == 0) print name; more=7}
+       more > 0 && n < 40 {print "  " $0; n++; more--}' \
+    "$build/Testing/Temporary/LastTest.log" 2>/dev/null | tail -n 120 || true
+fi
 [ "$ctest_status" -eq 0 ] || exit "$ctest_status"
 [ "$builds_status" -eq 0 ] || exit "$builds_status"
 step "Release tests"

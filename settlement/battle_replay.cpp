@@ -22,6 +22,36 @@ namespace {
 // After the last logged call the battle runs on by itself (attacks, timers, a drain) at most this long.
 constexpr long kTicksAfterLastCall = 60 * 240;
 
+// The stat records every replay's World starts from, seeded once per process into a folder of their
+// own and copied into each World's: seeding parses the charts and writes and syncs a file per toy,
+// which cost more than playing the match again. The folder goes when the process ends.
+struct SeededRecords {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tt_replay_seed_" + std::to_string(::getpid()));
+    std::string error;
+
+    SeededRecords() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        std::filesystem::create_directories(dir, ec);
+        Vaultmere::Saver saver(Vaultmere::SaverFolders{dir, {}, {}}, [](const std::string&) {});
+        const SeedResult r = seedStatRecords(saver, seedChartDir(), SeedMode::Overwrite);
+        if (!r.ok)
+            error = "the stat records could not be seeded from " + seedChartDir().string() + ": " + r.error;
+    }
+    ~SeededRecords() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    SeededRecords(const SeededRecords&) = delete;
+    SeededRecords& operator=(const SeededRecords&) = delete;
+};
+
+const SeededRecords& seededRecords() {
+    static const SeededRecords seeded;
+    return seeded;
+}
+
 void fillRecord(ToyMagazine& rec, const CallLog& log) {
     rec.wPlayer = 11; // the replay watches as red
     rec.blueTeamAI = log.computer;
@@ -79,7 +109,7 @@ std::string computerDifference(const CallLog& logged, const CallLog& replayed) {
 
 } // namespace
 
-ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scratch) {
+ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scratch, bool tickHashes) {
     ReplayResult out;
     static std::atomic<int> counter{0};
     const std::filesystem::path dir =
@@ -101,11 +131,15 @@ ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scrat
         o.seed = log.seed;
         o.dataDir = dir;
         eng::World world(o);
-        const SeedResult seeded =
-            seedStatRecords(Vaultmere::Saver::of(world), seedChartDir(), SeedMode::Overwrite);
-        if (!seeded.ok) {
-            out.error =
-                "the stat records could not be seeded from " + seedChartDir().string() + ": " + seeded.error;
+        const SeededRecords& seeded = seededRecords();
+        if (seeded.error.empty())
+            std::filesystem::copy(seeded.dir, world.device().dataDir(),
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing,
+                                  ec);
+        if (!seeded.error.empty() || ec) {
+            out.error = !seeded.error.empty() ? seeded.error
+                                              : "the stat records could not be copied: " + ec.message();
             return out;
         }
         installAbilities(world);
@@ -128,7 +162,7 @@ ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scrat
         hub->countTime = log.countTime;
         hub->maxTurn = log.maxTurn;
         if (!hub->replay(log, out.error)) return out;
-        hub->keepTickHashes = true;
+        hub->keepTickHashes = tickHashes;
         const long last = log.calls.empty() ? 0 : log.calls.back().tick;
         while (hub->battleTick() < last + kTicksAfterLastCall) {
             world.step(eng::World::kTick);

@@ -27,7 +27,10 @@ struct ReplayResult {
 };
 
 // `scratch`: a folder for the World's data (made and removed here); empty: one under the temp folder.
-ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scratch = {});
+// `tickHashes`: keep the battle's hash after every tick, to find where two runs part; hashing the
+// board each tick costs more than a judge that wants only the end can spare.
+ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scratch = {},
+                          bool tickHashes = true);
 // "digest 0123... ticks 8123 end castle winner red castles 1200 0" (one line).
 std::string describe(const ReplayResult& r);
 

@@ -232,7 +232,7 @@ class ReplayReferee final : public backend::MatchReferee {
         std::stable_sort(log.calls.begin(), log.calls.end(),
                          [](const LoggedCall& x, const LoggedCall& y) { return x.tick < y.tick; });
         const int leaver = record.left == player[0] ? 0 : record.left == player[1] ? 1 : -1;
-        const ReplayResult r = battle ? replayBattle(log) : ReplayResult{};
+        const ReplayResult r = battle ? replayBattle(log, {}, /*tickHashes=*/false) : ReplayResult{};
         if (battle && !r.ok) return refused("the match does not replay: " + r.error);
         backend::MatchVerdict v;
         if (battle && r.ended) {
@@ -275,7 +275,7 @@ class ReplayReferee final : public backend::MatchReferee {
         if (std::string why = checkPlayerSide(*log, player); !why.empty()) return refused(why);
         if (std::string why = checkComputerSide(*log); !why.empty()) return refused(why);
         if (std::string why = checkGrants(*log); !why.empty()) return refused(why);
-        const ReplayResult r = replayBattle(*log);
+        const ReplayResult r = replayBattle(*log, {}, /*tickHashes=*/false);
         if (!r.ok) return refused("the match does not replay: " + r.error);
         if (!r.ended) return refused("the match had not ended when the log did");
         backend::MatchVerdict v;

@@ -13,8 +13,11 @@
 //    it (traced, found unchanged, not drawn);
 //  - SceneSequenceMemory: lobby, battle, lobby, three times over, the resident memory in each lobby;
 //  - IdleLobbyWindow: the lobby in a real window for ten seconds, the cores it kept busy;
-//  - WindowSceneSequenceMemory: lobby, battle, lobby three times in a real window, five seconds each
-//    (the window ones need a display: run under Xvfb, with SDL_RENDERER_DRIVER=software or Mesa's GL).
+//  - WindowSceneSequenceMemory: lobby, battle, lobby three times in a real window, five seconds each;
+//  - WindowFramesLobby / WindowFramesBattle: the lobby, and a battle with nine units placed, ten seconds
+//    in a real window: each frame's work (p50/p99), the drawn frames' time and processor time, the cores
+//    busy, the most memory
+//    (the window ones need a display: run under Xvfb, with SDL_RENDER_DRIVER=software or Mesa's GL).
 #include "frontend/art_book.h"
 #include "frontend/canvas_fit.h"
 #include "frontend/display.h"
@@ -206,6 +209,24 @@ void BM_FigureTowardCamera(benchmark::State& state) {
 BENCHMARK(BM_FigureTowardCamera)->Name("FigureTowardCamera720x1280")->Unit(benchmark::kMillisecond);
 
 #ifdef TT_BENCH_BATTLE
+// Nine units on the board, or with `full` every slot of both decks on the two rows facing each other
+// and the rows behind.
+void placeUnits(tt::BattleHub& hub, bool full) {
+    if (full) {
+        for (int x = 0; x < 8; ++x) {
+            hub.redTeamSpawnAI(std::to_string(x) + "8", x);
+            hub.redTeamSpawnAI(std::to_string(x) + "9", x);
+            hub.blueTeamSpawnAI(std::to_string(x) + "6", x);
+            hub.blueTeamSpawnAI(std::to_string(x) + "5", x);
+        }
+        return;
+    }
+    for (auto [tile, slot] : {std::pair{"28", 0}, {"48", 1}, {"68", 4}, {"39", 6}, {"59", 7}})
+        hub.redTeamSpawnAI(tile, slot);
+    for (auto [tile, slot] : {std::pair{"47", 0}, {"27", 1}, {"66", 4}, {"35", 2}})
+        hub.blueTeamSpawnAI(tile, slot);
+}
+
 void battleScene(benchmark::State& state, bool full) {
     OffscreenView out;
     front::WorldView& view = out.view;
@@ -217,20 +238,7 @@ void battleScene(benchmark::State& state, bool full) {
         world.runUntil(
             [&] { return tt::findBattleHub(world) && tt::findBattleHub(world)->termStatue() == "all"; }, 6);
         tt::BattleHub* hub = tt::findBattleHub(world);
-        if (full) {
-            // Every slot of both decks, on the two rows facing each other and the rows behind.
-            for (int x = 0; x < 8; ++x) {
-                hub->redTeamSpawnAI(std::to_string(x) + "8", x);
-                hub->redTeamSpawnAI(std::to_string(x) + "9", x);
-                hub->blueTeamSpawnAI(std::to_string(x) + "6", x);
-                hub->blueTeamSpawnAI(std::to_string(x) + "5", x);
-            }
-        } else {
-            for (auto [tile, slot] : {std::pair{"28", 0}, {"48", 1}, {"68", 4}, {"39", 6}, {"59", 7}})
-                hub->redTeamSpawnAI(tile, slot);
-            for (auto [tile, slot] : {std::pair{"47", 0}, {"27", 1}, {"66", 4}, {"35", 2}})
-                hub->blueTeamSpawnAI(tile, slot);
-        }
+        placeUnits(*hub, full);
         world.runUntil([&] { return hub->termStatue() == "red"; }, 40);
         eng::testkit::tapObject(world, *eng::Camera::main(world), *hub->tile({4, 8}));
         world.runFor(0.2f);
@@ -423,7 +431,7 @@ bool skippedWithoutDisplay(benchmark::State& state) {
 }
 
 std::string rendererLabel() {
-    const char* driver = std::getenv("SDL_RENDERER_DRIVER");
+    const char* driver = std::getenv("SDL_RENDER_DRIVER");
     return std::string("renderer ") + (driver ? driver : "default");
 }
 
@@ -445,6 +453,13 @@ void BM_IdleLobbyWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdleLobbyWindow)->Name("IdleLobbyWindow")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A component on an object of its own that stays through scene loads.
+template <class C> C& keptThroughLoads(eng::World& w, const char* name) {
+    eng::Object& o = w.createObject(name);
+    w.keepOnLoad(o);
+    return o.addComponent<C>();
+}
 
 // Takes a World from the lobby to a battle and back, three times, a few seconds in each, sampling the
 // resident memory; kept through the scene loads.
@@ -475,9 +490,7 @@ void BM_WindowSceneSequenceMemory(benchmark::State& state) {
     for (auto _ : state) {
         LobbyWorld lobby;
         eng::World& w = *lobby.world;
-        eng::Object& tour = w.createObject("SceneTour");
-        w.keepOnLoad(tour);
-        auto& t = tour.addComponent<SceneTour>();
+        auto& t = keptThroughLoads<SceneTour>(w, "SceneTour");
         front::Options o;
         o.after = w.time() + 7 * SceneTour::kStay + 1;
         std::ostringstream err;
@@ -491,6 +504,67 @@ void BM_WindowSceneSequenceMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowSceneSequenceMemory)
     ->Name("WindowSceneSequenceMemory")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Places the battle's units once both sides may place, and samples the resident memory each frame.
+class WindowProbe : public eng::Component {
+  public:
+    double most = 0;
+    void update() override {
+        most = std::max(most, residentMB());
+        tt::BattleHub* hub = tt::findBattleHub(world());
+        if (placed_ || !hub || hub->termStatue() != "all") return;
+        placeUnits(*hub, false);
+        placed_ = true;
+    }
+
+  private:
+    bool placed_ = false;
+};
+
+// The lobby or a battle in a real window for ten seconds: each frame's work (median and 99th percentile),
+// the same for the frames drawn, the cores kept busy and the most resident memory.
+void BM_WindowFrames(benchmark::State& state, bool battle) {
+    if (skippedWithoutDisplay(state)) return;
+    for (auto _ : state) {
+        LobbyWorld lobby;
+        eng::World& w = *lobby.world;
+        auto& probe = keptThroughLoads<WindowProbe>(w, "WindowProbe");
+        if (battle) app::startSeededBattle(w);
+        front::Options o;
+        o.after = w.time() + 10;
+        std::ostringstream err;
+        front::FrameStats stats;
+        const double cpu0 = cpuSeconds();
+        const auto t0 = Clock::now();
+        front::runWindow(w, o, err, &stats);
+        const double wall = msSince(t0) / 1000;
+        frameCounters(state, stats.workMs);
+        // The frames drawn apart (the scene's first, which rasterises everything it shows, left out):
+        // their time, and the processor time the process spent on them.
+        auto drawnFigures = [&](std::vector<double> ms, const std::string& name) {
+            if (ms.size() < 2) return;
+            std::sort(ms.begin() + 1, ms.end());
+            state.counters[name + "_p50_ms"] = ms[1 + (ms.size() - 1) / 2];
+            state.counters[name + "_p99_ms"] = ms[1 + std::min(ms.size() - 2, (ms.size() - 1) * 99 / 100)];
+        };
+        drawnFigures(stats.drawnMs, "drawn");
+        drawnFigures(stats.drawnCpuMs, "drawn_cpu");
+        state.counters["drawn"] = double(stats.drawnMs.size());
+        state.counters["cores"] = (cpuSeconds() - cpu0) / wall;
+        state.counters["goal_cores"] = 1;
+        state.counters["max_MB"] = probe.most;
+        state.counters["goal_max_MB"] = 200;
+        state.SetLabel("renderer " + stats.renderer);
+    }
+}
+BENCHMARK_CAPTURE(BM_WindowFrames, lobby, false)
+    ->Name("WindowFramesLobby")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_WindowFrames, battle, true)
+    ->Name("WindowFramesBattle")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 #endif

@@ -65,10 +65,14 @@ void SqliteService::Impl::createServerOpTables() {
             "NULL, request TEXT NOT NULL, answer TEXT NOT NULL, at BIGINT NOT NULL, PRIMARY KEY(gamer_id, "
             "op_key))");
     db.exec("CREATE INDEX IF NOT EXISTS server_ops_at ON server_ops(at)");
+    // Each keyed call lets go of the player's own old answers: found by the player's time, not by
+    // walking every answer the player has kept.
+    db.exec("CREATE INDEX IF NOT EXISTS server_ops_gamer_at ON server_ops(gamer_id, at)");
 }
 
 SqliteService::Impl::OwnRow SqliteService::Impl::lockOwnRow(const Caller& c, std::string_view table,
-                                                            const std::vector<std::string>& columns) {
+                                                            const std::vector<std::string>& columns,
+                                                            sql::Stmt* alongside) {
     const TableDef& t = *schema.table(table);
     std::string q = "SELECT inDate";
     for (const std::string& col : columns)
@@ -76,6 +80,7 @@ SqliteService::Impl::OwnRow SqliteService::Impl::lockOwnRow(const Caller& c, std
     auto st = db.prepare(q + " FROM " + sql::ident(t.sqlName()) + " WHERE owner=? ORDER BY rid LIMIT 1" +
                          db.forUpdate());
     st.bind(1, c.gamerId);
+    if (alongside) db.runTogether({&st, alongside});
     if (!st.step()) refuse("404", "row not found: the player has no " + std::string(table) + " row");
     OwnRow row{&t, st.text(0), {}};
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -125,12 +130,13 @@ Reply SqliteService::Impl::keyedOperation(const Caller& c, const Json& a, const 
 
     sql::Transaction tx(db);
     // The wallet row locked first: two calls of one player (on this server or another sharing the
-    // store) are served one after the other, so the second sees the first's answer below.
-    lockOwnRow(c, kUserInfo, {});
+    // store) are served one after the other, so the second sees the first's answer below. The key's
+    // look-up goes out with the lock, after it.
     {
         auto done = db.prepare("SELECT request, answer FROM server_ops WHERE gamer_id=? AND op_key=?" +
                                db.forUpdate());
         done.bind(1, c.gamerId).bind(2, key);
+        lockOwnRow(c, kUserInfo, {}, &done);
         if (done.step()) {
             if (done.text(0) != asked)
                 refuse("409", "this key was used for another action", "ConflictException");
@@ -142,18 +148,14 @@ Reply SqliteService::Impl::keyedOperation(const Caller& c, const Json& a, const 
     }
     Json answer = body();
     const std::int64_t at = nowMs();
-    db.prepare("DELETE FROM server_ops WHERE gamer_id=? AND at<?")
-        .bind(1, c.gamerId)
-        .bind(2, at - kKeepAnswersMs)
-        .run();
-    db.prepare("INSERT INTO server_ops(gamer_id, op_key, op, request, answer, at) VALUES(?, ?, ?, ?, ?, ?)")
-        .bind(1, c.gamerId)
-        .bind(2, key)
-        .bind(3, name)
-        .bind(4, asked)
-        .bind(5, answer.dump())
-        .bind(6, at)
-        .run();
+    // Nothing reads these two before the commit: they go out with it.
+    auto old = db.prepare("DELETE FROM server_ops WHERE gamer_id=? AND at<?");
+    old.bind(1, c.gamerId).bind(2, at - kKeepAnswersMs);
+    db.runLater(std::move(old));
+    auto kept = db.prepare(
+        "INSERT INTO server_ops(gamer_id, op_key, op, request, answer, at) VALUES(?, ?, ?, ?, ?, ?)");
+    kept.bind(1, c.gamerId).bind(2, key).bind(3, name).bind(4, asked).bind(5, answer.dump()).bind(6, at);
+    db.runLater(std::move(kept));
     tx.commit();
     answer["repeat"] = false;
     return Reply::okWith(std::move(answer));

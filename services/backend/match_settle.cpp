@@ -141,11 +141,9 @@ SideVerdict SqliteService::Impl::judgedSide(const Caller& c, const Json& a) {
             log("refused the settlement of " + c.gamerId + ": the computer match's log: " + why);
             refuse("409", "the match's log does not hold: " + why, "MatchRefusedException");
         }
-        db.prepare("INSERT INTO match_logs(log_hash, gamer_id, at) VALUES(?, ?, ?)")
-            .bind(1, hash)
-            .bind(2, c.gamerId)
-            .bind(3, nowMs())
-            .run();
+        auto settled = db.prepare("INSERT INTO match_logs(log_hash, gamer_id, at) VALUES(?, ?, ?)");
+        settled.bind(1, hash).bind(2, c.gamerId).bind(3, nowMs());
+        db.runLater(std::move(settled)); // goes out with the settlement's next statement
         return v.side[0];
     }
     if (!a.value("relayed", false)) {
@@ -182,11 +180,11 @@ SideVerdict SqliteService::Impl::judgedSide(const Caller& c, const Json& a) {
     const MatchVerdict v = referee.judgeRelayed(*record, seats);
     // Whatever the verdict, the record is this player's no more: a record that cannot be settled
     // would otherwise stand before every later match of the player's.
-    db.prepare("UPDATE match_seats SET settled=? WHERE record_id=? AND gamer_id=?")
-        .bind(1, v.refusal.empty() && !v.unsupported ? argText(a, "key") : std::string("refused"))
+    auto seat = db.prepare("UPDATE match_seats SET settled=? WHERE record_id=? AND gamer_id=?");
+    seat.bind(1, v.refusal.empty() && !v.unsupported ? argText(a, "key") : std::string("refused"))
         .bind(2, recordId)
-        .bind(3, c.gamerId)
-        .run();
+        .bind(3, c.gamerId);
+    db.runLater(std::move(seat)); // goes out with the settlement's next statement
     if (!v.refusal.empty() || v.unsupported || mine >= 2) {
         const std::string why = v.refusal.empty() ? std::string("not replayed") : v.refusal;
         log("refused the settlement of " + c.gamerId + " from the record " + recordId + ": " + why);

@@ -9,10 +9,7 @@ namespace backend::sql {
 
 namespace {
 
-struct ClearResult {
-    void operator()(PGresult* r) const { PQclear(r); }
-};
-using Result = std::unique_ptr<PGresult, ClearResult>;
+using Result = PgDb::Result;
 
 Fault faultOf(std::string_view state) {
     if (state.size() != 5) return Fault::Io; // no answer from the server at all
@@ -132,6 +129,10 @@ void PgDb::Close::operator()(pg_conn* c) const {
     PQfinish(c);
 }
 
+void PgDb::ClearResult::operator()(pg_result* r) const {
+    PQclear(r);
+}
+
 std::unique_ptr<Connection> openPostgres(const std::string& conninfo, int lockTimeoutMs) {
     return std::make_unique<PgDb>(conninfo, lockTimeoutMs);
 }
@@ -202,32 +203,64 @@ PGresult* PgDb::runPrepared(const std::string& sqlText, const std::vector<const 
     // carry it.
     if (!pendingBegin_.empty() && !cache_.contains(sqlText)) sendBegin();
     const std::string& name = prepared(sqlText);
-    if (pendingBegin_.empty())
+    if (pendingBegin_.empty() && held_.empty())
         return PQexecPrepared(conn_.get(), name.c_str(), n, values.data(), nullptr, nullptr, 0);
+    std::vector<Result> results = sendTogether({{name, values}});
+    return results.empty() ? nullptr : results.back().release();
+}
+
+// One pipeline with one sync, one round trip: the BEGIN waiting to go out and the writes held back,
+// then `tail`. The results of `tail` come back in order, for the caller to check; the BEGIN's and the
+// held writes' are checked here, so a failed one throws (and nothing after it in the pipeline ran).
+std::vector<Result> PgDb::sendTogether(const std::vector<Send>& tail) {
     PGconn* c = conn_.get();
-    const std::string begin = std::move(pendingBegin_);
+    std::vector<Send> all;
+    if (!pendingBegin_.empty()) all.push_back({std::move(pendingBegin_), {}, false});
     pendingBegin_.clear();
-    if (!PQenterPipelineMode(c)) {
-        checked(c, PQexec(c, begin.c_str()), "begin");
-        return PQexecPrepared(c, name.c_str(), n, values.data(), nullptr, nullptr, 0);
+    std::vector<Stmt> held = std::move(held_);
+    held_.clear();
+    for (Stmt& h : held) {
+        const auto& cursor = dynamic_cast<const PgCursor&>(h.cursor());
+        all.push_back({prepared(cursor.sqlText()), cursor.values()});
     }
-    const bool sent = PQsendQueryParams(c, begin.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) &&
-                      PQsendQueryPrepared(c, name.c_str(), n, values.data(), nullptr, nullptr, 0) &&
-                      PQpipelineSync(c);
-    std::vector<Result> results = sent ? resultsToSync(c) : std::vector<Result>{};
+    const std::size_t head = all.size();
+    all.insert(all.end(), tail.begin(), tail.end());
+    if (!PQenterPipelineMode(c)) throw Error("postgres pipeline: cannot enter pipeline mode", Fault::Io);
+    bool sent = true;
+    for (std::size_t i = 0; sent && i < all.size(); ++i) {
+        const Send& s = all[i];
+        const int n = static_cast<int>(s.values.size());
+        sent = s.prepared ? PQsendQueryPrepared(c, s.text.c_str(), n, s.values.data(), nullptr, nullptr, 0)
+                          : PQsendQueryParams(c, s.text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    }
+    std::vector<Result> results = sent && PQpipelineSync(c) ? resultsToSync(c) : std::vector<Result>{};
     if (!PQexitPipelineMode(c)) {
         // Results still owed (the send broke off half-way): the connection is of no further use,
         // and the next call outside a transaction opens another.
         conn_.reset();
-        throw Error("postgres begin: connection lost", Fault::Io);
+        inTransaction_ = false;
+        throw Error("postgres pipeline: connection lost", Fault::Io);
     }
-    checked(c, results.empty() ? nullptr : results[0].release(), "begin");
-    return results.size() > 1 ? results[1].release() : nullptr;
+    for (std::size_t i = 0; i < head; ++i)
+        checked(c, i < results.size() ? results[i].release() : nullptr,
+                all[i].prepared ? "statement" : "begin");
+    results.erase(results.begin(),
+                  results.begin() + static_cast<std::ptrdiff_t>(std::min(head, results.size())));
+    results.resize(tail.size());
+    return results;
+}
+
+void PgDb::runLater(Stmt st) {
+    if (!inTransaction_) return st.run();
+    auto& cursor = dynamic_cast<PgCursor&>(st.cursor());
+    // Prepared now, while nothing waits in a pipeline, so that it goes out with the next one by name.
+    prepared(cursor.sqlText());
+    held_.push_back(std::move(st));
 }
 
 // The statements go out in one pipeline with one sync: one round trip. Outside a transaction they
 // are wrapped in a read-only one of their own so that they see one snapshot; inside one, a BEGIN not
-// yet sent goes first.
+// yet sent and the writes held back go first.
 void PgDb::runTogether(const std::vector<Stmt*>& stmts) {
     reconnectIfLost();
     std::vector<PgCursor*> cursors;
@@ -239,42 +272,22 @@ void PgDb::runTogether(const std::vector<Stmt*>& stmts) {
     if (!pendingBegin_.empty())
         for (PgCursor* c : cursors)
             if (!cache_.contains(c->sqlText())) sendBegin();
-    std::vector<std::string> names;
-    names.reserve(cursors.size());
-    for (PgCursor* c : cursors)
-        names.push_back(prepared(c->sqlText()));
-    std::string opening = std::move(pendingBegin_);
-    pendingBegin_.clear();
     const bool own = !inTransaction_;
-    if (own) opening = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+    std::vector<Send> tail;
+    tail.reserve(cursors.size() + 2);
+    if (own) tail.push_back({"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}, false});
+    for (PgCursor* c : cursors)
+        tail.push_back({prepared(c->sqlText()), c->values()});
+    if (own) tail.push_back({"COMMIT", {}, false});
+    std::vector<Result> results = sendTogether(tail);
     PGconn* c = conn_.get();
-    if (!PQenterPipelineMode(c)) throw Error("postgres batch: cannot enter pipeline mode", Fault::Io);
-    bool sent =
-        opening.empty() || PQsendQueryParams(c, opening.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-    std::vector<std::vector<const char*>> values;
-    values.reserve(cursors.size());
-    for (std::size_t i = 0; sent && i < cursors.size(); ++i) {
-        values.push_back(cursors[i]->values());
-        sent = PQsendQueryPrepared(c, names[i].c_str(), static_cast<int>(values.back().size()),
-                                   values.back().data(), nullptr, nullptr, 0);
-    }
-    sent = sent && (!own || PQsendQueryParams(c, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0)) &&
-           PQpipelineSync(c);
-    std::vector<Result> results = sent ? resultsToSync(c) : std::vector<Result>{};
-    if (!PQexitPipelineMode(c)) {
-        conn_.reset();
-        inTransaction_ = false;
-        throw Error("postgres batch: connection lost", Fault::Io);
-    }
     // A statement that failed left the batch's own transaction open and aborted: it ends here.
     if (own && PQtransactionStatus(c) != PQTRANS_IDLE) Result(PQexec(c, "ROLLBACK"));
-    const std::size_t first = opening.empty() ? 0 : 1;
-    if (!opening.empty()) checked(c, results.empty() ? nullptr : results[0].release(), "begin");
+    const std::size_t first = own ? 1 : 0;
+    if (own) checked(c, results[0].release(), "begin");
     for (std::size_t i = 0; i < cursors.size(); ++i)
-        cursors[i]->take(
-            checked(c, first + i < results.size() ? results[first + i].release() : nullptr, "statement"));
-    if (own)
-        checked(c, first + cursors.size() < results.size() ? results.back().release() : nullptr, "commit");
+        cursors[i]->take(checked(c, results[first + i].release(), "statement"));
+    if (own) checked(c, results.back().release(), "commit");
 }
 
 // Sends the BEGIN that waits for its transaction's first statement, on its own.
@@ -294,6 +307,7 @@ void PgDb::dropStale() {
 
 void PgDb::exec(const std::string& sqlText) {
     reconnectIfLost();
+    if (!held_.empty()) sendTogether({});
     sendBegin();
     checked(conn_.get(), PQexec(conn_.get(), sqlText.c_str()), "exec");
 }
@@ -314,13 +328,16 @@ void PgDb::begin(bool write) {
 }
 
 void PgDb::commit() {
-    if (!pendingBegin_.empty()) {
+    if (!pendingBegin_.empty() && held_.empty()) {
         // Nothing was asked in it: there is nothing to commit.
         pendingBegin_.clear();
         inTransaction_ = false;
         return;
     }
-    Result r = checked(conn_.get(), PQexec(conn_.get(), "COMMIT"), "commit");
+    // The writes held back go out with the COMMIT.
+    Result r = held_.empty() ? Result(PQexec(conn_.get(), "COMMIT"))
+                             : std::move(sendTogether({{"COMMIT", {}, false}}).back());
+    r = checked(conn_.get(), r.release(), "commit");
     inTransaction_ = false;
     // A transaction that failed part-way answers COMMIT with a rollback: it did not happen.
     if (std::string_view(PQcmdStatus(r.get())) == "ROLLBACK")
@@ -329,6 +346,7 @@ void PgDb::commit() {
 
 void PgDb::rollback() {
     inTransaction_ = false;
+    held_.clear();
     if (!pendingBegin_.empty()) {
         pendingBegin_.clear();
         return;

@@ -32,6 +32,7 @@ class PgDb : public Connection {
     Stmt prepare(const std::string& sqlText) override;
     bool sendsTogether() const override { return true; }
     void runTogether(const std::vector<Stmt*>& stmts) override;
+    void runLater(Stmt st) override;
     std::int64_t changes() const override { return changes_; }
     void begin(bool write) override;
     void commit() override;
@@ -59,6 +60,11 @@ class PgDb : public Connection {
     std::size_t cachedStatements() const { return cache_.size(); }
     static constexpr std::size_t kCachedStatements = 256;
 
+    struct ClearResult {
+        void operator()(pg_result* r) const;
+    };
+    using Result = std::unique_ptr<pg_result, ClearResult>;
+
   private:
     struct Close {
         void operator()(pg_conn* c) const;
@@ -67,6 +73,13 @@ class PgDb : public Connection {
     void reconnectIfLost();
     void dropStale();
     void sendBegin();
+    // A statement of a pipeline: a prepared one by its name with its values, or a plain text.
+    struct Send {
+        std::string text;
+        std::vector<const char*> values;
+        bool prepared = true;
+    };
+    std::vector<Result> sendTogether(const std::vector<Send>& tail);
 
     std::string conninfo_;
     int lockTimeoutMs_;
@@ -75,6 +88,8 @@ class PgDb : public Connection {
     // The BEGIN of the transaction under way while it waits to go out with its first statement
     // (empty: sent already, or none under way).
     std::string pendingBegin_;
+    // Writes of the transaction under way held back to go out with its next statement (runLater).
+    std::vector<Stmt> held_;
     std::int64_t changes_ = 0;
     using Lru = std::list<std::pair<std::string, std::string>>; // text, name; most recent first
     Lru lru_;

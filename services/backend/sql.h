@@ -100,6 +100,11 @@ class Connection {
     virtual void runTogether(const std::vector<Stmt*>&) {}
     // Rows changed by the last INSERT, UPDATE or DELETE run.
     virtual std::int64_t changes() const = 0;
+    // A write inside a transaction whose answer nobody reads (no rows, no changes()). A driver that
+    // sends statements together may hold it back and send it with the transaction's next statement
+    // or its COMMIT, a round trip less; its failure is then thrown there, and the transaction fails as
+    // a whole all the same.
+    virtual void runLater(Stmt st) { st.run(); }
 
     // A write transaction excludes other writers of what it touches until it ends (SQLite: the whole
     // database; PostgreSQL: the rows it writes or locks). A read transaction sees one snapshot.

@@ -136,6 +136,9 @@ struct SqliteService::Impl {
         explicit CallConnection(const Impl& impl) : impl_(impl) {}
         void exec(const std::string& sqlText) override { here().exec(sqlText); }
         sql::Stmt prepare(const std::string& sqlText) override { return here().prepare(sqlText); }
+        bool sendsTogether() const override { return here().sendsTogether(); }
+        void runTogether(const std::vector<sql::Stmt*>& stmts) override { here().runTogether(stmts); }
+        void runLater(sql::Stmt st) override { here().runLater(std::move(st)); }
         std::int64_t changes() const override { return here().changes(); }
         void begin(bool write) override { here().begin(write); }
         void commit() override { here().commit(); }
@@ -359,7 +362,9 @@ struct SqliteService::Impl {
         std::vector<Value> values; // the asked columns, in order
     };
     // The player's row of `table` with `columns`, locked until the transaction ends ("404" none).
-    OwnRow lockOwnRow(const Caller& c, std::string_view table, const std::vector<std::string>& columns);
+    // `alongside`: a statement bound and not yet stepped, sent with the lock (one round trip).
+    OwnRow lockOwnRow(const Caller& c, std::string_view table, const std::vector<std::string>& columns,
+                      sql::Stmt* alongside = nullptr);
     bool hasOwnRow(const Caller& c, std::string_view table);
     Json chartRows(const char* chartNumColumn); // the rows of the chart the "chartNum" column names
     Json walletJson(const Caller& c);           // {"money", "timeChip"} as stored now

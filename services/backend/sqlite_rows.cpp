@@ -654,77 +654,51 @@ Reply SqliteService::Impl::transactionRead(const std::string& session, const Jso
         }
         rows[static_cast<std::size_t>(k)] = rowJson(*q.table, st, 1);
     };
-    // A driver that sends statements together gets one small statement per table, each with only
-    // its own columns: one statement padded to the widest table costs more to bind and run than the
-    // round trips it saves.
-    if (db.sendsTogether()) {
-        std::vector<sql::Stmt> parts;
-        parts.reserve(asked.size() + 2);
-        parts.push_back(db.prepare(authSql));
-        parts.back().bind(1, sessionHash);
-        parts.push_back(db.prepare("SELECT name FROM table_state WHERE active=0"));
+    // The rows asked for and the tables switched off in one statement: one snapshot without a
+    // transaction. The rows of different tables share the result's columns, padded to the
+    // widest table; the switched-off tables come as k = -1 with their name, and the caller's
+    // session as k = -2.
+    std::string shape;
+    for (const auto& q : asked)
+        shape += q.table->name + ' ';
+    const std::string text = batchedRead(shape, [&] {
+        std::string t;
         for (std::size_t k = 0; k < asked.size(); ++k) {
-            parts.push_back(db.prepare(batchedRead(asked[k].table->name + '#' + std::to_string(k),
-                                                   [&] { return branch(k) + from(k, "?"); })));
-            parts.back().bind(1, asked[k].id);
-        }
-        std::vector<sql::Stmt*> all;
-        for (auto& p : parts)
-            all.push_back(&p);
-        db.runTogether(all);
-        c = sessionCaller(sessionHash, parts[0].step() ? &parts[0] : nullptr, 0);
-        while (parts[1].step())
-            inactive.push_back(parts[1].text(0));
-        for (std::size_t k = 0; k < asked.size(); ++k)
-            while (parts[k + 2].step())
-                take(parts[k + 2]);
-    } else {
-        // The rows asked for and the tables switched off in one statement: one snapshot without a
-        // transaction. The rows of different tables share the result's columns, padded to the
-        // widest table; the switched-off tables come as k = -1 with their name, and the caller's
-        // session as k = -2.
-        std::string shape;
-        for (const auto& q : asked)
-            shape += q.table->name + ' ';
-        const std::string text = batchedRead(shape, [&] {
-            std::string t;
-            for (std::size_t k = 0; k < asked.size(); ++k) {
-                t += branch(k);
-                for (std::size_t i = asked[k].table->columns.size(); i < width; ++i)
-                    t += ", NULL";
-                t += from(k, "?" + std::to_string(k + 1)) + " UNION ALL ";
-            }
-            t += "SELECT -1, name, NULL, NULL, NULL";
-            for (std::size_t i = 0; i < width; ++i)
+            t += branch(k);
+            for (std::size_t i = asked[k].table->columns.size(); i < width; ++i)
                 t += ", NULL";
-            std::string padding;
-            for (std::size_t i = 1; i < width; ++i)
-                padding += ", NULL";
-            return t + " FROM table_state WHERE active=0 UNION ALL SELECT -2, " +
-                   sessionColumns("?" + std::to_string(asked.size() + 1), padding) + " ORDER BY 1";
-        });
-        auto st = db.prepare(text);
-        for (std::size_t k = 0; k < asked.size(); ++k)
-            st.bind(static_cast<int>(k + 1), asked[k].id);
-        st.bind(static_cast<int>(asked.size() + 1), sessionHash);
-        // Ordered by k: the session's row (-2) comes first, and the caller is known before any row.
-        bool signedIn = false;
-        while (st.step()) {
-            const std::int64_t k = st.integer(0);
-            if (k == -2) {
-                c = sessionCaller(sessionHash, &st, 1);
-                signedIn = true;
-                continue;
-            }
-            if (!signedIn) sessionCaller(sessionHash, nullptr, 0);
-            if (k < 0) {
-                inactive.push_back(st.text(1));
-                continue;
-            }
-            take(st);
+            t += from(k, "?" + std::to_string(k + 1)) + " UNION ALL ";
+        }
+        t += "SELECT -1, name, NULL, NULL, NULL";
+        for (std::size_t i = 0; i < width; ++i)
+            t += ", NULL";
+        std::string padding;
+        for (std::size_t i = 1; i < width; ++i)
+            padding += ", NULL";
+        return t + " FROM table_state WHERE active=0 UNION ALL SELECT -2, " +
+               sessionColumns("?" + std::to_string(asked.size() + 1), padding) + " ORDER BY 1";
+    });
+    auto st = db.prepare(text);
+    for (std::size_t k = 0; k < asked.size(); ++k)
+        st.bind(static_cast<int>(k + 1), asked[k].id);
+    st.bind(static_cast<int>(asked.size() + 1), sessionHash);
+    // Ordered by k: the session's row (-2) comes first, and the caller is known before any row.
+    bool signedIn = false;
+    while (st.step()) {
+        const std::int64_t k = st.integer(0);
+        if (k == -2) {
+            c = sessionCaller(sessionHash, &st, 1);
+            signedIn = true;
+            continue;
         }
         if (!signedIn) sessionCaller(sessionHash, nullptr, 0);
+        if (k < 0) {
+            inactive.push_back(st.text(1));
+            continue;
+        }
+        take(st);
     }
+    if (!signedIn) sessionCaller(sessionHash, nullptr, 0);
     Json out = Json::array();
     for (std::size_t k = 0; k < asked.size(); ++k) {
         refuseIfInactive(*asked[k].table);

@@ -174,10 +174,22 @@ std::string_view textOf(const OutRef& r) {
 // One thread's event loop. Its work can be dropped (handlers destroyed, I/O objects let go) while
 // every loop still exists, since a connection that moved between loops leaves handlers on one that
 // refer to another.
+//
+// The connections that have messages to send are flushed in batches: the first one handed over posts
+// a single handler for all that follow, instead of one handler a message.
 class Loop : public asio::io_context {
   public:
     Loop() : asio::io_context(1) {}
-    void dropWork() { shutdown(); }
+    void dropWork() {
+        shutdown();
+        toFlush_.clear();
+    }
+    // Has `s` flushed on this loop: with the loop's batch from its own thread, else posted.
+    void flushSoon(std::shared_ptr<Session> s);
+
+  private:
+    void flushBatch();
+    std::vector<std::shared_ptr<Session>> toFlush_, flushing_; // this loop's thread only
 };
 
 } // namespace
@@ -352,7 +364,28 @@ class Session {
     virtual void stopSoon() = 0;
     // The loop this connection is on now (any thread).
     virtual int loop() const = 0;
+    // On the connection's loop: sends what is ready of its line.
+    virtual void flush() = 0;
 };
+
+void Loop::flushSoon(std::shared_ptr<Session> s) {
+    if (!get_executor().running_in_this_thread()) {
+        asio::post(*this, [s = std::move(s)] { s->flush(); });
+        return;
+    }
+    // The batch is written after the loop's next look at its sockets and the reads that look found:
+    // under load a second message for the same client often arrives meanwhile and shares its send,
+    // which costs the kernel far more than the wait. An idle loop looks again at once.
+    if (toFlush_.empty()) asio::post(*this, [this] { asio::post(*this, [this] { flushBatch(); }); });
+    toFlush_.push_back(std::move(s));
+}
+
+void Loop::flushBatch() {
+    flushing_.swap(toFlush_); // a flush that hands out more starts the next batch
+    for (auto& s : flushing_)
+        s->flush();
+    flushing_.clear();
+}
 
 // A connection runs on the bare socket (no timers of its own; under TLS or not), so it can move to
 // another loop: re-registering the socket there is all it takes. Over the socket, what is written can be
@@ -444,16 +477,16 @@ template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
     }
 
     // Any thread, after a reserved message got its text: has the client's loop send whatever is ready. One
-    // flush at a time is posted; it takes every ready message at once.
+    // flush at a time is asked for; it takes every ready message at once.
     void kick() override {
-        asio::io_context* loop;
+        Loop* loop;
         {
             std::lock_guard g(lineLock_);
             if (flushPosted_) return;
             flushPosted_ = true;
             loop = loopContext_;
         }
-        asio::post(*loop, [self = me()] { self->flush(); });
+        loop->flushSoon(me());
     }
 
     void stopSoon() override {
@@ -471,7 +504,7 @@ template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
 
     // Runs `f` on the connection's loop, following it if it moves meanwhile.
     template <class F> void onOwnLoop(F f) {
-        asio::io_context* loop;
+        Loop* loop;
         {
             std::lock_guard g(lineLock_);
             loop = loopContext_;
@@ -643,7 +676,7 @@ template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
     }
 
     // On the client's loop: moves the ready front of the line to the write queue.
-    void flush() {
+    void flush() override {
         boost::container::small_vector<OutRef, 4> ready;
         {
             std::lock_guard g(lineLock_);
@@ -652,15 +685,6 @@ template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
                 asio::post(*loopContext_, [self = me()] { self->flush(); });
                 return;
             }
-            // A lone message waits once for the loop's next look at its sockets: under load another
-            // one for this client often arrives meanwhile and shares its send, which costs the kernel
-            // far more than the wait. An idle loop looks again at once.
-            if (!waited_ && queuedMessages() == 0 && readyAtFront() < 2) {
-                waited_ = true;
-                asio::post(*loopContext_, [self = me()] { self->flush(); });
-                return;
-            }
-            waited_ = false;
             flushPosted_ = false;
             while (!line_.empty() && line_.front()->ready.load(std::memory_order_acquire)) {
                 ready.push_back(std::move(line_.front()));
@@ -671,15 +695,6 @@ template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
         if (ready.size() + queuedMessages() >= 2) gather().hold();
         for (auto& out : ready)
             if (!push(std::move(out))) break;
-    }
-
-    // Messages at the front of the line ready to go, counted up to two. Under `lineLock_`.
-    int readyAtFront() const {
-        int n = 0;
-        for (auto it = line_.begin();
-             n < 2 && it != line_.end() && (*it)->ready.load(std::memory_order_acquire); ++it)
-            ++n;
-        return n;
     }
 
     // Leaves the room service (the other player sees the count drop).
@@ -700,10 +715,9 @@ template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
     std::mutex lineLock_;
     std::deque<OutRef> line_; // in the order handed out; the ready front moves on
     bool flushPosted_ = false;
-    bool waited_ = false; // the posted flush has waited its one turn (the client's loop only)
     RateGate gate_;
     std::atomic<int> loop_;
-    asio::io_context* loopContext_; // under lineLock_ (written on the connection's own loop only)
+    Loop* loopContext_; // under lineLock_ (written on the connection's own loop only)
     int moveTo_ = -1;
     std::unique_ptr<asio::steady_timer> idle_; // on the connection's loop
     bool heard_ = false, pinged_ = false, pinging_ = false;
@@ -728,30 +742,33 @@ void RelayServer::Impl::runLoop(asio::io_context& loop) const {
         loop.run();
         return;
     }
-    // The spin pays only while work comes back within it (a lively room's next call): each spin that
-    // ends in vain halves the next one, down to none, so a loop whose work comes far apart sleeps at
-    // once instead of burning the spin every time. A sleep that the network ends sooner than a full
-    // spin would have lasted shows the work is close again, and brings the full spin back.
-    auto spin = std::chrono::duration_cast<Clock::duration>(settings.spin);
-    const auto full = spin, least = full / 16;
+    // Polling costs the loop's core all the while it polls, a sleep costs it one wake-up (a few
+    // microseconds of the kernel's time), so a loop polls only while its work is coming back sooner
+    // than the spin: it keeps a running mean of how long it waited for its next work, polled or slept,
+    // and after its last work polls for up to twice that (never longer than the spin) while the mean
+    // is inside the spin. A lively room's next call then costs no wake-up, while a loop whose work
+    // comes far apart (a busy server's many clients each waiting on their players, or an idle one)
+    // sleeps at once instead of burning the spin every time.
+    const auto full = std::chrono::duration_cast<Clock::duration>(settings.spin);
+    auto waited = full / 2; // the running mean, an eighth of each new wait
+    auto note = [&](Clock::duration w) { waited += (std::min(w, 4 * full) - waited) / 8; };
     while (!loop.stopped()) {
         if (loop.poll() > 0) continue;
-        bool worked = false;
-        if (spin > least) {
-            const auto until = Clock::now() + spin;
+        const auto idle = Clock::now();
+        if (waited < full) {
+            const auto until = idle + std::min(full, 2 * waited);
+            bool worked = false;
             while (!worked && Clock::now() < until) {
                 spinPause();
                 worked = loop.poll() > 0;
             }
+            if (worked) {
+                note(Clock::now() - idle);
+                continue;
+            }
         }
-        if (worked) {
-            spin = full;
-            continue;
-        }
-        spin /= 2;
-        const auto slept = Clock::now();
         loop.run_one();
-        if (Clock::now() - slept < full) spin = full;
+        note(Clock::now() - idle);
     }
 }
 

@@ -48,8 +48,8 @@ struct ServerSettings {
     int threads = 0;
     // After its last piece of work a thread keeps polling up to this long before it sleeps until the
     // network wakes it: the next call of a lively room then costs no wake-up, and an idle server holds
-    // no core. A spin that finds nothing halves the next, so a thread whose work comes far apart soon
-    // sleeps at once. 0 sleeps at once.
+    // no core. A thread polls only while its work has lately come back within this (for up to twice
+    // its mean wait), so one whose work comes far apart sleeps at once. 0 sleeps at once.
     std::chrono::microseconds spin{50};
     // Each thread polls instead of ever sleeping: lower latency again, for a whole core per thread. For
     // a host that runs nothing else.

@@ -117,12 +117,16 @@ class Road : public ::testing::Test {
     // Steps frames until cond() holds; with `realTime` each frame also waits 2 ms, so replies that come
     // from another thread (a network back end) have time to arrive.
     // With `speed` set the game runs as a phone among others does: frames of `dt` give or take
-    // `jitter` of it, each waiting until the game's clock is `speed` times the wall clock's.
+    // `jitter` of it, each waiting until the game's clock is `speed` times the wall clock's. Its limit
+    // then holds in wall time too: what it waits for may come from other processes (a relay, the back
+    // end, the other player), which a loaded machine slows down while this game's clock runs on.
     bool until(const std::function<bool()>& cond, float seconds) {
         if (speed > 0) {
             using clock = std::chrono::steady_clock;
             std::uniform_real_distribution<float> spread(1 - jitter, 1 + jitter);
-            for (float t = 0; t < seconds;) {
+            const auto wallEnd = clock::now() + std::chrono::duration_cast<clock::duration>(
+                                                    std::chrono::duration<float>(seconds));
+            for (float t = 0; t < seconds || clock::now() < wallEnd;) {
                 if (cond()) return true;
                 const float step = dt * spread(jitterRng);
                 // As the game's runner steps it: whole ticks, held while the battle waits for the room.
@@ -251,6 +255,12 @@ class Road : public ::testing::Test {
     float dt = 1.f / 60;
     bool realTime = false;
     float speed = 0, jitter = 0, paced = 0;
+    // A new pace from now on (0: unpaced).
+    void paceAt(float newSpeed) {
+        speed = newSpeed;
+        paced = 0;
+        pacedSince = std::chrono::steady_clock::now();
+    }
     std::mt19937 jitterRng{1};
     std::chrono::steady_clock::time_point pacedSince = std::chrono::steady_clock::now();
     app::Relay relay; // none: the fight button gives the computer after the wait

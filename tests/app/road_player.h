@@ -166,12 +166,10 @@ inline void paceLikeAPhone(Road& t, int who) {
     static constexpr float kRates[] = {30, 45, 24};
     static constexpr unsigned kSeeds[] = {11, 29, 47};
     const int k = (who - 1) % 3;
-    t.speed = 6;
     t.dt = 1.f / kRates[k];
     t.jitter = 0.35f;
     t.jitterRng.seed(kSeeds[k]);
-    t.pacedSince = std::chrono::steady_clock::now();
-    t.paced = 0;
+    t.paceAt(6);
 }
 
 // Like two people side by side, two player processes speak through files named after them: each says
@@ -244,10 +242,17 @@ class Player {
         ownDeck = savedDeck(*t.world);
         t.tap(lobby("NavBar/BattleBtn"));
         if (ready) ready();
+        // The wait for an opponent runs at the wall clock's pace, as on a phone: the room's waiting
+        // time is a player's patience, while the other player's joining (through two relays and their
+        // shared directory) takes what the machine gives it. Sped up, a loaded machine's join came
+        // after the computer had stepped in.
+        const float pace = t.speed;
+        if (pace > 0) t.paceAt(1);
         t.tap(lobby("Main/Sub3/Scaler/GoFight"));
         ASSERT_TRUE(t.until([&] { return t.world->find("MatchingLine") != nullptr; }, 3)) << "no matching";
         if (pressed) pressed();
         ASSERT_TRUE(t.until([&] { return t.world->activeScene() == "Zero"; }, matchingSeconds)) << "no Zero";
+        if (pace > 0) t.paceAt(pace);
         ASSERT_TRUE(t.until([&] { return t.world->activeScene() == "battle"; }, 200)) << "no battle";
         tt::ToyMagazine* m = tt::findToyMagazine(*t.world);
         ASSERT_NE(m, nullptr);

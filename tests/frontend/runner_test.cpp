@@ -124,6 +124,23 @@ TEST(Runner, TheWindowLoopRunsOnADisplaylessDriverUntilTheGameTime) {
     EXPECT_GT(w.frameCount(), 2);
 }
 
+TEST(Runner, TheWindowCountsEachFramesWorkAndTheFramesItDrew) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    eng::World w(small());
+    build(w);
+    front::Options o;
+    o.after = 1.5f; // the screen turns green at one second: a picture that changed once
+    std::ostringstream err;
+    front::FrameStats stats;
+    ASSERT_EQ(front::runWindow(w, o, err, &stats), 0) << err.str();
+    ASSERT_GT(stats.workMs.size(), 20u);
+    for (double ms : stats.workMs)
+        EXPECT_GE(ms, 0);
+    // The first frame and the changed one at least, but not the frames that looked the same.
+    EXPECT_GE(stats.drawnMs.size(), 2u);
+    EXPECT_LT(stats.drawnMs.size(), stats.workMs.size() / 4);
+}
+
 TEST(Runner, WithoutADisplayTheWindowIsRefusedWithAReasonAndNoWindowOpens) {
     // Saved and restored: the other tests of this file want their own settings.
     auto keep = [](const char* name) {

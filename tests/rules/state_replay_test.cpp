@@ -62,6 +62,12 @@ TEST(StateReplay, ReplaysAlikeEveryTimeAndThroughItsText) {
     EXPECT_EQ(a.digest, b.digest);
     EXPECT_EQ(a.final, b.final) << a.final.dump() << "\n" << b.final.dump();
     EXPECT_EQ(describe(a), describe(b));
+    // Without the tick hashes (the replay command's way): the same end, nothing kept per tick.
+    const StateReplay endOnly = replayState(log, fixedBook(), /*tickHashes=*/false);
+    EXPECT_TRUE(endOnly.tickHashes.empty());
+    EXPECT_EQ(endOnly.final, a.final);
+    EXPECT_EQ(describe(endOnly), describe(a));
+    EXPECT_EQ(endOnly.refusals, a.refusals);
 }
 
 TEST(StateReplay, ResultSkipsAndRefusals) {

@@ -275,6 +275,60 @@ TEST_P(StoreTest, StatementsSentTogetherAnswerEachAndAFailureLeavesTheConnection
     db->exec("DROP TABLE batch_probe");
 }
 
+// Writes held back to go out with the transaction's next statement or its COMMIT: seen by the
+// statements after them, kept by the commit, undone by a rollback; one that fails fails the whole
+// transaction (PostgreSQL tells only at the commit) and leaves the connection fit. Outside a
+// transaction a write runs at once.
+TEST_P(StoreTest, WritesHeldForTheCommitGoAndFailWithTheirTransaction) {
+    auto db = otherConnection();
+    db->exec("CREATE TABLE held_probe (n BIGINT PRIMARY KEY)");
+    auto insert = [&](std::int64_t n) {
+        auto st = db->prepare("INSERT INTO held_probe (n) VALUES (?)");
+        st.bind(1, n);
+        return st;
+    };
+    auto count = [&] {
+        auto st = db->prepare("SELECT COUNT(*) FROM held_probe");
+        EXPECT_TRUE(st.step());
+        return st.integer(0);
+    };
+    {
+        backend::sql::Transaction tx(*db);
+        db->runLater(insert(1));
+        db->runLater(insert(2));
+        EXPECT_EQ(count(), 2);
+        db->runLater(insert(3)); // only the COMMIT comes after it
+        tx.commit();
+    }
+    EXPECT_EQ(count(), 3);
+    {
+        backend::sql::Transaction tx(*db);
+        db->runLater(insert(4));
+    } // never committed
+    EXPECT_EQ(count(), 3);
+    for (const bool readAfter : {false, true}) {
+        SCOPED_TRACE(readAfter ? "a read after the failing write" : "the commit after it");
+        bool failed = false;
+        try {
+            backend::sql::Transaction tx(*db);
+            auto first = insert(10);
+            first.run();
+            db->runLater(insert(11));
+            db->runLater(insert(1)); // the key is taken
+            if (readAfter) count();
+            tx.commit();
+        } catch (const backend::sql::Error& e) {
+            failed = true;
+            EXPECT_EQ(e.fault, backend::sql::Fault::Constraint) << e.what();
+        }
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(count(), 3); // the write run at once went with the rest
+    }
+    db->runLater(insert(20));
+    EXPECT_EQ(count(), 4);
+    db->exec("DROP TABLE held_probe");
+}
+
 // Updates of ever different sets of columns (each a statement of its own) leave the store's memory
 // where it was, give or take its page cache.
 TEST_P(StoreTest, UpdatesOfEverDifferentColumnsDoNotGrowTheStore) {

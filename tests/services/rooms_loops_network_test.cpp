@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
+
 #include "tests/services/raw_ws_client.h"
 
 #include "services/rooms/protocol.h"
@@ -197,6 +199,36 @@ TEST(RelayOnThreads, APlayerVanishingMidStreamLeavesTheOtherServed) {
     auto m = nextOf(*p.a, rooms::Kind::Call);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->player, 3);
+}
+
+// CPU seconds this process (the relay's threads and the test's) has used so far.
+double processCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The loops poll for a while after their work to skip the next wake-up, but only while work keeps
+// coming: once a lively room falls silent they sleep, so an idle relay holds no core (loops that kept
+// polling would hold all four).
+TEST(RelayOnThreads, AnIdleRelayStopsPolling) {
+    Relay relay(4);
+    Pair p(relay.port, "quiet");
+    for (int i = 0; i < 200; ++i) {
+        p.a->send(put(i));
+        ASSERT_TRUE(nextOf(*p.a, rooms::Kind::Call));
+    }
+    std::this_thread::sleep_for(100ms); // the spin winds down
+    const double cpu0 = processCpu();
+    const auto t0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(500ms);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT((processCpu() - cpu0) / wall, 0.2) << "cores busy while the relay is idle";
+    // Still served at once after the pause.
+    p.b->send(put(7));
+    auto m = nextOf(*p.a, rooms::Kind::Call);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->player, 2);
 }
 
 } // namespace

@@ -29,7 +29,7 @@ int replayOnState(const tt::CallLog& log) {
         std::cerr << "toytactics-replay: the stat records could not be seeded: " << seeded.error << "\n";
         return 2;
     }
-    const tt::StateReplay r = tt::replayState(log, tt::statBookOf(saver));
+    const tt::StateReplay r = tt::replayState(log, tt::statBookOf(saver), /*tickHashes=*/false);
     std::filesystem::remove_all(dir);
     if (!r.computerMismatch.empty()) {
         std::cerr << "toytactics-replay: the log's computer moves are not the computer's: "
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (onState) return replayOnState(*log);
-    const tt::ReplayResult r = tt::replayBattle(*log);
+    const tt::ReplayResult r = tt::replayBattle(*log, {}, /*tickHashes=*/false);
     if (!r.ok) {
         std::cerr << "toytactics-replay: " << r.error << "\n";
         return 2;
