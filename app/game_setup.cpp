@@ -13,8 +13,8 @@
 #include "engine/presentation.h"
 #include "engine/ui.h"
 #include "lobby/lobby_scene.h"
-#include "match/battle_ai.h"
 #include "match/computer_opponent.h"
+#include "match/computer_part.h"
 #include "match/lobby_deck.h"
 #include "match/waiting_op.h"
 #include "match/zero_scene.h"
@@ -96,7 +96,7 @@ bool startComputerBattle(eng::World& w, const tt::LobbyDeck& me) {
     tt::installAbilities(w);
     tt::installChatFilter(w);
     tt::registerBattleScene(w);
-    tt::addBattleAiPart(w);
+    tt::addComputerPart(w);
     addBattleScreenParts(w);
     tt::ToyMagazine& rec = tt::createToyMagazine(w);
     rec.wPlayer = tt::kRecordRed;
@@ -207,7 +207,7 @@ void registerGame(eng::World& world) {
     tt::installToyPreviewSlot(world);
     tt::installCastlePreviewSlot(world);
     tt::registerBattleScene(world);
-    tt::addBattleAiPart(world);
+    tt::addComputerPart(world);
     addBattleScreenParts(world);
     tt::registerMatchScreens(world);
     startup::registerStartup(world);

@@ -474,8 +474,19 @@ void BattleHub::tickStarts() {
         ++tick_;
     }
     // A timer that ran out in the tick that has just run ends its phase before this tick's calls, as
-    // the state's own clock ends it at the end of that tick.
+    // the state's own clock ends it at the end of that tick; the computer then decides on that board.
     if (std::exchange(timedOut_, false) && !cycle_.ended()) endPhaseOnTime();
+    if (computerSeat && computerMatch() && tick_ > 0)
+        for (const BattleCall& c : computerSeat(*this)) {
+            rooms::Args args;
+            for (const CallArg& a : c.args)
+                if (a.isText)
+                    args.emplace_back(a.text);
+                else
+                    args.emplace_back(a.number);
+            inbox_.push_back(
+                Held{internName(c.name), tick_, senderFor(c.from), std::move(args), false, true});
+        }
     applyDue();
     if (!gating()) return;
     // Everything this client sent during the last tick is out: say so (after those calls, in the
@@ -797,7 +808,6 @@ void BattleHub::allPlace(rooms::Sender from) {
     startTicks();
     if (DashBoardHub) DashBoardHub->ToyPlace();
     if (countTerm) countTerm->runUntil(stateTick() + ticks::of(placeTime));
-    if (computerMatch() && blueTeam) blueTeam->send("blueBirth");
     showLines(Side::None);
 }
 
@@ -829,16 +839,15 @@ void BattleHub::beginTurn(Side s) {
 
 void BattleHub::holdBattle() {
     if (!cycle_.hold()) return;
-    // What was scheduled for the turn that ran (its attack step, the next turn's start, the computer's
-    // aim and move) goes; the referee refuses whatever still arrives while the battle is held.
+    // What was scheduled for the turn that ran (its attack step, the next turn's start) goes; the referee
+    // refuses whatever still arrives while the battle is held.
     cancelCalls();
     if (countTerm) countTerm->timeRunning = false;
     if (DashBoardHub) DashBoardHub->DeSelect();
     hideLines();
     attacker_ = {};
     watchedOrder_ = -1;
-    ArrowAi = ArrowReady = ArrowShot = false;
-    if (computerMatch() && blueTeam) blueTeam->send("stopMoving");
+    ArrowReady = ArrowShot = false;
 }
 
 void BattleHub::resumeTurn(Side s) {
@@ -918,10 +927,8 @@ void BattleHub::turnStarted(Side s) {
         if (t)
             if (auto* c = t->getComponent<TileCell>()) c->DestroySign();
     arrowSpot.clear();
-    ArrowAi = false;
     ArrowReady = false;
     ArrowShot = false;
-    arrowAiTimer = 0;
     arrowTimer = 0;
     attacker_ = {};
     refreshTile();
@@ -929,7 +936,6 @@ void BattleHub::turnStarted(Side s) {
     if (EndTermAct)
         for (int i = 0; i < EndTermAct->childCount(); ++i)
             EndTermAct->child(i)->send("endTermAct");
-    if (s == Side::Blue && computerMatch()) castleDecision();
     showLines(s);
 }
 
@@ -1009,7 +1015,6 @@ void BattleHub::endMoves(bool acted) {
     if (!cycle_.closeMoves()) return;
     refreshTile();
     if (DashBoardHub) DashBoardHub->DeSelect();
-    if (computerMatch() && blueTeam) blueTeam->send("stopMoving");
     if (turn >= maxTurn) {
         endMatchAtTurnLimit();
         return;
@@ -1040,45 +1045,6 @@ void BattleHub::endMatchAtTurnLimit() {
         countTerm->timeRunning = false;
         countTerm->callLater("EndGame", 0.8f);
     }
-}
-
-void BattleHub::castleDecision() {
-    int n = 0, h = 0;
-    for (int x = 0; x <= CubeX; ++x)
-        for (int z = arrowStartZ; z < arrowEndZ; ++z) {
-            auto* t = tile({x, z});
-            if (!t || t->childCount() == 0) continue;
-            auto* first = t->child(0);
-            if (first->tag() == "redTile")
-                ++n;
-            else if (first->tag() == "blueTile")
-                if (auto* u = unitOf(bodyOf(*first))) h += u->firstLives - u->lives;
-        }
-    const std::string_view race = ToyMagazine ? ToyMagazine->race(Side::Blue) : std::string_view();
-    if ((race == kHuman || race == kUndead || race == kGobline) && n > 8) {
-        callLater("AiArrow", 1);
-        arrowAiTimer = battleRandom().range(1.5f, 3.2f);
-    } else if (race == kElf && h > 300) {
-        callLater("AiArrow", 1);
-        arrowAiTimer = 0.5f;
-    } else {
-        callLater("AiMove", 2);
-    }
-}
-
-void BattleHub::AiArrow() {
-    auto* c = castle(Side::Blue);
-    if (sideInTurn() == Side::Blue && countTerm && countTerm->timeLeft > 10 && c &&
-        c->arrowEnergy < energyCount) {
-        ArrowAi = true;
-        return;
-    }
-    AiMove();
-}
-
-void BattleHub::AiMove() {
-    if (sideInTurn() == Side::Blue && countTerm && countTerm->timeLeft > 10 && blueTeam)
-        blueTeam->send("blueRebirth");
 }
 
 void BattleHub::targetLine(const std::string& triv, const std::string& termS) {

@@ -24,6 +24,7 @@
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/random.h"
+#include "rules/battle_state.h"
 #include "rules/board.h"
 #include "rules/call_log.h"
 #include "rules/castle_skill.h"
@@ -124,8 +125,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     std::vector<eng::ObjectRef> arrowSpot;
     int bowCount = 0;
     float waitingTime = 0.5f;
-    bool ArrowAi = false;
-    float arrowAiTimer = 0;
     bool ArrowReady = false, ArrowShot = false;
 
     // --- screen ---
@@ -194,6 +193,11 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void ElfShootAI();
     void UndeadShootAI();
     void GoblinShootAI();
+
+    // The computer opponent's seat (match/computer_part.h): asked at every tick start, before the
+    // tick's calls apply, for the computer's calls that take effect in that tick. They go through the
+    // inbox like every other call and are logged as the computer's.
+    std::function<std::vector<BattleCall>(const BattleHub&)> computerSeat;
 
     // What the room delivers: every call goes through the inbox (see the top of this file).
     const rooms::CallTable& relayedCalls() const override;
@@ -264,15 +268,12 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     static constexpr float kEnergyBarPerPoint = 0.0415f;
 
     TT_OPS(BattleHub, eng::Component, TT_OP(refreshTile), TT_OP(mapLock), TT_OP(StartGame),
-           TT_OP(StartRedTurn), TT_OP(StartBlueTurn), TT_OP(ChangeTurn), TT_OP(changeStatue), TT_OP(AiArrow),
-           TT_OP(AiMove), TT_OP(AttackTime), TT_OP_AS("attackPhaseStart", beginAttackOrder), TT_OP(GiveUp),
+           TT_OP(StartRedTurn), TT_OP(StartBlueTurn), TT_OP(ChangeTurn), TT_OP(changeStatue),
+           TT_OP(AttackTime), TT_OP_AS("attackPhaseStart", beginAttackOrder), TT_OP(GiveUp),
            TT_OP(ShootTheGiveUp), TT_OP(outTo), TT_OP(playAlone))
 
   private:
     void mapLock(); // the map's obstacle generator starts, and the layout calls that came before it
-    // The computer's castle shot and its moves, a moment after its turn starts (by name, see castleDecision).
-    void AiArrow();
-    void AiMove();
     // The turn cycle as the referee judges calls against it.
     TurnSnapshot turnSnapshot() const { return cycle_.snapshot(); }
     // What stands first on a tile, as the castle skills see it.
@@ -330,7 +331,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void nextAttacker();
     bool drivesAttack() const;
     void endMatchAtTurnLimit();
-    void castleDecision();
     void spawnCall(rooms::Sender from, Side s, const std::string& tile, int slot);
     void spawnUnit(Side s, eng::Object& tile, int slot);
     bool checkCastleCall(rooms::Sender from, const char* call, std::string_view race, Side& s) const;
@@ -347,7 +347,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void zoomFrame();
     void opponentLeftFrame();
     bool pressing() const;
-    void aimStep(bool computer);
+    void aimStep();
     void fireAim();
 
     TurnCycle cycle_;

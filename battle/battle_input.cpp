@@ -31,17 +31,15 @@ void BattleHub::update() {
     opponentLeftFrame();
 }
 
-void BattleHub::aimStep(bool computer) {
+void BattleHub::aimStep() {
     arrowTimer = 0;
-    // The computer draws from the battle's source (a replay runs it again); a player's aim is this
-    // client's own and goes out in the call.
-    eng::Random& random = computer ? battleRandom() : world().random();
+    // A player's aim is this client's own and goes out in the call.
+    eng::Random& random = world().random();
     const int x = random.range(0, CubeX + 1);
     const int z = random.range(arrowStartZ, std::max(arrowStartZ + 1, arrowEndZ));
     const Side s = sideInTurn();
     const std::string_view race = ToyMagazine ? ToyMagazine->race(s) : std::string_view();
     auto pickCandidate = [&](int& cx, int& cz) {
-        // The computer skips a step when it has no candidate.
         std::vector<eng::Object*> live;
         for (auto& r : targetLinePot)
             if (r) live.push_back(r.get());
@@ -69,7 +67,6 @@ void BattleHub::fireAim() {
     ArrowShot = true;
     const Side s = sideInTurn();
     const std::string_view race = ToyMagazine ? ToyMagazine->race(s) : std::string_view();
-    ArrowAi = false;
     ArrowReady = false;
     if (race == kHuman)
         relayCall("HumanShoot", s);
@@ -85,23 +82,13 @@ void BattleHub::castleAimFrame(bool press) {
     const Side local = localSide();
     const Side inTurn = sideInTurn();
     const bool myTurn = inTurn != Side::None && inTurn == local;
-    if (!myTurn && !ArrowAi) {
+    if (!myTurn) {
         ArrowReady = false;
         return;
     }
     const float dt = world().deltaTime();
-    auto* blue = castle(Side::Blue);
-    if (ArrowAi && arrowAiTimer > 0 && blue && energyCount >= blue->arrowEnergy) {
-        arrowAiTimer -= dt;
-        ArrowReady = true;
-        arrowTimer += dt;
-        if (arrowTimer > waitingTime && sideInTurn() == Side::Blue) aimStep(true);
-        return;
-    }
-    if (ArrowShot || ArrowAi) {
-        if (ArrowAi) callLater("AiMove", 4.5f);
+    if (ArrowShot) {
         fireAim();
-        ArrowAi = false;
         return;
     }
     if (!press) {
@@ -126,7 +113,7 @@ void BattleHub::castleAimFrame(bool press) {
     }
     ArrowReady = true;
     arrowTimer += dt;
-    if (arrowTimer > waitingTime) aimStep(false);
+    if (arrowTimer > waitingTime) aimStep();
 }
 
 void BattleHub::boardTouchFrame(bool press) {

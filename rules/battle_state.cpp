@@ -59,6 +59,10 @@ Unit* BattleState::unitAt(Cell c) {
     return nullptr;
 }
 
+const Ability& abilityOf(const Unit& u) {
+    return u.abilityIndex.ability ? *u.abilityIndex.ability : abilityOf(u.toy);
+}
+
 const Unit* BattleState::unitAt(Cell c) const {
     for (const Unit& u : units)
         if (u.onBoard() && u.at == c) return &u;
@@ -137,13 +141,14 @@ int BattleState::placeUnit(Step& step, Side side, const std::string& toy, int le
     u.status.damage = u.damage;
     u.status.moveEnergy = u.moveEnergy;
     u.at = at;
+    u.abilityIndex.ability = &abilityOf(toy);
     units.push_back(u);
     Event& e = step.emit(EventKind::UnitSpawned);
     e.unit = u.id;
     e.side = side;
     e.to = at;
     e.text = toy;
-    abilityOf(toy).enabled(step, u.id);
+    abilityOf(units.back()).enabled(step, u.id);
     return u.id;
 }
 
@@ -195,12 +200,12 @@ void Step::hitUnit(int id, int damage, int attacker) {
             gone.side = u.side;
             gone.cell = u.at;
             schedule(gone, ticks::clipTicksOf(u.toy).death);
-            abilityOf(u.toy).death(*this, id);
+            abilityOf(u).death(*this, id);
             finishAttack(id);
         }
     }
     Unit& after = state.units[static_cast<std::size_t>(id)];
-    if (after.react) abilityOf(after.toy).react(*this, id, attacker);
+    if (after.react) abilityOf(after).react(*this, id, attacker);
 }
 
 void Step::healUnit(int id, int heal) {
@@ -318,7 +323,7 @@ void BattleState::nextAttacker(Step& step) {
             a.from = u.at;
             a.to = target.cell;
         }
-        abilityOf(u.toy).attack(step, u.id, target);
+        abilityOf(u).attack(step, u.id, target);
         return;
     }
     attacker = -1;
@@ -330,7 +335,7 @@ void BattleState::nextAttacker(Step& step) {
 
 Target BattleState::chooseTarget(int id) {
     const Unit& u = units[static_cast<std::size_t>(id)];
-    const Ability& ability = abilityOf(u.toy);
+    const Ability& ability = abilityOf(u);
     BestTargets<Target> best;
     for (Cell c : attackArea(u.kind, u.at, u.attackDistance, cubeX, cubeZ)) {
         const Target t = targetAt(c);
@@ -382,7 +387,7 @@ void BattleState::beginTurn(Side s, Step& step) {
     en.side = s;
     en.amount = energy;
     for (Unit& u : units)
-        if (u.onBoard() && u.endTermAct && (!u.lockAttack || u.tomb)) abilityOf(u.toy).turnStart(step, u.id);
+        if (u.onBoard() && u.endTermAct && (!u.lockAttack || u.tomb)) abilityOf(u).turnStart(step, u.id);
     burnCells(step);
 }
 
@@ -417,7 +422,7 @@ void BattleState::closeMoves(bool acted, Step& step) {
         return;
     }
     for (Unit& u : units)
-        if (u.onBoard() && u.termAct && (!u.lockAttack || u.tomb)) abilityOf(u.toy).turnChange(step, u.id);
+        if (u.onBoard() && u.termAct && (!u.lockAttack || u.tomb)) abilityOf(u).turnChange(step, u.id);
     for (Unit& u : units)
         u.attackFinish = u.side != s;
     nextStep = tick + ticks::kAttackDelay;
@@ -534,7 +539,7 @@ void BattleState::runTick(Events& events) {
 
 void BattleState::settleAbilities(Step& step) {
     for (std::size_t i = 0; i < units.size(); ++i)
-        if (units[i].onBoard()) abilityOf(units[i].toy).settle(step, units[i].id);
+        if (units[i].onBoard()) abilityOf(units[i]).settle(step, units[i].id);
 }
 
 void BattleState::settleEffect(const Effect& e, Step& step) {
@@ -567,7 +572,7 @@ void BattleState::settleEffect(const Effect& e, Step& step) {
     }
     if (e.unit < 0) return;
     const Unit& u = units[static_cast<std::size_t>(e.unit)];
-    const Ability& a = abilityOf(u.toy);
+    const Ability& a = abilityOf(u);
     switch (e.kind) {
     case EffectKind::Walk:
         a.arrived(step, e.unit, e);

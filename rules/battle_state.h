@@ -66,6 +66,16 @@ enum class Doing {
     Gone,      // left the board; the record stays so unit numbers never move
 };
 
+class Ability;
+
+// A unit's ability, found once by its toy's name when the unit is placed, so the state's steps never
+// look a name up per tick. A lookup kept beside the value, no part of it: units equal but for it are
+// equal, and the dump (and with it the hash) leaves it out.
+struct AbilityIndex {
+    const Ability* ability = nullptr;
+    friend bool operator==(const AbilityIndex&, const AbilityIndex&) { return true; }
+};
+
 struct Unit {
     int id = -1;      // index in BattleState::units, stable for the whole match
     std::string name; // "red<N>" / "blue<N>", the name the relayed calls use
@@ -97,11 +107,15 @@ struct Unit {
     // Small counters an ability keeps on its unit (turns seen, charges, a companion's unit id), by the
     // ability's own index; the base behaviour uses none.
     std::array<int, 4> marks{};
+    AbilityIndex abilityIndex;
 
     bool alive() const { return doing != Doing::Dying && doing != Doing::Gone && lives > 0; }
     bool onBoard() const { return doing != Doing::Gone; }
     friend bool operator==(const Unit&, const Unit&) = default;
 };
+
+// The unit's ability (its index, or by its toy's name for a unit made by hand).
+const Ability& abilityOf(const Unit& u);
 
 // What an attack is aimed at.
 struct Target {

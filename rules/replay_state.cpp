@@ -2,6 +2,7 @@
 
 #include "rules/battle_calls.h"
 #include "rules/computer/computer_player.h"
+#include "rules/computer/computer_seat.h"
 #include "rules/ticks.h"
 
 #include <algorithm>
@@ -57,8 +58,7 @@ struct ComputerCheck {
     bool acting = false;
 
     void look(const BattleState& s) {
-        const bool now = (s.cycle.phase() == Phase::Placement && s.unitsToPlace(Side::Blue) > 0) ||
-                         (s.cycle.phase() == Phase::Moves && s.cycle.inTurn() == Side::Blue);
+        const bool now = computerActs(s);
         if (on && now && !acting) {
             expected.clear();
             next = 0;

@@ -65,7 +65,8 @@ BattleSetup setupOf(const CallLog& log, const StatBook& book) {
         s.castleDamage = c.damage;
         s.castleEnergy = c.arrowEnergy;
         for (const LoggedSlot& slot : log.slots[i])
-            s.slots.push_back(Slot{slot.toy, slot.level, slot.count,
+            // The card game grants the units to place; a slot it never touched places its whole count.
+            s.slots.push_back(Slot{slot.toy, slot.level, slot.placeable >= 0 ? slot.placeable : slot.count,
                                    book.unit ? book.unit(slot.toy, slot.level) : UnitStats{}});
     }
     setup.seed = log.seed;

@@ -12,7 +12,7 @@
 #include "battle/stat_seed.h"
 #include "battle/toy_magazine.h"
 #include "engine/world.h"
-#include "match/battle_ai.h"
+#include "match/computer_part.h"
 #include "records/saver.h"
 #include "social/filter_chat.h"
 
@@ -145,7 +145,7 @@ ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scrat
         installAbilities(world);
         installChatFilter(world);
         registerBattleScene(world);
-        addBattleAiPart(world); // against the computer, the computer plays again
+        addComputerPart(world); // against the computer, the computer plays again
         fillRecord(createToyMagazine(world), log);
         world.loadScene("battle");
         world.step(eng::World::kTick); // the scene is built at the end of this frame

@@ -140,7 +140,7 @@ std::vector<Target> Planner::candidatesFrom(const Unit& u, Cell at) const {
 }
 
 int Planner::bestTargetScore(const Unit& u, Cell at) const {
-    const Ability& ability = abilityOf(u.toy);
+    const Ability& ability = abilityOf(u);
     int best = 0;
     bool any = false;
     for (const Target& t : candidatesFrom(u, at)) {
@@ -212,7 +212,7 @@ std::vector<ComputerGoal> Planner::plan() {
                                        ? 3
                                        : static_cast<std::size_t>(std::clamp(u.attackDistance - 1, 0, 2));
         search_.search(grid_, u.at, moverOf(u));
-        const Ability& ability = abilityOf(u.toy);
+        const Ability& ability = abilityOf(u);
         for (Cell t : ride_[ringOf]) {
             if (!search_.reached(t)) continue;
             int value = ability.placeScore(s_, id, t, bestTargetScore(u, t));

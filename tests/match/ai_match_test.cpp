@@ -19,7 +19,7 @@ struct MatchLog {
     int bluePlaced = 0;             // blue units on the board when red's first turn began
     int blueMoves = 0;              // blue move phases in which the computer spent energy
     bool ended = false;
-    std::vector<std::string> refusals; // calls of the computer the hub dropped
+    std::vector<std::string> refusals; // calls the hub dropped (the computer's, or the script's)
 };
 
 MatchLog playMatch(uint64_t seed, int maxTurn) {
@@ -56,9 +56,7 @@ MatchLog playMatch(uint64_t seed, int maxTurn) {
     if (spentThisTurn) ++log.blueMoves;
     log.ended = b.hub().EndGameBool();
     for (auto& m : eng::testkit::logMessages(b.world(), eng::LogKind::Warning))
-        if (m.find("dropped blueTeamSpawn") != std::string::npos ||
-            m.find("dropped MovingToy") != std::string::npos)
-            log.refusals.push_back(m);
+        if (m.find("battle: dropped") != std::string::npos) log.refusals.push_back(m);
     return log;
 }
 
@@ -76,7 +74,7 @@ TEST(AiMatch, FromPlacementToTheEndAndTheSameSeedPlaysTheSameMatch) {
         EXPECT_EQ(first.turns[i], again.turns[i]) << "turn " << i;
 }
 
-TEST(AiMatch, NoComputerPartInAMatchBetweenTwoPlayers) {
+TEST(AiMatch, NoComputerSeatInAMatchBetweenTwoPlayers) {
     AiBattle b(3);
     auto& rec = createToyMagazine(b.world());
     rec.wPlayer = kRecordRed;
@@ -85,8 +83,7 @@ TEST(AiMatch, NoComputerPartInAMatchBetweenTwoPlayers) {
     b.world().loadScene("battle");
     b.world().step();
     b.world().step();
-    EXPECT_EQ(b.hub().blueTeam->getComponent<BattleAi>(), nullptr);
-    EXPECT_EQ(b.hub().blueTeam->getComponent<BattleAiMove>(), nullptr);
+    EXPECT_FALSE(b.hub().computerSeat) << "a computer seat in a match between two players";
 }
 
 } // namespace

@@ -21,7 +21,7 @@
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
 #include "engine/world.h"
-#include "match/battle_ai.h"
+#include "match/computer_part.h"
 #include "records/saver.h"
 #include "social/filter_chat.h"
 
@@ -42,7 +42,7 @@ class AiBattle {
         installAbilities(*world_);
         installChatFilter(*world_);
         registerBattleScene(*world_);
-        if (withComputer) addBattleAiPart(*world_);
+        if (withComputer) addComputerPart(*world_);
     }
     ~AiBattle() {
         world_.reset();
@@ -73,9 +73,6 @@ class AiBattle {
     eng::World& world() { return *world_; }
     BattleHub& hub() { return *findBattleHub(*world_); }
     eng::Object& blueTeam() { return *hub().blueTeam; }
-    BattleAi& planner() { return *blueTeam().getComponent<BattleAi>(); }
-    BattleAiMove& executor() { return *blueTeam().getComponent<BattleAiMove>(); }
-    BattleAiSpotList& spots() { return *blueTeam().getComponent<BattleAiSpotList>(); }
     ToyMagazine& record() { return *findToyMagazine(*world_); }
     eng::Object* tile(int x, int z) { return hub().tile({x, z}); }
 
@@ -87,40 +84,7 @@ class AiBattle {
         auto* t = tile(x, z);
         return t && t->childCount() > 0 ? hub().bodyOf(*t->child(0)) : nullptr;
     }
-    eng::Object* placeBlue(int slot, int x, int z) {
-        hub().blueTeamSpawnAI(tileName(x, z), slot);
-        auto* t = tile(x, z);
-        return t && t->childCount() > 0 ? hub().bodyOf(*t->child(0)) : nullptr;
-    }
     static tt::toy& unit(eng::Object* body) { return *body->getComponent<tt::toy>(); }
-    // Blue's move phase of turn 2 with a full energy bar; the turn timer runs when `timer` is set.
-    void bluePhase(bool timer) {
-        hub().cycle().advanceTo(Phase::Moves, Side::Blue);
-        hub().turn = 2;
-        hub().energyCount = BattleHub::kEnergyPerTurn;
-        hub().countTerm->timeLeft = 30;
-        hub().countTerm->timeRunning = timer;
-    }
-    // Units placed by hand: the placement phase without the computer's own first deployment, on a
-    // board cleared of the map's obstacles (the castles stay).
-    void placementByHand() {
-        for (int x = 0; x <= hub().CubeX; ++x)
-            for (int z = 0; z <= hub().CubeZ; ++z)
-                for (int i = 0; i < tile(x, z)->childCount(); ++i) {
-                    auto* c = tile(x, z)->child(i);
-                    if (c->tag() != "redCastle" && c->tag() != "blueCastle") world_->destroy(*c);
-                }
-        world_->step();
-        hub().cycle().advanceTo(Phase::Placement);
-    }
-    // The planned destination (last stop) of a unit body, or "" when it is not planned.
-    std::string plannedFor(const eng::Object* body) {
-        auto& ex = executor();
-        for (size_t i = 0; i < ex.toyPot.size(); ++i)
-            if (ex.toyPot[i].get() == body && !ex.tilePot[i].empty() && ex.tilePot[i].back())
-                return ex.tilePot[i].back()->name();
-        return {};
-    }
     bool until(const std::function<bool()>& cond, float maxSeconds, float dt = 1.f / 30) {
         return world_->runUntil(cond, maxSeconds, dt);
     }

@@ -3,6 +3,7 @@
 // come out as logged), and the replay ends on the board the match ended on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "battle/match_result.h"
@@ -74,10 +75,11 @@ TEST(ComputerReplay, TheReplayEndsOnTheMatchsBoardAndTheComputerPlaysAsLogged) {
         ASSERT_FALSE(p.digest.empty());
         int computer = 0, player = 0;
         for (const LoggedCall& call : p.log.calls) {
-            computer += call.computer;
+            computer += call.computer && call.side == Side::Blue &&
+                        (call.name == "blueTeamSpawn" || call.name == "MovingToy");
             player += call.direct && !call.computer && call.side == Side::Red;
         }
-        EXPECT_GT(computer, 0) << "the computer made no call";
+        EXPECT_GT(computer, 0) << "the computer placed and moved nothing";
         EXPECT_GT(player, 0) << "the player made no call";
         const ReplayResult r = replayBattle(p.log);
         ASSERT_TRUE(r.ok) << r.error;
@@ -89,6 +91,16 @@ TEST(ComputerReplay, TheReplayEndsOnTheMatchsBoardAndTheComputerPlaysAsLogged) {
         const auto back = readCallLog(in, error);
         ASSERT_TRUE(back) << error;
         EXPECT_EQ(replayBattle(*back).digest, p.digest);
+        // The replay's computer decides again: a logged move it would not make is found out (once).
+        if (k.seed != 3) continue;
+        CallLog changed = p.log;
+        auto move = std::find_if(changed.calls.begin(), changed.calls.end(),
+                                 [](const LoggedCall& c) { return c.computer && c.name == "MovingToy"; });
+        ASSERT_NE(move, changed.calls.end());
+        ++move->tick;
+        const ReplayResult refused = replayBattle(changed);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_NE(refused.error.find("the computer played differently"), std::string::npos) << refused.error;
     }
 }
 

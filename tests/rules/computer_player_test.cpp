@@ -1,5 +1,6 @@
 // The computer opponent on the battle state: what it plans and sends, on small boards.
 #include "rules/board.h"
+#include "rules/castle_skill.h"
 #include "rules/computer/computer_player.h"
 #include "rules/state_text.h"
 #include "support/state_events.h"
@@ -55,6 +56,7 @@ TEST(ComputerPlan, WhoIsGivenADestination) {
         {"may not move", "blue Vudoz e2 lockMove; red Vudoz e9; turn blue", false},
         {"walled in", "blue Vudoz a0; obstacle a1; obstacle b1; obstacle b0; red Vudoz e9; turn blue", false},
         {"a healer near its allies", "blue Rex c2; blue Vudoz e5; red Vudoz e9; turn blue", true},
+        {"a healer even where it could strike", "blue Rex e8; blue Vudoz e2; red Vudoz e9; turn blue", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,6 +79,39 @@ TEST(ComputerPlan, AWalkerHeadsForACellBesideTheEnemyByItsStops) {
     for (Cell stop : g->stops) {
         EXPECT_EQ(stop.z, at.z + 1) << cellText(stop);
         at = stop;
+    }
+}
+
+TEST(ComputerPlan, AUnitInItsTombIsNeitherPlannedNorMoved) {
+    BattleState s = stateFromText("blue Vudoz e2; red Vudoz e9; turn blue; energy 24");
+    s.unitNamed("blue1")->tomb = true;
+    EXPECT_EQ(goalOf(planComputerMoves(s), s, "blue1"), nullptr);
+    EXPECT_EQ(countNamed(computerCalls(s), "MovingToy"), 0);
+}
+
+TEST(ComputerPlan, ARookGoesUpTheLastColumnInFewestMoves) {
+    // Seven cells straight up the edge, four a move: two stops.
+    const BattleState s = stateFromText("blue Baba i2 mvd=4; red Vudoz i10; turn blue");
+    const auto goals = planComputerMoves(s);
+    const ComputerGoal* g = goalOf(goals, s, "blue1");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(cellText(g->site), "i9");
+    EXPECT_EQ(g->stops.size(), 2u);
+}
+
+TEST(ComputerPlan, AttackDistancesOutsideTheRingsFallOnTheNearestRing) {
+    struct Case {
+        int reach;
+        int ring; // the destination's distance from the enemy at most
+    };
+    for (const Case c : {Case{0, 1}, Case{7, 3}}) {
+        SCOPED_TRACE(c.reach);
+        const BattleState s =
+            stateFromText("blue Baba b2 attd=" + std::to_string(c.reach) + "; red Vudoz e12; turn blue");
+        const auto goals = planComputerMoves(s);
+        const ComputerGoal* g = goalOf(goals, s, "blue1");
+        ASSERT_NE(g, nullptr);
+        EXPECT_LE(chebyshev(g->site, {4, 12}), c.ring) << cellText(g->site);
     }
 }
 
@@ -149,17 +184,23 @@ TEST(ComputerTurn, SendsNothingOutsideItsOwnMovesOrPlacement) {
 }
 
 TEST(ComputerReinforcements, GoRoundTheEnemiesInItsHalf) {
-    // A red unit deep in blue's half draws up to three reinforcements beside it.
+    // Each red unit deep in blue's half draws up to three reinforcements beside it; two red units side
+    // by side share their neighbours, but never a cell.
     const BattleState s =
-        stateFromText("slot blue Vudoz 5; blue Vudoz a0; red Vudoz e4; turn blue; energy 0");
+        stateFromText("slot blue Vudoz 9; blue Vudoz a0; red Vudoz d4; red Vudoz e4; turn blue; energy 0");
     const auto calls = computerCalls(s);
-    ASSERT_EQ(countNamed(calls, "blueTeamSpawn"), 3);
+    ASSERT_EQ(countNamed(calls, "blueTeamSpawn"), 2 * ComputerPace::kPerEnemy);
+    std::set<std::string> cells;
     for (const TimedCall& c : calls)
         if (c.call.name == "blueTeamSpawn") {
             const auto at = parseTileName(c.call.args[0].text, s.cubeX, s.cubeZ);
             ASSERT_TRUE(at);
-            EXPECT_EQ(chebyshev(*at, {4, 4}), 1) << c.call.args[0].text;
+            EXPECT_EQ(std::min(chebyshev(*at, {3, 4}), chebyshev(*at, {4, 4})), 1) << c.call.args[0].text;
+            EXPECT_TRUE(cells.insert(c.call.args[0].text).second)
+                << "two placements on " << c.call.args[0].text;
         }
+    BattleState played = s;
+    play(played, calls);
 }
 
 TEST(ComputerReinforcements, AtLeastTwoAndNoneOnceTheArmyIsFull) {
@@ -171,10 +212,15 @@ TEST(ComputerReinforcements, AtLeastTwoAndNoneOnceTheArmyIsFull) {
     std::string full = "slot blue Vudoz 5; red Vudoz e12; turn blue; energy 0";
     for (int i = 0; i < ComputerPace::kUnitCap - 1; ++i)
         full += "; blue Vudoz " + cellText({i % 9, 1 + i / 9}) + " lives=1";
+    std::string fullRows = "slot blue Vudoz 5; red Vudoz e12; turn blue; energy 0";
+    for (int z = 0; z <= ComputerPace::kLastSpawnRow; ++z)
+        for (int x = 0; x <= 8; ++x)
+            fullRows += "; obstacle " + cellText({x, z});
     const Case cases[] = {
         {"no enemy in its half", "slot blue Vudoz 5; red Vudoz e12; turn blue; energy 0", 2},
         {"one unit left to place", "slot blue Vudoz 1; red Vudoz e12; turn blue; energy 0", 1},
         {"the army reaches its size with the first", full, 1},
+        {"no free cell in its rows", fullRows, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,6 +252,31 @@ TEST(ComputerPlacement, PlacesPartOfTheArmyOnFreeCellsOfItsRows) {
     EXPECT_EQ(played.unitsOnBoard(Side::Blue), spawns);
 }
 
+TEST(ComputerPlacement, HowManyByTheArmysSize) {
+    // A small army comes whole, a middle one by two thirds, a big one fills half or six tenths of the
+    // free cells of rows 0..6.
+    struct Case {
+        int army;
+        int small; // the number placed when it is not the share of the cells
+    };
+    for (const Case c : {Case{7, 7}, Case{12, 8}, Case{40, 0}})
+        for (int seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(std::to_string(c.army) + " units, seed " + std::to_string(seed));
+            const BattleState s = stateFromText("slot blue Vudoz " + std::to_string(c.army) +
+                                                "; placement; seed " + std::to_string(seed));
+            int cells = 0;
+            for (int z = 0; z <= ComputerPace::kLastSpawnRow; ++z)
+                for (int x = 0; x <= s.cubeX; ++x)
+                    cells += s.free({x, z});
+            const int spawns = countNamed(computerCalls(s), "blueTeamSpawn");
+            if (c.small)
+                EXPECT_EQ(spawns, c.small);
+            else
+                EXPECT_TRUE(spawns == cells * 5 / 10 || spawns == cells * 6 / 10)
+                    << spawns << " of " << cells;
+        }
+}
+
 TEST(ComputerPlacement, EachClassTakesItsOwnRowFirst) {
     // Free cells only on row 0 (the back row, class 0) and row 5 (class 3): two of each class never
     // end up swapped, whichever cells are drawn.
@@ -235,22 +306,45 @@ TEST(ComputerPlacement, DrawsFromTheStateSource) {
     EXPECT_NE(computerCalls(stateFromText(std::string(deck) + "4")), a);
 }
 
-TEST(ComputerVolley, FiresWhenTheZoneIsCrowded) {
+// The castle skill goes when its zone is worth it: more than eight enemy units there for the Human,
+// Undead and Goblin castles; for the Elf heal, more than 300 lives lost by its own units there.
+TEST(ComputerVolley, TheCastleSkillGoesWhenItsZoneIsWorthIt) {
     struct Case {
+        const char* race;
         int enemies;
+        int livesLost;
+        const char* fire;
         bool volley;
     };
-    for (const Case c :
-         {Case{ComputerPace::kVolleyEnemies, false}, Case{ComputerPace::kVolleyEnemies + 1, true}}) {
-        SCOPED_TRACE(c.enemies);
-        std::string board = "castle blue 1000 HUMAN dmg=10 cost=5";
+    const int crowd = ComputerPace::kVolleyEnemies, wounds = ComputerPace::kHealLivesLost;
+    const Case cases[] = {
+        {"HUMAN", crowd, 0, "HumanShoot", false},      {"HUMAN", crowd + 1, 0, "HumanShoot", true},
+        {"UNDEAD", crowd + 1, 0, "UndeadShoot", true}, {"GOBLINE", crowd + 1, 0, "GoblinShoot", true},
+        {"ELF", crowd + 1, 0, "ElfShoot", false},      {"ELF", 0, wounds, "ElfShoot", false},
+        {"ELF", 0, wounds + 1, "ElfShoot", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.race) + " " + std::to_string(c.enemies) + " enemies, " +
+                     std::to_string(c.livesLost) + " lives lost");
+        const auto zone = castleZone(c.race, Side::Blue, 14);
+        ASSERT_TRUE(zone);
+        std::string board = "castle blue 1000 " + std::string(c.race) + " dmg=10 cost=5";
         for (int i = 0; i < c.enemies; ++i)
-            board += "; red Vudoz " + cellText({i % 9, 3 + i / 9}) + " lives=1";
+            board += "; red Vudoz " + cellText({i % 9, zone->startZ + i / 9}) + " lives=1";
+        board += "; blue Vudoz " + cellText({0, zone->startZ}) + " lives=200";
+        board += "; blue Vudoz " + cellText({8, zone->startZ + 1}) + " lives=200";
         board += "; turn blue; energy 24";
-        const BattleState s = stateFromText(board);
+        BattleState s = stateFromText(board);
+        int lost = c.livesLost;
+        for (Unit& u : s.units)
+            if (u.side == Side::Blue) {
+                const int take = std::min(lost, u.lives - 1);
+                u.lives -= take;
+                lost -= take;
+            }
+        ASSERT_EQ(lost, 0);
         const auto calls = computerCalls(s);
-        EXPECT_EQ(countNamed(calls, "HumanShoot"), c.volley ? 1 : 0);
-        EXPECT_EQ(countNamed(calls, "HumanArrow") > 0, c.volley);
+        EXPECT_EQ(countNamed(calls, c.fire), c.volley ? 1 : 0);
         BattleState played = s;
         play(played, calls);
     }

@@ -1,6 +1,7 @@
 // A match against the computer replayed on the battle state: the computer plays again and its calls
 // must be the log's; a log with one computer call changed is refused, saying where.
 #include "rules/computer/computer_player.h"
+#include "rules/computer/computer_seat.h"
 #include "rules/replay_state.h"
 #include "rules/stat_book.h"
 
@@ -44,10 +45,12 @@ Played computerMatch() {
         for (const TimedCall& t : computerCalls(s))
             apply(loggedComputerCall(t.tick, t.call));
     };
-    red("allPlace");
+    // The start takes effect before the first tick runs, as the game logs it; the computer deploys at
+    // once, red places after.
+    apply(LoggedCall{0, Side::Red, false, "allPlace", {}, false});
+    computer();
     red("redTeamSpawn", {tileName(Cell{3, 10}), 0});
     red("redTeamSpawn", {tileName(Cell{5, 10}), 0});
-    computer();
     int blueTurnSeen = -1;
     for (long guard = 0; guard < 20000 && !s.outcome.over; ++guard) {
         if (s.cycle.phase() == Phase::Moves && s.cycle.inTurn() == Side::Red) {
@@ -72,6 +75,28 @@ TEST(ComputerReplay, TheComputerPlaysTheSameCallsAgain) {
     EXPECT_TRUE(r.refusals.empty()) << r.refusals.front();
     EXPECT_EQ(r.outcome, p.end.outcome);
     EXPECT_EQ(r.digest, p.end.hash()) << r.final.dump() << "\n" << p.end.dump();
+}
+
+// The seat the game's battle asks at every tick start, fed what the battle applied before that tick,
+// hands out exactly the computer's calls of the log, each at its tick: the game's computer and the
+// replay's are one.
+TEST(ComputerReplay, TheSeatOfTheGameMakesTheLoggedComputerCallsAtTheirTicks) {
+    const Played p = computerMatch();
+    ComputerSeat seat(p.log, fixedBook());
+    CallLog applied = p.log;
+    applied.calls.clear();
+    std::size_t next = 0;
+    int computerCalls = 0;
+    for (long tick = 1; next < p.log.calls.size(); ++tick) {
+        std::vector<BattleCall> logged;
+        for (const LoggedCall& c : p.log.calls)
+            if (c.tick == tick && c.computer) logged.push_back(battleCallOf(c));
+        computerCalls += static_cast<int>(logged.size());
+        for (; next < p.log.calls.size() && p.log.calls[next].tick < tick; ++next)
+            applied.calls.push_back(p.log.calls[next]);
+        ASSERT_EQ(seat.callsAt(tick, applied), logged) << "tick " << tick;
+    }
+    EXPECT_GT(computerCalls, 10);
 }
 
 TEST(ComputerReplay, ALogWithOneComputerCallChangedIsRefused) {

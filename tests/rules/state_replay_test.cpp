@@ -88,5 +88,18 @@ TEST(StateReplay, ResultSkipsAndRefusals) {
     EXPECT_EQ(static_cast<long>(r.tickHashes.size()), r.final.tick);
 }
 
+// The card game decides how many units of a slot enter the battle: the header's granted count, where
+// it has one, and not the slot's full count.
+TEST(StateReplay, EachSlotPlacesWhatTheCardGameGranted) {
+    CallLog log = shortMatch();
+    log.slots[1] = {{"Adam", 1, 6, 0}, {"Baba", 1, 3, -1}, {"Charlie", 1, 2, 5}};
+    const BattleState s(setupOf(log, fixedBook()));
+    const auto& slots = s.slotsOf(Side::Blue);
+    ASSERT_EQ(slots.size(), 3u);
+    EXPECT_EQ(slots[0].left, 0);
+    EXPECT_EQ(slots[1].left, 3);
+    EXPECT_EQ(slots[2].left, 5);
+}
+
 } // namespace
 } // namespace tt

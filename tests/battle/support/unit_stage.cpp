@@ -31,14 +31,6 @@ void UnitProbe::checkWeight(eng::Object* en) {
 
 namespace {
 std::atomic<int> stageCount{0};
-
-// The computer's seat on the blue team, left empty: the stage plays both sides itself, and the hub's
-// hand-offs to the computer (its turn's end, a new unit) land here instead of nowhere.
-struct EmptyComputerSeat : eng::Component {
-    void stopMoving() {}
-    void blueBirth() {}
-    TT_OPS(EmptyComputerSeat, eng::Component, TT_OP(stopMoving), TT_OP(blueBirth))
-};
 } // namespace
 
 UnitStage::UnitStage(uint64_t seed) {
@@ -64,7 +56,6 @@ UnitStage::UnitStage(uint64_t seed) {
     w.createObject("ToySv").addComponent<ToySv>();
     eng::Object& red = w.createObject("RedTeam");
     eng::Object& blue = w.createObject("BlueTeam");
-    blue.addComponent<EmptyComputerSeat>();
     for (Side s : {Side::Red, Side::Blue}) {
         eng::Object& c = w.createObject(std::string(castleObjectName(s)), nullptr, false);
         c.setTag(std::string(castleTag(s)));

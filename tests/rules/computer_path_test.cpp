@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "match/ai_path.h"
+#include "rules/computer/ai_path.h"
 
 namespace tt {
 namespace {
