@@ -37,8 +37,7 @@ double msOf(const std::function<void()>& run) {
 
 // Keeps a value the optimiser would otherwise drop with the work that made it.
 void benchmarkKeep(long v) {
-    static volatile long sink;
-    sink = v;
+    asm volatile("" : : "r"(v) : "memory");
 }
 
 double median(std::vector<double> v) {
