@@ -167,32 +167,45 @@ TEST(ComputerReferee, AnHonestLogIsJudgedAsTheReplayEndsAndEveryForgeryIsRefused
         ADD_FAILURE() << "no " << name << " call";
         return l.calls.front();
     };
-    // The turn clock ends a phase on every copy of the battle at the same tick, the replay's too, so the
-    // log holds no close of a phase by the clock (at these short timers the computer never moves: its
-    // clock closes each of its turns).
+    // The turn clock ends a phase on every copy of the battle at the same tick, the replay's too, so no
+    // clock's close is logged; the computer's own close of its turn is the computer's call, which a
+    // replay makes again at its tick.
+    int closes = 0;
     for (const LoggedCall& c : m.played.log.calls)
-        EXPECT_FALSE(c.name == "ChangingTurn" && c.side == Side::Blue)
-            << "a close of the computer's turn is logged at tick " << c.tick;
-    // A close of the computer's turn slipped in half a second after its first turn began.
-    const auto closeEarly = [](CallLog& l, bool asTheComputers) {
-        const auto begun = std::find_if(l.calls.begin(), l.calls.end(), [](const LoggedCall& x) {
-            return x.name == "BlueTurn" && x.side == Side::Blue;
+        if (c.name == "ChangingTurn" && c.side == Side::Blue) {
+            EXPECT_TRUE(c.computer) << "the close at tick " << c.tick << " is logged as the player's";
+            ++closes;
+        }
+    EXPECT_GE(closes, 1) << "the computer never closed a turn itself";
+    const auto computersClose = [](CallLog& l) {
+        const auto c = std::find_if(l.calls.begin(), l.calls.end(), [](const LoggedCall& x) {
+            return x.name == "ChangingTurn" && x.side == Side::Blue;
         });
-        if (begun == l.calls.end()) return ADD_FAILURE() << "the computer never had a turn";
-        LoggedCall early = *begun;
-        early.name = "ChangingTurn";
-        early.args = {0};
-        early.tick += 30;
+        EXPECT_NE(c, l.calls.end()) << "the computer's turn never closed";
+        return c;
+    };
+    // The computer's close moved a second earlier, as its own call or as the player's.
+    const auto closeEarly = [&](CallLog& l, bool asTheComputers) {
+        const auto c = computersClose(l);
+        if (c == l.calls.end()) return;
+        LoggedCall early = *c;
+        early.tick -= 60;
         early.computer = asTheComputers;
+        l.calls.erase(c);
         const auto at = std::find_if(l.calls.begin(), l.calls.end(),
                                      [&](const LoggedCall& x) { return x.tick > early.tick; });
         l.calls.insert(at, early);
     };
     const std::vector<Forgery> forgeries = {
-        {"the computer's turn closed before its clock ran out, as the player's call",
+        {"the computer's turn closed early, as the player's call",
          [&](CallLog& l, backend::PlayerHoldings&) { closeEarly(l, false); }},
-        {"the computer's turn closed before its clock ran out, as the computer's own",
+        {"the computer's turn closed early, as the computer's own",
          [&](CallLog& l, backend::PlayerHoldings&) { closeEarly(l, true); }},
+        {"the computer's close logged as a call of the player's",
+         [&](CallLog& l, backend::PlayerHoldings&) {
+             const auto c = computersClose(l);
+             if (c != l.calls.end()) c->computer = false;
+         }},
         {"a placement moved to another tile",
          [&](CallLog& l, backend::PlayerHoldings&) {
              LoggedCall& c = firstCall(l, "redTeamSpawn");
