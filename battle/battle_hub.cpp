@@ -25,7 +25,6 @@
 #include "engine/world.h"
 #include "records/captions.h"
 #include "rules/chess_rules.h"
-#include "rules/replay_state.h"
 #include "rules/ticks.h"
 #include "rules/toy_table.h"
 #include "services/rooms/room_client.h"
@@ -478,8 +477,16 @@ void BattleHub::tickStarts() {
     // the state's own clock ends it at the end of that tick; the computer then decides on that board.
     if (std::exchange(timedOut_, false) && !cycle_.ended()) endPhaseOnTime();
     if (computerSeat && computerMatch() && tick_ > 0)
-        for (const BattleCall& c : computerSeat(*this))
-            inbox_.push_back(Held{internName(c.name), tick_, senderFor(c.from), argsOf(c), false, true});
+        for (const BattleCall& c : computerSeat(*this)) {
+            rooms::Args args;
+            for (const CallArg& a : c.args)
+                if (a.isText)
+                    args.emplace_back(a.text);
+                else
+                    args.emplace_back(a.number);
+            inbox_.push_back(
+                Held{internName(c.name), tick_, senderFor(c.from), std::move(args), false, true});
+        }
     applyDue();
     if (!gating()) return;
     // Everything this client sent during the last tick is out: say so (after those calls, in the

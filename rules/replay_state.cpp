@@ -37,18 +37,14 @@ BattleCall battleCallOf(const LoggedCall& c) {
     return b;
 }
 
-rooms::Args argsOf(const BattleCall& call) {
-    rooms::Args args;
+LoggedCall loggedComputerCall(long sentAt, const BattleCall& call) {
+    LoggedCall c{sentAt + 1, call.from, true, call.name, {}, true};
     for (const CallArg& a : call.args)
         if (a.isText)
-            args.emplace_back(a.text);
+            c.args.emplace_back(a.text);
         else
-            args.emplace_back(a.number);
-    return args;
-}
-
-LoggedCall loggedComputerCall(long sentAt, const BattleCall& call) {
-    return LoggedCall{sentAt + 1, call.from, true, call.name, argsOf(call), true};
+            c.args.emplace_back(a.number);
+    return c;
 }
 
 namespace {
