@@ -8,6 +8,7 @@
 #include "rules/battle_calls.h"
 #include "rules/replay_state.h"
 #include "rules/stat_book.h"
+#include "rules/ticks.h"
 #include "services/rooms/local_hub.h"
 #include "tests/battle/support/hub_match.h"
 #include "tests/rules/support/fixed_book.h"
@@ -16,15 +17,19 @@ namespace tt::testing {
 namespace {
 
 // Notes, at every tick of its World, the battle tick (in the state's count: the tick that has run)
-// at which the hub's first move phase began and at which it closed.
+// at which the hub's first move phase began and closed, its attack order began, and blue's turn began.
 class PhaseWatch : public eng::Component {
   public:
-    long began = -1, closed = -1;
+    long began = -1, closed = -1, attacks = -1, blueTurn = -1;
     void update() override {
         BattleHub* hub = findBattleHub(world());
         if (!hub) return;
-        if (began < 0 && hub->cycle().phase() == Phase::Moves) began = hub->battleTick() - 1;
-        if (closed < 0 && began >= 0 && hub->cycle().movesClosed()) closed = hub->battleTick() - 1;
+        const long at = hub->battleTick() - 1;
+        if (began < 0 && hub->cycle().phase() == Phase::Moves) began = at;
+        if (closed < 0 && began >= 0 && hub->cycle().movesClosed()) closed = at;
+        if (attacks < 0 && closed >= 0 && hub->cycle().attackOrderRunning()) attacks = at;
+        if (blueTurn < 0 && hub->cycle().phase() == Phase::Moves && hub->sideInTurn() == Side::Blue)
+            blueTurn = at;
     }
 };
 
@@ -44,9 +49,9 @@ Events stateEventsOf(const CallLog& log, long after) {
     return all;
 }
 
-long firstTick(const Events& ev, EventKind k) {
+long firstTick(const Events& ev, EventKind k, Side side = Side::None) {
     for (const Event& e : ev)
-        if (e.kind == k) return e.tick;
+        if (e.kind == k && (side == Side::None || e.side == side)) return e.tick;
     return -1;
 }
 
@@ -80,6 +85,57 @@ TEST(SceneState, TimersEndThePhasesAtTheStatesTickOnBothClients) {
         EXPECT_EQ(watch[k]->began, began);
         EXPECT_EQ(watch[k]->closed, closed);
     }
+}
+
+// Red's attack order and blue's turn start are the battle's own steps: both clients take them at the
+// tick the state does, at unequal, jittered clocks with the room delivering late, and neither client's
+// log holds a call for them (they used to be sent by red's client, 12 ticks and more after the state).
+TEST(SceneState, AttacksAndTurnStartsAtTheStatesTickWithNoCall) {
+    TwoClientMatch m;
+    m.roomHub().setLatencyFrames(6);
+    m.clocks({30, 0.3f, 31}, {60, 0.4f, 32});
+    PhaseWatch* watch[2] = {};
+    int i = 0;
+    for (MatchClient* c : {&m.red(), &m.blue()}) {
+        c->hub().placeTime = 3;
+        c->hub().countTime = 5;
+        c->hub().keepTickHashes = true;
+        watch[i++] = &c->world().createObject("phaseWatch").addComponent<PhaseWatch>();
+    }
+    m.red().hub().StartGame();
+    ASSERT_TRUE(m.until(
+        [&] { return m.red().hub().termStatue() == "all" && m.blue().hub().termStatue() == "all"; }, 3));
+    // Face to face across the middle: red's unit attacks blue's in red's attack phase.
+    m.tap(Side::Red, 4, 7);
+    m.tap(Side::Blue, 4, 6);
+    ASSERT_TRUE(m.until([&] { return watch[0]->blueTurn >= 0 && watch[1]->blueTurn >= 0; }, 40));
+
+    const CallLog& log = m.red().hub().callLog();
+    const Events ev = stateEventsOf(log, watch[0]->blueTurn + 1);
+    const long closed = firstTick(ev, EventKind::MovesClosed);
+    const long attacks = firstTick(ev, EventKind::AttackerChosen);
+    const long blueTurn = firstTick(ev, EventKind::TurnStarted, Side::Blue);
+    ASSERT_GE(closed, 0);
+    EXPECT_EQ(attacks, closed + ticks::kAttackDelay) << "the state's own attack order";
+    EXPECT_GE(firstTick(ev, EventKind::AttackStarted), 0) << "red's unit found its target";
+    EXPECT_GE(blueTurn, firstTick(ev, EventKind::TurnEnded) + ticks::kNextTurnDelay);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "red" : "blue");
+        EXPECT_EQ(watch[k]->attacks, attacks);
+        EXPECT_EQ(watch[k]->blueTurn, blueTurn);
+    }
+    for (MatchClient* c : {&m.red(), &m.blue()}) {
+        EXPECT_EQ(c->world().log().count(eng::LogKind::Error), 0);
+        for (const LoggedCall& call : c->hub().callLog().calls)
+            EXPECT_FALSE(retiredCall(call.name)) << "tick " << call.tick << " " << call.name;
+    }
+    // The whole board alike on both clients at every tick both have run.
+    const auto& a = m.red().hub().tickHashes();
+    const auto& b = m.blue().hub().tickHashes();
+    const std::size_t both = std::min(a.size(), b.size());
+    ASSERT_GT(both, static_cast<std::size_t>(blueTurn));
+    for (std::size_t t = 0; t < both; ++t)
+        ASSERT_EQ(a[t], b[t]) << "tick " << t;
 }
 
 } // namespace
