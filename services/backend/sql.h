@@ -130,6 +130,9 @@ class Connection {
     virtual std::string forUpdate() const = 0;
     // An expression as a text, where the rows of several tables share one result column.
     virtual std::string asText(const std::string& expr) const = 0;
+    // Expressions (separated by commas) as one JSON array text: numbers as numbers, texts as
+    // strings, NULL as null. A row's many columns as one result column.
+    virtual std::string jsonArray(const std::string& exprs) const = 0;
 };
 
 // BEGIN .. COMMIT; rolls back unless commit() was reached.
