@@ -49,6 +49,7 @@ class PgDb : public Connection {
     std::string jsonArray(const std::string& exprs) const override {
         return "json_build_array(" + exprs + ")";
     }
+    bool packsWideRows() const override { return true; }
 
     // For the driver's statements.
     pg_conn* raw() const { return conn_.get(); }

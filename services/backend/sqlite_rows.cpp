@@ -614,8 +614,9 @@ constexpr std::size_t kPackedChunk = 64;
 // session's.
 class PackedRow {
   public:
-    PackedRow(std::string text, const std::optional<std::string>* ownerNickname)
+    PackedRow(std::string text, std::size_t cells, const std::optional<std::string>* ownerNickname)
         : text_(std::move(text)), ownerNickname_(ownerNickname) {
+        cells_.reserve(cells);
         const char* p = text_.data();
         const char* end = p + text_.size();
         while (p < end) {
@@ -687,18 +688,35 @@ class PackedRow {
     std::vector<Cell> cells_;
 };
 
+// A row read side by side with others in one result row: its columns from `first` on.
+struct RowAt {
+    sql::Stmt& st;
+    int first;
+    const std::optional<std::string>* ownerNickname; // null: the row's own column holds it
+    bool isNull(int col) const {
+        if (col == 3 && ownerNickname) return !ownerNickname->has_value();
+        return st.isNull(first + col);
+    }
+    std::string text(int col) const {
+        if (col == 3 && ownerNickname) return ownerNickname->value_or(std::string());
+        return st.text(first + col);
+    }
+    std::int64_t integer(int col) const { return st.integer(first + col); }
+};
+
 } // namespace
 
 // The caller's session, the rows asked for and whether any of their tables is switched off, in one
-// statement (one snapshot and, on PostgreSQL, one round trip) that answers one row: the session's
-// columns, then each read's row packed as one JSON text. The database sets up every result column
-// of a statement each time it runs it, and a row's hundred columns cost more there than its one
-// packed text costs to read here.
+// statement (one snapshot and, on PostgreSQL, one round trip) that answers one row: each read's
+// row, then whether a table is off, then the session's columns. Each row comes as its columns side
+// by side, or packed as one JSON text where the database would otherwise set up each of a row's
+// hundred columns every time it runs the statement (packsWideRows).
 Reply SqliteService::Impl::transactionRead(const std::string& session, const Json& a) {
     if (session.empty()) refuse("401", "not signed in", "UndefinedUnauthorizedException");
     struct Read {
         const TableDef* table;
         std::string id, owner;
+        int first = 0; // its result column (packed) or its first one
     };
     std::vector<Read> asked;
     try {
@@ -717,35 +735,52 @@ Reply SqliteService::Impl::transactionRead(const std::string& session, const Jso
         throw;
     }
     const std::size_t n = asked.size();
+    const bool packed = db.packsWideRows();
+    int width = 0;
+    for (auto& q : asked) {
+        q.first = width;
+        width += packed ? 1 : 4 + static_cast<int>(q.table->columns.size());
+    }
     // Marks: ?1..?n the rows, ?n+1 the session, ?n+2.. the tables' names.
     auto mark = [](std::size_t i) { return "?" + std::to_string(i); };
     std::string shape;
     for (const auto& q : asked)
         shape += q.table->name + (q.owner.empty() ? " " : "+owner ");
     const std::string text = batchedRead(shape, [&] {
-        std::string t = "SELECT ";
-        std::string names;
+        std::string columns, joins, names;
         for (std::size_t k = 0; k < n; ++k) {
             const TableDef& table = *asked[k].table;
+            const bool own = asked[k].owner.empty();
+            const std::string x = "x" + std::to_string(k), o = "o" + std::to_string(k);
             // Rows of the caller's own: their owner's nickname is the caller's, read with the session.
-            std::vector<std::string> cells = {"x.inDate", "x.owner", "x.updatedAt",
-                                              asked[k].owner.empty() ? "NULL" : "a.nickname"};
+            std::vector<std::string> cells = {x + ".inDate", x + ".owner", x + ".updatedAt",
+                                              own ? "NULL" : o + ".nickname"};
             for (const auto& col : table.columns)
-                cells.push_back("x." + sql::ident(col.name));
-            std::string chunks;
-            for (std::size_t i = 0; i < cells.size(); i += kPackedChunk) {
-                std::string list;
-                for (std::size_t j = i; j < std::min(cells.size(), i + kPackedChunk); ++j)
-                    list += (j > i ? ", " : "") + cells[j];
-                chunks += (i > 0 ? ", " : "") + db.jsonArray(list);
+                cells.push_back(x + "." + sql::ident(col.name));
+            const std::string rows = sql::ident(table.sqlName()) + " " + x;
+            const std::string key = x + ".inDate=" + mark(k + 1);
+            const std::string nickname =
+                own ? "" : " LEFT JOIN accounts " + o + " ON " + o + ".gamer_id=" + x + ".owner";
+            if (packed) {
+                std::string chunks;
+                for (std::size_t i = 0; i < cells.size(); i += kPackedChunk) {
+                    std::string list;
+                    for (std::size_t j = i; j < std::min(cells.size(), i + kPackedChunk); ++j)
+                        list += (j > i ? ", " : "") + cells[j];
+                    chunks += (i > 0 ? ", " : "") + db.jsonArray(list);
+                }
+                columns +=
+                    "(SELECT " + db.jsonArray(chunks) + " FROM " + rows + nickname + " WHERE " + key + "), ";
+            } else {
+                for (const auto& cell : cells)
+                    columns += cell + ", ";
+                joins += " LEFT JOIN " + rows + " ON " + key + nickname;
             }
-            t += "(SELECT " + db.jsonArray(chunks) + " FROM " + sql::ident(table.sqlName()) + " x" +
-                 (asked[k].owner.empty() ? "" : " LEFT JOIN accounts a ON a.gamer_id=x.owner") +
-                 " WHERE x.inDate=" + mark(k + 1) + "), ";
             names += (k > 0 ? ", " : "") + mark(n + 2 + k);
         }
-        return t + "CASE WHEN EXISTS(SELECT 1 FROM table_state WHERE active=0 AND name IN (" + names +
-               ")) THEN 1 ELSE 0 END, se.* FROM (SELECT " + sessionColumns(mark(n + 1)) + ") se";
+        return "SELECT " + columns +
+               "CASE WHEN EXISTS(SELECT 1 FROM table_state WHERE active=0 AND name IN (" + names +
+               ")) THEN 1 ELSE 0 END, se.* FROM (SELECT " + sessionColumns(mark(n + 1)) + ") se" + joins;
     });
     const std::string sessionHash = hashToken(session);
     auto st = db.prepare(text);
@@ -756,32 +791,38 @@ Reply SqliteService::Impl::transactionRead(const std::string& session, const Jso
     st.bind(static_cast<int>(n + 1), sessionHash);
     // No row: no such session.
     const bool found = st.step();
-    const int sessionFirst = static_cast<int>(n) + 1;
+    const int sessionFirst = width + 1;
     const Caller c = sessionCaller(sessionHash, found ? &st : nullptr, sessionFirst);
     const std::optional<std::string> callerNickname =
         st.isNull(sessionFirst + 1) ? std::nullopt : std::optional<std::string>(c.nickname);
     // A table switched off is rare: which of the tables asked for it is, is then read apart, so that
     // the refusals come in the order the reads were asked.
-    const bool anyOff = st.integer(static_cast<int>(n)) > 0;
+    const bool anyOff = st.integer(width) > 0;
     Json out = Json::array();
-    for (std::size_t k = 0; k < n; ++k) {
-        const Read& q = asked[k];
+    for (const Read& q : asked) {
         if (anyOff) refuseIfInactive(*q.table);
-        if (st.isNull(static_cast<int>(k))) refuse("404", "row not found");
-        const PackedRow row(st.text(static_cast<int>(k)), q.owner.empty() ? &callerNickname : nullptr);
-        if (row.size() != 4 + q.table->columns.size())
-            throw sql::Error("a packed row does not read", sql::Fault::Damaged);
-        const std::string rowOwner = row.text(1);
-        if (rowOwner != (q.owner.empty() ? c.gamerId : q.owner)) {
-            if (q.owner.empty()) refuse("403", "forbidden: another player's row");
-            refuse("404", "row not found");
+        if (st.isNull(q.first)) refuse("404", "row not found");
+        const std::optional<std::string>* nickname = q.owner.empty() ? &callerNickname : nullptr;
+        auto answer = [&](const auto& row) {
+            if (row.text(1) != (q.owner.empty() ? c.gamerId : q.owner)) {
+                if (q.owner.empty()) refuse("403", "forbidden: another player's row");
+                refuse("404", "row not found");
+            }
+            const TableSql& ts = sqlOf(*q.table);
+            out.push_back(fillRow(ts.row, ts.keys, *q.table, 0, row, [&](std::string& value, int col) {
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof digits, row.integer(col)).ptr;
+                value.assign(digits, end);
+            }));
+        };
+        if (!packed) {
+            answer(RowAt{st, q.first, nickname});
+            continue;
         }
-        const TableSql& ts = sqlOf(*q.table);
-        out.push_back(fillRow(ts.row, ts.keys, *q.table, 0, row, [&](std::string& value, int col) {
-            char digits[24];
-            const auto end = std::to_chars(digits, digits + sizeof digits, row.integer(col)).ptr;
-            value.assign(digits, end);
-        }));
+        const std::size_t cells = 4 + q.table->columns.size();
+        const PackedRow row(st.text(q.first), cells, nickname);
+        if (row.size() != cells) throw sql::Error("a packed row does not read", sql::Fault::Damaged);
+        answer(row);
     }
     return Reply::okWith(withKey("Responses", std::move(out)));
 }
