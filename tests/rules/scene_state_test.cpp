@@ -33,6 +33,37 @@ class PhaseWatch : public eng::Component {
     }
 };
 
+// Two clients at different, jittered frame rates (30 and 60 a second, clocks seeded from `seed`), the
+// room delivering 6 frames late, with a 3 s placement and 5 s turns, each World's hub keeping its
+// hash after every tick and watched by a PhaseWatch.
+struct WatchedMatch {
+    TwoClientMatch m;
+    PhaseWatch* watch[2] = {};
+    explicit WatchedMatch(std::uint64_t seed) {
+        m.roomHub().setLatencyFrames(6);
+        m.clocks({30, 0.3f, seed}, {60, 0.4f, seed + 1});
+        int i = 0;
+        for (MatchClient* c : {&m.red(), &m.blue()}) {
+            c->hub().placeTime = 3;
+            c->hub().countTime = 5;
+            c->hub().keepTickHashes = true;
+            watch[i++] = &c->world().createObject("phaseWatch").addComponent<PhaseWatch>();
+        }
+    }
+    // Red starts the battle and, once the placement is open on both clients, each side places a unit
+    // of its first slot by a tap on its cell; false if the placement never opened.
+    bool placeBoth(Cell red, Cell blue) {
+        m.red().hub().StartGame();
+        if (!m.until(
+                [&] { return m.red().hub().termStatue() == "all" && m.blue().hub().termStatue() == "all"; },
+                3))
+            return false;
+        m.tap(Side::Red, red.x, red.z);
+        m.tap(Side::Blue, blue.x, blue.z);
+        return true;
+    }
+};
+
 // The log played on the state alone, with every event it told.
 Events stateEventsOf(const CallLog& log, long after) {
     BattleState s(setupOf(log, fixedBook()));
@@ -59,21 +90,10 @@ long firstTick(const Events& ev, EventKind k, Side side = Side::None) {
 // the tick the state ends them, though the clients run at different, jittered frame rates and the
 // room delivers late (it used to take the relayed end of the phase, 12 ticks and more later).
 TEST(SceneState, TimersEndThePhasesAtTheStatesTickOnBothClients) {
-    TwoClientMatch m;
-    m.roomHub().setLatencyFrames(6);
-    m.clocks({30, 0.3f, 21}, {60, 0.4f, 22});
-    PhaseWatch* watch[2] = {};
-    int i = 0;
-    for (MatchClient* c : {&m.red(), &m.blue()}) {
-        c->hub().placeTime = 3;
-        c->hub().countTime = 5;
-        watch[i++] = &c->world().createObject("phaseWatch").addComponent<PhaseWatch>();
-    }
-    m.red().hub().StartGame();
-    ASSERT_TRUE(m.until(
-        [&] { return m.red().hub().termStatue() == "all" && m.blue().hub().termStatue() == "all"; }, 3));
-    m.tap(Side::Red, 4, 10);
-    m.tap(Side::Blue, 4, 3);
+    WatchedMatch w(21);
+    ASSERT_TRUE(w.placeBoth({4, 10}, {4, 3}));
+    TwoClientMatch& m = w.m;
+    PhaseWatch* const* watch = w.watch;
     ASSERT_TRUE(m.until([&] { return watch[0]->closed >= 0 && watch[1]->closed >= 0; }, 30));
 
     const Events ev = stateEventsOf(m.red().hub().callLog(), watch[0]->closed + 1);
@@ -91,23 +111,11 @@ TEST(SceneState, TimersEndThePhasesAtTheStatesTickOnBothClients) {
 // tick the state does, at unequal, jittered clocks with the room delivering late, and neither client's
 // log holds a call for them (they used to be sent by red's client, 12 ticks and more after the state).
 TEST(SceneState, AttacksAndTurnStartsAtTheStatesTickWithNoCall) {
-    TwoClientMatch m;
-    m.roomHub().setLatencyFrames(6);
-    m.clocks({30, 0.3f, 31}, {60, 0.4f, 32});
-    PhaseWatch* watch[2] = {};
-    int i = 0;
-    for (MatchClient* c : {&m.red(), &m.blue()}) {
-        c->hub().placeTime = 3;
-        c->hub().countTime = 5;
-        c->hub().keepTickHashes = true;
-        watch[i++] = &c->world().createObject("phaseWatch").addComponent<PhaseWatch>();
-    }
-    m.red().hub().StartGame();
-    ASSERT_TRUE(m.until(
-        [&] { return m.red().hub().termStatue() == "all" && m.blue().hub().termStatue() == "all"; }, 3));
+    WatchedMatch w(31);
     // Face to face across the middle: red's unit attacks blue's in red's attack phase.
-    m.tap(Side::Red, 4, 7);
-    m.tap(Side::Blue, 4, 6);
+    ASSERT_TRUE(w.placeBoth({4, 7}, {4, 6}));
+    TwoClientMatch& m = w.m;
+    PhaseWatch* const* watch = w.watch;
     ASSERT_TRUE(m.until([&] { return watch[0]->blueTurn >= 0 && watch[1]->blueTurn >= 0; }, 40));
 
     const CallLog& log = m.red().hub().callLog();
