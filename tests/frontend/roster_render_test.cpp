@@ -327,6 +327,28 @@ TEST_P(ToyPanelOnScreen, ALevelUpFromTheCardToTheCelebration) {
     EXPECT_EQ(textAt(*party, "live"), std::to_string(100 + 60));
 }
 
+// The figures a caption marks are drawn in their colour: the ability's figure on the detail popup, and
+// the level-up price once it is more than the time chips held (while it is paid by them it is plain).
+TEST_P(ToyPanelOnScreen, MarkedFiguresAreDrawnInTheirColour) {
+    bench.lobby->write([](Vaultmere::GameSd& d) { d.userT = 300; });
+    tapCard("Adam");
+    eng::Object* detail = popup("Adam");
+    ASSERT_NE(detail, nullptr);
+    screen->frames(2);
+    EXPECT_GT(redPixelsOf(*detail->findChild("Board/toyBack/MainInfo")), 20)
+        << "the ability's figure is plain";
+    tap(*detail->findChild("Board/NGlevel/LevelUp"));
+    screen->frames(2);
+    eng::Object* up = popup("Adam");
+    ASSERT_NE(up, nullptr);
+    eng::Object& price = *up->findChild("Board/NneedTime");
+    EXPECT_EQ(redPixelsOf(price), 0) << textAt(*up, "Board/NneedTime") << " is paid by what is held";
+    tap(*up->findChild("Board/toyBack/Raise"));
+    EXPECT_EQ(textAt(*up, "Board/NneedTime"), "700");
+    screen->frames(1);
+    EXPECT_GT(redPixelsOf(price), 20) << "the price the player cannot pay is not drawn red";
+}
+
 TEST_P(ToyPanelOnScreen, ALevelUpThatCannotBePaidChangesNothing) {
     // The phone shows enough time chips for one level only.
     bench.lobby->write([](Vaultmere::GameSd& d) { d.userT = 300; });
@@ -335,13 +357,8 @@ TEST_P(ToyPanelOnScreen, ALevelUpThatCannotBePaidChangesNothing) {
     screen->frames(2);
     eng::Object* up = popup("Adam");
     ASSERT_NE(up, nullptr);
-    // The price of one level is paid by what is held and drawn plain; two levels' price is marked red.
-    eng::Object& price = *up->findChild("Board/NneedTime");
-    EXPECT_EQ(redPixelsOf(price), 0) << textAt(*up, "Board/NneedTime") << " is affordable";
     tap(*up->findChild("Board/toyBack/Raise"));
     EXPECT_EQ(textAt(*up, "Board/NneedTime"), "700");
-    screen->frames(1);
-    EXPECT_GT(redPixelsOf(price), 20) << "the price the player cannot pay is not drawn red";
     tap(*up->findChild("Board/LevelUp"));
     screen->frames(2);
     EXPECT_NE(world.find("LobbyCanvas")->findChild("warning(Clone)"), nullptr);
