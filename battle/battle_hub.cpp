@@ -15,7 +15,7 @@
 #include "battle/dash_board_hub.h"
 #include "battle/house.h"
 #include "battle/match_log.h"
-#include "battle/obstacle_layout.h"
+#include "rules/obstacle_layout.h"
 #include "battle/obstacles.h"
 #include "battle/path_walk.h"
 #include "battle/tile_cell.h"
