@@ -103,21 +103,29 @@ struct ComputerCheck {
     }
 };
 
+// The units a side's deck brings to the battle: what the card game granted each slot, or its count.
+int unitsOfDeck(const CallLog& log, Side side) {
+    int n = 0;
+    for (const LoggedSlot& slot : log.slots[index(side)])
+        n += slot.placeable >= 0 ? slot.placeable : slot.count;
+    return n;
+}
+
 } // namespace
 
-SideTally tallyOf(const BattleState& s, Side side) {
+SideTally tallyOf(const BattleState& s, Side side, int received) {
     SideTally t;
-    int received = 0;
+    int unplaced = 0;
     for (const Slot& slot : s.slotsOf(side))
-        received += slot.left;
+        unplaced += slot.left;
     int placed = 0, standing = 0;
     for (const Unit& u : s.units)
         if (u.side == side) {
             ++placed;
             if (u.alive()) ++standing;
         }
-    t.initialUnits = received + placed;
-    t.endUnits = received + standing;
+    t.initialUnits = received >= 0 ? received : unplaced + placed;
+    t.endUnits = unplaced + standing;
     t.castleFirstLives = s.castle(side).firstLives;
     t.castleLives = std::max(0, s.castle(side).lives);
     return t;
@@ -176,7 +184,7 @@ StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashe
     r.outcome = s.outcome;
     r.digest = s.hash();
     for (Side side : {Side::Red, Side::Blue})
-        r.tally[index(side)] = tallyOf(s, side);
+        r.tally[index(side)] = tallyOf(s, side, unitsOfDeck(log, side));
     r.final = std::move(s);
     return r;
 }

@@ -41,7 +41,9 @@ StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashe
 // logged as made at once, like the computer's calls, but they are no computer move.
 bool battlesOwnCall(std::string_view name);
 // Side s's tally off a state: units received and left (unplaced plus on the board), castle lives.
-SideTally tallyOf(const BattleState& state, Side s);
+// `received`: the units the side's deck brought to the battle, where the caller knows them (a log's
+// header); -1 counts them off the board, where a unit an ability raised again (a tomb) is a second one.
+SideTally tallyOf(const BattleState& state, Side s, int received = -1);
 // The computer's call as a log keeps it: applied at the start of the tick after the one it was sent in.
 LoggedCall loggedComputerCall(long sentAt, const BattleCall& call);
 // The logged call as the state applies it (booleans and floats as whole numbers).

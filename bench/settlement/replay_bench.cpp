@@ -180,6 +180,13 @@ int main(int argc, char** argv) {
                            onScene.castleLives[0] == onState.tally[0].castleLives &&
                            onScene.castleLives[1] == onState.tally[1].castleLives &&
                            onScene.tally[0] == onState.tally[0] && onScene.tally[1] == onState.tally[1];
+        if (!agree)
+            for (int i = 0; i < 2; ++i)
+                std::printf("  %s tally: state %d/%d castle %d/%d, scene %d/%d castle %d/%d\n",
+                            i ? "blue" : "red", onState.tally[i].endUnits, onState.tally[i].initialUnits,
+                            onState.tally[i].castleLives, onState.tally[i].castleFirstLives,
+                            onScene.tally[i].endUnits, onScene.tally[i].initialUnits,
+                            onScene.tally[i].castleLives, onScene.tally[i].castleFirstLives);
         std::printf("%-20s settled in %.2f ms%s%s | state and scene %s (winner %s / %s)\n",
                     path.filename().c_str(), settleAll.back(),
                     refusal.empty() ? "" : ", refused: ", refusal.c_str(), agree ? "agree" : "DIFFER",
