@@ -84,8 +84,7 @@ void userOutBattle::checkError(bool ok) {
 void userOutBattle::KeepPlaying() {
     Out();
     if (!BattleHub) return;
-    BattleHub->playAlone();
-    BattleHub->ChangeTurn();
+    BattleHub->playAlone(); // which also ends the move phase under way
 }
 
 void userOutBattle::Out() {

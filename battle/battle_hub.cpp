@@ -432,7 +432,7 @@ void BattleHub::applyDue() {
 
 void BattleHub::apply(const Held& h) {
     if (std::string_view(h.name) == "playAlone") {
-        playAlone();
+        goAlone(fromSender(h.from).side);
         return;
     }
     settleUnits();
@@ -1066,7 +1066,12 @@ TargetLine BattleHub::targetLine_(std::string_view race, Side s) const {
 
 bool BattleHub::drivesAttack() const {
     const Side s = sideInTurn();
-    return s != Side::None && (direct() || s == localSide());
+    if (s == Side::None) return false;
+    if (direct()) return true;
+    // A replay takes both sides' orders from the log, as the client watching each side took them: so
+    // where a player left and the other kept on, the replay takes the order over from where that
+    // client did, whichever side it watches as.
+    return s == localSide() && !replaying_;
 }
 
 void BattleHub::beginAttackOrder(int forTurn) {
@@ -1130,7 +1135,7 @@ void BattleHub::sendTarget(rooms::Sender from, const std::string& unit, const st
     if (!allowed("sendTarget", from)) return;
     // Keeping on alone, this client gives every order itself: one the departed client sent before it
     // left would start a second link of an attack already ordered here.
-    if (alone_ && !f.trusted && f.side != localSide())
+    if (alone_ && !f.trusted && f.side != aloneSide_)
         return (void)refuse("sendTarget", "sent by the client that left");
     auto* move = moveObjectNamed(unit);
     // A unit keeps its name when it changes sides (Waldo's converts): its team decides.
@@ -1220,11 +1225,28 @@ void BattleHub::outTo() {
 }
 
 void BattleHub::playAlone() {
-    if (alone_) return;
+    if (alone_ || aloneAsked_) return;
+    aloneAsked_ = true;
+    // Pressed anywhere in a frame, it takes effect where a replay can take it too: first at the next
+    // tick's start.
+    inbox_.insert(inbox_.begin(), Held{"playAlone", kOnArrival, senderFor(localSide()), {}});
+}
+
+void BattleHub::goAlone(Side stays) {
+    if (alone_ || stays == Side::None) return;
     alone_ = true;
-    // From here this client drives both sides: a replay has to switch at the same point.
-    log_.calls.push_back(LoggedCall{tick_ + 1, localSide(), true, "playAlone", {}});
+    aloneSide_ = stays;
+    log_.calls.push_back(LoggedCall{std::max(0L, tick_), stays, true, "playAlone", {}});
+    // Until now each client drew the battle's random numbers for its own side's attacks only, so the
+    // two clients' sources stand apart, and a replay's (watching as red) is red's. From here this client
+    // draws for both sides: from a source started afresh from the match and this tick, the same here
+    // and in any replay of the log, whichever side stayed.
+    battleRandom_.setSeed(log_.seed ^ (0x9e3779b97f4a7c15ull * static_cast<std::uint64_t>(tick_ + 1)));
+    ChangeTurn();
     if (watchedOrder_ != turn || cycle_.ended() || !cycle_.startAttackOrder()) return;
+    // The order of the side still playing (a replay watched it) keeps coming from its client: what that
+    // client orders from here on is made here alike, at the end of the attack under way.
+    if (sideInTurn() == stays) return;
     // Every attack the other client ordered runs here too: the order goes on after the last one it gave,
     // or at once when that one has ended (or none was given).
     if (attacker_)

@@ -172,8 +172,10 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void GiveUp();
     void ShootTheGiveUp();
     void outTo();
-    // The opponent left and the player keeps playing: this client now drives both sides, and takes
-    // over an attack order the opponent's client was giving from where it stands.
+    // The opponent left and the player keeps playing (the notice's keep-playing): at the next tick's
+    // start, before that tick's calls, this client takes over both sides, ends the move phase under way
+    // and goes on with an attack order the opponent's client was giving from where it stands. A replay
+    // of the log switches at that very point.
     void playAlone();
 
     // --- the computer's (and the tutorial's) direct calls: the same handlers as the relayed ones ---
@@ -248,6 +250,9 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     bool computerMatch() const; // blueTeamAI of the record
     bool direct() const;        // handlers run here at once: against the computer or alone
     bool attackPhaseStarted() const { return cycle_.movesClosed(); }
+    // This client chooses the attacks of the side in turn: its own side's, or both sides' where nobody
+    // else chooses them (against the computer, alone); a replay chooses none of a relayed match's.
+    bool drivesAttack() const;
     eng::Object* tile(Cell c) const;
     eng::Object* tileByName(const std::string& name) const;
     TileCell* cell(Cell c) const;
@@ -329,7 +334,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void turnStarted(Side s);
     void beginAttackOrder(int forTurn);
     void nextAttacker();
-    bool drivesAttack() const;
     void endMatchAtTurnLimit();
     void spawnCall(rooms::Sender from, Side s, const std::string& tile, int slot);
     void spawnUnit(Side s, eng::Object& tile, int slot);
@@ -351,9 +355,12 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void fireAim();
 
     TurnCycle cycle_;
-    eng::ObjectRef attacker_; // body of the unit sent "searchTarget" (or, watching, given the last order)
-    int watchedOrder_ = -1;   // the turn whose attack order the other client gives, while it does
-    bool alone_ = false;      // the opponent left and the player keeps playing
+    eng::ObjectRef attacker_;     // body of the unit sent "searchTarget" (or, watching, given the last order)
+    int watchedOrder_ = -1;       // the turn whose attack order the other client gives, while it does
+    bool alone_ = false;          // the opponent left and the player keeps playing
+    bool aloneAsked_ = false;     // ... from the next tick's start
+    Side aloneSide_ = Side::None; // the side still playing
+    void goAlone(Side stays);
     std::vector<std::pair<std::string, rooms::Args>> pendingObstacles_; // arrived before the map
 
     // The inbox: calls in the room's order (direct calls in the order made), each applied at the start

@@ -53,9 +53,7 @@ std::string turnState(eng::World& w) {
 
 bool drivesAttack(eng::World& w) {
     BattleHub* h = hub(w);
-    if (!h) return true;
-    const Side s = h->sideInTurn();
-    return s != Side::None && (h->direct() || s == h->localSide());
+    return !h || h->drivesAttack();
 }
 
 void attackTime(eng::World& w) {

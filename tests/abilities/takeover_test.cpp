@@ -162,7 +162,10 @@ void runScene(const Scene& sc, Moment when) {
 
     auto& attackTimes = hub.object().addComponent<AttackTimeProbe>();
     outNotice(m.red())->getComponent<userOutBattle>()->KeepPlaying();
-    // Waiting, the follow-up order is given here at once: one order, no more.
+    // The switch comes at the next tick's start (as a replay of the log takes it).
+    const long pressedAt = hub.battleTick();
+    ASSERT_TRUE(m.until([&] { return hub.battleTick() > pressedAt; }, 1));
+    // Waiting, the follow-up order is given here then: one order, no more.
     EXPECT_EQ(probe.attacks, when == Moment::Waiting ? 2 : 1);
     EXPECT_FALSE(behaviour->awaitingFollowUp());
     // The departed client's own follow-up order, arriving late, is dropped: no second link.
