@@ -84,7 +84,8 @@ void userOutBattle::checkError(bool ok) {
 void userOutBattle::KeepPlaying() {
     Out();
     if (!BattleHub) return;
-    BattleHub->playAlone(); // which also ends the move phase under way
+    BattleHub->playAlone();
+    BattleHub->ChangeTurn();
 }
 
 void userOutBattle::Out() {

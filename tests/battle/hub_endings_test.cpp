@@ -259,12 +259,11 @@ long firstDifference(const std::vector<std::uint64_t>& a, const std::vector<std:
     return a.size() == b.size() ? -1 : static_cast<long>(std::min(a.size(), b.size()));
 }
 
-// Once the opponent has left, the client still playing chooses every target of both sides, among
-// equal ones by the battle's random source. Before the leave each client drew only for its own side's
-// attacks, so the two clients' sources stand apart; the replay of the remaining client's log, watching
-// as red, has to choose what that client chose whichever side stayed, and take red's attack order over
-// where that client did. Three red shooters and two blue ones stand in each other's reach: every attack
-// has equal targets to choose from, and the two sides draw unequally often.
+// Once the opponent has left, the client still playing plays both sides on, choosing among equal
+// targets by the battle's random source; the replay of its log, watching as red, has to choose alike
+// tick by tick whichever side stayed, also when red's client left in the middle of its own attacks.
+// Three red shooters and two blue ones stand in each other's reach: every attack has equal targets to
+// choose from, and the two sides draw unequally often.
 TEST(EndingsAlone, TheLogOfTheClientLeftAloneReplaysTickByTick) {
     struct Leave {
         Side stays;
@@ -291,24 +290,17 @@ TEST(EndingsAlone, TheLogOfTheClientLeftAloneReplaysTickByTick) {
                 m.tap(s, x, s == Side::Red ? 8 : 6);
                 m.frames(2);
             }
-        // Both sides attack once (each client drawing for its own), then red's second turn starts.
+        // Both sides attack once, then red's second turn starts.
         ASSERT_TRUE(m.until([&] { return m.red().hub().turn == 3 && m.blue().hub().turn == 3; }, 60));
         if (c.inRedsAttacks) {
             BattleHub& red = m.red().hub();
-            const std::size_t orders = red.callLog().calls.size();
             m.until([&] { return red.countTerm->timeLeft < red.countTime - 2.5f; }, 5);
             red.countTerm->CloseTurn();
-            ASSERT_TRUE(m.until(
-                [&] {
-                    const auto& calls = red.callLog().calls;
-                    for (std::size_t i = orders; i < calls.size(); ++i)
-                        if (calls[i].name == "sendTarget") return true;
-                    return false;
-                },
-                10));
+            ASSERT_TRUE(m.until([&] { return red.cycle().attackOrderRunning(); }, 10));
+            m.seconds(0.5f);
         }
         m.client(otherSide(c.stays)).hub().outTo();
-        // The player keeps on once red's attack under way has ended: the next order is then owed.
+        // The player keeps on once red's first attack has ended, between two of red's attacks.
         if (c.inRedsAttacks) m.seconds(2);
         ASSERT_TRUE(keepPlayingAlone(m, c.stays));
         BattleHub& alone = m.client(c.stays).hub();
