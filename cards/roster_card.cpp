@@ -296,7 +296,7 @@ void RosterCard::TimeOut() {
         return;
     }
     if (lobby_ && lobby_->clearRentedSlot(toy))
-        if (ui::InfoOuter* w = ui::showWarning(world(), kTimesUpBoard, "LobbyCanvas"))
+        if (ui::InfoOuter* w = ui::showWarning(world(), kTimesUpToyBoard, "LobbyCanvas"))
             if (eng::Object* board = w->warningBoard.get())
                 if (eng::Object* t = board->findChild("Text"))
                     if (auto* text = t->getComponent<eng::Text>())

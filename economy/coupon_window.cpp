@@ -20,13 +20,14 @@ void build(eng::World&, eng::Object& root) {
     code.addComponent<eng::InputField>();
     Vaultmere::captionKey(code, "coupon.hint"); // the hint follows a change of language
     ui::caption(panel, "Message", "coupon.hint", {760, 60}, {0, 150}, 30, ui::kShort).setActive(false);
-    ui::cardButton(panel, "Confirm", "common.ok", {340, 120}, {-190, -230}, ui::kGood, [](eng::Object& b) {
-        if (auto* c = b.getComponentInParent<CouponChecker>()) c->Get();
-    });
-    ui::cardButton(panel, "Close", "common.close", {340, 120}, {190, -230}, ui::kBlueButton,
-                   [](eng::Object& b) {
-                       if (auto* c = b.getComponentInParent<CouponChecker>()) c->Out();
-                   });
+    ui::button(panel, "Confirm", "common.ok", {340, 120}, {-190, -230}, {ui::Face::Card, ui::kGood},
+               [](eng::Object& b) {
+                   if (auto* c = b.getComponentInParent<CouponChecker>()) c->Get();
+               });
+    ui::button(panel, "Close", "common.close", {340, 120}, {190, -230}, {ui::Face::Card, ui::kBlueButton},
+               [](eng::Object& b) {
+                   if (auto* c = b.getComponentInParent<CouponChecker>()) c->Out();
+               });
     root.addComponent<CouponChecker>();
 }
 

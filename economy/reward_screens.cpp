@@ -161,10 +161,10 @@ void TicketInfo::show() {
         w.kind = kind;
         w.TicketInfo = eng::Ref<::tt::TicketInfo>(this);
         setText(&price, std::to_string(w.money));
-        ui::cardButton(b, "Open", "ticket.unlock.pay", {320, 120}, {-180, -260}, ui::kGood,
-                       [](eng::Object& o) { o.getComponentInParent<SlotOpen>()->OpenClick(); });
-        ui::cardButton(b, "Cancel", "ticket.close", {320, 120}, {180, -260}, ui::kInlay,
-                       [](eng::Object& o) { o.getComponentInParent<SlotOpen>()->Out(); });
+        ui::button(b, "Open", "ticket.unlock.pay", {320, 120}, {-180, -260}, {ui::Face::Card, ui::kGood},
+                   [](eng::Object& o) { o.getComponentInParent<SlotOpen>()->OpenClick(); });
+        ui::button(b, "Cancel", "ticket.close", {320, 120}, {180, -260}, {ui::Face::Card, ui::kInlay},
+                   [](eng::Object& o) { o.getComponentInParent<SlotOpen>()->Out(); });
         status = win.ref();
         return;
     }
@@ -173,8 +173,8 @@ void TicketInfo::show() {
         eng::Object& win = windowFrame(*canvas, "noTicket", {820, 520});
         eng::Object& b = *win.findChild("Box");
         ui::caption(b, "Text", "ticket.none", {760, 200}, {0, 80}, 42, ui::kPaper);
-        ui::cardButton(b, "Close", "ticket.close", {320, 120}, {0, -170}, ui::kInlay,
-                       [](eng::Object& o) { o.world().destroy(*o.parent()->parent()); });
+        ui::button(b, "Close", "ticket.close", {320, 120}, {0, -170}, {ui::Face::Card, ui::kInlay},
+                   [](eng::Object& o) { o.world().destroy(*o.parent()->parent()); });
         status = win.ref();
         return;
     }
@@ -195,16 +195,16 @@ void TicketInfo::show() {
     ui::caption(b, "Title", ticketKind(kind).caption, {780, 80}, {0, 320}, 50, kTicketTint[i]);
     ticketPicture(b, kind, {280, 200}, {0, 170});
     ui::caption(b, "Ask", "ticket.open.ask", {780, 60}, {0, 30}, 34, ui::kPaper);
-    ui::cardButton(b, "Less", "ticket.less", {120, 120}, {-220, -80}, ui::kInlay,
-                   [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->LeftClick(); });
+    ui::button(b, "Less", "ticket.less", {120, 120}, {-220, -80}, {ui::Face::Card, ui::kInlay},
+               [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->LeftClick(); });
     w.ticketNum = eng::Ref<eng::Text>(
         ui::figure(b, "ticketNum", {200, 110}, {0, -80}, 64, ui::kPaper).getComponent<eng::Text>());
-    ui::cardButton(b, "More", "ticket.more", {120, 120}, {220, -80}, ui::kInlay,
-                   [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->RightClick(); });
-    ui::cardButton(b, "Open", "ticket.open", {340, 120}, {-190, -300}, ui::kGood,
-                   [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->OpenClick(); });
-    ui::cardButton(b, "Cancel", "ticket.close", {340, 120}, {190, -300}, ui::kInlay,
-                   [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->Out(); });
+    ui::button(b, "More", "ticket.more", {120, 120}, {220, -80}, {ui::Face::Card, ui::kInlay},
+               [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->RightClick(); });
+    ui::button(b, "Open", "ticket.open", {340, 120}, {-190, -300}, {ui::Face::Card, ui::kGood},
+               [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->OpenClick(); });
+    ui::button(b, "Cancel", "ticket.close", {340, 120}, {190, -300}, {ui::Face::Card, ui::kInlay},
+               [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->Out(); });
     eng::Object& strip = ui::panel(b, "endSide", {800, 90}, {0, -190}, ui::kShort, "UI/panel");
     ui::figure(strip, "Text", {780, 80}, {0, 0}, 34, ui::kPaper);
     strip.setActive(false);

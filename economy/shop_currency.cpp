@@ -116,10 +116,11 @@ void buildCurrency(eng::World&, eng::Object& root) {
         else
             ui::figure(tile, "Value", {140, 50}, {45, 25}, 30, ui::kGold);
         const std::string id = s.productId;
-        ui::cardButton(tile, "Buy", "shop.buy", {130, 44}, {45, -28}, ui::kGood, [id](eng::Object& b) {
-            if (auto* m = b.world().find(kContentPath))
-                if (auto* in = m->getComponent<inappManager>()) in->BuyProductID(id);
-        });
+        ui::button(tile, "Buy", "shop.buy", {130, 44}, {45, -28}, {ui::Face::Card, ui::kGood},
+                   [id](eng::Object& b) {
+                       if (auto* m = b.world().find(kContentPath))
+                           if (auto* in = m->getComponent<inappManager>()) in->BuyProductID(id);
+                   });
         if (!*s.catalogue) {
             eng::Object& sold =
                 ui::panel(tile, "Sold", kStoreTileSize, {0, 0}, eng::Color::rgb8(0, 0, 0, 170), "UI/panel");
@@ -144,8 +145,8 @@ void buildCurrency(eng::World&, eng::Object& root) {
                   "Currency/Gold");
         ui::figure(tile, "Price", {160, 50}, {30, -110}, 30, ui::kGold);
         const std::string product = m.product;
-        eng::Object& open = ui::cardButton(
-            tile, "Open", "shop.buy", kMoneyTileSize, {0, 0}, eng::Color::rgb8(0, 0, 0, 0),
+        eng::Object& open = ui::button(
+            tile, "Open", "shop.buy", kMoneyTileSize, {0, 0}, {ui::Face::Card, eng::Color::rgb8(0, 0, 0, 0)},
             [product](eng::Object& b) {
                 eng::World& w = b.world();
                 if (w.find(std::string("LobbyCanvas/") + kShopInfoObject)) return;
@@ -176,23 +177,23 @@ void buildCurrency(eng::World&, eng::Object& root) {
                 info.productValue = cat->valueOf(product);
                 info.productPurch = cat->priceOf(product);
                 if (mt->ticketColumn) {
-                    ui::cardButton(panel, "Minus", "shop.less", {100, 90}, {-260, -20}, ui::kBlueButton,
-                                   [](eng::Object& b2) {
-                                       if (auto* s = b2.getComponentInParent<ShopInfo>()) s->LeftClick();
-                                   });
-                    ui::cardButton(panel, "Plus", "shop.more", {100, 90}, {260, -20}, ui::kBlueButton,
-                                   [](eng::Object& b2) {
-                                       if (auto* s = b2.getComponentInParent<ShopInfo>()) s->RightClick();
-                                   });
+                    ui::button(panel, "Minus", "shop.less", {100, 90}, {-260, -20},
+                               {ui::Face::Card, ui::kBlueButton}, [](eng::Object& b2) {
+                                   if (auto* s = b2.getComponentInParent<ShopInfo>()) s->LeftClick();
+                               });
+                    ui::button(panel, "Plus", "shop.more", {100, 90}, {260, -20},
+                               {ui::Face::Card, ui::kBlueButton}, [](eng::Object& b2) {
+                                   if (auto* s = b2.getComponentInParent<ShopInfo>()) s->RightClick();
+                               });
                 }
-                ui::cardButton(panel, "Buy", "shop.buy", {340, 120}, {-190, -300}, ui::kGood,
-                               [](eng::Object& b2) {
-                                   if (auto* s = b2.getComponentInParent<ShopInfo>()) s->TimePurchased();
-                               });
-                ui::cardButton(panel, "Close", "common.close", {340, 120}, {190, -300}, ui::kBlueButton,
-                               [](eng::Object& b2) {
-                                   if (auto* s = b2.getComponentInParent<ShopInfo>()) s->Out();
-                               });
+                ui::button(panel, "Buy", "shop.buy", {340, 120}, {-190, -300}, {ui::Face::Card, ui::kGood},
+                           [](eng::Object& b2) {
+                               if (auto* s = b2.getComponentInParent<ShopInfo>()) s->TimePurchased();
+                           });
+                ui::button(panel, "Close", "common.close", {340, 120}, {190, -300},
+                           {ui::Face::Card, ui::kBlueButton}, [](eng::Object& b2) {
+                               if (auto* s = b2.getComponentInParent<ShopInfo>()) s->Out();
+                           });
                 info.ticketCount = 1;
                 setText(panel.findChild("Price"), std::to_string(info.productPurch));
                 setText(panel.findChild("Value"), "x " + std::to_string(info.productValue));

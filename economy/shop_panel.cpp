@@ -202,11 +202,11 @@ void buildDesk(eng::World& w, eng::Object& root) {
     // The coupon window opens from the shop page's title row.
     if (eng::Object* title = root.findChild("Title")) {
         auto* rt = title->getComponent<eng::RectTransform>();
-        ui::cardButton(root, "Coupon", "coupon.title", {220, 76}, {400, rt ? rt->anchoredPosition.y : 0.f},
-                       ui::kBlueButton, [](eng::Object& b) {
-                           eng::World& w = b.world();
-                           if (eng::Object* canvas = w.find("LobbyCanvas")) openCouponPopup(w, *canvas);
-                       });
+        ui::button(root, "Coupon", "coupon.title", {220, 76}, {400, rt ? rt->anchoredPosition.y : 0.f},
+                   {ui::Face::Card, ui::kBlueButton}, [](eng::Object& b) {
+                       eng::World& w = b.world();
+                       if (eng::Object* canvas = w.find("LobbyCanvas")) openCouponPopup(w, *canvas);
+                   });
     }
     eng::Object* content = root.findChild("Scroll View/Viewport/Content");
     if (!content) return;
@@ -239,12 +239,11 @@ void buildDesk(eng::World& w, eng::Object& root) {
                   "Currency/Gold");
         ui::figure(tile, "Price", {180, 56}, {30, -110}, 32, ui::kGold);
         const int pnum = i + 1;
-        eng::Object& buy = ui::cardButton(tile, "Open", "shop.buy", {280, 310}, {0, 0},
-                                          eng::Color::rgb8(0, 0, 0, 0), [pnum](eng::Object& b) {
-                                              if (eng::Object* m = b.world().find("LobbyCanvas/Scaler/Main"))
-                                                  if (auto* s = m->getComponent<upperShop>())
-                                                      s->openOffer(pnum);
-                                          });
+        eng::Object& buy = ui::button(tile, "Open", "shop.buy", {280, 310}, {0, 0},
+                                      {ui::Face::Card, eng::Color::rgb8(0, 0, 0, 0)}, [pnum](eng::Object& b) {
+                                          if (eng::Object* m = b.world().find("LobbyCanvas/Scaler/Main"))
+                                              if (auto* s = m->getComponent<upperShop>()) s->openOffer(pnum);
+                                      });
         // The whole tile is the button; its caption stays hidden behind the picture.
         if (eng::Object* l = buy.findChild("Text")) l->setActive(false);
         eng::Object& sold = ui::panel(tile, std::string(kTiles[i]) + "_SoldOut", kTileSize, {0, 0},
@@ -459,13 +458,14 @@ void upperShop::openOffer(int pnum) {
     w.pnum = pnum;
     w.shown = o;
     w.shopOwner = object().ref();
-    ui::cardButton(panel, "Buy", "shop.buy", {340, 120}, {-190, -320}, ui::kGood, [](eng::Object& b) {
-        if (auto* bw = b.getComponentInParent<ShopBuyWindow>()) bw->purchase();
-    });
-    ui::cardButton(panel, "Close", "common.close", {340, 120}, {190, -320}, ui::kBlueButton,
-                   [](eng::Object& b) {
-                       if (auto* bw = b.getComponentInParent<ShopBuyWindow>()) bw->Out();
-                   });
+    ui::button(panel, "Buy", "shop.buy", {340, 120}, {-190, -320}, {ui::Face::Card, ui::kGood},
+               [](eng::Object& b) {
+                   if (auto* bw = b.getComponentInParent<ShopBuyWindow>()) bw->purchase();
+               });
+    ui::button(panel, "Close", "common.close", {340, 120}, {190, -320}, {ui::Face::Card, ui::kBlueButton},
+               [](eng::Object& b) {
+                   if (auto* bw = b.getComponentInParent<ShopBuyWindow>()) bw->Out();
+               });
 }
 
 // ---- the purchase window ------------------------------------------------------------------------------

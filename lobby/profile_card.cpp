@@ -185,9 +185,10 @@ eng::Object& buildProfileCard(eng::Object& canvas, const Profile& profile) {
     for (std::size_t k = 0; k < profile.slots.size(); ++k)
         buildSlot(toySlot, k, profile.slots[k]);
 
-    ui::button(board, "Close", "profile.close", {320, 110}, {0, -top + 90}, [self] {
-        if (UserInfo* c = self.get()) c->Out();
-    });
+    ui::button(board, "Close", "profile.close", {320, 110}, {0, -top + 90}, {ui::Face::Flat, ui::kButton},
+               [self] {
+                   if (UserInfo* c = self.get()) c->Out();
+               });
     root.setActive(true);
     return root;
 }

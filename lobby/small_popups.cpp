@@ -52,7 +52,8 @@ ModalPanel& ensureAlertPanel(eng::World& world, eng::Object& canvas) {
     sr.setOffsetMax({100, 100});
     eng::Object& board = ui::panel(shade, "Board", {860, 520}, {0, 0}, ui::kBoard, "UI/panel");
     eng::Object& text = ui::text(board, "Alert", "", {780, 300}, {0, 70}, 44);
-    eng::Object& ok = ui::button(board, "Button", "common.ok", {360, 120}, {0, -170}, nullptr);
+    eng::Object& ok = ui::button(board, "Button", "common.ok", {360, 120}, {0, -170},
+                                 {ui::Face::Flat, ui::kButton}, nullptr);
     modal.alert = eng::ObjectRef(&text);
     modal.button = eng::ObjectRef(&ok);
     modal.alertModalPanelObject = eng::ObjectRef(&shade);

@@ -75,7 +75,8 @@ void buildChapterPage(eng::Object& pages, TutorialMain& m, int index) {
     picture.getComponent<eng::Image>()->preserveAspect = true;
     ui::caption(page, "Body", "ruleBook.page" + n + ".body", {860, 520}, {0, -170}, 36);
     if (index < rulebook::kDemoPages) {
-        eng::Object& start = ui::button(page, "StartButton", "ruleBook.start", {420, 110}, {0, -540}, [] {});
+        eng::Object& start = ui::button(page, "StartButton", "ruleBook.start", {420, 110}, {0, -540},
+                                        {ui::Face::Flat, ui::kButton}, [] {});
         sendTo(start, m.object(), rulebook::chapters()[static_cast<std::size_t>(index)].start);
     }
     page.setActive(index == 0);

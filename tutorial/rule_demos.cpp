@@ -65,7 +65,8 @@ void buildPagePanel(eng::World&, eng::Object& root, const std::string& captionPr
         page.setActive(false);
         ui::caption(page, "Text", captionPrefix + "." + p.name, {860, 190}, {0, 45}, 32);
         {
-            eng::Object& next = ui::button(page, "Next", "ruleBook.next", {260, 80}, {300, -95}, [] {});
+            eng::Object& next = ui::button(page, "Next", "ruleBook.next", {260, 80}, {300, -95},
+                                           {ui::Face::Flat, ui::kButton}, [] {});
             // The demo binds it when its step comes; the template adds nothing of its own.
             next.getComponent<eng::Button>()->onClick->clear();
             next.setActive(false);

@@ -90,8 +90,8 @@ bool keepDeck(eng::World& w, const tutorial::DeckNames& names) {
 
 // A speech bubble: a button with its text on the child "Text"; its touch goes to the hub.
 eng::Object& addBubble(eng::Object& hubObj, const std::string& name, eng::Vec2 at) {
-    eng::Object& bubble = ui::drawnButton(hubObj, name, tutorial::textKey(0), kBubbleSize, at, kBubbleColor,
-                                          hubObj, "bubbleTapped");
+    eng::Object& bubble = ui::button(hubObj, name, tutorial::textKey(0), kBubbleSize, at,
+                                     {ui::Face::Drawn, kBubbleColor}, {hubObj, "bubbleTapped"});
     if (auto* t = bubble.findChild("Label")) {
         t->setName("Text");
         if (auto* text = t->getComponent<eng::Text>()) text->fontSize = 38;

@@ -54,7 +54,8 @@ TEST(ButtonHandOff, AMisspeltOperationIsAnErrorWhenTapped) {
         canvas.addComponent<eng::Canvas>();
         canvas.addComponent<eng::RectTransform>().stretch();
         Door& door = w.createObject("Door").addComponent<Door>();
-        ui::drawnButton(canvas, "Go", "common.ok", {400, 140}, {0, 0}, ui::kButton, door.object(), c.op);
+        ui::button(canvas, "Go", "common.ok", {400, 140}, {0, 0}, {ui::Face::Drawn, ui::kButton},
+                   {door.object(), c.op});
         w.step(1.f / 60);
         const int before = eng::testkit::errorCount(w);
         eng::testkit::tapUi(w, "Canvas/Go");
