@@ -10,6 +10,7 @@
 #include "records/toys.h"
 #include "rules/toy_table.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
 #include "ui/warning.h"
 
 #include <tuple>
@@ -51,7 +52,7 @@ void buildCard(eng::World& w, eng::Object& content, const Vaultmere::ToyInfo& t)
     eng::Object& c = ui::panel(content, toy, kCardSize, {0, 0}, ui::kInlay, "UI/panel");
     c.setTag(grade);
     c.addComponent<eng::Button>().onClick->addListener([r = ref(c)] {
-        if (eng::Object* o = r.get()) o->send("show");
+        if (eng::Object* o = r.get()) o->send(ui::opName<&CharacterStatus::show>());
     });
     auto& cs = c.addComponent<CharacterStatus>();
     cs.CharacterName = toy;
@@ -282,13 +283,9 @@ void buildDetail(eng::World&, eng::Object& root) {
     n.NneedTime = ref(ui::figure(ng, "NneedTime", {140, 56}, {30, 0}, 38, ui::kPaper));
     n.ncount = ref(ui::figure(ng, "ncount", {100, 50}, {140, 0}, 30, ui::kGold));
     ui::button(ng, "LevelUp", "roster.levelUp", {260, 100}, {320, 0}, {ui::Face::Card, ui::kGood},
-               [](eng::Object& o) {
-                   if (auto* p = o.getComponentInParent<notiCharacter>()) p->goToUP();
-               });
+               ui::inParent<&notiCharacter::goToUP>());
     ui::button(board, "Close", "roster.close", {200, 80}, {370, 805}, {ui::Face::Card, ui::kShort},
-               [](eng::Object& o) {
-                   if (auto* p = o.getComponentInParent<notiCharacter>()) p->Out();
-               });
+               ui::inParent<&notiCharacter::Out>());
     picturesTakeNoTap(root);
     root.setActive(false);
 }
@@ -307,14 +304,10 @@ void buildLevelUp(eng::World&, eng::Object& root) {
     u.CharacterName = ref(ui::figure(head, "CharacterName", {500, 80}, {140, 90}, 56, ui::kPaper));
     u.level = ref(ui::figure(head, "level", {160, 60}, {-20, -40}, 42, ui::kPaper));
     u.Lower = ref(ui::button(head, "Lower", "roster.lower", {80, 80}, {90, -40},
-                             {ui::Face::Card, ui::kBlueButton}, [](eng::Object& o) {
-                                 if (auto* p = o.getComponentInParent<notiLvUpToy>()) p->LeftClick();
-                             }));
+                             {ui::Face::Card, ui::kBlueButton}, ui::inParent<&notiLvUpToy::LeftClick>()));
     u.NGlevel = ref(ui::figure(head, "NGlevel", {160, 60}, {220, -40}, 42, ui::kGold));
     u.Raise = ref(ui::button(head, "Raise", "roster.raise", {80, 80}, {350, -40},
-                             {ui::Face::Card, ui::kBlueButton}, [](eng::Object& o) {
-                                 if (auto* p = o.getComponentInParent<notiLvUpToy>()) p->RightClick();
-                             }));
+                             {ui::Face::Card, ui::kBlueButton}, ui::inParent<&notiLvUpToy::RightClick>()));
 
     ui::caption(board, "LiveLabel", "roster.lives", {260, 56}, {-300, 160}, 34, ui::kPaper);
     u.live = ref(ui::figure(board, "live", {200, 56}, {-60, 160}, 38, ui::kPaper));
@@ -333,13 +326,9 @@ void buildLevelUp(eng::World&, eng::Object& root) {
     u.CardCount = ref(ui::figure(board, "CardCount", {300, 50}, {0, -190}, 32, ui::kPaper));
 
     u.LevelUp = ref(ui::button(board, "LevelUp", "roster.levelUp", {360, 110}, {0, -370},
-                               {ui::Face::Card, ui::kGood}, [](eng::Object& o) {
-                                   if (auto* p = o.getComponentInParent<notiLvUpToy>()) p->goToUP();
-                               }));
+                               {ui::Face::Card, ui::kGood}, ui::inParent<&notiLvUpToy::goToUP>()));
     ui::button(board, "Close", "roster.close", {200, 80}, {340, 590}, {ui::Face::Card, ui::kShort},
-               [](eng::Object& o) {
-                   if (auto* p = o.getComponentInParent<notiLvUpToy>()) p->Out();
-               });
+               ui::inParent<&notiLvUpToy::Out>());
     picturesTakeNoTap(root);
     root.setActive(false);
 }
@@ -440,7 +429,7 @@ void startToyPanel(eng::Object& panel) {
     eng::Object* content = panel.findChild(kToyContentPath);
     if (!content) return;
     for (int i = 0; i < content->childCount(); ++i)
-        content->child(i)->send("CheckStart");
+        content->child(i)->send(ui::opName<&RosterCard::CheckStart>());
     if (auto* s = content->getComponent<SortScroll>()) s->CheckToy();
 }
 

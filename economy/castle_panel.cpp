@@ -16,6 +16,8 @@
 #include "records/sound.h"
 #include "services/backend/world_client.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
+#include "ui/scenes.h"
 #include "ui/warning.h"
 
 namespace tt {
@@ -26,7 +28,7 @@ CastleHooks& castleHooks(eng::World& w) {
 
 namespace {
 
-constexpr const char* kLobbyCanvas = "LobbyCanvas";
+constexpr const char* kLobbyCanvas = ui::kLobbyCanvas;
 constexpr const char* kUnlockAskName = "CastleUnlockAsk";
 // The piece slots' grid on the panel: three by three, below the castle.
 constexpr float kSlotW = 230, kSlotH = 150, kSlotGap = 16, kBoardTop = -150;
@@ -216,14 +218,10 @@ void openInfo(ChangeCastle& browser, Race race) {
     if (quote) {
         statRow(win, "needTime", "castle.price", std::to_string(quote->timeChips), "", -350);
         ui::button(win, "UpButton", "castle.up", {380, 120}, {-210, -520}, {ui::Face::Card, ui::kGood},
-                   [](eng::Object& b) {
-                       if (auto* c = b.getComponentInParent<CastleInfo>()) c->goToUP();
-                   });
+                   ui::inParent<&CastleInfo::goToUP>());
     }
     ui::button(win, "Close", "castle.close", {380, 120}, {quote ? 210.f : 0.f, -520},
-               {ui::Face::Card, ui::kBlueButton}, [](eng::Object& b) {
-                   if (auto* c = b.getComponentInParent<CastleInfo>()) c->Out();
-               });
+               {ui::Face::Card, ui::kBlueButton}, ui::inParent<&CastleInfo::Out>());
 }
 
 // ---- the unlock question -------------------------------------------------------------------------------
@@ -274,13 +272,9 @@ void openUnlock(ChangeCastle& browser, const CastleQuote& q) {
             cap(w, "castle.unlockAsk",
                 {Vaultmere::captionFor(w, raceNames(q.race).captionKey), std::to_string(q.timeChips)}));
     ui::button(win, "button", "castle.unlock", {360, 120}, {-200, -180}, {ui::Face::Card, ui::kGood},
-               [](eng::Object& b) {
-                   if (auto* c = b.getComponentInParent<CastleUnlockAsk>()) c->OpenNew();
-               });
+               ui::inParent<&CastleUnlockAsk::OpenNew>());
     ui::button(win, "Exit", "castle.cancel", {360, 120}, {200, -180}, {ui::Face::Card, ui::kBlueButton},
-               [](eng::Object& b) {
-                   if (auto* c = b.getComponentInParent<CastleUnlockAsk>()) c->Out();
-               });
+               ui::inParent<&CastleUnlockAsk::Out>());
 }
 
 // ---- the panel -----------------------------------------------------------------------------------------
@@ -293,22 +287,14 @@ void buildPanel(eng::World&, eng::Object& root) {
         ui::panel(root, "Castle", {320, 320}, {0, 310}, eng::Color::white(), castleSprite(Race::Human));
     pic.getComponent<eng::Image>()->raycastTarget = false;
     ui::button(root, "Left", "castle.left", {140, 140}, {-400, 310}, {ui::Face::Card, ui::kBlueButton},
-               [](eng::Object& b) {
-                   if (auto* c = b.getComponentInParent<ChangeCastle>()) c->LeftClick();
-               });
+               ui::inParent<&ChangeCastle::LeftClick>());
     ui::button(root, "Right", "castle.right", {140, 140}, {400, 310}, {ui::Face::Card, ui::kBlueButton},
-               [](eng::Object& b) {
-                   if (auto* c = b.getComponentInParent<ChangeCastle>()) c->RightClick();
-               });
+               ui::inParent<&ChangeCastle::RightClick>());
     setText(&ui::figure(root, "Level", {300, 70}, {0, 110}, 44, ui::kGold), "");
     ui::button(root, "Lock", "castle.locked", {420, 100}, {0, 110}, {ui::Face::Card, ui::kShort},
-               [](eng::Object& b) {
-                   if (auto* c = b.getComponentInParent<ChangeCastle>()) c->askOpen();
-               });
+               ui::inParent<&ChangeCastle::askOpen>());
     ui::button(root, "Info", "castle.info", {360, 100}, {0, 0}, {ui::Face::Card, ui::kBlueButton},
-               [](eng::Object& b) {
-                   if (auto* c = b.getComponentInParent<ChangeCastle>()) c->showNoti();
-               });
+               ui::inParent<&ChangeCastle::showNoti>());
     eng::Object& board = ui::place(root, "Puzzle", {3 * kSlotW + 2 * kSlotGap, 3 * kSlotH + 2 * kSlotGap},
                                    {0, kBoardTop - kSlotH - kSlotGap});
     for (int i = 0; i < 9; ++i) {

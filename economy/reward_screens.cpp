@@ -19,6 +19,8 @@
 #include "records/sound.h"
 #include "services/backend/world_client.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
+#include "ui/scenes.h"
 
 namespace tt {
 
@@ -45,7 +47,7 @@ void setText(eng::Object* o, const std::string& value) {
 }
 
 eng::Object* lobbyCanvas(eng::World& w) {
-    return w.find("LobbyCanvas");
+    return w.find(ui::kLobbyCanvas);
 }
 
 // A full-screen window on the lobby canvas: a dim backdrop that takes the taps behind it, and a box.
@@ -631,7 +633,7 @@ void ResetTable::enabled() {
     l->reCheckingToyCo();
     if (u->toyBox.empty()) return;
     for (const std::string& toy : u->toyBox)
-        if (eng::Object* card = object().findChild(toy)) card->send("reset");
+        if (eng::Object* card = object().findChild(toy)) card->send(ui::opName<&RosterCard::reset>());
     u->toyBox.clear();
     // Sorted from the cards as they are now: a sort of the figures taken before the reset would file a
     // toy just won among the ones not owned.
@@ -728,7 +730,8 @@ void fillSlots(eng::World& w, eng::Object& canvas) {
         info.Header = header.ref();
         info.pTime = eng::Ref<eng::Text>(time.getComponent<eng::Text>());
         info.moneyText = eng::Ref<eng::Text>(price.getComponent<eng::Text>());
-        slot->addComponent<eng::Button>().onClick->add(slot->ref(), "show");
+        slot->addComponent<eng::Button>().onClick->add(slot->ref(),
+                                                       std::string(ui::opName<&TicketInfo::show>()));
     }
     // The envelopes' handlers, each counting on the header's figure of its kind.
     const std::tuple<const char*, const char*, std::size_t> envelopes[] = {

@@ -19,6 +19,8 @@
 #include "services/backend/client.h"
 #include "services/backend/world_client.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
+#include "ui/scenes.h"
 
 namespace tt {
 
@@ -151,7 +153,7 @@ void buildCurrency(eng::World&, eng::Object& root) {
                 eng::World& w = b.world();
                 if (w.find(std::string("LobbyCanvas/") + kShopInfoObject)) return;
                 ShopAnim* cat = catalogueOf(w);
-                eng::Object* canvas = w.find("LobbyCanvas");
+                eng::Object* canvas = w.find(ui::kLobbyCanvas);
                 if (!cat || !canvas) return;
                 const MoneyTile* mt = moneyTile(product);
                 eng::Object& win = w.createObject(kShopInfoObject, canvas);
@@ -178,22 +180,14 @@ void buildCurrency(eng::World&, eng::Object& root) {
                 info.productPurch = cat->priceOf(product);
                 if (mt->ticketColumn) {
                     ui::button(panel, "Minus", "shop.less", {100, 90}, {-260, -20},
-                               {ui::Face::Card, ui::kBlueButton}, [](eng::Object& b2) {
-                                   if (auto* s = b2.getComponentInParent<ShopInfo>()) s->LeftClick();
-                               });
+                               {ui::Face::Card, ui::kBlueButton}, ui::inParent<&ShopInfo::LeftClick>());
                     ui::button(panel, "Plus", "shop.more", {100, 90}, {260, -20},
-                               {ui::Face::Card, ui::kBlueButton}, [](eng::Object& b2) {
-                                   if (auto* s = b2.getComponentInParent<ShopInfo>()) s->RightClick();
-                               });
+                               {ui::Face::Card, ui::kBlueButton}, ui::inParent<&ShopInfo::RightClick>());
                 }
                 ui::button(panel, "Buy", "shop.buy", {340, 120}, {-190, -300}, {ui::Face::Card, ui::kGood},
-                           [](eng::Object& b2) {
-                               if (auto* s = b2.getComponentInParent<ShopInfo>()) s->TimePurchased();
-                           });
+                           ui::inParent<&ShopInfo::TimePurchased>());
                 ui::button(panel, "Close", "common.close", {340, 120}, {190, -300},
-                           {ui::Face::Card, ui::kBlueButton}, [](eng::Object& b2) {
-                               if (auto* s = b2.getComponentInParent<ShopInfo>()) s->Out();
-                           });
+                           {ui::Face::Card, ui::kBlueButton}, ui::inParent<&ShopInfo::Out>());
                 info.ticketCount = 1;
                 setText(panel.findChild("Price"), std::to_string(info.productPurch));
                 setText(panel.findChild("Value"), "x " + std::to_string(info.productValue));
@@ -417,14 +411,14 @@ std::shared_ptr<const eng::AnimatorController> revealTimeline(bool elf) {
         auto c =
             std::make_shared<eng::AnimatorController>(withPieces ? "ElfPackReveal" : "StarterPackReveal");
         c->addState("Open", kRevealOpenSeconds);
-        c->addEvent("Open", 0, "PopOpen")
-            .addEvent("Open", kRevealRibbonAt, "RibbonOpen")
-            .addEvent("Open", kRevealBookAt, "DropBook")
-            .addEvent("Open", kRevealCongratulateAt, "Conglatula");
+        c->addEvent("Open", 0, std::string(ui::opName<&PackageScript::PopOpen>()))
+            .addEvent("Open", kRevealRibbonAt, std::string(ui::opName<&PackageScript::RibbonOpen>()))
+            .addEvent("Open", kRevealBookAt, std::string(ui::opName<&PackageScript::DropBook>()))
+            .addEvent("Open", kRevealCongratulateAt, std::string(ui::opName<&PackageScript::Conglatula>()));
         c->addState("Idle", 0.5f);
-        if (withPieces) c->addEvent("Idle", 0, "puzzlePackIdle");
+        if (withPieces) c->addEvent("Idle", 0, std::string(ui::opName<&PackageScript::puzzlePackIdle>()));
         c->addState("Closing", kRevealCloseSeconds);
-        c->addEvent("Closing", kRevealCloseSeconds, "close");
+        c->addEvent("Closing", kRevealCloseSeconds, std::string(ui::opName<&PackageScript::close>()));
         c->thenTo("Open", "Idle");
         c->onBool("Close", true, "Closing");
         return std::shared_ptr<const eng::AnimatorController>(std::move(c));
@@ -467,7 +461,7 @@ void currencyLine(eng::Object& book, float y) {
 } // namespace
 
 eng::Object* showPackageReveal(eng::World& world, store::ProductGrant pack, eng::Object& granter) {
-    eng::Object* canvas = world.find("LobbyCanvas");
+    eng::Object* canvas = world.find(ui::kLobbyCanvas);
     if (!canvas || world.find(std::string("LobbyCanvas/") + kPackageRevealObject)) return nullptr;
     const bool elf = pack.package == shop::Package::ElfPuzzle;
     eng::Object& win = world.createObject(kPackageRevealObject, canvas, false);
@@ -615,7 +609,7 @@ void PackageScript::outer() {
 void PackageScript::close() {
     if (closed_) return;
     closed_ = true;
-    if (eng::Object* g = packMoneyTimeChip.get()) g->send("packMoneyTimeChip");
+    if (eng::Object* g = packMoneyTimeChip.get()) g->send(ui::opName<&inappManager::packMoneyTimeChip>());
     world().destroy(object());
 }
 

@@ -21,6 +21,8 @@
 #include "services/backend/client.h"
 #include "services/backend/world_client.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
+#include "ui/scenes.h"
 
 namespace tt {
 
@@ -172,7 +174,7 @@ void showPiece(eng::Object& parent, const std::string& stuff) {
 
 // The roster card of `toy` on the toy panel (its copies and grade), when the panel is built.
 const CharacterStatus* rosterCardOf(eng::World& w, const std::string& toy, std::string* grade) {
-    eng::Object* canvas = w.find("LobbyCanvas");
+    eng::Object* canvas = w.find(ui::kLobbyCanvas);
     eng::Object* content =
         canvas ? canvas->findChild(std::string("Scaler/Main/Sub1/Scaler/") + kToyContentPath) : nullptr;
     eng::Object* card = content ? content->findChild(toy) : nullptr;
@@ -205,7 +207,7 @@ void buildDesk(eng::World& w, eng::Object& root) {
         ui::button(root, "Coupon", "coupon.title", {220, 76}, {400, rt ? rt->anchoredPosition.y : 0.f},
                    {ui::Face::Card, ui::kBlueButton}, [](eng::Object& b) {
                        eng::World& w = b.world();
-                       if (eng::Object* canvas = w.find("LobbyCanvas")) openCouponPopup(w, *canvas);
+                       if (eng::Object* canvas = w.find(ui::kLobbyCanvas)) openCouponPopup(w, *canvas);
                    });
     }
     eng::Object* content = root.findChild("Scroll View/Viewport/Content");
@@ -424,7 +426,7 @@ void upperShop::openOffer(int pnum) {
         return;
     const shop::Offer& o = shopList[static_cast<std::size_t>(pnum - 1)];
     if (o.Stuff.empty()) return;
-    eng::Object* canvas = world().find("LobbyCanvas");
+    eng::Object* canvas = world().find(ui::kLobbyCanvas);
     if (!canvas) return;
     // The window's own backdrop takes every tap outside its box.
     eng::Object& win = world().createObject(kShopBuyObject, canvas);
@@ -459,13 +461,9 @@ void upperShop::openOffer(int pnum) {
     w.shown = o;
     w.shopOwner = object().ref();
     ui::button(panel, "Buy", "shop.buy", {340, 120}, {-190, -320}, {ui::Face::Card, ui::kGood},
-               [](eng::Object& b) {
-                   if (auto* bw = b.getComponentInParent<ShopBuyWindow>()) bw->purchase();
-               });
+               ui::inParent<&ShopBuyWindow::purchase>());
     ui::button(panel, "Close", "common.close", {340, 120}, {190, -320}, {ui::Face::Card, ui::kBlueButton},
-               [](eng::Object& b) {
-                   if (auto* bw = b.getComponentInParent<ShopBuyWindow>()) bw->Out();
-               });
+               ui::inParent<&ShopBuyWindow::Out>());
 }
 
 // ---- the purchase window ------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "records/toys.h"
 #include "services/backend/world_client.h"
 #include "ui/kit.h"
+#include "ui/scenes.h"
 
 namespace tt {
 
@@ -196,7 +197,7 @@ eng::Object& buildProfileCard(eng::Object& canvas, const Profile& profile) {
 std::vector<eng::Object*> openProfileCards(eng::World& world, const std::string& nickname,
                                            std::string& gamerId) {
     std::vector<eng::Object*> cards;
-    eng::Object* canvas = world.find("LobbyCanvas");
+    eng::Object* canvas = world.find(ui::kLobbyCanvas);
     if (!canvas || !backend::hasClient(world)) {
         world.log().warning("profile card: no lobby canvas or no back-end client");
         return cards;

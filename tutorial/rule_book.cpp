@@ -15,6 +15,7 @@
 #include "tutorial/rule_demos_moves.h"
 #include "tutorial/rule_demos_zero.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -39,7 +40,7 @@ std::shared_ptr<eng::AnimatorController> closingController() {
     auto c = std::make_shared<eng::AnimatorController>("RuleBook");
     c->addState("Open", 1, true);
     c->addState("Close", kCloseSeconds);
-    c->addEvent("Close", kCloseSeconds, "Closed");
+    c->addEvent("Close", kCloseSeconds, std::string(ui::opName<&TutorialMain::Closed>()));
     c->onBool("close", true, "Close", "Open");
     return c;
 }

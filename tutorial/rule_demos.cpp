@@ -6,6 +6,7 @@
 #include "match/match_ui.h"
 #include "tutorial/rule_book.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -35,7 +36,8 @@ void RuleDemo::bindNext(std::string_view page, const std::string& step) {
     next->setActive(true);
     if (auto* b = next->getComponent<eng::Button>()) {
         b->onClick->add(object().ref(), step);
-        if (tt::TutorialMain* m = TutorialMain.get()) b->onClick->add(m->object().ref(), "NextButtonSound");
+        if (tt::TutorialMain* m = TutorialMain.get())
+            b->onClick->add(m->object().ref(), std::string(ui::opName<&tt::TutorialMain::NextButtonSound>()));
     }
 }
 

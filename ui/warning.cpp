@@ -2,6 +2,7 @@
 
 #include "records/sound.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
 
 namespace ui {
 
@@ -82,13 +83,9 @@ void addWarningBoard(eng::World& world, const WarningBoard& board) {
         const ButtonLook look{Face::Drawn, kButton};
         if (retry)
             button(root, "Retry", "warning.retry", kPairButton, {-kPairX, kButtonsY}, look,
-                   [](eng::Object& b) {
-                       if (auto* io = b.getComponentInParent<InfoOuter>()) io->Retry();
-                   });
+                   inParent<&InfoOuter::Retry>());
         button(root, "Close", "warning.close", retry ? kPairButton : kLoneButton,
-               {retry ? kPairX : 0.f, kButtonsY}, look, [](eng::Object& b) {
-                   if (auto* io = b.getComponentInParent<InfoOuter>()) io->Out();
-               });
+               {retry ? kPairX : 0.f, kButtonsY}, look, inParent<&InfoOuter::Out>());
     });
 }
 
