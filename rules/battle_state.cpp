@@ -285,6 +285,20 @@ void Step::cancel(int unit, EffectKind kind) {
     std::erase_if(state.effects, [&](const Effect& e) { return e.unit == unit && e.kind == kind; });
 }
 
+void Step::startAttack(int id, const Target& target) {
+    const Unit& u = state.units[static_cast<std::size_t>(id)];
+    if (target.kind == Target::Kind::None) {
+        emit(EventKind::NoTarget).unit = id;
+    } else {
+        Event& a = emit(EventKind::AttackStarted);
+        a.unit = id;
+        a.other = target.unit;
+        a.from = u.at;
+        a.to = target.cell;
+    }
+    abilityOf(u).attack(*this, id, target);
+}
+
 void Step::finishAttack(int id) {
     if (id < 0 || id >= static_cast<int>(state.units.size())) return;
     Unit& u = state.units[static_cast<std::size_t>(id)];
@@ -312,18 +326,7 @@ void BattleState::nextAttacker(Step& step) {
         Event& e = step.emit(EventKind::AttackerChosen);
         e.unit = u.id;
         u.doing = Doing::Attacking;
-        const Target target = chooseTarget(u.id);
-        if (target.kind == Target::Kind::None) {
-            Event& none = step.emit(EventKind::NoTarget);
-            none.unit = u.id;
-        } else {
-            Event& a = step.emit(EventKind::AttackStarted);
-            a.unit = u.id;
-            a.other = target.unit;
-            a.from = u.at;
-            a.to = target.cell;
-        }
-        abilityOf(u).attack(step, u.id, target);
+        step.startAttack(u.id, chooseTarget(u.id));
         return;
     }
     attacker = -1;

@@ -315,6 +315,9 @@ struct Step {
     int schedule(Effect e, long after);
     // Drops every effect of `unit` of kind `kind`.
     void cancel(int unit, EffectKind kind);
+    // The unit's attack on `target` begins, told as AttackStarted (NoTarget when nothing is in reach),
+    // and its ability takes it on; without a target the ability ends it at once.
+    void startAttack(int unit, const Target& target);
     // Ends the unit's open attack exactly once and hands the attack phase on.
     void finishAttack(int unit);
 };

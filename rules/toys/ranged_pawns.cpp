@@ -40,7 +40,7 @@ class RaniaAbility : public WalkerAbility {
         Unit& r = unit(step, self);
         if (r.marks[kShots] < kFollowUps && r.alive() && !r.lockAttack && !r.attackFinish) {
             ++r.marks[kShots];
-            followUp(step, self, *this);
+            followUp(step, self);
             return;
         }
         step.finishAttack(self);

@@ -234,12 +234,7 @@ class RudyAbility : public SliderAbility {
             if (t.kind != Target::Kind::None && !hitBefore(step.state, self, t)) next = t;
         });
         if (next.kind == Target::Kind::None) return endChain(step, self);
-        Event& a = step.emit(EventKind::AttackStarted);
-        a.unit = self;
-        a.other = next.unit;
-        a.from = r.at;
-        a.to = next.cell;
-        attack(step, self, next);
+        step.startAttack(self, next);
     }
 
     void death(Step& step, int self) const override { cancelStep(step, self, "hit"); }

@@ -135,21 +135,10 @@ std::vector<Cell> lineCells(const BattleState& s, Cell from, Cell through, int f
     return out;
 }
 
-bool followUp(Step& step, int self, const Ability& ability) {
+bool followUp(Step& step, int self) {
     const Target next = step.state.chooseTarget(self);
-    if (next.kind == Target::Kind::None) {
-        Event& none = step.emit(EventKind::NoTarget);
-        none.unit = self;
-        step.finishAttack(self);
-        return false;
-    }
-    Event& a = step.emit(EventKind::AttackStarted);
-    a.unit = self;
-    a.other = next.unit;
-    a.from = step.state.units[static_cast<std::size_t>(self)].at;
-    a.to = next.cell;
-    ability.attack(step, self, next);
-    return true;
+    step.startAttack(self, next);
+    return next.kind != Target::Kind::None;
 }
 
 } // namespace tt::toys

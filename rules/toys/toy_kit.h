@@ -83,9 +83,9 @@ inline bool belowHalf(const Unit& u) {
 }
 
 // A further strike, shot or leap inside the open attack (Walter, Rania, a chain): the unit's next
-// target from where it stands now, its attack started again by `ability`; the attack ends here when
-// nothing is in reach. Answers whether a follow-up started.
-bool followUp(Step& step, int self, const Ability& ability);
+// target from where it stands now, its attack started again; the attack ends here when nothing is in
+// reach. Answers whether a follow-up started.
+bool followUp(Step& step, int self);
 
 // The template landing's first half: the shot lands (ShotLanded) and, while the attack is still
 // open, its blow falls on what the shot was aimed at. Answers whether the attack was open.

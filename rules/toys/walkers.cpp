@@ -66,7 +66,7 @@ class WalterAbility : public WalkerAbility {
         Unit& w = unit(step, self);
         if (w.marks[kFollowed] < kFollowUps && w.alive() && !w.lockAttack && !w.attackFinish) {
             ++w.marks[kFollowed];
-            followUp(step, self, *this);
+            followUp(step, self);
             return;
         }
         step.finishAttack(self);
