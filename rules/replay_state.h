@@ -34,6 +34,8 @@ struct StateReplay {
 StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashes = true);
 // Side s's tally off a state: units received and left (unplaced plus on the board), castle lives.
 SideTally tallyOf(const BattleState& state, Side s);
+// A call's arguments as the relay and the log carry them.
+rooms::Args argsOf(const BattleCall& call);
 // The computer's call as a log keeps it: applied at the start of the tick after the one it was sent in.
 LoggedCall loggedComputerCall(long sentAt, const BattleCall& call);
 // The logged call as the state applies it (booleans and floats as whole numbers).
