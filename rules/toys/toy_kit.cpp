@@ -141,4 +141,27 @@ bool followUp(Step& step, int self) {
     return next.kind != Target::Kind::None;
 }
 
+void AreaSliderAbility::hitFrame(Step& step, int self, const Effect& strike) const {
+    const Unit& u = unit(step, self);
+    if (u.attackFinish) return;
+    strikeCells(step, self, area(step.state, u.at, strike.target.cell), u.damage);
+    step.finishAttack(self);
+}
+
+int AreaSliderAbility::targetScore(const BattleState& s, int self, const Target& target) const {
+    const Unit& u = unit(s, self);
+    return lowestOfCells(s, u.side, area(s, u.at, target.cell), u.damage);
+}
+
+void followUpOrFinish(Step& step, int self, int mark, int most) {
+    Unit& u = unit(step, self);
+    int& made = u.marks[static_cast<std::size_t>(mark)];
+    if (made < most && u.alive() && !u.lockAttack && !u.attackFinish) {
+        ++made;
+        followUp(step, self);
+        return;
+    }
+    step.finishAttack(self);
+}
+
 } // namespace tt::toys
