@@ -5,6 +5,7 @@
 #include "rules/chess_rules.h"
 #include "rules/ticks.h"
 #include "rules/toy_table.h"
+#include "rules/toys/lightning_mark.h"
 
 #include <algorithm>
 #include <sstream>
@@ -389,6 +390,7 @@ void BattleState::beginTurn(Side s, Step& step) {
     Event& en = step.emit(EventKind::EnergyChanged);
     en.side = s;
     en.amount = energy;
+    toys::releaseLightningMarks(step);
     for (Unit& u : units)
         if (u.onBoard() && u.endTermAct && (!u.lockAttack || u.tomb)) abilityOf(u).turnStart(step, u.id);
     burnCells(step);
@@ -396,7 +398,8 @@ void BattleState::beginTurn(Side s, Step& step) {
 
 void BattleState::burnCells(Step& step) {
     // A burning tile burns at every turn start, either side's: an enemy of its fire standing there, or
-    // that enemy's castle when the tile holds one of its parts.
+    // that enemy's castle when the tile holds one of its parts. A unit that nothing hides: a held or
+    // disguised one is out of the fire's reach as of a search's.
     for (int z = 0; z <= cubeZ; ++z)
         for (int x = 0; x <= cubeX; ++x) {
             const Cell at{x, z};
@@ -404,7 +407,8 @@ void BattleState::burnCells(Step& step) {
             const Side enemy = otherSide(cell(at).burnSide);
             const int damage = cell(at).burnDamage;
             const Target t = targetAt(at);
-            if (t.kind == Target::Kind::Unit && units[static_cast<std::size_t>(t.unit)].side == enemy)
+            const Unit* u = t.kind == Target::Kind::Unit ? &units[static_cast<std::size_t>(t.unit)] : nullptr;
+            if (u && u->side == enemy && !u->hidden)
                 step.hitUnit(t.unit, damage, -1);
             else if (t.kind == Target::Kind::Castle && castleSideOf(at) == enemy)
                 step.hitCastle(enemy, damage);
@@ -482,12 +486,13 @@ void BattleState::decideDrains(Step& step) {
 }
 
 void BattleState::landCastleShot(const Effect& e, Step& step) {
-    // What stands first on the cell when the projectile lands takes the blow: a house, else a unit.
+    // What stands first on the cell when the projectile lands takes the blow: a house, else a unit
+    // that nothing hides (a held or disguised unit is out of every volley's reach, as of a search's).
     auto strikeCell = [&](Cell c) {
         if (!onBoard(c)) return;
         if (cell(c).house) {
             step.hitHouse(c, e.amount);
-        } else if (const Unit* u = unitAt(c); u && u->alive()) {
+        } else if (const Unit* u = unitAt(c); u && u->alive() && !u->hidden) {
             step.hitUnit(u->id, e.amount, -1);
         }
     };
@@ -653,7 +658,8 @@ std::string BattleState::dump() const {
           << u.react << u.termAct << u.endTermAct << u.tomb << u.shield << u.lockMove << u.lockAttack
           << u.attackFinish << u.hidden << " status " << u.status.myStatue << " " << u.status.attackBuff
           << " " << u.status.walkNuff << " " << u.status.poisoner << " marks " << u.marks[0] << ","
-          << u.marks[1] << "," << u.marks[2] << "," << u.marks[3] << "\n";
+          << u.marks[1] << "," << u.marks[2] << "," << u.marks[3] << " held " << u.markedAt << " "
+          << u.lockedBeforeMark << "\n";
     }
     for (int z = 0; z <= cubeZ; ++z)
         for (int x = 0; x <= cubeX; ++x) {

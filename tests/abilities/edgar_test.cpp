@@ -65,17 +65,7 @@ struct EdgarStage {
     std::string ownTag() const { return std::string(unitTag(own)); }
     void hit(eng::Object* by, int damage = 10) { me->attacked(damage, by); }
     // The hub's start of side s's turn: the other side's move phase ends, and s's turn begins.
-    void turnStart(Side s) {
-        BattleHub& hub = st.hub();
-        st.phase(std::string(sideWord(otherSide(s))), std::max(1, hub.turn));
-        hub.ChangeTurn();
-        st.world().step(); // the move phase's end takes effect at the next tick
-        if (s == Side::Red)
-            hub.RedTurnAI();
-        else
-            hub.BlueTurnAI();
-        ASSERT_EQ(hub.termStatue(), sideWord(s));
-    }
+    void turnStart(Side s) { tt::testing::turnStart(st, s); }
     // Whether an enemy's target scan from its tile finds Edgar.
     bool foundBy(eng::Object* enemy) {
         ChessPiece* chess = UnitStage::moveOf(enemy)->getComponent<ChessPiece>();
