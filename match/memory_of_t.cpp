@@ -17,6 +17,22 @@ std::string picture(const std::string& toy) {
 
 } // namespace
 
+void paintGuessDisplay(eng::Object* display, bool redSide) {
+    if (!display) return;
+    struct Layer {
+        const char* child; // none: the display's own frame
+        mui::Rgba red, blue;
+    };
+    static const Layer layers[] = {
+        {nullptr, {255, 83, 84, 255}, {138, 184, 211, 150}},
+        {"SecondBack", {105, 50, 50, 255}, {0, 54, 86, 180}},
+        {"ThirdBack", {158, 0, 1, 255}, {42, 86, 134, 160}},
+        {"Image", {149, 40, 40, 134}, {38, 136, 190, 134}},
+    };
+    for (const Layer& l : layers)
+        mui::setImageColor(l.child ? display->findChild(l.child) : display, redSide ? l.red : l.blue);
+}
+
 int MemoryOfT::maxTurn() const {
     ZeroM* z = ZeroManager.get();
     return z ? z->CountMaxTurn : 0;
@@ -41,21 +57,10 @@ void MemoryOfT::started() {
     if (red) {
         mui::setTextGradient(nickEn.get(), {0, 131, 255, 255}, {11, 45, 101, 255});
     } else {
-        struct Paint {
-            eng::Object* o;
-            const char* child;
-            mui::Rgba c;
-        };
         eng::Object* f = FguessGa.get();
         eng::Object* s = SguessGa.get();
-        const Paint paints[] = {
-            {f, nullptr, {138, 184, 211, 150}},   {f, "SecondBack", {0, 54, 86, 180}},
-            {f, "ThirdBack", {42, 86, 134, 160}}, {f, "Image", {38, 136, 190, 134}},
-            {s, nullptr, {255, 83, 84, 255}},     {s, "SecondBack", {105, 50, 50, 255}},
-            {s, "ThirdBack", {158, 0, 1, 255}},   {s, "Image", {149, 40, 40, 134}},
-        };
-        for (const Paint& p : paints)
-            if (p.o) mui::setImageColor(p.child ? p.o->findChild(p.child) : p.o, p.c);
+        paintGuessDisplay(f, false);
+        paintGuessDisplay(s, true);
         if (f) f->setName("SecondPlayerGuess");
         if (s) s->setName("FirstPlayerGuess");
         mui::setTextGradient(nickEn.get(), {255, 30, 0, 255}, {111, 0, 16, 255});

@@ -52,6 +52,11 @@ class MemoryOfT : public eng::Component {
     eng::Ref<ToyMagazine> record_;
 };
 
+// Colours a guess display (its frame and its "SecondBack", "ThirdBack" and "Image" layers) in the
+// colours of the side whose guess it shows. The scene paints them for the red view; a blue player's panel
+// paints them again at its start, its own in blue.
+void paintGuessDisplay(eng::Object* display, bool redSide);
+
 class CardMove : public eng::Component {
   public:
     eng::ObjectRef basicCard, starCard, BCslot, SCslot, SumBCPoint, SumSCPoint;

@@ -252,6 +252,8 @@ void buildPanel(World& w, Object& canvas, ZeroM& zm) {
         image(w, "SecondBack", &g, "", {}, {120, 120});
         image(w, "ThirdBack", &g, "", {}, {120, 120});
         image(w, "Image", &g, "", {}, {120, 120});
+        // The red view's colours: the local player's display (the first) red, the opponent's blue.
+        paintGuessDisplay(&g, std::string(name) == "FirstPlayerGuess");
         (std::string(name) == "FirstPlayerGuess" ? p.FguessGa : p.SguessGa) = g.ref();
     }
 

@@ -136,9 +136,27 @@ void printSideBySide(const char* what, const char* unit, const Rounds& r) {
                 unit, median(r.cpu[1]), unit);
 }
 
+// The server's durability, printed beside the figures: a commit's cost hangs on it. SQLite's store
+// commits in WAL mode with synchronous=NORMAL (a commit is on disk at the next checkpoint: a power
+// cut may lose the last ones, never the file), the promise PostgreSQL makes with fsync on and
+// synchronous_commit off; a server with fsync off is a test server, and its figures flatter it.
+void printServerSettings() {
+    backend::sql::PgDb db(benchPostgres());
+    std::string line;
+    for (const char* name : {"fsync", "synchronous_commit", "full_page_writes"}) {
+        auto st = db.prepare("SELECT current_setting(?)");
+        st.bind(1, name);
+        st.step();
+        line += std::string(line.empty() ? "" : ", ") + name + "=" + st.text(0);
+    }
+    std::printf("PostgreSQL server: %s%s\n", line.c_str(),
+                line.find("fsync=off") != std::string::npos ? "  (a test server: not production-like)" : "");
+}
+
 void sideBySide() {
     double load[3] = {};
     if (getloadavg(load, 3) > 0) std::printf("machine load %.1f %.1f %.1f\n", load[0], load[1], load[2]);
+    printServerSettings();
     Bench sqlite(Store::Sqlite), postgres(Store::Postgres);
     Bench* stores[2] = {&sqlite, &postgres};
     auto readsOf = [](const Bench& b) {

@@ -46,6 +46,10 @@ class PgDb : public Connection {
     std::string bytesOf(const std::string& expr) const override { return "octet_length(" + expr + ")"; }
     std::string forUpdate() const override { return " FOR UPDATE"; }
     std::string asText(const std::string& expr) const override { return "CAST(" + expr + " AS TEXT)"; }
+    std::string jsonArray(const std::string& exprs) const override {
+        return "json_build_array(" + exprs + ")";
+    }
+    bool packsWideRows() const override { return true; }
 
     // For the driver's statements.
     pg_conn* raw() const { return conn_.get(); }

@@ -130,6 +130,13 @@ class Connection {
     virtual std::string forUpdate() const = 0;
     // An expression as a text, where the rows of several tables share one result column.
     virtual std::string asText(const std::string& expr) const = 0;
+    // Expressions (separated by commas) as one JSON array text: numbers as numbers, texts as
+    // strings, NULL as null. A row's many columns as one result column.
+    virtual std::string jsonArray(const std::string& exprs) const = 0;
+    // Whether a read of rows of many columns is better answered with each row packed as one
+    // jsonArray (a server that sets up every result column each time it runs a statement) than
+    // with its columns side by side (an embedded database reading them in place).
+    virtual bool packsWideRows() const { return false; }
 };
 
 // BEGIN .. COMMIT; rolls back unless commit() was reached.

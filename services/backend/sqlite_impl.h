@@ -152,6 +152,8 @@ struct SqliteService::Impl {
         std::string bytesOf(const std::string& expr) const override { return here().bytesOf(expr); }
         std::string forUpdate() const override { return here().forUpdate(); }
         std::string asText(const std::string& expr) const override { return here().asText(expr); }
+        std::string jsonArray(const std::string& exprs) const override { return here().jsonArray(exprs); }
+        bool packsWideRows() const override { return here().packsWideRows(); }
 
       private:
         sql::Connection& here() const { return impl_.scope().connection(); }

@@ -602,16 +602,123 @@ std::string SqliteService::Impl::batchedRead(const std::string& shape,
     return text;
 }
 
-// The caller's session, the rows asked for and the tables switched off, in one snapshot and, on
-// PostgreSQL, one round trip.
+namespace {
+
+// A database function takes about a hundred arguments at most: a wide row is packed as arrays of
+// this many columns each, inside one array.
+constexpr std::size_t kPackedChunk = 64;
+
+// A row packed by transactionRead (arrays of scalars inside an array, as the database wrote them),
+// as fillRow reads one: its service fields and its columns. Cells are read in place; only a text
+// with an escape in it is decoded. The caller's own rows leave their owner's nickname to the
+// session's.
+class PackedRow {
+  public:
+    PackedRow(std::string text, std::size_t cells, const std::optional<std::string>* ownerNickname)
+        : text_(std::move(text)), ownerNickname_(ownerNickname) {
+        cells_.reserve(cells);
+        const char* p = text_.data();
+        const char* end = p + text_.size();
+        while (p < end) {
+            const char ch = *p;
+            if (ch == '[' || ch == ']' || ch == ',' || ch == ' ') {
+                ++p;
+                continue;
+            }
+            const char* from = p;
+            if (ch == '"') {
+                bool escaped = false;
+                for (++p; p < end && *p != '"'; ++p)
+                    if (*p == '\\') {
+                        escaped = true;
+                        ++p;
+                    }
+                if (p >= end) throw sql::Error("a packed row does not read", sql::Fault::Damaged);
+                ++p;
+                cells_.push_back({std::string_view(from, static_cast<std::size_t>(p - from)),
+                                  escaped ? Kind::Escaped : Kind::Text});
+                continue;
+            }
+            while (p < end && *p != ',' && *p != ']' && *p != ' ')
+                ++p;
+            const std::string_view token(from, static_cast<std::size_t>(p - from));
+            cells_.push_back({token, token == "null" ? Kind::Null : Kind::Number});
+        }
+    }
+    std::size_t size() const { return cells_.size(); }
+    bool isNull(int col) const {
+        if (col == 3 && ownerNickname_) return !ownerNickname_->has_value();
+        return cell(col).kind == Kind::Null;
+    }
+    std::string text(int col) const {
+        if (col == 3 && ownerNickname_) return ownerNickname_->value_or(std::string());
+        const Cell& c = cell(col);
+        switch (c.kind) {
+        case Kind::Null:
+            return {};
+        case Kind::Number:
+            return std::string(c.raw);
+        case Kind::Text:
+            return std::string(c.raw.substr(1, c.raw.size() - 2));
+        case Kind::Escaped:
+            break;
+        }
+        const Json decoded = Json::parse(c.raw, nullptr, false);
+        if (!decoded.is_string()) throw sql::Error("a packed row does not read", sql::Fault::Damaged);
+        return decoded.get<std::string>();
+    }
+    // A number column holding anything else reads as its leading digits, or 0.
+    std::int64_t integer(int col) const {
+        std::string_view raw = cell(col).raw;
+        if (cell(col).kind == Kind::Text) raw = raw.substr(1);
+        std::int64_t n = 0;
+        std::from_chars(raw.data(), raw.data() + raw.size(), n);
+        return n;
+    }
+
+  private:
+    enum class Kind { Null, Number, Text, Escaped };
+    struct Cell {
+        std::string_view raw; // as written, a text with its quotes
+        Kind kind;
+    };
+    const Cell& cell(int col) const { return cells_[static_cast<std::size_t>(col)]; }
+    std::string text_;
+    const std::optional<std::string>* ownerNickname_; // null: the packed row holds it
+    std::vector<Cell> cells_;
+};
+
+// A row read side by side with others in one result row: its columns from `first` on.
+struct RowAt {
+    sql::Stmt& st;
+    int first;
+    const std::optional<std::string>* ownerNickname; // null: the row's own column holds it
+    bool isNull(int col) const {
+        if (col == 3 && ownerNickname) return !ownerNickname->has_value();
+        return st.isNull(first + col);
+    }
+    std::string text(int col) const {
+        if (col == 3 && ownerNickname) return ownerNickname->value_or(std::string());
+        return st.text(first + col);
+    }
+    std::int64_t integer(int col) const { return st.integer(first + col); }
+};
+
+} // namespace
+
+// The caller's session, the rows asked for and whether any of their tables is switched off, in one
+// statement (one snapshot and, on PostgreSQL, one round trip) that answers one row: each read's
+// row, then whether a table is off, then the session's columns. Each row comes as its columns side
+// by side, or packed as one JSON text where the database would otherwise set up each of a row's
+// hundred columns every time it runs the statement (packsWideRows).
 Reply SqliteService::Impl::transactionRead(const std::string& session, const Json& a) {
     if (session.empty()) refuse("401", "not signed in", "UndefinedUnauthorizedException");
     struct Read {
         const TableDef* table;
         std::string id, owner;
+        int first = 0; // its result column (packed) or its first one
     };
     std::vector<Read> asked;
-    std::size_t width = 0;
     try {
         const Json& reads = a.contains("reads") ? a["reads"] : Json::array();
         if (!reads.is_array() || reads.empty()) refuse("400", "bad parameter: no reads");
@@ -621,93 +728,101 @@ Reply SqliteService::Impl::transactionRead(const std::string& session, const Jso
             const TableDef& t = tableNamed(r);
             Read q{&t, argText(r, "inDate"), argText(r, "owner", false)};
             if (!q.owner.empty() && !t.isPublic) refuse("400", "bad table: not a public table");
-            width = std::max(width, t.columns.size());
             asked.push_back(std::move(q));
         }
     } catch (...) {
         authenticate(session); // a caller not signed in hears that first, as from every other call
         throw;
     }
-    // One read's row: its place k, then its service fields and its columns as texts.
-    auto branch = [&](std::size_t k) {
-        const TableDef& table = *asked[k].table;
-        std::string t = "SELECT " + std::to_string(k) + ", x.inDate, x.owner, x.updatedAt, a.nickname";
-        for (const auto& col : table.columns)
-            t += ", " + db.asText("x." + sql::ident(col.name));
-        return t;
-    };
-    auto from = [&](std::size_t k, const std::string& mark) {
-        return " FROM " + sql::ident(asked[k].table->sqlName()) +
-               " x LEFT JOIN accounts a ON a.gamer_id=x.owner WHERE x.inDate=" + mark;
-    };
-    const std::string sessionHash = hashToken(session);
-    auto& inactive = scope().inactiveTables.emplace();
-    std::vector<std::optional<Json>> rows(asked.size());
-    Caller c;
-    auto take = [&](sql::Stmt& st) {
-        const std::int64_t k = st.integer(0);
-        const Read& q = asked[static_cast<std::size_t>(k)];
-        const std::string rowOwner = st.text(2);
-        if ((q.owner.empty() && rowOwner != c.gamerId) || (!q.owner.empty() && rowOwner != q.owner)) {
-            rows[static_cast<std::size_t>(k)] = Json(rowOwner); // refused below, in the order asked
-            return;
-        }
-        rows[static_cast<std::size_t>(k)] = rowJson(*q.table, st, 1);
-    };
-    // The rows asked for and the tables switched off in one statement: one snapshot without a
-    // transaction. The rows of different tables share the result's columns, padded to the
-    // widest table; the switched-off tables come as k = -1 with their name, and the caller's
-    // session as k = -2.
+    const std::size_t n = asked.size();
+    const bool packed = db.packsWideRows();
+    int width = 0;
+    for (auto& q : asked) {
+        q.first = width;
+        width += packed ? 1 : 4 + static_cast<int>(q.table->columns.size());
+    }
+    // Marks: ?1..?n the rows, ?n+1 the session, ?n+2.. the tables' names.
+    auto mark = [](std::size_t i) { return "?" + std::to_string(i); };
     std::string shape;
     for (const auto& q : asked)
-        shape += q.table->name + ' ';
+        shape += q.table->name + (q.owner.empty() ? " " : "+owner ");
     const std::string text = batchedRead(shape, [&] {
-        std::string t;
-        for (std::size_t k = 0; k < asked.size(); ++k) {
-            t += branch(k);
-            for (std::size_t i = asked[k].table->columns.size(); i < width; ++i)
-                t += ", NULL";
-            t += from(k, "?" + std::to_string(k + 1)) + " UNION ALL ";
+        std::string columns, joins, names;
+        for (std::size_t k = 0; k < n; ++k) {
+            const TableDef& table = *asked[k].table;
+            const bool own = asked[k].owner.empty();
+            const std::string x = "x" + std::to_string(k), o = "o" + std::to_string(k);
+            // Rows of the caller's own: their owner's nickname is the caller's, read with the session.
+            std::vector<std::string> cells = {x + ".inDate", x + ".owner", x + ".updatedAt",
+                                              own ? "NULL" : o + ".nickname"};
+            for (const auto& col : table.columns)
+                cells.push_back(x + "." + sql::ident(col.name));
+            const std::string rows = sql::ident(table.sqlName()) + " " + x;
+            const std::string key = x + ".inDate=" + mark(k + 1);
+            const std::string nickname =
+                own ? "" : " LEFT JOIN accounts " + o + " ON " + o + ".gamer_id=" + x + ".owner";
+            if (packed) {
+                std::string chunks;
+                for (std::size_t i = 0; i < cells.size(); i += kPackedChunk) {
+                    std::string list;
+                    for (std::size_t j = i; j < std::min(cells.size(), i + kPackedChunk); ++j)
+                        list += (j > i ? ", " : "") + cells[j];
+                    chunks += (i > 0 ? ", " : "") + db.jsonArray(list);
+                }
+                columns +=
+                    "(SELECT " + db.jsonArray(chunks) + " FROM " + rows + nickname + " WHERE " + key + "), ";
+            } else {
+                for (const auto& cell : cells)
+                    columns += cell + ", ";
+                joins += " LEFT JOIN " + rows + " ON " + key + nickname;
+            }
+            names += (k > 0 ? ", " : "") + mark(n + 2 + k);
         }
-        t += "SELECT -1, name, NULL, NULL, NULL";
-        for (std::size_t i = 0; i < width; ++i)
-            t += ", NULL";
-        std::string padding;
-        for (std::size_t i = 1; i < width; ++i)
-            padding += ", NULL";
-        return t + " FROM table_state WHERE active=0 UNION ALL SELECT -2, " +
-               sessionColumns("?" + std::to_string(asked.size() + 1), padding) + " ORDER BY 1";
+        return "SELECT " + columns +
+               "CASE WHEN EXISTS(SELECT 1 FROM table_state WHERE active=0 AND name IN (" + names +
+               ")) THEN 1 ELSE 0 END, se.* FROM (SELECT " + sessionColumns(mark(n + 1)) + ") se" + joins;
     });
+    const std::string sessionHash = hashToken(session);
     auto st = db.prepare(text);
-    for (std::size_t k = 0; k < asked.size(); ++k)
+    for (std::size_t k = 0; k < n; ++k) {
         st.bind(static_cast<int>(k + 1), asked[k].id);
-    st.bind(static_cast<int>(asked.size() + 1), sessionHash);
-    // Ordered by k: the session's row (-2) comes first, and the caller is known before any row.
-    bool signedIn = false;
-    while (st.step()) {
-        const std::int64_t k = st.integer(0);
-        if (k == -2) {
-            c = sessionCaller(sessionHash, &st, 1);
-            signedIn = true;
-            continue;
-        }
-        if (!signedIn) sessionCaller(sessionHash, nullptr, 0);
-        if (k < 0) {
-            inactive.push_back(st.text(1));
-            continue;
-        }
-        take(st);
+        st.bind(static_cast<int>(n + 2 + k), asked[k].table->name);
     }
-    if (!signedIn) sessionCaller(sessionHash, nullptr, 0);
+    st.bind(static_cast<int>(n + 1), sessionHash);
+    // No row: no such session.
+    const bool found = st.step();
+    const int sessionFirst = width + 1;
+    const Caller c = sessionCaller(sessionHash, found ? &st : nullptr, sessionFirst);
+    const std::optional<std::string> callerNickname =
+        st.isNull(sessionFirst + 1) ? std::nullopt : std::optional<std::string>(c.nickname);
+    // A table switched off is rare: which of the tables asked for it is, is then read apart, so that
+    // the refusals come in the order the reads were asked.
+    const bool anyOff = st.integer(width) > 0;
     Json out = Json::array();
-    for (std::size_t k = 0; k < asked.size(); ++k) {
-        refuseIfInactive(*asked[k].table);
-        if (!rows[k]) refuse("404", "row not found");
-        if (rows[k]->is_string()) {
-            if (asked[k].owner.empty()) refuse("403", "forbidden: another player's row");
-            refuse("404", "row not found");
+    for (const Read& q : asked) {
+        if (anyOff) refuseIfInactive(*q.table);
+        if (st.isNull(q.first)) refuse("404", "row not found");
+        const std::optional<std::string>* nickname = q.owner.empty() ? &callerNickname : nullptr;
+        auto answer = [&](const auto& row) {
+            if (row.text(1) != (q.owner.empty() ? c.gamerId : q.owner)) {
+                if (q.owner.empty()) refuse("403", "forbidden: another player's row");
+                refuse("404", "row not found");
+            }
+            const TableSql& ts = sqlOf(*q.table);
+            out.push_back(fillRow(ts.row, ts.keys, *q.table, 0, row, [&](std::string& value, int col) {
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof digits, row.integer(col)).ptr;
+                value.assign(digits, end);
+            }));
+        };
+        if (!packed) {
+            answer(RowAt{st, q.first, nickname});
+            continue;
         }
-        out.push_back(std::move(*rows[k]));
+        const std::size_t cells = 4 + q.table->columns.size();
+        const PackedRow row(st.text(q.first), cells, nickname);
+        if (row.size() != cells) throw sql::Error("a packed row does not read", sql::Fault::Damaged);
+        answer(row);
     }
     return Reply::okWith(withKey("Responses", std::move(out)));
 }

@@ -367,6 +367,32 @@ TEST_F(BattleScreen, TheTopBarCountsTheTurnsAndMarksTheLastOnes) {
     }
 }
 
+// A turn in which the player does nothing is followed by a short one, and the player is told so when it
+// starts: its banner carries the short-turn line and the clock starts at ten seconds, not the full turn.
+TEST_F(BattleScreen, AnIdleTurnIsFollowedByAShortTurnItsBannerAnnounces) {
+    for (const auto& [language, shot] :
+         {std::pair{"English", "battle-short-turn.png"}, std::pair{"Korean", "battle-short-turn-ko.png"}}) {
+        SCOPED_TRACE(language);
+        start(language);
+        placeByTaps();
+        ASSERT_NO_FATAL_FAILURE(untilRedTurn());
+        EXPECT_FALSE(ui("RedTurn(Clone)/Lock").activeSelf()) << "the first turn is a full one";
+        // The player lets the clock run out without a move (ending the turn by its button is an act).
+        ASSERT_TRUE(world->runUntil([&] { return hub()->termStatue() == "blue"; }, 40));
+        ASSERT_NO_FATAL_FAILURE(untilRedTurn());
+        world->runFor(0.5f);
+        eng::Object& lock = ui("RedTurn(Clone)/Lock");
+        EXPECT_TRUE(lock.activeInHierarchy()) << "the short turn comes unannounced";
+        EXPECT_EQ(lock.getComponent<eng::Text>()->text,
+                  Vaultmere::caption("banner.shortTurn", Vaultmere::languageFromName(language)));
+        const std::string clock = text("Timer");
+        EXPECT_TRUE(clock == "00:10" || clock == "00:09") << clock;
+        expectClean("short turn", shot);
+        screen.reset();
+        world.reset();
+    }
+}
+
 TEST_F(BattleScreen, TheOpponentLeftDialogShowsBothChoicesInTheLanguage) {
     for (const char* language : {"English", "Korean"}) {
         SCOPED_TRACE(language);

@@ -149,6 +149,22 @@ TEST_F(ZeroScreen, ATurnIsPlayedOnScreenWithGuessButtonsAndAHeldFinger) {
     }
 }
 
+// The two guess displays beside the opponent's panel are drawn in their sides' colours from the start,
+// the player's red and the opponent's blue, never as blank white squares.
+TEST_F(ZeroScreen, TheGuessDisplaysAreDrawnInTheirSidesColours) {
+    start(Vaultmere::Language::English);
+    ASSERT_TRUE(world->runUntil([&] { return zero().turn >= 1; }, 8)) << "no turn started";
+    front::SurfacePtr frame = screen->render();
+    ASSERT_TRUE(frame);
+    for (const auto& [display, red] :
+         {std::pair{"FirstPlayerGuess", true}, std::pair{"SecondPlayerGuess", false}}) {
+        const SDL_Point c = screen->toWindow(eng::screenRectOf(ui(display)).center());
+        const Uint32 p = pixel(*frame, c.x, c.y);
+        const int r = int(p >> 16), b = int(p & 0xff);
+        EXPECT_GT(red ? r - b : b - r, 40) << display << " is drawn #" << std::hex << p;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -97,6 +97,27 @@ class ToyPanelOnScreen : public betest::BackendTest, public ::testing::WithParam
             }
         tap(c);
     }
+    static std::array<int, 3> rgbAt(const SDL_Surface& frame, SDL_Point p) {
+        Uint8 r, gr, b;
+        SDL_GetRGB(*reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(frame.pixels) +
+                                                    p.y * frame.pitch + p.x * 4),
+                   frame.format, &r, &gr, &b);
+        return std::array<int, 3>{r, gr, b};
+    }
+    // The pixels of a text drawn in a strong red, as the figures a player lacks are marked.
+    int redPixelsOf(eng::Object& text) {
+        front::SurfacePtr frame = screen->render();
+        if (!frame) return -1;
+        const eng::Rect r = eng::screenRectOf(text);
+        const SDL_Point a = screen->toWindow({r.x, r.y + r.h}), b = screen->toWindow({r.x + r.w, r.y});
+        int red = 0;
+        for (int y = std::max(0, a.y); y < std::min(frame->h, b.y); ++y)
+            for (int x = std::max(0, a.x); x < std::min(frame->w, b.x); ++x) {
+                const std::array<int, 3> c = rgbAt(*frame, {x, y});
+                red += c[0] > 180 && c[1] < 90 && c[2] < 90;
+            }
+        return red;
+    }
     eng::Object& sortButton(const char* name) {
         return *bench.panel->findChild(std::string("Sorts/") + name);
     }
@@ -153,13 +174,7 @@ TEST_P(ToyPanelOnScreen, TheRosterListScrollsAndSorts) {
 TEST_P(ToyPanelOnScreen, ACardsFiguresSitInsideItsFrame) {
     front::SurfacePtr frame = screen->render();
     ASSERT_TRUE(frame);
-    auto rgb = [&](SDL_Point p) {
-        Uint8 r, gr, b;
-        SDL_GetRGB(*reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(frame->pixels) +
-                                                    p.y * frame->pitch + p.x * 4),
-                   frame->format, &r, &gr, &b);
-        return std::array<int, 3>{r, gr, b};
-    };
+    auto rgb = [&](SDL_Point p) { return rgbAt(*frame, p); };
     eng::Object& content = bench.content();
     int cards = 0;
     for (int i = 0; i < content.childCount() && cards < 4; ++i) {
@@ -310,6 +325,28 @@ TEST_P(ToyPanelOnScreen, ALevelUpFromTheCardToTheCelebration) {
         screen->click(eng::screenRectOf(*party).center());
     EXPECT_FALSE(party->activeSelf());
     EXPECT_EQ(textAt(*party, "live"), std::to_string(100 + 60));
+}
+
+// The figures a caption marks are drawn in their colour: the ability's figure on the detail popup, and
+// the level-up price once it is more than the time chips held (while it is paid by them it is plain).
+TEST_P(ToyPanelOnScreen, MarkedFiguresAreDrawnInTheirColour) {
+    bench.lobby->write([](Vaultmere::GameSd& d) { d.userT = 300; });
+    tapCard("Adam");
+    eng::Object* detail = popup("Adam");
+    ASSERT_NE(detail, nullptr);
+    screen->frames(2);
+    EXPECT_GT(redPixelsOf(*detail->findChild("Board/toyBack/MainInfo")), 20)
+        << "the ability's figure is plain";
+    tap(*detail->findChild("Board/NGlevel/LevelUp"));
+    screen->frames(2);
+    eng::Object* up = popup("Adam");
+    ASSERT_NE(up, nullptr);
+    eng::Object& price = *up->findChild("Board/NneedTime");
+    EXPECT_EQ(redPixelsOf(price), 0) << textAt(*up, "Board/NneedTime") << " is paid by what is held";
+    tap(*up->findChild("Board/toyBack/Raise"));
+    EXPECT_EQ(textAt(*up, "Board/NneedTime"), "700");
+    screen->frames(1);
+    EXPECT_GT(redPixelsOf(price), 20) << "the price the player cannot pay is not drawn red";
 }
 
 TEST_P(ToyPanelOnScreen, ALevelUpThatCannotBePaidChangesNothing) {

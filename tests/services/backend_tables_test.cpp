@@ -304,6 +304,46 @@ TEST_P(StoreTest, TransactionReadAnswersInReadOrder) {
         "401");
 }
 
+// A read of several rows answers each row as the table's own read does, cell for cell, whatever the
+// texts hold; another player's public row carries that player's nickname.
+TEST_P(StoreTest, TransactionReadRowsAreTheTableReadsRows) {
+    Player a = makePlayer("kim");
+    Player b = makePlayer("lee");
+    const std::vector<std::string> texts = {
+        "say \"hi\" \\ / [1, null]", "line\nnext\ttab\x01", "한국어 😀", "12", "null", ""};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(b.client->updateRow(update("userWindow", b.userWindow).set("guild", text)).ok());
+        ASSERT_TRUE(a.client->updateRow(update("userWindow", a.userWindow).set("guild", text + "!")).ok());
+        Reply r = a.client->transactionRead({{"userInfo", a.userInfo, ""},
+                                             {"userTicket", a.userTicket, ""},
+                                             {"toy", a.toy, ""},
+                                             {"toyCastle", a.toyCastle, ""},
+                                             {"userWindow", a.userWindow, ""},
+                                             {"userWindow", b.userWindow, b.gamerId}});
+        ASSERT_TRUE(r.ok()) << r.status << " " << r.message;
+        const auto& rs = r.json["Responses"];
+        ASSERT_EQ(rs.size(), 6u);
+        const char* tables[] = {"userInfo", "userTicket", "toy", "toyCastle", "userWindow"};
+        for (std::size_t k = 0; k < 5; ++k)
+            EXPECT_EQ(rs[k], backend::replyRows(a.client->readOwnRows(tables[k])).at(0)) << tables[k];
+        EXPECT_EQ(rs[5], backend::replyRows(a.client->readPublicRows("userWindow", b.gamerId)).at(0));
+        EXPECT_EQ(backend::columnText(rs[5], "guild"), text);
+        EXPECT_EQ(backend::columnText(rs[5], "nickname"), "lee");
+    }
+    // An account without a nickname: its rows' nickname is null, as in the table's read.
+    auto c = newClient();
+    ASSERT_TRUE(c->initialize().ok());
+    Reply up = c->customSignUp("id_nameless", "pw_nameless_secret");
+    ASSERT_TRUE(up.ok() && c->storeTokens(up).ok());
+    Reply row = c->insertRow("userInfo", {});
+    ASSERT_TRUE(row.ok()) << row.status;
+    Reply r = c->transactionRead({{"userInfo", row.json["inDate"].get<std::string>(), ""}});
+    ASSERT_TRUE(r.ok()) << r.status << " " << r.message;
+    EXPECT_TRUE(r.json["Responses"][0].at("nickname").is_null());
+    EXPECT_EQ(r.json["Responses"][0], backend::replyRows(c->readOwnRows("userInfo")).at(0));
+}
+
 TEST_P(StoreTest, StoreSurvivesAReopenWithEverythingIntact) {
     std::string userInfo, gamerId;
     {
