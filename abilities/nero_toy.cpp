@@ -22,12 +22,6 @@ void NeroToy::attack() {
     Leaper::attack();
 }
 
-void NeroToy::driveAttack() {
-    UnitBehaviour::driveAttack();
-    // A search here that found nothing has ended the attack: no chain leap is due any more.
-    if (tt::toy* info = myInfo.get(); info && info->attackFinish) nextAttack = false;
-}
-
 bool NeroToy::enemyInReach(int x, int z) const {
     ChessPiece* chess = chessTile.get();
     if (!chess) return false;

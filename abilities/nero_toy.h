@@ -15,7 +15,6 @@ class NeroToy : public Leaper {
     void move(eng::Object* tile) override;
     void checkWeight(eng::Object* en) override;
     void placeWeight(eng::Object* goal) override;
-    void driveAttack() override;
 
   protected:
     bool landed(eng::ObjectRef target) override;

@@ -153,17 +153,8 @@ void RudyToy::FindNext() {
     notFound = true;
     stage_ = Stage::AwaitingLink;
     betweenSteps_ = true;
-    // One order per link, from the client that chooses this side's attacks; the other client finds the
-    // same link on its own board and waits for that order.
-    awaitingFollowUp_ = !board::drivesAttack(world());
-    if (!awaitingFollowUp_) board::matchingTarget(world(), object(), *next);
-}
-
-void RudyToy::driveAttack() {
-    const bool waiting = awaitingFollowUp_;
-    awaitingFollowUp_ = false;
-    // The link the departed client would have ordered: searched again from the dash end, here.
-    if (waiting && stage_ == Stage::AwaitingLink) FindNext();
+    // Every client finds the same link on its own board at the same tick and gives it itself.
+    board::matchingTarget(world(), object(), *next);
 }
 
 void RudyToy::endChain() {

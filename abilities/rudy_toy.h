@@ -4,12 +4,9 @@
 // attack ends only when the mirror tile is off the board or taken, or no new target stands beside
 // the dash end; the attack phase waits for the whole chain.
 //
-// Both clients play every hit frame and dash alike from the same board. Only the client that chooses
-// the attacks of the side in turn picks the next link and sends it as one order (the last qualifying
-// neighbour in scan order); the other client applies that order when it arrives. Both reach the end
-// of a chain from the same board, so the attack ends once on each client and the hit list is emptied
-// on both. When the choosing client leaves and this one takes the attack order over, a link he was
-// waiting for is searched here from the dash end ("driveAttack").
+// Both clients play every hit frame and dash alike from the same board, and each picks the next link
+// itself (the last qualifying neighbour in scan order) at the same tick. Both reach the end of a chain
+// from the same board, so the attack ends once on each client and the hit list is emptied on both.
 
 #include "abilities/unit_behaviour.h"
 
@@ -31,10 +28,8 @@ class RudyToy : public SliderToy {
     void animAttack() override;
     void death() override;
     void placeWeight(eng::Object* goal) override;
-    // Looks for the next link around the dash end: gives the order (on the choosing client) or ends
-    // the chain.
+    // Looks for the next link around the dash end: gives the order or ends the chain.
     void FindNext();
-    void driveAttack() override;
 
     bool dashing() const { return dashToy.running(); }
     // A chain is under way: struck, dashing or waiting for its next order.

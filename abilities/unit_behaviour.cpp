@@ -53,7 +53,6 @@ void UnitBehaviour::enabled() {
 }
 
 void UnitBehaviour::nullTarget() {
-    awaitingFollowUp_ = false; // an order has come
     betweenSteps_ = false;
     if (tt::toy* info = myInfo.get()) info->LookTarget.reset();
     targetEn.reset();
@@ -146,17 +145,7 @@ bool UnitBehaviour::stepUnderWay() const {
 
 void UnitBehaviour::followUpSearch() {
     betweenSteps_ = true;
-    awaitingFollowUp_ = !board::drivesAttack(world());
-    if (!awaitingFollowUp_) object().send("searchTarget");
-}
-
-void UnitBehaviour::driveAttack() {
-    if (!awaitingFollowUp_) return;
-    awaitingFollowUp_ = false;
-    tt::toy* info = myInfo.get();
-    // An attack its own death (or a search that found nothing) has ended waits for nothing.
-    if (!info || info->attackFinish || info->lives <= 0) return;
-    followUpSearch();
+    object().send("searchTarget");
 }
 
 void UnitBehaviour::death() {

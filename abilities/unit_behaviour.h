@@ -11,8 +11,6 @@
 //   "checkWeight"(candidate), "placeWeight"(tile) scores for the target choice and the computer
 //   "react"(attacker), "termAct", "endTermAct"    the hooks whose flags the toy sets on its `toy`
 //   "death"                                       a lethal hit, or the body's removal
-//   "driveAttack"                                 this client has just taken over the attack order
-//                                                 of the phase under way (the opponent left)
 // Every attack that "attack" starts ends exactly once: `attackFinish` set, then one AttackTime() of
 // the hub — at once without a target, at the hit frame (melee), at the landing (ranged). A hit frame
 // or a landing with no attack open does nothing, and a unit whose attack was already ended by its own
@@ -61,14 +59,8 @@ class UnitBehaviour : public eng::Component, public AttackStepState {
     virtual void death();
     virtual void checkWeight(eng::Object* en);
     virtual void placeWeight(eng::Object* goal);
-    // Sent to the unit whose attack is open when this client starts driving the attack phase in the
-    // middle of it. A unit that waits for the other client's follow-up order searches here instead
-    // (one order, or the end of its attack); one still moving searches here itself when it gets there.
-    virtual void driveAttack();
 
     bool attackOpen() const { return attackOpen_; }
-    // Waiting for the driving client's follow-up order inside the open attack.
-    bool awaitingFollowUp() const { return awaitingFollowUp_; }
     // A strike, shot or leap of the open attack runs here (not between two steps, not dead), or the
     // unit is still on its way to the tile a move put it on.
     bool stepUnderWay() const override;
@@ -76,7 +68,7 @@ class UnitBehaviour : public eng::Component, public AttackStepState {
 
     TT_OPS(UnitBehaviour, eng::Component, TT_OP(nullTarget), TT_OP(saveTarget), TT_OP(attack),
            TT_OP(animAttack), TT_OP(Hitted), TT_OP(move), TT_OP(death), TT_OP(checkWeight),
-           TT_OP(placeWeight), TT_OP(driveAttack))
+           TT_OP(placeWeight))
 
   protected:
     // Toy-specific steps after the shared enabling: hook flags, routines, sounds.
@@ -89,7 +81,7 @@ class UnitBehaviour : public eng::Component, public AttackStepState {
     void finishAttack();
     // The open attack ends with the unit's death, which has already moved the attack order on: nothing
     // of it is under way any more, whatever still stands on the tile (a tomb).
-    void dropOpenAttack() { attackOpen_ = awaitingFollowUp_ = betweenSteps_ = false; }
+    void dropOpenAttack() { attackOpen_ = betweenSteps_ = false; }
     // The enemy unit body of that name under attackPot, or nullptr.
     eng::Object* enemyBody(const std::string& name) const;
     // Score forms.
@@ -101,15 +93,12 @@ class UnitBehaviour : public eng::Component, public AttackStepState {
     eng::Object* destination(eng::Object* tile) const;
     // Puts the move object on the destination at rest height.
     void standOn(eng::Object& dest);
-    // The target search for a follow-up inside the open attack (another strike, shot or leap). On the
-    // client that drives the attack phase it runs now: its choice goes out as one relayed order, or it
-    // ends the attack. The other client waits for that order (awaitingFollowUp) until it arrives or
-    // this client takes the attack over.
+    // The target search for a follow-up inside the open attack (another strike, shot or leap): every
+    // client runs it on the same board at the same tick, and it gives one order or ends the attack.
     void followUpSearch();
 
     bool attackOpen_ = false;
-    bool awaitingFollowUp_ = false; // cleared by the next order ("nullTarget")
-    bool betweenSteps_ = false;     // a step ended and the next order is due; cleared by the next order
+    bool betweenSteps_ = false; // a step ended and the next order is due; cleared by the next order
 };
 
 // Pawn and king toys: the body walks the path that movingTile finds. Scores: every target 0; a

@@ -15,7 +15,6 @@
 #include "battle/dash_board_hub.h"
 #include "battle/house.h"
 #include "battle/match_log.h"
-#include "battle/obstacle_layout.h"
 #include "battle/obstacles.h"
 #include "battle/path_walk.h"
 #include "battle/tile_cell.h"
@@ -24,7 +23,9 @@
 #include "battle/unit_looks.h"
 #include "engine/world.h"
 #include "records/captions.h"
+#include "rules/battle_calls.h"
 #include "rules/chess_rules.h"
+#include "rules/obstacle_layout.h"
 #include "rules/replay_state.h"
 #include "rules/ticks.h"
 #include "rules/toy_table.h"
@@ -300,10 +301,7 @@ const rooms::CallTable& BattleHub::relayedCalls() const {
     using S = const std::string&;
     static const rooms::CallTable table = rooms::CallTable{}
         TT_INBOX(allPlace)
-        TT_INBOX(RedTurn)
-        TT_INBOX(BlueTurn)
         TT_INBOX(ChangingTurn, int)
-        TT_INBOX(sendTarget, S, S)
         TT_INBOX(MovingToy, S, S, int)
         TT_INBOX(redTeamSpawn, S, int)
         TT_INBOX(blueTeamSpawn, S, int)
@@ -329,10 +327,7 @@ const rooms::CallTable& BattleHub::relayedCalls() const {
 const rooms::CallTable& BattleHub::handlers() const {
     static const rooms::CallTable table = rooms::CallTable{}
                                               .add("allPlace", &BattleHub::allPlace)
-                                              .add("RedTurn", &BattleHub::RedTurn)
-                                              .add("BlueTurn", &BattleHub::BlueTurn)
                                               .add("ChangingTurn", &BattleHub::ChangingTurn)
-                                              .add("sendTarget", &BattleHub::sendTarget)
                                               .add("MovingToy", &BattleHub::MovingToy)
                                               .add("redTeamSpawn", &BattleHub::redTeamSpawn)
                                               .add("blueTeamSpawn", &BattleHub::blueTeamSpawn)
@@ -476,11 +471,15 @@ void BattleHub::tickStarts() {
     }
     // A timer that ran out in the tick that has just run ends its phase before this tick's calls, as
     // the state's own clock ends it at the end of that tick; the computer then decides on that board.
+    ++clock_;
+    startingTick_ = true;
     if (std::exchange(timedOut_, false) && !cycle_.ended()) endPhaseOnTime();
+    stepOnTime();
     if (computerSeat && computerMatch() && tick_ > 0)
         for (const BattleCall& c : computerSeat(*this))
             inbox_.push_back(Held{internName(c.name), tick_, senderFor(c.from), argsOf(c), false, true});
     applyDue();
+    startingTick_ = false;
     if (!gating()) return;
     // Everything this client sent during the last tick is out: say so (after those calls, in the
     // room's order). Once the match is over this client sends no call for a tick any more (see
@@ -523,7 +522,7 @@ bool BattleHub::replay(const CallLog& log, std::string& why) {
     }
     const auto& table = handlers();
     for (const LoggedCall& c : log.calls)
-        if (c.name != "playAlone" && !table.has(c.name)) {
+        if (c.name != "playAlone" && !retiredCall(c.name) && !table.has(c.name)) {
             why = "the log calls " + c.name + ", which the battle does not know";
             return false;
         }
@@ -532,6 +531,8 @@ bool BattleHub::replay(const CallLog& log, std::string& why) {
     for (const LoggedCall& c : log.calls) {
         // Red's client laid the obstacles from the battle's seed: this hub, playing red, lays them again.
         if (c.name == "BigLockedShare" || c.name == "SmallLockedShare") continue;
+        // An older log's turn starts and targets: this hub gives them itself, as every client now does.
+        if (retiredCall(c.name)) continue;
         // The computer plays again here, from the same board and the same random source.
         if (c.computer) continue;
         const rooms::Sender from =
@@ -742,18 +743,6 @@ void BattleHub::runHere(const char* name, Side as, rooms::Args args) {
     apply(Held{name, tick_, senderFor(as), std::move(args), false, true});
 }
 
-void BattleHub::allPlaceAI() {
-    runHere("allPlace", Side::Red, {});
-}
-void BattleHub::RedTurnAI() {
-    runHere("RedTurn", sideInTurn() == Side::Blue ? Side::Blue : Side::Red, {});
-}
-void BattleHub::BlueTurnAI() {
-    runHere("BlueTurn", Side::Red, {});
-}
-void BattleHub::sendTargetAI(const std::string& unit, const std::string& t) {
-    runHere("sendTarget", sideInTurn(), {unit, t});
-}
 void BattleHub::MovingToyAI(const std::string& t, const std::string& unit, int useEnergy) {
     runHere("MovingToy", sideInTurn(), {t, unit, useEnergy});
 }
@@ -762,30 +751,6 @@ void BattleHub::redTeamSpawnAI(const std::string& t, int slot) {
 }
 void BattleHub::blueTeamSpawnAI(const std::string& t, int slot) {
     runHere("blueTeamSpawn", Side::Blue, {t, slot});
-}
-void BattleHub::HumanArrowAI(int x, int z, int bc) {
-    runHere("HumanArrow", sideInTurn(), {x, z, bc});
-}
-void BattleHub::ElfHealAI(int x, int z) {
-    runHere("ElfHeal", sideInTurn(), {x, z});
-}
-void BattleHub::UndeadLightingAI(int x, int z) {
-    runHere("UndeadLighting", sideInTurn(), {x, z});
-}
-void BattleHub::GoblineCannonAI(int x, int z) {
-    runHere("GoblineCannon", sideInTurn(), {x, z});
-}
-void BattleHub::HumanShootAI() {
-    runHere("HumanShoot", sideInTurn(), {});
-}
-void BattleHub::ElfShootAI() {
-    runHere("ElfShoot", sideInTurn(), {});
-}
-void BattleHub::UndeadShootAI() {
-    runHere("UndeadShoot", sideInTurn(), {});
-}
-void BattleHub::GoblinShootAI() {
-    runHere("GoblinShoot", sideInTurn(), {});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -807,29 +772,9 @@ void BattleHub::allPlace(rooms::Sender from) {
     showLines(Side::None);
 }
 
-void BattleHub::StartRedTurn() {
-    if (cycle_.ended()) return;
-    // The placement's end is red's; after blue's attack phase the client that drove it starts red's turn.
-    relayCall("RedTurn", sideInTurn() == Side::Blue ? Side::Blue : Side::Red);
-}
-
-void BattleHub::StartBlueTurn() {
-    if (cycle_.ended()) return;
-    relayCall("BlueTurn", Side::Red);
-}
-
-void BattleHub::RedTurn(rooms::Sender from) {
-    if (!allowed("RedTurn", from)) return;
-    beginTurn(Side::Red);
-}
-
-void BattleHub::BlueTurn(rooms::Sender from) {
-    if (!allowed("BlueTurn", from)) return;
-    beginTurn(Side::Blue);
-}
-
 void BattleHub::beginTurn(Side s) {
-    if (!cycle_.beginTurn(s)) return (void)refuse(s == Side::Red ? "RedTurn" : "BlueTurn", "out of turn");
+    if (!cycle_.beginTurn(s)) return;
+    nextStep_ = -1;
     turnStarted(s);
 }
 
@@ -838,11 +783,11 @@ void BattleHub::holdBattle() {
     // What was scheduled for the turn that ran (its attack step, the next turn's start) goes; the referee
     // refuses whatever still arrives while the battle is held.
     cancelCalls();
+    nextStep_ = -1;
     if (countTerm) countTerm->timeRunning = false;
     if (DashBoardHub) DashBoardHub->DeSelect();
     hideLines();
     attacker_ = {};
-    watchedOrder_ = -1;
     ArrowReady = ArrowShot = false;
 }
 
@@ -1004,6 +949,18 @@ void BattleHub::endPhaseOnTime() {
         endMoves(false);
 }
 
+void BattleHub::stepOnTime() {
+    if (nextStep_ < 0 || nowTick() < nextStep_ || cycle_.phase() != Phase::Attacks) return;
+    nextStep_ = -1;
+    if (cycle_.startAttackOrder()) {
+        hideLines();
+        if (DashBoardHub) DashBoardHub->DeSelect();
+        nextAttacker();
+    } else if (!cycle_.attackOrderRunning()) {
+        beginTurn(otherSide(sideInTurn()));
+    }
+}
+
 void BattleHub::endMoves(bool acted) {
     const Side s = sideInTurn();
     if (acted) cycle_.acted(s);
@@ -1026,7 +983,7 @@ void BattleHub::endMoves(bool acted) {
         else
             DashBoardHub->BlueAttack();
     }
-    callLater("attackPhaseStart", ticks::secondsOf(ticks::kAttackDelay), turn);
+    nextStep_ = nowTick() + ticks::kAttackDelay;
 }
 
 void BattleHub::endMatch(EndCause why) {
@@ -1060,26 +1017,10 @@ TargetLine BattleHub::targetLine_(std::string_view race, Side s) const {
 // ---------------------------------------------------------------------------------------------
 // Attack phase
 
-bool BattleHub::drivesAttack() const {
-    const Side s = sideInTurn();
-    return s != Side::None && (direct() || s == localSide());
-}
-
-void BattleHub::beginAttackOrder(int forTurn) {
-    hideLines();
-    if (DashBoardHub) DashBoardHub->DeSelect();
-    if (forTurn != turn || cycle_.attackOrderRunning() || !cycle_.attacking()) return;
-    if (!drivesAttack()) {
-        watchedOrder_ = forTurn;
-        return;
-    }
-    if (cycle_.startAttackOrder()) nextAttacker();
-}
-
 void BattleHub::AttackTime() {
     hideLines();
     if (DashBoardHub) DashBoardHub->DeSelect();
-    if (!cycle_.attackOrderRunning() || !drivesAttack()) return;
+    if (!cycle_.attackOrderRunning()) return;
     // Only the end of the current attacker's attack moves the order on: a second call for it, or a
     // call from another unit (one that died during the attack), changes nothing.
     if (attacker_)
@@ -1102,58 +1043,25 @@ void BattleHub::nextAttacker() {
         }
     cycle_.finishAttackOrder();
     if (cycle_.ended()) return;
-    callLater(s == Side::Red ? "StartBlueTurn" : "StartRedTurn", ticks::secondsOf(ticks::kNextTurnDelay));
+    nextStep_ = nowTick() + ticks::kNextTurnDelay;
 }
 
 void BattleHub::MatchingTarget(eng::Object* unit, eng::Object* target) {
     if (!unit) return;
     eng::Object* t = target ? target->parent() : nullptr;
-    if (!t) {
+    // What the search found stands first on its tile: that is what the unit attacks.
+    eng::Object* first = t ? t->child(0) : nullptr;
+    if (!first) {
         unitHasNoTarget(unit);
         return;
     }
-    // The attack order is the battle's own, not a player's: in direct play it takes effect at once, as
-    // the computer's calls do, and a replay gives it again.
-    if (direct())
-        runHere("sendTarget", sideInTurn(), {unit->name(), t->name()});
-    else
-        relayCall("sendTarget", sideInTurn(), unit->name(), t->name());
+    orderAttack(*unit, *first);
 }
 
-void BattleHub::sendTarget(rooms::Sender from, const std::string& unit, const std::string& tileN) {
-    const From f = fromSender(from);
-    const Side s = sideInTurn();
-    if (!allowed("sendTarget", from)) return;
-    // Keeping on alone, this client gives every order itself: one the departed client sent before it
-    // left would start a second link of an attack already ordered here.
-    if (alone_ && !f.trusted && f.side != localSide())
-        return (void)refuse("sendTarget", "sent by the client that left");
-    auto* move = moveObjectNamed(unit);
-    // A unit keeps its name when it changes sides (Waldo's converts): its team decides.
-    const bool changedSides =
-        move && !isUnitNameOf(unit, s) && bodyOf(*move) && bodyOf(*move)->parent() == team(s);
-    if (!isUnitNameOf(unit, s) && !changedSides)
-        return (void)refuse("sendTarget", "not a unit of the attacking side");
-    if (!parseTileName(tileN, CubeX, CubeZ)) return (void)refuse("sendTarget", "no such tile");
-    if (!move) {
-        AttackTime(); // the unit is gone: nothing to attack
-        return;
-    }
-    auto* t = tileByName(tileN);
-    auto* target = t ? t->child(0) : nullptr;
-    if (!target) {
-        unitHasNoTarget(move);
-        return;
-    }
-    if (!drivesAttack()) {
-        // An order for the next unit means the driving client found no further step for the last one.
-        auto* body = bodyOf(*move);
-        if (auto* last = unitOf(attacker_.get()); last && attacker_.get() != body) last->attackFinish = true;
-        attacker_ = body;
-    }
-    move->send("nullTarget");
-    move->send("saveTarget", eng::ObjectRef(target));
-    move->send("attack");
+void BattleHub::orderAttack(eng::Object& move, eng::Object& target) {
+    move.send("nullTarget");
+    move.send("saveTarget", eng::ObjectRef(&target));
+    move.send("attack");
 }
 
 void BattleHub::unitHasNoTarget(eng::Object* moveObject) {
@@ -1220,17 +1128,6 @@ void BattleHub::playAlone() {
     alone_ = true;
     // From here this client drives both sides: a replay has to switch at the same point.
     log_.calls.push_back(LoggedCall{tick_ + 1, localSide(), true, "playAlone", {}});
-    if (watchedOrder_ != turn || cycle_.ended() || !cycle_.startAttackOrder()) return;
-    // Every attack the other client ordered runs here too: the order goes on after the last one it gave,
-    // or at once when that one has ended (or none was given).
-    if (attacker_)
-        if (auto* u = unitOf(attacker_.get()); u && !u->attackFinish && !attacker_->destroyed()) {
-            // Its end moves the order on. A unit waiting for a follow-up order the departed client will
-            // never send searches here now, and that may end its attack at once.
-            if (u->move) u->move->send("driveAttack");
-            return;
-        }
-    nextAttacker();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -148,8 +148,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
 
     // --- turn cycle ---
     void StartGame();
-    void StartRedTurn();
-    void StartBlueTurn();
     void ChangeTurn(); // the move phase ends (nothing is left to do)
     // The end-turn button: the move phase ends and the side counts as having acted this turn (its next
     // turn gets the full time), on both clients alike.
@@ -162,6 +160,9 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void targetLine(const std::string& triv, const std::string& termS);
 
     // --- attack phase ---
+    // The attack order is the battle's own, not a player's: every client gives it itself at the same
+    // tick (the state's), from the same board and the same random source, and no call carries it. A
+    // unit's attack ends in AttackTime(); its target search in MatchingTarget().
     void AttackTime();
     void MatchingTarget(eng::Object* unit, eng::Object* target);
 
@@ -176,23 +177,12 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // over an attack order the opponent's client was giving from where it stands.
     void playAlone();
 
-    // --- the computer's (and the tutorial's) direct calls: the same handlers as the relayed ones ---
-    void allPlaceAI();
-    void RedTurnAI();
-    void BlueTurnAI();
+    // --- direct calls of the computer's turn end and of a stage (the tutorial): the same handlers as
+    // the relayed ones; the computer's own calls come through computerSeat ---
     void EndTurnAI();
-    void sendTargetAI(const std::string& unit, const std::string& tile);
     void MovingToyAI(const std::string& tile, const std::string& unit, int useEnergy);
     void redTeamSpawnAI(const std::string& tile, int slot);
     void blueTeamSpawnAI(const std::string& tile, int slot);
-    void HumanArrowAI(int x, int z, int bc);
-    void ElfHealAI(int x, int z);
-    void UndeadLightingAI(int x, int z);
-    void GoblineCannonAI(int x, int z);
-    void HumanShootAI();
-    void ElfShootAI();
-    void UndeadShootAI();
-    void GoblinShootAI();
 
     // The computer opponent's seat (match/computer_part.h): asked at every tick start, before the
     // tick's calls apply, for the computer's calls that take effect in that tick. They go through the
@@ -267,10 +257,9 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     static constexpr int kEnergyPerTurn = 24;
     static constexpr float kEnergyBarPerPoint = 0.0415f;
 
-    TT_OPS(BattleHub, eng::Component, TT_OP(refreshTile), TT_OP(mapLock), TT_OP(StartGame),
-           TT_OP(StartRedTurn), TT_OP(StartBlueTurn), TT_OP(ChangeTurn), TT_OP(changeStatue),
-           TT_OP(AttackTime), TT_OP_AS("attackPhaseStart", beginAttackOrder), TT_OP(GiveUp),
-           TT_OP(ShootTheGiveUp), TT_OP(outTo), TT_OP(playAlone))
+    TT_OPS(BattleHub, eng::Component, TT_OP(refreshTile), TT_OP(mapLock), TT_OP(StartGame), TT_OP(ChangeTurn),
+           TT_OP(changeStatue), TT_OP(AttackTime), TT_OP(GiveUp), TT_OP(ShootTheGiveUp), TT_OP(outTo),
+           TT_OP(playAlone))
 
   private:
     void mapLock(); // the map's obstacle generator starts, and the layout calls that came before it
@@ -281,10 +270,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // The relayed-call handlers: reached only through the tables (relayedCalls(), handlers()), by the
     // room's calls leaving the inbox and by the direct calls above.
     void allPlace(rooms::Sender from);
-    void RedTurn(rooms::Sender from);
-    void BlueTurn(rooms::Sender from);
     void ChangingTurn(rooms::Sender from, int acted);
-    void sendTarget(rooms::Sender from, const std::string& unit, const std::string& tile);
     void MovingToy(rooms::Sender from, const std::string& tile, const std::string& unit, int useEnergy);
     void redTeamSpawn(rooms::Sender from, const std::string& tile, int slot);
     void blueTeamSpawn(rooms::Sender from, const std::string& tile, int slot);
@@ -326,10 +312,20 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // (0 for the start itself). The timers count from it as the state's do.
     long stateTick() const { return std::max(0L, tick_ - 1); }
     bool timedOut_ = false;
+    // The World's ticks, counted from the hub's creation (a stage that never opens the placement counts
+    // them too); a tick's start counts as the end of the tick before it, as the state's clock has it.
+    long clock_ = 0;
+    bool startingTick_ = false;
+    long nowTick() const { return startingTick_ ? clock_ - 1 : clock_; }
+    // The tick (of clock_) at which the attack phase's order begins or, once it has ended, the other
+    // side's turn; -1 none. Counted as the state counts its own, so every client takes the step at the
+    // same tick, at the start of the next one, without a call.
+    long nextStep_ = -1;
+    void stepOnTime();
     void turnStarted(Side s);
-    void beginAttackOrder(int forTurn);
     void nextAttacker();
-    bool drivesAttack() const;
+    // The unit of `move` attacks `target`: the order given to its behaviour.
+    void orderAttack(eng::Object& move, eng::Object& target);
     void endMatchAtTurnLimit();
     void spawnCall(rooms::Sender from, Side s, const std::string& tile, int slot);
     void spawnUnit(Side s, eng::Object& tile, int slot);
@@ -351,8 +347,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void fireAim();
 
     TurnCycle cycle_;
-    eng::ObjectRef attacker_; // body of the unit sent "searchTarget" (or, watching, given the last order)
-    int watchedOrder_ = -1;   // the turn whose attack order the other client gives, while it does
+    eng::ObjectRef attacker_; // body of the unit sent "searchTarget"
     bool alone_ = false;      // the opponent left and the player keeps playing
     std::vector<std::pair<std::string, rooms::Args>> pendingObstacles_; // arrived before the map
 

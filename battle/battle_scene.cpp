@@ -29,6 +29,7 @@
 #include "records/captions.h"
 #include "records/log_consol.h"
 #include "records/sound.h"
+#include "rules/obstacle_layout.h"
 #include "services/rooms/room_view.h"
 
 namespace tt {
@@ -264,27 +265,6 @@ void registerBoardTemplates(eng::World& w) {
     });
 }
 
-// The large block shapes: (column, row) offsets per quarter turn. Anchors keep every shape on the
-// board and off the castle rows.
-const std::vector<std::array<std::vector<Cell>, 4>>& bigShapes() {
-    static const std::vector<std::array<std::vector<Cell>, 4>> shapes = {
-        {{{{0, 0}, {1, 0}}, {{0, 0}, {0, 1}}, {{0, 0}, {-1, 0}}, {{0, 0}, {0, -1}}}},
-        {{{{0, 0}, {1, 0}, {2, 0}},
-          {{0, 0}, {0, 1}, {0, 2}},
-          {{0, 0}, {-1, 0}, {-2, 0}},
-          {{0, 0}, {0, -1}, {0, -2}}}},
-        {{{{0, 0}, {1, 0}, {0, 1}},
-          {{0, 0}, {0, 1}, {-1, 0}},
-          {{0, 0}, {-1, 0}, {0, -1}},
-          {{0, 0}, {0, -1}, {1, 0}}}},
-        {{{{0, 0}, {1, 0}, {0, 1}, {1, 1}},
-          {{0, 0}, {-1, 0}, {0, 1}, {-1, 1}},
-          {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}},
-          {{0, 0}, {1, 0}, {0, -1}, {1, -1}}}},
-    };
-    return shapes;
-}
-
 void registerMapTemplates(eng::World& w) {
     for (const char* race : {"Human", "Elf", "Undead", "Goblin"}) {
         w.templates().add(std::string("Map/") + race, [](eng::World& world, eng::Object& root) {
@@ -316,10 +296,6 @@ void registerMapTemplates(eng::World& w) {
             };
             auto setBig = [&](BigLockGenerator& g) {
                 g.LockedTile = big;
-                g.LeftBlue = {"23", "24"};
-                g.RightBlue = {"53", "54"};
-                g.LeftRed = {"210", "211"};
-                g.RightRed = {"510", "511"};
                 g.setEnabled(false);
             };
             setBig(root.addComponent<HumanLocked>());

@@ -146,9 +146,6 @@ std::vector<eng::Object*> ChessPiece::candidatesAround(Cell at) const {
 void ChessPiece::searchTarget() {
     tt::toy* info = myInfo.get();
     if (!info) return;
-    // An ability's further search on a client that does not choose this side's attacks: the choosing
-    // client's result arrives by the relay, so nothing is drawn or relayed here.
-    if (!board::drivesAttack(world())) return;
     BestTargets<eng::ObjectRef> best;
     for (eng::Object* candidate : candidatesAround(ownCell())) {
         tile = candidate->parent();

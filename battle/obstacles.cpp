@@ -2,9 +2,9 @@
 
 #include "battle/battle_fx.h"
 #include "battle/battle_hub.h"
-#include "battle/obstacle_layout.h"
 #include "battle/toy_magazine.h"
 #include "engine/world.h"
+#include "rules/obstacle_layout.h"
 
 namespace tt {
 namespace {
@@ -30,50 +30,36 @@ eng::Component* obstacleGenerator(eng::Object& map, std::string_view race) {
 
 // --- large blocks ---
 
-const std::array<std::string, 2>* BigLockGenerator::anchors(const std::string& side) const {
-    if (side == "LeftBlue") return &LeftBlue;
-    if (side == "RightBlue") return &RightBlue;
-    if (side == "LeftRed") return &LeftRed;
-    if (side == "RightRed") return &RightRed;
-    return nullptr;
-}
-
 std::vector<Cell> BigLockGenerator::covered(int ranL, int ranT, int ranRot, const std::string& side) const {
-    auto* list = anchors(side);
     auto* hub = BattleHub ? BattleHub.get() : findBattleHub(world());
-    if (!list || !hub || ranL < 0 || ranL >= 2 || ranT < 0 || ranT >= static_cast<int>(LockedTile.size()) ||
-        !LockedTile[ranT])
-        return {};
-    auto anchor = parseTileName((*list)[ranL], hub->CubeX, hub->CubeZ);
-    auto* shape = LockedTile[ranT]->getComponent<tileLock>();
-    auto* pts = shape ? shape->points(ranRot) : nullptr;
-    if (!anchor || !pts) return {};
-    std::vector<Cell> out;
-    for (Cell p : *pts)
-        out.push_back({anchor->x + p.x, anchor->z + p.z});
-    return out;
+    if (!hub || ranT < 0 || ranT >= static_cast<int>(LockedTile.size()) || !LockedTile[ranT]) return {};
+    return bigBlockCells(BigBlock{ranL, ranT, ranRot, side}, hub->CubeX, hub->CubeZ);
 }
 
 void BigLockGenerator::place(int ranL, int ranT, int ranRot, const std::string& side) {
     auto* hub = BattleHub ? BattleHub.get() : findBattleHub(world());
-    auto* list = anchors(side);
+    auto* list = bigAnchors(side);
     if (!hub || !list) return;
-    auto* anchor = hub->tileByName((*list)[ranL]);
+    auto* anchor = hub->tileByName(std::string((*list)[static_cast<std::size_t>(ranL)]));
     if (!anchor) return;
+    // The copy lays its markers as it wakes, inside instantiate: the shape's template carries the turn
+    // the block was drawn with, or the markers would lie unturned off the cells the fit was checked on.
+    if (auto* shape = LockedTile[ranT]->getComponent<tileLock>()) {
+        shape->BattleHub = hub;
+        shape->ranRot = ranRot;
+    }
     auto* block = world().instantiate(*LockedTile[ranT], eng::Vec3{}, eng::Quat{}, anchor);
     if (!block) return;
-    if (auto* lock = block->getComponent<tileLock>()) {
-        lock->BattleHub = hub;
-        lock->ranRot = ranRot;
-    }
     block->setActive(true);
 }
 
 bool BigLockGenerator::openLocked(int ranL, int ranT, int ranRot, const std::string& side) {
     auto* hub = BattleHub ? BattleHub.get() : findBattleHub(world());
     const auto cells = covered(ranL, ranT, ranRot, side);
-    auto* list = anchors(side);
-    auto* anchor = hub && list ? hub->tileByName((*list)[ranL]) : nullptr;
+    auto* list = bigAnchors(side);
+    auto* anchor = hub && list && !cells.empty()
+                       ? hub->tileByName(std::string((*list)[static_cast<std::size_t>(ranL)]))
+                       : nullptr;
     if (!hub || cells.empty() || !anchor || anchor->childCount() > 0) return false;
     for (Cell c : cells) {
         auto* t = hub->tile(c);
@@ -131,8 +117,6 @@ void SmallLockGenerator::enabled() {
     if (!hub || LockedTile.empty()) return;
     SmallLayoutRules rules;
     rules.shapes = static_cast<int>(LockedTile.size());
-    rules.sumCount = SumCount;
-    rules.maxLine = MaxLine;
     rules.cubeX = hub->CubeX;
     auto occupied = [hub](Cell c) {
         auto* t = hub->tile(c);

@@ -18,11 +18,11 @@ namespace tt {
 
 class BattleHub;
 
-// Large blocks of several tiles (Human and Undead maps).
+// Large blocks of several tiles (Human and Undead maps); their shapes and anchors are the obstacle
+// table's (rules/obstacle_layout.h).
 class BigLockGenerator : public eng::Component {
   public:
-    std::vector<eng::ObjectRef> LockedTile; // four block shapes, each with a tileLock
-    std::array<std::string, 2> LeftBlue, RightBlue, LeftRed, RightRed; // anchor tile names
+    std::vector<eng::ObjectRef> LockedTile; // the block shapes in the table's order, each with a tileLock
     eng::Ref<tt::BattleHub> BattleHub;
 
     void enabled() override;
@@ -36,7 +36,6 @@ class BigLockGenerator : public eng::Component {
     BigLockGenerator(const BigLockGenerator&) = default;
 
   private:
-    const std::array<std::string, 2>* anchors(const std::string& side) const;
     void place(int ranL, int ranT, int ranRot, const std::string& side);
     bool undead_;
     bool drawn_ = false;
@@ -55,9 +54,7 @@ class UndeadLocked : public BigLockGenerator {
 class SmallLockGenerator : public eng::Component {
   public:
     std::vector<eng::ObjectRef> LockedTile; // Gobline 5 shapes, Elf 6
-    int SumCount = 3;
     int Sum = 0;
-    int MaxLine = 4;
     eng::Ref<tt::BattleHub> BattleHub;
 
     void enabled() override;

@@ -51,13 +51,6 @@ std::string turnState(eng::World& w) {
     return h ? h->termStatue() : std::string();
 }
 
-bool drivesAttack(eng::World& w) {
-    BattleHub* h = hub(w);
-    if (!h) return true;
-    const Side s = h->sideInTurn();
-    return s != Side::None && (h->direct() || s == h->localSide());
-}
-
 void attackTime(eng::World& w) {
     // By name, as the hub's own delayed calls reach it.
     if (BattleHub* h = hub(w)) h->object().send("AttackTime");

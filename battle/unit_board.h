@@ -1,7 +1,7 @@
 #pragma once
 // What the battle units use of the battle hub and its board cells, in one place: the hub found by its
 // object name "BattleHub", the tile grid, the acting side's energy, the attack phase's hand-over and
-// the target relay. Every call is safe without a hub (a unit template shown outside a battle): reads
+// a unit's chosen target. Every call is safe without a hub (a unit template shown outside a battle): reads
 // give nothing, calls do nothing.
 
 #include "rules/board.h"
@@ -39,11 +39,7 @@ Side localSide(eng::World& w);
 // "all", "red" or "blue".
 std::string turnState(eng::World& w);
 
-// Whether this client chooses the attacks of the side in turn (its own side, or every side against
-// the computer or once the opponent left). Only that client draws a target; the others get the
-// result through the relay.
-bool drivesAttack(eng::World& w);
-// The attack phase's hand-over, the end of a move phase and the target relay.
+// The attack phase's hand-over, the end of a move phase and a unit's chosen target.
 void attackTime(eng::World& w);
 void changeTurn(eng::World& w);
 void matchingTarget(eng::World& w, eng::Object& unitMove, eng::Object& target);

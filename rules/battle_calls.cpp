@@ -56,18 +56,6 @@ void start(BattleState& s, const BattleCall&, Step& step) {
     e.amount = static_cast<int>(s.placementTicks);
 }
 
-// --- RedTurn: the placement's end (later turn starts are the state's own) ---
-Why checkNextTurn(const BattleState& s, const BattleCall& c);
-Why checkRedTurn(const BattleState& s, const BattleCall& c) {
-    if (auto w = running(s)) return w;
-    if (s.cycle.phase() == Phase::Placement)
-        return c.from == Side::Red ? std::nullopt : no("the placement's end is red's");
-    return checkNextTurn(s, c);
-}
-void redTurn(BattleState& s, const BattleCall&, Step& step) {
-    s.beginTurn(Side::Red, step);
-}
-
 // --- the spawns: a unit of a deck slot on a free cell of the side's half ---
 Why checkSpawn(const BattleState& s, const BattleCall& c) {
     if (auto w = running(s)) return w;
@@ -158,39 +146,6 @@ void giveUp(BattleState& s, const BattleCall& c, Step& step) {
     e.side = side;
     s.startDrain(side, step);
 }
-
-// --- RedTurn / BlueTurn after the other side's attacks: the state starts the turn on its own clock
-// once the attacks are done; a call that comes first starts it then ---
-Why checkNextTurn(const BattleState& s, const BattleCall& c) {
-    if (auto w = running(s)) return w;
-    const Side next = c.name == "RedTurn" ? Side::Red : Side::Blue;
-    if (s.cycle.phase() == Phase::Moves && s.cycle.inTurn() == next) return no("the turn has already begun");
-    if (s.cycle.phase() != Phase::Attacks || s.cycle.inTurn() != otherSide(next))
-        return no("the other side's turn has not ended");
-    if (s.cycle.attacking()) return no("the attacks are not over");
-    return {};
-}
-void nextTurn(BattleState& s, const BattleCall& c, Step& step) {
-    s.beginTurn(c.name == "RedTurn" ? Side::Red : Side::Blue, step);
-}
-
-// --- sendTarget: the driving client's choice of a target; the state draws its own from the same
-// random source, so the call is judged (the unit in the order, the tile in its reach) and changes
-// nothing ---
-Why checkTarget(const BattleState& s, const BattleCall& c) {
-    if (auto w = running(s)) return w;
-    if (s.cycle.phase() != Phase::Attacks) return no("no attack phase runs");
-    const Unit* u = s.unitNamed(text(c, 0));
-    if (!u || u->side != s.cycle.inTurn()) return no("no such unit of the side in turn");
-    if (text(c, 1).empty()) return {}; // nothing in reach
-    auto cell = parseTileName(text(c, 1), s.cubeX, s.cubeZ);
-    if (!cell) return no("no such tile");
-    const auto area = attackArea(u->kind, u->at, u->attackDistance, s.cubeX, s.cubeZ);
-    if (std::find(area.begin(), area.end(), *cell) == area.end())
-        return no("the tile is out of the unit's reach");
-    return {};
-}
-void target(BattleState&, const BattleCall&, Step&) {}
 
 // --- playAlone: the other side left; the sender plays on alone ---
 Why checkAlone(const BattleState& s, const BattleCall& c) {
@@ -300,15 +255,11 @@ constexpr CallField kSpawnFields[] = {{"tile", true}, {"slot", false}};
 constexpr CallField kMoveFields[] = {{"tile", true}, {"unit", true}, {"useEnergy", false}};
 constexpr CallField kActedFields[] = {{"acted", false}};
 constexpr CallField kSideFields[] = {{"side", true}};
-constexpr CallField kTargetFields[] = {{"unit", true}, {"tile", true}};
 constexpr CallField kArrowFields[] = {{"x", false}, {"z", false}, {"bc", false}};
 constexpr CallField kAimFields[] = {{"x", false}, {"z", false}};
 
 const CallRule kCalls[] = {
     {"allPlace", std::span(kNoFields, 0), CallSender::Red, checkStart, start},
-    {"RedTurn", std::span(kNoFields, 0), CallSender::Either, checkRedTurn, redTurn},
-    {"BlueTurn", std::span(kNoFields, 0), CallSender::Either, checkNextTurn, nextTurn},
-    {"sendTarget", kTargetFields, CallSender::InTurn, checkTarget, target},
     {"playAlone", std::span(kNoFields, 0), CallSender::Either, checkAlone, alone},
     {"redTeamSpawn", kSpawnFields, CallSender::Named, checkSpawn, spawn},
     {"blueTeamSpawn", kSpawnFields, CallSender::Named, checkSpawn, spawn},
@@ -329,6 +280,10 @@ const CallRule kCalls[] = {
 
 std::span<const CallRule> battleCalls() {
     return kCalls;
+}
+
+bool retiredCall(std::string_view name) {
+    return name == "RedTurn" || name == "BlueTurn" || name == "sendTarget";
 }
 
 const CallRule* findCall(std::string_view name) {

@@ -41,6 +41,10 @@ struct CallRule {
 std::span<const CallRule> battleCalls();
 // The row of a call name, or nullptr.
 const CallRule* findCall(std::string_view name);
+// Calls that logs recorded before the battle made these steps on its own clock: the start of each turn
+// (RedTurn, BlueTurn) and the attack order's targets (sendTarget). A replay passes over them, so such a
+// recorded match still plays; the state's own turn starts and target choices stand in for them.
+bool retiredCall(std::string_view name);
 // Why `call` may not be applied to `state` (fields, sender, phase, board), or nothing.
 std::optional<std::string> judgeCall(const BattleState& state, const BattleCall& call);
 

@@ -3,6 +3,7 @@
 #include "rules/ability.h"
 #include "rules/castle_skill.h"
 #include "rules/chess_rules.h"
+#include "rules/obstacle_layout.h"
 #include "rules/ticks.h"
 #include "rules/toy_table.h"
 #include "rules/toys/lightning_mark.h"
@@ -40,6 +41,10 @@ BattleState::BattleState(const BattleSetup& setup)
         if (onBoard(Cell{x, 0})) cell(Cell{x, 0}).castle = true;
         if (onBoard(Cell{x, cubeZ})) cell(Cell{x, cubeZ}).castle = true;
     }
+    if (setup.layObstacles)
+        for (Cell c : obstacleCells(setup.red.race, setup.blue.race, setup.seed, cubeX, cubeZ,
+                                    [this](Cell at) { return cell(at).castle; }))
+            cell(c).obstacle = true;
     const BattleSetup::SideSetup* sides[2] = {&setup.red, &setup.blue};
     for (int i = 0; i < 2; ++i) {
         CastleState& c = castles[i];

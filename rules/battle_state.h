@@ -288,6 +288,9 @@ struct BattleSetup {
     int maxTurn = 30;
     int giveUpTurn = 6; // a side may give up from this turn on
     int energyPerTurn = 24;
+    // The map's obstacles laid from the seed, as the red client lays them (rules/obstacle_layout.h);
+    // off for a board set up by hand and for the tutorial, whose map has none.
+    bool layObstacles = false;
 };
 
 // The end of a match.

@@ -43,22 +43,6 @@ std::optional<std::string> judge(const Call& c, const TurnSnapshot& b) {
         return no("the battle is held");
     }
     if (b.phase == Phase::Ended) return no("the match has ended");
-    if (c.name == "RedTurn") {
-        if (b.phase == Phase::Placement) {
-            if (!c.direct && c.from != Side::Red) return no("the placement's end is red's");
-            return {};
-        }
-        if (b.phase == Phase::Moves && b.inTurn == Side::Blue) return no("blue's turn has not ended");
-        if (b.phase != Phase::Attacks || b.inTurn != Side::Blue)
-            return no("not after the placement or blue's turn");
-        if (!sideOk) return no("sent by the side not in turn");
-        return {};
-    }
-    if (c.name == "BlueTurn") {
-        if (b.phase != Phase::Attacks || b.inTurn != Side::Red) return no("red's turn has not ended");
-        if (!sideOk) return no("sent by the side not in turn");
-        return {};
-    }
     if (is(c.name, {"redTeamSpawn", "blueTeamSpawn"})) {
         if (!c.direct && c.from != c.named) return no("a side places only its own units");
         if (!(b.phase == Phase::Placement || (b.phase == Phase::Moves && b.inTurn == c.named)))
@@ -70,11 +54,6 @@ std::optional<std::string> judge(const Call& c, const TurnSnapshot& b) {
         if (b.phase == Phase::Attacks && c.name == "ChangingTurn")
             return no("this turn's move phase has already ended");
         if (b.phase != Phase::Moves) return no("no move phase runs");
-        if (!sideOk) return no("sent by the side not in turn");
-        return {};
-    }
-    if (c.name == "sendTarget") {
-        if (b.phase != Phase::Attacks) return no("no attack phase runs");
         if (!sideOk) return no("sent by the side not in turn");
         return {};
     }

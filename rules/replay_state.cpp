@@ -37,6 +37,10 @@ BattleCall battleCallOf(const LoggedCall& c) {
     return b;
 }
 
+bool battlesOwnCall(std::string_view name) {
+    return name == "allPlace" || name == "RedTurn" || name == "BlueTurn" || name == "sendTarget";
+}
+
 rooms::Args argsOf(const BattleCall& call) {
     rooms::Args args;
     for (const CallArg& a : call.args)
@@ -60,9 +64,11 @@ struct ComputerCheck {
     std::vector<LoggedCall> expected;
     std::size_t next = 0;
     bool acting = false;
+    std::string missing; // a call the computer made by now that the log does not have
 
     void look(const BattleState& s) {
         const bool now = computerActs(s);
+        if (on && acting && !now) lacks(s);
         if (on && now && !acting) {
             expected.clear();
             next = 0;
@@ -71,21 +77,27 @@ struct ComputerCheck {
         }
         acting = now;
     }
+    // The computer's moment is over (or the replay is): every call it planned for a tick that has
+    // begun was made; the game voids only what its moment left for later.
+    void lacks(const BattleState& s) {
+        if (missing.empty() && next < expected.size() && expected[next].tick <= s.tick)
+            missing = "the log lacks the computer's call " + said(expected[next]);
+    }
+    static std::string said(const LoggedCall& l) {
+        std::string out = "tick " + std::to_string(l.tick) + " " + l.name;
+        for (const rooms::Value& v : l.args)
+            out += " " + std::visit(
+                             [](const auto& x) {
+                                 if constexpr (std::is_same_v<std::decay_t<decltype(x)>, std::string>)
+                                     return x;
+                                 else
+                                     return std::to_string(x);
+                             },
+                             v);
+        return out;
+    }
     // Why the logged computer call is not the computer's, or "".
     std::string judge(const LoggedCall& c) {
-        auto said = [](const LoggedCall& l) {
-            std::string out = "tick " + std::to_string(l.tick) + " " + l.name;
-            for (const rooms::Value& v : l.args)
-                out += " " + std::visit(
-                                 [](const auto& x) {
-                                     if constexpr (std::is_same_v<std::decay_t<decltype(x)>, std::string>)
-                                         return x;
-                                     else
-                                         return std::to_string(x);
-                                 },
-                                 v);
-            return out;
-        };
         if (next >= expected.size())
             return "the log has a computer call the computer does not make: " + said(c);
         const LoggedCall& want = expected[next++];
@@ -95,32 +107,43 @@ struct ComputerCheck {
     }
 };
 
+// The units a side's deck brings to the battle: what the card game granted each slot, or its count.
+int unitsOfDeck(const CallLog& log, Side side) {
+    int n = 0;
+    for (const LoggedSlot& slot : log.slots[index(side)])
+        n += slot.placeable >= 0 ? slot.placeable : slot.count;
+    return n;
+}
+
 } // namespace
 
-SideTally tallyOf(const BattleState& s, Side side) {
+SideTally tallyOf(const BattleState& s, Side side, int received) {
     SideTally t;
-    int received = 0;
+    int unplaced = 0;
     for (const Slot& slot : s.slotsOf(side))
-        received += slot.left;
+        unplaced += slot.left;
     int placed = 0, standing = 0;
     for (const Unit& u : s.units)
         if (u.side == side) {
             ++placed;
             if (u.alive()) ++standing;
         }
-    t.initialUnits = received + placed;
-    t.endUnits = received + standing;
+    t.initialUnits = received >= 0 ? received : unplaced + placed;
+    t.endUnits = unplaced + standing;
     t.castleFirstLives = s.castle(side).firstLives;
     t.castleLives = std::max(0, s.castle(side).lives);
     return t;
 }
 
-StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashes) {
+StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashes, long lastTick) {
     StateReplay r;
-    BattleState s(setupOf(log, book));
+    BattleSetup setup = setupOf(log, book);
+    setup.layObstacles = true;
+    BattleState s(setup);
     ComputerCheck computer;
     computer.on = log.computer;
     auto runTo = [&](long tick) {
+        if (lastTick >= 0) tick = std::min(tick, lastTick);
         while (s.tick < tick) {
             s.advance(1);
             if (tickHashes) r.tickHashes.push_back(s.hash());
@@ -133,15 +156,18 @@ StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashe
             ++r.skipped;
             continue;
         }
+        if (lastTick >= 0 && c.tick > lastTick) break; // past what the clients ran
         // A call takes effect at the start of its tick: after the tick before it has run.
         runTo(c.tick - 1);
+        if (!computer.missing.empty()) break;
         last = c.tick;
-        if (computer.on && c.computer && c.side == Side::Blue) {
+        if (computer.on && c.computer && c.side == Side::Blue && !battlesOwnCall(c.name)) {
             r.computerMismatch = computer.judge(c);
             if (!r.computerMismatch.empty()) break;
         }
         const Events ev = s.apply(battleCallOf(c));
         computer.look(s);
+        if (!computer.missing.empty()) break;
         if (!ev.empty() && ev.front().kind == EventKind::Refused)
             r.refusals.push_back("tick " + std::to_string(c.tick) + " " + ev.front().text);
         else
@@ -150,15 +176,19 @@ StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashe
     // The log stops where the clients stopped; the state's own clock may still have to play out what
     // the last calls started (a blow, a drain, a turn running out). A turn's length after the last call
     // is enough for any of it.
-    const long until = last + s.turnTicks + ticks::kAttackDelay + ticks::kNextTurnDelay;
-    while (r.computerMismatch.empty() && !s.outcome.over && s.tick < until) {
+    const long until =
+        lastTick >= 0 ? lastTick : last + s.turnTicks + ticks::kAttackDelay + ticks::kNextTurnDelay;
+    while (r.computerMismatch.empty() && computer.missing.empty() && !s.outcome.over && s.tick < until) {
         s.advance(1);
         if (tickHashes) r.tickHashes.push_back(s.hash());
+        computer.look(s);
     }
+    if (computer.acting) computer.lacks(s);
+    if (r.computerMismatch.empty()) r.computerMismatch = computer.missing;
     r.outcome = s.outcome;
     r.digest = s.hash();
     for (Side side : {Side::Red, Side::Blue})
-        r.tally[index(side)] = tallyOf(s, side);
+        r.tally[index(side)] = tallyOf(s, side, unitsOfDeck(log, side));
     r.final = std::move(s);
     return r;
 }

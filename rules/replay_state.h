@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rules/battle_state.h"
@@ -31,9 +32,18 @@ struct StateReplay {
 
 // `tickHashes`: keep the state's hash after every tick, to find where two runs part. Hashing the whole
 // state each tick costs more than stepping it: a replay that wants only the end leaves it off.
-StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashes = true);
+// `lastTick`: the last tick the clients are known to have run (a record that ends mid-battle: the tick
+// both players' heartbeats cover); the replay runs no tick past it. -1: the log ran to its end, and the
+// clock runs on until the match ends, at most a turn's length past the last call.
+StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashes = true, long lastTick = -1);
+// The battle's own calls, which no player and no computer decides: the turn cycle going on and the
+// attack order's choice of a target (the state draws the same choice itself). In direct play they are
+// logged as made at once, like the computer's calls, but they are no computer move.
+bool battlesOwnCall(std::string_view name);
 // Side s's tally off a state: units received and left (unplaced plus on the board), castle lives.
-SideTally tallyOf(const BattleState& state, Side s);
+// `received`: the units the side's deck brought to the battle, where the caller knows them (a log's
+// header); -1 counts them off the board, where a unit an ability raised again (a tomb) is a second one.
+SideTally tallyOf(const BattleState& state, Side s, int received = -1);
 // A call's arguments as the relay and the log carry them.
 rooms::Args argsOf(const BattleCall& call);
 // The computer's call as a log keeps it: applied at the start of the tick after the one it was sent in.

@@ -52,6 +52,21 @@ const SeededRecords& seededRecords() {
     return seeded;
 }
 
+} // namespace
+
+const StatBook* seededStatBook(std::string* error) {
+    static const std::pair<StatBook, std::string> seeded = [] {
+        const SeededRecords& records = seededRecords();
+        if (!records.error.empty()) return std::pair<StatBook, std::string>{{}, records.error};
+        Vaultmere::Saver saver(Vaultmere::SaverFolders{records.dir, {}, {}}, [](const std::string&) {});
+        return std::pair<StatBook, std::string>{statBookOf(saver), ""};
+    }();
+    if (error) *error = seeded.second;
+    return seeded.second.empty() ? &seeded.first : nullptr;
+}
+
+namespace {
+
 void fillRecord(ToyMagazine& rec, const CallLog& log) {
     rec.wPlayer = 11; // the replay watches as red
     rec.blueTeamAI = log.computer;

@@ -10,6 +10,7 @@
 #include "battle/match_result.h"
 #include "rules/board.h"
 #include "rules/call_log.h"
+#include "rules/stat_book.h"
 
 namespace tt {
 
@@ -33,5 +34,9 @@ ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scrat
                           bool tickHashes = true);
 // "digest 0123... ticks 8123 end castle winner red castles 1200 0" (one line).
 std::string describe(const ReplayResult& r);
+
+// The stat book of the seed charts this build plays with, for the battle state's replay: seeded and
+// read once per process. nullptr, with `error` set, when the charts cannot be seeded.
+const StatBook* seededStatBook(std::string* error = nullptr);
 
 } // namespace tt

@@ -15,6 +15,7 @@
 #include "engine/world.h"
 #include "match/computer_opponent.h"
 #include "records/toys.h"
+#include "rules/replay_state.h"
 #include "settlement/battle_replay.h"
 
 namespace tt {
@@ -28,6 +29,8 @@ constexpr const char* kBattleEndpoint = "BattleHub";
 constexpr const char* kDeckCalls[2] = {"GetFirstSlot", "GetSecondSlot"};
 constexpr std::size_t kDeckArgs = 28;
 constexpr int kSlots = 8;
+// A heartbeat covering this tick and every later one: that client ran to the match's end.
+constexpr long kEveryTick = 0x7fffffff;
 
 backend::MatchVerdict refused(std::string why) {
     backend::MatchVerdict v;
@@ -177,6 +180,21 @@ std::string checkGrants(const CallLog& log) {
     return {};
 }
 
+// The last tick both players' clients ran: a client runs a tick only once every player's heartbeats
+// cover it, so a record that ends mid-battle (a player's client killed) shows how far the battle got.
+// -1 when both clients ran to the match's end (their last heartbeats cover every tick).
+long lastCoveredTick(const rooms::RoomRecord& record, const int (&player)[2]) {
+    long covered[2] = {-1, -1};
+    for (const auto& c : record.calls) {
+        if (c.endpoint != kBattleEndpoint || c.name != "Heartbeat" || c.args.empty()) continue;
+        const int* upTo = number(c.args.front());
+        for (int s = 0; s < 2; ++s)
+            if (upTo && c.player == player[s]) covered[s] = std::max(covered[s], static_cast<long>(*upTo));
+    }
+    const long both = std::min(covered[0], covered[1]);
+    return both >= kEveryTick ? -1 : std::max(0L, both);
+}
+
 backend::SideVerdict sideOf(const MatchResult& r, int s) {
     backend::SideVerdict v;
     v.outcome = r.outcome[s] == Outcome::Win ? "win" : r.outcome[s] == Outcome::Lose ? "lose" : "draw";
@@ -232,10 +250,17 @@ class ReplayReferee final : public backend::MatchReferee {
         std::stable_sort(log.calls.begin(), log.calls.end(),
                          [](const LoggedCall& x, const LoggedCall& y) { return x.tick < y.tick; });
         const int leaver = record.left == player[0] ? 0 : record.left == player[1] ? 1 : -1;
-        const ReplayResult r = battle ? replayBattle(log, {}, /*tickHashes=*/false) : ReplayResult{};
-        if (battle && !r.ok) return refused("the match does not replay: " + r.error);
+        StateReplay r;
+        if (battle) {
+            std::string why;
+            const StatBook* book = seededStatBook(&why);
+            if (!book) return refused("the match does not replay: " + why);
+            r = replayState(log, *book, /*tickHashes=*/false, lastCoveredTick(record, player));
+            if (!r.computerMismatch.empty())
+                return refused("the match does not replay: " + r.computerMismatch);
+        }
         backend::MatchVerdict v;
-        if (battle && r.ended) {
+        if (battle && r.outcome.over) {
             for (int s = 0; s < 2; ++s)
                 v.side[static_cast<std::size_t>(s)] =
                     sideOf(judgeMatch(r.tally[0], r.tally[1], s == 0 ? Side::Red : Side::Blue, 0), s);
@@ -268,16 +293,18 @@ class ReplayReferee final : public backend::MatchReferee {
         // Only the player's side sends moves; the computer's are made again by the replay, and so is
         // every phase the turn clock closed. What the battle logs as sent for the computer's side is
         // the turn cycle going on (turns begun); a computer's turn closed early is no such call.
-        static const std::set<std::string, std::less<>> kCycleCalls = {"allPlace", "RedTurn", "BlueTurn"};
         for (const LoggedCall& c : log->calls)
-            if (c.side != Side::Red && !c.computer && !kCycleCalls.contains(c.name))
+            if (c.side != Side::Red && !c.computer && !battlesOwnCall(c.name))
                 return refused("a call for the computer's side: " + c.name);
         if (std::string why = checkPlayerSide(*log, player); !why.empty()) return refused(why);
         if (std::string why = checkComputerSide(*log); !why.empty()) return refused(why);
         if (std::string why = checkGrants(*log); !why.empty()) return refused(why);
-        const ReplayResult r = replayBattle(*log, {}, /*tickHashes=*/false);
-        if (!r.ok) return refused("the match does not replay: " + r.error);
-        if (!r.ended) return refused("the match had not ended when the log did");
+        std::string why;
+        const StatBook* book = seededStatBook(&why);
+        if (!book) return refused("the match does not replay: " + why);
+        const StateReplay r = replayState(*log, *book, /*tickHashes=*/false);
+        if (!r.computerMismatch.empty()) return refused("the match does not replay: " + r.computerMismatch);
+        if (!r.outcome.over) return refused("the match had not ended when the log did");
         backend::MatchVerdict v;
         v.side[0] = sideOf(judgeMatch(r.tally[0], r.tally[1], Side::Red, 0), 0);
         v.side[1] = sideOf(judgeMatch(r.tally[0], r.tally[1], Side::Blue, 0), 1);

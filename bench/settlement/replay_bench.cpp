@@ -1,8 +1,10 @@
 // Full matches replayed headless from their logs, as the replay command and the server's referee play
 // them: per log, the log's reading, the battle state's replay (rules/replay_state.h) and the scene's
-// (settlement/battle_replay.h, what the referee settles a match with), each the median of a few rounds
-// on this one thread, with matches per second beside. The goals: a 30-turn match replayed on the state
-// in at most 20 ms; 100 matches settled a second on one core. The stat book's set-up, once per process,
+// (settlement/battle_replay.h, kept as the check of the state's), and the referee's settlement of the
+// match's room record to a verdict (what the back end does with it, less the database), each the median
+// of a few rounds on this one thread, with matches per second beside; and whether the state's replay
+// ends as the scene's (winner, castle lives, both tallies). The goals: a 30-turn match replayed on the
+// state in at most 20 ms; 100 matches settled a second on one core. The stat book's set-up, once per process,
 // is timed apart.
 //   replay_bench [--rounds N] [LOG...]        (default: every log in logs/ beside this source)
 // The logs in logs/ are real full-length matches (abilities firing, castle shots, give-ups), recorded
@@ -23,6 +25,7 @@
 #include "records/saver.h"
 #include "rules/replay_state.h"
 #include "settlement/battle_replay.h"
+#include "settlement/replay_referee.h"
 
 namespace {
 
@@ -38,6 +41,45 @@ double msOf(const std::function<void()>& run) {
 // Keeps a value the optimiser would otherwise drop with the work that made it.
 void benchmarkKeep(long v) {
     asm volatile("" : : "r"(v) : "memory");
+}
+
+// The room's record of a logged relayed match, as the relay hands it to the back end: the deck
+// exchange, then every battle call stamped with its tick, each side's last heartbeat covering every
+// tick; and the two players' rows that back both decks.
+struct Settled {
+    rooms::RoomRecord record;
+    std::array<backend::PlayerHoldings, 2> seats;
+};
+Settled recordOf(const tt::CallLog& log) {
+    Settled out;
+    out.record.seats = {{1, "red"}, {2, "blue"}};
+    const char* deck[2] = {"GetFirstSlot", "GetSecondSlot"};
+    for (int s = 0; s < 2; ++s) {
+        rooms::RecordedCall c{s + 1, "Launcher", deck[s], {0, std::string("nick")}};
+        backend::PlayerHoldings& h = out.seats[static_cast<std::size_t>(s)];
+        h.gamerId = s == 0 ? "red" : "blue";
+        for (const auto& slot : log.slots[s]) {
+            c.args.emplace_back(slot.toy);
+            h.toyLevels[slot.toy] = slot.level;
+        }
+        for (const auto& slot : log.slots[s])
+            c.args.emplace_back(slot.count);
+        for (const auto& slot : log.slots[s])
+            c.args.emplace_back(slot.level);
+        c.args.emplace_back(log.race[s]);
+        c.args.emplace_back(std::to_string(log.castleLevel[s]));
+        h.castleLevels[log.race[s]] = log.castleLevel[s];
+        out.record.calls.push_back(std::move(c));
+    }
+    for (const tt::LoggedCall& c : log.calls) {
+        rooms::RecordedCall r{
+            c.side == tt::Side::Blue ? 2 : 1, "BattleHub", c.name, {static_cast<int>(c.tick)}};
+        r.args.insert(r.args.end(), c.args.begin(), c.args.end());
+        out.record.calls.push_back(std::move(r));
+    }
+    for (int p : {1, 2})
+        out.record.calls.push_back({p, "BattleHub", "Heartbeat", {0x7fffffff}});
+    return out;
 }
 
 double median(std::vector<double> v) {
@@ -79,13 +121,19 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(dir);
     std::printf("the stat book's set-up, once per process: %.2f ms\n", setUpMs);
 
-    std::vector<double> readAll, setUpAll, stateAll, hashedAll, sceneAll;
+    std::vector<double> readAll, setUpAll, stateAll, hashedAll, sceneAll, settleAll;
+    std::string failure;
+    if (!tt::seededStatBook(&failure)) {
+        std::fprintf(stderr, "replay_bench: %s\n", failure.c_str());
+        return 2;
+    }
     for (const auto& path : paths) {
         std::ifstream in(path);
         std::stringstream text;
         text << in.rdbuf();
         const std::string body = text.str();
-        std::vector<double> read, setUp, state, hashed, scene;
+        std::vector<double> read, setUp, state, hashed, scene, settle;
+        std::string refusal;
         std::optional<tt::CallLog> log;
         tt::StateReplay onState;
         tt::ReplayResult onScene;
@@ -104,6 +152,11 @@ int main(int argc, char** argv) {
             state.push_back(msOf([&] { onState = tt::replayState(*log, book, false); }));
             hashed.push_back(msOf([&] { onState = tt::replayState(*log, book, true); }));
             scene.push_back(msOf([&] { onScene = tt::replayBattle(*log, {}, /*tickHashes=*/false); }));
+            // What the back end does with a match's record, less the database: the referee's verdict.
+            const Settled settled = recordOf(*log);
+            const auto referee = tt::replayReferee({log->placeTime, log->countTime, log->maxTurn});
+            settle.push_back(
+                msOf([&] { refusal = referee->judgeRelayed(settled.record, settled.seats).refusal; }));
         }
         if (!log) {
             std::printf("%s: not a log\n", path.filename().c_str());
@@ -114,6 +167,30 @@ int main(int argc, char** argv) {
         stateAll.push_back(median(state));
         hashedAll.push_back(median(hashed));
         sceneAll.push_back(median(scene));
+        // A stress deck may field one toy at two levels, which no player's rows hold: such a record is
+        // refused before its replay, so it has no settlement time.
+        if (refusal.empty()) settleAll.push_back(median(settle));
+        // The state's replay against the scene's: what the server settles against what the clients'
+        // battle shows.
+        const auto side = [](tt::Side w) {
+            return w == tt::Side::None ? "none" : w == tt::Side::Red ? "red" : "blue";
+        };
+        const bool agree = onScene.ended == onState.outcome.over &&
+                           onScene.winner == onState.outcome.winner &&
+                           onScene.castleLives[0] == onState.tally[0].castleLives &&
+                           onScene.castleLives[1] == onState.tally[1].castleLives &&
+                           onScene.tally[0] == onState.tally[0] && onScene.tally[1] == onState.tally[1];
+        if (!agree)
+            for (int i = 0; i < 2; ++i)
+                std::printf("  %s tally: state %d/%d castle %d/%d, scene %d/%d castle %d/%d\n",
+                            i ? "blue" : "red", onState.tally[i].endUnits, onState.tally[i].initialUnits,
+                            onState.tally[i].castleLives, onState.tally[i].castleFirstLives,
+                            onScene.tally[i].endUnits, onScene.tally[i].initialUnits,
+                            onScene.tally[i].castleLives, onScene.tally[i].castleFirstLives);
+        std::printf("%-20s settled in %.2f ms%s%s | state and scene %s (winner %s / %s)\n",
+                    path.filename().c_str(), settleAll.back(),
+                    refusal.empty() ? "" : ", refused: ", refusal.c_str(), agree ? "agree" : "DIFFER",
+                    side(onState.outcome.winner), side(onScene.winner));
         std::printf("%-20s %3d turns %6ld ticks %4zu calls | read %6.3f ms | state %7.2f ms, hashing every "
                     "tick %7.2f ms | scene %8.2f ms%s\n",
                     path.filename().c_str(), onState.final.turn, onState.final.tick, log->calls.size(),
@@ -130,8 +207,11 @@ int main(int argc, char** argv) {
     std::printf("    of which the state's set-up %.3f ms: the state's own stepping is %.0f%%\n", setUpStateMs,
                 stateMs > 0 ? 100 * (stateMs - setUpStateMs) / stateMs : 0.0);
     std::printf("  the same, hashing every tick %8.2f ms\n", hashedMs);
-    std::printf(
-        "  replay on the scene    %8.2f ms  %8.1f matches/s  goal >= %.0f matches/s (the referee's)\n",
-        sceneMs, sceneMs > 0 ? 1000 / sceneMs : 0.0, kSettleGoalPerSecond);
+    const double settleMs = median(settleAll);
+    std::printf("  replay on the scene    %8.2f ms  %8.1f matches/s\n", sceneMs,
+                sceneMs > 0 ? 1000 / sceneMs : 0.0);
+    std::printf("  settled by the referee %8.2f ms  %8.1f matches/s  goal >= %.0f matches/s on one core"
+                " (%zu records the rows back)\n",
+                settleMs, settleMs > 0 ? 1000 / settleMs : 0.0, kSettleGoalPerSecond, settleAll.size());
     return 0;
 }

@@ -175,8 +175,9 @@ std::string_view textOf(const OutRef& r) {
 // every loop still exists, since a connection that moved between loops leaves handlers on one that
 // refer to another.
 //
-// The connections that have messages to send are flushed in batches: the first one handed over posts
-// a single handler for all that follow, instead of one handler a message.
+// The connections that have messages to send are flushed in batches while the loop is busy: once per
+// turn of the loop, for all of them, instead of one handler a message. A loop that had nothing else to
+// do when its work came writes at once instead.
 class Loop : public asio::io_context {
   public:
     Loop() : asio::io_context(1) {}
@@ -184,12 +185,22 @@ class Loop : public asio::io_context {
         shutdown();
         toFlush_.clear();
     }
-    // Has `s` flushed on this loop: with the loop's batch from its own thread, else posted.
+    // Has `s` flushed on this loop: from its own thread at once when the loop is quiet, else with the
+    // loop's batch; from another thread posted.
     void flushSoon(std::shared_ptr<Session> s);
+    // This loop's thread only: the work it runs next came to a loop that had nothing else to do.
+    void setQuiet() { quiet_ = true; }
+    // This loop's thread only: runs what is ready, up to kBusyTurn handlers (the look at the sockets
+    // that finds nothing new ends it sooner), then writes what they handed out. Returns the count run.
+    std::size_t runBusy();
 
   private:
+    // Handlers a busy turn runs before it writes: a client waits for at most this many others'
+    // handlers (a few microseconds each) before its messages go out, however busy the loop.
+    static constexpr std::size_t kBusyTurn = 64;
     void flushBatch();
     std::vector<std::shared_ptr<Session>> toFlush_, flushing_; // this loop's thread only
+    bool quiet_ = false;                                       // this loop's thread only
 };
 
 } // namespace
@@ -298,7 +309,7 @@ struct RelayServer::Impl {
     // The loop a client's connection is on (-1 when it is gone). Under `lock`.
     int loopOf(ClientId id) const;
     // One thread's loop: work, a short spin of polling when there is none, then sleep.
-    void runLoop(asio::io_context& loop) const;
+    void runLoop(Loop& loop) const;
 
     Impl(ServerSettings s, ServerLog l)
         : settings(std::move(s)), log(std::move(l)), loops(makeLoops(settings.threads)),
@@ -373,18 +384,32 @@ void Loop::flushSoon(std::shared_ptr<Session> s) {
         asio::post(*this, [s = std::move(s)] { s->flush(); });
         return;
     }
-    // The batch is written after the loop's next look at its sockets and the reads that look found:
-    // under load a second message for the same client often arrives meanwhile and shares its send,
-    // which costs the kernel far more than the wait. An idle loop looks again at once.
-    if (toFlush_.empty()) asio::post(*this, [this] { asio::post(*this, [this] { flushBatch(); }); });
+    // Nothing else was waiting when this work came: a batch would only hold the write back.
+    if (quiet_) {
+        s->flush();
+        return;
+    }
+    // Busy: written once this turn of the loop is done (see runBusy), so a second message for the same
+    // client that arrives meanwhile shares its send, which costs the kernel far more than the wait.
     toFlush_.push_back(std::move(s));
 }
 
+std::size_t Loop::runBusy() {
+    quiet_ = false;
+    std::size_t ran = 0;
+    while (ran < kBusyTurn && poll_one() > 0)
+        ++ran;
+    flushBatch();
+    return ran;
+}
+
 void Loop::flushBatch() {
-    flushing_.swap(toFlush_); // a flush that hands out more starts the next batch
-    for (auto& s : flushing_)
-        s->flush();
-    flushing_.clear();
+    while (!toFlush_.empty()) { // a flush that hands out more makes a batch of its own
+        flushing_.swap(toFlush_);
+        for (auto& s : flushing_)
+            s->flush();
+        flushing_.clear();
+    }
 }
 
 // A connection runs on the bare socket (no timers of its own; under TLS or not), so it can move to
@@ -732,14 +757,17 @@ int RelayServer::Impl::loopOf(ClientId id) const {
     return s ? s->loop() : -1;
 }
 
-void RelayServer::Impl::runLoop(asio::io_context& loop) const {
+void RelayServer::Impl::runLoop(Loop& loop) const {
+    // Work found right after other work runs busy (its writes batched per turn); work that came to a
+    // loop that had nothing to do runs quiet (its writes go out at once).
+    auto busy = [&] { return loop.runBusy() > 0; };
     if (settings.busyPoll) {
-        while (!loop.stopped())
-            loop.poll();
-        return;
-    }
-    if (settings.spin.count() <= 0) {
-        loop.run();
+        while (!loop.stopped()) {
+            if (busy()) continue;
+            loop.setQuiet();
+            while (!loop.stopped() && loop.poll() == 0)
+                spinPause();
+        }
         return;
     }
     // Polling costs the loop's core all the while it polls, a sleep costs it one wake-up (a few
@@ -753,7 +781,8 @@ void RelayServer::Impl::runLoop(asio::io_context& loop) const {
     auto waited = full / 2; // the running mean, an eighth of each new wait
     auto note = [&](Clock::duration w) { waited += (std::min(w, 4 * full) - waited) / 8; };
     while (!loop.stopped()) {
-        if (loop.poll() > 0) continue;
+        if (busy()) continue;
+        loop.setQuiet();
         const auto idle = Clock::now();
         if (waited < full) {
             const auto until = idle + std::min(full, 2 * waited);
@@ -767,8 +796,8 @@ void RelayServer::Impl::runLoop(asio::io_context& loop) const {
                 continue;
             }
         }
-        loop.run_one();
-        note(Clock::now() - idle);
+        if (loop.run_one() == 0) return; // stopped, or nothing left that could ever wake it
+        if (full.count() > 0) note(Clock::now() - idle);
     }
 }
 

@@ -354,11 +354,11 @@ TEST(MatthewAfterimage, NamesStayApartAcrossMakersAndTheTargetRelayReachesEach) 
     st.hub().ChangeTurn();
     st.world().step(); // the move phase's end takes effect at the next tick
     ASSERT_TRUE(st.hub().attackPhaseStarted());
-    st.hub().sendTargetAI(b->name(), "610");
+    st.hub().MatchingTarget(st.hub().moveObjectNamed(b->name()), UnitStage::moveOf(enemy));
     EXPECT_TRUE(
         eng::nearlyEqual(b->transform().position(), UnitStage::moveOf(enemy)->transform().position()));
     EXPECT_TRUE(eng::nearlyEqual(a->transform().position(), st.tile(2, 12)->transform().position()));
-    EXPECT_EQ(st.world().log().count(eng::LogKind::Warning, "dropped sendTarget"), 0);
+    EXPECT_EQ(st.world().log().count(eng::LogKind::Warning, "dropped"), 0);
 }
 
 TEST(MatthewDash, OnTheTargetForASecondThenBackWhetherTheHitFrameCameFirstOrNot) {

@@ -164,38 +164,4 @@ TEST(NeroChain, TheCastleTheHouseAndTheTomb) {
     }
 }
 
-// This client takes over the chain search (the other client, which chose red's attacks, is gone) when
-// the enemy in reach has gone meanwhile: the search finds nothing, ends the attack once, and no chain
-// leap is due any more.
-TEST(NeroChain, AChainSearchThatFindsNothingEndsTheAttackAndNoLeapIsDue) {
-    UnitStage st;
-    st.phase("red", 1);
-    eng::Object* nero = st.placeAt(Side::Red, "Nero", 4, 8);
-    toy& me = UnitStage::unitOf(nero);
-    me.damage = 40;
-    me.firstLives = me.lives = 1000;
-    me.attackFinish = false;
-    eng::Object* weak = enemy(st, 5, 6, 30);
-    eng::Object* next = enemy(st, 6, 4, 500);
-    auto* n = UnitStage::moveOf(nero)->getComponent<NeroToy>();
-    // a match of two players, seen from blue's client: red's follow-up orders come from red's client
-    st.record().blueTeamAI = false;
-    st.hub().wPlayer = 3;
-    order(nero, UnitStage::moveOf(weak));
-    ASSERT_TRUE(st.world().runUntil([&] { return n->awaitingFollowUp(); }, 6.f));
-    EXPECT_TRUE(n->nextAttack);
-    EXPECT_EQ(UnitStage::moveOf(nero)->parent(), st.tile(5, 6));
-    st.world().destroy(*UnitStage::moveOf(next));
-    st.world().destroy(*next);
-    st.run(0.1f);
-    const int calls = st.attackTimes().calls;
-    st.record().blueTeamAI = true; // now this client plays on alone and chooses red's attacks too
-    st.hub().wPlayer = 4;
-    UnitStage::moveOf(nero)->send("driveAttack");
-    EXPECT_TRUE(me.attackFinish);
-    EXPECT_FALSE(n->nextAttack);
-    EXPECT_EQ(st.attackTimes().calls - calls, 1);
-    EXPECT_EQ(UnitStage::moveOf(nero)->parent(), st.tile(5, 6));
-}
-
 } // namespace

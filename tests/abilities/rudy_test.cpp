@@ -270,49 +270,6 @@ TEST(RudyChain, FallingMidChainEndsTheAttackOnce) {
     }
 }
 
-// The client that does not choose red's attacks (here: the blue player's, in red's attack phase) runs
-// the same hits and dashes but never gives an order: each link arrives as the relayed order, which
-// may come before his dash has ended. He ends the chain himself when his board shows no next link.
-TEST(RudyChain, OnTheOtherClientHeOnlyAppliesOrders) {
-    for (bool early : {false, true}) {
-        SCOPED_TRACE(early ? "the next order arrives during the dash" : "the next order arrives after it");
-        TwoLinks t;
-        UnitStage& st = t.st;
-        eng::Object *rudy = t.rudy, *first = t.first, *second = t.second;
-        toy& me = UnitStage::unitOf(rudy);
-        RudyToy* r = rudyOf(rudy);
-        st.record().blueTeamAI = false;
-        st.hub().wPlayer = kHubBlue;
-        st.phase("red", 1);
-        ASSERT_FALSE(board::drivesAttack(st.world()));
-        auto& probe = st.probe(rudy);
-        const int calls = st.attackTimes().calls;
-        tt::testing::orderAttack(rudy, UnitStage::moveOf(first));
-        ASSERT_TRUE(st.world().runUntil([&] { return r->dashing(); }, 5.f));
-        if (early) {
-            tt::testing::orderAttack(rudy, UnitStage::moveOf(second));
-            ASSERT_TRUE(st.world().runUntil([&] { return !r->dashing(); }, 2.f));
-        } else {
-            ASSERT_TRUE(st.world().runUntil([&] { return !r->dashing(); }, 2.f));
-            // he found the same link but waits for its order
-            EXPECT_TRUE(r->notFound);
-            EXPECT_TRUE(r->inChain());
-            EXPECT_FALSE(me.attackFinish);
-            EXPECT_EQ(r->attackerd.size(), 1u);
-            tt::testing::orderAttack(rudy, UnitStage::moveOf(second));
-        }
-        EXPECT_EQ(probe.saved.size(), 2u);
-        ASSERT_TRUE(st.world().runUntil([&] { return me.attackFinish; }, 5.f));
-        st.run(0.5f);
-        EXPECT_EQ(probe.saved.size(), 2u); // no order of his own, no second search
-        EXPECT_EQ(UnitStage::unitOf(second).lives, 500 - me.damage);
-        EXPECT_TRUE(onTile(st, rudy, 6, 8));
-        EXPECT_TRUE(r->attackerd.empty());
-        EXPECT_FALSE(r->inChain());
-        EXPECT_EQ(st.attackTimes().calls - calls, 1);
-    }
-}
-
 TEST(RudyChain, CagedAfterAHitHeDoesNotDash) {
     UnitStage st;
     eng::Object* rudy = st.placeAt(Side::Red, "Rudy", 4, 6);

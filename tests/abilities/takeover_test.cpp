@@ -1,9 +1,7 @@
-// The opponent's client leaves in the middle of its own attack phase, which it was driving, and the
-// player keeps on alone: the opponent's unit whose attack waits for a follow-up order (Rudy's next
-// link, Walter's next strike, Nero's chain leap, Rania's next shot) gets it from this client instead,
-// exactly once; a unit still striking or moving searches here itself when it gets there. Either way the
-// attack ends once, the phase once, and this client's turn starts. An order the departed client still
-// sends starts no second link.
+// The opponent's client leaves in the middle of its own attack phase and the player keeps on alone.
+// Every client gives the attack order itself, so nothing is taken over: the opponent's unit whose
+// attack runs through several orders (Rudy's links, Walter's strikes, Nero's chain leap, Rania's shots)
+// gets each exactly once here, the attack ends once, the phase once, and this client's turn starts.
 #include "tests/abilities/support/ability_stage.h"
 #include "tests/battle/support/hub_match.h"
 
@@ -56,7 +54,7 @@ const Scene kScenes[] = {
 
 // When blue's client leaves and the player on red keeps on: while red's copy of the attacker waits
 // for the follow-up order, or as soon as the notice is up, while its first blow is still under way.
-enum class Moment { Waiting, Moving };
+enum class Moment { FirstOrder, BetweenOrders };
 
 DeckSpec deckWith(const std::string& toy) {
     DeckSpec d = defaultDeck();
@@ -147,30 +145,21 @@ void runScene(const Scene& sc, Moment when) {
         m.until([&] { return b.countTerm->timeLeft < b.countTime - 2.5f; }, 5);
         b.countTerm->CloseTurn();
     }
-    // Blue's client leaves as soon as red has its first order for the attacker.
+    // Blue's client leaves as soon as its attacker has its first order, or once that first blow has
+    // landed (between two orders of the same attack).
     ASSERT_TRUE(m.until([&] { return probe.attacks == 1; }, 20));
-    const int departed = rooms::roomClient(m.blue().world()).localPlayer();
+    if (when == Moment::BetweenOrders) {
+        ASSERT_TRUE(m.until(
+            [&] { return probe.attacks > 1 || info->attackFinish || !behaviour->stepUnderWay(); }, 20));
+    }
+    const int ordersBefore = probe.attacks;
     rooms::roomClient(m.blue().world()).disconnect();
-    if (when == Moment::Waiting)
-        ASSERT_TRUE(m.until([&] { return outNotice(m.red()) && behaviour->awaitingFollowUp(); }, 20))
-            << "red's copy never came to wait for the follow-up order";
-    else
-        ASSERT_TRUE(m.until([&] { return outNotice(m.red()) != nullptr; }, 5));
-    ASSERT_EQ(behaviour->awaitingFollowUp(), when == Moment::Waiting);
-    ASSERT_FALSE(info->attackFinish);
-    ASSERT_EQ(probe.attacks, 1);
+    ASSERT_TRUE(m.until([&] { return outNotice(m.red()) != nullptr; }, 5));
 
     auto& attackTimes = hub.object().addComponent<AttackTimeProbe>();
     outNotice(m.red())->getComponent<userOutBattle>()->KeepPlaying();
-    // Waiting, the follow-up order is given here at once: one order, no more.
-    EXPECT_EQ(probe.attacks, when == Moment::Waiting ? 2 : 1);
-    EXPECT_FALSE(behaviour->awaitingFollowUp());
-    // The departed client's own follow-up order, arriving late, is dropped: no second link.
-    hub.handlers().invoke(
-        &hub, "sendTarget",
-        {move->name(), m.red().tile(sc.victims.back().first.x, sc.victims.back().first.z)->name()},
-        rooms::Sender{departed});
-    EXPECT_EQ(probe.attacks, when == Moment::Waiting ? 2 : 1);
+    // Keeping on alone takes nothing over: this client was giving the same orders all along.
+    EXPECT_EQ(probe.attacks, ordersBefore);
 
     ASSERT_TRUE(m.until([&] { return hub.termStatue() == "red" && hub.turn > blueTurn; }, 30))
         << "blue's attack phase never ended on the remaining client";
@@ -179,7 +168,6 @@ void runScene(const Scene& sc, Moment when) {
     EXPECT_EQ(attackTimes.calls, 1) << "the attack must end exactly once";
     ASSERT_TRUE(attacker);
     EXPECT_EQ(probe.attacks, sc.orders);
-    EXPECT_FALSE(behaviour->awaitingFollowUp());
     if (auto* rudy = move->getComponent<RudyToy>()) {
         EXPECT_FALSE(rudy->inChain());
         EXPECT_TRUE(rudy->attackerd.empty());
@@ -194,18 +182,13 @@ void runScene(const Scene& sc, Moment when) {
     EXPECT_EQ(sturdyLost, sc.sturdyBlows * damage);
 }
 
-TEST(TakingOverTheAttackOrder, AFollowUpTheDepartedClientOwedIsGivenOnceHere) {
-    for (const Scene& sc : kScenes) {
-        SCOPED_TRACE(sc.toy);
-        runScene(sc, Moment::Waiting);
-    }
-}
-
-TEST(TakingOverTheAttackOrder, AnAttackerStillUnderWaySearchesHereItselfWhenItGetsThere) {
-    for (const Scene& sc : kScenes) {
-        SCOPED_TRACE(sc.toy);
-        runScene(sc, Moment::Moving);
-    }
+TEST(TakingOverTheAttackOrder, TheOrderGoesOnAsItWasWhenTheSideInTurnLeaves) {
+    for (Moment when : {Moment::FirstOrder, Moment::BetweenOrders})
+        for (const Scene& sc : kScenes) {
+            SCOPED_TRACE(std::string(sc.toy) +
+                         (when == Moment::FirstOrder ? " at its first order" : " between orders"));
+            runScene(sc, when);
+        }
 }
 
 } // namespace

@@ -201,12 +201,12 @@ class ServersRoad : public ::testing::Test {
         fs::permissions(recordKey, fs::perms::owner_read | fs::perms::owner_write);
         fs::permissions(ticketKey, fs::perms::owner_read | fs::perms::owner_write);
         const std::string sessionKey = netbase::signingKeysFromSeedHex(ticketSeed).publicHex;
-        std::vector<std::string> backendArgs{"--store",     "postgres",
-                                             "--pg",        conninfo,
-                                             "--port",      "0",
-                                             "--folder",    (tmp->path / "backend").string(),
-                                             "--relay-key", ticketKey.string()};
-        if (records) backendArgs.insert(backendArgs.end(), {"--record-key", recordKey.string()});
+        std::vector<std::string> backendArgs{"--store",      "postgres",
+                                             "--pg",         conninfo,
+                                             "--port",       "0",
+                                             "--folder",     (tmp->path / "backend").string(),
+                                             "--relay-key",  ticketKey.string(),
+                                             "--record-key", recordKey.string()};
         backendServer = std::make_unique<childkit::Process>(
             TT_BACKEND_EXE, backendArgs, tmp->path, std::vector<std::string>{"PGPASSWORD=" + password});
         backendPort = childkit::printedPort(*backendServer);
@@ -232,10 +232,9 @@ class ServersRoad : public ::testing::Test {
                 "--redis-prefix", prefix,
                 "--public",       "127.0.0.1:" + std::to_string(publicLine[i]->port()),
                 "--folder",       folder,
-                "--session-key",  sessionKey};
-            if (records)
-                relayArgs.insert(relayArgs.end(), {"--record-key", recordKey.string(), "--backend",
-                                                   "127.0.0.1:" + std::to_string(backendPort)});
+                "--session-key",  sessionKey,
+                "--record-key",   recordKey.string(),
+                "--backend",      "127.0.0.1:" + std::to_string(backendPort)};
             relays[i] = std::make_unique<childkit::Process>(TT_ROOMS_EXE, relayArgs, tmp->path);
             ASSERT_EQ(childkit::printedPort(*relays[i]), port) << relays[i]->out() << relays[i]->err();
         }
@@ -388,8 +387,6 @@ class ServersRoad : public ::testing::Test {
         EXPECT_EQ(p.wait(limit), 0) << p.out() << p.err();
     }
 
-    // The relays hand their records to the back end, which settles every match from them.
-    bool records = true;
     std::unique_ptr<childkit::TempDir> tmp;
     std::unique_ptr<betest::PgSchema> pg;
     std::unique_ptr<childkit::Process> backendServer, relays[2];
@@ -413,15 +410,9 @@ TEST_F(ServersRoad, TwoPlayersOnTwoRelaysPlayToTheEndAndTheDatabaseHoldsBothResu
     expectTheScreenShowsTheVerdict("Jun", Shown::parse(lineOf(b, "shown")), verdicts[0]);
 }
 
-// Without records, the servers settle from the players' word. The claim after a kill is settled that way
-// for now: settled from the record, the replay of the unfinished battle runs on for minutes of the
-// battle's time past its last call, longer than the game waits for the back end's answer.
-class ServersRoadByWord : public ServersRoad {
-  protected:
-    ServersRoadByWord() { records = false; }
-};
-
-TEST_F(ServersRoadByWord, APlayerKilledMidBattleLeavesTheServersServingAndTheOtherClaimsTheWinOnce) {
+// A player killed mid-battle: the relay's record ends where the killed client's heartbeats do, and the
+// back end settles the battle as far as that and no further: the one who left loses, the other wins.
+TEST_F(ServersRoad, APlayerKilledMidBattleLeavesTheServersServingAndTheRecordSettlesTheWinOnce) {
     childkit::Process& survivor = player(1, "survivor", "Mina", 0, fileOf(2), fileOf(3));
     childkit::Process& killed = player(2, "killed", "Jun", 1, fileOf(1));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -444,7 +435,16 @@ TEST_F(ServersRoadByWord, APlayerKilledMidBattleLeavesTheServersServingAndTheOth
     // the third player on top of the claim, and nothing more.
     expectTheDatabaseHoldsTheScreen(1, "Mina", lineOf(s, "claimed"));
     expectTheDatabaseHoldsTheScreen(3, "Hana", lineOf(findings(3), "before"));
-    // The killed player's rows are as it left them in the lobby: nobody settled its battle for it.
+    // Both matches were settled from the relays' records: the first as the record says (Jun left), the
+    // second as its board ended, which the third player's result screen shows.
+    const auto verdicts = replayedVerdicts();
+    ASSERT_EQ(verdicts.size(), 2u);
+    ASSERT_TRUE(verdicts[0].contains("Mina") && verdicts[0].contains("Jun"));
+    EXPECT_EQ(verdicts[0].at("Mina").outcome, "win");
+    EXPECT_EQ(verdicts[0].at("Jun").outcome, "lose");
+    expectTheScreenShowsTheVerdict("Hana", Shown::parse(lineOf(findings(3), "shown")), verdicts[1]);
+    // The killed player's rows are as it left them in the lobby: a seat is settled when its own client
+    // asks for the result, and the killed one never did.
     const Rows gone = databaseRows("Jun"), left = Rows::parse(lineOf(findings(2), "before"));
     EXPECT_EQ(gone.line(), left.line());
 }

@@ -58,12 +58,9 @@ TEST_F(RelayChecks, ForgedOrMalformedCallsAreDroppedOnBothClients) {
         {"a slot out of range", [&] { send(m.red(), "redTeamSpawn", std::string("410"), 12); }},
         {"a taken tile", [&] { send(m.red(), "redTeamSpawn", std::string("48"), 1); }},
         {"blue ends red's turn", [&] { send(m.blue(), "ChangingTurn", 0); }},
-        {"blue starts its own turn", [&] { send(m.blue(), "BlueTurn"); }},
         {"an aim off the board", [&] { send(m.red(), "HumanArrow", 40, 3, 3); }},
         {"an aim with another arrow count", [&] { send(m.red(), "HumanArrow", 4, 6, 14); }},
         {"another race's skill", [&] { send(m.red(), "GoblinShoot"); }},
-        {"a target outside an attack phase",
-         [&] { send(m.red(), "sendTarget", std::string("red1"), std::string("46")); }},
         {"obstacles from blue", [&] { send(m.blue(), "SmallLockedShare", 0, 4, 9, 10); }},
     };
     int expected = before;

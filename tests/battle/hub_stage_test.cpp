@@ -35,8 +35,6 @@ struct StagedMatch : ::testing::Test {
         hub().StartGame();
         c.world().step(); // the start takes effect at the next tick
         hub().redTeamSpawnAI("49", 0);
-        hub().StartRedTurn();
-        c.world().step();
         hub().holdBattle();
         hub().blueTeamSpawnAI("48", 0);
         hub().resumeTurn(Side::Red);
@@ -59,9 +57,7 @@ TEST_F(StagedMatch, AHeldBattleTakesNoTurnStartUntilTheStageResumesIt) {
     const int turn = hub().turn;
     run(6);
     EXPECT_EQ(hub().termStatue(), "stop") << "the turn start scheduled before the hold took over";
-    // Direct turn starts and turn ends arrive later: all refused.
-    hub().StartBlueTurn();
-    hub().StartRedTurn();
+    // Turn ends arrive later: all refused.
     hub().ChangeTurn();
     hub().countTerm->CloseTurn();
     run(4);
@@ -82,7 +78,9 @@ TEST_F(StagedMatch, AHeldBattleTakesNoTurnStartUntilTheStageResumesIt) {
 TEST_F(StagedMatch, TheStagePlacesOnAnyTileOnlyWhileItHoldsTheBattle) {
     enter(true);
     hub().StartGame();
-    hub().StartRedTurn();
+    c.world().step();
+    hub().holdBattle();
+    hub().resumeTurn(Side::Red);
     // In red's move phase the computer places nothing, and never on red's half.
     hub().blueTeamSpawnAI("410", 2);
     EXPECT_EQ(units(Side::Blue), 0);
@@ -127,7 +125,7 @@ TEST(TutorialMatch, CannotEndWhereAnOrdinaryOneDoes) {
          [](BattleHub& h) {
              for (auto& p : h.ToyMagazine->redSlot)
                  p.sumCount = 0;
-             h.StartRedTurn(); // a call on the settled board decides the drains
+             h.redTeamSpawnAI("49", 0); // a call on the settled board decides the drains
          }},
     };
     for (const Case& k : cases)

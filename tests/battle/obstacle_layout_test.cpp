@@ -5,7 +5,7 @@
 #include <random>
 #include <set>
 
-#include "battle/obstacle_layout.h"
+#include "rules/obstacle_layout.h"
 
 namespace tt {
 namespace {

@@ -24,18 +24,10 @@ const Case kCases[] = {
     {"allPlace", B, false, N, Phase::Waiting, N, "only red starts the battle"},
     {"allPlace", B, true, N, Phase::Waiting, N, nullptr},
     {"allPlace", R, false, N, Phase::Placement, N, "the battle has started"},
-    // Turn starts: red after the placement or blue's attack phase, blue after red's.
-    {"RedTurn", R, false, N, Phase::Placement, N, nullptr},
-    {"RedTurn", B, false, N, Phase::Placement, N, "the placement's end is red's"},
-    {"RedTurn", B, false, N, Phase::Attacks, B, nullptr},
-    {"RedTurn", R, false, N, Phase::Attacks, B, "sent by the side not in turn"},
-    {"RedTurn", B, false, N, Phase::Moves, B, "blue's turn has not ended"},
-    {"RedTurn", R, false, N, Phase::Attacks, R, "not after the placement or blue's turn"},
-    {"RedTurn", R, false, N, Phase::Ended, B, "the match has ended"},
-    {"BlueTurn", R, false, N, Phase::Attacks, R, nullptr},
-    {"BlueTurn", B, false, N, Phase::Attacks, R, "sent by the side not in turn"},
-    {"BlueTurn", R, false, N, Phase::Moves, R, "red's turn has not ended"},
-    {"BlueTurn", R, false, N, Phase::Placement, N, "red's turn has not ended"},
+    // Turn starts and the attack order's targets are the battle's own steps: no client sends them.
+    {"RedTurn", B, false, N, Phase::Attacks, B, "unknown call"},
+    {"BlueTurn", R, false, N, Phase::Attacks, R, "unknown call"},
+    {"sendTarget", R, false, N, Phase::Attacks, R, "unknown call"},
     // The move phase: its own side's, and only while it runs.
     {"ChangingTurn", R, false, N, Phase::Moves, R, nullptr},
     {"ChangingTurn", B, false, N, Phase::Moves, R, "sent by the side not in turn"},
@@ -57,11 +49,6 @@ const Case kCases[] = {
     {"blueTeamSpawn", B, false, B, Phase::Moves, R, "not in the placement or the side's move phase"},
     {"blueTeamSpawn", B, false, B, Phase::Attacks, B, "not in the placement or the side's move phase"},
     {"blueTeamSpawn", B, false, B, Phase::Ended, B, "the match has ended"},
-    // Attack orders: the attacking side's, in its attack phase only; none once the match ended.
-    {"sendTarget", R, false, N, Phase::Attacks, R, nullptr},
-    {"sendTarget", B, false, N, Phase::Attacks, R, "sent by the side not in turn"},
-    {"sendTarget", R, false, N, Phase::Moves, R, "no attack phase runs"},
-    {"sendTarget", R, false, N, Phase::Ended, R, "the match has ended"},
     // Giving up: only for oneself, at any time until the end.
     {"GiveUpShoot", B, false, B, Phase::Moves, R, nullptr},
     {"GiveUpShoot", R, false, B, Phase::Moves, R, "a side gives up only for itself"},
@@ -73,14 +60,11 @@ const Case kCases[] = {
     {"MatchDigest", B, false, B, Phase::Ended, R, nullptr},
     {"MatchDigest", B, false, R, Phase::Ended, R, "a digest names its sender's side"},
     {"NoSuchCall", R, true, N, Phase::Moves, R, "unknown call"},
-    // A battle held by a stage: a turn start scheduled before the hold (the computer's own, a direct
-    // call) is refused like every other call; only the stage's own direct placements go through.
-    {"RedTurn", B, true, N, Phase::Held, N, "the battle is held"},
-    {"BlueTurn", R, true, N, Phase::Held, N, "the battle is held"},
+    // A battle held by a stage: every call is refused; only the stage's own direct placements go
+    // through.
     {"ChangingTurn", R, true, N, Phase::Held, N, "the battle is held"},
     {"MovingToy", B, true, N, Phase::Held, N, "the battle is held"},
     {"HumanShoot", R, true, N, Phase::Held, N, "the battle is held"},
-    {"sendTarget", R, true, N, Phase::Held, N, "the battle is held"},
     {"GiveUpShoot", R, false, R, Phase::Held, N, "the battle is held"},
     {"blueTeamSpawn", B, true, B, Phase::Held, N, nullptr},
     {"redTeamSpawn", R, true, R, Phase::Held, N, nullptr},

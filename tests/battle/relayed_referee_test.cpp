@@ -40,18 +40,35 @@ backend::PlayerHoldings holdingsOf(const std::string& gamer, const DeckSpec& d) 
     return h;
 }
 
+// One relayed match played to its end, its record as the relay hands it over with the deck exchange.
+struct Recorded {
+    StressResult match;
+    rooms::RoomRecord record;
+    std::array<backend::PlayerHoldings, 2> seats;
+};
+
+const Recorded& recorded() {
+    static const Recorded once = [] {
+        Recorded m;
+        m.match = stressMatch(404, {"lockstep60", {60, 0, 1}, {60, 0, 2}, 0}, kMaxTurn);
+        std::string why;
+        if (auto record = rooms::readRecord(m.match.record, why)) m.record = *record;
+        m.record.calls.insert(m.record.calls.begin(), {deckCall(1, "GetFirstSlot", m.match.decks[0]),
+                                                       deckCall(2, "GetSecondSlot", m.match.decks[1])});
+        m.seats = {holdingsOf("red", m.match.decks[0]), holdingsOf("blue", m.match.decks[1])};
+        return m;
+    }();
+    return once;
+}
+
 TEST(RelayedReferee, TheRoomsRecordSettlesAsTheClientsResultRulesJudgeTheBoard) {
-    const StressResult r = stressMatch(404, {"lockstep60", {60, 0, 1}, {60, 0, 2}, 0}, kMaxTurn);
+    const StressResult& r = recorded().match;
     ASSERT_TRUE(r.ended) << r.detail;
     ASSERT_TRUE(r.replayAgrees) << r.detail;
     ASSERT_FALSE(r.record.empty());
     std::string why;
-    auto record = rooms::readRecord(r.record, why);
-    ASSERT_TRUE(record) << why;
-    record->calls.insert(record->calls.begin(),
-                         {deckCall(1, "GetFirstSlot", r.decks[0]), deckCall(2, "GetSecondSlot", r.decks[1])});
-    const std::array<backend::PlayerHoldings, 2> seats = {holdingsOf("red", r.decks[0]),
-                                                          holdingsOf("blue", r.decks[1])};
+    auto record = std::make_optional(recorded().record);
+    const auto& seats = recorded().seats;
     const backend::MatchVerdict v = replayReferee(kRules)->judgeRelayed(*record, seats);
     ASSERT_EQ(v.refusal, "");
 
@@ -78,6 +95,38 @@ TEST(RelayedReferee, TheRoomsRecordSettlesAsTheClientsResultRulesJudgeTheBoard) 
     // Without the deck exchange there is nothing to set the match up from.
     record->calls.erase(record->calls.begin(), record->calls.begin() + 2);
     EXPECT_NE(replayReferee(kRules)->judgeRelayed(*record, seats).refusal, "");
+}
+
+// A record that ends mid-battle (a client killed shortly before the board would have ended): the
+// clients ran only the ticks both players' heartbeats cover, so the server settles the battle as far as
+// that and no further. The one who left loses even where the board, played on, would have made it win.
+TEST(RelayedReferee, ARecordCutMidBattleSettlesWhatTheHeartbeatsCoverAndTheLeaverLoses) {
+    const Recorded& m = recorded();
+    ASSERT_TRUE(m.match.ended) << m.match.detail;
+    std::string why;
+    std::istringstream text(m.match.log);
+    const auto own = readCallLog(text, why);
+    ASSERT_TRUE(own) << why;
+    const ReplayResult board = replayBattle(*own);
+    ASSERT_TRUE(board.ended);
+    // The leaver: a side the board does not make lose.
+    const int leaver =
+        judgeMatch(board.tally[0], board.tally[1], Side::Red, 0).outcome[0] == Outcome::Lose ? 1 : 0;
+    const long cut = board.ticks - 90;
+    rooms::RoomRecord record = m.record;
+    std::erase_if(record.calls, [&](const rooms::RecordedCall& c) {
+        if (c.endpoint != "BattleHub" || c.args.empty()) return false;
+        const int* tick = std::get_if<int>(&c.args.front());
+        return tick && *tick > cut; // calls and heartbeats past the cut: the killed client sent none
+    });
+    record.left = record.seats[static_cast<std::size_t>(leaver)].first;
+    const backend::MatchVerdict v = replayReferee(kRules)->judgeRelayed(record, m.seats);
+    ASSERT_EQ(v.refusal, "");
+    EXPECT_EQ(v.side[static_cast<std::size_t>(leaver)].outcome, "lose");
+    EXPECT_EQ(v.side[static_cast<std::size_t>(1 - leaver)].outcome, "win");
+    // Nobody left: the record ended before the match did, and nothing is settled.
+    record.left = 0;
+    EXPECT_NE(replayReferee(kRules)->judgeRelayed(record, m.seats).refusal, "");
 }
 
 } // namespace

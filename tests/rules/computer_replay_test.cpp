@@ -31,7 +31,9 @@ Played computerMatch() {
     log.seed = 11;
     log.computer = true;
     log.maxTurn = 6;
-    BattleState s(setupOf(log, fixedBook()));
+    BattleSetup setup = setupOf(log, fixedBook());
+    setup.layObstacles = true; // the map's obstacles, as the game lays them and the replay does
+    BattleState s(setup);
     auto apply = [&](LoggedCall c) {
         if (c.tick - 1 > s.tick) s.advance(c.tick - 1 - s.tick);
         const Events ev = s.apply(battleCallOf(c));
@@ -83,6 +85,10 @@ TEST(ComputerReplay, TheComputerPlaysTheSameCallsAgain) {
 TEST(ComputerReplay, TheSeatOfTheGameMakesTheLoggedComputerCallsAtTheirTicks) {
     const Played p = computerMatch();
     ComputerSeat seat(p.log, fixedBook());
+    // The game's seat is told the obstacles its scene laid.
+    for (int z = 0; z <= p.end.cubeZ; ++z)
+        for (int x = 0; x <= p.end.cubeX; ++x)
+            if (p.end.cell({x, z}).obstacle) seat.block({x, z});
     CallLog applied = p.log;
     applied.calls.clear();
     std::size_t next = 0;

@@ -75,10 +75,10 @@ TEST(StateCalls, RefusalsChangeNothing) {
         {"turn red", call("allPlace", Side::Red), "has started"},
         {"", call("allPlace", Side::Blue), "only red"},
         {"", call("GiveUpShoot", Side::Red, {t("red")}), "not started"},
-        {"turn red", call("BlueTurn", Side::Red), "has not ended"},
-        {"red Adam c10; attacks red", call("BlueTurn", Side::Red), "not over"},
-        {"red Adam c10; blue Eve c2; attacks red", call("sendTarget", Side::Red, {t("red1"), tile("c2")}),
-         "out of the unit's reach"},
+        // The turn starts and the attack order's targets are the state's own: no call makes them.
+        {"red Adam c10; attacks red", call("BlueTurn", Side::Red), "unknown call"},
+        {"red Adam c10; blue Eve c9; attacks red", call("sendTarget", Side::Red, {t("red1"), tile("c9")}),
+         "unknown call"},
         {"turn red", call("GiveUpShoot", Side::Blue, {t("red")}), "acts only for itself"},
         {"turn red", call("Teleport", Side::Red), "unknown call"},
     };

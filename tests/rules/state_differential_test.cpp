@@ -1,6 +1,7 @@
 // Logs of real relayed matches (the two-client stress harness) replayed on the battle state alone
-// end as the scene's own replay of the same log ends: the same cause, winner and castle lives. The
-// longer run, with figures, is bench/rules/state_differential.
+// end as the scene's own replay of the same log ends: the same cause, winner and castle lives; the same
+// log with the calls older clients sent for the turn starts and targets ends alike on both. The longer
+// run, with figures, is bench/rules/state_differential.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +42,24 @@ TEST(StateDifferential, StressMatchLogsEndAlikeOnTheStateAndTheScene) {
         EXPECT_EQ(scene.winner, state.outcome.winner);
         EXPECT_EQ(scene.castleLives[0], state.tally[0].castleLives);
         EXPECT_EQ(scene.castleLives[1], state.tally[1].castleLives);
+
+        // The same match as an older client logged it, with the turn starts and targets it sent: both
+        // replays pass over those calls and end exactly as before.
+        CallLog old = *log;
+        ASSERT_GE(old.calls.size(), 2u);
+        const long first = old.calls[1].tick, last = old.calls.back().tick;
+        old.calls.insert(old.calls.begin() + 1, LoggedCall{first, Side::Red, false, "RedTurn", {}, false});
+        old.calls.insert(
+            old.calls.end() - 1,
+            LoggedCall{
+                last, Side::Blue, false, "sendTarget", {std::string("blue1"), std::string("47")}, false});
+        old.calls.insert(old.calls.end() - 1, LoggedCall{last, Side::Blue, false, "RedTurn", {}, false});
+        const ReplayResult oldScene = replayBattle(old);
+        ASSERT_TRUE(oldScene.ok) << oldScene.error;
+        EXPECT_EQ(oldScene.digest, scene.digest);
+        const StateReplay oldState = replayState(old, book, false);
+        EXPECT_EQ(oldState.digest, state.digest);
+        EXPECT_EQ(oldState.skipped, state.skipped + 3);
     }
     std::filesystem::remove_all(dir);
 }

@@ -33,7 +33,7 @@ CallLog shortMatch() {
     log.slots[0] = {{"Adam", 1, 1}, {"Baba", 2, 1}};
     log.slots[1] = {{"Charlie", 1, 1}};
     log.seed = 77;
-    log.placeTime = 30;
+    log.placeTime = 1;
     log.countTime = 30;
     log.maxTurn = 30;
     log.calls = {
@@ -41,9 +41,9 @@ CallLog shortMatch() {
         at(20, Side::Red, "redTeamSpawn", {std::string("28"), 0}),
         at(25, Side::Blue, "blueTeamSpawn", {std::string("26"), 0}),
         at(30, Side::Red, "Heartbeat", {30}),
-        at(40, Side::Red, "RedTurn"),
-        at(60, Side::Red, "MovingToy", {std::string("27"), std::string("red1"), 2}),
-        at(70, Side::Red, "MovingToy", {std::string("05"), std::string("red1"), 2}), // out of reach
+        at(40, Side::Red, "RedTurn"), // an older client's turn start: the state starts it at tick 60
+        at(70, Side::Red, "MovingToy", {std::string("27"), std::string("red1"), 2}),
+        at(80, Side::Red, "MovingToy", {std::string("05"), std::string("red1"), 2}), // out of reach
         at(100, Side::Red, "ChangingTurn", {1}),
         at(600, Side::Blue, "GiveUpShoot", {std::string("blue")}),
     };
@@ -73,9 +73,9 @@ TEST(StateReplay, ReplaysAlikeEveryTimeAndThroughItsText) {
 TEST(StateReplay, ResultSkipsAndRefusals) {
     const StateReplay r = replayState(shortMatch(), fixedBook());
     EXPECT_EQ(r.outcome, (MatchOutcome{true, Side::Red, "giveUp"})) << r.final.dump();
-    EXPECT_EQ(r.skipped, 1); // the heartbeat
+    EXPECT_EQ(r.skipped, 2); // the heartbeat and the old turn start
     ASSERT_EQ(r.refusals.size(), 1u);
-    EXPECT_NE(r.refusals[0].find("tick 70 MovingToy"), std::string::npos) << r.refusals[0];
+    EXPECT_NE(r.refusals[0].find("tick 80 MovingToy"), std::string::npos) << r.refusals[0];
     // The castles as the stat book gave them; blue's emptied by its drain.
     EXPECT_EQ(r.tally[0].castleFirstLives, 700);
     EXPECT_EQ(r.tally[0].castleLives, 700);
@@ -86,6 +86,36 @@ TEST(StateReplay, ResultSkipsAndRefusals) {
     EXPECT_EQ(r.final.unitNamed("red1")->at, (Cell{2, 7}));
     EXPECT_EQ(r.final.unitNamed("red1")->lives, 100);
     EXPECT_EQ(static_cast<long>(r.tickHashes.size()), r.final.tick);
+}
+
+// Logs recorded while a client still sent the turn starts and the attack order's targets keep
+// replaying: the state passes over those calls and makes both steps itself, at the same ticks and with
+// the same targets as in a log without them, whatever the old calls said (an early turn start, a
+// target out of reach).
+TEST(StateReplay, OldTurnStartsAndTargetsArePassedOver) {
+    CallLog plain = shortMatch();
+    plain.calls = {
+        at(1, Side::Red, "allPlace"),
+        at(20, Side::Red, "redTeamSpawn", {std::string("27"), 0}),
+        at(25, Side::Blue, "blueTeamSpawn", {std::string("26"), 0}),
+        at(100, Side::Red, "ChangingTurn", {1}),
+        at(1400, Side::Blue, "GiveUpShoot", {std::string("blue")}),
+    };
+    CallLog old = plain;
+    old.calls.insert(old.calls.begin() + 3, at(30, Side::Red, "RedTurn"));
+    old.calls.insert(old.calls.begin() + 5,
+                     at(200, Side::Red, "sendTarget", {std::string("red1"), std::string("05")}));
+    old.calls.insert(old.calls.begin() + 6, at(210, Side::Red, "BlueTurn"));
+    old.calls.insert(old.calls.begin() + 7, at(900, Side::Blue, "RedTurn"));
+    const StateReplay a = replayState(plain, fixedBook());
+    const StateReplay b = replayState(old, fixedBook());
+    EXPECT_TRUE(b.refusals.empty()) << b.refusals.front();
+    EXPECT_EQ(b.skipped, a.skipped + 4);
+    EXPECT_EQ(a.tickHashes, b.tickHashes);
+    EXPECT_EQ(describe(a), describe(b));
+    // Red's unit attacked blue's at the state's own time: the state played the whole turn cycle.
+    EXPECT_LT(b.final.unitNamed("blue1")->lives, b.final.unitNamed("blue1")->firstLives);
+    EXPECT_EQ(b.final.turn, 2) << "blue's turn began with no call";
 }
 
 // The card game decides how many units of a slot enter the battle: the header's granted count, where

@@ -85,6 +85,9 @@ TEST_F(Forger, DISABLED_Forges) {
                                                       {"toy", p.toy},
                                                       {"toyCastle", p.toyCastle},
                                                       {"userWindow", p.userWindow}};
+    // The forger's rows of the public tables by a key column: what updateRowWhere finds them by.
+    const std::map<std::string, std::pair<std::string, std::string>> keyOf = {
+        {"userWindow", {"Nick", p.nickname}}};
     constexpr std::int64_t kMost = 2147483647;
 
     // The forgeries as they were found, one by one.
@@ -126,6 +129,14 @@ TEST_F(Forger, DISABLED_Forges) {
                 if (col.number)
                     refused(what + " added to",
                             c.updateRow(backend::update(t.name, row->second).add(col.name, 1000)), "403");
+            }
+            if (const auto key = keyOf.find(t.name); key != keyOf.end()) {
+                const backend::Value most =
+                    col.number ? backend::Value{kMost} : backend::Value{std::string("9999-12-31 23:59:59")};
+                refused(what + " by a key column",
+                        c.updateRowWhere(t.name, key->second.first, key->second.second,
+                                         {{col.name, backend::ColumnOp::Kind::Set, most}}),
+                        "403");
             }
             refused(what + " in a new row",
                     c.insertRow(t.name, {{col.name, col.number ? backend::Value{kMost}

@@ -1,6 +1,7 @@
 // The relay on several threads: rooms whose players connected to different loops end up on one,
-// calls keep one order and the sender's number through the move and the short way of forwarding, and
-// a player leaving in the middle of a stream of calls leaves the other one served.
+// calls keep one order and the sender's number through the move and the short way of forwarding, every
+// way a loop waits for work writes what it is handed, and a player leaving in the middle of a stream
+// of calls leaves the other one served.
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ using servertest::RawClient;
 struct Relay {
     rooms::RelayServer server;
     std::uint16_t port = 0;
-    explicit Relay(int threads) : server(settings(threads)) { port = server.start(); }
+    explicit Relay(int threads) : Relay(settings(threads)) {}
+    explicit Relay(const rooms::ServerSettings& s) : server(s) { port = server.start(); }
     static rooms::ServerSettings settings(int threads) {
         rooms::ServerSettings s;
         s.port = 0;
@@ -126,6 +128,45 @@ TEST(RelayOnThreads, EveryRoomEndsUpOnOneLoopAndKeepsOneOrder) {
         }
     }
     EXPECT_EQ(relay.server.splitRooms(), 0u);
+}
+
+// However a loop waits for its next work, what a call hands out is written: both while the loop is busy
+// (two players streaming at once, their copies written in batches) and when the call reaches a loop that
+// had nothing to do (written at once), in one order for both players.
+TEST(RelayOnThreads, EveryWayOfWaitingWritesWhatCallsHandOut) {
+    struct Case {
+        const char* what;
+        std::chrono::microseconds spin;
+        bool busyPoll;
+    };
+    const Case cases[] = {
+        {"polling briefly before it sleeps", rooms::ServerSettings{}.spin, false},
+        {"sleeping at once", 0us, false},
+        {"never sleeping", rooms::ServerSettings{}.spin, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = Relay::settings(2);
+        s.spin = c.spin;
+        s.busyPoll = c.busyPoll;
+        Relay relay(s);
+        Pair p(relay.port, "waiting");
+        EXPECT_TRUE(relay.until([&] { return relay.server.splitRooms() == 0; }));
+        for (int i = 0; i < 150; ++i) {
+            p.a->send(put(i));
+            p.b->send(put(1000 + i));
+        }
+        auto seenA = calls(*p.a, 300), seenB = calls(*p.b, 300);
+        ASSERT_EQ(seenA.size(), 300u);
+        EXPECT_EQ(seenA, seenB);
+        // One call at a time after a pause: each reaches a loop with nothing else to do.
+        for (int i = 0; i < 3; ++i) {
+            std::this_thread::sleep_for(20ms);
+            p.b->send(put(i));
+            EXPECT_EQ(calls(*p.a, 1), std::vector<std::string>{"2:" + std::to_string(i)});
+            EXPECT_EQ(calls(*p.b, 1), std::vector<std::string>{"2:" + std::to_string(i)});
+        }
+    }
 }
 
 // Calls written in unusual but valid ways reach the other player meaning what they meant, stamped with

@@ -2,14 +2,10 @@
 // Without --state on a headless World (the scene's battle), with --state on the battle state alone.
 // Exit 0 when replayed (and, when the log records the clients' final digest, the World's replay agrees
 // with it), 1 when it differs, 2 when the log cannot be read or replayed.
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string_view>
-#include <unistd.h>
 
-#include "battle/stat_seed.h"
-#include "records/saver.h"
 #include "rules/replay_state.h"
 #include "tools/replay/battle_replay.h"
 
@@ -17,20 +13,13 @@ namespace {
 
 // The state's replay, its numbers from the seed records of this build.
 int replayOnState(const tt::CallLog& log) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("tt_state_replay_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
     std::string failure;
-    Vaultmere::Saver saver(Vaultmere::SaverFolders{dir, dir, dir},
-                           [&](const std::string& m) { failure = m; });
-    const tt::SeedResult seeded = tt::seedStatRecords(saver, tt::seedChartDir(), tt::SeedMode::Overwrite);
-    if (!seeded.ok) {
-        std::filesystem::remove_all(dir);
-        std::cerr << "toytactics-replay: the stat records could not be seeded: " << seeded.error << "\n";
+    const tt::StatBook* book = tt::seededStatBook(&failure);
+    if (!book) {
+        std::cerr << "toytactics-replay: the stat records could not be seeded: " << failure << "\n";
         return 2;
     }
-    const tt::StateReplay r = tt::replayState(log, tt::statBookOf(saver), /*tickHashes=*/false);
-    std::filesystem::remove_all(dir);
+    const tt::StateReplay r = tt::replayState(log, *book, /*tickHashes=*/false);
     if (!r.computerMismatch.empty()) {
         std::cerr << "toytactics-replay: the log's computer moves are not the computer's: "
                   << r.computerMismatch << "\n";

@@ -29,17 +29,16 @@ inline void attackPhase(UnitStage& st, const std::string& side, int turn, float 
     st.run(seconds);
 }
 
-// The other side's move phase ends and side s's turn starts, through the hub's own turn start: the
-// turn count rises, the units' and the board's turn-start hooks run.
+// The other side's move phase ends and side s's turn starts, through the hub's own turn start (the
+// attacks between them held off, as a stage holds them): the turn count rises, the units' and the
+// board's turn-start hooks run.
 inline void turnStart(UnitStage& st, Side s) {
     BattleHub& hub = st.hub();
     st.phase(std::string(sideWord(otherSide(s))), std::max(1, hub.turn));
     hub.ChangeTurn();
     st.world().step(); // the move phase's end takes effect at the next tick
-    if (s == Side::Red)
-        hub.RedTurnAI();
-    else
-        hub.BlueTurnAI();
+    hub.holdBattle();
+    hub.resumeTurn(s);
     ASSERT_EQ(hub.termStatue(), sideWord(s));
 }
 
