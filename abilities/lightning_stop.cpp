@@ -11,8 +11,6 @@
 namespace tt {
 
 namespace {
-constexpr float kStep = 0.05f;
-
 bool isSideTag(const std::string& t) {
     return t == "redTile" || t == "blueTile";
 }
@@ -28,7 +26,8 @@ void lightningStop::enabled() {
     if (placed_) return;
     placed_ = true;
     BattleHub = board::hub(world());
-    start = BattleHub ? BattleHub->turn : 0;
+    tt::BattleHub* hub = BattleHub.get();
+    start = hub ? hub->turn : 0;
     if (isSideTag(object().tag())) {
         eng::Object* cell = board::tileUnder(world(), object());
         tile = cell;
@@ -39,7 +38,21 @@ void lightningStop::enabled() {
             hold();
         }
     }
-    countTurn = startRoutine(count());
+    // Outside a battle there is no turn to wait for: the mark goes at once.
+    if (!hub || !hub->EndTermAct) {
+        release();
+        world().destroy(object());
+        return;
+    }
+    object().setParent(hub->EndTermAct.get());
+    spread();
+}
+
+void lightningStop::endTermAct() {
+    const tt::BattleHub* hub = BattleHub.get();
+    if (hub && hub->turn < start + kTurns) return;
+    release();
+    world().destroy(object());
 }
 
 // Once, when the mark is placed: what other abilities write on the unit meanwhile (a disguise's
@@ -53,11 +66,10 @@ void lightningStop::hold() {
 
 void lightningStop::release() {
     eng::Object* m = held.get();
-    eng::Object* cell = board::tileUnder(world(), object());
-    // Only the unit the mark took hold of, and only while it still stands here and is not dying. A
-    // unit that set its own tag meanwhile (Edgar's disguise at a turn start) keeps that tag, but the
-    // mark's move lock goes all the same.
-    if (m && !m->destroyed() && m->parent() == cell) {
+    // Only the unit the mark took hold of, and only while it is not dying. A unit that set its own tag
+    // meanwhile (Edgar's disguise at a turn start) keeps that tag, but the mark's move lock goes all
+    // the same.
+    if (m && !m->destroyed()) {
         tt::toy* unit = bodyRecord(world(), object().tag(), *m);
         const bool dying = unit ? unit->dying() && unit->lives <= 0 : m->tag() == "death";
         if (!dying) {
@@ -68,35 +80,26 @@ void lightningStop::release() {
     held.reset();
 }
 
-eng::Routine lightningStop::count() {
-    for (;;) {
-        tt::BattleHub* hub = BattleHub.get();
-        if (!hub || hub->turn >= start + kTurns) {
-            release();
-            world().destroy(object());
-            co_return;
+// At once, when the mark is placed: a copy on every cell around whose unit is of the held side and not
+// held yet; each copy spreads in its turn as it is placed.
+void lightningStop::spread() {
+    if (check || !isSideTag(object().tag())) return;
+    check = true;
+    const int x = transform().tileX(), z = transform().tileZ();
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dz = -1; dz <= 1; ++dz) {
+            eng::Object* cell = board::tileAt(world(), x + dx, z + dz);
+            eng::Object* first = board::occupant(cell);
+            if (!first || first->tag() != object().tag() || !world().templates().has(lightningBox)) continue;
+            tile = cell;
+            eng::Object* mark = world().instantiate(
+                lightningBox, {static_cast<float>(x + dx), kSpreadHeight, static_cast<float>(z + dz)},
+                eng::Quat::identity(), BattleHub->EndTermAct.get());
+            if (!mark) continue;
+            mark->setTag(object().tag());
+            if (auto* ls = mark->getComponent<lightningStop>()) ls->lightningBox = lightningBox;
+            mark->setActive(true);
         }
-        if (!check && isSideTag(object().tag())) {
-            const int x = transform().tileX(), z = transform().tileZ();
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dz = -1; dz <= 1; ++dz) {
-                    eng::Object* cell = board::tileAt(world(), x + dx, z + dz);
-                    eng::Object* first = board::occupant(cell);
-                    if (!first || first->tag() != object().tag() || !world().templates().has(lightningBox))
-                        continue;
-                    tile = cell;
-                    eng::Object* mark = world().instantiate(
-                        lightningBox, {static_cast<float>(x + dx), kSpreadHeight, static_cast<float>(z + dz)},
-                        eng::Quat::identity());
-                    if (!mark) continue;
-                    mark->setTag(object().tag());
-                    if (auto* ls = mark->getComponent<lightningStop>()) ls->lightningBox = lightningBox;
-                    mark->setActive(true);
-                }
-        }
-        check = true;
-        co_await eng::wait(kStep);
-    }
 }
 
 void registerLightningMark(eng::World& w) {

@@ -26,6 +26,7 @@
 #include "rules/battle_calls.h"
 #include "rules/chess_rules.h"
 #include "rules/obstacle_layout.h"
+#include "rules/replay_state.h"
 #include "rules/ticks.h"
 #include "rules/toy_table.h"
 #include "services/rooms/room_client.h"
@@ -475,16 +476,8 @@ void BattleHub::tickStarts() {
     if (std::exchange(timedOut_, false) && !cycle_.ended()) endPhaseOnTime();
     stepOnTime();
     if (computerSeat && computerMatch() && tick_ > 0)
-        for (const BattleCall& c : computerSeat(*this)) {
-            rooms::Args args;
-            for (const CallArg& a : c.args)
-                if (a.isText)
-                    args.emplace_back(a.text);
-                else
-                    args.emplace_back(a.number);
-            inbox_.push_back(
-                Held{internName(c.name), tick_, senderFor(c.from), std::move(args), false, true});
-        }
+        for (const BattleCall& c : computerSeat(*this))
+            inbox_.push_back(Held{internName(c.name), tick_, senderFor(c.from), argsOf(c), false, true});
     applyDue();
     startingTick_ = false;
     if (!gating()) return;
@@ -716,8 +709,11 @@ void BattleHub::relayArgs(const char* name, Side as, rooms::Args args) {
         refuse(name, "the match has ended");
         return;
     }
-    args.insert(args.begin(), rooms::Value{effectTick()});
-    relay->callArgs(name, rooms::Target::All, std::move(args));
+    // The effect tick first, then the arguments. Built in that order rather than inserted in front:
+    // GCC 12's optimiser takes the string of a variant shifted by an insert for uninitialised.
+    rooms::Args sent{rooms::Value{effectTick()}};
+    sent.insert(sent.end(), std::make_move_iterator(args.begin()), std::make_move_iterator(args.end()));
+    relay->callArgs(name, rooms::Target::All, std::move(sent));
 }
 
 bool BattleHub::allowed(const char* call, rooms::Sender from, Side named) const {

@@ -6,6 +6,7 @@
 #include "rules/obstacle_layout.h"
 #include "rules/ticks.h"
 #include "rules/toy_table.h"
+#include "rules/toys/lightning_mark.h"
 
 #include <algorithm>
 #include <sstream>
@@ -290,6 +291,20 @@ void Step::cancel(int unit, EffectKind kind) {
     std::erase_if(state.effects, [&](const Effect& e) { return e.unit == unit && e.kind == kind; });
 }
 
+void Step::startAttack(int id, const Target& target) {
+    const Unit& u = state.units[static_cast<std::size_t>(id)];
+    if (target.kind == Target::Kind::None) {
+        emit(EventKind::NoTarget).unit = id;
+    } else {
+        Event& a = emit(EventKind::AttackStarted);
+        a.unit = id;
+        a.other = target.unit;
+        a.from = u.at;
+        a.to = target.cell;
+    }
+    abilityOf(u).attack(*this, id, target);
+}
+
 void Step::finishAttack(int id) {
     if (id < 0 || id >= static_cast<int>(state.units.size())) return;
     Unit& u = state.units[static_cast<std::size_t>(id)];
@@ -317,18 +332,7 @@ void BattleState::nextAttacker(Step& step) {
         Event& e = step.emit(EventKind::AttackerChosen);
         e.unit = u.id;
         u.doing = Doing::Attacking;
-        const Target target = chooseTarget(u.id);
-        if (target.kind == Target::Kind::None) {
-            Event& none = step.emit(EventKind::NoTarget);
-            none.unit = u.id;
-        } else {
-            Event& a = step.emit(EventKind::AttackStarted);
-            a.unit = u.id;
-            a.other = target.unit;
-            a.from = u.at;
-            a.to = target.cell;
-        }
-        abilityOf(u).attack(step, u.id, target);
+        step.startAttack(u.id, chooseTarget(u.id));
         return;
     }
     attacker = -1;
@@ -391,6 +395,7 @@ void BattleState::beginTurn(Side s, Step& step) {
     Event& en = step.emit(EventKind::EnergyChanged);
     en.side = s;
     en.amount = energy;
+    toys::releaseLightningMarks(step);
     for (Unit& u : units)
         if (u.onBoard() && u.endTermAct && (!u.lockAttack || u.tomb)) abilityOf(u).turnStart(step, u.id);
     burnCells(step);
@@ -398,7 +403,8 @@ void BattleState::beginTurn(Side s, Step& step) {
 
 void BattleState::burnCells(Step& step) {
     // A burning tile burns at every turn start, either side's: an enemy of its fire standing there, or
-    // that enemy's castle when the tile holds one of its parts.
+    // that enemy's castle when the tile holds one of its parts. A unit that nothing hides: a held or
+    // disguised one is out of the fire's reach as of a search's.
     for (int z = 0; z <= cubeZ; ++z)
         for (int x = 0; x <= cubeX; ++x) {
             const Cell at{x, z};
@@ -406,7 +412,8 @@ void BattleState::burnCells(Step& step) {
             const Side enemy = otherSide(cell(at).burnSide);
             const int damage = cell(at).burnDamage;
             const Target t = targetAt(at);
-            if (t.kind == Target::Kind::Unit && units[static_cast<std::size_t>(t.unit)].side == enemy)
+            const Unit* u = t.kind == Target::Kind::Unit ? &units[static_cast<std::size_t>(t.unit)] : nullptr;
+            if (u && u->side == enemy && !u->hidden)
                 step.hitUnit(t.unit, damage, -1);
             else if (t.kind == Target::Kind::Castle && castleSideOf(at) == enemy)
                 step.hitCastle(enemy, damage);
@@ -484,12 +491,13 @@ void BattleState::decideDrains(Step& step) {
 }
 
 void BattleState::landCastleShot(const Effect& e, Step& step) {
-    // What stands first on the cell when the projectile lands takes the blow: a house, else a unit.
+    // What stands first on the cell when the projectile lands takes the blow: a house, else a unit
+    // that nothing hides (a held or disguised unit is out of every volley's reach, as of a search's).
     auto strikeCell = [&](Cell c) {
         if (!onBoard(c)) return;
         if (cell(c).house) {
             step.hitHouse(c, e.amount);
-        } else if (const Unit* u = unitAt(c); u && u->alive()) {
+        } else if (const Unit* u = unitAt(c); u && u->alive() && !u->hidden) {
             step.hitUnit(u->id, e.amount, -1);
         }
     };
@@ -655,7 +663,8 @@ std::string BattleState::dump() const {
           << u.react << u.termAct << u.endTermAct << u.tomb << u.shield << u.lockMove << u.lockAttack
           << u.attackFinish << u.hidden << " status " << u.status.myStatue << " " << u.status.attackBuff
           << " " << u.status.walkNuff << " " << u.status.poisoner << " marks " << u.marks[0] << ","
-          << u.marks[1] << "," << u.marks[2] << "," << u.marks[3] << "\n";
+          << u.marks[1] << "," << u.marks[2] << "," << u.marks[3] << " held " << u.markedAt << " "
+          << u.lockedBeforeMark << "\n";
     }
     for (int z = 0; z <= cubeZ; ++z)
         for (int x = 0; x <= cubeX; ++x) {

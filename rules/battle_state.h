@@ -103,7 +103,11 @@ struct Unit {
     bool lockAttack = false;
     bool hidden = false;       // out of every enemy search, chain and splash (a disguise, a lightning mark)
     bool attackFinish = false; // done for the current attack phase
-    StatusStack status;        // buffs, auras, walk nerf, poison
+    // A lightning mark holds it (rules/toys/lightning_mark.h): the turn count when the mark took hold
+    // (-1: none), and whether its moves were locked already then.
+    int markedAt = -1;
+    bool lockedBeforeMark = false;
+    StatusStack status; // buffs, auras, walk nerf, poison
     // Small counters an ability keeps on its unit (turns seen, charges, a companion's unit id), by the
     // ability's own index; the base behaviour uses none.
     std::array<int, 4> marks{};
@@ -318,6 +322,9 @@ struct Step {
     int schedule(Effect e, long after);
     // Drops every effect of `unit` of kind `kind`.
     void cancel(int unit, EffectKind kind);
+    // The unit's attack on `target` begins, told as AttackStarted (NoTarget when nothing is in reach),
+    // and its ability takes it on; without a target the ability ends it at once.
+    void startAttack(int unit, const Target& target);
     // Ends the unit's open attack exactly once and hands the attack phase on.
     void finishAttack(int unit);
 };

@@ -41,14 +41,18 @@ bool battlesOwnCall(std::string_view name) {
     return name == "allPlace" || name == "RedTurn" || name == "BlueTurn" || name == "sendTarget";
 }
 
-LoggedCall loggedComputerCall(long sentAt, const BattleCall& call) {
-    LoggedCall c{sentAt + 1, call.from, true, call.name, {}, true};
+rooms::Args argsOf(const BattleCall& call) {
+    rooms::Args args;
     for (const CallArg& a : call.args)
         if (a.isText)
-            c.args.emplace_back(a.text);
+            args.emplace_back(a.text);
         else
-            c.args.emplace_back(a.number);
-    return c;
+            args.emplace_back(a.number);
+    return args;
+}
+
+LoggedCall loggedComputerCall(long sentAt, const BattleCall& call) {
+    return LoggedCall{sentAt + 1, call.from, true, call.name, argsOf(call), true};
 }
 
 namespace {

@@ -44,6 +44,8 @@ bool battlesOwnCall(std::string_view name);
 // `received`: the units the side's deck brought to the battle, where the caller knows them (a log's
 // header); -1 counts them off the board, where a unit an ability raised again (a tomb) is a second one.
 SideTally tallyOf(const BattleState& state, Side s, int received = -1);
+// A call's arguments as the relay and the log carry them.
+rooms::Args argsOf(const BattleCall& call);
 // The computer's call as a log keeps it: applied at the start of the tick after the one it was sent in.
 LoggedCall loggedComputerCall(long sentAt, const BattleCall& call);
 // The logged call as the state applies it (booleans and floats as whole numbers).

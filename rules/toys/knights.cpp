@@ -109,27 +109,20 @@ class MatthewAbility : public SliderAbility {
 
 // --- Justin ---
 
-class JustinAbility : public SliderAbility {
+class JustinAbility : public AreaSliderAbility {
   public:
-    void hitFrame(Step& step, int self, const Effect& strike) const override {
-        const Unit& j = unit(step, self);
-        if (j.attackFinish) return;
-        strikeCells(step, self, sweep(step.state, j.at, strike.target.cell), j.damage);
-        step.finishAttack(self);
-    }
+    // The target itself counts on top of the sweep.
     int targetScore(const BattleState& s, int self, const Target& t) const override {
-        const Unit& j = unit(s, self);
-        return std::max(0, Ability::lowestOf(s, self, t)) +
-               lowestOfCells(s, j.side, sweep(s, j.at, t.cell), j.damage);
+        return std::max(0, Ability::lowestOf(s, self, t)) + AreaSliderAbility::targetScore(s, self, t);
     }
     int placeScore(const BattleState& s, int self, Cell goal, int scan) const override {
         return scan - 20 * enemiesAround(s, unit(s, self).side, goal);
     }
 
-  private:
+  protected:
     // The three tiles toward the target's corner: the signs of the difference pick the corner, the
     // pattern the knight's two jumps and the diagonal between them.
-    static std::vector<Cell> sweep(const BattleState& s, Cell from, Cell target) {
+    std::vector<Cell> area(const BattleState& s, Cell from, Cell target) const override {
         static constexpr int kx[3] = {1, 1, 2};
         static constexpr int kz[3] = {2, 1, 1};
         const int tx = (target.x > from.x) - (target.x < from.x);

@@ -130,17 +130,7 @@ class NeroAbility : public LeaperAbility {
         unit(step, self).at = target.cell;
         Event& e = used(step, self, "chain");
         e.to = target.cell;
-        const Target next = s.chooseTarget(self);
-        if (next.kind == Target::Kind::None) {
-            step.finishAttack(self);
-            return false;
-        }
-        Event& a = step.emit(EventKind::AttackStarted);
-        a.unit = self;
-        a.other = next.unit;
-        a.from = target.cell;
-        a.to = next.cell;
-        attack(step, self, next);
+        followUp(step, self);
         return false;
     }
 

@@ -36,14 +36,7 @@ class RaniaAbility : public WalkerAbility {
 
     // Each shot is its own effect under way: the next one starts only after this one has landed.
     void landed(Step& step, int self, const Effect& shot) const override {
-        if (!shotLands(step, self, shot)) return;
-        Unit& r = unit(step, self);
-        if (r.marks[kShots] < kFollowUps && r.alive() && !r.lockAttack && !r.attackFinish) {
-            ++r.marks[kShots];
-            followUp(step, self, *this);
-            return;
-        }
-        step.finishAttack(self);
+        if (shotLands(step, self, shot)) followUpOrFinish(step, self, kShots, kFollowUps);
     }
     int placeScore(const BattleState& s, int self, Cell goal, int) const override {
         return neighbourhood(s, self, goal, s.units[static_cast<std::size_t>(self)].damage, -30);

@@ -234,12 +234,7 @@ class RudyAbility : public SliderAbility {
             if (t.kind != Target::Kind::None && !hitBefore(step.state, self, t)) next = t;
         });
         if (next.kind == Target::Kind::None) return endChain(step, self);
-        Event& a = step.emit(EventKind::AttackStarted);
-        a.unit = self;
-        a.other = next.unit;
-        a.from = r.at;
-        a.to = next.cell;
-        attack(step, self, next);
+        step.startAttack(self, next);
     }
 
     void death(Step& step, int self) const override { cancelStep(step, self, "hit"); }
@@ -308,53 +303,32 @@ class EdgarAbility : public SliderAbility {
 
 // --- Sabrina ---
 
-class SabrinaAbility : public SliderAbility {
+class SabrinaAbility : public AreaSliderAbility {
   public:
     static constexpr int kReach = 16;
 
+  protected:
     // The shot flies the line from her through the target with the step as it is, so a target two rows
     // away is hit on every second row; allies and the dying are passed through, the castle hit once.
-    void hitFrame(Step& step, int self, const Effect& strike) const override {
-        const Unit& s = unit(step, self);
-        if (s.attackFinish) return;
-        strikeCells(step, self, line(step.state, s.at, strike.target.cell), s.damage);
-        step.finishAttack(self);
-    }
-    int targetScore(const BattleState& st, int self, const Target& t) const override {
-        const Unit& s = unit(st, self);
-        return lowestOfCells(st, s.side, line(st, s.at, t.cell), s.damage);
-    }
-
-  private:
-    static std::vector<Cell> line(const BattleState& s, Cell from, Cell target) {
+    std::vector<Cell> area(const BattleState& s, Cell from, Cell target) const override {
         return lineCells(s, from, target, 0, kReach - 1);
     }
 };
 
 // --- Ryan ---
 
-class RyanAbility : public SliderAbility {
+class RyanAbility : public AreaSliderAbility {
   public:
     static constexpr float kSweepReach = 1.8f;
 
-    void hitFrame(Step& step, int self, const Effect& strike) const override {
-        const Unit& r = unit(step, self);
-        if (r.attackFinish) return;
-        strikeCells(step, self, sweep(step.state, r.at, strike.target.cell), r.damage);
-        step.finishAttack(self);
-    }
-    int targetScore(const BattleState& s, int self, const Target& t) const override {
-        const Unit& r = unit(s, self);
-        return lowestOfCells(s, r.side, sweep(s, r.at, t.cell), r.damage);
-    }
     int placeScore(const BattleState& s, int self, Cell goal, int scan) const override {
         return scan + 5 * enemiesAround(s, unit(s, self).side, goal);
     }
 
-  private:
+  protected:
     // The tiles of his own block within reach of the target: six for a target beside him, four for
     // a diagonal one, the one between for a target two tiles away.
-    static std::vector<Cell> sweep(const BattleState& s, Cell at, Cell target) {
+    std::vector<Cell> area(const BattleState& s, Cell at, Cell target) const override {
         std::vector<Cell> out;
         for (Cell c : blockCells(s, at))
             if (flatDistance(c, target) < kSweepReach) out.push_back(c);

@@ -135,21 +135,33 @@ std::vector<Cell> lineCells(const BattleState& s, Cell from, Cell through, int f
     return out;
 }
 
-bool followUp(Step& step, int self, const Ability& ability) {
+bool followUp(Step& step, int self) {
     const Target next = step.state.chooseTarget(self);
-    if (next.kind == Target::Kind::None) {
-        Event& none = step.emit(EventKind::NoTarget);
-        none.unit = self;
-        step.finishAttack(self);
-        return false;
+    step.startAttack(self, next);
+    return next.kind != Target::Kind::None;
+}
+
+void AreaSliderAbility::hitFrame(Step& step, int self, const Effect& strike) const {
+    const Unit& u = unit(step, self);
+    if (u.attackFinish) return;
+    strikeCells(step, self, area(step.state, u.at, strike.target.cell), u.damage);
+    step.finishAttack(self);
+}
+
+int AreaSliderAbility::targetScore(const BattleState& s, int self, const Target& target) const {
+    const Unit& u = unit(s, self);
+    return lowestOfCells(s, u.side, area(s, u.at, target.cell), u.damage);
+}
+
+void followUpOrFinish(Step& step, int self, int mark, int most) {
+    Unit& u = unit(step, self);
+    int& made = u.marks[static_cast<std::size_t>(mark)];
+    if (made < most && u.alive() && !u.lockAttack && !u.attackFinish) {
+        ++made;
+        followUp(step, self);
+        return;
     }
-    Event& a = step.emit(EventKind::AttackStarted);
-    a.unit = self;
-    a.other = next.unit;
-    a.from = step.state.units[static_cast<std::size_t>(self)].at;
-    a.to = next.cell;
-    ability.attack(step, self, next);
-    return true;
+    step.finishAttack(self);
 }
 
 } // namespace tt::toys

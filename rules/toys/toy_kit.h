@@ -83,9 +83,26 @@ inline bool belowHalf(const Unit& u) {
 }
 
 // A further strike, shot or leap inside the open attack (Walter, Rania, a chain): the unit's next
-// target from where it stands now, its attack started again by `ability`; the attack ends here when
-// nothing is in reach. Answers whether a follow-up started.
-bool followUp(Step& step, int self, const Ability& ability);
+// target from where it stands now, its attack started again; the attack ends here when nothing is in
+// reach. Answers whether a follow-up started.
+bool followUp(Step& step, int self);
+// After a strike or a landing of a toy with a few follow-ups a phase (Walter, Rania): one more, while
+// the unit has used fewer than `most` (counted in its mark `mark`) and may still attack; otherwise its
+// attack ends here.
+void followUpOrFinish(Step& step, int self, int mark, int most);
+
+// A slider whose blow falls on an area drawn from where it stands toward its target (Sabrina's line,
+// Ryan's and Justin's sweeps): at the hit frame every enemy in the area is struck, the castle once,
+// and the attack ends; a target is worth the lives the area's blows would take.
+class AreaSliderAbility : public SliderAbility {
+  public:
+    void hitFrame(Step& step, int self, const Effect& strike) const override;
+    int targetScore(const BattleState& s, int self, const Target& target) const override;
+
+  protected:
+    // The area's cells, on the board, for a unit on `from` aiming at `target`.
+    virtual std::vector<Cell> area(const BattleState& s, Cell from, Cell target) const = 0;
+};
 
 // The template landing's first half: the shot lands (ShotLanded) and, while the attack is still
 // open, its blow falls on what the shot was aimed at. Answers whether the attack was open.

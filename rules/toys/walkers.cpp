@@ -63,13 +63,7 @@ class WalterAbility : public WalkerAbility {
     void hitFrame(Step& step, int self, const Effect& strike) const override {
         if (unit(step, self).attackFinish) return;
         step.strike(strike.target, unit(step, self).damage, self);
-        Unit& w = unit(step, self);
-        if (w.marks[kFollowed] < kFollowUps && w.alive() && !w.lockAttack && !w.attackFinish) {
-            ++w.marks[kFollowed];
-            followUp(step, self, *this);
-            return;
-        }
-        step.finishAttack(self);
+        followUpOrFinish(step, self, kFollowed, kFollowUps);
     }
 
     // Adds to the score what the block around is worth in blows: one for a target one blow kills,

@@ -64,17 +64,8 @@ struct EdgarStage {
     }
     std::string ownTag() const { return std::string(unitTag(own)); }
     void hit(eng::Object* by, int damage = 10) { me->attacked(damage, by); }
-    // The hub's start of side s's turn: the other side's move phase ends, and s's turn begins (the
-    // attacks between them held off, as a stage holds them).
-    void turnStart(Side s) {
-        BattleHub& hub = st.hub();
-        st.phase(std::string(sideWord(otherSide(s))), std::max(1, hub.turn));
-        hub.ChangeTurn();
-        st.world().step(); // the move phase's end takes effect at the next tick
-        hub.holdBattle();
-        hub.resumeTurn(s);
-        ASSERT_EQ(hub.termStatue(), sideWord(s));
-    }
+    // The hub's start of side s's turn: the other side's move phase ends, and s's turn begins.
+    void turnStart(Side s) { tt::testing::turnStart(st, s); }
     // Whether an enemy's target scan from its tile finds Edgar.
     bool foundBy(eng::Object* enemy) {
         ChessPiece* chess = UnitStage::moveOf(enemy)->getComponent<ChessPiece>();

@@ -1,10 +1,13 @@
 // The lightning mark: it holds a connected same-side group for three turns and releases only the
-// units it took hold of.
+// units it took hold of, at the battle's own turn starts, as the battle's state holds and releases it.
 #include "tests/abilities/support/ability_stage.h"
+#include "tests/rules/support/toy_clock.h"
 
 #include "abilities/lightning_stop.h"
 #include "battle/battle_hub.h"
 #include "engine/world.h"
+#include "rules/state_text.h"
+#include "rules/toys/lightning_mark.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +27,13 @@ struct Mark : ::testing::Test {
         mark->setActive(true);
         return mark;
     }
+    // n turn starts through the hub, the sides taking turns, blue's first.
     void turns(int n) {
-        st.hub().turn += n;
+        for (int i = 0; i < n; ++i)
+            tt::testing::turnStart(st, next_ = otherSide(next_));
         st.run(0.1f);
     }
+    Side next_ = Side::Red;
     UnitStage st;
 };
 
@@ -105,6 +111,39 @@ TEST_F(Mark, TheTagAndTheLockAreSetOnceWhenTheMarkTakesHold) {
     EXPECT_EQ(UnitStage::moveOf(held)->tag(), "redTile");
     EXPECT_FALSE(UnitStage::unitOf(held).lockMove);
     EXPECT_NE(st.world().find("LightningMark(Clone)"), nullptr); // still there until its third turn
+}
+
+// The scene's marks and the battle state's hold the same units, lock the same moves and let them go
+// at the same turn start: the same board on both, one mark on each.
+TEST_F(Mark, TheSceneHoldsWhatTheStateHoldsTurnByTurn) {
+    st.phase("red", 1);
+    std::vector<eng::Object*> bodies;
+    for (auto [x, z] : {std::pair{4, 9}, {4, 10}, {4, 11}, {5, 11}, {7, 11}})
+        bodies.push_back(st.place(Side::Red, "Vudoz", x, z));
+    bodies.push_back(st.placeAt(Side::Blue, "Vudoz", 3, 8));
+    UnitStage::unitOf(bodies[3]).lockMove = true; // held in place by something else already
+    BattleState s = stateFromText("red Vudoz e9; red Vudoz e10; red Vudoz e11; red Vudoz f11 lockMove; "
+                                  "red Vudoz h11; blue Vudoz d8; turn red");
+    const char* names[] = {"red1", "red2", "red3", "red4", "red5", "blue1"};
+
+    markOn(bodies[0]);
+    st.run(0.1f);
+    Events ignored;
+    Step step{s, ignored};
+    ASSERT_EQ(toys::placeLightningMark(step, s.unitNamed("red1")->id), 4);
+    for (int turn = 0; turn <= toys::kMarkTurns; ++turn) {
+        SCOPED_TRACE("turn starts since the mark: " + std::to_string(turn));
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            const Unit& u = *s.unitNamed(names[i]);
+            EXPECT_EQ(UnitStage::moveOf(bodies[i])->tag() == "Respawn", u.hidden) << names[i];
+            EXPECT_EQ(UnitStage::unitOf(bodies[i]).lockMove, u.lockMove) << names[i];
+        }
+        if (turn == toys::kMarkTurns) break;
+        turns(1);
+        ASSERT_GE(tt::testing::runUntil(s, EventKind::TurnStarted), 0);
+    }
+    EXPECT_FALSE(s.unitNamed("red1")->hidden);
+    EXPECT_EQ(st.world().find("LightningMark(Clone)"), nullptr);
 }
 
 } // namespace
