@@ -568,19 +568,13 @@ bool BattleHub::mayRunNextTick() {
 }
 
 std::uint64_t BattleHub::stateHash() const {
-    const std::string text = stateText();
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char ch : text) {
-        h ^= ch;
-        h *= 1099511628211ull;
-    }
-    return h;
+    return boardHash(*this, stateTail());
 }
 
-std::string BattleHub::stateText() const {
-    std::string text = boardText(*this);
-    text += "\nenergy " + std::to_string(energyCount) + " turn " + std::to_string(turn) + " cycle " +
-            cycle_.word() + (cycle_.movesClosed() ? " closed" : "") + (cycle_.ended() ? " ended" : "");
+std::string BattleHub::stateTail() const {
+    std::string text = "\nenergy " + std::to_string(energyCount) + " turn " + std::to_string(turn) +
+                       " cycle " + cycle_.word() + (cycle_.movesClosed() ? " closed" : "") +
+                       (cycle_.ended() ? " ended" : "");
     if (countTerm) {
         char buf[64];
         std::snprintf(buf, sizeof buf, " timer %a %d", static_cast<double>(countTerm->timeLeft),

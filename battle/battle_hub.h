@@ -393,7 +393,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // Whether the next tick may run: between two players, once every player still in the room has
     // sent (and this client received) its calls for it. Polls the room while it waits.
     bool mayRunNextTick();
-    std::string stateText() const; // what stateHash() hashes
+    std::string stateTail() const; // what stateHash() hashes after the board's text
     int effectTick() const;        // the stamp of a call sent now
     bool sharesObstacles() const;
     bool gating() const;

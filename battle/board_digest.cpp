@@ -16,56 +16,76 @@
 namespace tt {
 
 namespace {
-// The text is built every tick when the state hash is kept: appends, not streams (a stream per unit was
-// most of its cost). Numbers and flags read as a stream writes them ("1"/"0" for flags).
-struct Text {
+// The board is written every tick when the state hash is kept: appends, not streams (a stream per unit
+// was most of its cost), and for the hash straight into the hash, no text at all. Numbers and flags
+// read as a stream writes them ("1"/"0" for flags).
+constexpr std::uint64_t kFnvStart = 1469598103934665603ull;
+constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+
+struct TextSink {
     std::string s;
-    Text& operator<<(std::string_view v) {
-        s.append(v);
-        return *this;
-    }
-    Text& operator<<(const char* v) { return *this << std::string_view(v); }
-    Text& operator<<(const std::string& v) { return *this << std::string_view(v); }
-    Text& operator<<(char c) {
-        s.push_back(c);
-        return *this;
-    }
-    Text& operator<<(bool b) { return *this << (b ? '1' : '0'); }
-    Text& operator<<(int v) {
-        char buf[16];
-        const int n = std::snprintf(buf, sizeof buf, "%d", v);
-        s.append(buf, static_cast<std::size_t>(n));
-        return *this;
+    void put(std::string_view v) { s.append(v); }
+};
+struct HashSink {
+    std::uint64_t h = kFnvStart;
+    void put(std::string_view v) {
+        for (unsigned char c : v) {
+            h ^= c;
+            h *= kFnvPrime;
+        }
     }
 };
-} // namespace
 
-std::string boardText(const BattleHub& hub) {
-    Text out;
+template <class Sink> struct Out {
+    Sink sink;
+    Out& operator<<(std::string_view v) {
+        sink.put(v);
+        return *this;
+    }
+    Out& operator<<(const char* v) { return *this << std::string_view(v); }
+    Out& operator<<(const std::string& v) { return *this << std::string_view(v); }
+    Out& operator<<(char c) { return *this << std::string_view(&c, 1); }
+    Out& operator<<(bool b) { return *this << (b ? '1' : '0'); }
+    Out& operator<<(int v) {
+        char buf[16];
+        const int n = std::snprintf(buf, sizeof buf, "%d", v);
+        return *this << std::string_view(buf, static_cast<std::size_t>(n));
+    }
+};
+
+template <class Sink> void writeBoard(const BattleHub& hub, Out<Sink>& out) {
     out << "turn " << hub.turn << " phase " << hub.termStatue() << " end " << hub.EndGameBool() << "\n";
-    std::vector<std::string> units;
+    // Units in the order of their lines: by side word, then name. A line starts with both, and a name
+    // is followed by a space, which sorts before any character of a name.
+    struct Entry {
+        std::string_view side;
+        const eng::Object* body;
+        const tt::toy* unit;
+    };
+    std::vector<Entry> units;
     for (Side s : {Side::Red, Side::Blue}) {
         auto* team = hub.team(s);
         if (!team) continue;
         for (int i = 0; i < team->childCount(); ++i) {
             auto* body = team->child(i);
             if (body->destroyed()) continue;
-            auto* u = body->getComponent<tt::toy>();
-            if (!u) continue;
-            Text l;
-            auto* m = u->move.get();
-            const bool onBoard = m && !m->destroyed();
-            l << sideWord(s) << " " << body->name() << " @"
-              << (onBoard && m->parent() ? m->parent()->name() : std::string("-")) << " tag "
-              << (onBoard ? m->tag() : std::string("-")) << " lives " << u->lives << "/" << u->firstLives
-              << " dmg " << u->damage << " me " << u->moveEnergy << " shield " << u->shield << " lock "
-              << u->lockMove << u->lockAttack << " tomb " << u->tomb;
-            units.push_back(std::move(l.s));
+            if (auto* u = body->getComponent<tt::toy>()) units.push_back({sideWord(s), body, u});
         }
     }
-    std::sort(units.begin(), units.end());
-    for (auto& l : units)
-        out << l << "\n";
+    std::stable_sort(units.begin(), units.end(), [](const Entry& a, const Entry& b) {
+        return a.side != b.side ? a.side < b.side : a.body->name() < b.body->name();
+    });
+    for (const Entry& e : units) {
+        const tt::toy* u = e.unit;
+        auto* m = u->move.get();
+        const bool onBoard = m && !m->destroyed();
+        out << e.side << " " << e.body->name() << " @"
+            << (onBoard && m->parent() ? std::string_view(m->parent()->name()) : std::string_view("-"))
+            << " tag " << (onBoard ? std::string_view(m->tag()) : std::string_view("-")) << " lives "
+            << u->lives << "/" << u->firstLives << " dmg " << u->damage << " me " << u->moveEnergy
+            << " shield " << u->shield << " lock " << u->lockMove << u->lockAttack << " tomb " << u->tomb
+            << "\n";
+    }
     for (int x = 0; x <= hub.CubeX; ++x)
         for (int z = 0; z <= hub.CubeZ; ++z) {
             auto* t = hub.tile({x, z});
@@ -99,17 +119,27 @@ std::string boardText(const BattleHub& hub) {
             if (auto* ft = f->getComponent<FireTile>()) out << " dmg " << ft->damage << " term " << ft->term;
             out << "\n";
         }
-    return std::move(out.s);
+}
+} // namespace
+
+std::string boardText(const BattleHub& hub) {
+    Out<TextSink> out;
+    writeBoard(hub, out);
+    return std::move(out.sink.s);
+}
+
+std::uint64_t boardHash(const BattleHub& hub, std::string_view more) {
+    Out<HashSink> out;
+    writeBoard(hub, out);
+    out << more;
+    return out.sink.h;
 }
 
 std::string digestOf(const std::string& text) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
+    HashSink hash;
+    hash.put(text);
     char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(hash.h));
     return buf;
 }
 

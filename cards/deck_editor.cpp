@@ -15,6 +15,7 @@
 #include "services/backend/reply.h"
 #include "services/backend/world_client.h"
 #include "ui/kit.h"
+#include "ui/scenes.h"
 #include "ui/warning.h"
 
 namespace tt {
@@ -167,7 +168,7 @@ void MemoryToy::show(const Deck& deck) {
 }
 
 void MemoryToy::warn(const char* board) {
-    ui::InfoOuter* io = ui::showWarning(world(), board, "LobbyCanvas");
+    ui::InfoOuter* io = ui::showWarning(world(), board, ui::kLobbyCanvas);
     warning = io ? io->object().ref() : eng::ObjectRef();
 }
 
@@ -210,7 +211,7 @@ void MemoryToy::beginDrag(int fromSlot, const DeckSlot& toy, eng::Vec2 screen) {
     dragging_ = true;
     fromSlot_ = fromSlot;
     toy_ = toy;
-    eng::Object* canvas = world().find("LobbyCanvas");
+    eng::Object* canvas = world().find(ui::kLobbyCanvas);
     eng::Object& parent = canvas ? *canvas : object();
     eng::Object& icon = ui::panel(parent, "Icon", kIconSize, offsetIn(parent, screen), eng::Color::white(),
                                   "Common_Toy/SquarePic/" + toy.name);

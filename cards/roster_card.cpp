@@ -10,6 +10,8 @@
 #include "records/captions.h"
 #include "records/saver.h"
 #include "records/toys.h"
+#include "ui/op_name.h"
+#include "ui/scenes.h"
 #include "ui/warning.h"
 
 namespace tt {
@@ -32,7 +34,7 @@ namespace {
 // A card resting after a tap (CharacterStatus::show) keeps its button off until ButtonOut.
 bool resting(const eng::Object& card) {
     auto* cs = card.getComponent<CharacterStatus>();
-    return cs && cs->isCallPending("ButtonOut");
+    return cs && cs->isCallPending(ui::opName<&CharacterStatus::ButtonOut>());
 }
 
 eng::Image* imageOf(const eng::ObjectRef& r) {
@@ -55,7 +57,7 @@ void CharacterStatus::show() {
     if (auto* b = object().getComponent<eng::Button>()) {
         if (!b->interactable) return;
         b->interactable = false;
-        callLater("ButtonOut", 0.2f);
+        callLater(ui::opName<&CharacterStatus::ButtonOut>(), 0.2f);
     }
     openToyDetail(*this);
 }
@@ -73,7 +75,7 @@ void RentalCountdown::update() {
         return;
     }
     setText(text, countdownText(0, ""));
-    if (returnObject) returnObject->send("TimeOut");
+    if (returnObject) returnObject->send(ui::opName<&RosterCard::TimeOut>());
 }
 
 void ArrowBob::update() {
@@ -296,7 +298,7 @@ void RosterCard::TimeOut() {
         return;
     }
     if (lobby_ && lobby_->clearRentedSlot(toy))
-        if (ui::InfoOuter* w = ui::showWarning(world(), kTimesUpBoard, "LobbyCanvas"))
+        if (ui::InfoOuter* w = ui::showWarning(world(), kTimesUpToyBoard, ui::kLobbyCanvas))
             if (eng::Object* board = w->warningBoard.get())
                 if (eng::Object* t = board->findChild("Text"))
                     if (auto* text = t->getComponent<eng::Text>())

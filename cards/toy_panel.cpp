@@ -10,6 +10,7 @@
 #include "records/toys.h"
 #include "rules/toy_table.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
 #include "ui/warning.h"
 
 #include <tuple>
@@ -51,7 +52,7 @@ void buildCard(eng::World& w, eng::Object& content, const Vaultmere::ToyInfo& t)
     eng::Object& c = ui::panel(content, toy, kCardSize, {0, 0}, ui::kInlay, "UI/panel");
     c.setTag(grade);
     c.addComponent<eng::Button>().onClick->addListener([r = ref(c)] {
-        if (eng::Object* o = r.get()) o->send("show");
+        if (eng::Object* o = r.get()) o->send(ui::opName<&CharacterStatus::show>());
     });
     auto& cs = c.addComponent<CharacterStatus>();
     cs.CharacterName = toy;
@@ -181,11 +182,11 @@ void fillRoster(eng::World& w, eng::Object& toyScroll) {
     };
     const float pitch = 148;
     for (int i = 0; i < 7; ++i) {
-        eng::Object& b = ui::cardButton(sorts, buttons[i].name, buttons[i].key, {142, 76},
-                                        {(i - 3) * pitch, 0}, ui::kBlueButton,
-                                        [r = ref(*content), op = std::string(buttons[i].op)](eng::Object&) {
-                                            if (eng::Object* o = r.get()) o->send(op);
-                                        });
+        eng::Object& b = ui::button(sorts, buttons[i].name, buttons[i].key, {142, 76}, {(i - 3) * pitch, 0},
+                                    {ui::Face::Card, ui::kBlueButton},
+                                    [r = ref(*content), op = std::string(buttons[i].op)](eng::Object&) {
+                                        if (eng::Object* o = r.get()) o->send(op);
+                                    });
         setFont(b, 26);
     }
 }
@@ -262,11 +263,10 @@ void buildDetail(eng::World&, eng::Object& root) {
     for (int i = 0; i < 3; ++i)
         ui::panel(root, backs[i], {300, 86}, {(i - 1) * 310.f, 10}, ui::kGold);
     auto tab = [&](const char* name, const char* key, int i, const char* op) {
-        eng::Object& b = ui::cardButton(root, name, key, {290, 76}, {(i - 1) * 310.f, 10}, ui::kBlueButton,
-                                        [op](eng::Object& o) {
-                                            if (auto* p = o.getComponentInParent<notiCharacter>())
-                                                p->call(op);
-                                        });
+        eng::Object& b = ui::button(root, name, key, {290, 76}, {(i - 1) * 310.f, 10},
+                                    {ui::Face::Card, ui::kBlueButton}, [op](eng::Object& o) {
+                                        if (auto* p = o.getComponentInParent<notiCharacter>()) p->call(op);
+                                    });
         ui::panel(b, "Image", {270, 6}, {0, -30}, ui::kPaper).getComponent<eng::Image>()->raycastTarget =
             false;
     };
@@ -282,12 +282,10 @@ void buildDetail(eng::World&, eng::Object& root) {
     ui::caption(ng, "TimeLabel", "roster.timeChips", {220, 50}, {-140, 0}, 30, ui::kPaper);
     n.NneedTime = ref(ui::figure(ng, "NneedTime", {140, 56}, {30, 0}, 38, ui::kPaper));
     n.ncount = ref(ui::figure(ng, "ncount", {100, 50}, {140, 0}, 30, ui::kGold));
-    ui::cardButton(ng, "LevelUp", "roster.levelUp", {260, 100}, {320, 0}, ui::kGood, [](eng::Object& o) {
-        if (auto* p = o.getComponentInParent<notiCharacter>()) p->goToUP();
-    });
-    ui::cardButton(board, "Close", "roster.close", {200, 80}, {370, 805}, ui::kShort, [](eng::Object& o) {
-        if (auto* p = o.getComponentInParent<notiCharacter>()) p->Out();
-    });
+    ui::button(ng, "LevelUp", "roster.levelUp", {260, 100}, {320, 0}, {ui::Face::Card, ui::kGood},
+               ui::inParent<&notiCharacter::goToUP>());
+    ui::button(board, "Close", "roster.close", {200, 80}, {370, 805}, {ui::Face::Card, ui::kShort},
+               ui::inParent<&notiCharacter::Out>());
     picturesTakeNoTap(root);
     root.setActive(false);
 }
@@ -305,15 +303,11 @@ void buildLevelUp(eng::World&, eng::Object& root) {
     u.CharacterPhoto = ref(ui::panel(head, "CharacterPhoto", {220, 220}, {-280, 10}, eng::Color::white()));
     u.CharacterName = ref(ui::figure(head, "CharacterName", {500, 80}, {140, 90}, 56, ui::kPaper));
     u.level = ref(ui::figure(head, "level", {160, 60}, {-20, -40}, 42, ui::kPaper));
-    u.Lower = ref(ui::cardButton(head, "Lower", "roster.lower", {80, 80}, {90, -40}, ui::kBlueButton,
-                                 [](eng::Object& o) {
-                                     if (auto* p = o.getComponentInParent<notiLvUpToy>()) p->LeftClick();
-                                 }));
+    u.Lower = ref(ui::button(head, "Lower", "roster.lower", {80, 80}, {90, -40},
+                             {ui::Face::Card, ui::kBlueButton}, ui::inParent<&notiLvUpToy::LeftClick>()));
     u.NGlevel = ref(ui::figure(head, "NGlevel", {160, 60}, {220, -40}, 42, ui::kGold));
-    u.Raise = ref(ui::cardButton(head, "Raise", "roster.raise", {80, 80}, {350, -40}, ui::kBlueButton,
-                                 [](eng::Object& o) {
-                                     if (auto* p = o.getComponentInParent<notiLvUpToy>()) p->RightClick();
-                                 }));
+    u.Raise = ref(ui::button(head, "Raise", "roster.raise", {80, 80}, {350, -40},
+                             {ui::Face::Card, ui::kBlueButton}, ui::inParent<&notiLvUpToy::RightClick>()));
 
     ui::caption(board, "LiveLabel", "roster.lives", {260, 56}, {-300, 160}, 34, ui::kPaper);
     u.live = ref(ui::figure(board, "live", {200, 56}, {-60, 160}, 38, ui::kPaper));
@@ -331,13 +325,10 @@ void buildLevelUp(eng::World&, eng::Object& root) {
     u.card = ref(gauge);
     u.CardCount = ref(ui::figure(board, "CardCount", {300, 50}, {0, -190}, 32, ui::kPaper));
 
-    u.LevelUp = ref(ui::cardButton(board, "LevelUp", "roster.levelUp", {360, 110}, {0, -370}, ui::kGood,
-                                   [](eng::Object& o) {
-                                       if (auto* p = o.getComponentInParent<notiLvUpToy>()) p->goToUP();
-                                   }));
-    ui::cardButton(board, "Close", "roster.close", {200, 80}, {340, 590}, ui::kShort, [](eng::Object& o) {
-        if (auto* p = o.getComponentInParent<notiLvUpToy>()) p->Out();
-    });
+    u.LevelUp = ref(ui::button(board, "LevelUp", "roster.levelUp", {360, 110}, {0, -370},
+                               {ui::Face::Card, ui::kGood}, ui::inParent<&notiLvUpToy::goToUP>()));
+    ui::button(board, "Close", "roster.close", {200, 80}, {340, 590}, {ui::Face::Card, ui::kShort},
+               ui::inParent<&notiLvUpToy::Out>());
     picturesTakeNoTap(root);
     root.setActive(false);
 }
@@ -372,30 +363,13 @@ void buildToyUp(eng::World&, eng::Object& root) {
     root.setActive(false);
 }
 
-// A lobby warning board: its wording and a close button.
-void addBoard(eng::World& w, const char* path, const char* key) {
-    if (w.templates().has(path)) return; // the lobby's own boards win
-    w.templates().add(path, [key = std::string(key)](eng::World&, eng::Object& root) {
-        root.addComponent<eng::RectTransform>().stretch();
-        ui::caption(root, "Text", key, {800, 300}, {0, 100}, 48, ui::kDarkInk);
-        ui::cardButton(root, "Close", "roster.close", {360, 120}, {0, -200}, ui::kBlueButton,
-                       [](eng::Object& b) {
-                           if (auto* io = b.getComponentInParent<ui::InfoOuter>()) io->Out();
-                       });
-    });
-}
-
 } // namespace
 
 void registerToyPopups(eng::World& w) {
     w.templates().add(kToyInfoTemplate, buildDetail);
     w.templates().add(kToyLevelUpTemplate, buildLevelUp);
     w.templates().add(kToyUpTemplate, buildToyUp);
-    addBoard(w, kLackOfTimeChipBoard, "roster.lackOfTimeChip");
-    addBoard(w, kLackOfToyBoard, "roster.lackOfToy");
-    addBoard(w, kLevelUpRefusedBoard, "roster.levelUpRefused");
-    addBoard(w, kLevelUpFailedBoard, "roster.levelUpFailed");
-    addBoard(w, kTimesUpBoard, "roster.timesUpToy");
+    registerLobbyBoards(w);
 }
 
 void registerToyPanel(eng::World& w) {
@@ -455,7 +429,7 @@ void startToyPanel(eng::Object& panel) {
     eng::Object* content = panel.findChild(kToyContentPath);
     if (!content) return;
     for (int i = 0; i < content->childCount(); ++i)
-        content->child(i)->send("CheckStart");
+        content->child(i)->send(ui::opName<&RosterCard::CheckStart>());
     if (auto* s = content->getComponent<SortScroll>()) s->CheckToy();
 }
 

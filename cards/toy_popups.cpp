@@ -12,6 +12,8 @@
 #include "records/toys.h"
 #include "services/backend/world_client.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
+#include "ui/scenes.h"
 #include "ui/warning.h"
 
 namespace tt {
@@ -36,7 +38,7 @@ std::string num(long long v) {
 
 // Popups open over the lobby canvas; without one (a test bench), over the canvas the card is on.
 eng::Object* popupParent(eng::World& w, eng::Object* from) {
-    if (eng::Object* c = w.find("LobbyCanvas")) return c;
+    if (eng::Object* c = w.find(ui::kLobbyCanvas)) return c;
     if (from)
         for (eng::Object* o = from; o; o = o->parent())
             if (o->getComponent<eng::Canvas>()) return o;
@@ -49,7 +51,7 @@ void remapAll(const eng::CloneMap& m, std::initializer_list<eng::ObjectRef*> ref
 }
 
 void warn(eng::World& w, const char* board) {
-    ui::showWarning(w, board, w.find("LobbyCanvas") ? "LobbyCanvas" : "Canvas");
+    ui::showWarning(w, board, w.find(ui::kLobbyCanvas) ? ui::kLobbyCanvas : "Canvas");
 }
 
 // The copies against the price, in red once they are short.
@@ -246,7 +248,7 @@ void notiLvUpToy::remapRefs(const eng::CloneMap& m) {
 
 void notiLvUpToy::notiCharacterStart() {
     eng::World& w = world();
-    if (toyInfo) toyInfo->send("transferInfo");
+    if (toyInfo) toyInfo->send(ui::opName<&RosterCard::transferInfo>());
     // The balances as the lobby holds them now (the card's may be a fill old).
     if (LobbySv* l = findLobbySv(w)) {
         Gcount = l->toyCounter(toy, &Vaultmere::ToyFields::co).value_or(Gcount);
@@ -330,7 +332,7 @@ void notiLvUpToy::goToUP() {
         return;
     }
     if (eng::Object* arrow = toyInfo->findChild("arrowUp")) arrow->setActive(false);
-    toyInfo->send("reset");
+    toyInfo->send(ui::opName<&RosterCard::reset>());
     auto& hooks = rosterHooks(w);
     if (hooks.toyChanged) hooks.toyChanged(w, toy);
     ToyUpRequest req{toy, NlevelNum - 1, liveNum, NliveNum, damageNum, NdamageNum, grade};

@@ -18,6 +18,7 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "lobby/event_controller.h" // kToyUpTemplate, LobbyOverlay
+#include "lobby/warning_boards.h"
 
 namespace tt {
 
@@ -35,11 +36,6 @@ inline constexpr const char* kToyUpDanceMusic = "Sound/Bgm/ToyUp/Dance"; // + th
 inline constexpr int kToyUpDances = 36;
 // The jingle plays alone this long before the dance tune starts.
 inline constexpr float kToyUpBgmDelay = 1.f;
-inline constexpr const char* kLackOfTimeChipBoard = "Load/Warning/Lobby/lackOfTimeChip";
-inline constexpr const char* kLackOfToyBoard = "Load/Warning/Lobby/lackOfToy";
-inline constexpr const char* kLevelUpRefusedBoard = "Load/Warning/Lobby/levelUpRefused";
-inline constexpr const char* kLevelUpFailedBoard = "Load/Warning/Lobby/levelUpFailed";
-inline constexpr const char* kTimesUpBoard = "Load/Warning/Lobby/timesUpToy";
 
 // The ability caption of a toy in the World's language, its figure worked out from the lives or damage
 // the popup shows; Zeki's is his name alone.

@@ -16,6 +16,8 @@
 #include "records/sound.h"
 #include "services/backend/world_client.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
+#include "ui/scenes.h"
 #include "ui/warning.h"
 
 namespace tt {
@@ -26,7 +28,7 @@ CastleHooks& castleHooks(eng::World& w) {
 
 namespace {
 
-constexpr const char* kLobbyCanvas = "LobbyCanvas";
+constexpr const char* kLobbyCanvas = ui::kLobbyCanvas;
 constexpr const char* kUnlockAskName = "CastleUnlockAsk";
 // The piece slots' grid on the panel: three by three, below the castle.
 constexpr float kSlotW = 230, kSlotH = 150, kSlotGap = 16, kBoardTop = -150;
@@ -110,7 +112,7 @@ class CastleInfo : public eng::Component {
         LobbySv* lobby = findLobbySv(w);
         if (!lobby || !quote || busy_) return;
         if (!canPay(lobby->record().userT, quote->timeChips)) {
-            warn(w, kCastleLackOfTimeChipBoard);
+            warn(w, kLackOfTimeChipBoard);
             return;
         }
         busy_ = true; // the write is synchronous; a second tap while it runs sends nothing
@@ -215,14 +217,11 @@ void openInfo(ChangeCastle& browser, Race race) {
     }
     if (quote) {
         statRow(win, "needTime", "castle.price", std::to_string(quote->timeChips), "", -350);
-        ui::cardButton(win, "UpButton", "castle.up", {380, 120}, {-210, -520}, ui::kGood, [](eng::Object& b) {
-            if (auto* c = b.getComponentInParent<CastleInfo>()) c->goToUP();
-        });
+        ui::button(win, "UpButton", "castle.up", {380, 120}, {-210, -520}, {ui::Face::Card, ui::kGood},
+                   ui::inParent<&CastleInfo::goToUP>());
     }
-    ui::cardButton(win, "Close", "castle.close", {380, 120}, {quote ? 210.f : 0.f, -520}, ui::kBlueButton,
-                   [](eng::Object& b) {
-                       if (auto* c = b.getComponentInParent<CastleInfo>()) c->Out();
-                   });
+    ui::button(win, "Close", "castle.close", {380, 120}, {quote ? 210.f : 0.f, -520},
+               {ui::Face::Card, ui::kBlueButton}, ui::inParent<&CastleInfo::Out>());
 }
 
 // ---- the unlock question -------------------------------------------------------------------------------
@@ -237,7 +236,7 @@ class CastleUnlockAsk : public eng::Component {
         LobbySv* lobby = findLobbySv(w);
         if (!lobby) return;
         if (!canPay(lobby->record().userT, quote.timeChips)) {
-            warn(w, kCastleLackOfTimeChipBoard);
+            warn(w, kLackOfTimeChipBoard);
             Out();
             return;
         }
@@ -272,13 +271,10 @@ void openUnlock(ChangeCastle& browser, const CastleQuote& q) {
     setText(&ui::figure(win, "Question", {800, 220}, {0, 120}, 40, ui::kPaper),
             cap(w, "castle.unlockAsk",
                 {Vaultmere::captionFor(w, raceNames(q.race).captionKey), std::to_string(q.timeChips)}));
-    ui::cardButton(win, "button", "castle.unlock", {360, 120}, {-200, -180}, ui::kGood, [](eng::Object& b) {
-        if (auto* c = b.getComponentInParent<CastleUnlockAsk>()) c->OpenNew();
-    });
-    ui::cardButton(win, "Exit", "castle.cancel", {360, 120}, {200, -180}, ui::kBlueButton,
-                   [](eng::Object& b) {
-                       if (auto* c = b.getComponentInParent<CastleUnlockAsk>()) c->Out();
-                   });
+    ui::button(win, "button", "castle.unlock", {360, 120}, {-200, -180}, {ui::Face::Card, ui::kGood},
+               ui::inParent<&CastleUnlockAsk::OpenNew>());
+    ui::button(win, "Exit", "castle.cancel", {360, 120}, {200, -180}, {ui::Face::Card, ui::kBlueButton},
+               ui::inParent<&CastleUnlockAsk::Out>());
 }
 
 // ---- the panel -----------------------------------------------------------------------------------------
@@ -290,20 +286,15 @@ void buildPanel(eng::World&, eng::Object& root) {
     eng::Object& pic =
         ui::panel(root, "Castle", {320, 320}, {0, 310}, eng::Color::white(), castleSprite(Race::Human));
     pic.getComponent<eng::Image>()->raycastTarget = false;
-    ui::cardButton(root, "Left", "castle.left", {140, 140}, {-400, 310}, ui::kBlueButton, [](eng::Object& b) {
-        if (auto* c = b.getComponentInParent<ChangeCastle>()) c->LeftClick();
-    });
-    ui::cardButton(root, "Right", "castle.right", {140, 140}, {400, 310}, ui::kBlueButton,
-                   [](eng::Object& b) {
-                       if (auto* c = b.getComponentInParent<ChangeCastle>()) c->RightClick();
-                   });
+    ui::button(root, "Left", "castle.left", {140, 140}, {-400, 310}, {ui::Face::Card, ui::kBlueButton},
+               ui::inParent<&ChangeCastle::LeftClick>());
+    ui::button(root, "Right", "castle.right", {140, 140}, {400, 310}, {ui::Face::Card, ui::kBlueButton},
+               ui::inParent<&ChangeCastle::RightClick>());
     setText(&ui::figure(root, "Level", {300, 70}, {0, 110}, 44, ui::kGold), "");
-    ui::cardButton(root, "Lock", "castle.locked", {420, 100}, {0, 110}, ui::kShort, [](eng::Object& b) {
-        if (auto* c = b.getComponentInParent<ChangeCastle>()) c->askOpen();
-    });
-    ui::cardButton(root, "Info", "castle.info", {360, 100}, {0, 0}, ui::kBlueButton, [](eng::Object& b) {
-        if (auto* c = b.getComponentInParent<ChangeCastle>()) c->showNoti();
-    });
+    ui::button(root, "Lock", "castle.locked", {420, 100}, {0, 110}, {ui::Face::Card, ui::kShort},
+               ui::inParent<&ChangeCastle::askOpen>());
+    ui::button(root, "Info", "castle.info", {360, 100}, {0, 0}, {ui::Face::Card, ui::kBlueButton},
+               ui::inParent<&ChangeCastle::showNoti>());
     eng::Object& board = ui::place(root, "Puzzle", {3 * kSlotW + 2 * kSlotGap, 3 * kSlotH + 2 * kSlotGap},
                                    {0, kBoardTop - kSlotH - kSlotGap});
     for (int i = 0; i < 9; ++i) {
@@ -313,18 +304,6 @@ void buildPanel(eng::World&, eng::Object& root) {
         ui::panel(slot, "piece", {90, 90}, {-50, 0}, eng::Color::white(), "Icon/Castle");
         ui::figure(slot, "pieceT", {120, 60}, {55, 0}, 36, ui::kPaper);
     }
-}
-
-void addBoard(eng::World& w, const char* path, const char* key) {
-    if (w.templates().has(path)) return; // the lobby's own boards win
-    w.templates().add(path, [key = std::string(key)](eng::World&, eng::Object& root) {
-        root.addComponent<eng::RectTransform>().stretch();
-        ui::caption(root, "Text", key, {800, 300}, {0, 100}, 48, ui::kDarkInk);
-        ui::cardButton(root, "Close", "castle.close", {360, 120}, {0, -200}, ui::kBlueButton,
-                       [](eng::Object& b) {
-                           if (auto* io = b.getComponentInParent<ui::InfoOuter>()) io->Out();
-                       });
-    });
 }
 
 void buildCelebration(eng::World&, eng::Object& root) {
@@ -488,7 +467,7 @@ void ChangeCastle::showNoti() {
     LobbySv* lobby = findLobbySv(world());
     if (!lobby) return;
     if (castleLevel(*lobby, CheckNum) < 1) {
-        warn(world(), kCastlePuzzleLockBoard);
+        warn(world(), kPuzzleLockBoard);
         return;
     }
     openInfo(*this, CheckNum);
@@ -500,7 +479,7 @@ void ChangeCastle::askOpen() {
     auto q = quoteUnlock(CheckNum, castleLevel(*lobby, CheckNum), heldPieces(*lobby, CheckNum),
                          castleRecord(world()));
     if (!q) {
-        warn(world(), kCastlePuzzleCollectBoard);
+        warn(world(), kPuzzleCollectBoard);
         return;
     }
     openUnlock(*this, *q);
@@ -589,11 +568,7 @@ void CastleUp::update() {
 void registerCastlePanel(eng::World& w) {
     addLobbyContent(w, kCastlePanelTemplate, buildPanel);
     if (!w.templates().has(kCastleUpTemplate)) w.templates().add(kCastleUpTemplate, buildCelebration);
-    addBoard(w, kCastlePuzzleLockBoard, "castle.puzzleLock");
-    addBoard(w, kCastlePuzzleCollectBoard, "castle.puzzleCollect");
-    addBoard(w, kCastleLackOfTimeChipBoard, "castle.lackOfTimeChip");
-    addBoard(w, kCastleRefusedBoard, "castle.refused");
-    addBoard(w, kCastleFailedBoard, "castle.failed");
+    registerLobbyBoards(w);
 }
 
 } // namespace tt

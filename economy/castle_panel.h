@@ -17,14 +17,9 @@
 #include "economy/castle_rules.h"
 #include "engine/world.h"
 #include "lobby/event_controller.h"
+#include "lobby/warning_boards.h"
 
 namespace tt {
-
-inline constexpr const char* kCastlePuzzleLockBoard = "Load/Warning/Lobby/puzzleLock";
-inline constexpr const char* kCastlePuzzleCollectBoard = "Load/Warning/Lobby/puzzleCollect";
-inline constexpr const char* kCastleLackOfTimeChipBoard = "Load/Warning/Lobby/lackOfTimeChip";
-inline constexpr const char* kCastleRefusedBoard = "Load/Warning/Lobby/castleRefused";
-inline constexpr const char* kCastleFailedBoard = "Load/Warning/Lobby/castleFailed";
 
 // The browser and board on the castle panel's root.
 class ChangeCastle : public eng::Component {

@@ -6,6 +6,7 @@
 #include "records/captions.h"
 #include "services/backend/world_client.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -20,13 +21,10 @@ void build(eng::World&, eng::Object& root) {
     code.addComponent<eng::InputField>();
     Vaultmere::captionKey(code, "coupon.hint"); // the hint follows a change of language
     ui::caption(panel, "Message", "coupon.hint", {760, 60}, {0, 150}, 30, ui::kShort).setActive(false);
-    ui::cardButton(panel, "Confirm", "common.ok", {340, 120}, {-190, -230}, ui::kGood, [](eng::Object& b) {
-        if (auto* c = b.getComponentInParent<CouponChecker>()) c->Get();
-    });
-    ui::cardButton(panel, "Close", "common.close", {340, 120}, {190, -230}, ui::kBlueButton,
-                   [](eng::Object& b) {
-                       if (auto* c = b.getComponentInParent<CouponChecker>()) c->Out();
-                   });
+    ui::button(panel, "Confirm", "common.ok", {340, 120}, {-190, -230}, {ui::Face::Card, ui::kGood},
+               ui::inParent<&CouponChecker::Get>());
+    ui::button(panel, "Close", "common.close", {340, 120}, {190, -230}, {ui::Face::Card, ui::kBlueButton},
+               ui::inParent<&CouponChecker::Out>());
     root.addComponent<CouponChecker>();
 }
 

@@ -19,6 +19,8 @@
 #include "records/sound.h"
 #include "services/backend/world_client.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
+#include "ui/scenes.h"
 
 namespace tt {
 
@@ -45,7 +47,7 @@ void setText(eng::Object* o, const std::string& value) {
 }
 
 eng::Object* lobbyCanvas(eng::World& w) {
-    return w.find("LobbyCanvas");
+    return w.find(ui::kLobbyCanvas);
 }
 
 // A full-screen window on the lobby canvas: a dim backdrop that takes the taps behind it, and a box.
@@ -161,10 +163,10 @@ void TicketInfo::show() {
         w.kind = kind;
         w.TicketInfo = eng::Ref<::tt::TicketInfo>(this);
         setText(&price, std::to_string(w.money));
-        ui::cardButton(b, "Open", "ticket.unlock.pay", {320, 120}, {-180, -260}, ui::kGood,
-                       [](eng::Object& o) { o.getComponentInParent<SlotOpen>()->OpenClick(); });
-        ui::cardButton(b, "Cancel", "ticket.close", {320, 120}, {180, -260}, ui::kInlay,
-                       [](eng::Object& o) { o.getComponentInParent<SlotOpen>()->Out(); });
+        ui::button(b, "Open", "ticket.unlock.pay", {320, 120}, {-180, -260}, {ui::Face::Card, ui::kGood},
+                   [](eng::Object& o) { o.getComponentInParent<SlotOpen>()->OpenClick(); });
+        ui::button(b, "Cancel", "ticket.close", {320, 120}, {180, -260}, {ui::Face::Card, ui::kInlay},
+                   [](eng::Object& o) { o.getComponentInParent<SlotOpen>()->Out(); });
         status = win.ref();
         return;
     }
@@ -173,8 +175,8 @@ void TicketInfo::show() {
         eng::Object& win = windowFrame(*canvas, "noTicket", {820, 520});
         eng::Object& b = *win.findChild("Box");
         ui::caption(b, "Text", "ticket.none", {760, 200}, {0, 80}, 42, ui::kPaper);
-        ui::cardButton(b, "Close", "ticket.close", {320, 120}, {0, -170}, ui::kInlay,
-                       [](eng::Object& o) { o.world().destroy(*o.parent()->parent()); });
+        ui::button(b, "Close", "ticket.close", {320, 120}, {0, -170}, {ui::Face::Card, ui::kInlay},
+                   [](eng::Object& o) { o.world().destroy(*o.parent()->parent()); });
         status = win.ref();
         return;
     }
@@ -195,16 +197,16 @@ void TicketInfo::show() {
     ui::caption(b, "Title", ticketKind(kind).caption, {780, 80}, {0, 320}, 50, kTicketTint[i]);
     ticketPicture(b, kind, {280, 200}, {0, 170});
     ui::caption(b, "Ask", "ticket.open.ask", {780, 60}, {0, 30}, 34, ui::kPaper);
-    ui::cardButton(b, "Less", "ticket.less", {120, 120}, {-220, -80}, ui::kInlay,
-                   [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->LeftClick(); });
+    ui::button(b, "Less", "ticket.less", {120, 120}, {-220, -80}, {ui::Face::Card, ui::kInlay},
+               [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->LeftClick(); });
     w.ticketNum = eng::Ref<eng::Text>(
         ui::figure(b, "ticketNum", {200, 110}, {0, -80}, 64, ui::kPaper).getComponent<eng::Text>());
-    ui::cardButton(b, "More", "ticket.more", {120, 120}, {220, -80}, ui::kInlay,
-                   [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->RightClick(); });
-    ui::cardButton(b, "Open", "ticket.open", {340, 120}, {-190, -300}, ui::kGood,
-                   [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->OpenClick(); });
-    ui::cardButton(b, "Cancel", "ticket.close", {340, 120}, {190, -300}, ui::kInlay,
-                   [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->Out(); });
+    ui::button(b, "More", "ticket.more", {120, 120}, {220, -80}, {ui::Face::Card, ui::kInlay},
+               [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->RightClick(); });
+    ui::button(b, "Open", "ticket.open", {340, 120}, {-190, -300}, {ui::Face::Card, ui::kGood},
+               [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->OpenClick(); });
+    ui::button(b, "Cancel", "ticket.close", {340, 120}, {190, -300}, {ui::Face::Card, ui::kInlay},
+               [](eng::Object& o) { o.getComponentInParent<TicketOpen>()->Out(); });
     eng::Object& strip = ui::panel(b, "endSide", {800, 90}, {0, -190}, ui::kShort, "UI/panel");
     ui::figure(strip, "Text", {780, 80}, {0, 0}, 34, ui::kPaper);
     strip.setActive(false);
@@ -631,7 +633,7 @@ void ResetTable::enabled() {
     l->reCheckingToyCo();
     if (u->toyBox.empty()) return;
     for (const std::string& toy : u->toyBox)
-        if (eng::Object* card = object().findChild(toy)) card->send("reset");
+        if (eng::Object* card = object().findChild(toy)) card->send(ui::opName<&RosterCard::reset>());
     u->toyBox.clear();
     // Sorted from the cards as they are now: a sort of the figures taken before the reset would file a
     // toy just won among the ones not owned.
@@ -728,7 +730,8 @@ void fillSlots(eng::World& w, eng::Object& canvas) {
         info.Header = header.ref();
         info.pTime = eng::Ref<eng::Text>(time.getComponent<eng::Text>());
         info.moneyText = eng::Ref<eng::Text>(price.getComponent<eng::Text>());
-        slot->addComponent<eng::Button>().onClick->add(slot->ref(), "show");
+        slot->addComponent<eng::Button>().onClick->add(slot->ref(),
+                                                       std::string(ui::opName<&TicketInfo::show>()));
     }
     // The envelopes' handlers, each counting on the header's figure of its kind.
     const std::tuple<const char*, const char*, std::size_t> envelopes[] = {

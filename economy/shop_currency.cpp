@@ -19,6 +19,8 @@
 #include "services/backend/client.h"
 #include "services/backend/world_client.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
+#include "ui/scenes.h"
 
 namespace tt {
 
@@ -116,10 +118,11 @@ void buildCurrency(eng::World&, eng::Object& root) {
         else
             ui::figure(tile, "Value", {140, 50}, {45, 25}, 30, ui::kGold);
         const std::string id = s.productId;
-        ui::cardButton(tile, "Buy", "shop.buy", {130, 44}, {45, -28}, ui::kGood, [id](eng::Object& b) {
-            if (auto* m = b.world().find(kContentPath))
-                if (auto* in = m->getComponent<inappManager>()) in->BuyProductID(id);
-        });
+        ui::button(tile, "Buy", "shop.buy", {130, 44}, {45, -28}, {ui::Face::Card, ui::kGood},
+                   [id](eng::Object& b) {
+                       if (auto* m = b.world().find(kContentPath))
+                           if (auto* in = m->getComponent<inappManager>()) in->BuyProductID(id);
+                   });
         if (!*s.catalogue) {
             eng::Object& sold =
                 ui::panel(tile, "Sold", kStoreTileSize, {0, 0}, eng::Color::rgb8(0, 0, 0, 170), "UI/panel");
@@ -144,13 +147,13 @@ void buildCurrency(eng::World&, eng::Object& root) {
                   "Currency/Gold");
         ui::figure(tile, "Price", {160, 50}, {30, -110}, 30, ui::kGold);
         const std::string product = m.product;
-        eng::Object& open = ui::cardButton(
-            tile, "Open", "shop.buy", kMoneyTileSize, {0, 0}, eng::Color::rgb8(0, 0, 0, 0),
+        eng::Object& open = ui::button(
+            tile, "Open", "shop.buy", kMoneyTileSize, {0, 0}, {ui::Face::Card, eng::Color::rgb8(0, 0, 0, 0)},
             [product](eng::Object& b) {
                 eng::World& w = b.world();
                 if (w.find(std::string("LobbyCanvas/") + kShopInfoObject)) return;
                 ShopAnim* cat = catalogueOf(w);
-                eng::Object* canvas = w.find("LobbyCanvas");
+                eng::Object* canvas = w.find(ui::kLobbyCanvas);
                 if (!cat || !canvas) return;
                 const MoneyTile* mt = moneyTile(product);
                 eng::Object& win = w.createObject(kShopInfoObject, canvas);
@@ -176,23 +179,15 @@ void buildCurrency(eng::World&, eng::Object& root) {
                 info.productValue = cat->valueOf(product);
                 info.productPurch = cat->priceOf(product);
                 if (mt->ticketColumn) {
-                    ui::cardButton(panel, "Minus", "shop.less", {100, 90}, {-260, -20}, ui::kBlueButton,
-                                   [](eng::Object& b2) {
-                                       if (auto* s = b2.getComponentInParent<ShopInfo>()) s->LeftClick();
-                                   });
-                    ui::cardButton(panel, "Plus", "shop.more", {100, 90}, {260, -20}, ui::kBlueButton,
-                                   [](eng::Object& b2) {
-                                       if (auto* s = b2.getComponentInParent<ShopInfo>()) s->RightClick();
-                                   });
+                    ui::button(panel, "Minus", "shop.less", {100, 90}, {-260, -20},
+                               {ui::Face::Card, ui::kBlueButton}, ui::inParent<&ShopInfo::LeftClick>());
+                    ui::button(panel, "Plus", "shop.more", {100, 90}, {260, -20},
+                               {ui::Face::Card, ui::kBlueButton}, ui::inParent<&ShopInfo::RightClick>());
                 }
-                ui::cardButton(panel, "Buy", "shop.buy", {340, 120}, {-190, -300}, ui::kGood,
-                               [](eng::Object& b2) {
-                                   if (auto* s = b2.getComponentInParent<ShopInfo>()) s->TimePurchased();
-                               });
-                ui::cardButton(panel, "Close", "common.close", {340, 120}, {190, -300}, ui::kBlueButton,
-                               [](eng::Object& b2) {
-                                   if (auto* s = b2.getComponentInParent<ShopInfo>()) s->Out();
-                               });
+                ui::button(panel, "Buy", "shop.buy", {340, 120}, {-190, -300}, {ui::Face::Card, ui::kGood},
+                           ui::inParent<&ShopInfo::TimePurchased>());
+                ui::button(panel, "Close", "common.close", {340, 120}, {190, -300},
+                           {ui::Face::Card, ui::kBlueButton}, ui::inParent<&ShopInfo::Out>());
                 info.ticketCount = 1;
                 setText(panel.findChild("Price"), std::to_string(info.productPurch));
                 setText(panel.findChild("Value"), "x " + std::to_string(info.productValue));
@@ -416,14 +411,14 @@ std::shared_ptr<const eng::AnimatorController> revealTimeline(bool elf) {
         auto c =
             std::make_shared<eng::AnimatorController>(withPieces ? "ElfPackReveal" : "StarterPackReveal");
         c->addState("Open", kRevealOpenSeconds);
-        c->addEvent("Open", 0, "PopOpen")
-            .addEvent("Open", kRevealRibbonAt, "RibbonOpen")
-            .addEvent("Open", kRevealBookAt, "DropBook")
-            .addEvent("Open", kRevealCongratulateAt, "Conglatula");
+        c->addEvent("Open", 0, std::string(ui::opName<&PackageScript::PopOpen>()))
+            .addEvent("Open", kRevealRibbonAt, std::string(ui::opName<&PackageScript::RibbonOpen>()))
+            .addEvent("Open", kRevealBookAt, std::string(ui::opName<&PackageScript::DropBook>()))
+            .addEvent("Open", kRevealCongratulateAt, std::string(ui::opName<&PackageScript::Conglatula>()));
         c->addState("Idle", 0.5f);
-        if (withPieces) c->addEvent("Idle", 0, "puzzlePackIdle");
+        if (withPieces) c->addEvent("Idle", 0, std::string(ui::opName<&PackageScript::puzzlePackIdle>()));
         c->addState("Closing", kRevealCloseSeconds);
-        c->addEvent("Closing", kRevealCloseSeconds, "close");
+        c->addEvent("Closing", kRevealCloseSeconds, std::string(ui::opName<&PackageScript::close>()));
         c->thenTo("Open", "Idle");
         c->onBool("Close", true, "Closing");
         return std::shared_ptr<const eng::AnimatorController>(std::move(c));
@@ -466,7 +461,7 @@ void currencyLine(eng::Object& book, float y) {
 } // namespace
 
 eng::Object* showPackageReveal(eng::World& world, store::ProductGrant pack, eng::Object& granter) {
-    eng::Object* canvas = world.find("LobbyCanvas");
+    eng::Object* canvas = world.find(ui::kLobbyCanvas);
     if (!canvas || world.find(std::string("LobbyCanvas/") + kPackageRevealObject)) return nullptr;
     const bool elf = pack.package == shop::Package::ElfPuzzle;
     eng::Object& win = world.createObject(kPackageRevealObject, canvas, false);
@@ -614,7 +609,7 @@ void PackageScript::outer() {
 void PackageScript::close() {
     if (closed_) return;
     closed_ = true;
-    if (eng::Object* g = packMoneyTimeChip.get()) g->send("packMoneyTimeChip");
+    if (eng::Object* g = packMoneyTimeChip.get()) g->send(ui::opName<&inappManager::packMoneyTimeChip>());
     world().destroy(object());
 }
 

@@ -21,6 +21,8 @@
 #include "services/backend/client.h"
 #include "services/backend/world_client.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
+#include "ui/scenes.h"
 
 namespace tt {
 
@@ -172,7 +174,7 @@ void showPiece(eng::Object& parent, const std::string& stuff) {
 
 // The roster card of `toy` on the toy panel (its copies and grade), when the panel is built.
 const CharacterStatus* rosterCardOf(eng::World& w, const std::string& toy, std::string* grade) {
-    eng::Object* canvas = w.find("LobbyCanvas");
+    eng::Object* canvas = w.find(ui::kLobbyCanvas);
     eng::Object* content =
         canvas ? canvas->findChild(std::string("Scaler/Main/Sub1/Scaler/") + kToyContentPath) : nullptr;
     eng::Object* card = content ? content->findChild(toy) : nullptr;
@@ -202,11 +204,11 @@ void buildDesk(eng::World& w, eng::Object& root) {
     // The coupon window opens from the shop page's title row.
     if (eng::Object* title = root.findChild("Title")) {
         auto* rt = title->getComponent<eng::RectTransform>();
-        ui::cardButton(root, "Coupon", "coupon.title", {220, 76}, {400, rt ? rt->anchoredPosition.y : 0.f},
-                       ui::kBlueButton, [](eng::Object& b) {
-                           eng::World& w = b.world();
-                           if (eng::Object* canvas = w.find("LobbyCanvas")) openCouponPopup(w, *canvas);
-                       });
+        ui::button(root, "Coupon", "coupon.title", {220, 76}, {400, rt ? rt->anchoredPosition.y : 0.f},
+                   {ui::Face::Card, ui::kBlueButton}, [](eng::Object& b) {
+                       eng::World& w = b.world();
+                       if (eng::Object* canvas = w.find(ui::kLobbyCanvas)) openCouponPopup(w, *canvas);
+                   });
     }
     eng::Object* content = root.findChild("Scroll View/Viewport/Content");
     if (!content) return;
@@ -239,12 +241,11 @@ void buildDesk(eng::World& w, eng::Object& root) {
                   "Currency/Gold");
         ui::figure(tile, "Price", {180, 56}, {30, -110}, 32, ui::kGold);
         const int pnum = i + 1;
-        eng::Object& buy = ui::cardButton(tile, "Open", "shop.buy", {280, 310}, {0, 0},
-                                          eng::Color::rgb8(0, 0, 0, 0), [pnum](eng::Object& b) {
-                                              if (eng::Object* m = b.world().find("LobbyCanvas/Scaler/Main"))
-                                                  if (auto* s = m->getComponent<upperShop>())
-                                                      s->openOffer(pnum);
-                                          });
+        eng::Object& buy = ui::button(tile, "Open", "shop.buy", {280, 310}, {0, 0},
+                                      {ui::Face::Card, eng::Color::rgb8(0, 0, 0, 0)}, [pnum](eng::Object& b) {
+                                          if (eng::Object* m = b.world().find("LobbyCanvas/Scaler/Main"))
+                                              if (auto* s = m->getComponent<upperShop>()) s->openOffer(pnum);
+                                      });
         // The whole tile is the button; its caption stays hidden behind the picture.
         if (eng::Object* l = buy.findChild("Text")) l->setActive(false);
         eng::Object& sold = ui::panel(tile, std::string(kTiles[i]) + "_SoldOut", kTileSize, {0, 0},
@@ -425,7 +426,7 @@ void upperShop::openOffer(int pnum) {
         return;
     const shop::Offer& o = shopList[static_cast<std::size_t>(pnum - 1)];
     if (o.Stuff.empty()) return;
-    eng::Object* canvas = world().find("LobbyCanvas");
+    eng::Object* canvas = world().find(ui::kLobbyCanvas);
     if (!canvas) return;
     // The window's own backdrop takes every tap outside its box.
     eng::Object& win = world().createObject(kShopBuyObject, canvas);
@@ -459,13 +460,10 @@ void upperShop::openOffer(int pnum) {
     w.pnum = pnum;
     w.shown = o;
     w.shopOwner = object().ref();
-    ui::cardButton(panel, "Buy", "shop.buy", {340, 120}, {-190, -320}, ui::kGood, [](eng::Object& b) {
-        if (auto* bw = b.getComponentInParent<ShopBuyWindow>()) bw->purchase();
-    });
-    ui::cardButton(panel, "Close", "common.close", {340, 120}, {190, -320}, ui::kBlueButton,
-                   [](eng::Object& b) {
-                       if (auto* bw = b.getComponentInParent<ShopBuyWindow>()) bw->Out();
-                   });
+    ui::button(panel, "Buy", "shop.buy", {340, 120}, {-190, -320}, {ui::Face::Card, ui::kGood},
+               ui::inParent<&ShopBuyWindow::purchase>());
+    ui::button(panel, "Close", "common.close", {340, 120}, {190, -320}, {ui::Face::Card, ui::kBlueButton},
+               ui::inParent<&ShopBuyWindow::Out>());
 }
 
 // ---- the purchase window ------------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include "match/match_ui.h"
 #include "records/captions.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
+#include "ui/scenes.h"
 
 namespace tt {
 
@@ -19,7 +21,7 @@ const eng::Color kPaper = ui::kPaper;
 const eng::Color kArrow = ui::kGold;
 
 eng::Object* canvasOf(eng::World& w) {
-    return w.find("LobbyCanvas");
+    return w.find(ui::kLobbyCanvas);
 }
 
 // The turn's clips: the swish loops while the castle turns, the end plays once when it lands.
@@ -53,7 +55,7 @@ void BattleCastle::BattleCastleAwake() {
         if (auto r = raceIndex(lobby->record().ground)) statue = *r;
     show();
     if (eng::Object* p = panel())
-        if (auto* front = p->findChild("FrontArmy")) front->send("FrontArmyStart");
+        if (auto* front = p->findChild("FrontArmy")) front->send(ui::opName<&FrontArmy::FrontArmyStart>());
 }
 
 void BattleCastle::step(int by) {
@@ -85,7 +87,7 @@ void BattleCastle::ChangeCastle() {
     if (c.castle) lobby->castle(*c.castle);
     show();
     if (eng::Object* p = panel())
-        if (auto* front = p->findChild("FrontArmy")) front->send("FrontCastleStart");
+        if (auto* front = p->findChild("FrontArmy")) front->send(ui::opName<&FrontArmy::FrontCastleStart>());
 }
 
 void BattleCastle::effects(bool wind, bool puff) {

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "lobby/warning_boards.h"
+
 namespace tt {
 
 class LobbySv;
@@ -32,16 +34,6 @@ struct DeckSlot {
     bool operator==(const DeckSlot&) const = default;
 };
 using Deck = std::array<DeckSlot, kDeckSize>;
-
-// Warning boards of the deck editor and the fight button.
-inline constexpr const char* kOverlapToyBoard = "Load/Warning/Lobby/overlapToy";
-inline constexpr const char* kOnlyPawnBoard = "Load/Warning/Lobby/onlyPawn";
-inline constexpr const char* kOnlyOneKingBoard = "Load/Warning/Lobby/onlyOneKing";
-inline constexpr const char* kOnlyOneQueenBoard = "Load/Warning/Lobby/onlyOneQueen";
-inline constexpr const char* kTimesUpToyBoard = "Load/Warning/Lobby/timesUpToy";
-inline constexpr const char* kEmptySlotBoard = "Load/Warning/Lobby/emptySlot";
-inline constexpr const char* kPuzzleLockBoard = "Load/Warning/Lobby/puzzleLock";
-inline constexpr const char* kBadDeckBoard = "Load/Warning/Lobby/badDeck";
 
 // What one edit did: whether the deck changed, the board to show (nullptr: none) and the slot a
 // king or queen rule emptied (-1: none).

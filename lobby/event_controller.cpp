@@ -3,6 +3,7 @@
 #include "lobby/lobby_sv.h"
 #include "lobby/user_bar.h"
 #include "match/launcher.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -159,8 +160,8 @@ std::shared_ptr<const eng::AnimatorController> frontBackgroundController() {
     c->addState("Cover", kCoverSeconds);
     c->addState("Covered", 0.1f);
     c->addState("Uncover", kCoverSeconds);
-    c->addEvent("Cover", kCoverSeconds, "StartEvent");
-    c->addEvent("Uncover", kCoverSeconds, "EndEvent");
+    c->addEvent("Cover", kCoverSeconds, std::string(ui::opName<&BackGroundChange::StartEvent>()));
+    c->addEvent("Uncover", kCoverSeconds, std::string(ui::opName<&BackGroundChange::EndEvent>()));
     c->addTransition("Hidden", "Cover", eng::AnimCondition::BoolTrue, "start");
     c->thenTo("Cover", "Covered");
     for (const char* from : {"Hidden", "Covered"})

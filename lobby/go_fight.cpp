@@ -1,11 +1,15 @@
 #include "lobby/go_fight.h"
+#include "battle/toy_magazine.h"
 
+#include "lobby/castle_picker.h"
 #include "lobby/deck_rules.h"
 #include "lobby/event_controller.h"
 #include "lobby/lobby_awake.h"
 #include "lobby/lobby_scene.h"
 #include "lobby/lobby_sv.h"
 #include "match/match_rules.h"
+#include "ui/op_name.h"
+#include "ui/scenes.h"
 #include "ui/warning.h"
 
 namespace tt {
@@ -19,7 +23,7 @@ eng::Object* makeMiddleSide(eng::World& world) {
 void GoFight::enabled() {
     // Before the boot has run, the boot makes the middle side itself (and sets it up once the lobby
     // service is filled).
-    eng::Object* canvas = world().find("LobbyCanvas");
+    eng::Object* canvas = world().find(ui::kLobbyCanvas);
     LobbyAwake* entry = canvas ? canvas->getComponent<LobbyAwake>() : nullptr;
     if (!entry || !entry->Awaked || MiddleSide.get()) return;
     eng::Object* middle = makeMiddleSide(world());
@@ -27,7 +31,7 @@ void GoFight::enabled() {
     MiddleSide = middle->ref();
     if (eng::Object* battle = middle->findChild("BATTLE")) {
         entry->BattleCastle = battle->ref();
-        battle->send("BattleCastleAwake");
+        battle->send(ui::opName<&BattleCastle::BattleCastleAwake>());
     }
 }
 
@@ -40,7 +44,7 @@ void GoFight::disabled() {
 }
 
 void GoFight::warn(const char* board) {
-    ui::InfoOuter* io = ui::showWarning(world(), board, "LobbyCanvas");
+    ui::InfoOuter* io = ui::showWarning(world(), board, ui::kLobbyCanvas);
     warning = io ? io->object().ref() : eng::ObjectRef();
 }
 
@@ -57,7 +61,7 @@ void GoFight::goFight() {
         return warn(kBadDeckBoard);
     }
     // A match record left over from an earlier search would be read by the next one.
-    while (eng::Object* old = world().find("ToyMagazine(Clone)")) {
+    while (eng::Object* old = world().find(kToyMagazineObject)) {
         old->setName("ToyMagazine(left)"); // gone at the end of the frame; never found again meanwhile
         world().destroy(*old);
     }

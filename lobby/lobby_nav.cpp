@@ -1,4 +1,5 @@
 #include "lobby/lobby_nav.h"
+#include "ui/op_name.h"
 
 #include <algorithm>
 
@@ -185,8 +186,8 @@ std::shared_ptr<const eng::AnimatorController> navIconController() {
     auto c = std::make_shared<eng::AnimatorController>("NavIcon");
     c->addState("Idle", 0.1f);
     c->addState("Shown", 0.1f);
-    c->addEvent("Idle", 0, "markIdle");
-    c->addEvent("Shown", 0, "markShown");
+    c->addEvent("Idle", 0, std::string(ui::opName<&NavIcon::markIdle>()));
+    c->addEvent("Shown", 0, std::string(ui::opName<&NavIcon::markShown>()));
     c->addTransition("Idle", "Shown", eng::AnimCondition::BoolTrue, "Show");
     c->addTransition("Shown", "Idle", eng::AnimCondition::BoolFalse, "Show");
     return c;

@@ -19,6 +19,8 @@
 #include "records/sound.h"
 #include "records/timer_sv.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
+#include "ui/scenes.h"
 
 namespace tt {
 
@@ -225,7 +227,7 @@ Header buildHeader(eng::Object& scaler, eng::Object& nav) {
     h.level = &value(header, "Level", {80, 50}, {55, rowA}, 36, kGold, eng::Text::Align::Left);
     h.clock = &value(header, "Clock", {300, 40}, {255, rowA}, 26, kDim);
     eng::Button& settings = button(header, "Settings", {110, 110}, {470, rowA}, "Icon/Settings", kInk);
-    settings.onClick->add(scaler.parent()->ref(), "openSettings");
+    settings.onClick->add(scaler.parent()->ref(), std::string(ui::opName<&LobbyAwake::openSettings>()));
     // Row two: money and time chips, each with its jump to the shop's offers, and the rating.
     eng::Object& money =
         currencyBar(header, "moneyBar", {-360, rowB}, "Currency/Gold", eng::Color::white(), h.money);
@@ -233,9 +235,9 @@ Header buildHeader(eng::Object& scaler, eng::Object& nav) {
         currencyBar(header, "TimeChip", {0, rowB}, "Currency/TimeChip", eng::Color::white(), h.time);
     currencyBar(header, "Thumbs", {360, rowB}, "Icon/Thumb", kGold, h.thumbs);
     eng::Button& moneyPlus = button(money, "plus", {64, 64}, {125, 0}, "Icon/Plus", kGold);
-    moneyPlus.onClick->add(nav.ref(), "GoToMoney");
+    moneyPlus.onClick->add(nav.ref(), std::string(ui::opName<&MMK_Manager::GoToMoney>()));
     eng::Button& timePlus = button(time, "plus", {64, 64}, {125, 0}, "Icon/Plus", kGold);
-    timePlus.onClick->add(nav.ref(), "GoToTime");
+    timePlus.onClick->add(nav.ref(), std::string(ui::opName<&MMK_Manager::GoToTime>()));
     // Row three: the tickets.
     const std::pair<const char*, eng::Color> tickets[] = {{"GoldTickets", ui::kGold},
                                                           {"SilverTickets", eng::Color::rgb8(197, 204, 214)},
@@ -271,7 +273,8 @@ void buildNavBar(eng::Object& scaler, MMK_Manager& nav) {
         caption(b.object(), "Label", buttons[i].key, {196, 48}, {0, -56}, 30, kInk);
         b.object().addComponent<eng::Animator>(navIconController());
         b.object().addComponent<NavIcon>();
-        b.onClick->add(nav.object().ref(), "ChangeMenuByBtn", b.object().ref());
+        b.onClick->add(nav.object().ref(), std::string(ui::opName<&MMK_Manager::ChangeMenuByBtn>()),
+                       b.object().ref());
     }
 }
 
@@ -281,7 +284,7 @@ void buildBattlePanel(eng::Object& sub3) {
     caption(scaler, "Hint", "lobby.fight.hint", {900, 60}, {0, 140}, 32, kDim);
     eng::Button& fight = captionButton(scaler, "GoFight", "lobby.fight", {760, 200}, {0, -80}, kGold, 48);
     fight.object().addComponent<GoFight>();
-    fight.onClick->add(fight.object().ref(), "goFight");
+    fight.onClick->add(fight.object().ref(), std::string(ui::opName<&GoFight::goFight>()));
     // The three ticket slots stand along the panel's foot; the slots fill them.
     const char* slots[] = {"bronzInfo", "silverInfo", "goldenInfo"};
     for (int i = 0; i < 3; ++i)
@@ -296,8 +299,9 @@ void buildQuitDialog(eng::Object& canvas, eng::Object& bar) {
     box.getComponent<eng::Image>()->preserveAspect = false;
     caption(box, "Question", "lobby.quit.ask", {680, 80}, {0, 100}, 44);
     captionButton(box, "Yes", "lobby.quit.yes", {300, 120}, {-170, -90}, kGold)
-        .onClick->add(bar.ref(), "genyes");
-    captionButton(box, "No", "lobby.quit.no", {300, 120}, {170, -90}, kInk).onClick->add(bar.ref(), "gendno");
+        .onClick->add(bar.ref(), std::string(ui::opName<&user::genyes>()));
+    captionButton(box, "No", "lobby.quit.no", {300, 120}, {170, -90}, kInk)
+        .onClick->add(bar.ref(), std::string(ui::opName<&user::gendno>()));
     dialog.setActive(false);
 }
 
@@ -323,7 +327,7 @@ void buildScene(eng::World& w) {
     mainBg.addComponent<eng::Image>("Lobby/Background").raycastTarget = false;
     stretched(back, "other");
 
-    eng::Object& canvas = w.createObject("LobbyCanvas");
+    eng::Object& canvas = w.createObject(ui::kLobbyCanvas);
     canvas.addComponent<eng::Canvas>();
     canvas.addComponent<eng::RectTransform>().stretch();
     eng::Object& scaler = stretched(canvas, "Scaler");
@@ -345,9 +349,9 @@ void buildScene(eng::World& w) {
     auto& floating = floatMenu.addComponent<MMK_Floating>();
     floating.MMK_Manager = eng::Ref<MMK_Manager>(&nav);
     captionButton(floatMenu, "toMoney", "lobby.float.money", {400, 90}, {-240, 0}, kGold, 34)
-        .onClick->add(canvas.ref(), "GoToMoney");
+        .onClick->add(canvas.ref(), std::string(ui::opName<&MMK_Manager::GoToMoney>()));
     captionButton(floatMenu, "toTime", "lobby.float.time", {400, 90}, {240, 0}, kGold, 34)
-        .onClick->add(canvas.ref(), "GoToTime");
+        .onClick->add(canvas.ref(), std::string(ui::opName<&MMK_Manager::GoToTime>()));
 
     buildNavBar(scaler, nav);
 

@@ -11,6 +11,7 @@
 #include "records/toys.h"
 #include "services/backend/world_client.h"
 #include "ui/kit.h"
+#include "ui/scenes.h"
 
 namespace tt {
 
@@ -185,9 +186,10 @@ eng::Object& buildProfileCard(eng::Object& canvas, const Profile& profile) {
     for (std::size_t k = 0; k < profile.slots.size(); ++k)
         buildSlot(toySlot, k, profile.slots[k]);
 
-    ui::button(board, "Close", "profile.close", {320, 110}, {0, -top + 90}, [self] {
-        if (UserInfo* c = self.get()) c->Out();
-    });
+    ui::button(board, "Close", "profile.close", {320, 110}, {0, -top + 90}, {ui::Face::Flat, ui::kButton},
+               [self] {
+                   if (UserInfo* c = self.get()) c->Out();
+               });
     root.setActive(true);
     return root;
 }
@@ -195,7 +197,7 @@ eng::Object& buildProfileCard(eng::Object& canvas, const Profile& profile) {
 std::vector<eng::Object*> openProfileCards(eng::World& world, const std::string& nickname,
                                            std::string& gamerId) {
     std::vector<eng::Object*> cards;
-    eng::Object* canvas = world.find("LobbyCanvas");
+    eng::Object* canvas = world.find(ui::kLobbyCanvas);
     if (!canvas || !backend::hasClient(world)) {
         world.log().warning("profile card: no lobby canvas or no back-end client");
         return cards;

@@ -86,15 +86,14 @@ eng::Object& openReviewPrompt(eng::Object& canvas) {
                                         });
         s.getComponent<eng::Image>()->color = kStarOff;
     }
-    ui::button(board, "Comment", "review.rate", {380, 120}, {-200, -170}, [self] {
-        if (LeaveComment* c = self.get()) c->comment();
-    });
-    ui::button(
-        board, "NotNow", "review.notNow", {380, 120}, {200, -170},
-        [self] {
-            if (LeaveComment* c = self.get()) c->notNow();
-        },
-        ui::kInlay);
+    ui::button(board, "Comment", "review.rate", {380, 120}, {-200, -170}, {ui::Face::Flat, ui::kButton},
+               [self] {
+                   if (LeaveComment* c = self.get()) c->comment();
+               });
+    ui::button(board, "NotNow", "review.notNow", {380, 120}, {200, -170}, {ui::Face::Flat, ui::kInlay},
+               [self] {
+                   if (LeaveComment* c = self.get()) c->notNow();
+               });
     root.setActive(true);
     return root;
 }

@@ -253,9 +253,10 @@ eng::Object& openSettingsPopup(eng::World& world, eng::Object& canvas) {
     pot.getComponent<eng::Image>()->raycastTarget = false;
     for (auto [lang, key, x] :
          {std::tuple{"Korean", "settings.korean", -200.f}, std::tuple{"English", "settings.english", 200.f}})
-        ui::button(pot, lang, key, kHalfButton, {x, 0}, [self, l = std::string(lang)] {
-            if (Setting* s = self.get()) s->changeLanguage(l);
-        });
+        ui::button(pot, lang, key, kHalfButton, {x, 0}, {ui::Face::Flat, ui::kButton},
+                   [self, l = std::string(lang)] {
+                       if (Setting* s = self.get()) s->changeLanguage(l);
+                   });
     setting.langugeButttonPot = eng::ObjectRef(&pot);
 
     // The rule book and the tutorial are offered where the game has them; the rows below move up
@@ -265,16 +266,16 @@ eng::Object& openSettingsPopup(eng::World& world, eng::Object& canvas) {
     float y = -120;
     if (book)
         ui::button(page, "RuleBook", "settings.ruleBook", tutorial ? kHalfButton : kWideButton,
-                   {tutorial ? -200.f : 0.f, y}, send(&Setting::ReadTutorial));
+                   {tutorial ? -200.f : 0.f, y}, {ui::Face::Flat, ui::kButton}, send(&Setting::ReadTutorial));
     if (tutorial)
         ui::button(page, "TutorialButton", "settings.tutorial", book ? kHalfButton : kWideButton,
-                   {book ? 200.f : 0.f, y}, send(&Setting::ActionTutorial));
+                   {book ? 200.f : 0.f, y}, {ui::Face::Flat, ui::kButton}, send(&Setting::ActionTutorial));
     if (book || tutorial) y -= kRowStep;
     ui::button(page, "ChangePwButton", "settings.changePassword", kWideButton, {0, y},
-               send(&Setting::ChangePw));
+               {ui::Face::Flat, ui::kButton}, send(&Setting::ChangePw));
     y -= kRowStep;
-    ui::button(page, "LogOutButton", "settings.logOut", kWideButton, {0, y}, send(&Setting::LogOut),
-               ui::kShort);
+    ui::button(page, "LogOutButton", "settings.logOut", kWideButton, {0, y}, {ui::Face::Flat, ui::kShort},
+               send(&Setting::LogOut));
     eng::Object& outLine = ui::caption(page, "LogOutStatus", "settings.logOut.failed", {820, 90},
                                        {0, y - 125}, 36, ui::kMutedInk);
     outLine.setActive(false);
@@ -294,12 +295,13 @@ eng::Object& openSettingsPopup(eng::World& world, eng::Object& canvas) {
     setting.OldPassword = eng::ObjectRef(&oldField);
     setting.NewPassword = eng::ObjectRef(&newField);
     ui::button(pw, "ChangeButton", "settings.password.change", kWideButton, {0, 30},
-               send(&Setting::ChangingPw));
+               {ui::Face::Flat, ui::kButton}, send(&Setting::ChangingPw));
     eng::Object& pwLine =
         ui::caption(pw, "PwStatus", "settings.password.sending", {820, 140}, {0, -120}, 38, ui::kMutedInk);
     pwLine.setActive(false);
     setting.passwordStatus = eng::ObjectRef(&pwLine);
-    ui::button(pw, "BackButton", "settings.back", kWideButton, {0, -300}, send(&Setting::BackToSetting));
+    ui::button(pw, "BackButton", "settings.back", kWideButton, {0, -300}, {ui::Face::Flat, ui::kButton},
+               send(&Setting::BackToSetting));
     pw.setActive(false);
     setting.ChangingPwWindow = eng::ObjectRef(&pw);
 

@@ -1,6 +1,7 @@
 #include "lobby/small_popups.h"
 
 #include "ui/kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -29,7 +30,8 @@ void ModalPanel::AlertShow(const std::string& text) {
     if (eng::Object* b = button.get()) {
         if (auto* btn = b->getComponent<eng::Button>()) {
             btn->onClick->clear();
-            btn->onClick->add(eng::ObjectRef(&object()), "CloseAlertPanel");
+            btn->onClick->add(eng::ObjectRef(&object()),
+                              std::string(ui::opName<&ModalPanel::CloseAlertPanel>()));
         }
         b->setActive(true);
     }
@@ -52,7 +54,8 @@ ModalPanel& ensureAlertPanel(eng::World& world, eng::Object& canvas) {
     sr.setOffsetMax({100, 100});
     eng::Object& board = ui::panel(shade, "Board", {860, 520}, {0, 0}, ui::kBoard, "UI/panel");
     eng::Object& text = ui::text(board, "Alert", "", {780, 300}, {0, 70}, 44);
-    eng::Object& ok = ui::button(board, "Button", "common.ok", {360, 120}, {0, -170}, nullptr);
+    eng::Object& ok = ui::button(board, "Button", "common.ok", {360, 120}, {0, -170},
+                                 {ui::Face::Flat, ui::kButton}, nullptr);
     modal.alert = eng::ObjectRef(&text);
     modal.button = eng::ObjectRef(&ok);
     modal.alertModalPanelObject = eng::ObjectRef(&shade);
@@ -88,7 +91,7 @@ eng::Object* openCouponPopup(eng::World& world, eng::Object& canvas) {
 
 void ButtonInterval::ButtonIn() {
     if (auto* b = object().getComponent<eng::Button>()) b->interactable = false;
-    callLater("ButtonOut", interval);
+    callLater(ui::opName<&ButtonInterval::ButtonOut>(), interval);
 }
 
 void ButtonInterval::ButtonOut() {
@@ -98,7 +101,8 @@ void ButtonInterval::ButtonOut() {
 ButtonInterval& addButtonInterval(eng::Object& button, float interval) {
     auto& bi = button.addComponent<ButtonInterval>();
     bi.interval = interval;
-    if (auto* b = button.getComponent<eng::Button>()) b->onClick->add(eng::ObjectRef(&button), "ButtonIn");
+    if (auto* b = button.getComponent<eng::Button>())
+        b->onClick->add(eng::ObjectRef(&button), std::string(ui::opName<&ButtonInterval::ButtonIn>()));
     return bi;
 }
 

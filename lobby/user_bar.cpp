@@ -10,6 +10,7 @@
 #include "match/rating_grades.h"
 #include "records/captions.h"
 #include "services/backend/world_client.h"
+#include "ui/scenes.h"
 
 namespace tt {
 
@@ -129,7 +130,7 @@ void user::GetUserTicket(const TicketNews& claimed, std::optional<int> thumbUp) 
         lobby->thumbCh(*thumbUp);
         setText(ttaBong, std::to_string(*thumbUp));
         if (localGrade != serverGrade && newGradeLadder)
-            if (eng::Object* canvas = world().find("LobbyCanvas")) {
+            if (eng::Object* canvas = world().find(ui::kLobbyCanvas)) {
                 // The new grade first; the ladder calls EndNewGrade when it closes, and the tickets
                 // claimed now are announced then.
                 showTexts();
@@ -171,7 +172,7 @@ void user::announce(eng::ObjectRef& envelope, int count) {
 }
 
 void user::openReviewPrompt() {
-    eng::Object* canvas = world().find("LobbyCanvas");
+    eng::Object* canvas = world().find(ui::kLobbyCanvas);
     if (!canvas) return;
     eng::Object& prompt = ::tt::openReviewPrompt(*canvas);
     if (auto* leave = prompt.getComponent<LeaveComment>()) {
@@ -229,7 +230,7 @@ void user::expireTimedToys() {
         // The deck panel takes the toy off the screen as well and says why; what it left in the saved
         // deck (nothing, when it drew the toy) goes here. A deck panel not on screen hears nothing and
         // draws the saved deck when it is shown again.
-        if (eng::Object* canvas = world().find("LobbyCanvas"))
+        if (eng::Object* canvas = world().find(ui::kLobbyCanvas))
             if (eng::Object* deck = canvas->findChild(kDeckPanelPath)) deck->notify("checkTimerToy", toy);
         lobby->clearRentedSlot(toy);
         toyTimeRem.erase(toyTimeRem.begin() + static_cast<long>(k));

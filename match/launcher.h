@@ -35,7 +35,7 @@ class Launcher : public eng::Component, public rooms::RoomListener, public rooms
     // or refusing would otherwise get a try a frame.
     float retrySeconds = 2;
     std::string _gameVersion = "1";
-    LobbyDeck lobby; // what the lobby hands over (LobbySv's mirrors)
+    LobbyDeck lobby; // what the lobby hands over: the deck and player fields of its save record
     ComputerLists lists = defaultComputerLists();
     // Units per slot of a toy as the roster shows it; by default the toy's stat record.
     std::function<int(const std::string&)> unitsOf;

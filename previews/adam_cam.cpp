@@ -5,6 +5,7 @@
 #include "engine/render.h"
 #include "engine/world.h"
 #include "previews/stage_kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -35,7 +36,7 @@ void showMesh(const eng::ObjectRef& house, bool on) {
 void AdamCam::FirstStatue() {
     enter({Adam.get()});
     show(AdamMove, true);
-    callLater("HouseOpen", 1);
+    callLater(ui::opName<&AdamCam::HouseOpen>(), 1);
 }
 
 void AdamCam::HouseOpen() {
@@ -46,13 +47,13 @@ void AdamCam::HouseOpen() {
     playSound(kHouseSpawnSound);
     stage().record("enter AdamHouse");
     Turn = 1;
-    callLater("blueTurn", 1);
-    callLater("EnemyOpen", 2);
+    callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+    callLater(ui::opName<&AdamCam::EnemyOpen>(), 2);
 }
 
 void AdamCam::EnemyOpen() {
     enter({Enemy.get()});
-    callLater("EnemyWalkStatue", 1);
+    callLater(ui::opName<&AdamCam::EnemyWalkStatue>(), 1);
 }
 
 void AdamCam::EnemyWalkStatue() {
@@ -61,7 +62,7 @@ void AdamCam::EnemyWalkStatue() {
     if (ToyCam* c = cam(Enemy.get())) board.MovingMove = c->move;
     for (const eng::ObjectRef& t : TileMap)
         if (eng::Object* tile = t.get()) board.markTile(tile->transform().tileX(), tile->transform().tileZ());
-    callLater("EnemyWalk", 1);
+    callLater(ui::opName<&AdamCam::EnemyWalk>(), 1);
 }
 
 void AdamCam::EnemyWalk() {
@@ -73,7 +74,7 @@ void AdamCam::EnemyWalk() {
 }
 
 void AdamCam::FinishRun() {
-    callLater("EnemyAttack", 0.5f);
+    callLater(ui::opName<&AdamCam::EnemyAttack>(), 0.5f);
 }
 
 void AdamCam::EnemyAttack() {
@@ -94,12 +95,12 @@ void AdamCam::animAttack() {
     // The house's collapse has already handed the turn on (Turn 4) when its blow gets here.
     if (Turn == 2) {
         Turn = 3;
-        callLater("blueTurn", 1);
-        callLater("EnemyAttack", 2);
+        callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+        callLater(ui::opName<&AdamCam::EnemyAttack>(), 2);
     } else if (Turn == 1) {
         Turn = 2;
-        callLater("redTurn", 1);
-        callLater("AdamAttack", 2);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+        callLater(ui::opName<&AdamCam::AdamAttack>(), 2);
     }
 }
 
@@ -108,13 +109,13 @@ void AdamCam::death(eng::ObjectRef actor) {
     if (!a) return;
     if (a == AdamHouse.get()) {
         if (auto* an = a->getComponent<eng::Animator>()) an->setBool("Die", true);
-        callLater("AdamHouseDeath", 0.25f);
+        callLater(ui::opName<&AdamCam::AdamHouseDeath>(), 0.25f);
         Turn = 4;
-        callLater("redTurn", 1);
-        callLater("AdamAttack", 2);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+        callLater(ui::opName<&AdamCam::AdamAttack>(), 2);
     } else if (a == Enemy.get()) {
         fall(a);
-        callLater("ReTurn", 5);
+        callLater(ui::opName<&PreviewScript::ReTurn>(), 5);
     }
 }
 
@@ -136,13 +137,13 @@ void AdamCam::resetProps() {
 
 void AdamCam::ReTurn() {
     resetAll();
-    callLater("FirstStatue", 1);
+    callLater(ui::opName<&AdamCam::FirstStatue>(), 1);
 }
 
 void registerAdamPreview(eng::World& w) {
-    if (w.templates().has("Load/ToyCam/Adam")) return;
+    if (w.templates().has(toyCamTemplate("Adam"))) return;
     registerStageTemplates(w);
-    w.templates().add("Load/ToyCam/Adam", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Adam"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         AdamCam& s = root.addComponent<AdamCam>();

@@ -4,6 +4,7 @@
 #include "engine/render.h"
 #include "engine/world.h"
 #include "previews/stage_kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -24,12 +25,12 @@ constexpr int kBabaTiles[][2] = {{4, 4}, {4, 3}, {4, 2}, {7, 1}, {5, 1}, {6, 1},
 
 void BabaCam::FirstStatue() {
     open({Baba.get()});
-    callLater("Enemy1Open", 1);
+    callLater(ui::opName<&BabaCam::Enemy1Open>(), 1);
 }
 
 void BabaCam::Enemy1Open() {
     open({Enemy1.get()});
-    callLater("Enemy1WalkStatue", 0.5f);
+    callLater(ui::opName<&BabaCam::Enemy1WalkStatue>(), 0.5f);
 }
 
 void BabaCam::footprints(eng::Object* walker, int from, int to) {
@@ -42,7 +43,7 @@ void BabaCam::footprints(eng::Object* walker, int from, int to) {
 void BabaCam::Enemy1WalkStatue() {
     footprints(Enemy1.get(), 0, 2);
     MovingCount = 1;
-    callLater("Enemy1Walk", 0.5f);
+    callLater(ui::opName<&BabaCam::Enemy1Walk>(), 0.5f);
 }
 void BabaCam::Enemy1Walk() {
     walkTo(at(TileMap, 2));
@@ -50,7 +51,7 @@ void BabaCam::Enemy1Walk() {
 void BabaCam::BabaWalkStatue() {
     footprints(Baba.get(), 3, 11);
     MovingCount = 2;
-    callLater("BabaMove", 0.5f);
+    callLater(ui::opName<&BabaCam::BabaMove>(), 0.5f);
 }
 void BabaCam::BabaMove() {
     walkTo(at(TileMap, 3));
@@ -58,7 +59,7 @@ void BabaCam::BabaMove() {
 void BabaCam::Enemy1_2WalkStatue() {
     footprints(Enemy1.get(), 12, 14);
     MovingCount = 3;
-    callLater("Enemy1_2Walk", 0.5f);
+    callLater(ui::opName<&BabaCam::Enemy1_2Walk>(), 0.5f);
 }
 void BabaCam::Enemy1_2Walk() {
     walkTo(at(TileMap, 12));
@@ -66,7 +67,7 @@ void BabaCam::Enemy1_2Walk() {
 void BabaCam::Enemy1_3WalkStatue() {
     footprints(Enemy1.get(), 15, 17);
     MovingCount = 4;
-    callLater("Enemy1_3Walk", 0.5f);
+    callLater(ui::opName<&BabaCam::Enemy1_3Walk>(), 0.5f);
 }
 void BabaCam::Enemy1_3Walk() {
     walkTo(at(TileMap, 15));
@@ -76,14 +77,14 @@ void BabaCam::FinishRun() {
     switch (MovingCount) {
     case 1:
     case 4:
-        callLater("Enemy1Attack", 0.5f);
+        callLater(ui::opName<&BabaCam::Enemy1Attack>(), 0.5f);
         break;
     case 2:
         breakCage();
-        callLater("Baba2Attack", 0.5f);
+        callLater(ui::opName<&BabaCam::Baba2Attack>(), 0.5f);
         break;
     case 3:
-        callLater("Enemy2Attack", 0.5f);
+        callLater(ui::opName<&BabaCam::Enemy2Attack>(), 0.5f);
         break;
     default:
         break;
@@ -106,8 +107,8 @@ void BabaCam::Enemy2Attack() {
 void BabaCam::Enemy2Spawn() {
     open({Enemy2.get()});
     Turn = 4;
-    callLater("redTurn", 1);
-    callLater("BabaWalkStatue", 1.5f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&BabaCam::BabaWalkStatue>(), 1.5f);
 }
 
 void BabaCam::cageOn(eng::Object* attacker) {
@@ -127,7 +128,7 @@ void BabaCam::breakCage() {
     if (!cage || !cage->activeSelf()) return;
     flag(cage, "Die", true);
     note("cage broken");
-    callLater("BabaCageOut", 1.5f);
+    callLater(ui::opName<&BabaCam::BabaCageOut>(), 1.5f);
 }
 
 void BabaCam::BabaCageOut() {
@@ -183,31 +184,31 @@ void BabaCam::ReTurn() {
 void DinoCam::OpenDino() {
     open({Dino.get()});
     Turn = 1;
-    callLater("blueTurn", 1);
-    callLater("OpenEnemy", 1.5f);
+    callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+    callLater(ui::opName<&DinoCam::OpenEnemy>(), 1.5f);
 }
 
 void DinoCam::OpenEnemy() {
     open({Enemy1.get(), Enemy2.get()});
     Turn = 2;
-    callLater("changeWaitRed", 3);
-    callLater("redTurn", 2);
+    callLater(ui::opName<&DinoCam::changeWaitRed>(), 3);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 2);
 }
 
 void DinoCam::changeWaitRed() {
     Turn = 3;
-    callLater("changeWaitBlue", 3);
-    callLater("blueTurn", 2);
+    callLater(ui::opName<&DinoCam::changeWaitBlue>(), 3);
+    callLater(ui::opName<&PreviewScript::blueTurn>(), 2);
 }
 
 void DinoCam::changeWaitBlue() {
-    callLater("Enemy1MoveSpot", 0.5f);
+    callLater(ui::opName<&DinoCam::Enemy1MoveSpot>(), 0.5f);
 }
 
 void DinoCam::Enemy1MoveSpot() {
     MovingCount = 1;
     walkFrom(Enemy1.get(), &ControllerCam::PawnTile);
-    callLater("Enemy1Move", 0.5f);
+    callLater(ui::opName<&DinoCam::Enemy1Move>(), 0.5f);
 }
 void DinoCam::Enemy1Move() {
     walkTo(at(movingSpot, 0));
@@ -215,15 +216,15 @@ void DinoCam::Enemy1Move() {
 void DinoCam::Enemy2MoveSpot() {
     MovingCount = 2;
     walkFrom(Enemy2.get(), &ControllerCam::PawnTile);
-    callLater("Enemy2Move", 0.5f);
+    callLater(ui::opName<&DinoCam::Enemy2Move>(), 0.5f);
 }
 void DinoCam::Enemy2Move() {
     walkTo(at(movingSpot, 1));
 }
 
 void DinoCam::FinishRun() {
-    if (MovingCount == 1) callLater("Enemy1Attack", 0.5f);
-    if (MovingCount == 2) callLater("Enemy2Attack", 0.5f);
+    if (MovingCount == 1) callLater(ui::opName<&DinoCam::Enemy1Attack>(), 0.5f);
+    if (MovingCount == 2) callLater(ui::opName<&DinoCam::Enemy2Attack>(), 0.5f);
 }
 
 void DinoCam::Enemy1Attack() {
@@ -257,11 +258,11 @@ void DinoCam::redTurn() {
     if (DinoAttacked)
         DinoAttacked = false;
     else
-        callLater("DontMove", 1);
+        callLater(ui::opName<&DinoCam::DontMove>(), 1);
     if (Turn == 6) {
         Turn = 7;
-        callLater("blueTurn", 2.5f);
-        callLater("Enemy2MoveSpot", 3);
+        callLater(ui::opName<&PreviewScript::blueTurn>(), 2.5f);
+        callLater(ui::opName<&DinoCam::Enemy2MoveSpot>(), 3);
     }
 }
 
@@ -269,7 +270,7 @@ void DinoCam::blueTurn() {
     PreviewScript::blueTurn();
     if (Turn == 5) {
         Turn = 6;
-        callLater("redTurn", 2);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 2);
     }
 }
 
@@ -309,14 +310,14 @@ void DinoCam::resetProps() {
 void DinoCam::ReTurn() {
     resetAll();
     Turn = 0;
-    callLater("OpenDino", 0.5f);
+    callLater(ui::opName<&DinoCam::OpenDino>(), 0.5f);
 }
 
 void registerBabaDinoPreviews(eng::World& w) {
-    if (w.templates().has("Load/ToyCam/Baba")) return;
+    if (w.templates().has(toyCamTemplate("Baba"))) return;
     registerStageTemplates(w);
     registerSignTemplates(w);
-    w.templates().add("Load/ToyCam/Baba", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Baba"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         BabaCam& s = root.addComponent<BabaCam>();
@@ -332,7 +333,7 @@ void registerBabaDinoPreviews(eng::World& w) {
             .size = {0.2f, 0.2f, 0.2f};
         s.BabaPrison = cage;
     });
-    w.templates().add("Load/ToyCam/Dino", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Dino"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         DinoCam& s = root.addComponent<DinoCam>();

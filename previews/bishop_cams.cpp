@@ -5,6 +5,7 @@
 #include "engine/render.h"
 #include "engine/world.h"
 #include "previews/stage_kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -24,25 +25,25 @@ constexpr float kShotApex = 3.f;
 
 void BaxterCam::OpenEnemy1() {
     open({Enemy1.get()});
-    callLater("OpenEnemy2", 0.3f);
+    callLater(ui::opName<&BaxterCam::OpenEnemy2>(), 0.3f);
 }
 void BaxterCam::OpenEnemy2() {
     open({Enemy2.get()});
-    callLater("OpenEnemy3", 0.3f);
+    callLater(ui::opName<&BaxterCam::OpenEnemy3>(), 0.3f);
 }
 void BaxterCam::OpenEnemy3() {
     open({Enemy3.get()});
-    callLater("OpenEnemy4", 0.3f);
+    callLater(ui::opName<&BaxterCam::OpenEnemy4>(), 0.3f);
 }
 void BaxterCam::OpenEnemy4() {
     open({Enemy4.get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("OpenBaxter", 1.5f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&BaxterCam::OpenBaxter>(), 1.5f);
 }
 void BaxterCam::OpenBaxter() {
     open({Baxter.get()});
-    callLater("BaxterAttack", 0.5f);
+    callLater(ui::opName<&BaxterCam::BaxterAttack>(), 0.5f);
 }
 
 void BaxterCam::BaxterAttack() {
@@ -82,13 +83,13 @@ void BaxterCam::ReTurn() {
 void JeffersonCam::OpenFirst() {
     open({Enemy1.get(), Enemy2.get(), Enemy3.get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("JeffersonOpen", 1.4f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&JeffersonCam::JeffersonOpen>(), 1.4f);
 }
 
 void JeffersonCam::JeffersonOpen() {
     enter({Jefferson.get()});
-    callLater("JeffersonAttack", 0.4f);
+    callLater(ui::opName<&JeffersonCam::JeffersonAttack>(), 0.4f);
 }
 
 void JeffersonCam::JeffersonAttack() {
@@ -96,9 +97,9 @@ void JeffersonCam::JeffersonAttack() {
 }
 
 void JeffersonCam::animAttack() {
-    callLater("Enemy3Attacked", 0.1f);
-    callLater("Enemy2Attacked", 0.3f);
-    callLater("Enemy1Attacked", 0.5f);
+    callLater(ui::opName<&JeffersonCam::Enemy3Attacked>(), 0.1f);
+    callLater(ui::opName<&JeffersonCam::Enemy2Attacked>(), 0.3f);
+    callLater(ui::opName<&JeffersonCam::Enemy1Attacked>(), 0.5f);
     replayAfter(4);
 }
 
@@ -126,7 +127,7 @@ void JeffersonCam::resetProps() {
 
 void JeffersonCam::ReTurn() {
     resetAll();
-    callLater("OpenFirst", 0.5f);
+    callLater(ui::opName<&JeffersonCam::OpenFirst>(), 0.5f);
 }
 
 // ---- Ryan ----
@@ -134,13 +135,13 @@ void JeffersonCam::ReTurn() {
 void RyanCam::OpenEnemy() {
     open({Enemy1.get(), Enemy2.get(), Enemy3.get(), Enemy4.get(), Enemy5.get(), Enemy6.get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("spawnRyan", 1.5f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&RyanCam::spawnRyan>(), 1.5f);
 }
 
 void RyanCam::spawnRyan() {
     open({Ryan.get()});
-    callLater("attackRyan1", 0.5f);
+    callLater(ui::opName<&RyanCam::attackRyan1>(), 0.5f);
 }
 
 void RyanCam::attackRyan1() {
@@ -180,10 +181,10 @@ void RyanCam::animAttack() {
         slash({Enemy1.get(), Enemy2.get(), Enemy3.get()}, Arrow1.get());
     } else if (word == "AttackEnemy4") {
         takeBlow(Ryan.get(), Enemy4.get());
-        callLater("AttackEnemy5", 0.3f);
+        callLater(ui::opName<&RyanCam::AttackEnemy5>(), 0.3f);
     } else if (word == "AttackEnemy5") {
         takeBlow(Ryan.get(), Enemy5.get());
-        callLater("AttackEnemy6", 0.3f);
+        callLater(ui::opName<&RyanCam::AttackEnemy6>(), 0.3f);
     } else if (word == "AttackEnemy6") {
         takeBlow(Ryan.get(), Enemy6.get());
     } else if (word == "attackRyan4") {
@@ -213,13 +214,13 @@ void RyanCam::resetProps() {
 
 void RyanCam::ReTurn() {
     resetAll();
-    callLater("OpenEnemy", 0.5f);
+    callLater(ui::opName<&RyanCam::OpenEnemy>(), 0.5f);
 }
 
 void registerBishopPreviews(eng::World& w) {
-    if (w.templates().has("Load/ToyCam/Baxter")) return;
+    if (w.templates().has(toyCamTemplate("Baxter"))) return;
     registerStageTemplates(w);
-    w.templates().add("Load/ToyCam/Baxter", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Baxter"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         BaxterCam& s = root.addComponent<BaxterCam>();
@@ -245,7 +246,7 @@ void registerBishopPreviews(eng::World& w) {
         s.targetSign = addMark(world, root, "targetSign", {4, 0.05f, 2}, eng::Color::rgb8(255, 60, 60, 150),
                                eng::ShapeKind::Tile, 1);
     });
-    w.templates().add("Load/ToyCam/Jefferson", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Jefferson"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         JeffersonCam& s = root.addComponent<JeffersonCam>();
@@ -259,7 +260,7 @@ void registerBishopPreviews(eng::World& w) {
         s.Spike2 = addMark(world, root, "Spike2", {4, 0.3f, 2}, spike, eng::ShapeKind::Capsule);
         s.Spike3 = addMark(world, root, "Spike3", {6, 0.3f, 4}, spike, eng::ShapeKind::Capsule);
     });
-    w.templates().add("Load/ToyCam/Ryan", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Ryan"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         RyanCam& s = root.addComponent<RyanCam>();

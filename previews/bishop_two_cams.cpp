@@ -6,6 +6,7 @@
 #include "engine/render.h"
 #include "engine/world.h"
 #include "previews/stage_kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -32,12 +33,12 @@ const std::string kPoison = "Load/Preview/Poison";
 void NealCam::OpenEnemy() {
     open({Enemy0.get(), Enemy1.get(), Enemy2.get(), Enemy3.get(), Enemy4.get(), Enemy5.get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("OpenNeal", 1.5f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&NealCam::OpenNeal>(), 1.5f);
 }
 void NealCam::OpenNeal() {
     open({Neal.get()});
-    callLater("NealAttackFirst", 1);
+    callLater(ui::opName<&NealCam::NealAttackFirst>(), 1);
 }
 void NealCam::NealAttackFirst() {
     strike(Neal.get(), Enemy5.get(), "NealAttackFirst");
@@ -52,17 +53,17 @@ void NealCam::NealMoveSpot() {
     walkFrom(Neal.get(), &ControllerCam::RookTile);
     co = 0;
     toy = Neal;
-    callLater("moving", 0.3f);
+    callLater(ui::opName<&NealCam::moving>(), 0.3f);
 }
 void NealCam::moving() {
     walkTo(at(movingSpot, co));
 }
 void NealCam::FinishRun() {
-    callLater("NealAttackSecond", 0.8f);
+    callLater(ui::opName<&NealCam::NealAttackSecond>(), 0.8f);
 }
 void NealCam::NealAttackSecond() {
     strike(Neal.get(), Enemy1.get(), "NealAttackSecond");
-    callLater("NealSlashing", 0.3f);
+    callLater(ui::opName<&NealCam::NealSlashing>(), 0.3f);
 }
 void NealCam::NealSlashing() {
     show(NealSlash.get(), true);
@@ -78,7 +79,7 @@ void NealCam::animAttack() {
         turnCase({{1, 2, kBlue, 1, "Enemy3Attack", 1.5f}});
     } else if (word == "Enemy3") {
         takeBlow(Neal.get(), Enemy3.get());
-        callLater("Enemy4Attack", 0.5f);
+        callLater(ui::opName<&NealCam::Enemy4Attack>(), 0.5f);
     } else if (word == "Enemy4") {
         takeBlow(Neal.get(), Enemy4.get());
         if (!turnCase({{2, 3, kRed, 1, "NealMoveSpot", 1.3f}})) return;
@@ -113,7 +114,7 @@ void NealCam::resetProps() {
 
 void NealCam::ReTurn() {
     resetAll();
-    callLater("OpenEnemy", 0.7f);
+    callLater(ui::opName<&NealCam::OpenEnemy>(), 0.7f);
 }
 
 // ---- Yaro ----
@@ -121,36 +122,36 @@ void NealCam::ReTurn() {
 void YaroCam::OpenYaro() {
     open({Yaro.get()});
     Turn = 1;
-    callLater("blueTurn", 1);
-    callLater("OpenEnemy1", 1.5f);
+    callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+    callLater(ui::opName<&YaroCam::OpenEnemy1>(), 1.5f);
 }
 void YaroCam::OpenEnemy1() {
     open({Enemy1.get()});
-    callLater("OpenEnemy2", 0.2f);
+    callLater(ui::opName<&YaroCam::OpenEnemy2>(), 0.2f);
 }
 void YaroCam::OpenEnemy2() {
     open({Enemy2.get()});
-    callLater("OpenEnemy3", 0.2f);
+    callLater(ui::opName<&YaroCam::OpenEnemy3>(), 0.2f);
 }
 void YaroCam::OpenEnemy3() {
     open({Enemy3.get()});
-    callLater("OpenEnemy4", 0.2f);
+    callLater(ui::opName<&YaroCam::OpenEnemy4>(), 0.2f);
 }
 void YaroCam::OpenEnemy4() {
     open({Enemy4.get()});
-    callLater("AttackEnemy1", 0.3f);
+    callLater(ui::opName<&YaroCam::AttackEnemy1>(), 0.3f);
 }
 void YaroCam::AttackEnemy1() {
     strike(Enemy1.get(), Yaro.get(), "AttackEnemy1");
-    callLater("AttackEnemy2", 0.5f);
+    callLater(ui::opName<&YaroCam::AttackEnemy2>(), 0.5f);
 }
 void YaroCam::AttackEnemy2() {
     strike(Enemy2.get(), Yaro.get(), "AttackEnemy2");
-    callLater("AttackEnemy3", 0.5f);
+    callLater(ui::opName<&YaroCam::AttackEnemy3>(), 0.5f);
 }
 void YaroCam::AttackEnemy3() {
     strike(Enemy3.get(), Yaro.get(), "AttackEnemy3");
-    callLater("AttackEnemy4", 0.5f);
+    callLater(ui::opName<&YaroCam::AttackEnemy4>(), 0.5f);
 }
 void YaroCam::AttackEnemy4() {
     strike(Enemy4.get(), Yaro.get(), "AttackEnemy4");
@@ -193,10 +194,10 @@ void YaroCam::animAttack() {
         takeBlow(Enemy1.get(), Yaro.get());
     if (Turn == 2) {
         turnCase({{2, 3, kBlue, 1, "AttackEnemy2", 3}});
-        callLater("YaroDust", 2);
+        callLater(ui::opName<&YaroCam::YaroDust>(), 2);
     } else if (word == "AttackEnemy4" && (Turn == 1 || Turn == 3)) {
         turnCase({{1, 2, kRed, 1, "YaroFirstAttack", 3}, {3, 4, kRed, 1, nullptr, 0}});
-        callLater("YaroDust", 2);
+        callLater(ui::opName<&YaroCam::YaroDust>(), 2);
         if (Turn == 4) replayAfter(6);
     }
 }
@@ -214,7 +215,7 @@ void YaroCam::resetProps() {
 
 void YaroCam::ReTurn() {
     resetAll();
-    callLater("OpenYaro", 1);
+    callLater(ui::opName<&YaroCam::OpenYaro>(), 1);
 }
 
 // ---- Rudolph ----
@@ -222,8 +223,8 @@ void YaroCam::ReTurn() {
 void RudolphCam::OpenRudolph() {
     open({Rudolph.get()});
     Turn = 1;
-    callLater("blueTurn", 0.8f);
-    callLater("OpenEnemy1", 1.5f);
+    callLater(ui::opName<&PreviewScript::blueTurn>(), 0.8f);
+    callLater(ui::opName<&RudolphCam::OpenEnemy1>(), 1.5f);
 }
 void RudolphCam::openNext(eng::Object* enemy, const char* next, float after) {
     open({enemy});
@@ -256,7 +257,11 @@ void RudolphCam::attackNext(int n) {
                                Enemy5.get(), Enemy6.get(), Enemy7.get()};
     const std::string word = "AttackEnemy" + std::to_string(n);
     strike(enemies[n - 1], Rudolph.get(), word);
-    if (n < 7) callLater("AttackEnemy" + std::to_string(n + 1), 0.5f);
+    const std::string_view next[6] = {
+        ui::opName<&RudolphCam::AttackEnemy2>(), ui::opName<&RudolphCam::AttackEnemy3>(),
+        ui::opName<&RudolphCam::AttackEnemy4>(), ui::opName<&RudolphCam::AttackEnemy5>(),
+        ui::opName<&RudolphCam::AttackEnemy6>(), ui::opName<&RudolphCam::AttackEnemy7>()};
+    if (n < 7) callLater(next[n - 1], 0.5f);
 }
 void RudolphCam::AttackEnemy1() {
     attackNext(1);
@@ -349,7 +354,7 @@ void RudolphCam::RudolphReDirec() {
     puff();
     show(Rudolph.get(), true);
     if (ToyCam* c = cam(Rudolph.get())) c->revive(kRevived);
-    callLater("RudolphSecondAttack", 0.5f);
+    callLater(ui::opName<&RudolphCam::RudolphSecondAttack>(), 0.5f);
 }
 
 void RudolphCam::animAttack() {
@@ -385,7 +390,7 @@ void RudolphCam::Hitted(eng::ObjectRef target) {
 void RudolphCam::death(eng::ObjectRef actor) {
     eng::Object* a = actor.get();
     fall(a);
-    if (a && a->name() == "Rudolph") callLater("TombArrive", 4);
+    if (a && a->name() == "Rudolph") callLater(ui::opName<&RudolphCam::TombArrive>(), 4);
 }
 
 void RudolphCam::resetProps() {
@@ -396,7 +401,7 @@ void RudolphCam::resetProps() {
 
 void RudolphCam::ReTurn() {
     resetAll();
-    callLater("OpenRudolph", 0.5f);
+    callLater(ui::opName<&RudolphCam::OpenRudolph>(), 0.5f);
 }
 
 // ---- Tailor ----
@@ -413,24 +418,24 @@ eng::Object* TailorCam::byName(const std::string& n) const {
 void TailorCam::OpenMine() {
     open({Tailor.get(), Vudoz1.get(), Vudoz2.get(), Vudoz3.get(), Vudoz4.get()});
     Turn = 1;
-    callLater("blueTurn", 1);
-    callLater("spawnEnemy1", 1.5f);
+    callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+    callLater(ui::opName<&TailorCam::spawnEnemy1>(), 1.5f);
 }
 void TailorCam::spawnEnemy1() {
     open({Enemy1.get()});
-    callLater("spawnEnemy2", 0.2f);
+    callLater(ui::opName<&TailorCam::spawnEnemy2>(), 0.2f);
 }
 void TailorCam::spawnEnemy2() {
     open({Enemy2.get()});
-    callLater("spawnEnemy3", 0.2f);
+    callLater(ui::opName<&TailorCam::spawnEnemy3>(), 0.2f);
 }
 void TailorCam::spawnEnemy3() {
     open({Enemy3.get()});
-    callLater("spawnEnemy4", 0.2f);
+    callLater(ui::opName<&TailorCam::spawnEnemy4>(), 0.2f);
 }
 void TailorCam::spawnEnemy4() {
     open({Enemy4.get()});
-    callLater("E1G1", 0.3f);
+    callLater(ui::opName<&TailorCam::E1G1>(), 0.3f);
 }
 
 void TailorCam::blow(const char* word, const char* next, float after) {
@@ -496,19 +501,19 @@ void TailorCam::G1MoveSpot() {
     walkFrom(Vudoz1.get(), &ControllerCam::PawnTile);
     co = 0;
     toy = Vudoz1;
-    callLater("moving", 0.3f);
+    callLater(ui::opName<&TailorCam::moving>(), 0.3f);
 }
 void TailorCam::G4MoveSpot() {
     walkFrom(Vudoz4.get(), &ControllerCam::PawnTile);
     co = 1;
     toy = Vudoz4;
-    callLater("moving", 0.3f);
+    callLater(ui::opName<&TailorCam::moving>(), 0.3f);
 }
 void TailorCam::moving() {
     walkTo(at(movingSpot, co));
 }
 void TailorCam::FinishRun() {
-    callLater(co == 0 ? "G4MoveSpot" : "G1E2", 0.3f);
+    callLater(co == 0 ? ui::opName<&TailorCam::G4MoveSpot>() : ui::opName<&TailorCam::G1E2>(), 0.3f);
 }
 
 void TailorCam::animAttack() {
@@ -560,18 +565,18 @@ void TailorCam::resetProps() {
 
 void TailorCam::ReTurn() {
     resetAll();
-    callLater("OpenMine", 0.5f);
+    callLater(ui::opName<&TailorCam::OpenMine>(), 0.5f);
 }
 
 // ---- templates ----
 
 void registerBishopTwoPreviews(eng::World& w) {
-    if (w.templates().has("Load/ToyCam/Neal")) return;
+    if (w.templates().has(toyCamTemplate("Neal"))) return;
     registerStageTemplates(w);
     registerSignTemplates(w);
     kit::registerEffects(w);
     registerGlowTemplates(w, kPoison, eng::Color::rgb8(120, 220, 80, 140));
-    w.templates().add("Load/ToyCam/Neal", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Neal"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         NealCam& s = root.addComponent<NealCam>();
@@ -592,7 +597,7 @@ void registerBishopTwoPreviews(eng::World& w) {
         s.NealSlash = addMark(world, neal, "NealSlash", {0, 0.8f, 0.8f}, eng::Color::rgb8(230, 240, 255, 160),
                               eng::ShapeKind::Capsule, 1.6f);
     });
-    w.templates().add("Load/ToyCam/Yaro", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Yaro"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         YaroCam& s = root.addComponent<YaroCam>();
@@ -613,7 +618,7 @@ void registerBishopTwoPreviews(eng::World& w) {
         s.skinnedMaterials.name = "YaroPoison";
         s.skinnedMaterials.color = eng::Color::rgb8(120, 220, 80);
     });
-    w.templates().add("Load/ToyCam/Rudolph", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Rudolph"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         RudolphCam& s = root.addComponent<RudolphCam>();
@@ -646,7 +651,7 @@ void registerBishopTwoPreviews(eng::World& w) {
         s.attackSign1 = addMark(world, root, "attackSign1", {4, 0.02f, 3}, aim, eng::ShapeKind::Tile, 1);
         s.attackSign2 = addMark(world, root, "attackSign2", {7, 0.02f, 1}, aim, eng::ShapeKind::Tile, 1);
     });
-    w.templates().add("Load/ToyCam/Tailor", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Tailor"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         TailorCam& s = root.addComponent<TailorCam>();

@@ -11,6 +11,7 @@
 #include "engine/render.h"
 #include "engine/world.h"
 #include "previews/stage_kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -95,7 +96,7 @@ void CastleCam::enabled() {
     // Shown (again): a clean board and the loop from its start, whatever was under way at the hide.
     clearBoard();
     clicked = ArrowReady = false;
-    callLater("OpenEnemy", 0.5f);
+    callLater(ui::opName<&CastleCam::OpenEnemy>(), 0.5f);
 }
 
 void CastleCam::disabled() {
@@ -138,13 +139,13 @@ void CastleCam::place(bool enemy, int count) {
 
 void CastleCam::OpenEnemy() {
     place(true, kEnemies);
-    callLater("OpenMine", 0.5f);
+    callLater(ui::opName<&CastleCam::OpenMine>(), 0.5f);
 }
 
 void CastleCam::OpenMine() {
     if (race_ == CastleRace::Human || race_ == CastleRace::Gobline) targetLine();
     place(false, race_ == CastleRace::Human || race_ == CastleRace::Gobline ? 5 : 12);
-    callLater("CastleAttack", 1);
+    callLater(ui::opName<&CastleCam::CastleAttack>(), 1);
 }
 
 void CastleCam::targetLine() {
@@ -235,7 +236,7 @@ void CastleCam::aimAt(int x, int z) {
 void CastleCam::CastleAttack() {
     clicked = true;
     stage().record("aim");
-    callLater("ShootArrow", race_ == CastleRace::Elf ? 0.8f : 1.f);
+    callLater(ui::opName<&CastleCam::ShootArrow>(), race_ == CastleRace::Elf ? 0.8f : 1.f);
 }
 
 void CastleCam::ShootArrow() {
@@ -249,13 +250,13 @@ void CastleCam::ShootArrow() {
         break;
     case CastleRace::Undead:
         restart(shooter.get());
-        callLater("shoot", 1);
+        callLater(ui::opName<&CastleCam::shoot>(), 1);
         break;
     case CastleRace::Elf:
         looks::play(object(), ShootSound);
         stage().record("glow off");
         restart(shooter.get());
-        callLater("shoot", 1.5f);
+        callLater(ui::opName<&CastleCam::shoot>(), 1.5f);
         break;
     }
 }
@@ -277,10 +278,10 @@ void CastleCam::shoot() {
                 ++healed;
             }
         stage().record("heal " + std::to_string(healed));
-        callLater("ReTurn", kRestartWait);
+        callLater(ui::opName<&CastleCam::ReTurn>(), kRestartWait);
         return;
     }
-    callRepeating("Shooted", kVolleyStep, kVolleyStep);
+    callRepeating(ui::opName<&CastleCam::Shooted>(), kVolleyStep, kVolleyStep);
     Shooted();
 }
 
@@ -290,11 +291,11 @@ void CastleCam::Shooted() {
             if (eng::Object* o = m.get()) world().destroy(*o);
         footSign.clear();
         ArrowReady = false;
-        cancelCalls("Shooted");
+        cancelCalls(ui::opName<&CastleCam::Shooted>());
         if (auto* a = shooter.get() ? shooter->getComponent<eng::Animator>() : nullptr)
             a->setBool("shoted", false);
         stage().record("volley end");
-        callLater("ReTurn", kRestartWait);
+        callLater(ui::opName<&CastleCam::ReTurn>(), kRestartWait);
         return;
     }
     eng::Object* spot = arrowSpot.front().get();
@@ -353,14 +354,14 @@ void CastleCam::clearBoard() {
     footSign.clear();
     arrowSpot.clear();
     targetLinePot.clear();
-    cancelCalls("Shooted");
+    cancelCalls(ui::opName<&CastleCam::Shooted>());
 }
 
 void CastleCam::ReTurn() {
     clicked = ArrowReady = false;
     clearBoard();
     stage().record("reset");
-    callLater("OpenEnemy", 0.5f);
+    callLater(ui::opName<&CastleCam::OpenEnemy>(), 0.5f);
 }
 
 // ---- CastleBulletCam ----
@@ -414,7 +415,7 @@ void CastleBulletCam::land() {
 // ---- UndeadLightningCam ----
 
 void UndeadLightningCam::enabled() {
-    callLater("Lightning", 1);
+    callLater(ui::opName<&UndeadLightningCam::Lightning>(), 1);
 }
 
 bool UndeadLightningCam::strikeOccupant(eng::Object* occupant) {

@@ -3,6 +3,7 @@
 #include "engine/object.h"
 #include "engine/world.h"
 #include "previews/stage_kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -16,13 +17,13 @@ constexpr int kEnemyLives = 90, kEnemyDamage = 30;
 void CharlieCam::spawnCharlie() {
     enter({Charlie.get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("spawnEnemy", 1.5f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&CharlieCam::spawnEnemy>(), 1.5f);
 }
 
 void CharlieCam::spawnEnemy() {
     enter({Enemy1.get()});
-    callLater("EnemyAttack", 0.5f);
+    callLater(ui::opName<&CharlieCam::EnemyAttack>(), 0.5f);
 }
 
 void CharlieCam::EnemyAttack() {
@@ -45,17 +46,17 @@ void CharlieCam::CharlieAttack() {
 void CharlieCam::animAttack() {
     if (AttackTarget == "Charlie") {
         takeBlow(Charlie.get(), Enemy1.get());
-        callLater("CharlieReAttack", 0.5f);
+        callLater(ui::opName<&CharlieCam::CharlieReAttack>(), 0.5f);
     } else if (AttackTarget == "Enemy1") {
         takeBlow(Enemy1.get(), Charlie.get());
         ToyCam* e = cam(Enemy1.get());
         if (!e || e->lives <= 0) return;
         if (charlieAttack) {
-            callLater("blueTurn", 1);
-            callLater("EnemyAttack", 1.5f);
+            callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+            callLater(ui::opName<&CharlieCam::EnemyAttack>(), 1.5f);
         } else {
-            callLater("redTurn", 1);
-            callLater("CharlieAttack", 1.5f);
+            callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+            callLater(ui::opName<&CharlieCam::CharlieAttack>(), 1.5f);
         }
     }
 }
@@ -64,18 +65,18 @@ void CharlieCam::death(eng::ObjectRef actor) {
     eng::Object* a = actor.get();
     if (!a || a != Enemy1.get()) return;
     fall(a);
-    callLater("ReTurn", 5);
+    callLater(ui::opName<&PreviewScript::ReTurn>(), 5);
 }
 
 void CharlieCam::ReTurn() {
     resetAll();
-    callLater("spawnCharlie", 0.5f);
+    callLater(ui::opName<&CharlieCam::spawnCharlie>(), 0.5f);
 }
 
 void registerCharliePreview(eng::World& w) {
-    if (w.templates().has("Load/ToyCam/Charlie")) return;
+    if (w.templates().has(toyCamTemplate("Charlie"))) return;
     registerStageTemplates(w);
-    w.templates().add("Load/ToyCam/Charlie", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Charlie"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         CharlieCam& s = root.addComponent<CharlieCam>();

@@ -3,6 +3,7 @@
 #include "engine/object.h"
 #include "engine/world.h"
 #include "previews/stage_kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -16,10 +17,10 @@ constexpr int kEnemyLives = 100, kEnemyDamage = 80;
 void DavodCam::OpenFirst() {
     enter({Enemy1.get(), Davod1.get(), Davod2.get(), Davod3.get(), Davod4.get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("Davod1Attack", 1.5f);
-    callLater("Davod2Attack", 2);
-    callLater("Davod3Attack", 2.5f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&DavodCam::Davod1Attack>(), 1.5f);
+    callLater(ui::opName<&DavodCam::Davod2Attack>(), 2);
+    callLater(ui::opName<&DavodCam::Davod3Attack>(), 2.5f);
 }
 
 void DavodCam::Davod1Attack() {
@@ -34,7 +35,7 @@ void DavodCam::Davod3Attack() {
 
 void DavodCam::Enemy1MoveSpot() {
     walkFrom(Enemy1.get(), &ControllerCam::PawnTile);
-    callLater("Enemy1Move", 0.5f);
+    callLater(ui::opName<&DavodCam::Enemy1Move>(), 0.5f);
 }
 
 void DavodCam::Enemy1Move() {
@@ -42,7 +43,7 @@ void DavodCam::Enemy1Move() {
 }
 
 void DavodCam::FinishRun() {
-    callLater("Enemy1Attack", 0.5f);
+    callLater(ui::opName<&DavodCam::Enemy1Attack>(), 0.5f);
 }
 
 void DavodCam::Enemy1Attack() {
@@ -59,8 +60,8 @@ void DavodCam::animAttack() {
     else if (AttackTarget == "Davod2") {
         takeBlow(Davod2.get(), Enemy1.get());
         Turn = 3;
-        callLater("redTurn", 2);
-        callLater("Davod3Attack", 2.5f);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 2);
+        callLater(ui::opName<&DavodCam::Davod3Attack>(), 2.5f);
     }
 }
 
@@ -73,8 +74,8 @@ void DavodCam::Hitted(eng::ObjectRef) {
     for (eng::Object* d : {Davod1.get(), Davod2.get(), Davod3.get()})
         if (eng::Object* launcher = d ? d->findChild("shooter") : nullptr) launcher->setActive(false);
     Turn = 2;
-    callLater("blueTurn", 2);
-    callLater("Enemy1MoveSpot", 2.5f);
+    callLater(ui::opName<&PreviewScript::blueTurn>(), 2);
+    callLater(ui::opName<&DavodCam::Enemy1MoveSpot>(), 2.5f);
 }
 
 void DavodCam::death(eng::ObjectRef actor) {
@@ -82,7 +83,7 @@ void DavodCam::death(eng::ObjectRef actor) {
     if (!a) return;
     if (a == Enemy1.get()) {
         fall(a);
-        callLater("ReTurn", 5);
+        callLater(ui::opName<&PreviewScript::ReTurn>(), 5);
     } else if (a == Davod2.get()) {
         fall(a);
     }
@@ -90,13 +91,13 @@ void DavodCam::death(eng::ObjectRef actor) {
 
 void DavodCam::ReTurn() {
     resetAll();
-    callLater("OpenFirst", 1);
+    callLater(ui::opName<&DavodCam::OpenFirst>(), 1);
 }
 
 void registerDavodPreview(eng::World& w) {
-    if (w.templates().has("Load/ToyCam/Davod")) return;
+    if (w.templates().has(toyCamTemplate("Davod"))) return;
     registerStageTemplates(w);
-    w.templates().add("Load/ToyCam/Davod", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Davod"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         DavodCam& s = root.addComponent<DavodCam>();

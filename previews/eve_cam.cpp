@@ -4,6 +4,7 @@
 #include "engine/render.h"
 #include "engine/world.h"
 #include "previews/stage_kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -36,17 +37,17 @@ std::vector<eng::Object*> EveCam::actors() const {
 void EveCam::OpenEnemy() {
     enter({Enemy.get()});
     Turn = 1;
-    callLater("redTurn", 2);
-    callRepeating("OpenEvePot", 2.5f, 0.3f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 2);
+    callRepeating(ui::opName<&EveCam::OpenEvePot>(), 2.5f, 0.3f);
 }
 
 void EveCam::OpenEvePot() {
     eng::Object* next = firstInactive(EvePot);
     if (next) enter({next});
     if (next == EvePot[4].get() || !next) {
-        cancelCalls("OpenEvePot");
+        cancelCalls(ui::opName<&EveCam::OpenEvePot>());
         AttackCount = 0;
-        callRepeating("AttackEvePot", 1, 0.5f);
+        callRepeating(ui::opName<&EveCam::AttackEvePot>(), 1, 0.5f);
     }
 }
 
@@ -64,9 +65,9 @@ void EveCam::OpenDavodPot() {
     eng::Object* next = firstInactive(DavodPot);
     if (next) enter({next});
     if (next == DavodPot[3].get() || !next) {
-        cancelCalls("OpenDavodPot");
+        cancelCalls(ui::opName<&EveCam::OpenDavodPot>());
         AttackCount = 0;
-        callRepeating("AttackDavodPot", 1, 0.5f);
+        callRepeating(ui::opName<&EveCam::AttackDavodPot>(), 1, 0.5f);
     }
 }
 
@@ -102,21 +103,21 @@ void EveCam::animAttack() {
     }
     if (Turn == 1 && AttackCount == 5) {
         Turn = 2;
-        cancelCalls("AttackEvePot");
-        callLater("blueTurn", 2);
-        callLater("EnemyAttack", 2.5f);
+        cancelCalls(ui::opName<&EveCam::AttackEvePot>());
+        callLater(ui::opName<&PreviewScript::blueTurn>(), 2);
+        callLater(ui::opName<&EveCam::EnemyAttack>(), 2.5f);
     } else if (Turn == 2) {
         Turn = 3;
-        callLater("redTurn", 2);
-        callRepeating("OpenDavodPot", 2.8f, 0.3f);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 2);
+        callRepeating(ui::opName<&EveCam::OpenDavodPot>(), 2.8f, 0.3f);
     } else if (Turn == 3 && AttackCount == 4) {
         Turn = 4;
-        cancelCalls("AttackDavodPot");
-        callLater("blueTurn", 2);
-        callLater("sortageEnergy", 2.5f);
-        callLater("sortageEnergy", 3.5f);
-        callLater("redTurn", 5);
-        callRepeating("AttackDavodPot", 6, 0.5f);
+        cancelCalls(ui::opName<&EveCam::AttackDavodPot>());
+        callLater(ui::opName<&PreviewScript::blueTurn>(), 2);
+        callLater(ui::opName<&EveCam::sortageEnergy>(), 2.5f);
+        callLater(ui::opName<&EveCam::sortageEnergy>(), 3.5f);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 5);
+        callRepeating(ui::opName<&EveCam::AttackDavodPot>(), 6, 0.5f);
         AttackCount = 0;
     }
 }
@@ -131,8 +132,8 @@ void EveCam::death(eng::ObjectRef actor) {
     if (!a) return;
     fall(a);
     if (a == Enemy.get()) {
-        callLater("ReTurn", 6);
-        cancelCalls("AttackDavodPot");
+        callLater(ui::opName<&PreviewScript::ReTurn>(), 6);
+        cancelCalls(ui::opName<&EveCam::AttackDavodPot>());
     }
 }
 
@@ -144,13 +145,13 @@ void EveCam::resetProps() {
 
 void EveCam::ReTurn() {
     resetAll();
-    callLater("OpenEnemy", 0.5f);
+    callLater(ui::opName<&EveCam::OpenEnemy>(), 0.5f);
 }
 
 void registerEvePreview(eng::World& w) {
-    if (w.templates().has("Load/ToyCam/Eve")) return;
+    if (w.templates().has(toyCamTemplate("Eve"))) return;
     registerStageTemplates(w);
-    w.templates().add("Load/ToyCam/Eve", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Eve"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         EveCam& s = root.addComponent<EveCam>();

@@ -6,6 +6,7 @@
 #include "engine/render.h"
 #include "engine/world.h"
 #include "previews/stage_kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -30,13 +31,13 @@ eng::Object& glow(eng::Object& o, eng::Color c, float size) {
 void FarrellCam::spawnEnemy() {
     open({Enemy1.get(), Enemy2.get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("spawnFarrell", 1.5f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&FarrellCam::spawnFarrell>(), 1.5f);
 }
 
 void FarrellCam::spawnFarrell() {
     open({Farrell.get()});
-    callLater("Farrell1Attack", 0.5f);
+    callLater(ui::opName<&FarrellCam::Farrell1Attack>(), 0.5f);
 }
 
 void FarrellCam::Farrell1Attack() {
@@ -80,10 +81,10 @@ void FarrellCam::animAttack() {
     // Turn 2 waits for both enemies: the second one's blow brings the rage.
     if (Turn == 2) {
         if (word == "Farrell1") {
-            callLater("Enemy2Attack", 0.5f);
+            callLater(ui::opName<&FarrellCam::Enemy2Attack>(), 0.5f);
         } else if (word == "Farrell2") {
-            callLater("redTurn", 3);
-            callLater("Farrell2Attack", 3.5f);
+            callLater(ui::opName<&PreviewScript::redTurn>(), 3);
+            callLater(ui::opName<&FarrellCam::Farrell2Attack>(), 3.5f);
             rage();
         }
         return;
@@ -110,7 +111,7 @@ void FarrellCam::resetProps() {
 
 void FarrellCam::ReTurn() {
     resetAll();
-    callLater("spawnEnemy", 0.5f);
+    callLater(ui::opName<&FarrellCam::spawnEnemy>(), 0.5f);
 }
 
 // ---- James ----
@@ -118,13 +119,13 @@ void FarrellCam::ReTurn() {
 void JamesCam::OpenFirst() {
     open({James.get(), Vudoz1.get(), Vudoz2.get(), Vudoz3.get(), Vudoz4.get(), Vudoz5.get()});
     Turn = 1;
-    callLater("blueTurn", 1);
-    callLater("EnemyOpen", 1.5f);
+    callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+    callLater(ui::opName<&JamesCam::EnemyOpen>(), 1.5f);
 }
 
 void JamesCam::EnemyOpen() {
     enter({Enemy1.get()});
-    callLater("EnemyAttack1", 0.6f);
+    callLater(ui::opName<&JamesCam::EnemyAttack1>(), 0.6f);
 }
 
 void JamesCam::EnemyAttack1() {
@@ -165,11 +166,11 @@ void JamesCam::ShieldBuff() {
 
 void JamesCam::Vudoz4MoveSpot() {
     walkFrom(Vudoz4.get(), &ControllerCam::PawnTile);
-    callLater("moving", 0.3f);
+    callLater(ui::opName<&JamesCam::moving>(), 0.3f);
 }
 void JamesCam::Vudoz5MoveSpot() {
     walkFrom(Vudoz5.get(), &ControllerCam::PawnTile);
-    callLater("moving", 0.3f);
+    callLater(ui::opName<&JamesCam::moving>(), 0.3f);
 }
 void JamesCam::moving() {
     walkTo(at(movingSpot, co));
@@ -180,11 +181,11 @@ void JamesCam::FinishRun() {
     if (count == 0 || count == 1) {
         toy = Vudoz5;
         co = count + 1;
-        callLater("Vudoz5MoveSpot", 0.2f);
+        callLater(ui::opName<&JamesCam::Vudoz5MoveSpot>(), 0.2f);
     } else if (count == 2) {
-        callLater("Vudoz3Attack", 0.2f);
-        callLater("Vudoz4Attack", 0.4f);
-        callLater("Vudoz5Attack", 0.6f);
+        callLater(ui::opName<&JamesCam::Vudoz3Attack>(), 0.2f);
+        callLater(ui::opName<&JamesCam::Vudoz4Attack>(), 0.4f);
+        callLater(ui::opName<&JamesCam::Vudoz5Attack>(), 0.6f);
     }
 }
 
@@ -193,9 +194,9 @@ void JamesCam::animAttack() {
     if (word == "EnemyAttack1") {
         takeBlow(Vudoz1.get(), Enemy1.get());
         Turn = 2;
-        callLater("redTurn", 1);
-        callLater("Vudoz2Attack", 1.5f);
-        callLater("Vudoz3Attack", 2);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+        callLater(ui::opName<&JamesCam::Vudoz2Attack>(), 1.5f);
+        callLater(ui::opName<&JamesCam::Vudoz3Attack>(), 2);
     } else if (word == "Vudoz2Attack") {
         takeBlow(Enemy1.get(), Vudoz2.get());
     } else if (word == "Vudoz3Attack") {
@@ -205,8 +206,8 @@ void JamesCam::animAttack() {
         Turn = 4;
         co = 0;
         toy = Vudoz4;
-        callLater("redTurn", 1);
-        callLater("Vudoz4MoveSpot", 1.5f);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+        callLater(ui::opName<&JamesCam::Vudoz4MoveSpot>(), 1.5f);
     } else if (word == "Vudoz4Attack") {
         takeBlow(Enemy1.get(), Vudoz4.get());
     } else if (word == "Vudoz5Attack") {
@@ -217,19 +218,19 @@ void JamesCam::animAttack() {
         playOn(Vudoz3.get(), BrokenSound);
         note("shield broken Vudoz3");
         Turn = 6;
-        callLater("redTurn", 1);
-        callLater("Vudoz3Attack", 1.5f);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+        callLater(ui::opName<&JamesCam::Vudoz3Attack>(), 1.5f);
     }
     if (word == "Vudoz3Attack" && Turn == 2) {
         Turn = 3;
-        callLater("blueTurn", 1);
-        callLater("JamesShield", 1.5f);
-        callLater("ShieldBuff", 2);
-        callLater("EnemyAttack2", 2.2f);
+        callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+        callLater(ui::opName<&JamesCam::JamesShield>(), 1.5f);
+        callLater(ui::opName<&JamesCam::ShieldBuff>(), 2);
+        callLater(ui::opName<&JamesCam::EnemyAttack2>(), 2.2f);
     } else if (word == "Vudoz5Attack" && Turn == 4) {
         Turn = 5;
-        callLater("blueTurn", 1);
-        callLater("EnemyAttack3", 1.5f);
+        callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+        callLater(ui::opName<&JamesCam::EnemyAttack3>(), 1.5f);
     }
 }
 
@@ -255,15 +256,15 @@ void JamesCam::resetProps() {
 
 void JamesCam::ReTurn() {
     resetAll();
-    callLater("OpenFirst", 1);
+    callLater(ui::opName<&JamesCam::OpenFirst>(), 1);
 }
 
 void registerFarrellJamesPreviews(eng::World& w) {
-    if (w.templates().has("Load/ToyCam/Farrell")) return;
+    if (w.templates().has(toyCamTemplate("Farrell"))) return;
     registerStageTemplates(w);
     registerSignTemplates(w);
     kit::registerEffects(w);
-    w.templates().add("Load/ToyCam/Farrell", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Farrell"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         FarrellCam& s = root.addComponent<FarrellCam>();
@@ -279,7 +280,7 @@ void registerFarrellJamesPreviews(eng::World& w) {
         s.ExtremeHot = glow(*kit::attachHidden(world, kit::kExtremeHot, farrell, 1),
                             eng::Color::rgb8(255, 110, 30, 150), 1.2f);
     });
-    w.templates().add("Load/ToyCam/James", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("James"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         JamesCam& s = root.addComponent<JamesCam>();

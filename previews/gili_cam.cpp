@@ -4,6 +4,7 @@
 #include "engine/object.h"
 #include "engine/world.h"
 #include "previews/stage_kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -17,8 +18,8 @@ constexpr float kRiseShare = 0.7f; // a Gili rises from its tomb with this share
 void GiliCam::OpenFirst() {
     enter({Enemy1.get(), Gili1.get(), Gili2.get()});
     Turn = 1;
-    callLater("blueTurn", 1);
-    callLater("Enemy1Attack", 1.5f);
+    callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+    callLater(ui::opName<&GiliCam::Enemy1Attack>(), 1.5f);
 }
 
 void GiliCam::Enemy1Attack() {
@@ -52,25 +53,25 @@ void GiliCam::animAttack() {
     switch (Turn) {
     case 1:
         Turn = 2;
-        callLater("redTurn", 2);
-        callLater("Gili2Attack", 2.5f);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 2);
+        callLater(ui::opName<&GiliCam::Gili2Attack>(), 2.5f);
         break;
     case 2:
         Turn = 3;
-        callLater("blueTurn", 2);
-        callLater("Enemy2Attack", 2.5f);
+        callLater(ui::opName<&PreviewScript::blueTurn>(), 2);
+        callLater(ui::opName<&GiliCam::Enemy2Attack>(), 2.5f);
         break;
     case 3:
         Turn = 4;
-        callLater("redTurn", 3);
-        callLater("Gili1ReDirec", 3.5f);
-        callLater("Gili1Attack", 4);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 3);
+        callLater(ui::opName<&GiliCam::Gili1ReDirec>(), 3.5f);
+        callLater(ui::opName<&GiliCam::Gili1Attack>(), 4);
         break;
     case 5:
         if (key != "Enemy1Gili1") {
             Turn = 6;
-            callLater("redTurn", 3);
-            callLater("Gili1Attack", 3.5f);
+            callLater(ui::opName<&PreviewScript::redTurn>(), 3);
+            callLater(ui::opName<&GiliCam::Gili1Attack>(), 3.5f);
         }
         break;
     default:
@@ -82,8 +83,8 @@ void GiliCam::redTurn() {
     PreviewScript::redTurn();
     if (Turn == 4) {
         Turn = 5;
-        callLater("blueTurn", 3);
-        callLater("Gili2Tomb", 3.5f);
+        callLater(ui::opName<&PreviewScript::blueTurn>(), 3);
+        callLater(ui::opName<&GiliCam::Gili2Tomb>(), 3.5f);
     }
 }
 
@@ -94,10 +95,10 @@ void TombCam::death(eng::ObjectRef actor) {
     if (!a) return;
     if (a == Enemy1.get()) {
         fall(a);
-        callLater("ReTurn", 5);
+        callLater(ui::opName<&PreviewScript::ReTurn>(), 5);
     } else if (a == firstToy() || a == secondToy()) {
         fall(a);
-        callLater("Tomb", 4);
+        callLater(ui::opName<&TombCam::Tomb>(), 4);
     }
 }
 
@@ -148,9 +149,9 @@ void TombCam::ReTurn() {
 }
 
 void registerGiliPreview(eng::World& w) {
-    if (w.templates().has("Load/ToyCam/Gili")) return;
+    if (w.templates().has(toyCamTemplate("Gili"))) return;
     registerStageTemplates(w);
-    w.templates().add("Load/ToyCam/Gili", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Gili"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         GiliCam& s = root.addComponent<GiliCam>();

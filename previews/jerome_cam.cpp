@@ -3,6 +3,7 @@
 #include "engine/object.h"
 #include "engine/world.h"
 #include "previews/stage_kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -15,8 +16,8 @@ constexpr int kEnemyLives = 110, kEnemyDamage = 120;
 void JeromeCam::OpenFirst() {
     enter({Enemy1.get(), Jerome1.get(), Jerome2.get()});
     Turn = 1;
-    callLater("blueTurn", 1);
-    callLater("Enemy1Attack", 1.5f);
+    callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+    callLater(ui::opName<&JeromeCam::Enemy1Attack>(), 1.5f);
 }
 
 void JeromeCam::Enemy1Attack() {
@@ -37,7 +38,7 @@ void JeromeCam::Jerome2Tomb() {
 
 void JeromeCam::Enemy1MoveSpot() {
     walkFrom(Enemy1.get(), &ControllerCam::PawnTile);
-    callLater("Enemy1Move", 0.3f);
+    callLater(ui::opName<&JeromeCam::Enemy1Move>(), 0.3f);
 }
 
 void JeromeCam::Enemy1Move() {
@@ -45,7 +46,7 @@ void JeromeCam::Enemy1Move() {
 }
 
 void JeromeCam::FinishRun() {
-    callLater("Enemy2Attack", 1);
+    callLater(ui::opName<&JeromeCam::Enemy2Attack>(), 1);
 }
 
 void JeromeCam::animAttack() {
@@ -63,19 +64,19 @@ void JeromeCam::animAttack() {
     switch (Turn) {
     case 1:
         Turn = 2;
-        callLater("redTurn", 1);
-        callLater("Jerome2Attack", 1.5f);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+        callLater(ui::opName<&JeromeCam::Jerome2Attack>(), 1.5f);
         break;
     case 3:
         Turn = 4;
-        callLater("redTurn", 1);
-        callLater("Jerome1ReDirec", 1.5f);
-        callLater("Jerome1Attack", 2.2f);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+        callLater(ui::opName<&JeromeCam::Jerome1ReDirec>(), 1.5f);
+        callLater(ui::opName<&JeromeCam::Jerome1Attack>(), 2.2f);
         break;
     case 5:
         Turn = 6;
-        callLater("redTurn", 1);
-        callLater("Jerome1Attack", 1.5f);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+        callLater(ui::opName<&JeromeCam::Jerome1Attack>(), 1.5f);
         break;
     default:
         break;
@@ -90,19 +91,19 @@ void JeromeCam::Hitted(eng::ObjectRef) {
     if (eng::Object* launcher = archer ? archer->findChild("shooter") : nullptr) launcher->setActive(false);
     if (Turn == 2) {
         Turn = 3;
-        callLater("blueTurn", 1);
-        callLater("Enemy1MoveSpot", 1.3f);
+        callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+        callLater(ui::opName<&JeromeCam::Enemy1MoveSpot>(), 1.3f);
     } else if (Turn == 4) {
         Turn = 5;
-        callLater("blueTurn", 1);
-        callLater("Jerome2Tomb", 1.3f);
+        callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+        callLater(ui::opName<&JeromeCam::Jerome2Tomb>(), 1.3f);
     }
 }
 
 void registerJeromePreview(eng::World& w) {
-    if (w.templates().has("Load/ToyCam/Jerome")) return;
+    if (w.templates().has(toyCamTemplate("Jerome"))) return;
     registerStageTemplates(w);
-    w.templates().add("Load/ToyCam/Jerome", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Jerome"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         JeromeCam& s = root.addComponent<JeromeCam>();

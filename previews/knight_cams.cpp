@@ -7,6 +7,7 @@
 #include "engine/render.h"
 #include "engine/world.h"
 #include "previews/stage_kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -45,7 +46,7 @@ eng::Object* dogAt(eng::World& w, eng::Object& pack, eng::Object& root, const st
     c->addState("Run", 0.4f, true);
     c->addState("Attack", 0.4f);
     c->addState("Death", 0.8f);
-    c->addEvent("Death", 0.8f, "DeathDOG");
+    c->addEvent("Death", 0.8f, std::string(ui::opName<&HunterDogsCam::DeathDOG>()));
     c->onTrigger("Attack", "Attack", "Idle");
     c->onBool("Run", true, "Run", "Idle");
     c->onBool("Run", false, "Idle", "Run");
@@ -70,13 +71,13 @@ eng::Object* dogAt(eng::World& w, eng::Object& pack, eng::Object& root, const st
 void JustinCam::OpenFirst() {
     open({Enemy0.get(), Enemy1.get(), Enemy2.get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("OpenJustin", 1.5f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&JustinCam::OpenJustin>(), 1.5f);
 }
 void JustinCam::OpenJustin() {
     open({Justin.get()});
     show(Arrow.get(), true);
-    callLater("JustinAttack", 1.5f);
+    callLater(ui::opName<&JustinCam::JustinAttack>(), 1.5f);
 }
 void JustinCam::JustinAttack() {
     strike(Justin.get(), Enemy1.get(), "JustinAttack");
@@ -100,7 +101,7 @@ void JustinCam::resetProps() {
 }
 void JustinCam::ReTurn() {
     resetAll();
-    callLater("OpenFirst", 1);
+    callLater(ui::opName<&JustinCam::OpenFirst>(), 1);
 }
 
 // ---- Mattew ----
@@ -108,19 +109,19 @@ void JustinCam::ReTurn() {
 void MattewCam::OpenFirst() {
     open({Enemy0.get(), Enemy1.get(), Enemy2.get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("MattewOpen", 1.5f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&MattewCam::MattewOpen>(), 1.5f);
 }
 void MattewCam::MattewOpen() {
     open({Mattew.get()});
     MovingCount = 1;
     co = 0;
     toy = Mattew;
-    callLater("MattewMoveSpot", 0.3f);
+    callLater(ui::opName<&MattewCam::MattewMoveSpot>(), 0.3f);
 }
 void MattewCam::MattewMoveSpot() {
     walkFrom(Mattew.get(), &ControllerCam::KnightTile);
-    callLater("moving", 0.3f);
+    callLater(ui::opName<&MattewCam::moving>(), 0.3f);
 }
 void MattewCam::moving() {
     walkTo(at(movingSpot, co));
@@ -145,11 +146,11 @@ void MattewCam::FinishRun() {
     if (MovingCount == 1 || MovingCount == 2) {
         ++MovingCount;
         toy = Mattew;
-        callLater("MattewMoveSpot", 0.3f);
+        callLater(ui::opName<&MattewCam::MattewMoveSpot>(), 0.3f);
     } else if (MovingCount == 3) {
-        callLater("MattewChild0Attack", 0.5f);
-        callLater("MattewChild2Attack", 1);
-        callLater("MattewAttack", 1.5f);
+        callLater(ui::opName<&MattewCam::MattewChild0Attack>(), 0.5f);
+        callLater(ui::opName<&MattewCam::MattewChild2Attack>(), 1);
+        callLater(ui::opName<&MattewCam::MattewAttack>(), 1.5f);
     }
 }
 
@@ -170,21 +171,21 @@ void MattewCam::MattewChild0Attack() {
     for (eng::Object* p : {sPUFF0.get(), sPUFF1.get(), sPUFF2.get()})
         show(p, false);
     lunge(MattewChild0.get(), Enemy0.get(), sPUFF0.get(), "Enemy0");
-    callLater("MattewChild0Return", 0.5f);
+    callLater(ui::opName<&MattewCam::MattewChild0Return>(), 0.5f);
 }
 void MattewCam::MattewChild0Return() {
     putBack(MattewChild0.get(), MattewChild0Position, sPUFF0.get());
 }
 void MattewCam::MattewChild2Attack() {
     lunge(MattewChild2.get(), Enemy1.get(), sPUFF2.get(), "Enemy1");
-    callLater("MattewChild2Return", 0.5f);
+    callLater(ui::opName<&MattewCam::MattewChild2Return>(), 0.5f);
 }
 void MattewCam::MattewChild2Return() {
     putBack(MattewChild2.get(), MattewChild2Position, sPUFF2.get());
 }
 void MattewCam::MattewAttack() {
     lunge(Mattew.get(), Enemy2.get(), sPUFF3.get(), "Enemy2");
-    callLater("MattewReturn", 0.5f);
+    callLater(ui::opName<&MattewCam::MattewReturn>(), 0.5f);
 }
 void MattewCam::MattewReturn() {
     eng::Object* last = at(movingSpot, 2);
@@ -220,7 +221,7 @@ void MattewCam::death(eng::ObjectRef actor) {
 
 void MattewCam::ReTurn() {
     resetAll();
-    callLater("OpenFirst", 1);
+    callLater(ui::opName<&MattewCam::OpenFirst>(), 1);
 }
 
 // ---- Nero ----
@@ -228,12 +229,12 @@ void MattewCam::ReTurn() {
 void NeroCam::OpenEnemy() {
     open({Enemy0.get(), Enemy1.get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("OpenNero", 1.5f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&NeroCam::OpenNero>(), 1.5f);
 }
 void NeroCam::OpenNero() {
     open({Nero.get()});
-    callLater("NeroAttack", 0.5f);
+    callLater(ui::opName<&NeroCam::NeroAttack>(), 0.5f);
 }
 void NeroCam::NeroAttack() {
     leapAt(Enemy0.get(), "Enemy0");
@@ -301,7 +302,7 @@ void NeroCam::death(eng::ObjectRef actor) {
 
 void NeroCam::ReTurn() {
     resetAll();
-    callLater("OpenEnemy", 0.7f);
+    callLater(ui::opName<&NeroCam::OpenEnemy>(), 0.7f);
 }
 
 // ---- Esteban ----
@@ -309,15 +310,15 @@ void NeroCam::ReTurn() {
 void EstebanCam::OpenFirst() {
     open({Enemy1.get(), Esteban.get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("Esteban1Attack", 1.5f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&EstebanCam::Esteban1Attack>(), 1.5f);
 }
 void EstebanCam::redTurn() {
-    callLater("FireAct", 0.5f);
+    callLater(ui::opName<&EstebanCam::FireAct>(), 0.5f);
     PreviewScript::redTurn();
 }
 void EstebanCam::blueTurn() {
-    callLater("FireAct", 0.5f);
+    callLater(ui::opName<&EstebanCam::FireAct>(), 0.5f);
     PreviewScript::blueTurn();
 }
 void EstebanCam::Esteban1Attack() {
@@ -328,12 +329,12 @@ void EstebanCam::Esteban2Attack() {
 }
 void EstebanCam::Enemy2Spawn() {
     open({Enemy2.get()});
-    callLater("Enemy1MoveSpot", 0.5f);
+    callLater(ui::opName<&EstebanCam::Enemy1MoveSpot>(), 0.5f);
 }
 void EstebanCam::Enemy1MoveSpot() {
     MovingCount = 1;
     walkFrom(Enemy1.get(), &ControllerCam::PawnTile);
-    callLater("Enemy1Move", 0.5f);
+    callLater(ui::opName<&EstebanCam::Enemy1Move>(), 0.5f);
 }
 void EstebanCam::Enemy1Move() {
     walkTo(at(movingSpot, 0));
@@ -341,7 +342,7 @@ void EstebanCam::Enemy1Move() {
 void EstebanCam::Enemy1MoveSpot2() {
     MovingCount = 2;
     walkFrom(Enemy1.get(), &ControllerCam::PawnTile);
-    callLater("Enemy1Move2", 0.5f);
+    callLater(ui::opName<&EstebanCam::Enemy1Move2>(), 0.5f);
 }
 void EstebanCam::Enemy1Move2() {
     walkTo(at(movingSpot, 1));
@@ -351,7 +352,7 @@ void EstebanCam::Enemy1Attack() {
 }
 void EstebanCam::FinishRun() {
     if (MovingCount == 1) turnCase({{2, 3, kRed, 1, "Esteban2Attack", 1.5f}});
-    if (MovingCount == 2) callLater("Enemy1Attack", 0.5f);
+    if (MovingCount == 2) callLater(ui::opName<&EstebanCam::Enemy1Attack>(), 0.5f);
 }
 
 void EstebanCam::animAttack() {
@@ -431,7 +432,8 @@ void EstebanCam::death(eng::ObjectRef actor) {
     if (!a || a == Esteban.get()) return;
     fall(a);
     if (a->name() == "Enemy1") {
-        if (!isCallPending("ReTurn")) callLater("DestroyFire", 2);
+        if (!isCallPending(ui::opName<&PreviewScript::ReTurn>()))
+            callLater(ui::opName<&EstebanCam::DestroyFire>(), 2);
         replayAfter(5);
     }
 }
@@ -444,7 +446,7 @@ void EstebanCam::resetProps() {
 
 void EstebanCam::ReTurn() {
     resetAll();
-    callLater("OpenFirst", 0.5f);
+    callLater(ui::opName<&EstebanCam::OpenFirst>(), 0.5f);
 }
 
 // ---- Hunter's dogs ----
@@ -518,7 +520,7 @@ void HunterDogsCam::DeathDOG() {
     if (eng::Object* souls = world().instantiate(kit::kSouls, {p.x, kSoulsHeight, p.z}, eng::Quat{}, root))
         souls->setActive(true);
     note("dog falls " + object().name());
-    callLater("inEctive", 2);
+    callLater(ui::opName<&HunterDogsCam::inEctive>(), 2);
 }
 
 void HunterDogsCam::inEctive() {
@@ -533,10 +535,10 @@ void HunterCam::OpenFirst() {
     if (eng::Object* pack = hunterDogs.get()) pack->setParent(&object(), true);
     myTurn = false;
     Turn = 1;
-    callLater("blueTurn", 1);
-    callLater("Enemy1Attack", 1.5f);
-    callLater("Enemy2Attack", 2);
-    callLater("Enemy3Attack", 2.5f);
+    callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+    callLater(ui::opName<&HunterCam::Enemy1Attack>(), 1.5f);
+    callLater(ui::opName<&HunterCam::Enemy2Attack>(), 2);
+    callLater(ui::opName<&HunterCam::Enemy3Attack>(), 2.5f);
 }
 void HunterCam::Enemy1Attack() {
     strike(Enemy1.get(), Hunter.get(), "Enemy1Attack");
@@ -606,7 +608,7 @@ void HunterCam::Hitted(eng::ObjectRef) {
     } else if (Turn == 2) {
         myTurn = false;
         turnCase({{2, 3, kBlue, 1, "Enemy1Attack", 1.5f}});
-        callLater("Enemy2Attack", 2);
+        callLater(ui::opName<&HunterCam::Enemy2Attack>(), 2);
     }
 }
 
@@ -642,13 +644,13 @@ void HunterCam::resetProps() {
 
 void HunterCam::ReTurn() {
     resetAll();
-    callLater("OpenFirst", 1);
+    callLater(ui::opName<&HunterCam::OpenFirst>(), 1);
 }
 
 // ---- templates ----
 
 void registerKnightPreviews(eng::World& w) {
-    if (w.templates().has("Load/ToyCam/Justin")) return;
+    if (w.templates().has(toyCamTemplate("Justin"))) return;
     registerStageTemplates(w);
     kit::registerEffects(w);
     if (!w.templates().has(kFireTilePath))
@@ -661,7 +663,7 @@ void registerKnightPreviews(eng::World& w) {
             addMark(world, root, "FireFieldEnd", {0, 0.12f, 0}, eng::Color::rgb8(120, 120, 120, 140),
                     eng::ShapeKind::Tile, 0.9f);
         });
-    w.templates().add("Load/ToyCam/Justin", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Justin"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         JustinCam& s = root.addComponent<JustinCam>();
@@ -687,7 +689,7 @@ void registerKnightPreviews(eng::World& w) {
         s.TargetSign = addMark(world, root, "TargetSign", {4, 0.02f, 4}, eng::Color::rgb8(255, 60, 60, 150),
                                eng::ShapeKind::Tile, 3);
     });
-    w.templates().add("Load/ToyCam/Mattew", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Mattew"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         MattewCam& s = root.addComponent<MattewCam>();
@@ -720,7 +722,7 @@ void registerKnightPreviews(eng::World& w) {
             *puffRefs[i] = p;
         }
     });
-    w.templates().add("Load/ToyCam/Nero", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Nero"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         NeroCam& s = root.addComponent<NeroCam>();
@@ -742,7 +744,7 @@ void registerKnightPreviews(eng::World& w) {
                           eng::ShapeKind::Capsule, 0.7f);
         s.horse->setActive(true);
     });
-    w.templates().add("Load/ToyCam/Esteban", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Esteban"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         EstebanCam& s = root.addComponent<EstebanCam>();
@@ -755,7 +757,7 @@ void registerKnightPreviews(eng::World& w) {
         for (const char* tile : {"tilePot/44", "tilePot/45"})
             s.movingSpot.emplace_back(root.findChild(tile));
     });
-    w.templates().add("Load/ToyCam/Hunter", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Hunter"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         HunterCam& s = root.addComponent<HunterCam>();

@@ -6,6 +6,7 @@
 #include "engine/render.h"
 #include "engine/world.h"
 #include "previews/stage_kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -24,15 +25,15 @@ constexpr float kShieldHeight = 1.47f;
 void WalterCam::OpenEnemy() {
     enter({Enemy1.get(), Enemy2.get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("OpenWalter", 1.5f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&WalterCam::OpenWalter>(), 1.5f);
 }
 
 void WalterCam::OpenWalter() {
     enter({Walter.get()});
-    callLater("WalterFirstAttack", 1);
-    callLater("WalterFirstAttack", 2);
-    callLater("WalterSecondAttack", 3);
+    callLater(ui::opName<&WalterCam::WalterFirstAttack>(), 1);
+    callLater(ui::opName<&WalterCam::WalterFirstAttack>(), 2);
+    callLater(ui::opName<&WalterCam::WalterSecondAttack>(), 3);
 }
 
 void WalterCam::WalterFirstAttack() {
@@ -52,14 +53,14 @@ void WalterCam::animAttack() {
         takeBlow(Enemy2.get(), Walter.get());
         if (Turn == 1) {
             Turn = 2;
-            callLater("blueTurn", 1);
-            callLater("Enemy2Attack", 1.5f);
+            callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+            callLater(ui::opName<&WalterCam::Enemy2Attack>(), 1.5f);
         }
     } else if (AttackTarget == "Enemy2Attack") {
         takeBlow(Walter.get(), Enemy2.get());
         Turn = 3;
-        callLater("redTurn", 1);
-        callLater("WalterSecondAttack", 1.5f);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+        callLater(ui::opName<&WalterCam::WalterSecondAttack>(), 1.5f);
     }
 }
 
@@ -67,12 +68,12 @@ void WalterCam::death(eng::ObjectRef actor) {
     eng::Object* a = actor.get();
     if (!a) return;
     fall(a);
-    if (a->name() == "Enemy2") callLater("ReTurn", 4);
+    if (a->name() == "Enemy2") callLater(ui::opName<&PreviewScript::ReTurn>(), 4);
 }
 
 void WalterCam::ReTurn() {
     resetAll();
-    callLater("OpenEnemy", 1);
+    callLater(ui::opName<&WalterCam::OpenEnemy>(), 1);
 }
 
 // ---- Zaza ----
@@ -102,13 +103,13 @@ void ZazaCam::OpenZaza() {
     if (!ZazaShield.get()) setUpShield();
     enter({Zaza.get()});
     Turn = 1;
-    callLater("blueTurn", 1);
-    callLater("OpenEnemy", 1.5f);
+    callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+    callLater(ui::opName<&ZazaCam::OpenEnemy>(), 1.5f);
 }
 
 void ZazaCam::OpenEnemy() {
     enter({Enemy1.get()});
-    callLater("EnemyAttack", 0.5f);
+    callLater(ui::opName<&ZazaCam::EnemyAttack>(), 0.5f);
 }
 
 void ZazaCam::EnemyAttack() {
@@ -135,18 +136,18 @@ void ZazaCam::animAttack() {
     switch (Turn) {
     case 1:
         Turn = 2;
-        callLater("redTurn", 1);
-        callLater("ZazaAttack", 1.5f);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+        callLater(ui::opName<&ZazaCam::ZazaAttack>(), 1.5f);
         break;
     case 2:
         Turn = 3;
-        callLater("blueTurn", 1);
-        callLater("EnemyAttack", 1.5f);
+        callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+        callLater(ui::opName<&ZazaCam::EnemyAttack>(), 1.5f);
         break;
     case 3:
         Turn = 4;
-        callLater("redTurn", 1);
-        callLater("ZazaAttack", 1.5f);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+        callLater(ui::opName<&ZazaCam::ZazaAttack>(), 1.5f);
         break;
     default:
         break;
@@ -157,19 +158,19 @@ void ZazaCam::death(eng::ObjectRef actor) {
     eng::Object* a = actor.get();
     if (!a) return;
     fall(a);
-    if (a->name() == "Enemy1") callLater("ReTurn", 4);
+    if (a->name() == "Enemy1") callLater(ui::opName<&PreviewScript::ReTurn>(), 4);
 }
 
 void ZazaCam::ReTurn() {
     resetAll();
     setUpShield();
-    callLater("OpenZaza", 0.5f);
+    callLater(ui::opName<&ZazaCam::OpenZaza>(), 0.5f);
 }
 
 void registerMeleePreviews(eng::World& w) {
-    if (w.templates().has("Load/ToyCam/Walter")) return;
+    if (w.templates().has(toyCamTemplate("Walter"))) return;
     registerStageTemplates(w);
-    w.templates().add("Load/ToyCam/Walter", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Walter"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         WalterCam& s = root.addComponent<WalterCam>();
@@ -179,7 +180,7 @@ void registerMeleePreviews(eng::World& w) {
         s.Enemy2 =
             addActor(world, root, {"Enemy2", "Baba", 5, 4, -1, kWalterSecondEnemyLives, kWalterEnemyDamage});
     });
-    w.templates().add("Load/ToyCam/Zaza", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Zaza"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         ZazaCam& s = root.addComponent<ZazaCam>();

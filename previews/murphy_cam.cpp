@@ -4,6 +4,7 @@
 #include "engine/render.h"
 #include "engine/world.h"
 #include "previews/stage_kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -30,14 +31,14 @@ std::vector<eng::Object*> MurphyCam::actors() const {
 void MurphyCam::OpenEnemy() {
     enter({Enemy[0].get(), Enemy[1].get(), Enemy[2].get(), Enemy[3].get(), Enemy[4].get(), Enemy[5].get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("MurphyOpen", 1.5f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&MurphyCam::MurphyOpen>(), 1.5f);
 }
 
 void MurphyCam::MurphyOpen() {
     enter({Murphy.get()});
     show(Arrow, true);
-    callLater("MurphyAttack", 0.8f);
+    callLater(ui::opName<&MurphyCam::MurphyAttack>(), 0.8f);
 }
 
 void MurphyCam::MurphyAttack() {
@@ -51,7 +52,7 @@ void MurphyCam::animAttack() {
     for (const eng::ObjectRef& e : Enemy)
         takeBlow(e.get(), Murphy.get());
     // The loop starts again after the blow, whoever it felled.
-    callLater("ReTurn", 4);
+    callLater(ui::opName<&PreviewScript::ReTurn>(), 4);
 }
 
 void MurphyCam::death(eng::ObjectRef actor) {
@@ -69,13 +70,13 @@ void MurphyCam::resetProps() {
 
 void MurphyCam::ReTurn() {
     resetAll();
-    callLater("OpenEnemy", 1);
+    callLater(ui::opName<&MurphyCam::OpenEnemy>(), 1);
 }
 
 void registerMurphyPreview(eng::World& w) {
-    if (w.templates().has("Load/ToyCam/Murphy")) return;
+    if (w.templates().has(toyCamTemplate("Murphy"))) return;
     registerStageTemplates(w);
-    w.templates().add("Load/ToyCam/Murphy", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Murphy"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         MurphyCam& s = root.addComponent<MurphyCam>();

@@ -4,6 +4,7 @@
 #include "engine/render.h"
 #include "engine/world.h"
 #include "previews/stage_kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -19,32 +20,32 @@ constexpr float kHeadHeight = 1.6f; // just above the actor's head, at this boar
 void PocoCam::OpenEnemy() {
     enter({Enemy1.get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("OpenPoco1", 1.5f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&PocoCam::OpenPoco1>(), 1.5f);
 }
 void PocoCam::OpenPoco1() {
     enter({Poco1.get()});
-    callLater("OpenPoco2", 0.2f);
+    callLater(ui::opName<&PocoCam::OpenPoco2>(), 0.2f);
 }
 void PocoCam::OpenPoco2() {
     enter({Poco2.get()});
-    callLater("OpenPoco3", 0.2f);
+    callLater(ui::opName<&PocoCam::OpenPoco3>(), 0.2f);
 }
 void PocoCam::OpenPoco3() {
     enter({Poco3.get()});
-    callLater("OpenPoco4", 0.2f);
+    callLater(ui::opName<&PocoCam::OpenPoco4>(), 0.2f);
 }
 void PocoCam::OpenPoco4() {
     enter({Poco4.get()});
-    callLater("OpenPoco1Attack", 0.2f);
+    callLater(ui::opName<&PocoCam::OpenPoco1Attack>(), 0.2f);
 }
 void PocoCam::OpenPoco1Attack() {
     strike(Poco1.get(), Enemy1.get(), "OpenPoco1Attack");
-    callLater("OpenPoco2Attack", 0.2f);
+    callLater(ui::opName<&PocoCam::OpenPoco2Attack>(), 0.2f);
 }
 void PocoCam::OpenPoco2Attack() {
     strike(Poco2.get(), Enemy1.get(), "OpenPoco2Attack");
-    callLater("OpenPoco3Attack", 0.2f);
+    callLater(ui::opName<&PocoCam::OpenPoco3Attack>(), 0.2f);
 }
 void PocoCam::OpenPoco3Attack() {
     strike(Poco3.get(), Enemy1.get(), "OpenPoco3Attack");
@@ -57,7 +58,7 @@ void PocoCam::Enemy3Spawn() {
 }
 void PocoCam::Enemy2Attack1() {
     strike(Enemy2.get(), Poco3.get(), "Enemy2Attack1");
-    callLater("Enemy3Attack1", 0.7f);
+    callLater(ui::opName<&PocoCam::Enemy3Attack1>(), 0.7f);
 }
 void PocoCam::Enemy3Attack1() {
     strike(Enemy3.get(), Poco4.get(), "Enemy3Attack1");
@@ -67,7 +68,7 @@ void PocoCam::Poco5Spawn() {
 }
 void PocoCam::OpenPoco5Attack() {
     strike(Poco5.get(), Enemy3.get(), "OpenPoco5Attack");
-    callLater("OpenPoco2Attack2", 0.7f);
+    callLater(ui::opName<&PocoCam::OpenPoco2Attack2>(), 0.7f);
 }
 void PocoCam::OpenPoco2Attack2() {
     strike(Poco2.get(), Enemy2.get(), "OpenPoco2Attack2");
@@ -79,13 +80,13 @@ void PocoCam::Poco2MovePot() {
     walkFrom(Poco2.get(), &ControllerCam::PawnTile);
     co = 0;
     toy = Poco2;
-    callLater("moving", 0.3f);
+    callLater(ui::opName<&PocoCam::moving>(), 0.3f);
 }
 void PocoCam::moving() {
     walkTo(co < int(movingSpot.size()) ? movingSpot[co].get() : nullptr);
 }
 void PocoCam::FinishRun() {
-    callLater("OpenPoco2Attack3", 0.5f);
+    callLater(ui::opName<&PocoCam::OpenPoco2Attack3>(), 0.5f);
 }
 void PocoCam::OpenPoco2Attack3() {
     strike(Poco2.get(), Enemy3.get(), "OpenPoco2Attack3");
@@ -134,7 +135,8 @@ void PocoCam::animAttack() {
     for (const Step& s : kSteps)
         if (AttackTarget == s.key && Turn == s.turn) {
             Turn = s.turn + 1;
-            callLater(s.red ? "redTurn" : "blueTurn", 1);
+            callLater(s.red ? ui::opName<&PreviewScript::redTurn>() : ui::opName<&PreviewScript::blueTurn>(),
+                      1);
             callLater(s.next, s.at);
             if (s.then) callLater(s.then, s.thenAt);
             break;
@@ -184,7 +186,7 @@ void PocoCam::death(eng::ObjectRef actor) {
         restartSideEffect(Poco2.get());
         powerUp(Poco2.get(), 0, 4, 16 * kBaseDamage);
     } else if (a == Enemy3.get()) {
-        callLater("ReTurn", 8);
+        callLater(ui::opName<&PreviewScript::ReTurn>(), 8);
     }
 }
 
@@ -201,13 +203,13 @@ void PocoCam::resetProps() {
 
 void PocoCam::ReTurn() {
     resetAll();
-    callLater("OpenEnemy", 0.5f);
+    callLater(ui::opName<&PocoCam::OpenEnemy>(), 0.5f);
 }
 
 void registerPocoPreview(eng::World& w) {
-    if (w.templates().has("Load/ToyCam/Poco")) return;
+    if (w.templates().has(toyCamTemplate("Poco"))) return;
     registerStageTemplates(w);
-    w.templates().add("Load/ToyCam/Poco", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Poco"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         PocoCam& s = root.addComponent<PocoCam>();

@@ -6,6 +6,7 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "previews/stage_kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -55,35 +56,35 @@ eng::Object& launcher(eng::World& w, eng::Object& root, eng::Object& actor, cons
 void BiancaCam::OpenEnemy() {
     open({Enemy1.get(), Enemy2.get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("OpenVudoz", 1.5f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&BiancaCam::OpenVudoz>(), 1.5f);
 }
 void BiancaCam::OpenVudoz() {
     open({Vudoz1.get(), Vudoz2.get()});
-    callLater("VudozAttack1", 0.3f);
+    callLater(ui::opName<&BiancaCam::VudozAttack1>(), 0.3f);
 }
 void BiancaCam::VudozAttack1() {
     strike(Vudoz1.get(), Enemy1.get(), "Enemy1");
-    callLater("VudozAttack2", 0.5f);
+    callLater(ui::opName<&BiancaCam::VudozAttack2>(), 0.5f);
 }
 void BiancaCam::VudozAttack2() {
     strike(Vudoz2.get(), Enemy2.get(), "Enemy2");
 }
 void BiancaCam::EnemyAttack1() {
     strike(Enemy1.get(), Vudoz1.get(), "Vudoz1");
-    callLater("EnemyAttack2", 0.5f);
+    callLater(ui::opName<&BiancaCam::EnemyAttack2>(), 0.5f);
 }
 void BiancaCam::EnemyAttack2() {
     strike(Enemy2.get(), Vudoz2.get(), "Vudoz2");
 }
 void BiancaCam::BiancaOpen() {
     open({Bianca.get()});
-    callLater("BiancaMoveSpot1", 0.3f);
+    callLater(ui::opName<&BiancaCam::BiancaMoveSpot1>(), 0.3f);
 }
 void BiancaCam::BiancaMoveSpot1() {
     MovingCount = 1;
     walkFrom(Bianca.get(), &ControllerCam::QueenTile);
-    callLater("BiancaMove1", 0.5f);
+    callLater(ui::opName<&BiancaCam::BiancaMove1>(), 0.5f);
 }
 void BiancaCam::BiancaMove1() {
     walkTo(at(movingSpot, 0));
@@ -93,7 +94,7 @@ void BiancaCam::BiancaMoveSpot2() {
     MovingCount = 2;
     stage().QueenTile();
     note("footprints Bianca " + std::to_string(stage().footSign.size()));
-    callLater("BiancaMove2", 0.5f);
+    callLater(ui::opName<&BiancaCam::BiancaMove2>(), 0.5f);
 }
 void BiancaCam::BiancaMove2() {
     walkTo(at(movingSpot, 1));
@@ -102,7 +103,7 @@ void BiancaCam::BiancaMove2() {
 void BiancaCam::VudozMoveSpot() {
     MovingCount = 3;
     walkFrom(Vudoz1.get(), &ControllerCam::PawnTile);
-    callLater("VudozMove", 0.5f);
+    callLater(ui::opName<&BiancaCam::VudozMove>(), 0.5f);
 }
 void BiancaCam::VudozMove() {
     walkTo(at(movingSpot, 2));
@@ -129,15 +130,15 @@ void BiancaCam::FinishRun() {
     switch (MovingCount) {
     case 1:
         boost(Vudoz1.get(), 0);
-        callLater("VudozAttack1", 0.5f);
+        callLater(ui::opName<&BiancaCam::VudozAttack1>(), 0.5f);
         break;
     case 2:
         boost(Vudoz2.get(), 1);
-        callLater("VudozMoveSpot", 0.5f);
+        callLater(ui::opName<&BiancaCam::VudozMoveSpot>(), 0.5f);
         break;
     case 3:
         boost(Vudoz1.get(), 0);
-        callLater("VudozAttack2", 0.5f);
+        callLater(ui::opName<&BiancaCam::VudozAttack2>(), 0.5f);
         break;
     default:
         break;
@@ -188,12 +189,12 @@ void BiancaCam::ReTurn() {
 void EdgarCam::spawnEdgar() {
     open({Edgar.get()});
     Turn = 1;
-    callLater("blueTurn", 1);
-    callLater("spawnEnemy", 1.5f);
+    callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+    callLater(ui::opName<&EdgarCam::spawnEnemy>(), 1.5f);
 }
 void EdgarCam::spawnEnemy() {
     open({Enemy2.get(), Enemy1.get()});
-    callLater("Enemy1Attack", 0.5f);
+    callLater(ui::opName<&EdgarCam::Enemy1Attack>(), 0.5f);
 }
 void EdgarCam::Enemy1Attack() {
     strike(Enemy1.get(), Edgar.get(), "Edgar1");
@@ -293,7 +294,7 @@ void EdgarCam::resetProps() {
 
 void EdgarCam::ReTurn() {
     resetAll();
-    callLater("spawnEdgar", 0.5f);
+    callLater(ui::opName<&EdgarCam::spawnEdgar>(), 0.5f);
 }
 
 // ---- Grace ----
@@ -301,12 +302,12 @@ void EdgarCam::ReTurn() {
 void GraceCam::OpenEnemy() {
     open({Enemy0.get(), Enemy1.get(), Enemy2.get(), Enemy3.get(), Enemy4.get(), Enemy5.get(), Enemy6.get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("SpawnGrace", 1.5f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&GraceCam::SpawnGrace>(), 1.5f);
 }
 void GraceCam::SpawnGrace() {
     open({Grace.get()});
-    callLater("GraceShootFirst", 0.5f);
+    callLater(ui::opName<&GraceCam::GraceShootFirst>(), 0.5f);
 }
 
 void GraceCam::aimAt(eng::Object* enemy) {
@@ -325,7 +326,7 @@ void GraceCam::GraceShootFirst() {
 void GraceCam::Enemy0MoveSpot1() {
     walkFrom(Enemy0.get(), &ControllerCam::PawnTile);
     MovingCount = 1;
-    callLater("Enemy0Move1", 0.2f);
+    callLater(ui::opName<&GraceCam::Enemy0Move1>(), 0.2f);
 }
 void GraceCam::Enemy0Move1() {
     walkTo(at(movingSpot, 0));
@@ -333,7 +334,7 @@ void GraceCam::Enemy0Move1() {
 void GraceCam::Enemy0MoveSpot2() {
     walkFrom(Enemy0.get(), &ControllerCam::PawnTile);
     MovingCount = 2;
-    callLater("Enemy0Move2", 0.2f);
+    callLater(ui::opName<&GraceCam::Enemy0Move2>(), 0.2f);
 }
 void GraceCam::Enemy0Move2() {
     walkTo(at(movingSpot, 1));
@@ -345,11 +346,11 @@ void GraceCam::GraceShootSecond() {
 }
 
 void GraceCam::FinishRun() {
-    if (MovingCount == 1) callLater("Enemy0MoveSpot2", 0.5f);
+    if (MovingCount == 1) callLater(ui::opName<&GraceCam::Enemy0MoveSpot2>(), 0.5f);
     if (MovingCount == 2) {
         Turn = 3;
-        callLater("redTurn", 1);
-        callLater("GraceShootSecond", 1.5f);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+        callLater(ui::opName<&GraceCam::GraceShootSecond>(), 1.5f);
     }
 }
 
@@ -363,8 +364,8 @@ void GraceCam::animAttack() {
     for (int i = 0; i < 6; ++i)
         fire(at(shooterPot, i), row[i]);
     Turn = 2;
-    callLater("blueTurn", 4);
-    callLater("Enemy0MoveSpot1", 4.5f);
+    callLater(ui::opName<&PreviewScript::blueTurn>(), 4);
+    callLater(ui::opName<&GraceCam::Enemy0MoveSpot1>(), 4.5f);
 }
 
 void GraceCam::Hitted(eng::ObjectRef target) {
@@ -389,7 +390,7 @@ void GraceCam::resetProps() {
 
 void GraceCam::ReTurn() {
     resetAll();
-    callLater("OpenEnemy", 1);
+    callLater(ui::opName<&GraceCam::OpenEnemy>(), 1);
 }
 
 // ---- Sabrina ----
@@ -397,12 +398,12 @@ void GraceCam::ReTurn() {
 void SabrinaCam::OpenEnemy() {
     open({Enemy1.get(), Enemy2.get(), Enemy3.get(), Enemy4.get(), Enemy5.get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("spawnSabrina", 1.5f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&SabrinaCam::spawnSabrina>(), 1.5f);
 }
 void SabrinaCam::spawnSabrina() {
     open({Sabrina.get()});
-    callLater("SabrinaFirstAttack", 0.3f);
+    callLater(ui::opName<&SabrinaCam::SabrinaFirstAttack>(), 0.3f);
 }
 void SabrinaCam::SabrinaFirstAttack() {
     strike(Sabrina.get(), Enemy5.get(), "SabrinaFirstAttack");
@@ -410,11 +411,11 @@ void SabrinaCam::SabrinaFirstAttack() {
 }
 void SabrinaCam::AttackEnemy1() {
     strike(Enemy1.get(), Sabrina.get(), "AttackEnemy1");
-    callLater("AttackEnemy2", 0.2f);
+    callLater(ui::opName<&SabrinaCam::AttackEnemy2>(), 0.2f);
 }
 void SabrinaCam::AttackEnemy2() {
     strike(Enemy2.get(), Sabrina.get(), "AttackEnemy2");
-    callLater("AttackEnemy3", 0.2f);
+    callLater(ui::opName<&SabrinaCam::AttackEnemy3>(), 0.2f);
 }
 void SabrinaCam::AttackEnemy3() {
     strike(Enemy3.get(), Sabrina.get(), "AttackEnemy3");
@@ -423,7 +424,7 @@ void SabrinaCam::SabrinaMoveSpot() {
     walkFrom(Sabrina.get(), &ControllerCam::QueenTile);
     co = 0;
     toy = Sabrina;
-    callLater("moving", 0.3f);
+    callLater(ui::opName<&SabrinaCam::moving>(), 0.3f);
 }
 void SabrinaCam::moving() {
     walkTo(at(movingSpot, co));
@@ -433,7 +434,7 @@ void SabrinaCam::SabrinaSecondAttack() {
     show(targetSign2.get(), true);
 }
 void SabrinaCam::FinishRun() {
-    callLater("SabrinaSecondAttack", 0.5f);
+    callLater(ui::opName<&SabrinaCam::SabrinaSecondAttack>(), 0.5f);
 }
 
 void SabrinaCam::pierce(eng::Object* aimed, std::initializer_list<eng::Object*> line, eng::Object* sign) {
@@ -485,17 +486,17 @@ void SabrinaCam::resetProps() {
 
 void SabrinaCam::ReTurn() {
     resetAll();
-    callLater("OpenEnemy", 0.5f);
+    callLater(ui::opName<&SabrinaCam::OpenEnemy>(), 0.5f);
 }
 
 // ---- templates ----
 
 void registerQueenPreviews(eng::World& w) {
-    if (w.templates().has("Load/ToyCam/Bianca")) return;
+    if (w.templates().has(toyCamTemplate("Bianca"))) return;
     registerStageTemplates(w);
     registerSignTemplates(w);
     registerGlowTemplates(w, kBuff, eng::Color::rgb8(255, 120, 220, 140));
-    w.templates().add("Load/ToyCam/Bianca", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Bianca"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         BiancaCam& s = root.addComponent<BiancaCam>();
@@ -523,7 +524,7 @@ void registerQueenPreviews(eng::World& w) {
         s.skinnedMaterials.name = "BiancaGlow";
         s.skinnedMaterials.color = eng::Color::rgb8(255, 150, 230);
     });
-    w.templates().add("Load/ToyCam/Edgar", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Edgar"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         EdgarCam& s = root.addComponent<EdgarCam>();
@@ -545,7 +546,7 @@ void registerQueenPreviews(eng::World& w) {
         puff.addComponent<eng::ParticleSystem>();
         s.JokerPuff = puff;
     });
-    w.templates().add("Load/ToyCam/Grace", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Grace"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         GraceCam& s = root.addComponent<GraceCam>();
@@ -568,7 +569,7 @@ void registerQueenPreviews(eng::World& w) {
         s.targetSign = addMark(world, root, "targetSign", {4, kSignHeight, 1},
                                eng::Color::rgb8(255, 60, 60, 150), eng::ShapeKind::Tile, 1);
     });
-    w.templates().add("Load/ToyCam/Sabrina", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Sabrina"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         SabrinaCam& s = root.addComponent<SabrinaCam>();

@@ -4,6 +4,7 @@
 #include "engine/render.h"
 #include "engine/world.h"
 #include "previews/stage_kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -17,15 +18,15 @@ constexpr int kFirstEnemyLives = 100, kSecondEnemyLives = 50, kEnemyDamage = 40;
 void RaniaCam::OpenEnemy() {
     enter({Enemy1.get(), Enemy2.get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("OpenRania", 1.3f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&RaniaCam::OpenRania>(), 1.3f);
 }
 
 void RaniaCam::OpenRania() {
     enter({Rania.get()});
-    callLater("RaniaFirstAttack", 1);
-    callLater("RaniaFirstAttack", 2);
-    callLater("RaniaSecondAttack", 3);
+    callLater(ui::opName<&RaniaCam::RaniaFirstAttack>(), 1);
+    callLater(ui::opName<&RaniaCam::RaniaFirstAttack>(), 2);
+    callLater(ui::opName<&RaniaCam::RaniaSecondAttack>(), 3);
 }
 
 void RaniaCam::RaniaFirstAttack() {
@@ -45,14 +46,14 @@ void RaniaCam::animAttack() {
         shoot(Rania.get(), Enemy2.get());
         if (Turn == 1) {
             Turn = 2;
-            callLater("blueTurn", 1);
-            callLater("Enemy2MoveSpot", 1.2f);
+            callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+            callLater(ui::opName<&RaniaCam::Enemy2MoveSpot>(), 1.2f);
         }
     } else if (AttackTarget == "Enemy2Attack") {
         takeBlow(Rania.get(), Enemy2.get());
         Turn = 3;
-        callLater("redTurn", 1);
-        callLater("RaniaSecondAttack", 1.3f);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+        callLater(ui::opName<&RaniaCam::RaniaSecondAttack>(), 1.3f);
     }
 }
 
@@ -64,7 +65,7 @@ void RaniaCam::Enemy2MoveSpot() {
     walkFrom(Enemy2.get(), &ControllerCam::PawnTile);
     co = 0;
     toy = Enemy2;
-    callLater("moving", 0.3f);
+    callLater(ui::opName<&RaniaCam::moving>(), 0.3f);
 }
 
 void RaniaCam::moving() {
@@ -72,25 +73,25 @@ void RaniaCam::moving() {
 }
 
 void RaniaCam::FinishRun() {
-    callLater("Enemy2Attack", 0.5f);
+    callLater(ui::opName<&RaniaCam::Enemy2Attack>(), 0.5f);
 }
 
 void RaniaCam::death(eng::ObjectRef actor) {
     eng::Object* a = actor.get();
     if (!a) return;
     fall(a);
-    if (a->name() == "Enemy2") callLater("ReTurn", 4);
+    if (a->name() == "Enemy2") callLater(ui::opName<&PreviewScript::ReTurn>(), 4);
 }
 
 void RaniaCam::ReTurn() {
     resetAll();
-    callLater("OpenEnemy", 1);
+    callLater(ui::opName<&RaniaCam::OpenEnemy>(), 1);
 }
 
 void registerRaniaPreview(eng::World& w) {
-    if (w.templates().has("Load/ToyCam/Rania")) return;
+    if (w.templates().has(toyCamTemplate("Rania"))) return;
     registerStageTemplates(w);
-    w.templates().add("Load/ToyCam/Rania", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Rania"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         RaniaCam& s = root.addComponent<RaniaCam>();

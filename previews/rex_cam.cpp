@@ -4,6 +4,7 @@
 #include "engine/render.h"
 #include "engine/world.h"
 #include "previews/stage_kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -41,16 +42,16 @@ void showBall(const eng::ObjectRef& vudoz, bool on) {
 void RexCam::OpenRex() {
     enter({Rex.get(), Vudoz1.get(), Vudoz2.get(), Vudoz3.get(), Vudoz4.get(), Vudoz5.get()});
     Turn = 1;
-    callLater("blueTurn", 1);
-    callLater("OpenEnemy1", 1.2f);
-    callLater("OpenEnemy2", 1.4f);
-    callLater("OpenEnemy3", 1.6f);
-    callLater("OpenEnemy4", 1.8f);
+    callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+    callLater(ui::opName<&RexCam::OpenEnemy1>(), 1.2f);
+    callLater(ui::opName<&RexCam::OpenEnemy2>(), 1.4f);
+    callLater(ui::opName<&RexCam::OpenEnemy3>(), 1.6f);
+    callLater(ui::opName<&RexCam::OpenEnemy4>(), 1.8f);
 }
 
 void RexCam::OpenEnemy4() {
     enter({Enemy4.get()});
-    callLater("Enemy1Attack", 0.3f);
+    callLater(ui::opName<&RexCam::Enemy1Attack>(), 0.3f);
 }
 
 void RexCam::chain(int i) {
@@ -63,7 +64,7 @@ void RexCam::walkStep(const eng::ObjectRef& who, int spot) {
     walkFrom(who.get(), &ControllerCam::PawnTile);
     co = spot;
     toy = who;
-    callLater("moving", 0.3f);
+    callLater(ui::opName<&RexCam::moving>(), 0.3f);
 }
 
 void RexCam::moving() {
@@ -72,9 +73,9 @@ void RexCam::moving() {
 
 void RexCam::FinishRun() {
     if (co == 0)
-        callLater("Vudoz4MoveSpot", 0.2f);
+        callLater(ui::opName<&RexCam::Vudoz4MoveSpot>(), 0.2f);
     else if (co == 1)
-        callLater("RexAttack", 0.2f);
+        callLater(ui::opName<&RexCam::RexAttack>(), 0.2f);
 }
 
 void RexCam::animAttack() {
@@ -85,13 +86,13 @@ void RexCam::animAttack() {
         }
     if (AttackTarget == "Enemy4Attack" && Turn == 1) {
         Turn = 2;
-        callLater("redTurn", 1);
-        callLater("Vudoz2MoveSpot", 2);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+        callLater(ui::opName<&RexCam::Vudoz2MoveSpot>(), 2);
     } else if (AttackTarget == "Vudoz4Attack" && Turn == 2) {
         Turn = 3;
-        callLater("blueTurn", 1);
-        callLater("RexEffect", 2);
-        callLater("HealRex", 3);
+        callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+        callLater(ui::opName<&RexCam::RexEffect>(), 2);
+        callLater(ui::opName<&RexCam::HealRex>(), 3);
     }
 }
 
@@ -106,7 +107,7 @@ void RexCam::HealRex() {
         showBall(*v, true);
     }
     show(targetHeal.get(), false);
-    callLater("ReTurn", 6);
+    callLater(ui::opName<&PreviewScript::ReTurn>(), 6);
 }
 
 void RexCam::death(eng::ObjectRef actor) {
@@ -121,13 +122,13 @@ void RexCam::resetProps() {
 
 void RexCam::ReTurn() {
     resetAll();
-    callLater("OpenRex", 1);
+    callLater(ui::opName<&RexCam::OpenRex>(), 1);
 }
 
 void registerRexPreview(eng::World& w) {
-    if (w.templates().has("Load/ToyCam/Rex")) return;
+    if (w.templates().has(toyCamTemplate("Rex"))) return;
     registerStageTemplates(w);
-    w.templates().add("Load/ToyCam/Rex", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Rex"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         RexCam& s = root.addComponent<RexCam>();

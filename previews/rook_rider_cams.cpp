@@ -8,6 +8,7 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "previews/stage_kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -71,13 +72,13 @@ std::shared_ptr<eng::AnimatorController> mountMoves(const std::string& name) {
 void RudyCam::OpenEnemy() {
     open({Enemy1.get(), Enemy2.get(), Enemy3.get(), Enemy4.get(), Enemy5.get(), Enemy6.get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("OpenRudy", 1.5f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&RudyCam::OpenRudy>(), 1.5f);
 }
 
 void RudyCam::OpenRudy() {
     open({Rudy.get()});
-    callLater("AttackRudy1", 0.5f);
+    callLater(ui::opName<&RudyCam::AttackRudy1>(), 0.5f);
 }
 
 void RudyCam::AttackRudy1() {
@@ -109,7 +110,7 @@ void RudyCam::Enemy2MoveSpot() {
     walkFrom(Enemy2.get(), &ControllerCam::PawnTile);
     co = 4;
     toy = Enemy2;
-    callLater("moving", 0.3f);
+    callLater(ui::opName<&RudyCam::moving>(), 0.3f);
 }
 
 void RudyCam::moving() {
@@ -154,8 +155,8 @@ void RudyCam::dashArrived() {
         AttackRudy4();
     } else if (word == "AttackEnemy6") {
         Turn = 2;
-        callLater("blueTurn", 1);
-        callLater("Enemy1Attack", 1.5f);
+        callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+        callLater(ui::opName<&RudyCam::Enemy1Attack>(), 1.5f);
     } else if (word == "AttackEnemy2") {
         replayAfter(4);
     }
@@ -165,7 +166,7 @@ void RudyCam::FinishRun() {
     if (dashing)
         dashArrived();
     else
-        callLater("Enemy2Attack", 0.5f);
+        callLater(ui::opName<&RudyCam::Enemy2Attack>(), 0.5f);
 }
 
 void RudyCam::animAttack() {
@@ -180,18 +181,18 @@ void RudyCam::animAttack() {
     if (word == "Rudy") {
         takeBlow(Rudy.get(), Enemy1.get());
         Turn = 3;
-        callLater("redTurn", 1);
-        callLater("AttackEnemy1", 1.5f);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+        callLater(ui::opName<&RudyCam::AttackEnemy1>(), 1.5f);
     } else if (word == "AttackEnemy1") {
         takeBlow(Enemy1.get(), Rudy.get());
         Turn = 4;
-        callLater("blueTurn", 1);
-        callLater("Enemy2MoveSpot", 1.5f);
+        callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+        callLater(ui::opName<&RudyCam::Enemy2MoveSpot>(), 1.5f);
     } else if (word == "Rudy2") {
         takeBlow(Rudy.get(), Enemy2.get());
         Turn = 5;
-        callLater("redTurn", 1);
-        callLater("AttackEnemy2", 1.5f);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+        callLater(ui::opName<&RudyCam::AttackEnemy2>(), 1.5f);
     } else if (word == "AttackEnemy2") {
         takeBlow(Enemy2.get(), Rudy.get());
         dashTo(5);
@@ -211,7 +212,7 @@ void RudyCam::resetProps() {
 
 void RudyCam::ReTurn() {
     resetAll();
-    callLater("OpenEnemy", 0.5f);
+    callLater(ui::opName<&RudyCam::OpenEnemy>(), 0.5f);
 }
 
 // ---- Vincent ----
@@ -243,8 +244,8 @@ void VincentCam::OpenEnemy() {
             enter({pot->child(i)});
     enter({Enemy0.get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("OpenVincent", 1.5f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&VincentCam::OpenVincent>(), 1.5f);
 }
 
 void VincentCam::OpenVincent() {
@@ -256,7 +257,7 @@ void VincentCam::VincentStart() {
     walkFrom(Vincent.get(), &ControllerCam::RookTile);
     co = 0;
     toy = Vincent;
-    callLater("moving", 0.3f);
+    callLater(ui::opName<&VincentCam::moving>(), 0.3f);
 }
 
 void VincentCam::moving() {
@@ -283,13 +284,13 @@ void VincentCam::FinishRun() {
     switch (co) {
     case 0:
         flag(VincentBoar.get(), "Run", false);
-        callLater("AttackVincent", 0.5f);
+        callLater(ui::opName<&VincentCam::AttackVincent>(), 0.5f);
         break;
     case 1:
         takeBlow(potChild(6), Vincent.get());
         co = 2;
         playOn(nullptr, HogSound);
-        callLater("VincentBoarMove", 0.1f);
+        callLater(ui::opName<&VincentCam::VincentBoarMove>(), 0.1f);
         break;
     case 2:
         takeBlow(potChild(8), Vincent.get());
@@ -337,9 +338,9 @@ void VincentCam::animAttack() {
     }
     if (Turn == 1) {
         Turn = 2;
-        callLater("blueTurn", 1);
+        callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
         AttackCount = 0;
-        callRepeating("AttackEnemyPot", kCrowdFirst, kCrowdEvery);
+        callRepeating(ui::opName<&VincentCam::AttackEnemyPot>(), kCrowdFirst, kCrowdEvery);
     }
 }
 
@@ -359,8 +360,8 @@ void VincentCam::death(eng::ObjectRef actor) {
         boar->setParent(&object(), true);
     }
     co = 1;
-    callLater("VincentBoarMove", 0.5f);
-    cancelCalls("AttackEnemyPot");
+    callLater(ui::opName<&VincentCam::VincentBoarMove>(), 0.5f);
+    cancelCalls(ui::opName<&VincentCam::AttackEnemyPot>());
 }
 
 void VincentCam::resetProps() {
@@ -369,7 +370,7 @@ void VincentCam::resetProps() {
     stage().speed = ControllerCam::kSpeed;
     co = 0;
     AttackCount = 0;
-    cancelCalls("AttackEnemyPot");
+    cancelCalls(ui::opName<&VincentCam::AttackEnemyPot>());
     eng::Object* boar = VincentBoar.get();
     eng::Object* saddle = Vincent.get() ? Vincent->findChild("Vincent") : nullptr;
     if (!boar) return;
@@ -385,7 +386,7 @@ void VincentCam::resetProps() {
 
 void VincentCam::ReTurn() {
     resetAll();
-    callLater("OpenEnemy", 0.5f);
+    callLater(ui::opName<&VincentCam::OpenEnemy>(), 0.5f);
 }
 
 // ---- Wallace ----
@@ -393,20 +394,20 @@ void VincentCam::ReTurn() {
 void WallaceCam::OpenEnemy() {
     open({Enemy1.get(), Enemy2.get(), Enemy3.get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("WallaceOpen", 1.5f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&WallaceCam::WallaceOpen>(), 1.5f);
 }
 
 void WallaceCam::WallaceOpen() {
     open({Wallace.get()});
-    callLater("WallaceMoveSpot1", 0.5f);
+    callLater(ui::opName<&WallaceCam::WallaceMoveSpot1>(), 0.5f);
 }
 
 void WallaceCam::walkSpot(int k) {
     walkFrom(Wallace.get(), &ControllerCam::RookTile);
     co = k;
     toy = Wallace;
-    callLater("moving", 0.3f);
+    callLater(ui::opName<&WallaceCam::moving>(), 0.3f);
 }
 
 void WallaceCam::WallaceMoveSpot1() {
@@ -446,11 +447,12 @@ void WallaceCam::AttackWallace3() {
 }
 void WallaceCam::AttackEnemy1() {
     strike(Enemy1.get(), Wallace.get(), "WallaceEnemy1");
-    callLater(Turn == 2 ? "AttackEnemy2" : "AttackEnemy3", 0.5f);
+    callLater(Turn == 2 ? ui::opName<&WallaceCam::AttackEnemy2>() : ui::opName<&WallaceCam::AttackEnemy3>(),
+              0.5f);
 }
 void WallaceCam::AttackEnemy2() {
     strike(Enemy2.get(), Wallace.get(), "WallaceEnemy2");
-    callLater("AttackEnemy3", 0.5f);
+    callLater(ui::opName<&WallaceCam::AttackEnemy3>(), 0.5f);
 }
 void WallaceCam::AttackEnemy3() {
     strike(Enemy3.get(), Wallace.get(), "WallaceEnemy3");
@@ -481,8 +483,8 @@ void WallaceCam::Hitted(eng::ObjectRef target) {
     if (Turn == 6) {
         deerFalls();
         Turn = 7;
-        callLater("redTurn", 2);
-        callLater("AttackWallace2", 2.5f);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 2);
+        callLater(ui::opName<&WallaceCam::AttackWallace2>(), 2.5f);
         return;
     }
     turnCase({{2, 3, kRed, 1, "AttackWallace1", 1.5f},
@@ -507,7 +509,7 @@ void WallaceCam::deerFalls() {
     }
     onFoot = true;
     sign("Load/ToyInfo/AttackPlus", "preview.sign.attackTwice");
-    callLater("MoveNuff", 0.5f);
+    callLater(ui::opName<&WallaceCam::MoveNuff>(), 0.5f);
     playOn(w, WallaceDeerSound);
     note("deer falls");
 }
@@ -532,15 +534,15 @@ void WallaceCam::resetProps() {
 
 void WallaceCam::ReTurn() {
     resetAll();
-    callLater("OpenEnemy", 0.5f);
+    callLater(ui::opName<&WallaceCam::OpenEnemy>(), 0.5f);
 }
 
 void registerRookRiderPreviews(eng::World& w) {
-    if (w.templates().has("Load/ToyCam/Rudy")) return;
+    if (w.templates().has(toyCamTemplate("Rudy"))) return;
     registerStageTemplates(w);
     registerSignTemplates(w);
     kit::registerEffects(w);
-    w.templates().add("Load/ToyCam/Rudy", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Rudy"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         RudyCam& s = root.addComponent<RudyCam>();
@@ -559,7 +561,7 @@ void registerRookRiderPreviews(eng::World& w) {
         s.RudyPuff = glow(world, rudy, "RudyPuff", {0, 0.2f, 0}, eng::Color::rgb8(230, 230, 230, 150), 0.6f);
         s.RudyGhost = glow(world, rudy, "RudyGhost", {0, 1, -0.4f}, eng::Color::rgb8(255, 120, 90, 90), 0.9f);
     });
-    w.templates().add("Load/ToyCam/Vincent", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Vincent"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         VincentCam& s = root.addComponent<VincentCam>();
@@ -607,7 +609,7 @@ void registerRookRiderPreviews(eng::World& w) {
         for (auto [x, z] : {std::pair{1, 4}, {3, 6}, {5, 6}, {8, 6}})
             s.movingSpot.emplace_back(tile(root, x, z));
     });
-    w.templates().add("Load/ToyCam/Wallace", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Wallace"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         WallaceCam& s = root.addComponent<WallaceCam>();

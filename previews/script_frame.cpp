@@ -9,6 +9,7 @@
 #include "engine/world.h"
 #include "records/captions.h"
 #include "records/sound.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -51,7 +52,8 @@ bool SceneScript::turnCase(std::initializer_list<TurnCase> cases) {
     for (const TurnCase& c : cases) {
         if (c.turn != Turn) continue;
         Turn = c.next;
-        callLater(c.red ? "redTurn" : "blueTurn", c.bannerAfter);
+        callLater(c.red ? ui::opName<&PreviewScript::redTurn>() : ui::opName<&PreviewScript::blueTurn>(),
+                  c.bannerAfter);
         if (c.step) callLater(c.step, c.stepAfter);
         return true;
     }
@@ -59,8 +61,8 @@ bool SceneScript::turnCase(std::initializer_list<TurnCase> cases) {
 }
 
 void SceneScript::replayAfter(float seconds) {
-    if (isCallPending("ReTurn")) return;
-    callLater("ReTurn", seconds);
+    if (isCallPending(ui::opName<&PreviewScript::ReTurn>())) return;
+    callLater(ui::opName<&PreviewScript::ReTurn>(), seconds);
 }
 
 void SceneScript::show(eng::Object* o, bool on) {

@@ -1,5 +1,7 @@
 #include "previews/skill_preview.h"
 
+#include "previews/stage_kit.h"
+
 #include "engine/object.h"
 #include "engine/render.h"
 #include "engine/ui.h"
@@ -24,6 +26,7 @@
 #include "previews/rania_cam.h"
 #include "previews/rex_cam.h"
 #include "previews/rook_rider_cams.h"
+#include "previews/stage_kit.h"
 #include "previews/umberto_cam.h"
 #include "previews/vudoz_cam.h"
 #include "previews/waldo_cam.h"
@@ -31,7 +34,6 @@
 namespace tt {
 
 namespace {
-constexpr std::string_view kToyPath = "Load/ToyCam/";
 constexpr std::string_view kCastlePath = "Load/CastleCam/";
 
 SkillPreview openStage(eng::World& w, eng::Object& window, const std::string& path) {
@@ -135,7 +137,7 @@ std::vector<std::string> previewToys() {
 
 SkillPreview openSkillPreview(eng::World& w, eng::Object& window, std::string_view toyName) {
     registerSkillPreviews(w);
-    return openStage(w, window, std::string(kToyPath) + std::string(toyName));
+    return openStage(w, window, toyCamTemplate(toyName));
 }
 
 SkillPreview openCastlePreview(eng::World& w, eng::Object& window, std::string_view race) {

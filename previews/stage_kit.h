@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/math.h"
 #include "engine/render.h"
@@ -19,6 +20,11 @@ namespace tt {
 
 class ControllerCam;
 class ToyCam;
+
+// A toy's preview template, "Load/ToyCam/<toy>": the skill preview opens it by the toy's name.
+inline std::string toyCamTemplate(std::string_view toy) {
+    return "Load/ToyCam/" + std::string(toy);
+}
 
 // The templates every preview needs, once per World (a second call adds nothing). The battle's unit
 // pack supplies "Load/damageBox" and the death effects; the rest is added only where missing, so a

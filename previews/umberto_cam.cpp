@@ -5,6 +5,7 @@
 #include "engine/render.h"
 #include "engine/world.h"
 #include "previews/stage_kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -40,13 +41,13 @@ void UmbertoCam::OpenEnemy() {
     enter({Enemy[0].get(), Enemy[1].get(), Enemy[2].get(), Enemy[3].get(), Enemy[4].get(), Enemy[5].get(),
            Enemy[6].get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("UmbertoOpen", 1.5f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&UmbertoCam::UmbertoOpen>(), 1.5f);
 }
 
 void UmbertoCam::UmbertoOpen() {
     enter({Umberto.get()});
-    callLater("UmbertoAttackFirst", 0.5f);
+    callLater(ui::opName<&UmbertoCam::UmbertoAttackFirst>(), 0.5f);
 }
 
 void UmbertoCam::UmbertoAttackFirst() {
@@ -96,14 +97,14 @@ void UmbertoCam::animAttack() {
     }
     if (Turn == 1) {
         Turn = 2;
-        callLater("blueTurn", 1);
-        callLater("AttackEnemy0", 1.5f);
+        callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+        callLater(ui::opName<&UmbertoCam::AttackEnemy0>(), 1.5f);
     } else if (Turn == 2) {
         Turn = 3;
-        callLater("redTurn", 1);
-        callLater("UmbertoAttackSecond", 1.5f);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+        callLater(ui::opName<&UmbertoCam::UmbertoAttackSecond>(), 1.5f);
     } else if (Turn == 3) {
-        callLater("ReTurn", 5);
+        callLater(ui::opName<&PreviewScript::ReTurn>(), 5);
     }
 }
 
@@ -113,13 +114,13 @@ void UmbertoCam::death(eng::ObjectRef actor) {
 
 void UmbertoCam::ReTurn() {
     resetAll();
-    callLater("OpenEnemy", 0.5f);
+    callLater(ui::opName<&UmbertoCam::OpenEnemy>(), 0.5f);
 }
 
 void registerUmbertoPreview(eng::World& w) {
-    if (w.templates().has("Load/ToyCam/Umberto")) return;
+    if (w.templates().has(toyCamTemplate("Umberto"))) return;
     registerStageTemplates(w);
-    w.templates().add("Load/ToyCam/Umberto", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Umberto"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         UmbertoCam& s = root.addComponent<UmbertoCam>();

@@ -3,6 +3,7 @@
 #include "engine/object.h"
 #include "engine/world.h"
 #include "previews/stage_kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -25,15 +26,15 @@ eng::Object* VudozCam::vudoz(int n) const {
 void VudozCam::OpenFirst() {
     enter({Enemy1.get(), Vudoz1.get(), Vudoz2.get(), Vudoz3.get(), Vudoz4.get(), Vudoz5.get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("Vudoz1MoveSpot", 1.3f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&VudozCam::Vudoz1MoveSpot>(), 1.3f);
 }
 
 void VudozCam::walkStep(const eng::ObjectRef& who, int spot) {
     walkFrom(who.get(), &ControllerCam::PawnTile);
     co = spot;
     toy = who;
-    callLater("moving", 0.2f);
+    callLater(ui::opName<&VudozCam::moving>(), 0.2f);
 }
 
 void VudozCam::moving() {
@@ -45,7 +46,7 @@ void VudozCam::FinishRun() {
     if (k < int(std::size(kNextWalk)))
         callLater(kNextWalk[k], 0.2f);
     else if (k == int(std::size(kNextWalk)))
-        callLater("Vudoz1Attack", 0.2f);
+        callLater(ui::opName<&VudozCam::Vudoz1Attack>(), 0.2f);
 }
 
 void VudozCam::attackStep(int n) {
@@ -65,18 +66,18 @@ void VudozCam::death(eng::ObjectRef actor) {
     eng::Object* a = actor.get();
     if (!a || a != Enemy1.get()) return;
     fall(a);
-    callLater("ReTurn", 5);
+    callLater(ui::opName<&PreviewScript::ReTurn>(), 5);
 }
 
 void VudozCam::ReTurn() {
     resetAll();
-    callLater("OpenFirst", 1);
+    callLater(ui::opName<&VudozCam::OpenFirst>(), 1);
 }
 
 void registerVudozPreview(eng::World& w) {
-    if (w.templates().has("Load/ToyCam/Vudoz")) return;
+    if (w.templates().has(toyCamTemplate("Vudoz"))) return;
     registerStageTemplates(w);
-    w.templates().add("Load/ToyCam/Vudoz", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Vudoz"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         VudozCam& s = root.addComponent<VudozCam>();

@@ -6,6 +6,7 @@
 #include "engine/render.h"
 #include "engine/world.h"
 #include "previews/stage_kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -40,16 +41,16 @@ void WaldoCam::enabled() {
 void WaldoCam::OpenEnemy() {
     enter({Enemy1.get(), Enemy2.get(), Enemy3.get(), Enemy4.get()});
     Turn = 1;
-    callLater("redTurn", 1);
-    callLater("WaldoOpen", 1.5f);
+    callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+    callLater(ui::opName<&WaldoCam::WaldoOpen>(), 1.5f);
 }
 
 void WaldoCam::WaldoOpen() {
     enter({Waldo.get()});
     Turn = 2;
-    callLater("blueTurn", 1);
-    callLater("WaldoTeam", 1.5f);
-    callLater("AttackEnemy4", 2);
+    callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
+    callLater(ui::opName<&WaldoCam::WaldoTeam>(), 1.5f);
+    callLater(ui::opName<&WaldoCam::AttackEnemy4>(), 2);
 }
 
 void WaldoCam::WaldoTeam() {
@@ -78,11 +79,11 @@ void WaldoCam::AttackEnemy4() {
 }
 void WaldoCam::AttackEnemy1() {
     strike(Enemy1.get(), Enemy4.get(), "AttackEnemy1");
-    callLater("AttackEnemy2", 0.5f);
+    callLater(ui::opName<&WaldoCam::AttackEnemy2>(), 0.5f);
 }
 void WaldoCam::AttackEnemy2() {
     strike(Enemy2.get(), Enemy4.get(), "AttackEnemy2");
-    callLater("AttackEnemy3", 0.5f);
+    callLater(ui::opName<&WaldoCam::AttackEnemy3>(), 0.5f);
 }
 void WaldoCam::AttackEnemy3() {
     strike(Enemy3.get(), Enemy4.get(), "AttackEnemy3");
@@ -99,15 +100,15 @@ void WaldoCam::animAttack() {
         takeBlow(Enemy4.get(), Enemy3.get());
     if (Turn == 2) {
         Turn = 3;
-        callLater("redTurn", 1);
-        callLater("AttackEnemy1", 1.5f);
+        callLater(ui::opName<&PreviewScript::redTurn>(), 1);
+        callLater(ui::opName<&WaldoCam::AttackEnemy1>(), 1.5f);
     }
 }
 
 void WaldoCam::death(eng::ObjectRef actor) {
     if (!actor.get()) return;
     fall(actor.get());
-    callLater("ReTurn", 5);
+    callLater(ui::opName<&PreviewScript::ReTurn>(), 5);
 }
 
 void WaldoCam::resetProps() {
@@ -120,13 +121,13 @@ void WaldoCam::resetProps() {
 
 void WaldoCam::ReTurn() {
     resetAll();
-    callLater("OpenEnemy", 0.5f);
+    callLater(ui::opName<&WaldoCam::OpenEnemy>(), 0.5f);
 }
 
 void registerWaldoPreview(eng::World& w) {
-    if (w.templates().has("Load/ToyCam/Waldo")) return;
+    if (w.templates().has(toyCamTemplate("Waldo"))) return;
     registerStageTemplates(w);
-    w.templates().add("Load/ToyCam/Waldo", [](eng::World& world, eng::Object& root) {
+    w.templates().add(toyCamTemplate("Waldo"), [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildStage(world, root);
         WaldoCam& s = root.addComponent<WaldoCam>();

@@ -695,7 +695,7 @@ void BlackOut::FindId() {
                         backend::client(b.world()).sendsMail() ? "account.findId.sent"
                                                                : "account.findId.noMail",
                         true);
-                b.cancelCalls("SetFholder");
+                b.cancelCalls(ui::opName<&BlackOut::SetFholder>());
                 b.callLater(ui::opName<&BlackOut::SetFholder>(), kSentLineSeconds);
                 return;
             }
@@ -727,7 +727,7 @@ void BlackOut::FindPassword() {
                                                            : "account.resetCode.noMail",
                     true);
             setInfo(b.page("SignIn/resetCode/ResetInfo"), "account.resetCode.wrong", false);
-            b.cancelCalls("SetFholder");
+            b.cancelCalls(ui::opName<&BlackOut::SetFholder>());
             b.callLater(ui::opName<&BlackOut::SetFholder>(), kSentLineSeconds);
         }));
 }

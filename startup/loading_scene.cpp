@@ -6,6 +6,7 @@
 #include "ui/kit.h"
 #include "ui/op_name.h"
 #include "ui/scenes.h"
+#include "ui/warning.h"
 
 namespace startup {
 
@@ -25,10 +26,10 @@ const eng::Color kInk = ui::kNoticeInk;
 void buildUpdatePanel(eng::Object& canvas, eng::Object& loading) {
     eng::Object& p = ui::panel(canvas, "updateVersion", kPanelSize, {0, 0}, kPanel, "Loading/UpdateBoard");
     ui::caption(p, "Text", "loading.update", {800, 200}, {0, 150}, 54, kInk);
-    ui::drawnButton(p, "updateGo", "loading.update.go", kButtonSize, {0, -60}, kButton, loading,
-                    ui::opName<&FrontInfo::goToUpdateButton>());
-    ui::drawnButton(p, "updateNope", "loading.update.nope", kButtonSize, {0, -220}, kButton, loading,
-                    ui::opName<&FrontInfo::updateNopeButton>());
+    ui::button(p, "updateGo", "loading.update.go", kButtonSize, {0, -60}, {ui::Face::Drawn, kButton},
+               {loading, ui::opName<&FrontInfo::goToUpdateButton>()});
+    ui::button(p, "updateNope", "loading.update.nope", kButtonSize, {0, -220}, {ui::Face::Drawn, kButton},
+               {loading, ui::opName<&FrontInfo::updateNopeButton>()});
     p.setActive(false);
 }
 
@@ -65,8 +66,8 @@ void submitsWith(eng::Object& field, eng::Object& screen, std::string_view op) {
 }
 
 void backButton(eng::Object& page, eng::Object& screen) {
-    ui::drawnButton(page, "Back", "account.back", kHalfButton, {0, -320}, kButton, screen,
-                    ui::opName<&BlackOut::BackToFirst>());
+    ui::button(page, "Back", "account.back", kHalfButton, {0, -320}, {ui::Face::Drawn, kButton},
+               {screen, ui::opName<&BlackOut::BackToFirst>()});
 }
 
 void buildAccountScreen(eng::Object& canvas) {
@@ -78,18 +79,18 @@ void buildAccountScreen(eng::Object& canvas) {
 
     eng::Object& logIn =
         ui::panel(screen, "LogIn", kAccountBoard, kAccountBoardAt, kPanel, "Loading/AccountBoard");
-    ui::drawnButton(logIn, "servicesSignUp", "account.servicesSignUp", kWideButton, {0, 310}, kButton, screen,
-                    ui::opName<&BlackOut::ServicesSignUp>());
-    ui::drawnButton(logIn, "servicesLogIn", "account.servicesLogIn", kWideButton, {0, 180}, kButton, screen,
-                    ui::opName<&BlackOut::ServicesLogIn>());
-    ui::drawnButton(logIn, "customSignUp", "account.customSignUp", kWideButton, {0, 50}, kButton, screen,
-                    ui::opName<&BlackOut::CustomSignUpPage>());
-    ui::drawnButton(logIn, "customLogIn", "account.customLogIn", kWideButton, {0, -80}, kButton, screen,
-                    ui::opName<&BlackOut::CustomLogInPage>());
-    ui::drawnButton(logIn, "findId", "account.forgotId", kHalfButton, {-215, -260}, kButton, screen,
-                    ui::opName<&BlackOut::FindIdPage>());
-    ui::drawnButton(logIn, "findPassword", "account.forgotPassword", kHalfButton, {215, -260}, kButton,
-                    screen, ui::opName<&BlackOut::FindPasswordPage>());
+    ui::button(logIn, "servicesSignUp", "account.servicesSignUp", kWideButton, {0, 310},
+               {ui::Face::Drawn, kButton}, {screen, ui::opName<&BlackOut::ServicesSignUp>()});
+    ui::button(logIn, "servicesLogIn", "account.servicesLogIn", kWideButton, {0, 180},
+               {ui::Face::Drawn, kButton}, {screen, ui::opName<&BlackOut::ServicesLogIn>()});
+    ui::button(logIn, "customSignUp", "account.customSignUp", kWideButton, {0, 50},
+               {ui::Face::Drawn, kButton}, {screen, ui::opName<&BlackOut::CustomSignUpPage>()});
+    ui::button(logIn, "customLogIn", "account.customLogIn", kWideButton, {0, -80}, {ui::Face::Drawn, kButton},
+               {screen, ui::opName<&BlackOut::CustomLogInPage>()});
+    ui::button(logIn, "findId", "account.forgotId", kHalfButton, {-215, -260}, {ui::Face::Drawn, kButton},
+               {screen, ui::opName<&BlackOut::FindIdPage>()});
+    ui::button(logIn, "findPassword", "account.forgotPassword", kHalfButton, {215, -260},
+               {ui::Face::Drawn, kButton}, {screen, ui::opName<&BlackOut::FindPasswordPage>()});
 
     eng::Object& signIn =
         ui::panel(screen, "SignIn", kAccountBoard, kAccountBoardAt, kPanel, "Loading/AccountBoard");
@@ -98,8 +99,8 @@ void buildAccountScreen(eng::Object& canvas) {
     ui::field(idPage, "idInput", "account.id.placeholder", kFieldSize, {0, 200});
     submitsWith(passwordField(idPage, "passwordInput", "account.password.placeholder", {0, 70}), screen,
                 ui::opName<&BlackOut::CustomSubmit>());
-    ui::drawnButton(idPage, "customOk", "common.ok", kButtonSize, {0, -65}, kButton, screen,
-                    ui::opName<&BlackOut::CustomSubmit>());
+    ui::button(idPage, "customOk", "common.ok", kButtonSize, {0, -65}, {ui::Face::Drawn, kButton},
+               {screen, ui::opName<&BlackOut::CustomSubmit>()});
     ui::caption(idPage, "CustomInfo", "account.password.short", kLineSize, {0, -190}, 40, kInk)
         .setActive(false);
     backButton(idPage, screen);
@@ -107,23 +108,23 @@ void buildAccountScreen(eng::Object& canvas) {
     eng::Object& nickPage = accountPage(signIn, "nickName", "account.nickname.title");
     submitsWith(ui::field(nickPage, "NicknameInput", "account.nickname.placeholder", kFieldSize, {0, 200}),
                 screen, ui::opName<&BlackOut::CreateNickname>());
-    ui::drawnButton(nickPage, "NickNameButton", "common.ok", kButtonSize, {0, 50}, kButton, screen,
-                    ui::opName<&BlackOut::CreateNickname>());
+    ui::button(nickPage, "NickNameButton", "common.ok", kButtonSize, {0, 50}, {ui::Face::Drawn, kButton},
+               {screen, ui::opName<&BlackOut::CreateNickname>()});
     ui::caption(nickPage, "NickNameInfo", "account.nickname.saving", kLineSize, {0, -80}, 40, kInk)
         .setActive(false);
 
     eng::Object& mailPage = accountPage(signIn, "DtSignEmail", "account.email.title");
     submitsWith(emailField(mailPage, "input_email", {0, 200}), screen, ui::opName<&BlackOut::SubMitEmail>());
-    ui::drawnButton(mailPage, "EmailButton", "common.ok", kButtonSize, {0, 50}, kButton, screen,
-                    ui::opName<&BlackOut::SubMitEmail>());
+    ui::button(mailPage, "EmailButton", "common.ok", kButtonSize, {0, 50}, {ui::Face::Drawn, kButton},
+               {screen, ui::opName<&BlackOut::SubMitEmail>()});
     ui::caption(mailPage, "EmailInfo", "account.email.saving", kLineSize, {0, -80}, 40, kInk)
         .setActive(false);
 
     // Recovery: the ID by e-mail; a reset code by ID and e-mail, then the code with a new password.
     eng::Object& findId = accountPage(signIn, "findId", "account.findId.title");
     submitsWith(emailField(findId, "input_emailFindId", {0, 200}), screen, ui::opName<&BlackOut::FindId>());
-    ui::drawnButton(findId, "FindIdButton", "common.ok", kButtonSize, {0, 50}, kButton, screen,
-                    ui::opName<&BlackOut::FindId>());
+    ui::button(findId, "FindIdButton", "common.ok", kButtonSize, {0, 50}, {ui::Face::Drawn, kButton},
+               {screen, ui::opName<&BlackOut::FindId>()});
     ui::caption(findId, "placeHolderId", "account.findId.sent", {800, 130}, {0, -120}, 40, kInk)
         .setActive(false);
     backButton(findId, screen);
@@ -132,8 +133,8 @@ void buildAccountScreen(eng::Object& canvas) {
     ui::field(findPassword, "input_idFindPassword", "account.id.placeholder", kFieldSize, {0, 200});
     submitsWith(emailField(findPassword, "input_emailFindPassword", {0, 70}), screen,
                 ui::opName<&BlackOut::FindPassword>());
-    ui::drawnButton(findPassword, "FindPasswordButton", "common.ok", kButtonSize, {0, -65}, kButton, screen,
-                    ui::opName<&BlackOut::FindPassword>());
+    ui::button(findPassword, "FindPasswordButton", "common.ok", kButtonSize, {0, -65},
+               {ui::Face::Drawn, kButton}, {screen, ui::opName<&BlackOut::FindPassword>()});
     backButton(findPassword, screen);
 
     eng::Object& code = accountPage(signIn, "resetCode", "account.resetCode.title");
@@ -142,8 +143,8 @@ void buildAccountScreen(eng::Object& canvas) {
     ui::field(code, "input_resetCode", "account.resetCode.placeholder", kFieldSize, {0, 125});
     submitsWith(passwordField(code, "input_newPassword", "account.newPassword.placeholder", {0, -5}), screen,
                 ui::opName<&BlackOut::ConfirmReset>());
-    ui::drawnButton(code, "ResetButton", "common.ok", {620, 110}, {0, -130}, kButton, screen,
-                    ui::opName<&BlackOut::ConfirmReset>());
+    ui::button(code, "ResetButton", "common.ok", {620, 110}, {0, -130}, {ui::Face::Drawn, kButton},
+               {screen, ui::opName<&BlackOut::ConfirmReset>()});
     ui::caption(code, "ResetInfo", "account.resetCode.wrong", {800, 70}, {0, -225}, 36, kInk)
         .setActive(false);
     backButton(code, screen);
@@ -203,30 +204,6 @@ void buildLoading(eng::World& w, const LoadingSettings& settings) {
     loading.setActive(true);
 }
 
-// A warning board: its caption and a close button, with a retry button for a failure that can be tried
-// again.
-void addBoard(eng::World& w, const std::string& name, bool retry) {
-    w.templates().add(std::string(kLoadingBoards) + name, [name, retry](eng::World&, eng::Object& root) {
-        root.addComponent<eng::RectTransform>().stretch();
-        ui::caption(root, "Text", "warning." + name, {800, 300}, {0, 100}, 50, kInk);
-        if (retry) {
-            ui::drawnButton(root, "Retry", "warning.retry", {360, 120}, {-200, -200}, kButton,
-                            [](eng::Object& b) {
-                                if (auto* io = b.getComponentInParent<ui::InfoOuter>()) io->Retry();
-                            });
-            ui::drawnButton(root, "Close", "common.close", {360, 120}, {200, -200}, kButton,
-                            [](eng::Object& b) {
-                                if (auto* io = b.getComponentInParent<ui::InfoOuter>()) io->Out();
-                            });
-        } else {
-            ui::drawnButton(root, "Close", "common.close", {460, 120}, {0, -200}, kButton,
-                            [](eng::Object& b) {
-                                if (auto* io = b.getComponentInParent<ui::InfoOuter>()) io->Out();
-                            });
-        }
-    });
-}
-
 } // namespace
 
 void registerStartup(eng::World& world, LoadingSettings settings) {
@@ -237,9 +214,10 @@ void registerStartup(eng::World& world, LoadingSettings settings) {
     for (const char* name :
          {"anotherDivice", "blockedUser", "alreadyExists", "nicknameTooLong", "nicknameSpaceWorning",
           "InvalidEmail", "unsignedId", "invalidIdOrPassward", "Limited5Times", "requestFailed"})
-        addBoard(world, name, false);
+        ui::addWarningBoard(world, {std::string(kLoadingBoards) + name, std::string("warning.") + name});
     for (const char* name : {"signInFailed", "readFailed", "copyFailed", "chartFailed"})
-        addBoard(world, name, true);
+        ui::addWarningBoard(world,
+                            {std::string(kLoadingBoards) + name, std::string("warning.") + name, true});
 }
 
 } // namespace startup

@@ -15,6 +15,7 @@
 #include "tutorial/rule_demos_moves.h"
 #include "tutorial/rule_demos_zero.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -39,7 +40,7 @@ std::shared_ptr<eng::AnimatorController> closingController() {
     auto c = std::make_shared<eng::AnimatorController>("RuleBook");
     c->addState("Open", 1, true);
     c->addState("Close", kCloseSeconds);
-    c->addEvent("Close", kCloseSeconds, "Closed");
+    c->addEvent("Close", kCloseSeconds, std::string(ui::opName<&TutorialMain::Closed>()));
     c->onBool("close", true, "Close", "Open");
     return c;
 }
@@ -75,7 +76,8 @@ void buildChapterPage(eng::Object& pages, TutorialMain& m, int index) {
     picture.getComponent<eng::Image>()->preserveAspect = true;
     ui::caption(page, "Body", "ruleBook.page" + n + ".body", {860, 520}, {0, -170}, 36);
     if (index < rulebook::kDemoPages) {
-        eng::Object& start = ui::button(page, "StartButton", "ruleBook.start", {420, 110}, {0, -540}, [] {});
+        eng::Object& start = ui::button(page, "StartButton", "ruleBook.start", {420, 110}, {0, -540},
+                                        {ui::Face::Flat, ui::kButton}, [] {});
         sendTo(start, m.object(), rulebook::chapters()[static_cast<std::size_t>(index)].start);
     }
     page.setActive(index == 0);

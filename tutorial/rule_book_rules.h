@@ -59,6 +59,10 @@ struct Chapter {
     bool zero;                 // on the Zero-game canvas, with a count object
 };
 const std::array<Chapter, kDemoPages>& chapters();
+// The chapter of page 1 … 7.
+inline const Chapter& chapter(int page) {
+    return chapters()[page - 1];
+}
 inline constexpr const char* kCountTemplate = "Load/TutorialCam/Counting";
 inline constexpr const char* kCountName = "Counting";
 

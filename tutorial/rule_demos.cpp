@@ -6,6 +6,7 @@
 #include "match/match_ui.h"
 #include "tutorial/rule_book.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -35,7 +36,8 @@ void RuleDemo::bindNext(std::string_view page, const std::string& step) {
     next->setActive(true);
     if (auto* b = next->getComponent<eng::Button>()) {
         b->onClick->add(object().ref(), step);
-        if (tt::TutorialMain* m = TutorialMain.get()) b->onClick->add(m->object().ref(), "NextButtonSound");
+        if (tt::TutorialMain* m = TutorialMain.get())
+            b->onClick->add(m->object().ref(), std::string(ui::opName<&tt::TutorialMain::NextButtonSound>()));
     }
 }
 
@@ -65,7 +67,8 @@ void buildPagePanel(eng::World&, eng::Object& root, const std::string& captionPr
         page.setActive(false);
         ui::caption(page, "Text", captionPrefix + "." + p.name, {860, 190}, {0, 45}, 32);
         {
-            eng::Object& next = ui::button(page, "Next", "ruleBook.next", {260, 80}, {300, -95}, [] {});
+            eng::Object& next = ui::button(page, "Next", "ruleBook.next", {260, 80}, {300, -95},
+                                           {ui::Face::Flat, ui::kButton}, [] {});
             // The demo binds it when its step comes; the template adds nothing of its own.
             next.getComponent<eng::Button>()->onClick->clear();
             next.setActive(false);

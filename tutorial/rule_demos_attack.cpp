@@ -12,6 +12,8 @@
 #include "previews/castle_cam.h"
 #include "previews/preview_stage.h"
 #include "rules/toy_table.h"
+#include "tutorial/rule_book_rules.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -106,7 +108,7 @@ void TutorialSixth::Attack() {
         showPart("Second", false);
     }
     if (AttackCount >= static_cast<int>(attacker.size())) {
-        callLater("FinishAttack", kAttackStep);
+        callLater(ui::opName<&TutorialSixth::FinishAttack>(), kAttackStep);
         return;
     }
     eng::Object* a = attacker[static_cast<std::size_t>(AttackCount)].get();
@@ -117,14 +119,14 @@ void TutorialSixth::Attack() {
         if (toy && !toy->damager.empty() && toy->damager.front())
             faceFlat(*a, toy->damager.front()->transform().position());
     }
-    callLater("Attack", kAttackStep);
+    callLater(ui::opName<&TutorialSixth::Attack>(), kAttackStep);
     ++AttackCount;
 }
 
 void TutorialSixth::FinishAttack() {
     showPart("Third", true);
     ShowAttackTile();
-    callLater("Third", kNextAfter);
+    callLater(ui::opName<&TutorialSixth::Third>(), kNextAfter);
 }
 
 void TutorialSixth::ShowAttackTile() {
@@ -165,7 +167,7 @@ void TutorialSeventh::enabled() {
             for (int z = 0; z <= CubeZ && z < kGrid; ++z)
                 placeTile[static_cast<std::size_t>(x)][static_cast<std::size_t>(z)] =
                     eng::ObjectRef(map->findChild(std::to_string(x) + std::to_string(z)));
-    callLater("Open", 1);
+    callLater(ui::opName<&TutorialSeventh::Open>(), 1);
     showPart("", true);
     openPage(nullptr, "First");
 }
@@ -201,7 +203,7 @@ void TutorialSeventh::SecondOpen() {
     showPart("First", false);
     showPart("Second", true);
     clicked = true;
-    callLater("Second", kNextAfter);
+    callLater(ui::opName<&TutorialSeventh::Second>(), kNextAfter);
 }
 
 void TutorialSeventh::update() {
@@ -235,7 +237,7 @@ void TutorialSeventh::ShootArrow() {
     showPart("Third", true);
     clicked = false;
     shoot();
-    callLater("Third", kNextAfter);
+    callLater(ui::opName<&TutorialSeventh::Third>(), kNextAfter);
 }
 
 void TutorialSeventh::shoot() {
@@ -246,14 +248,14 @@ void TutorialSeventh::shoot() {
 void TutorialSeventh::Shooted() {
     if (arrowSpot.empty()) {
         clearAim();
-        cancelCalls("Shooted");
+        cancelCalls(ui::opName<&TutorialSeventh::Shooted>());
         mui::setBool(shooter.get(), "shoted", false);
         return;
     }
     eng::Object* spot = arrowSpot.front().get();
     arrowSpot.erase(arrowSpot.begin());
     if (!spots_.empty()) spots_.pop_front();
-    callLater("Shooted", kVolleyStep);
+    callLater(ui::opName<&TutorialSeventh::Shooted>(), kVolleyStep);
     eng::Object* tpl = bullet.get();
     if (!spot || !tpl) return;
     if (effectsOn()) mui::play(&object(), ShootSound);
@@ -369,17 +371,17 @@ void buildSeventh(eng::World& w, eng::Object& root) {
 } // namespace
 
 void registerAttackDemos(eng::World& w) {
-    if (w.templates().has("Load/TutorialCam/TutorialSixth")) return;
+    if (w.templates().has(rulebook::chapter(6).demoTemplate)) return;
     registerStageTemplates(w);
     registerTargetSign(w);
-    w.templates().add("Load/TutorialCam/TutorialSixth", buildSixth);
-    w.templates().add("Load/TutorialCam/TutorialSeventh", buildSeventh);
-    w.templates().add("Load/TutorialCam/battleSecond", [](eng::World& world, eng::Object& root) {
+    w.templates().add(rulebook::chapter(6).demoTemplate, buildSixth);
+    w.templates().add(rulebook::chapter(7).demoTemplate, buildSeventh);
+    w.templates().add(rulebook::chapter(6).panelTemplate, [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildPagePanel(world, root, "ruleBook.ch6",
                        {{"First"}, {"Second"}, {"RedAttack", false}, {"Third"}, {"Fourth"}});
     });
-    w.templates().add("Load/TutorialCam/battleThird", [](eng::World& world, eng::Object& root) {
+    w.templates().add(rulebook::chapter(7).panelTemplate, [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildPagePanel(world, root, "ruleBook.ch7", {{"First"}, {"Second"}, {"Third"}});
     });

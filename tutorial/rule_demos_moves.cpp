@@ -8,6 +8,8 @@
 #include "previews/preview_stage.h"
 #include "previews/stage_kit.h"
 #include "rules/toy_table.h"
+#include "tutorial/rule_book_rules.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -62,7 +64,7 @@ void TutorialFifth::pawnOpen() {
     showPart("Third", false);
     showPart("Fourth", true);
     mui::show(pawn.get(), true);
-    callLater("Fourth", kNextAfter);
+    callLater(ui::opName<&TutorialFifth::Fourth>(), kNextAfter);
 }
 
 void TutorialFifth::pawnSpot() {
@@ -108,9 +110,9 @@ void TutorialFifth::moving() {
 }
 
 void registerMoveDemo(eng::World& w) {
-    if (w.templates().has("Load/TutorialCam/TutorialFifth")) return;
+    if (w.templates().has(rulebook::chapter(5).demoTemplate)) return;
     registerStageTemplates(w);
-    w.templates().add("Load/TutorialCam/TutorialFifth", [](eng::World& world, eng::Object& root) {
+    w.templates().add(rulebook::chapter(5).demoTemplate, [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         tt::ControllerCam& stage = buildStage(world, root);
         TutorialFifth& s = root.addComponent<TutorialFifth>();
@@ -138,7 +140,7 @@ void registerMoveDemo(eng::World& w) {
         }
         s.movingSpot = eng::ObjectRef(boardTile(root, kSpotX, kSpotZ));
     });
-    w.templates().add("Load/TutorialCam/battleFirst", [](eng::World& world, eng::Object& root) {
+    w.templates().add(rulebook::chapter(5).panelTemplate, [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildPagePanel(world, root, "ruleBook.ch5",
                        {{"First"},

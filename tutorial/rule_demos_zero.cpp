@@ -13,7 +13,9 @@
 #include "match/zero_props.h"
 #include "match/zero_scene.h"
 #include "tutorial/rule_book.h"
+#include "tutorial/rule_book_rules.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -38,7 +40,7 @@ void TutorialFirst::enabled() {
     allThumbs(TutorialMain.get(), 1);
     showPart("", true);
     showPart("Right", true);
-    callLater("RightHandFold", 1);
+    callLater(ui::opName<&TutorialFirst::RightHandFold>(), 1);
 }
 
 void TutorialFirst::RightHandFold() {
@@ -46,7 +48,7 @@ void TutorialFirst::RightHandFold() {
     mui::setImageColor(part("Right"), kRightFolded);
     if (auto* m = TutorialMain.get()) m->rightThumbRed = 0;
     mui::setBool(RightHand.get(), "Fist", true);
-    callLater("RightHandUp", 1);
+    callLater(ui::opName<&TutorialFirst::RightHandUp>(), 1);
 }
 
 void TutorialFirst::RightHandUp() {
@@ -58,9 +60,9 @@ void TutorialFirst::RightHandUp() {
         showPart("Right", false);
         showPart("Left", true);
         checkCount = 0;
-        callLater("LeftHandFold", 2);
+        callLater(ui::opName<&TutorialFirst::LeftHandFold>(), 2);
     } else {
-        callLater("RightHandFold", 1);
+        callLater(ui::opName<&TutorialFirst::RightHandFold>(), 1);
     }
 }
 
@@ -69,7 +71,7 @@ void TutorialFirst::LeftHandFold() {
     mui::setImageColor(part("Left"), kLeftFolded);
     if (auto* m = TutorialMain.get()) m->leftThumbRed = 0;
     mui::setBool(LeftHand.get(), "Fist", true);
-    callLater("LeftHandUp", 1);
+    callLater(ui::opName<&TutorialFirst::LeftHandUp>(), 1);
 }
 
 void TutorialFirst::LeftHandUp() {
@@ -77,7 +79,9 @@ void TutorialFirst::LeftHandUp() {
     mui::setImageColor(part("Left"), kLeftUp);
     if (auto* m = TutorialMain.get()) m->leftThumbRed = 1;
     mui::setBool(LeftHand.get(), "Fist", false);
-    callLater(checkCount == kMoves ? "End" : "LeftHandFold", checkCount == kMoves ? 2.f : 1.f);
+    callLater(checkCount == kMoves ? ui::opName<&TutorialFirst::End>()
+                                   : ui::opName<&TutorialFirst::LeftHandFold>(),
+              checkCount == kMoves ? 2.f : 1.f);
 }
 
 void TutorialFirst::End() {
@@ -158,17 +162,17 @@ void TutorialSecond::ThirdOpen() {
     showPart("Third", true);
     fold(RightHand, &tt::TutorialMain::rightThumbRed);
     fold(LeftHand, &tt::TutorialMain::leftThumbRed);
-    callLater("Third", kNextAfter);
+    callLater(ui::opName<&TutorialSecond::Third>(), kNextAfter);
 }
 
 void TutorialSecond::FourthTime() {
     showPart("Third", false);
-    callLater("Counting", 1);
+    callLater(ui::opName<&TutorialSecond::Counting>(), 1);
 }
 
 void TutorialSecond::Counting() {
     showCount(true);
-    callLater("Spawn", kCountTime);
+    callLater(ui::opName<&TutorialSecond::Spawn>(), kCountTime);
 }
 
 void TutorialSecond::Spawn() {
@@ -195,7 +199,7 @@ void TutorialThird::enabled() {
     allThumbs(TutorialMain.get(), 1);
     showPart("", true);
     showPart("First", true);
-    callLater("FourthSelect", 1);
+    callLater(ui::opName<&TutorialThird::FourthSelect>(), 1);
 }
 
 void TutorialThird::select(int from, int to, int guess) {
@@ -209,19 +213,19 @@ void TutorialThird::select(int from, int to, int guess) {
 
 void TutorialThird::FourthSelect() {
     select(0, 4, 4);
-    callLater("ThirdSelect", kSelectStep);
+    callLater(ui::opName<&TutorialThird::ThirdSelect>(), kSelectStep);
 }
 void TutorialThird::ThirdSelect() {
     select(4, 3, 3);
-    callLater("SecondSelect", kSelectStep);
+    callLater(ui::opName<&TutorialThird::SecondSelect>(), kSelectStep);
 }
 void TutorialThird::SecondSelect() {
     select(3, 2, 2);
-    callLater("FirstSelect", kSelectStep);
+    callLater(ui::opName<&TutorialThird::FirstSelect>(), kSelectStep);
 }
 void TutorialThird::FirstSelect() {
     select(2, 1, 1);
-    callLater("ShowAll", kSelectStep);
+    callLater(ui::opName<&TutorialThird::ShowAll>(), kSelectStep);
 }
 
 void TutorialThird::ShowAll() {
@@ -235,7 +239,7 @@ void TutorialThird::SecondOpen() {
     showPart("Second", true);
     fold(RightHand, &tt::TutorialMain::rightThumbRed);
     if (auto* m = TutorialMain.get()) m->chooseThird();
-    callLater("Second", kNextAfter);
+    callLater(ui::opName<&TutorialThird::Second>(), kNextAfter);
 }
 
 void TutorialThird::ThirdOpen() {
@@ -244,18 +248,18 @@ void TutorialThird::ThirdOpen() {
 
 void TutorialThird::FourthOpen() {
     showPart("Third", false);
-    callLater("Counting", 1);
+    callLater(ui::opName<&TutorialThird::Counting>(), 1);
 }
 
 void TutorialThird::Counting() {
     showCount(true);
-    callLater("GetStar", kCountTime);
+    callLater(ui::opName<&TutorialThird::GetStar>(), kCountTime);
 }
 
 void TutorialThird::GetStar() {
     showCount(false);
     cardSpace("Special", true);
-    callLater("Spawn", 1);
+    callLater(ui::opName<&TutorialThird::Spawn>(), 1);
 }
 
 void TutorialThird::Spawn() {
@@ -296,22 +300,22 @@ void TutorialFourth::enabled() {
 void TutorialFourth::Counting() {
     showPart("First", false);
     showCount(true);
-    callLater("shuffleCard", kCountTime);
+    callLater(ui::opName<&TutorialFourth::shuffleCard>(), kCountTime);
 }
 
 void TutorialFourth::shuffleCard() {
     showCount(false);
     cardSpace("out", true);
     showPart("shuffleCard", true);
-    callLater("time2", kShuffleTime);
-    callLater("SecondOpen", kShuffleTime);
+    callLater(ui::opName<&TutorialFourth::time2>(), kShuffleTime);
+    callLater(ui::opName<&TutorialFourth::SecondOpen>(), kShuffleTime);
 }
 
 void TutorialFourth::tick(const char* n) {
     mui::setText(part("shuffleCard/Time/Time"), n);
     if (effectsOn()) mui::play(&object(), Time);
-    if (std::string(n) == "2") callLater("time1", 1);
-    if (std::string(n) == "1") callLater("time0", 1);
+    if (std::string(n) == "2") callLater(ui::opName<&TutorialFourth::time1>(), 1);
+    if (std::string(n) == "1") callLater(ui::opName<&TutorialFourth::time0>(), 1);
 }
 
 void TutorialFourth::SecondOpen() {
@@ -320,7 +324,7 @@ void TutorialFourth::SecondOpen() {
 
 void TutorialFourth::OpenCard() {
     mui::setBool(part("shuffleCard"), "Fold", true);
-    callLater("Spawn", 2);
+    callLater(ui::opName<&TutorialFourth::Spawn>(), 2);
 }
 
 void TutorialFourth::Spawn() {
@@ -404,8 +408,8 @@ Stage buildStage(eng::World& w, eng::Object& root, ZeroDemo* demo) {
     return s;
 }
 
-template <class T> void addDemo(eng::World& w, const std::string& name) {
-    w.templates().add("Load/TutorialCam/" + name, [](eng::World& world, eng::Object& root) {
+template <class T> void addDemo(eng::World& w, const char* path) {
+    w.templates().add(path, [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         T& demo = root.addComponent<T>();
         Stage s = buildStage(world, root, &demo);
@@ -419,21 +423,21 @@ template <class T> void addDemo(eng::World& w, const std::string& name) {
 } // namespace
 
 void registerZeroDemos(eng::World& w) {
-    if (w.templates().has("Load/TutorialCam/TutorialFirst")) return;
+    if (w.templates().has(rulebook::chapter(1).demoTemplate)) return;
     // The capsules are the Zero game's own.
     if (!w.templates().has("Load/Zero/Capsule")) registerZeroScene(w);
-    w.templates().add("Load/TutorialCam/TutorialFirst", [](eng::World& world, eng::Object& root) {
+    w.templates().add(rulebook::chapter(1).demoTemplate, [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         TutorialFirst& demo = root.addComponent<TutorialFirst>();
         Stage s = buildStage(world, root, nullptr);
         demo.LeftHand = s.leftHand;
         demo.RightHand = s.rightHand;
     });
-    addDemo<TutorialSecond>(w, "TutorialSecond");
-    addDemo<TutorialThird>(w, "TutorialThird");
-    addDemo<TutorialFourth>(w, "TutorialFourth");
+    addDemo<TutorialSecond>(w, rulebook::chapter(2).demoTemplate);
+    addDemo<TutorialThird>(w, rulebook::chapter(3).demoTemplate);
+    addDemo<TutorialFourth>(w, rulebook::chapter(4).demoTemplate);
 
-    w.templates().add("Load/TutorialCam/MovingThumbs", [](eng::World&, eng::Object& root) {
+    w.templates().add(rulebook::chapter(1).panelTemplate, [](eng::World&, eng::Object& root) {
         root.setActive(false);
         root.addComponent<eng::RectTransform>().sizeDelta = kPanelSize;
         eng::Object& page = ui::panel(root, "Text", {900, 300}, {0, -390}, ui::kInlay, "UI/panel");
@@ -446,11 +450,11 @@ void registerZeroDemos(eng::World& w) {
             mark.setActive(false);
         }
     });
-    w.templates().add("Load/TutorialCam/SecondToyGet", [](eng::World& world, eng::Object& root) {
+    w.templates().add(rulebook::chapter(2).panelTemplate, [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildPagePanel(world, root, "ruleBook.ch2", {{"First"}, {"Second"}, {"Third"}, {"Fourth"}});
     });
-    w.templates().add("Load/TutorialCam/ThirdToyGet", [](eng::World& world, eng::Object& root) {
+    w.templates().add(rulebook::chapter(3).panelTemplate, [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildPagePanel(world, root, "ruleBook.ch3", {{"First"}, {"Second"}, {"Third"}, {"Fourth"}});
         // The four guesses over page "First", one mark each.
@@ -464,7 +468,7 @@ void registerZeroDemos(eng::World& w) {
             mark.setActive(false);
         }
     });
-    w.templates().add("Load/TutorialCam/ZeroToyGet", [](eng::World& world, eng::Object& root) {
+    w.templates().add(rulebook::chapter(4).panelTemplate, [](eng::World& world, eng::Object& root) {
         root.setActive(false);
         buildPagePanel(world, root, "ruleBook.ch4", {{"First"}, {"Second"}, {"Third"}});
         eng::Object& shuffle = ui::panel(root, "shuffleCard", {640, 300}, {0, 330}, ui::kBoard, "UI/panel");

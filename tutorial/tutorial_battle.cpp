@@ -16,6 +16,7 @@
 #include "records/captions.h"
 #include "tutorial/tutorial_hub.h"
 #include "ui/kit.h"
+#include "ui/scenes.h"
 
 namespace tt {
 
@@ -318,7 +319,7 @@ void TutorialBattle::update() {
             startMissionTwo();
         }
     }
-    if (st == "EndToLobby" && world().find("LobbyCanvas")) leaveForTheLobby();
+    if (st == "EndToLobby" && world().find(ui::kLobbyCanvas)) leaveForTheLobby();
 }
 
 void TutorialBattle::watchMissionOne() {

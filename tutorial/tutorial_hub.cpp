@@ -1,4 +1,5 @@
 #include "tutorial/tutorial_hub.h"
+#include "battle/toy_magazine.h"
 
 #include "cards/deck_editor.h"
 
@@ -15,6 +16,8 @@
 
 #include "tutorial/tutorial_battle.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
+#include "ui/scenes.h"
 #include <cmath>
 #include <filesystem>
 
@@ -29,7 +32,7 @@ using tutorial::Touch;
 using tutorial::Wait;
 using Input = tutorial::TutorialScript::Input;
 
-constexpr const char* kLobbyCanvas = "LobbyCanvas";
+constexpr const char* kLobbyCanvas = ui::kLobbyCanvas;
 constexpr const char* kRosterContent =
     "LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyScroll/All/Scroll View/Viewport/Content";
 constexpr const char* kDeckBox = "LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyBox";
@@ -90,8 +93,9 @@ bool keepDeck(eng::World& w, const tutorial::DeckNames& names) {
 
 // A speech bubble: a button with its text on the child "Text"; its touch goes to the hub.
 eng::Object& addBubble(eng::Object& hubObj, const std::string& name, eng::Vec2 at) {
-    eng::Object& bubble = ui::drawnButton(hubObj, name, tutorial::textKey(0), kBubbleSize, at, kBubbleColor,
-                                          hubObj, "bubbleTapped");
+    eng::Object& bubble =
+        ui::button(hubObj, name, tutorial::textKey(0), kBubbleSize, at, {ui::Face::Drawn, kBubbleColor},
+                   {hubObj, ui::opName<&TutorialHub::bubbleTapped>()});
     if (auto* t = bubble.findChild("Label")) {
         t->setName("Text");
         if (auto* text = t->getComponent<eng::Text>()) text->fontSize = 38;
@@ -126,7 +130,8 @@ void buildBox(eng::World& w, eng::Object& root) {
     hub.Bubble = eng::ObjectRef(&addBubble(hubObj, "Bubble", kBubbleAt));
     eng::Object& pointer =
         ui::panel(hubObj, "Pointer", kPointerSize, {0, 0}, eng::Color::white(), "Tutorial/Pointer");
-    pointer.addComponent<eng::Button>().onClick->add(eng::ObjectRef(&hubObj), "pointerTapped");
+    pointer.addComponent<eng::Button>().onClick->add(eng::ObjectRef(&hubObj),
+                                                     std::string(ui::opName<&TutorialHub::pointerTapped>()));
     pointer.setActive(false);
     hub.Pointer = eng::ObjectRef(&pointer);
     eng::Object& slider = ui::place(hubObj, "CardSlider", kCardSliderSize, {0, 0});
@@ -378,8 +383,8 @@ void TutorialHub::showCardSlider() {
         if (auto* img = slide->getComponent<eng::Image>())
             img->sprite = "Common_Toy/SquarePic/" + card->name();
     slider->setAsLastSibling();
-    cancelCalls("hideInfoCardSlice");
-    callLater("hideInfoCardSlice", kCardSliderSeconds);
+    cancelCalls(ui::opName<&TutorialHub::hideInfoCardSlice>());
+    callLater(ui::opName<&TutorialHub::hideInfoCardSlice>(), kCardSliderSeconds);
 }
 
 void TutorialHub::hideInfoCardSlice() {
@@ -495,7 +500,7 @@ void TutorialHub::EndTutroial() {
     eng::World& w = world();
     recordDone();
     // A tutorial's match record never outlives the tutorial.
-    if (eng::Object* rec = w.find("ToyMagazine(Clone)")) w.destroy(*rec);
+    if (eng::Object* rec = w.find(kToyMagazineObject)) w.destroy(*rec);
     if (eng::Object* box = w.find(kTutorialObject)) w.destroy(*box);
     if (object().parent() && object().parent()->name() != kTutorialObject) w.destroy(object());
 }

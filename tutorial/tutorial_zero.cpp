@@ -16,6 +16,7 @@
 #include "records/captions.h"
 #include "tutorial/tutorial_hub.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
 
 namespace tt {
 
@@ -179,8 +180,8 @@ void showHints(TutorialHub& hub, bool on) {
 }
 
 void hintsOff(TutorialHub& hub, ZeroM& z) {
-    hub.cancelCalls("LeftHandMove");
-    hub.cancelCalls("RightHandMove");
+    hub.cancelCalls(ui::opName<&TutorialHub::LeftHandMove>());
+    hub.cancelCalls(ui::opName<&TutorialHub::RightHandMove>());
     showHints(hub, false);
     setController(z.lThumbRed.get(), ordinaryThumb(z));
     setController(z.rThumbRed.get(), ordinaryThumb(z));
@@ -436,7 +437,8 @@ void zeroStageHandHint(TutorialHub& hub, bool left) {
     if (eng::Object* c = part(hub, "Thumbs/Center")) c->setActive(false);
     setController((left ? z->lThumbRed : z->rThumbRed).get(), hub.thumbsUP);
     setController((left ? z->rThumbRed : z->lThumbRed).get(), ordinaryThumb(*z));
-    hub.callLater(left ? "RightHandMove" : "LeftHandMove", tutorial::kHintSwitch);
+    hub.callLater(left ? ui::opName<&TutorialHub::RightHandMove>() : ui::opName<&TutorialHub::LeftHandMove>(),
+                  tutorial::kHintSwitch);
 }
 
 void zeroStageUpdate(TutorialHub& hub) {

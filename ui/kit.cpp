@@ -19,20 +19,26 @@ std::shared_ptr<const eng::AnimatorController> closingController() {
     return c;
 }
 
-// Runs `action` with the button while it lives.
-void onTap(eng::Object& b, ObjectAction action) {
-    b.getComponent<eng::Button>()->onClick->addListener([ref = eng::ObjectRef(&b), action] {
-        if (eng::Object* o = ref.get()) action(*o);
-    });
-}
+// How each face draws: its picture, the name of its caption's child, the margin kept between the
+// caption and the button's edge, and the caption's size and ink. A card's caption shrinks with a low
+// button (the shop's small tiles) so it still fits on one line.
+struct FaceStyle {
+    const char* image;
+    const char* label;
+    eng::Vec2 margin;
+    int fontSize;
+    float fontPerHeight; // 0: always fontSize; else that share of the height, at most fontSize
+    eng::Color ink;
+};
 
-eng::Object& captionedDrawnButton(eng::Object& parent, const std::string& name, const std::string& key,
-                                  eng::Vec2 size, eng::Vec2 offset, eng::Color color) {
-    eng::Object& b = panel(parent, name, size, offset, color, "Loading/Button");
-    b.addComponent<eng::Button>();
-    eng::Object& l = caption(b, "Label", key, size, {0, 0}, 44, kButtonInk);
-    l.getComponent<eng::RectTransform>()->stretch();
-    return b;
+// In the order of Face.
+const FaceStyle& faceStyle(Face f) {
+    static const FaceStyle faces[] = {
+        {"", "Label", {0, 0}, 40, 0, kInk},                     // Flat
+        {"Loading/Button", "Label", {0, 0}, 44, 0, kButtonInk}, // Drawn
+        {"UI/button", "Text", {16, 8}, 44, 0.45f, kPaper},      // Card
+    };
+    return faces[static_cast<int>(f)];
 }
 
 } // namespace
@@ -94,36 +100,30 @@ eng::Object& field(eng::Object& parent, const std::string& name, const std::stri
     return f;
 }
 
+void Tap::attach(eng::Object& b) const {
+    auto& click = *b.getComponent<eng::Button>()->onClick;
+    if (plain_) click.addListener(plain_);
+    if (withButton_)
+        click.addListener([ref = eng::ObjectRef(&b), f = withButton_] {
+            if (eng::Object* o = ref.get()) f(*o);
+        });
+    if (target_) click.add(eng::ObjectRef(target_), op_);
+}
+
 eng::Object& button(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
-                    eng::Vec2 offset, Action action, eng::Color color) {
-    eng::Object& b = panel(parent, name, size, offset, color);
-    b.addComponent<eng::Button>().onClick->addListener(std::move(action));
-    eng::Object& l = caption(b, "Label", key, size, {0, 0}, 40, kInk);
-    l.getComponent<eng::RectTransform>()->stretch();
-    return b;
-}
-
-eng::Object& drawnButton(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
-                         eng::Vec2 offset, eng::Color color, eng::Object& target, std::string_view op) {
-    eng::Object& b = captionedDrawnButton(parent, name, key, size, offset, color);
-    b.getComponent<eng::Button>()->onClick->add(eng::ObjectRef(&target), std::string(op));
-    return b;
-}
-
-eng::Object& drawnButton(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
-                         eng::Vec2 offset, eng::Color color, ObjectAction action) {
-    eng::Object& b = captionedDrawnButton(parent, name, key, size, offset, color);
-    onTap(b, std::move(action));
-    return b;
-}
-
-eng::Object& cardButton(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
-                        eng::Vec2 offset, eng::Color color, ObjectAction action) {
-    eng::Object& b = panel(parent, name, size, offset, color, "UI/button");
+                    eng::Vec2 offset, ButtonLook look, Tap tap) {
+    const FaceStyle& f = faceStyle(look.face);
+    eng::Object& b = panel(parent, name, size, offset, look.color, f.image);
     b.addComponent<eng::Button>();
-    onTap(b, std::move(action));
-    caption(b, "Text", key, size - eng::Vec2{16, 8}, {0, 0}, static_cast<int>(std::min(size.y * 0.45f, 44.f)),
-            kPaper);
+    tap.attach(b);
+    const int fontSize = f.fontPerHeight > 0
+                             ? static_cast<int>(std::min(size.y * f.fontPerHeight, float(f.fontSize)))
+                             : f.fontSize;
+    eng::Object& l = caption(b, f.label, key, size - f.margin, {0, 0}, fontSize, f.ink);
+    auto& rt = *l.getComponent<eng::RectTransform>();
+    rt.stretch();
+    rt.setOffsetMin(f.margin * 0.5f);
+    rt.setOffsetMax(f.margin * -0.5f);
     return b;
 }
 

@@ -6,6 +6,8 @@
 // "Closed".
 #pragma once
 
+#include <concepts>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -39,17 +41,41 @@ eng::Object& field(eng::Object& parent, const std::string& name, const std::stri
 using Action = std::function<void()>;
 using ObjectAction = std::function<void(eng::Object&)>;
 
-// A flat button with a caption.
+// A button's tap: a function (with or without the button), or an operation sent to a target object
+// (named through opName, so a tap that finds no receiver is logged as an error). Empty: nothing yet
+// (the caller adds its listener later).
+class Tap {
+  public:
+    Tap() = default;
+    Tap(std::nullptr_t) {}
+    template <class F>
+    requires std::invocable<F&, eng::Object&> Tap(F f) : withButton_(std::move(f)) {}
+    template <class F>
+    requires(std::invocable<F&> && !std::invocable<F&, eng::Object&>) Tap(F f) : plain_(std::move(f)) {}
+    Tap(eng::Object& target, std::string_view op) : target_(&target), op_(op) {}
+
+    // Wires the tap to the button's click.
+    void attach(eng::Object& button) const;
+
+  private:
+    Action plain_;
+    ObjectAction withButton_;
+    eng::Object* target_ = nullptr;
+    std::string op_;
+};
+
+// The faces a button wears, each drawn the same way wherever it is used: flat (the lobby's popups and
+// the settings), drawn (the start-up's screens and the tutorial's bubbles) and card (the toy, castle
+// and shop panels, its caption sized to the button).
+enum class Face { Flat, Drawn, Card };
+struct ButtonLook {
+    Face face = Face::Flat;
+    eng::Color color = kButton;
+};
+
+// A button with a caption, in the face and tint of `look`.
 eng::Object& button(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
-                    eng::Vec2 offset, Action action, eng::Color color = kButton);
-// A button on the drawn face of the start-up's screens; its tap sends `op` to `target`.
-eng::Object& drawnButton(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
-                         eng::Vec2 offset, eng::Color color, eng::Object& target, std::string_view op);
-eng::Object& drawnButton(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
-                         eng::Vec2 offset, eng::Color color, ObjectAction action);
-// A button on the toy and shop panels' face, its caption sized to the button.
-eng::Object& cardButton(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
-                        eng::Vec2 offset, eng::Color color, ObjectAction action);
+                    eng::Vec2 offset, ButtonLook look, Tap tap);
 // A button showing a picture of the art catalogue (and no caption).
 eng::Object& iconButton(eng::Object& parent, const std::string& name, const std::string& icon, eng::Vec2 size,
                         eng::Vec2 offset, Action action);

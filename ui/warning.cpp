@@ -2,12 +2,18 @@
 
 #include "records/sound.h"
 #include "ui/kit.h"
+#include "ui/op_name.h"
 
 namespace ui {
 
 namespace {
-// The frame's board, large enough for a caption over a row of two buttons.
+// The frame's board, large enough for a caption over a row of two buttons; the boards' parts laid out
+// on it: the wording in the upper half, the buttons in a row below it (one button wider, alone).
 constexpr eng::Vec2 kBoardSize{900, 620};
+constexpr eng::Vec2 kWordingSize{800, 300}, kWordingAt{0, 100};
+constexpr int kWordingFont = 48;
+constexpr eng::Vec2 kPairButton{360, 120}, kLoneButton{460, 120};
+constexpr float kButtonsY = -200, kPairX = 200;
 
 void playClick(eng::Object& frame) {
     if (auto* s = Vaultmere::findSound(frame.world()); s && s->sfx)
@@ -65,6 +71,21 @@ void registerWarningFrame(eng::World& world) {
         panel(root, "panel", kBoardSize, {0, 0}, kNotice, "Load/Warning/Board");
         root.addComponent<InfoOuter>();
         root.setActive(false);
+    });
+}
+
+void addWarningBoard(eng::World& world, const WarningBoard& board) {
+    if (world.templates().has(board.path)) return;
+    world.templates().add(std::string(board.path), [key = std::string(board.captionKey),
+                                                    retry = board.retry](eng::World&, eng::Object& root) {
+        root.addComponent<eng::RectTransform>().stretch();
+        caption(root, "Text", key, kWordingSize, kWordingAt, kWordingFont, kNoticeInk);
+        const ButtonLook look{Face::Drawn, kButton};
+        if (retry)
+            button(root, "Retry", "warning.retry", kPairButton, {-kPairX, kButtonsY}, look,
+                   inParent<&InfoOuter::Retry>());
+        button(root, "Close", "warning.close", retry ? kPairButton : kLoneButton,
+               {retry ? kPairX : 0.f, kButtonsY}, look, inParent<&InfoOuter::Out>());
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/ops.h"
 #include "engine/world.h"
@@ -35,5 +36,16 @@ InfoOuter* showWarning(eng::World& world, const std::string& boardPath, const ch
 
 // Registers the frame's template (boards are registered by their own folders).
 void registerWarningFrame(eng::World& world);
+
+// One warning board: its wording ("Text") over a close button ("Close"), and for a failure that can be
+// tried again a retry button ("Retry") beside it.
+struct WarningBoard {
+    std::string_view path;
+    std::string_view captionKey;
+    bool retry = false;
+};
+// Registers the board's template. A path already registered keeps its board, so two folders that
+// show the same board may both register it, in either order.
+void addWarningBoard(eng::World& world, const WarningBoard& board);
 
 } // namespace ui

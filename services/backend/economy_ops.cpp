@@ -70,17 +70,28 @@ void SqliteService::Impl::createServerOpTables() {
     db.exec("CREATE INDEX IF NOT EXISTS server_ops_gamer_at ON server_ops(gamer_id, at)");
 }
 
-SqliteService::Impl::OwnRow SqliteService::Impl::lockOwnRow(const Caller& c, std::string_view table,
-                                                            const std::vector<std::string>& columns,
-                                                            sql::Stmt* alongside) {
-    const TableDef& t = *schema.table(table);
+sql::Stmt SqliteService::Impl::ownRowLock(const Caller& c, std::string_view table,
+                                          const std::vector<std::string>& columns) {
     std::string q = "SELECT inDate";
     for (const std::string& col : columns)
         q += ", " + sql::ident(col);
-    auto st = db.prepare(q + " FROM " + sql::ident(t.sqlName()) + " WHERE owner=? ORDER BY rid LIMIT 1" +
-                         db.forUpdate());
+    auto st = db.prepare(q + " FROM " + sql::ident(schema.table(table)->sqlName()) +
+                         " WHERE owner=? ORDER BY rid LIMIT 1" + db.forUpdate());
     st.bind(1, c.gamerId);
+    return st;
+}
+
+SqliteService::Impl::OwnRow SqliteService::Impl::lockOwnRow(const Caller& c, std::string_view table,
+                                                            const std::vector<std::string>& columns,
+                                                            sql::Stmt* alongside) {
+    auto st = ownRowLock(c, table, columns);
     if (alongside) db.runTogether({&st, alongside});
+    return readOwnRow(st, table, columns);
+}
+
+SqliteService::Impl::OwnRow SqliteService::Impl::readOwnRow(sql::Stmt& st, std::string_view table,
+                                                            const std::vector<std::string>& columns) {
+    const TableDef& t = *schema.table(table);
     if (!st.step()) refuse("404", "row not found: the player has no " + std::string(table) + " row");
     OwnRow row{&t, st.text(0), {}};
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -211,7 +222,20 @@ Json SqliteService::Impl::settleOutcome(const Caller& c, const Json& a, const st
         const bool won = outcome == "win" || outcome == "left";
         static constexpr std::array<const char*, 3> kKinds = {"bronz", "silver", "gold"};
         static constexpr std::array<const char*, 3> kChecks = {"checkBronz", "checkSilver", "checkGold"};
-        const OwnRow info = lockOwnRow(c, kUserInfo, {"thumbUp", "level"});
+        // The three rows it writes are locked in one round trip, in the order every settlement locks
+        // them; its updates then go out with its next statement, each refused there if it changed
+        // nothing, before the commit.
+        const bool anyEarned = earned[0] || earned[1] || earned[2];
+        auto infoLock = ownRowLock(c, kUserInfo, {"thumbUp", "level"});
+        auto ticketLock = ownRowLock(c, kUserTicket, {});
+        auto windowLock = ownRowLock(c, kUserWindow, {"MaxThumbUp"});
+        if (anyEarned)
+            db.runTogether({&infoLock, &ticketLock, &windowLock});
+        else
+            db.runTogether({&infoLock, &windowLock});
+        const OwnRow info = readOwnRow(infoLock, kUserInfo, {"thumbUp", "level"});
+        const std::string ticketRow = anyEarned ? readOwnRow(ticketLock, kUserTicket, {}).id : std::string();
+        const OwnRow window = readOwnRow(windowLock, kUserWindow, {"MaxThumbUp"});
         const int old = static_cast<int>(std::get<std::int64_t>(info.values[0]));
         const RatingChange rated = rateMatch(old, outcome == "win"    ? kWinThumbs
                                                   : outcome == "left" ? kLeftThumbs
@@ -225,14 +249,14 @@ Json SqliteService::Impl::settleOutcome(const Caller& c, const Json& a, const st
                 tickets.push_back(addOp(kKinds[k], rated.tier));
             }
         if (!tickets.empty())
-            applyUpdate(c, *schema.table(kUserTicket), lockOwnRow(c, kUserTicket, {}).id, tickets);
+            applyUpdate(c, *schema.table(kUserTicket), ticketRow, tickets, nullptr, nullptr, true);
         applyUpdate(c, *info.table, info.id,
                     Json::array({setOp("thumbUp", Value{std::int64_t{rated.rating}}),
-                                 addOp("timeChip", rated.timeChips)}));
+                                 addOp("timeChip", rated.timeChips)}),
+                    nullptr, nullptr, true);
 
         // The public profile: the record and rating from the above, the deck and race shown as the
         // player chose them, each slot's level and the castle's level read from the player's rows.
-        const OwnRow window = lockOwnRow(c, kUserWindow, {"MaxThumbUp"});
         Json ops =
             Json::array({setOp("level", info.values[1]), setOp("thumbUp", Value{std::int64_t{rated.rating}}),
                          addOp(won                 ? "win"
@@ -262,9 +286,11 @@ Json SqliteService::Impl::settleOutcome(const Caller& c, const Json& a, const st
                 log("settlement of " + c.gamerId + ": race " + race.name + " shown but not unlocked");
             }
         }
-        applyUpdate(c, *schema.table(kUserWindow), window.id, ops);
-        // The deck shown: only toys the player holds, each at the level the toy row has.
-        if (a.contains("deck") && hasOwnRow(c, kToy)) setShownDeck(c, a["deck"], window.id);
+        applyUpdate(c, *schema.table(kUserWindow), window.id, ops, nullptr, nullptr, true);
+        // The deck shown: only toys the player holds, each at the level the toy row has. A deck of no
+        // slots shows nothing new.
+        const bool deckShown = a.contains("deck") && !(a["deck"].is_array() && a["deck"].empty());
+        if (deckShown && hasOwnRow(c, kToy)) setShownDeck(c, a["deck"], window.id);
 
         Json answer = {{"outcome", outcome},
                        {"rating", rated.rating},

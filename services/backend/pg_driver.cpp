@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -38,6 +39,14 @@ Result checked(PGconn* conn, PGresult* raw, const char* what) {
     if (message.empty()) message = PQstatus(conn) == CONNECTION_BAD ? "connection lost" : "no result";
     throw Error(std::string("postgres ") + what + ": " + message + (state.empty() ? "" : " (" + state + ")"),
                 faultOf(state));
+}
+
+// The rows an INSERT, UPDATE or DELETE changed (0 for any other statement).
+std::int64_t changedRows(PGresult* r) {
+    std::int64_t n = 0;
+    const char* tuples = PQcmdTuples(r);
+    std::from_chars(tuples, tuples + std::char_traits<char>::length(tuples), n);
+    return n;
 }
 
 // The results of a pipeline up to its sync, one for each statement sent. Every one is read,
@@ -109,10 +118,7 @@ class PgCursor : public Cursor {
     }
     void run() {
         result_ = checked(db_.raw(), db_.runPrepared(sql_, values()), "statement");
-        std::int64_t n = 0;
-        const char* tuples = PQcmdTuples(result_.get());
-        std::from_chars(tuples, tuples + std::char_traits<char>::length(tuples), n);
-        db_.setChanges(n);
+        db_.setChanges(changedRows(result_.get()));
         row_ = -1;
     }
 
@@ -217,10 +223,10 @@ std::vector<Result> PgDb::sendTogether(const std::vector<Send>& tail) {
     std::vector<Send> all;
     if (!pendingBegin_.empty()) all.push_back({std::move(pendingBegin_), {}, false});
     pendingBegin_.clear();
-    std::vector<Stmt> held = std::move(held_);
+    std::vector<Held> held = std::move(held_);
     held_.clear();
-    for (Stmt& h : held) {
-        const auto& cursor = dynamic_cast<const PgCursor&>(h.cursor());
+    for (Held& h : held) {
+        const auto& cursor = dynamic_cast<const PgCursor&>(h.st.cursor());
         all.push_back({prepared(cursor.sqlText()), cursor.values()});
     }
     const std::size_t head = all.size();
@@ -241,9 +247,15 @@ std::vector<Result> PgDb::sendTogether(const std::vector<Send>& tail) {
         inTransaction_ = false;
         throw Error("postgres pipeline: connection lost", Fault::Io);
     }
-    for (std::size_t i = 0; i < head; ++i)
-        checked(c, i < results.size() ? results[i].release() : nullptr,
-                all[i].prepared ? "statement" : "begin");
+    // In the order they were asked: a held write's refusal is the one its own statement would have
+    // given, whatever ran after it in the pipeline (the transaction rolls back all the same).
+    const std::size_t first = head - held.size();
+    for (std::size_t i = 0; i < head; ++i) {
+        Result r = checked(c, i < results.size() ? results[i].release() : nullptr,
+                           all[i].prepared ? "statement" : "begin");
+        if (i < first || !held[i - first].check) continue;
+        held[i - first].check(changedRows(r.get()));
+    }
     results.erase(results.begin(),
                   results.begin() + static_cast<std::ptrdiff_t>(std::min(head, results.size())));
     results.resize(tail.size());
@@ -255,7 +267,16 @@ void PgDb::runLater(Stmt st) {
     auto& cursor = dynamic_cast<PgCursor&>(st.cursor());
     // Prepared now, while nothing waits in a pipeline, so that it goes out with the next one by name.
     prepared(cursor.sqlText());
-    held_.push_back(std::move(st));
+    held_.push_back({std::move(st), {}});
+}
+
+void PgDb::runCounted(Stmt st, std::function<void(std::int64_t)> check) {
+    if (!inTransaction_) {
+        st.run();
+        return check(changes_);
+    }
+    prepared(dynamic_cast<PgCursor&>(st.cursor()).sqlText());
+    held_.push_back({std::move(st), std::move(check)});
 }
 
 // The statements go out in one pipeline with one sync: one round trip. Outside a transaction they
@@ -334,7 +355,10 @@ void PgDb::commit() {
         inTransaction_ = false;
         return;
     }
-    // The writes held back go out with the COMMIT.
+    // A held write whose count is still to be judged goes out before the COMMIT's decision, so that
+    // a refusal rolls back instead of committing; the other writes held back go out with the COMMIT.
+    if (std::any_of(held_.begin(), held_.end(), [](const Held& h) { return bool(h.check); }))
+        sendTogether({});
     Result r = held_.empty() ? Result(PQexec(conn_.get(), "COMMIT"))
                              : std::move(sendTogether({{"COMMIT", {}, false}}).back());
     r = checked(conn_.get(), r.release(), "commit");

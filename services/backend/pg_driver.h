@@ -33,6 +33,7 @@ class PgDb : public Connection {
     bool sendsTogether() const override { return true; }
     void runTogether(const std::vector<Stmt*>& stmts) override;
     void runLater(Stmt st) override;
+    void runCounted(Stmt st, std::function<void(std::int64_t)> check) override;
     std::int64_t changes() const override { return changes_; }
     void begin(bool write) override;
     void commit() override;
@@ -92,8 +93,13 @@ class PgDb : public Connection {
     // The BEGIN of the transaction under way while it waits to go out with its first statement
     // (empty: sent already, or none under way).
     std::string pendingBegin_;
-    // Writes of the transaction under way held back to go out with its next statement (runLater).
-    std::vector<Stmt> held_;
+    // Writes of the transaction under way held back to go out with its next statement (runLater,
+    // runCounted), each with the check of its changed-row count, if it has one.
+    struct Held {
+        Stmt st;
+        std::function<void(std::int64_t)> check;
+    };
+    std::vector<Held> held_;
     std::int64_t changes_ = 0;
     using Lru = std::list<std::pair<std::string, std::string>>; // text, name; most recent first
     Lru lru_;

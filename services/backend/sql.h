@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -105,6 +106,15 @@ class Connection {
     // or its COMMIT, a round trip less; its failure is then thrown there, and the transaction fails as
     // a whole all the same.
     virtual void runLater(Stmt st) { st.run(); }
+    // A write inside a transaction whose changed-row count `check` judges (throwing to refuse it). A
+    // driver that sends statements together may hold it back and send it with the transaction's next
+    // statement, calling `check` when that answer comes and before the next statement's rows are read.
+    // A held one never goes out with the COMMIT: its check is settled in a round trip before it, so a
+    // refusal always rolls the transaction back.
+    virtual void runCounted(Stmt st, std::function<void(std::int64_t)> check) {
+        st.run();
+        check(changes());
+    }
 
     // A write transaction excludes other writers of what it touches until it ends (SQLite: the whole
     // database; PostgreSQL: the rows it writes or locks). A read transaction sees one snapshot.

@@ -139,6 +139,9 @@ struct SqliteService::Impl {
         bool sendsTogether() const override { return here().sendsTogether(); }
         void runTogether(const std::vector<sql::Stmt*>& stmts) override { here().runTogether(stmts); }
         void runLater(sql::Stmt st) override { here().runLater(std::move(st)); }
+        void runCounted(sql::Stmt st, std::function<void(std::int64_t)> check) override {
+            here().runCounted(std::move(st), std::move(check));
+        }
         std::int64_t changes() const override { return here().changes(); }
         void begin(bool write) override { here().begin(write); }
         void commit() override { here().commit(); }
@@ -286,9 +289,12 @@ struct SqliteService::Impl {
     Reply claimColumn(const Caller& c, const Json& a);
     // `condition`: {"column", "value"} the row must still hold, or null. `playerCall`: the generic
     // call of the player's that asks for it (its held columns are refused), or null for the server's
-    // own operations.
+    // own operations. `countLater`: the update may go out with the transaction's next statement and
+    // be refused there (Connection::runCounted); for an update of a row that the statements sent
+    // with it do not write again, so that the refusal's look at the row finds it as the update did.
     void applyUpdate(const Caller& c, const TableDef& t, const std::string& rowId, const Json& ops,
-                     const Json* condition = nullptr, const char* playerCall = nullptr);
+                     const Json* condition = nullptr, const char* playerCall = nullptr,
+                     bool countLater = false);
     // Refuses ("403", logged) a player's generic write of a column the server holds.
     void refuseHeld(const Caller& c, std::string_view call, const TableDef& t, const ColumnDef& col);
     // Inserts a row from [{"column", "value"}] (other columns take their initial values); `rowId` empty
@@ -367,6 +373,9 @@ struct SqliteService::Impl {
     // `alongside`: a statement bound and not yet stepped, sent with the lock (one round trip).
     OwnRow lockOwnRow(const Caller& c, std::string_view table, const std::vector<std::string>& columns,
                       sql::Stmt* alongside = nullptr);
+    // The same in two halves, for locks sent together: the statement bound, then its row read.
+    sql::Stmt ownRowLock(const Caller& c, std::string_view table, const std::vector<std::string>& columns);
+    OwnRow readOwnRow(sql::Stmt& st, std::string_view table, const std::vector<std::string>& columns);
     bool hasOwnRow(const Caller& c, std::string_view table);
     Json chartRows(const char* chartNumColumn); // the rows of the chart the "chartNum" column names
     Json walletJson(const Caller& c);           // {"money", "timeChip"} as stored now

@@ -347,7 +347,8 @@ Reply SqliteService::Impl::insertRow(const Caller& c, const Json& a) {
 // sit in its WHERE, so that a writer elsewhere between a read and this write can neither be undone
 // nor take a holding below 0. When the statement changes nothing, a second look says why.
 void SqliteService::Impl::applyUpdate(const Caller& c, const TableDef& t, const std::string& rowId,
-                                      const Json& ops, const Json* condition, const char* playerCall) {
+                                      const Json& ops, const Json* condition, const char* playerCall,
+                                      bool countLater) {
     if (!ops.is_array()) refuse("400", "bad parameter: ops");
     // Per column, what it ends as: an absolute value (a set, with any additions after it folded in)
     // or the stored value plus a sum of additions.
@@ -466,35 +467,44 @@ void SqliteService::Impl::applyUpdate(const Caller& c, const TableDef& t, const 
     for (const auto& ch : list)
         if (!ch.absolute && ch.delta != 0) up.bind(i++, ch.delta);
     if (condCol) up.bind(i++, condValue);
-    up.run();
-    if (db.changes() == 1) return;
-
     // Nothing changed: say why, in the order a reader would check.
-    std::string q = "SELECT owner";
-    if (condCol) q += ", " + sql::ident(condCol->name);
-    for (const auto& ch : list)
-        if (!ch.absolute && ch.delta != 0) q += ", " + sql::ident(ch.col->name);
-    q += " FROM " + sql::ident(t.sqlName()) + " WHERE inDate=?";
-    auto st = db.prepare(q);
-    st.bind(1, rowId);
-    if (!st.step()) refuse("404", "row not found");
-    if (st.text(0) != c.gamerId)
-        refuse("403",
-               t.isPublic ? "forbidden: another player's public row" : "forbidden: another player's row");
-    int k = 1;
-    if (condCol) {
-        const Value stored = condCol->number ? Value{st.integer(k)} : Value{st.text(k)};
-        ++k;
-        if (stored != condValue)
-            refuse("409", "condition not met: " + condCol->name + " has changed", "ConditionFailedException");
+    auto refuseUnchanged = [this, c, &t, rowId, list, condCol, condValue, outOfRange] {
+        std::string q = "SELECT owner";
+        if (condCol) q += ", " + sql::ident(condCol->name);
+        for (const auto& ch : list)
+            if (!ch.absolute && ch.delta != 0) q += ", " + sql::ident(ch.col->name);
+        q += " FROM " + sql::ident(t.sqlName()) + " WHERE inDate=?";
+        auto st = db.prepare(q);
+        st.bind(1, rowId);
+        if (!st.step()) refuse("404", "row not found");
+        if (st.text(0) != c.gamerId)
+            refuse("403",
+                   t.isPublic ? "forbidden: another player's public row" : "forbidden: another player's row");
+        int k = 1;
+        if (condCol) {
+            const Value stored = condCol->number ? Value{st.integer(k)} : Value{st.text(k)};
+            ++k;
+            if (stored != condValue)
+                refuse("409", "condition not met: " + condCol->name + " has changed",
+                       "ConditionFailedException");
+        }
+        for (const auto& ch : list) {
+            if (ch.absolute || ch.delta == 0) continue;
+            const std::int64_t sum = st.integer(k++) + ch.delta;
+            if (ch.col->holding && sum < 0)
+                refuse("400", "bad parameter: " + ch.col->name + " would go below 0");
+            if (sum < kMin32 || sum > kMax32) outOfRange(*ch.col);
+        }
+        throw sql::Error("update matched no row on a second look", sql::Fault::Busy);
+    };
+    if (countLater) {
+        db.runCounted(std::move(up), [refuseUnchanged](std::int64_t n) {
+            if (n != 1) refuseUnchanged();
+        });
+        return;
     }
-    for (const auto& ch : list) {
-        if (ch.absolute || ch.delta == 0) continue;
-        const std::int64_t sum = st.integer(k++) + ch.delta;
-        if (ch.col->holding && sum < 0) refuse("400", "bad parameter: " + ch.col->name + " would go below 0");
-        if (sum < kMin32 || sum > kMax32) outOfRange(*ch.col);
-    }
-    throw sql::Error("update matched no row on a second look", sql::Fault::Busy);
+    up.run();
+    if (db.changes() != 1) refuseUnchanged();
 }
 
 // Reads a column and resets it in the same write transaction: of two claims of one value, exactly

@@ -2,7 +2,9 @@
 // the win: one back-end transaction; keep playing: this client drives both sides), and a fallen castle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include "abilities/unit_behaviour.h"
@@ -14,9 +16,11 @@
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
 #include "engine/ui.h"
+#include "rules/call_log.h"
 #include "services/backend/world_client.h"
 #include "services/rooms/room_client.h"
 #include "services/rooms/room_view.h"
+#include "settlement/battle_replay.h"
 #include "tests/battle/support/hub_match.h"
 
 namespace tt::testing {
@@ -235,6 +239,84 @@ TEST(EndingsMidAttack, KeepingOnAfterTheOpponentLeftInItsAttackPhaseFinishesThat
         auto& red = m.red().hub();
         EXPECT_TRUE(m.until([&] { return red.termStatue() == "red" && red.turn > blueTurn; }, 30))
             << "blue's attack phase never ended on the remaining client";
+    }
+}
+
+// The player left alone keeps playing (the notice's keep-playing button); false when no notice came.
+bool keepPlayingAlone(TwoClientMatch& m, Side stays) {
+    MatchClient& c = m.client(stays);
+    eng::Object* notice = nullptr;
+    m.until([&] { return (notice = outNotice(c)) != nullptr; }, 3);
+    eng::Object* keep = notice ? notice->findChild("Keep") : nullptr;
+    auto* b = keep ? keep->getComponent<eng::Button>() : nullptr;
+    return b && b->press();
+}
+
+// Where the replay of a log and the client that wrote it first part: -1 when they never do.
+long firstDifference(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b) {
+    for (std::size_t t = 0; t < std::min(a.size(), b.size()); ++t)
+        if (a[t] != b[t]) return static_cast<long>(t);
+    return a.size() == b.size() ? -1 : static_cast<long>(std::min(a.size(), b.size()));
+}
+
+// Once the opponent has left, the client still playing plays both sides on, choosing among equal
+// targets by the battle's random source; the replay of its log, watching as red, has to choose alike
+// tick by tick whichever side stayed, also when red's client left in the middle of its own attacks.
+// Three red shooters and two blue ones stand in each other's reach: every attack has equal targets to
+// choose from, and the two sides draw unequally often.
+TEST(EndingsAlone, TheLogOfTheClientLeftAloneReplaysTickByTick) {
+    struct Leave {
+        Side stays;
+        bool inRedsAttacks; // red's client leaves once its first attack of turn 3 is under way
+    };
+    for (const Leave& c : {Leave{Side::Blue, false}, Leave{Side::Red, false}, Leave{Side::Blue, true}}) {
+        SCOPED_TRACE(std::string(sideWord(c.stays)) + " stays" + (c.inRedsAttacks ? ", red's attacks" : ""));
+        DeckSpec deck;
+        for (int i = 0; i < 8; ++i)
+            deck.slots.emplace_back("Davod", 5, 3);
+        TwoClientMatch m(deck, deck);
+        for (Side s : {Side::Red, Side::Blue}) {
+            BattleHub& h = m.client(s).hub();
+            h.keepTickHashes = true;
+            h.placeTime = 3;
+            h.countTime = 4;
+            h.maxTurn = 4;
+        }
+        m.red().hub().StartGame();
+        ASSERT_TRUE(m.until([&] { return m.blue().hub().termStatue() == "all"; }, 5));
+        for (Side s : {Side::Red, Side::Blue})
+            for (int x : s == Side::Red ? std::vector<int>{3, 4, 5} : std::vector<int>{3, 5}) {
+                m.client(s).hub().changeStatue(0);
+                m.tap(s, x, s == Side::Red ? 8 : 6);
+                m.frames(2);
+            }
+        // Both sides attack once, then red's second turn starts.
+        ASSERT_TRUE(m.until([&] { return m.red().hub().turn == 3 && m.blue().hub().turn == 3; }, 60));
+        if (c.inRedsAttacks) {
+            BattleHub& red = m.red().hub();
+            m.until([&] { return red.countTerm->timeLeft < red.countTime - 2.5f; }, 5);
+            red.countTerm->CloseTurn();
+            ASSERT_TRUE(m.until([&] { return red.cycle().attackOrderRunning(); }, 10));
+            m.seconds(0.5f);
+        }
+        m.client(otherSide(c.stays)).hub().outTo();
+        // The player keeps on once red's first attack has ended, between two of red's attacks.
+        if (c.inRedsAttacks) m.seconds(2);
+        ASSERT_TRUE(keepPlayingAlone(m, c.stays));
+        BattleHub& alone = m.client(c.stays).hub();
+        ASSERT_TRUE(m.until([&] { return !alone.ownDigest().empty(); }, 120)) << "the match never ended";
+        for (const auto& e : m.client(c.stays).world().log().entries())
+            EXPECT_NE(e.kind, eng::LogKind::Error) << e.message;
+
+        std::istringstream text(callLogText(alone.callLog()));
+        std::string why;
+        const auto log = readCallLog(text, why);
+        ASSERT_TRUE(log) << why;
+        const ReplayResult r = replayBattle(*log);
+        EXPECT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.digest, alone.ownDigest());
+        EXPECT_EQ(firstDifference(r.tickHashes, alone.tickHashes()), -1)
+            << "of " << alone.tickHashes().size() << " ticks";
     }
 }
 

@@ -63,11 +63,9 @@ TEST_P(RelayedStress, AFullMatchEndsAlikeOnBothClients) {
     expectAlike(GetParam().clocks, stressMatch(GetParam().seed, GetParam().clocks, 30));
 }
 
-// A player quits mid-match and the other plays on alone to the end, at unequal, jittered clocks. Held
-// back for now: from the moment the remaining client drives both sides, the replay of its log chooses
-// other targets for the departed side's units than it did ("the computer played differently"), and
-// the match logs errors. Switch it on with that mended.
-TEST(RelayedStressLeaving, DISABLED_APlayerQuitsAndTheOtherPlaysOnAloneToTheEnd) {
+// A player quits mid-match and the other plays on alone to the end, at unequal, jittered clocks: the
+// replay of the remaining client's log (which chose both sides' targets from the leave on) agrees.
+TEST(RelayedStressLeaving, APlayerQuitsAndTheOtherPlaysOnAloneToTheEnd) {
     const StressConfig c{"red30j30_blue60j30_delay6_leaving", {30, 0.3f, 7}, {60, 0.3f, 8}, 6, nullptr, true};
     const StressResult r = stressMatch(31, c, 30);
     EXPECT_NE(r.left, Side::None) << "nobody quit";

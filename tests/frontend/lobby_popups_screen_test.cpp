@@ -448,7 +448,8 @@ TEST_F(LobbyPopups, TheReviewPromptPaysOnceWhenThePlayerComesBack) {
 // A button with a cool-down takes no press during it and works again after it.
 TEST_F(LobbyPopups, AButtonRestsForItsInterval) {
     int presses = 0;
-    eng::Object& b = ui::button(*canvas, "Coupon", "common.ok", {300, 120}, {0, 0}, [&] { ++presses; });
+    eng::Object& b = ui::button(*canvas, "Coupon", "common.ok", {300, 120}, {0, 0},
+                                {ui::Face::Flat, ui::kButton}, [&] { ++presses; });
     tt::addButtonInterval(b, 1.f);
     world->step();
     tap("Coupon");

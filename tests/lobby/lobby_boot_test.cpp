@@ -27,8 +27,8 @@ namespace {
 
 using Vaultmere::GameSd;
 
-// What the probes saw, in order: "<object>:<operation>" and, after a space, whether the mirror was
-// filled (m), the lobby clock ran (c) and the navigation had started (n) at that moment.
+// What the probes saw, in order: "<object>:<operation>" and, after a space, whether LobbySv had read
+// the save record (m), the lobby clock ran (c) and the navigation had started (n) at that moment.
 struct ProbeLog {
     std::vector<std::string> steps;
     std::vector<std::pair<std::string, int>> locks;
@@ -185,7 +185,7 @@ TEST_F(LobbyBoot, TheBootWakesEachPartInItsOrderAfterWhatItReads) {
     const std::vector<std::string> expected = {
         "GradeBadge:shown ---",      // shown with the scene, before the boot
         "Main:wireUpperShop ---",    // the shop panel is wired before anything is read
-        "bronzInfo:checkTicket m--", // the ticket slots read the filled mirror, bronze first
+        "bronzInfo:checkTicket m--", // the ticket slots read the loaded record, bronze first
         "silverInfo:checkTicket m--",
         "goldenInfo:checkTicket m--",
         "ToyBox:FirstPanel mc-", // after the user bar started the clock
@@ -201,7 +201,7 @@ TEST_F(LobbyBoot, TheBootWakesEachPartInItsOrderAfterWhatItReads) {
     // The race picker's object is the middle side's child "BATTLE".
     boot.back().replace(0, boot.back().find(':'), "middleSide");
     EXPECT_EQ(boot, expected);
-    EXPECT_EQ(steps()[expected.size()], "GradeBadge:shown mcn") << "the badge recomputes from the mirror";
+    EXPECT_EQ(steps()[expected.size()], "GradeBadge:shown mcn") << "the badge recomputes from the record";
     EXPECT_EQ(steps().size(), expected.size() + 1) << "the first showing runs no resync";
 
     // The navigation then shows the battle panel only; the middle side stands at its place.

@@ -102,6 +102,34 @@ TEST_P(EconomyOpsTest, ASettlementWhoseReplyWasLostIsPaidOnce) {
               "409");
 }
 
+// A settlement's updates go out with its next statement and are judged there: whichever of its three
+// rows cannot take its addition, the settlement is refused as a whole, before anything is committed,
+// and its key is not spent.
+TEST_P(EconomyOpsTest, ASettlementRefusedByAnyOfItsRowsChangesNothing) {
+    const std::int64_t top = 2147483647;
+    const std::pair<const char*, const char*> full[] = {
+        {"userTicket", "bronz"}, {"userInfo", "timeChip"}, {"userWindow", "win"}};
+    int n = 0;
+    for (const auto& [table, column] : full) {
+        SCOPED_TRACE(std::string(table) + "." + column);
+        Player q = makePlayer("full" + std::to_string(n++));
+        give(q, table, column, top);
+        Json before = Json::object();
+        for (const char* t : {"userInfo", "userTicket", "userWindow"})
+            before[t] = q.client->readOwnRows(t).json;
+        const Reply r = q.client->settleMatch("m", "win", {true, false, false}, "", Json::array());
+        EXPECT_EQ(r.status, "400") << r.message;
+        EXPECT_NE(r.message.find("out of range"), std::string::npos) << r.message;
+        for (const char* t : {"userInfo", "userTicket", "userWindow"})
+            EXPECT_EQ(q.client->readOwnRows(t).json, before[t]) << t;
+        give(q, table, column, 0);
+        const Reply again = q.client->settleMatch("m", "win", {true, false, false}, "", Json::array());
+        ASSERT_TRUE(again.ok()) << again.status << " " << again.message;
+        EXPECT_FALSE(again.json.value("repeat", true));
+        EXPECT_EQ(own(*q.client, "userInfo", "thumbUp"), 32);
+    }
+}
+
 TEST_P(EconomyOpsTest, TheShownDeckAndRaceAreCheckedAgainstWhatThePlayerOwns) {
     give(p, "toy", "AdamLv", 5);
     const Json deck =

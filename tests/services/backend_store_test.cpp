@@ -329,6 +329,60 @@ TEST_P(StoreTest, WritesHeldForTheCommitGoAndFailWithTheirTransaction) {
     db->exec("DROP TABLE held_probe");
 }
 
+// A write judged by its changed-row count may go out with the transaction's next statement, but its
+// check always runs before the commit: a refusal there leaves nothing of the transaction, whether a
+// read, a schema statement or the commit itself came after it; a write that passes is kept.
+TEST_P(StoreTest, ACountedWriteIsJudgedBeforeItsTransactionCommits) {
+    auto db = otherConnection();
+    db->exec("CREATE TABLE counted_probe (n BIGINT PRIMARY KEY, v BIGINT NOT NULL)");
+    db->exec("INSERT INTO counted_probe (n, v) VALUES (1, 0)");
+    auto value = [&](std::int64_t n) {
+        auto st = db->prepare("SELECT v FROM counted_probe WHERE n=?");
+        st.bind(1, n);
+        return st.step() ? st.integer(0) : -1;
+    };
+    auto raise = [&](std::int64_t n) {
+        auto st = db->prepare("UPDATE counted_probe SET v=v+1 WHERE n=?");
+        st.bind(1, n);
+        return st;
+    };
+    struct Refused {};
+    auto exactlyOne = [](std::int64_t changed) {
+        if (changed != 1) throw Refused{};
+    };
+    enum class After { Read, Exec, Commit };
+    for (const After after : {After::Read, After::Exec, After::Commit}) {
+        SCOPED_TRACE(static_cast<int>(after));
+        bool refused = false;
+        try {
+            backend::sql::Transaction tx(*db);
+            db->runCounted(raise(1), exactlyOne);
+            auto kept = db->prepare("INSERT INTO counted_probe (n, v) VALUES (2, 0)");
+            db->runLater(std::move(kept));
+            db->runCounted(raise(99), exactlyOne); // no such row
+            if (after == After::Read) value(1);
+            if (after == After::Exec) db->exec("SELECT 1");
+            tx.commit();
+        } catch (const Refused&) {
+            refused = true;
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(value(1), 0);
+        EXPECT_EQ(value(2), -1);
+    }
+    std::vector<std::int64_t> seen;
+    {
+        backend::sql::Transaction tx(*db);
+        db->runCounted(raise(1), [&](std::int64_t changed) { seen.push_back(changed); });
+        EXPECT_EQ(value(1), 1) << "the statement after it sees the write";
+        db->runCounted(raise(1), [&](std::int64_t changed) { seen.push_back(changed); });
+        tx.commit();
+    }
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 1}));
+    EXPECT_EQ(value(1), 2);
+    db->exec("DROP TABLE counted_probe");
+}
+
 // Updates of ever different sets of columns (each a statement of its own) leave the store's memory
 // where it was, give or take its page cache.
 TEST_P(StoreTest, UpdatesOfEverDifferentColumnsDoNotGrowTheStore) {

@@ -1,5 +1,5 @@
-// Hand-offs by name: an operation named through opName is its class's table entry, and a button whose
-// operation names nothing on its target reports the tap as an error (so a screen test that taps it
+// Hand-offs by name: an operation named through opName is its class's table entry, and a button or a
+// delayed call whose operation names nothing on its target reports an error (so a test that reaches it
 // fails) while one named from the member runs it.
 #include "ui/op_name.h"
 
@@ -25,6 +25,14 @@ class SlidingDoor : public Door {
     TT_OPS(SlidingDoor, Door, TT_OP(Slide))
 };
 
+// An operation name handed to a button or a delayed call, and what reaching it should do.
+struct HandOff {
+    const char* what;
+    std::string op;
+    int opened;
+    int errors;
+};
+
 TEST(OpName, NamesTheTableEntryOfTheMemberOrNothing) {
     EXPECT_EQ(ui::opName<&Door::Open>(), "Open");
     EXPECT_EQ(ui::opName<&SlidingDoor::Slide>(), "Slide");
@@ -33,18 +41,12 @@ TEST(OpName, NamesTheTableEntryOfTheMemberOrNothing) {
 }
 
 TEST(ButtonHandOff, AMisspeltOperationIsAnErrorWhenTapped) {
-    struct Case {
-        const char* what;
-        std::string op;
-        int opened;
-        int errors;
-    };
-    const Case cases[] = {
+    const HandOff cases[] = {
         {"named from the member", std::string(ui::opName<&Door::Open>()), 1, 0},
         {"misspelt", "Opne", 0, 1},
         {"left out of the table", std::string(ui::opName<&Door::notListed>()), 0, 1},
     };
-    for (const Case& c : cases) {
+    for (const HandOff& c : cases) {
         SCOPED_TRACE(c.what);
         eng::WorldOptions o;
         o.screenWidth = 1080;
@@ -54,12 +56,30 @@ TEST(ButtonHandOff, AMisspeltOperationIsAnErrorWhenTapped) {
         canvas.addComponent<eng::Canvas>();
         canvas.addComponent<eng::RectTransform>().stretch();
         Door& door = w.createObject("Door").addComponent<Door>();
-        ui::drawnButton(canvas, "Go", "common.ok", {400, 140}, {0, 0}, ui::kButton, door.object(), c.op);
+        ui::button(canvas, "Go", "common.ok", {400, 140}, {0, 0}, {ui::Face::Drawn, ui::kButton},
+                   {door.object(), c.op});
         w.step(1.f / 60);
         const int before = eng::testkit::errorCount(w);
         eng::testkit::tapUi(w, "Canvas/Go");
         EXPECT_EQ(door.opened, c.opened);
         EXPECT_EQ(eng::testkit::errorCount(w) - before, c.errors);
+    }
+}
+
+TEST(DelayedCallHandOff, AMemberLeftOutOfTheTableIsAnErrorAndSchedulesNothing) {
+    const HandOff cases[] = {
+        {"named from the member", std::string(ui::opName<&Door::Open>()), 1, 0},
+        {"left out of the table", std::string(ui::opName<&Door::notListed>()), 0, 1},
+    };
+    for (const HandOff& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::World w;
+        Door& door = w.createObject("Door").addComponent<Door>();
+        door.callLater(c.op, 0.1f);
+        EXPECT_EQ(door.isCallPending(), c.opened == 1);
+        w.runFor(0.5f, 1.f / 60);
+        EXPECT_EQ(door.opened, c.opened);
+        EXPECT_EQ(eng::testkit::errorCount(w), c.errors);
     }
 }
 

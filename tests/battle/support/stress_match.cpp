@@ -297,9 +297,12 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
     std::string why;
     std::istringstream text(r.log);
     if (auto log = readCallLog(text, why)) {
-        const ReplayResult replayed = replayBattle(*log);
+        // The end is what has to agree; the replay's hash at every tick only says where it parted, so it
+        // is kept (a second replay) only when the ends differ.
+        ReplayResult replayed = replayBattle(*log, {}, /*tickHashes=*/false);
         r.replayAgrees = replayed.ok && replayed.digest == r.endDigest && !r.endDigest.empty();
         if (!r.replayAgrees && r.detail.empty()) {
+            replayed = replayBattle(*log);
             const auto& own = sc.playing().hub().tickHashes();
             std::size_t t = 0;
             while (t < own.size() && t < replayed.tickHashes.size() && own[t] == replayed.tickHashes[t])
