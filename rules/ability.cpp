@@ -84,7 +84,7 @@ void Ability::hitFrame(Step& step, int self, const Effect& strike) const {
         e.unit = self;
         e.from = u.at;
         e.to = strike.target.cell;
-        step.schedule(shot, ticks::kShotFlight);
+        step.schedule(shot, ticks::kLauncherShotFlight);
         return;
     }
     blow(step, self, strike.target);

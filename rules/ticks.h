@@ -41,6 +41,11 @@ long glideTicks(int dx, int dz);
 // A ranged toy's or a castle's projectile: an arc three units high under 9.8 g flown at twice real
 // time, about 0.78 s from release to landing over the board's distances.
 inline constexpr long kShotFlight = of(0.78);
+// A ranged toy's own shot flies lower: from its launcher one unit above the body over a top 2.5 above
+// the board, down to just below the board, (sqrt(2 g 1.5) + sqrt(2 g 2.52)) / g = 1.27 s of arc at
+// 9.8 g, flown at twice real time; stepped a tick at a time it is below the board after 39 steps and
+// lands on the next tick.
+inline constexpr long kLauncherShotFlight = 40;
 // A castle volley: the Human arrows go 0.12 s apart, the Gobline cannon balls 0.8 s; the Undead
 // lightning strikes 1 s after it is called down; the Elf heal reaches its units 2 s after the shot.
 inline constexpr long kArrowGap = of(0.12);

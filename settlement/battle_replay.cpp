@@ -124,7 +124,8 @@ std::string computerDifference(const CallLog& logged, const CallLog& replayed) {
 
 } // namespace
 
-ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scratch, bool tickHashes) {
+ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scratch, bool tickHashes,
+                          long lastTick) {
     ReplayResult out;
     static std::atomic<int> counter{0};
     const std::filesystem::path dir =
@@ -179,7 +180,8 @@ ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scrat
         if (!hub->replay(log, out.error)) return out;
         hub->keepTickHashes = tickHashes;
         const long last = log.calls.empty() ? 0 : log.calls.back().tick;
-        while (hub->battleTick() < last + kTicksAfterLastCall) {
+        while (hub->battleTick() < last + kTicksAfterLastCall &&
+               (lastTick < 0 || hub->battleTick() < lastTick)) {
             world.step(eng::World::kTick);
             if (!hub->ownDigest().empty() && hub->battleTick() >= last) break;
         }

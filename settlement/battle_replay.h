@@ -30,8 +30,10 @@ struct ReplayResult {
 // `scratch`: a folder for the World's data (made and removed here); empty: one under the temp folder.
 // `tickHashes`: keep the battle's hash after every tick, to find where two runs part; hashing the
 // board each tick costs more than a judge that wants only the end can spare.
+// `lastTick`: the last tick the clients are known to have run (a record that ends mid-battle); the
+// replay runs no tick past it. -1: the battle runs on until it ends, as after the log's last call.
 ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scratch = {},
-                          bool tickHashes = true);
+                          bool tickHashes = true, long lastTick = -1);
 // "digest 0123... ticks 8123 end castle winner red castles 1200 0" (one line).
 std::string describe(const ReplayResult& r);
 

@@ -195,6 +195,49 @@ long lastCoveredTick(const rooms::RoomRecord& record, const int (&player)[2]) {
     return both >= kEveryTick ? -1 : std::max(0L, both);
 }
 
+// The verdict is what both players saw: their screens and per-tick hashes come from the scene, and
+// the battle state's replay does not yet land every blow and shot as the scene does (a turn-limit
+// match can end with other castle lives), so the scene's replay settles; the state's, far quicker,
+// checks the computer's moves first and stands beside the scene's in the replay bench.
+constexpr bool kVerdictFromState = false;
+
+// What a match's replay settles: whether the board ended, and both sides' tallies off it.
+struct Replayed {
+    std::string refusal;
+    bool over = false;
+    SideTally tally[2];
+};
+
+Replayed replayForVerdict(const CallLog& log, long lastTick) {
+    Replayed out;
+    std::string why;
+    const StatBook* book = seededStatBook(&why);
+    if (!book) {
+        out.refusal = "the match does not replay: " + why;
+        return out;
+    }
+    const StateReplay onState = replayState(log, *book, /*tickHashes=*/false, lastTick);
+    if (!onState.computerMismatch.empty()) {
+        out.refusal = "the match does not replay: " + onState.computerMismatch;
+        return out;
+    }
+    if (kVerdictFromState) {
+        out.over = onState.outcome.over;
+        out.tally[0] = onState.tally[0];
+        out.tally[1] = onState.tally[1];
+        return out;
+    }
+    const ReplayResult onScene = replayBattle(log, {}, /*tickHashes=*/false, lastTick);
+    if (!onScene.ok) {
+        out.refusal = "the match does not replay: " + onScene.error;
+        return out;
+    }
+    out.over = onScene.ended;
+    out.tally[0] = onScene.tally[0];
+    out.tally[1] = onScene.tally[1];
+    return out;
+}
+
 backend::SideVerdict sideOf(const MatchResult& r, int s) {
     backend::SideVerdict v;
     v.outcome = r.outcome[s] == Outcome::Win ? "win" : r.outcome[s] == Outcome::Lose ? "lose" : "draw";
@@ -250,17 +293,13 @@ class ReplayReferee final : public backend::MatchReferee {
         std::stable_sort(log.calls.begin(), log.calls.end(),
                          [](const LoggedCall& x, const LoggedCall& y) { return x.tick < y.tick; });
         const int leaver = record.left == player[0] ? 0 : record.left == player[1] ? 1 : -1;
-        StateReplay r;
+        Replayed r;
         if (battle) {
-            std::string why;
-            const StatBook* book = seededStatBook(&why);
-            if (!book) return refused("the match does not replay: " + why);
-            r = replayState(log, *book, /*tickHashes=*/false, lastCoveredTick(record, player));
-            if (!r.computerMismatch.empty())
-                return refused("the match does not replay: " + r.computerMismatch);
+            r = replayForVerdict(log, lastCoveredTick(record, player));
+            if (!r.refusal.empty()) return refused(r.refusal);
         }
         backend::MatchVerdict v;
-        if (battle && r.outcome.over) {
+        if (battle && r.over) {
             for (int s = 0; s < 2; ++s)
                 v.side[static_cast<std::size_t>(s)] =
                     sideOf(judgeMatch(r.tally[0], r.tally[1], s == 0 ? Side::Red : Side::Blue, 0), s);
@@ -299,12 +338,9 @@ class ReplayReferee final : public backend::MatchReferee {
         if (std::string why = checkPlayerSide(*log, player); !why.empty()) return refused(why);
         if (std::string why = checkComputerSide(*log); !why.empty()) return refused(why);
         if (std::string why = checkGrants(*log); !why.empty()) return refused(why);
-        std::string why;
-        const StatBook* book = seededStatBook(&why);
-        if (!book) return refused("the match does not replay: " + why);
-        const StateReplay r = replayState(*log, *book, /*tickHashes=*/false);
-        if (!r.computerMismatch.empty()) return refused("the match does not replay: " + r.computerMismatch);
-        if (!r.outcome.over) return refused("the match had not ended when the log did");
+        const Replayed r = replayForVerdict(*log, -1);
+        if (!r.refusal.empty()) return refused(r.refusal);
+        if (!r.over) return refused("the match had not ended when the log did");
         backend::MatchVerdict v;
         v.side[0] = sideOf(judgeMatch(r.tally[0], r.tally[1], Side::Red, 0), 0);
         v.side[1] = sideOf(judgeMatch(r.tally[0], r.tally[1], Side::Blue, 0), 1);

@@ -1,5 +1,6 @@
 // The base unit behaviour on the battle state: melee and ranged attacks in the attack order, their
 // hit frames and landings on the ticks the clips show, hits, shields, deaths and the order going on.
+#include "battle/ballistic.h"
 #include "rules/ability.h"
 #include "rules/battle_state.h"
 #include "rules/state_text.h"
@@ -35,8 +36,24 @@ TEST(UnitAttack, RangedShotLandsAfterItsFlight) {
     // Nothing is hit while the shot flies, and the attack stays open.
     EXPECT_EQ(s.unitNamed("blue1")->lives, 100);
     EXPECT_FALSE(s.unitNamed("red1")->attackFinish);
-    EXPECT_EQ(tickOf(s, EventKind::UnitHit), fired + ticks::kShotFlight);
+    EXPECT_EQ(tickOf(s, EventKind::UnitHit), fired + ticks::kLauncherShotFlight);
     EXPECT_EQ(s.unitNamed("blue1")->lives, 75);
+}
+
+// The scene's shot from a toy's launcher (one unit above the body, its arc topped 2.5 above the board,
+// flown at twice real time) lands on the tick the state lands it, whatever the distance: a shot that
+// landed later on the state let the scene's battle go on differently from the server's.
+TEST(UnitAttack, LauncherShotLandsOnTheScenesTick) {
+    for (const eng::Vec3 to : {eng::Vec3{1, 0, 1}, eng::Vec3{3, 0, 3}, eng::Vec3{0, 0, 6}}) {
+        const BallisticArc arc = aimArc({0, 1, 0}, to, 2.5f);
+        float elapsed = 0;
+        long steps = 0;
+        while (arc.at(elapsed).y > BallisticArc::kLandingHeight) {
+            elapsed += 2.f / static_cast<float>(ticks::kPerSecond);
+            ++steps;
+        }
+        EXPECT_EQ(steps + 1, ticks::kLauncherShotFlight) << to.x << "," << to.z;
+    }
 }
 
 TEST(UnitAttack, ShotInFlightStrikesAfterItsArchersDeath) {
