@@ -486,7 +486,7 @@ void BattleHub::tickStarts() {
     // relayArgs): one last heartbeat covers every tick to come, and the other client runs on freely.
     // Until it has come, that client still waits: a call this one sent before its end may be on the way.
     if (cycle_.ended()) {
-        if (!sentLastHeartbeat_) sendHeartbeat(kEveryTick);
+        if (!sentLastHeartbeat_) sendHeartbeat(ticks::kEveryTick);
         sentLastHeartbeat_ = true;
     } else if (tick_ % kHeartbeatEvery == 0) {
         sendHeartbeat(tick_ - 1 + kInputDelay);

@@ -384,8 +384,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     bool mustWait(Held& h);
     void apply(const Held& h);
     void sendHeartbeat(long covered);
-    // A heartbeat covering every tick: this client sends no more calls for a tick.
-    static constexpr long kEveryTick = 0x7fffffff;
     bool sentLastHeartbeat_ = false;
     // The boards can no longer be the same (a call came too late, or the other client says so): the
     // match ends with no result, on both clients.

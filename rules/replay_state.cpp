@@ -38,7 +38,7 @@ BattleCall battleCallOf(const LoggedCall& c) {
 }
 
 bool battlesOwnCall(std::string_view name) {
-    return name == "allPlace" || name == "RedTurn" || name == "BlueTurn" || name == "sendTarget";
+    return name == "allPlace" || retiredCall(name);
 }
 
 rooms::Args argsOf(const BattleCall& call) {

@@ -36,9 +36,9 @@ struct StateReplay {
 // both players' heartbeats cover); the replay runs no tick past it. -1: the log ran to its end, and the
 // clock runs on until the match ends, at most a turn's length past the last call.
 StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashes = true, long lastTick = -1);
-// The battle's own calls, which no player and no computer decides: the turn cycle going on and the
-// attack order's choice of a target (the state draws the same choice itself). In direct play they are
-// logged as made at once, like the computer's calls, but they are no computer move.
+// The battle's own calls, which no player and no computer decides: the placement's end, and the turn
+// starts and targets older clients sent (`retiredCall`; the state makes them itself). In direct play
+// they are logged as made at once, like the computer's calls, but they are no computer move.
 bool battlesOwnCall(std::string_view name);
 // Side s's tally off a state: units received and left (unplaced plus on the board), castle lives.
 // `received`: the units the side's deck brought to the battle, where the caller knows them (a log's

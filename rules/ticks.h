@@ -60,6 +60,9 @@ inline constexpr long kLeapMove = of(1.5 / 2);
 inline constexpr long kCounterDelay = of(0.45);
 // A draining castle's bar empties at half its length a second: a full castle falls after 2 s.
 inline constexpr long kDrainFull = of(2);
+// What a client's last heartbeat says it has covered once it sends no more calls for any tick: every
+// tick. A record whose heartbeats stop short of it ends where that client stopped.
+inline constexpr long kEveryTick = 0x7fffffff;
 
 // The clip timings of a toy (the toy table's), in ticks: the hit frame after the attack starts, and
 // the death clip from the lethal hit to the unit leaving the board. An unknown toy takes the melee

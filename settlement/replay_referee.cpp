@@ -16,6 +16,7 @@
 #include "match/computer_opponent.h"
 #include "records/toys.h"
 #include "rules/replay_state.h"
+#include "rules/ticks.h"
 #include "settlement/battle_replay.h"
 
 namespace tt {
@@ -29,8 +30,6 @@ constexpr const char* kBattleEndpoint = "BattleHub";
 constexpr const char* kDeckCalls[2] = {"GetFirstSlot", "GetSecondSlot"};
 constexpr std::size_t kDeckArgs = 28;
 constexpr int kSlots = 8;
-// A heartbeat covering this tick and every later one: that client ran to the match's end.
-constexpr long kEveryTick = 0x7fffffff;
 
 backend::MatchVerdict refused(std::string why) {
     backend::MatchVerdict v;
@@ -192,7 +191,7 @@ long lastCoveredTick(const rooms::RoomRecord& record, const int (&player)[2]) {
             if (upTo && c.player == player[s]) covered[s] = std::max(covered[s], static_cast<long>(*upTo));
     }
     const long both = std::min(covered[0], covered[1]);
-    return both >= kEveryTick ? -1 : std::max(0L, both);
+    return both >= ticks::kEveryTick ? -1 : std::max(0L, both);
 }
 
 // The verdict is what both players saw: their screens and per-tick hashes come from the scene, and
