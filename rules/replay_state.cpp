@@ -135,7 +135,8 @@ SideTally tallyOf(const BattleState& s, Side side, int received) {
     return t;
 }
 
-StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashes, long lastTick) {
+StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashes, long lastTick,
+                        const std::function<void(const BattleState&, const Events&)>& onTick) {
     StateReplay r;
     BattleSetup setup = setupOf(log, book);
     setup.layObstacles = true;
@@ -145,8 +146,9 @@ StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashe
     auto runTo = [&](long tick) {
         if (lastTick >= 0) tick = std::min(tick, lastTick);
         while (s.tick < tick) {
-            s.advance(1);
+            const Events ev = s.advance(1);
             if (tickHashes) r.tickHashes.push_back(s.hash());
+            if (onTick) onTick(s, ev);
             computer.look(s);
         }
     };
@@ -179,8 +181,9 @@ StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashe
     const long until =
         lastTick >= 0 ? lastTick : last + s.turnTicks + ticks::kAttackDelay + ticks::kNextTurnDelay;
     while (r.computerMismatch.empty() && computer.missing.empty() && !s.outcome.over && s.tick < until) {
-        s.advance(1);
+        const Events ev = s.advance(1);
         if (tickHashes) r.tickHashes.push_back(s.hash());
+        if (onTick) onTick(s, ev);
         computer.look(s);
     }
     if (computer.acting) computer.lacks(s);
