@@ -175,11 +175,10 @@ StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashe
         else
             ++r.applied;
     }
-    // The log stops where the clients stopped; the state's own clock may still have to play out what
-    // the last calls started (a blow, a drain, a turn running out). A turn's length after the last call
-    // is enough for any of it.
-    const long until =
-        lastTick >= 0 ? lastTick : last + s.turnTicks + ticks::kAttackDelay + ticks::kNextTurnDelay;
+    // The log stops where the clients stopped; the state's own clock plays out what the last calls
+    // started and whatever follows with no call (a blow, a drain, idle turns running out to the turn
+    // limit), as the scene's replay does.
+    const long until = lastTick >= 0 ? lastTick : last + ticks::kRunOnAfterLog;
     while (r.computerMismatch.empty() && computer.missing.empty() && !s.outcome.over && s.tick < until) {
         const Events ev = s.advance(1);
         if (tickHashes) r.tickHashes.push_back(s.hash());

@@ -35,7 +35,7 @@ struct StateReplay {
 // state each tick costs more than stepping it: a replay that wants only the end leaves it off.
 // `lastTick`: the last tick the clients are known to have run (a record that ends mid-battle: the tick
 // both players' heartbeats cover); the replay runs no tick past it. -1: the log ran to its end, and the
-// clock runs on until the match ends, at most a turn's length past the last call.
+// clock runs on until the match ends, at most ticks::kRunOnAfterLog past the last call.
 // `onTick`: shown the state and what happened after every tick, to compare it with another run's tick by
 // tick.
 StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashes = true, long lastTick = -1,

@@ -14,13 +14,11 @@
 #include "engine/world.h"
 #include "match/computer_part.h"
 #include "records/saver.h"
+#include "rules/ticks.h"
 #include "social/filter_chat.h"
 
 namespace tt {
 namespace {
-
-// After the last logged call the battle runs on by itself (attacks, timers, a drain) at most this long.
-constexpr long kTicksAfterLastCall = 60 * 240;
 
 // The stat records every replay's World starts from, seeded once per process into a folder of their
 // own and copied into each World's: seeding parses the charts and writes and syncs a file per toy,
@@ -180,7 +178,7 @@ ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scrat
         if (!hub->replay(log, out.error)) return out;
         hub->keepTickHashes = tickHashes;
         const long last = log.calls.empty() ? 0 : log.calls.back().tick;
-        while (hub->battleTick() < last + kTicksAfterLastCall &&
+        while (hub->battleTick() < last + ticks::kRunOnAfterLog &&
                (lastTick < 0 || hub->battleTick() < lastTick)) {
             world.step(eng::World::kTick);
             if (onTick) onTick(*hub);
