@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "battle/match_result.h"
 #include "battle/stat_seed.h"
 #include "battle/toy.h"
+#include "battle/unit_markers.h"
 #include "engine/world.h"
 #include "records/saver.h"
 #include "rules/replay_state.h"
@@ -47,6 +49,15 @@ std::string unitLine(std::string_view name, const std::string& tile, int lives) 
     return "unit " + std::string(name) + " @" + tile + " lives " + std::to_string(lives);
 }
 
+// A shielded unit's lives read 100000 in the scene while the shield stands; its own lives are kept
+// by the shield.
+int sceneLives(const eng::Object& body, const tt::toy& u) {
+    if (u.lives != tt::shieldbuff::kParkedLives) return u.lives;
+    for (int i = 0; i < body.childCount(); ++i)
+        if (auto* s = body.child(i)->getComponent<tt::shieldbuff>(); s && !s->broken()) return s->firstLives;
+    return u.lives;
+}
+
 View sceneView(const tt::BattleHub& hub) {
     View v;
     for (tt::Side s : {tt::Side::Red, tt::Side::Blue}) {
@@ -57,7 +68,7 @@ View sceneView(const tt::BattleHub& hub) {
                 if (!u || u->lives <= 0) continue;
                 auto* m = u->move.get();
                 const bool placed = m && !m->destroyed() && m->parent();
-                v.insert(unitLine(body->name(), placed ? m->parent()->name() : "-", u->lives));
+                v.insert(unitLine(body->name(), placed ? m->parent()->name() : "-", sceneLives(*body, *u)));
             }
         if (auto* c = hub.castle(s))
             v.insert("castle " + std::string(tt::sideWord(s)) + " " + std::to_string(c->lives));
@@ -107,7 +118,7 @@ std::string lines(const View& a, const View& b) {
 // gone within this many ticks is no parting.
 constexpr long kGraceTicks = 30;
 // What the state did this many ticks before a parting is printed with it.
-constexpr long kLookBack = 60;
+constexpr long kLookBack = 150;
 
 // The first tick from which the two boards differ for longer than the grace, with what differs there:
 // "tick T scene: <lines> | state: <lines>"; "" when they never part.
@@ -152,7 +163,8 @@ int main(int argc, char** argv) {
     long showFrom = -1, showTo = -1;
     if (argc > 4) std::sscanf(argv[4], "%ld-%ld", &showFrom, &showTo);
 
-    const auto dir = std::filesystem::temp_directory_path() / "tt_state_differential";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tt_state_differential_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     Vaultmere::Saver saver(Vaultmere::SaverFolders{dir, dir, dir}, [](const std::string&) {});
     if (!tt::seedStatRecords(saver, tt::seedChartDir(), tt::SeedMode::Overwrite).ok) {
