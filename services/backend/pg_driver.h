@@ -47,9 +47,9 @@ class PgDb : public Connection {
     std::string bytesOf(const std::string& expr) const override { return "octet_length(" + expr + ")"; }
     std::string forUpdate() const override { return " FOR UPDATE"; }
     std::string asText(const std::string& expr) const override { return "CAST(" + expr + " AS TEXT)"; }
-    std::string jsonArray(const std::string& exprs) const override {
-        return "json_build_array(" + exprs + ")";
-    }
+    // The server's own text of a stored row: one step to set up each time the statement runs, where
+    // a list of its columns (or a JSON array of them) takes one per column.
+    std::string rowText(const std::string& alias) const override { return "CAST(" + alias + " AS TEXT)"; }
     bool packsWideRows() const override { return true; }
 
     // For the driver's statements.

@@ -140,11 +140,14 @@ class Connection {
     virtual std::string forUpdate() const = 0;
     // An expression as a text, where the rows of several tables share one result column.
     virtual std::string asText(const std::string& expr) const = 0;
-    // Expressions (separated by commas) as one JSON array text: numbers as numbers, texts as
-    // strings, NULL as null. A row's many columns as one result column.
-    virtual std::string jsonArray(const std::string& exprs) const = 0;
+    // The row of a table (named by its alias in the FROM) as one text, its many columns in one
+    // result column: "(" its stored columns in the table's order, separated by commas ")", a NULL
+    // as nothing, and a cell in double quotes (each quote and backslash in it doubled) where it is
+    // empty or holds a quote, a backslash, a parenthesis, a comma or a space. Only where
+    // packsWideRows.
+    virtual std::string rowText(const std::string& alias) const { return alias; }
     // Whether a read of rows of many columns is better answered with each row packed as one
-    // jsonArray (a server that sets up every result column each time it runs a statement) than
+    // rowText (a server that sets up every result column each time it runs a statement) than
     // with its columns side by side (an embedded database reading them in place).
     virtual bool packsWideRows() const { return false; }
 };
