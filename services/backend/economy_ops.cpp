@@ -58,6 +58,10 @@ Json setOp(const std::string& column, const Value& v) {
     return {{"column", column}, {"op", "set"}, {"value", cellOf(v)}};
 }
 
+// What a settlement reads of the wallet row it locks: the rating and level it writes on, and the
+// wallet it answers with.
+const std::vector<std::string> kSettledWallet = {"thumbUp", "level", "money", "timeChip"};
+
 } // namespace
 
 void SqliteService::Impl::createServerOpTables() {
@@ -193,7 +197,7 @@ Reply SqliteService::Impl::settleMatch(const Caller& c, const Json& a) {
     // The three rows it writes, locked with the key's look-up in the order every settlement locks
     // them (the wallet row first, as every keyed call's); a retry that finds its kept answer has
     // locked them for nothing, which costs less than a round trip of their own.
-    SettleLocks locks{ownRowLock(c, kUserInfo, {"thumbUp", "level"}), ownRowLock(c, kUserTicket, {}),
+    SettleLocks locks{ownRowLock(c, kUserInfo, kSettledWallet), ownRowLock(c, kUserTicket, {}),
                       ownRowLock(c, kUserWindow, {"MaxThumbUp"})};
     auto body = [&] {
         // A computer match brings its own log, so it is judged wherever a referee is. A relayed match is
@@ -236,9 +240,10 @@ Json SqliteService::Impl::settleOutcome(const Caller& c, const Json& a, const st
         static constexpr std::array<const char*, 3> kKinds = {"bronz", "silver", "gold"};
         static constexpr std::array<const char*, 3> kChecks = {"checkBronz", "checkSilver", "checkGold"};
         // The three rows were locked with the key's look-up; the updates go out with the next
-        // statement, each refused there if it changed nothing, before the commit.
+        // statement or with the commit, each failing there if it changed nothing, so that a refusal
+        // leaves nothing of the settlement.
         const bool anyEarned = earned[0] || earned[1] || earned[2];
-        const OwnRow info = readOwnRow(locks.info, kUserInfo, {"thumbUp", "level"});
+        const OwnRow info = readOwnRow(locks.info, kUserInfo, kSettledWallet);
         const std::string ticketRow =
             anyEarned ? readOwnRow(locks.ticket, kUserTicket, {}).id : std::string();
         const OwnRow window = readOwnRow(locks.window, kUserWindow, {"MaxThumbUp"});
@@ -304,8 +309,10 @@ Json SqliteService::Impl::settleOutcome(const Caller& c, const Json& a, const st
                        {"tier", rated.tier},
                        {"timeChips", rated.timeChips},
                        {"tickets", rated.tier},
-                       {"earned", Json::array({earned[0], earned[1], earned[2]})}};
-        answer.update(walletJson(c));
+                       {"earned", Json::array({earned[0], earned[1], earned[2]})},
+                       // The wallet as the commit leaves it: the update adds the chips or is refused.
+                       {"money", std::get<std::int64_t>(info.values[2])},
+                       {"timeChip", std::get<std::int64_t>(info.values[3]) + rated.timeChips}};
         return answer;
     }
 }

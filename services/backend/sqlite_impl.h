@@ -139,8 +139,8 @@ struct SqliteService::Impl {
         bool sendsTogether() const override { return here().sendsTogether(); }
         void runTogether(const std::vector<sql::Stmt*>& stmts) override { here().runTogether(stmts); }
         void runLater(sql::Stmt st) override { here().runLater(std::move(st)); }
-        void runCounted(sql::Stmt st, std::function<void(std::int64_t)> check) override {
-            here().runCounted(std::move(st), std::move(check));
+        void runChangingOne(sql::Stmt st, std::function<void()> refuse) override {
+            here().runChangingOne(std::move(st), std::move(refuse));
         }
         std::int64_t changes() const override { return here().changes(); }
         void begin(bool write) override { here().begin(write); }
@@ -293,8 +293,8 @@ struct SqliteService::Impl {
     // `condition`: {"column", "value"} the row must still hold, or null. `playerCall`: the generic
     // call of the player's that asks for it (its held columns are refused), or null for the server's
     // own operations. `countLater`: the update may go out with the transaction's next statement and
-    // be refused there (Connection::runCounted); for an update of a row that the statements sent
-    // with it do not write again, so that the refusal's look at the row finds it as the update did.
+    // be refused there (Connection::runChangingOne); for an update of a row that the transaction
+    // writes no other way, so that the refusal's look at the row finds it as the update did.
     void applyUpdate(const Caller& c, const TableDef& t, const std::string& rowId, const Json& ops,
                      const Json* condition = nullptr, const char* playerCall = nullptr,
                      bool countLater = false);

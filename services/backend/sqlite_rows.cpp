@@ -512,9 +512,7 @@ void SqliteService::Impl::applyUpdate(const Caller& c, const TableDef& t, const 
         throw sql::Error("update matched no row on a second look", sql::Fault::Busy);
     };
     if (countLater) {
-        db.runCounted(std::move(up), [refuseUnchanged](std::int64_t n) {
-            if (n != 1) refuseUnchanged();
-        });
+        db.runChangingOne(std::move(up), refuseUnchanged);
         return;
     }
     up.run();
