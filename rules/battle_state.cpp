@@ -529,6 +529,7 @@ Events BattleState::advance(long n) {
 void BattleState::runTick(Events& events) {
     ++tick;
     Step step{*this, events};
+    breakGuards(step);
     // Effects due now settle in the order they are due, then made; one may schedule another for now.
     for (;;) {
         auto due = std::min_element(effects.begin(), effects.end(), [](const Effect& a, const Effect& b) {
@@ -542,6 +543,18 @@ void BattleState::runTick(Events& events) {
     decideDrains(step);
     timersRunOut(step);
     settleAbilities(step);
+}
+
+void BattleState::breakGuards(Step& step) {
+    for (Unit& u : units) {
+        if (u.guardLives < 0 || u.lives == kGuardedLives) continue;
+        u.lives = u.guardLives;
+        u.guardLives = -1;
+        Event& e = step.emit(EventKind::StatusChanged);
+        e.unit = u.id;
+        e.amount = u.lives;
+        e.text = "shieldBroken";
+    }
 }
 
 void BattleState::settleAbilities(Step& step) {
@@ -658,7 +671,7 @@ std::string BattleState::dump() const {
           << u.attackFinish << u.hidden << " status " << u.status.myStatue << " " << u.status.attackBuff
           << " " << u.status.walkNuff << " " << u.status.poisoner << " marks " << u.marks[0] << ","
           << u.marks[1] << "," << u.marks[2] << "," << u.marks[3] << " held " << u.markedAt << " "
-          << u.lockedBeforeMark << "\n";
+          << u.lockedBeforeMark << " guard " << u.guardLives << "\n";
     }
     for (int z = 0; z <= cubeZ; ++z)
         for (int x = 0; x <= cubeX; ++x) {

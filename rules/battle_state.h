@@ -86,6 +86,9 @@ struct AbilityIndex {
     friend bool operator==(const AbilityIndex&, const AbilityIndex&) { return true; }
 };
 
+// A unit's lives while James's shield marker stands on it: no blow reaches them.
+inline constexpr int kGuardedLives = 100000;
+
 struct Unit {
     int id = -1;      // index in BattleState::units, stable for the whole match
     std::string name; // "red<N>" / "blue<N>", the name the relayed calls use
@@ -109,6 +112,11 @@ struct Unit {
     bool endTermAct = false; // Ability::turnStart at each turn start
     bool tomb = false;
     bool shield = false; // the next hit is absorbed at the cost of one life
+    // James's shield marker: while it stands the unit's lives read kGuardedLives and the marker keeps
+    // the lives it found (-1: no marker). The first tick that finds them changed (a hit, or a heal
+    // capped at full lives) gives those back and ends the marker: the blow costs nothing, the heal is
+    // lost, and `shield` stays until the next hit takes it.
+    int guardLives = -1;
     bool lockMove = false;
     bool lockAttack = false;
     bool hidden = false;       // out of every enemy search, chain and splash (a disguise, a lightning mark)
@@ -427,6 +435,8 @@ class BattleState {
     void settleEffect(const Effect& e, Step& step);
     void landCastleShot(const Effect& e, Step& step);
     void timersRunOut(Step& step);
+    // James's shield markers whose unit's lives changed on the last tick give them back.
+    void breakGuards(Step& step);
     // Ability::settle of every unit on the board, in unit order: the last step of a call and a tick.
     void settleAbilities(Step& step);
 };

@@ -78,8 +78,11 @@ View sceneView(const tt::BattleHub& hub) {
 
 View stateView(const tt::BattleState& st) {
     View v;
-    for (const tt::Unit& u : st.units)
-        if (u.alive()) v.insert(unitLine(u.name, tt::tileName(u.at), u.lives));
+    for (const tt::Unit& u : st.units) {
+        // The state parks a shielded unit's lives as the scene does; both show the lives kept.
+        const int lives = u.lives == tt::kGuardedLives && u.guardLives >= 0 ? u.guardLives : u.lives;
+        if (u.alive()) v.insert(unitLine(u.name, tt::tileName(u.at), lives));
+    }
     for (tt::Side s : {tt::Side::Red, tt::Side::Blue})
         v.insert("castle " + std::string(tt::sideWord(s)) + " " + std::to_string(st.castle(s).lives));
     return v;

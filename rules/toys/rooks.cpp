@@ -98,9 +98,10 @@ class BabaAbility : public SliderAbility {
 };
 
 // James: counts every turn change that reaches him; at a turn change of his own side with the count at
-// 3 or more, every ally on the eight tiles around him that carries no shield gets one (its next hit
-// takes one life instead of its damage), and the count starts from 0. Present from the first turn
-// change, he shields at his side's second turn change and then at every second one.
+// 3 or more, every ally on the eight tiles around him that carries no marker of his gets one, and the
+// count starts from 0. The marker parks the ally's lives (see Unit::guardLives): the next hit or heal
+// changes nothing and breaks it. An ally shielded otherwise (Zaza) still gets one. Present from the
+// first turn change, he shields at his side's second turn change and then at every second one.
 class JamesAbility : public SliderAbility {
   public:
     static constexpr int kEvery = 3;
@@ -117,8 +118,11 @@ class JamesAbility : public SliderAbility {
         e.to = j.at;
         for (Cell c : blockCells(step.state, j.at)) {
             const int ally = allyAt(step.state, j.side, c);
-            if (ally < 0 || ally == self || unit(step, ally).shield) continue;
-            unit(step, ally).shield = true;
+            if (ally < 0 || ally == self || unit(step, ally).guardLives >= 0) continue;
+            Unit& a = unit(step, ally);
+            a.guardLives = a.lives;
+            a.lives = kGuardedLives;
+            a.shield = true;
             Event& s = step.emit(EventKind::StatusChanged);
             s.unit = ally;
             s.text = "shield";
