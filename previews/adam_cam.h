@@ -42,7 +42,7 @@ class AdamCam : public PreviewScript {
            TT_OP(AdamHouseDeath))
 
   protected:
-    const char* openingStep() const override { return "FirstStatue"; }
+    std::string_view openingStep() const override { return ui::opName<&AdamCam::FirstStatue>(); }
     float openingDelay() const override { return 0; }
     std::vector<eng::Object*> actors() const override { return {AdamHouse.get(), Adam.get(), Enemy.get()}; }
     void resetProps() override;

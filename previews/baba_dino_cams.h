@@ -49,7 +49,7 @@ class BabaCam : public SceneScript {
            TT_OP(Enemy1_3Walk), TT_OP(FinishRun))
 
   protected:
-    const char* openingStep() const override { return "FirstStatue"; }
+    std::string_view openingStep() const override { return ui::opName<&BabaCam::FirstStatue>(); }
     float openingDelay() const override { return 0; }
     std::vector<eng::Object*> actors() const override { return {Baba.get(), Enemy1.get(), Enemy2.get()}; }
     void resetProps() override;
@@ -95,7 +95,7 @@ class DinoCam : public SceneScript {
            TT_OP(Dino2Attack), TT_OP(CanMove), TT_OP(DontMove))
 
   protected:
-    const char* openingStep() const override { return "OpenDino"; }
+    std::string_view openingStep() const override { return ui::opName<&DinoCam::OpenDino>(); }
     std::vector<eng::Object*> actors() const override { return {Dino.get(), Enemy1.get(), Enemy2.get()}; }
     void resetProps() override;
 };

@@ -39,7 +39,7 @@ class DavodCam : public PreviewScript {
            TT_OP(Enemy1Attack), TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenFirst"; }
+    std::string_view openingStep() const override { return ui::opName<&DavodCam::OpenFirst>(); }
     std::vector<eng::Object*> actors() const override {
         return {Davod1.get(), Davod2.get(), Davod3.get(), Davod4.get(), Enemy1.get()};
     }

@@ -39,7 +39,7 @@ class FarrellCam : public SceneScript {
            TT_OP(Farrell2Attack), TT_OP(Enemy1Attack), TT_OP(Enemy2Attack), TT_OP(attackPlus))
 
   protected:
-    const char* openingStep() const override { return "spawnEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&FarrellCam::spawnEnemy>(); }
     std::vector<eng::Object*> actors() const override { return {Farrell.get(), Enemy1.get(), Enemy2.get()}; }
     void resetProps() override;
 
@@ -82,7 +82,7 @@ class JamesCam : public SceneScript {
            TT_OP(Vudoz4MoveSpot), TT_OP(Vudoz5MoveSpot), TT_OP(moving), TT_OP(FinishRun))
 
   protected:
-    const char* openingStep() const override { return "OpenFirst"; }
+    std::string_view openingStep() const override { return ui::opName<&JamesCam::OpenFirst>(); }
     std::vector<eng::Object*> actors() const override {
         return {James.get(),  Vudoz1.get(), Vudoz2.get(), Vudoz3.get(),
                 Vudoz4.get(), Vudoz5.get(), Enemy1.get()};

@@ -36,7 +36,7 @@ class JeromeCam : public TombCam {
            TT_OP(Jerome1ReDirec), TT_OP(Jerome1Attack), TT_OP(Jerome2Tomb), TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenFirst"; }
+    std::string_view openingStep() const override { return ui::opName<&JeromeCam::OpenFirst>(); }
     eng::Object* firstToy() const override { return Jerome1.get(); }
     eng::Object* secondToy() const override { return Jerome2.get(); }
 };

@@ -34,7 +34,7 @@ class JustinCam : public SceneScript {
     TT_OPS(JustinCam, SceneScript, TT_OP(OpenFirst), TT_OP(OpenJustin), TT_OP(JustinAttack))
 
   protected:
-    const char* openingStep() const override { return "OpenFirst"; }
+    std::string_view openingStep() const override { return ui::opName<&JustinCam::OpenFirst>(); }
     std::vector<eng::Object*> actors() const override {
         return {Justin.get(), Enemy0.get(), Enemy1.get(), Enemy2.get()};
     }
@@ -74,7 +74,7 @@ class MattewCam : public SceneScript {
            TT_OP(MattewChildrenOut))
 
   protected:
-    const char* openingStep() const override { return "OpenFirst"; }
+    std::string_view openingStep() const override { return ui::opName<&MattewCam::OpenFirst>(); }
     std::vector<eng::Object*> actors() const override {
         return {Mattew.get(), MattewChild0.get(), MattewChild1.get(), MattewChild2.get(),
                 Enemy0.get(), Enemy1.get(),       Enemy2.get()};
@@ -105,7 +105,7 @@ class NeroCam : public RiderScript {
            TT_OP(NeroAttackSecond), TT_OP(AttackEnemy0), TT_OP(AttackEnemy1), TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&NeroCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override { return {Nero.get(), Enemy0.get(), Enemy1.get()}; }
     void resetProps() override { stopLeap(); }
     eng::Object* rider() const override { return Nero.get(); }
@@ -147,7 +147,7 @@ class EstebanCam : public SceneScript {
            TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenFirst"; }
+    std::string_view openingStep() const override { return ui::opName<&EstebanCam::OpenFirst>(); }
     std::vector<eng::Object*> actors() const override { return {Esteban.get(), Enemy1.get(), Enemy2.get()}; }
     void resetProps() override;
 
@@ -211,7 +211,7 @@ class HunterCam : public SceneScript {
            TT_OP(Enemy3Attack), TT_OP(HunterAttack), TT_OP(HunterAttack2), TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenFirst"; }
+    std::string_view openingStep() const override { return ui::opName<&HunterCam::OpenFirst>(); }
     std::vector<eng::Object*> actors() const override {
         return {Hunter.get(), Enemy1.get(), Enemy2.get(), Enemy3.get()};
     }

@@ -59,7 +59,7 @@ class PocoCam : public PreviewScript {
     static constexpr int kBaseDamage = 60;
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&PocoCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override {
         return {Poco1.get(), Poco2.get(),  Poco3.get(),  Poco4.get(),
                 Poco5.get(), Enemy1.get(), Enemy2.get(), Enemy3.get()};

@@ -53,7 +53,7 @@ class BiancaCam : public SceneScript {
            TT_OP(VudozMoveSpot), TT_OP(VudozMove), TT_OP(FinishRun))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&BiancaCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override {
         return {Bianca.get(), Vudoz1.get(), Vudoz2.get(), Enemy1.get(), Enemy2.get()};
     }
@@ -89,7 +89,7 @@ class EdgarCam : public SceneScript {
            TT_OP(Enemy2Attack), TT_OP(Edgar1Attack), TT_OP(Edgar2Attack))
 
   protected:
-    const char* openingStep() const override { return "spawnEdgar"; }
+    std::string_view openingStep() const override { return ui::opName<&EdgarCam::spawnEdgar>(); }
     std::vector<eng::Object*> actors() const override { return {Edgar.get(), Enemy1.get(), Enemy2.get()}; }
     void resetProps() override;
 };
@@ -122,7 +122,7 @@ class GraceCam : public SceneScript {
            TT_OP(GraceShootSecond), TT_OP(FinishRun), TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&GraceCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override {
         return {Grace.get(),  Enemy0.get(), Enemy1.get(), Enemy2.get(),
                 Enemy3.get(), Enemy4.get(), Enemy5.get(), Enemy6.get()};
@@ -161,7 +161,7 @@ class SabrinaCam : public SceneScript {
            TT_OP(moving), TT_OP(SabrinaSecondAttack), TT_OP(FinishRun), TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&SabrinaCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override {
         return {Sabrina.get(), Enemy1.get(), Enemy2.get(), Enemy3.get(), Enemy4.get(), Enemy5.get()};
     }

@@ -39,7 +39,7 @@ class RaniaCam : public SceneScript {
            TT_OP(Enemy2Attack), TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&RaniaCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override { return {Rania.get(), Enemy1.get(), Enemy2.get()}; }
 };
 

@@ -55,7 +55,7 @@ class RexCam : public PreviewScript {
            TT_OP(HealRex))
 
   protected:
-    const char* openingStep() const override { return "OpenRex"; }
+    std::string_view openingStep() const override { return ui::opName<&RexCam::OpenRex>(); }
     std::vector<eng::Object*> actors() const override {
         return {Rex.get(),    Enemy1.get(), Enemy2.get(), Enemy3.get(), Enemy4.get(),
                 Vudoz1.get(), Vudoz2.get(), Vudoz3.get(), Vudoz4.get(), Vudoz5.get()};

@@ -52,7 +52,7 @@ class RudyCam : public SceneScript {
            TT_OP(Enemy2MoveSpot), TT_OP(moving), TT_OP(FinishRun), TT_OP(Enemy2Attack), TT_OP(AttackEnemy2))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&RudyCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override {
         return {Rudy.get(),   Enemy1.get(), Enemy2.get(), Enemy3.get(),
                 Enemy4.get(), Enemy5.get(), Enemy6.get()};
@@ -91,7 +91,7 @@ class VincentCam : public SceneScript {
            TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&VincentCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override;
     void resetProps() override;
 
@@ -137,7 +137,7 @@ class WallaceCam : public SceneScript {
            TT_OP(AttackEnemy1), TT_OP(AttackEnemy2), TT_OP(AttackEnemy3), TT_OP(MoveNuff), TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&WallaceCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override {
         return {Wallace.get(), Enemy1.get(), Enemy2.get(), Enemy3.get()};
     }

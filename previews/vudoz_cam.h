@@ -49,7 +49,7 @@ class VudozCam : public PreviewScript {
            TT_OP(Vudoz5Attack))
 
   protected:
-    const char* openingStep() const override { return "OpenFirst"; }
+    std::string_view openingStep() const override { return ui::opName<&VudozCam::OpenFirst>(); }
     std::vector<eng::Object*> actors() const override {
         return {Vudoz1.get(), Vudoz2.get(), Vudoz3.get(), Vudoz4.get(), Vudoz5.get(), Enemy1.get()};
     }
