@@ -48,8 +48,8 @@ class NealCam : public SceneScript {
     void ReTurn() override;
 
     TT_OPS(NealCam, SceneScript, TT_OP(OpenEnemy), TT_OP(OpenNeal), TT_OP(NealAttackFirst),
-           TT_OP(Enemy3Attack), TT_OP(Enemy4Attack), TT_OP(NealMoveSpot), TT_OP(moving), TT_OP(FinishRun),
-           TT_OP(NealAttackSecond), TT_OP(NealSlashing))
+           TT_OP(Enemy3Attack), TT_OP(Enemy4Attack), TT_OP(NealMoveSpot), TT_OP(moving),
+           TT_OP_FOR(kFinishRun, FinishRun), TT_OP(NealAttackSecond), TT_OP(NealSlashing))
 
   protected:
     std::string_view openingStep() const override { return ui::opName<&NealCam::OpenEnemy>(); }
@@ -195,7 +195,7 @@ class TailorCam : public SceneScript {
            TT_OP(spawnEnemy3), TT_OP(spawnEnemy4), TT_OP(E1G1), TT_OP(E2G2), TT_OP(E3G3), TT_OP(E4G4),
            TT_OP(G1E1), TT_OP(G2E1), TT_OP(G3E4), TT_OP(G4E4), TT_OP(G1E2), TT_OP(G3E2), TT_OP(G4E3),
            TT_OP(E3G4), TT_OP(G3E3), TT_OP(Vudoz1Heal), TT_OP(Vudoz3Heal), TT_OP(G1MoveSpot),
-           TT_OP(G4MoveSpot), TT_OP(moving), TT_OP(FinishRun), TT_OP(Hitted))
+           TT_OP(G4MoveSpot), TT_OP(moving), TT_OP_FOR(kFinishRun, FinishRun), TT_OP(Hitted))
 
   protected:
     std::string_view openingStep() const override { return ui::opName<&TailorCam::OpenMine>(); }

@@ -35,7 +35,7 @@ class DavodCam : public PreviewScript {
     void ReTurn() override;
 
     TT_OPS(DavodCam, PreviewScript, TT_OP(OpenFirst), TT_OP(Davod1Attack), TT_OP(Davod2Attack),
-           TT_OP(Davod3Attack), TT_OP(Enemy1MoveSpot), TT_OP(Enemy1Move), TT_OP(FinishRun),
+           TT_OP(Davod3Attack), TT_OP(Enemy1MoveSpot), TT_OP(Enemy1Move), TT_OP_FOR(kFinishRun, FinishRun),
            TT_OP(Enemy1Attack), TT_OP(Hitted))
 
   protected:

@@ -79,7 +79,7 @@ class JamesCam : public SceneScript {
     TT_OPS(JamesCam, SceneScript, TT_OP(OpenFirst), TT_OP(EnemyOpen), TT_OP(EnemyAttack1),
            TT_OP(EnemyAttack2), TT_OP(EnemyAttack3), TT_OP(Vudoz2Attack), TT_OP(Vudoz3Attack),
            TT_OP(Vudoz4Attack), TT_OP(Vudoz5Attack), TT_OP(JamesShield), TT_OP(ShieldBuff),
-           TT_OP(Vudoz4MoveSpot), TT_OP(Vudoz5MoveSpot), TT_OP(moving), TT_OP(FinishRun))
+           TT_OP(Vudoz4MoveSpot), TT_OP(Vudoz5MoveSpot), TT_OP(moving), TT_OP_FOR(kFinishRun, FinishRun))
 
   protected:
     std::string_view openingStep() const override { return ui::opName<&JamesCam::OpenFirst>(); }

@@ -32,7 +32,7 @@ class JeromeCam : public TombCam {
     void Hitted(eng::ObjectRef target);
 
     TT_OPS(JeromeCam, TombCam, TT_OP(OpenFirst), TT_OP(Enemy1Attack), TT_OP(Jerome2Attack),
-           TT_OP(Enemy1MoveSpot), TT_OP(Enemy1Move), TT_OP(FinishRun), TT_OP(Enemy2Attack),
+           TT_OP(Enemy1MoveSpot), TT_OP(Enemy1Move), TT_OP_FOR(kFinishRun, FinishRun), TT_OP(Enemy2Attack),
            TT_OP(Jerome1ReDirec), TT_OP(Jerome1Attack), TT_OP(Jerome2Tomb), TT_OP(Hitted))
 
   protected:

@@ -69,9 +69,9 @@ class MattewCam : public SceneScript {
     void ReTurn() override;
 
     TT_OPS(MattewCam, SceneScript, TT_OP(OpenFirst), TT_OP(MattewOpen), TT_OP(MattewMoveSpot), TT_OP(moving),
-           TT_OP(FinishRun), TT_OP(MattewChildSpawn), TT_OP(MattewChild0Attack), TT_OP(MattewChild0Return),
-           TT_OP(MattewChild2Attack), TT_OP(MattewChild2Return), TT_OP(MattewAttack), TT_OP(MattewReturn),
-           TT_OP(MattewChildrenOut))
+           TT_OP_FOR(kFinishRun, FinishRun), TT_OP(MattewChildSpawn), TT_OP(MattewChild0Attack),
+           TT_OP(MattewChild0Return), TT_OP(MattewChild2Attack), TT_OP(MattewChild2Return),
+           TT_OP(MattewAttack), TT_OP(MattewReturn), TT_OP(MattewChildrenOut))
 
   protected:
     std::string_view openingStep() const override { return ui::opName<&MattewCam::OpenFirst>(); }
@@ -143,8 +143,8 @@ class EstebanCam : public SceneScript {
 
     TT_OPS(EstebanCam, SceneScript, TT_OP(OpenFirst), TT_OP(Esteban1Attack), TT_OP(Esteban2Attack),
            TT_OP(Enemy2Spawn), TT_OP(Enemy1MoveSpot), TT_OP(Enemy1Move), TT_OP(Enemy1MoveSpot2),
-           TT_OP(Enemy1Move2), TT_OP(Enemy1Attack), TT_OP(FinishRun), TT_OP(FireAct), TT_OP(DestroyFire),
-           TT_OP(Hitted))
+           TT_OP(Enemy1Move2), TT_OP(Enemy1Attack), TT_OP_FOR(kFinishRun, FinishRun), TT_OP(FireAct),
+           TT_OP(DestroyFire), TT_OP(Hitted))
 
   protected:
     std::string_view openingStep() const override { return ui::opName<&EstebanCam::OpenFirst>(); }

@@ -54,7 +54,7 @@ class PocoCam : public PreviewScript {
            TT_OP(OpenPoco4), TT_OP(OpenPoco1Attack), TT_OP(OpenPoco2Attack), TT_OP(OpenPoco3Attack),
            TT_OP(Enemy1Attack1), TT_OP(Enemy3Spawn), TT_OP(Enemy2Attack1), TT_OP(Enemy3Attack1),
            TT_OP(Poco5Spawn), TT_OP(OpenPoco5Attack), TT_OP(OpenPoco2Attack2), TT_OP(Enemy3Attack2),
-           TT_OP(Poco2MovePot), TT_OP(moving), TT_OP(FinishRun), TT_OP(OpenPoco2Attack3))
+           TT_OP(Poco2MovePot), TT_OP(moving), TT_OP_FOR(kFinishRun, FinishRun), TT_OP(OpenPoco2Attack3))
 
     static constexpr int kBaseDamage = 60;
 

@@ -320,7 +320,7 @@ void ControllerCam::walkStep(float dt) {
     if (a) a->setBool("Run", false);
     walking_ = false;
     record("arrive " + toyObj->name());
-    object().send("FinishRun");
+    ui::send(object(), kFinishRun);
 }
 
 void ControllerCam::disabled() {

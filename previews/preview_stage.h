@@ -83,6 +83,10 @@ class ToyCam : public eng::Component {
     bool dead_ = false;
 };
 
+// The end of the stage's walk, handed to the script on the stage root: each story that walks lists its
+// member for it (TT_OP_FOR(kFinishRun, FinishRun)); a walk ending where none does is an error.
+inline constexpr ui::HandOff<> kFinishRun{"FinishRun"};
+
 class ControllerCam : public eng::Component {
   public:
     static constexpr int kColumns = 9, kRows = 8;

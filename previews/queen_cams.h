@@ -50,7 +50,7 @@ class BiancaCam : public SceneScript {
     TT_OPS(BiancaCam, SceneScript, TT_OP(OpenEnemy), TT_OP(OpenVudoz), TT_OP(VudozAttack1),
            TT_OP(VudozAttack2), TT_OP(EnemyAttack1), TT_OP(EnemyAttack2), TT_OP(BiancaOpen),
            TT_OP(BiancaMoveSpot1), TT_OP(BiancaMove1), TT_OP(BiancaMoveSpot2), TT_OP(BiancaMove2),
-           TT_OP(VudozMoveSpot), TT_OP(VudozMove), TT_OP(FinishRun))
+           TT_OP(VudozMoveSpot), TT_OP(VudozMove), TT_OP_FOR(kFinishRun, FinishRun))
 
   protected:
     std::string_view openingStep() const override { return ui::opName<&BiancaCam::OpenEnemy>(); }
@@ -119,7 +119,7 @@ class GraceCam : public SceneScript {
 
     TT_OPS(GraceCam, SceneScript, TT_OP(OpenEnemy), TT_OP(SpawnGrace), TT_OP(GraceShootFirst),
            TT_OP(Enemy0MoveSpot1), TT_OP(Enemy0Move1), TT_OP(Enemy0MoveSpot2), TT_OP(Enemy0Move2),
-           TT_OP(GraceShootSecond), TT_OP(FinishRun), TT_OP(Hitted))
+           TT_OP(GraceShootSecond), TT_OP_FOR(kFinishRun, FinishRun), TT_OP(Hitted))
 
   protected:
     std::string_view openingStep() const override { return ui::opName<&GraceCam::OpenEnemy>(); }
@@ -158,7 +158,7 @@ class SabrinaCam : public SceneScript {
 
     TT_OPS(SabrinaCam, SceneScript, TT_OP(OpenEnemy), TT_OP(spawnSabrina), TT_OP(SabrinaFirstAttack),
            TT_OP(AttackEnemy1), TT_OP(AttackEnemy2), TT_OP(AttackEnemy3), TT_OP(SabrinaMoveSpot),
-           TT_OP(moving), TT_OP(SabrinaSecondAttack), TT_OP(FinishRun), TT_OP(Hitted))
+           TT_OP(moving), TT_OP(SabrinaSecondAttack), TT_OP_FOR(kFinishRun, FinishRun), TT_OP(Hitted))
 
   protected:
     std::string_view openingStep() const override { return ui::opName<&SabrinaCam::OpenEnemy>(); }

@@ -35,7 +35,7 @@ class RaniaCam : public SceneScript {
     void ReTurn() override;
 
     TT_OPS(RaniaCam, SceneScript, TT_OP(OpenEnemy), TT_OP(OpenRania), TT_OP(RaniaFirstAttack),
-           TT_OP(RaniaSecondAttack), TT_OP(Enemy2MoveSpot), TT_OP(moving), TT_OP(FinishRun),
+           TT_OP(RaniaSecondAttack), TT_OP(Enemy2MoveSpot), TT_OP(moving), TT_OP_FOR(kFinishRun, FinishRun),
            TT_OP(Enemy2Attack), TT_OP(Hitted))
 
   protected:

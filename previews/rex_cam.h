@@ -50,9 +50,9 @@ class RexCam : public PreviewScript {
 
     TT_OPS(RexCam, PreviewScript, TT_OP(OpenRex), TT_OP(OpenEnemy1), TT_OP(OpenEnemy2), TT_OP(OpenEnemy3),
            TT_OP(OpenEnemy4), TT_OP(Enemy1Attack), TT_OP(Enemy2Attack), TT_OP(Enemy3Attack),
-           TT_OP(Enemy4Attack), TT_OP(Vudoz2MoveSpot), TT_OP(Vudoz4MoveSpot), TT_OP(moving), TT_OP(FinishRun),
-           TT_OP(RexAttack), TT_OP(Vudoz2Attack), TT_OP(Vudoz3Attack), TT_OP(Vudoz4Attack), TT_OP(RexEffect),
-           TT_OP(HealRex))
+           TT_OP(Enemy4Attack), TT_OP(Vudoz2MoveSpot), TT_OP(Vudoz4MoveSpot), TT_OP(moving),
+           TT_OP_FOR(kFinishRun, FinishRun), TT_OP(RexAttack), TT_OP(Vudoz2Attack), TT_OP(Vudoz3Attack),
+           TT_OP(Vudoz4Attack), TT_OP(RexEffect), TT_OP(HealRex))
 
   protected:
     std::string_view openingStep() const override { return ui::opName<&RexCam::OpenRex>(); }

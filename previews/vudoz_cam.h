@@ -44,7 +44,7 @@ class VudozCam : public PreviewScript {
 
     TT_OPS(VudozCam, PreviewScript, TT_OP(OpenFirst), TT_OP(Vudoz1MoveSpot), TT_OP(Vudoz2MoveSpot),
            TT_OP(Vudoz3MoveSpot), TT_OP(Vudoz4MoveSpot), TT_OP(Vudoz5MoveSpot), TT_OP(Vudoz1MoveSpot2),
-           TT_OP(Vudoz2MoveSpot2), TT_OP(Vudoz3MoveSpot2), TT_OP(moving), TT_OP(FinishRun),
+           TT_OP(Vudoz2MoveSpot2), TT_OP(Vudoz3MoveSpot2), TT_OP(moving), TT_OP_FOR(kFinishRun, FinishRun),
            TT_OP(Vudoz1Attack), TT_OP(Vudoz2Attack), TT_OP(Vudoz3Attack), TT_OP(Vudoz4Attack),
            TT_OP(Vudoz5Attack))
 

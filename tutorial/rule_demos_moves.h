@@ -5,6 +5,7 @@
 // Next button shown a second after the page opens; the last Next turns the book.
 
 #include "engine/handle.h"
+#include "previews/preview_stage.h" // kFinishRun
 #include "tutorial/rule_demos.h"
 
 namespace eng {
@@ -59,7 +60,7 @@ class TutorialFifth : public RuleDemo {
            TT_OP(Fifth), TT_OP(Sixth), TT_OP(Seventh), TT_OP(Eigth), TT_OP(Nine), TT_OP(Ten), TT_OP(Eleven),
            TT_OP(Twelve), TT_OP(SecondOpen), TT_OP(ThirdOpen), TT_OP(pawnOpen), TT_OP(pawnSpot),
            TT_OP(rookOpen), TT_OP(bishopOpen), TT_OP(knightOpen), TT_OP(queenOpen), TT_OP(kingOpen),
-           TT_OP(kingMove), TT_OP(Last), TT_OP(Out), TT_OP(FinishRun))
+           TT_OP(kingMove), TT_OP(Last), TT_OP(Out), TT_OP_FOR(kFinishRun, FinishRun))
 
   protected:
     const char* panelName() const override { return "battleFirst"; }

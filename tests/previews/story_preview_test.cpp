@@ -313,7 +313,7 @@ class WalkScript : public tt::SceneScript {
     void death(eng::ObjectRef) override {}
     void ReTurn() override {}
     int arrivals = 0;
-    TT_OPS(WalkScript, tt::SceneScript, TT_OP(Start), TT_OP(Go), TT_OP(FinishRun))
+    TT_OPS(WalkScript, tt::SceneScript, TT_OP(Start), TT_OP(Go), TT_OP_FOR(tt::kFinishRun, FinishRun))
 
   protected:
     std::string_view openingStep() const override { return ui::opName<&WalkScript::Start>(); }
