@@ -22,7 +22,7 @@ bool BattleHub::pressing() const {
 
 void BattleHub::update() {
     const bool press = pressing();
-    const bool guard = AttackTimeBool() || (ChatBack && ChatBack->activeSelf());
+    const bool guard = state_.cycle.attacking() || (ChatBack && ChatBack->activeSelf());
     if (!guard) {
         castleAimFrame(press);
         boardTouchFrame(press);
@@ -37,7 +37,7 @@ void BattleHub::aimStep() {
     eng::Random& random = world().random();
     const int x = random.range(0, CubeX + 1);
     const int z = random.range(arrowStartZ, std::max(arrowStartZ + 1, arrowEndZ));
-    const Side s = sideInTurn();
+    const Side s = state_.cycle.inTurn();
     const std::string_view race = ToyMagazine ? ToyMagazine->race(s) : std::string_view();
     auto pickCandidate = [&](int& cx, int& cz) {
         std::vector<eng::Object*> live;
@@ -51,7 +51,7 @@ void BattleHub::aimStep() {
     };
     int cx = 0, cz = 0;
     if (race == kHuman) {
-        if (pickCandidate(cx, cz)) relayCall("HumanArrow", s, cx, cz, bowCount);
+        if (pickCandidate(cx, cz)) relayCall("HumanArrow", s, cx, cz, bowCount_);
     } else if (race == kElf) {
         waitingTime = 10000000.f;
         relayCall("ElfHeal", s, x, z);
@@ -65,7 +65,7 @@ void BattleHub::aimStep() {
 void BattleHub::fireAim() {
     if (!ArrowReady) return;
     ArrowShot = true;
-    const Side s = sideInTurn();
+    const Side s = state_.cycle.inTurn();
     const std::string_view race = ToyMagazine ? ToyMagazine->race(s) : std::string_view();
     ArrowReady = false;
     if (race == kHuman)
@@ -80,7 +80,7 @@ void BattleHub::fireAim() {
 
 void BattleHub::castleAimFrame(bool press) {
     const Side local = localSide();
-    const Side inTurn = sideInTurn();
+    const Side inTurn = state_.cycle.inTurn();
     const bool myTurn = inTurn != Side::None && inTurn == local;
     if (!myTurn) {
         ArrowReady = false;
@@ -107,7 +107,7 @@ void BattleHub::castleAimFrame(bool press) {
         return;
     }
     auto* own = castle(local);
-    if (!own || energyCount < own->arrowEnergy) {
+    if (!own || state_.energy < own->arrowEnergy) {
         showNotice("sortageEnergy");
         return;
     }
@@ -127,11 +127,11 @@ void BattleHub::boardTouchFrame(bool press) {
     const int row = static_cast<int>(std::trunc(point.z));
     if (!fx::pressedThisFrame(world())) return;
     const Side local = localSide();
-    const Side inTurn = sideInTurn();
+    const Side inTurn = state_.cycle.inTurn();
     if (hit->tag() == "pointTile") {
         auto* c = hit->getComponent<TileCell>();
         if (c) {
-            if (c->useEnergy > energyCount) {
+            if (c->useEnergy > state_.energy) {
                 c->touched(); // not enough energy: the warning, and the end of the phase when nobody can pay
             } else {
                 relayCall("MovingToy", inTurn, hit->name(), c->toy, c->useEnergy);

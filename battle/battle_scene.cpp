@@ -598,11 +598,7 @@ void buildBattle(eng::World& w) {
     hub.redTeam = red;
     hub.blueTeam = blue;
     hub.EndTermAct = endTerm;
-    hub.energyCountText = energyText;
-    hub.energyIm = energyBar;
-    hub.energyImBack = energyBarBack;
-    hub.electroEnergy = gauge;
-    hub.Energy = energySound;
+    hub.energyGauge = {energyText, energyBar, energyBarBack, gauge, energySound};
     hub.RedLine = redLine;
     hub.BlueLine = blueLine;
     hub.ChatBack = back;

@@ -54,7 +54,8 @@ template <class Sink> struct Out {
 };
 
 template <class Sink> void writeBoard(const BattleHub& hub, Out<Sink>& out) {
-    out << "turn " << hub.turn << " phase " << hub.termStatue() << " end " << hub.EndGameBool() << "\n";
+    out << "turn " << hub.state().turn << " phase " << hub.state().cycle.word() << " end "
+        << hub.state().cycle.ended() << "\n";
     // Units in the order of their lines: by side word, then name. A line starts with both, and a name
     // is followed by a space, which sorts before any character of a name.
     struct Entry {

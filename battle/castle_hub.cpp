@@ -189,7 +189,7 @@ void CastleHub::ElfShoot() {
     healing_.clear();
     healDue_ = true;
     if (auto* h = hub()) {
-        const Side s = h->sideInTurn();
+        const Side s = h->state().cycle.inTurn();
         if (s != Side::None) {
             const RowRange rows = elfHealRows(s, h->CubeZ);
             for (int x = 0; x <= h->CubeX; ++x)
@@ -306,7 +306,7 @@ eng::Routine CastleHub::UndeadLightnng() {
         if (auto* strike =
                 world().instantiate(tmpl, target->transform().position(), tmpl.transform().rotation())) {
             if (auto* l = strike->getComponent<UndeadLightNing>()) {
-                const Side enemy = h->sideInTurn() == Side::Red ? Side::Blue : Side::Red;
+                const Side enemy = h->state().cycle.inTurn() == Side::Red ? Side::Blue : Side::Red;
                 l->targetEn = target;
                 l->BattleHub = h;
                 l->damage = damage;

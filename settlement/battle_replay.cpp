@@ -189,7 +189,7 @@ ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scrat
         out.tickHashes = hub->tickHashes();
         out.digest = hub->ownDigest();
         out.ended = hub->matchOver();
-        const EndCause why = hub->cycle().endCause();
+        const EndCause why = hub->state().cycle.endCause();
         out.cause = why == EndCause::TurnLimit ? "turn limit" : why == EndCause::Castle ? "castle" : "";
         for (Side s : {Side::Red, Side::Blue})
             if (auto* c = hub->castle(s)) out.castleLives[sideIndex(s)] = c->lives;

@@ -306,7 +306,7 @@ void TutorialBattle::update() {
         watchMissionOne();
     } else if (st == "castleAttack" && b) {
         const CastleHub* c = b->castle(Side::Red);
-        if (tutorial::missionTwoOver(b->energyCount, c ? c->arrowEnergy : 0)) {
+        if (tutorial::missionTwoOver(b->state().energy, c ? c->arrowEnergy : 0)) {
             hideMission();
             st.clear();
             h->statusMet();
@@ -357,7 +357,7 @@ void TutorialBattle::watchMissionOne() {
                 watched_.emplace_back(body);
         }
     if (b->countTerm)
-        if (auto t = tutorial::shortenedTurn(b->termStatue(), b->countTerm->timeLeft))
+        if (auto t = tutorial::shortenedTurn(b->state().cycle.word(), b->countTerm->timeLeft))
             b->countTerm->timeLeft = *t;
 }
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 // The battle tests' two-World fixture.
+#include "rules/state_text.h"
 #include "tests/battle/support/hub_match.h"
 
 using namespace tt;
@@ -62,9 +63,9 @@ void moveTo(UnitStage& st, eng::Object* body, int x, int z) {
 
 // Ends the move phase of the side in turn through the hub; true once the other side's turn started.
 bool nextTurn(UnitStage& st) {
-    const std::string next = st.hub().termStatue() == "red" ? "blue" : "red";
+    const std::string next = st.hub().state().cycle.word() == "red" ? "blue" : "red";
     st.hub().ChangeTurn();
-    return st.world().runUntil([&] { return st.hub().termStatue() == next; }, 20);
+    return st.world().runUntil([&] { return st.hub().state().cycle.word() == next; }, 20);
 }
 
 // A target that takes hits and never attacks.
@@ -191,7 +192,7 @@ TEST(MatthewAfterimage, FiftyLivesAtEveryLevelHisValuesHisSideAndItNeverMoves) {
         ASSERT_EQ(behaviourOf(mat).alterPot.size(), 1u);
         EXPECT_EQ(behaviourOf(mat).alterPot[0].get(), m);
         // the move order of its side is refused for it
-        st.hub().energyCount = 24;
+        st.stand(stateFromText("turn " + std::string(sideWord(c.side)) + "; energy 24"));
         st.hub().MovingToyAI(tileName(6, z0 - 1), image->name(), u.moveEnergy);
         st.run(0.5f);
         EXPECT_EQ(m->parent(), st.tile(4, z0));
@@ -328,7 +329,9 @@ TEST(MatthewAfterimage, NamesStayApartAcrossMakersAndTheTargetRelayReachesEach) 
     UnitStage st;
     st.phase("red", 1);
     eng::Object* first = st.placeAt(Side::Red, "Mattew", 2, 12);
-    st.hub().redToyNum = 10;
+    BattleState tenPlaced = st.hub().state();
+    tenPlaced.spawned[0] = 10;
+    st.hub().standAt(tenPlaced);
     eng::Object* second = st.placeAt(Side::Red, "Mattew", 6, 12);
     ASSERT_EQ(first->name(), "red1");
     ASSERT_EQ(second->name(), "red11");
@@ -353,7 +356,7 @@ TEST(MatthewAfterimage, NamesStayApartAcrossMakersAndTheTargetRelayReachesEach) 
     eng::Object* enemy = sturdy(st, Side::Blue, 6, 10);
     st.hub().ChangeTurn();
     st.world().step(); // the move phase's end takes effect at the next tick
-    ASSERT_TRUE(st.hub().attackPhaseStarted());
+    ASSERT_TRUE(st.hub().state().cycle.movesClosed());
     st.hub().MatchingTarget(st.hub().moveObjectNamed(b->name()), UnitStage::moveOf(enemy));
     EXPECT_TRUE(
         eng::nearlyEqual(b->transform().position(), UnitStage::moveOf(enemy)->transform().position()));
@@ -605,7 +608,11 @@ struct MatthewMatch : ::testing::Test {
         h.countTerm->CloseTurn();
         const std::string next(sideWord(otherSide(s)));
         ASSERT_TRUE(until(
-            [&] { return m.red().hub().termStatue() == next && m.blue().hub().termStatue() == next; }, 30))
+            [&] {
+                return m.red().hub().state().cycle.word() == next &&
+                       m.blue().hub().state().cycle.word() == next;
+            },
+            30))
             << "no turn start after " << sideWord(s);
     }
     // The afterimages of side s as each client has them: name and tile.
@@ -659,7 +666,11 @@ void MatthewMatch::play(bool uneven) {
         }
     ASSERT_EQ(tt::testing::snapshot(m.red().hub()).size(), 4u);
     ASSERT_TRUE(m.until(
-        [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 10));
+        [&] {
+            return m.red().hub().state().cycle.word() == "red" &&
+                   m.blue().hub().state().cycle.word() == "red";
+        },
+        10));
     // Red Matthew (4, 7) a knight's jump from blue Murphy (5, 5); blue Matthew (2, 5) one from red Murphy (3,
     // 7).
     stand(4, 12, 4, 7);

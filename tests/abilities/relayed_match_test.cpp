@@ -72,7 +72,11 @@ TEST_F(RelayedAbilities, BothBoardsStayTheSame) {
     expectSameBoards("after placement");
     ASSERT_EQ(snapshot(m.red().hub()).size(), 12u) << describe(snapshot(m.red().hub()));
     ASSERT_TRUE(m.until(
-        [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 60));
+        [&] {
+            return m.red().hub().state().cycle.word() == "red" &&
+                   m.blue().hub().state().cycle.word() == "red";
+        },
+        60));
     // Front lines face to face on rows 7 (red) and 6 (blue); both Vincents nearly dead.
     for (int slot = 0; slot < 6; ++slot) {
         const bool vincent = slot == 4;

@@ -35,7 +35,11 @@ TEST_P(CastleSkillMatch, AimVolleyAndDamageOnBothClients) {
     m.tap(Side::Blue, 5, 7);
     m.tap(Side::Red, 3, 9);
     ASSERT_TRUE(m.until(
-        [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 40));
+        [&] {
+            return m.red().hub().state().cycle.word() == "red" &&
+                   m.blue().hub().state().cycle.word() == "red";
+        },
+        40));
     ASSERT_EQ(snapshot(m.red().hub()).size(), 3u);
     if (race == "ELF")
         for (auto* c : {&m.red(), &m.blue()})
@@ -84,7 +88,7 @@ TEST_P(CastleSkillMatch, AimVolleyAndDamageOnBothClients) {
     m.seconds(4);
 
     for (auto* c : {&m.red(), &m.blue()}) {
-        EXPECT_EQ(c->hub().energyCount, 24 - price) << race << " paid once";
+        EXPECT_EQ(c->hub().state().energy, 24 - price) << race << " paid once";
         EXPECT_FALSE(c->hub().ArrowShot);
         EXPECT_TRUE(c->hub().arrowSpot.empty());
     }

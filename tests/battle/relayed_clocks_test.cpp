@@ -100,7 +100,7 @@ class Clocked : public ::testing::TestWithParam<ClockCase> {
         ASSERT_TRUE(m->until([&] { return bothIn("red"); }, 40));
     }
     bool bothIn(const char* phase) {
-        return m->red().hub().termStatue() == phase && m->blue().hub().termStatue() == phase;
+        return m->red().hub().state().cycle.word() == phase && m->blue().hub().state().cycle.word() == phase;
     }
     void expectSame(const char* when) {
         const std::string a = boardText(m->red().hub()), b = boardText(m->blue().hub());
@@ -320,7 +320,7 @@ TEST_P(ClockedEnd, AMoveOnItsWayAtTheEndTakesEffectAtItsTickOnBoth) {
     const long end = blue.hub().battleTick() + BattleHub::kInputDelay;
     // Red taps the destination a few ticks before its own end: the move is stamped after it.
     ASSERT_TRUE(m->until([&] { return red.hub().battleTick() >= end - 3; }, 5));
-    ASSERT_FALSE(red.hub().EndGameBool());
+    ASSERT_FALSE(red.hub().state().cycle.ended());
     red.press(offered->transform().position());
     m->nextFrameOf(Side::Red);
     red.release();
