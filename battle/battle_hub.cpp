@@ -168,7 +168,7 @@ void BattleHub::created() {
         const float aspect = static_cast<float>(world().options().screenWidth) /
                              static_cast<float>(std::max(1, world().options().screenHeight));
         fx::setFieldOfView(MainCamera.get(), 2 * std::atan(0.46630767f / aspect) * 57.29578f);
-        targetFov = 2 * std::atan(0.3249197f / aspect) * 57.29578f;
+        zoom_.targetFov = 2 * std::atan(0.3249197f / aspect) * 57.29578f;
     }
 }
 
@@ -194,7 +194,7 @@ void BattleHub::started() {
         wPlayer = kHubBlue;
     }
     state_.turn = 0;
-    MainCameraMove = true;
+    zoom_.MainCameraMove = true;
     mapLock();
 }
 
@@ -783,7 +783,7 @@ void BattleHub::holdBattle() {
     if (DashBoardHub) DashBoardHub->DeSelect();
     hideLines();
     attacker_ = {};
-    ArrowReady = ArrowShot = false;
+    aim.ArrowReady = aim.ArrowShot = false;
 }
 
 void BattleHub::resumeTurn(Side s) {
@@ -847,11 +847,11 @@ void BattleHub::turnStarted(Side s) {
     if (looks::sfxOn(world()) && energyGauge.sound) looks::play(*energyGauge.sound, kRechargeEnergy);
     const std::string race(ToyMagazine ? ToyMagazine->race(s) : std::string_view());
     if (auto zone = castleZone(race, s, CubeZ)) {
-        arrowStartZ = zone->startZ;
-        arrowEndZ = zone->endZ;
+        aim.arrowStartZ = zone->startZ;
+        aim.arrowEndZ = zone->endZ;
         targetLine(race, std::string(sideWord(s)));
     }
-    if (auto* c = castle(s)) waitingTime = c->waitingTime;
+    if (auto* c = castle(s)) aim.waitingTime = c->waitingTime;
     state_.energy = kEnergyPerTurn;
     energyGauge.showFull(state_.energy);
     if (DashBoardHub) {
@@ -865,13 +865,13 @@ void BattleHub::turnStarted(Side s) {
                             (state_.cycle.idleLastTurn(s) ? ticks::kIdleTurn : ticks::of(countTime)));
     ++state_.turn;
     // A castle aim of the previous side never carries over: its cells, signs and the computer's aim go.
-    for (auto& t : arrowSpot)
+    for (auto& t : aim.arrowSpot)
         if (t)
             if (auto* c = t->getComponent<TileCell>()) c->DestroySign();
-    arrowSpot.clear();
-    ArrowReady = false;
-    ArrowShot = false;
-    arrowTimer = 0;
+    aim.arrowSpot.clear();
+    aim.ArrowReady = false;
+    aim.ArrowShot = false;
+    aim.arrowTimer = 0;
     attacker_ = {};
     refreshTile();
     runTurnHook("endTermAct");
@@ -899,13 +899,13 @@ void BattleHub::showLines(Side phaseSide) {
     if (local == Side::None) return;
     const bool red = local == Side::Red && (phaseSide == Side::None || phaseSide == Side::Red);
     const bool blue = local == Side::Blue && (phaseSide == Side::None || phaseSide == Side::Blue);
-    if (RedLine) RedLine->setActive(red);
-    if (BlueLine) BlueLine->setActive(blue);
+    if (aim.RedLine) aim.RedLine->setActive(red);
+    if (aim.BlueLine) aim.BlueLine->setActive(blue);
 }
 
 void BattleHub::hideLines() {
-    if (RedLine) RedLine->setActive(false);
-    if (BlueLine) BlueLine->setActive(false);
+    if (aim.RedLine) aim.RedLine->setActive(false);
+    if (aim.BlueLine) aim.BlueLine->setActive(false);
 }
 
 void BattleHub::changeStatue(int num) {
@@ -1004,14 +1004,14 @@ void BattleHub::endMatchAtTurnLimit() {
 void BattleHub::targetLine(const std::string& triv, const std::string& termS) {
     const Side s = sideFromWord(termS);
     auto line = targetLine_(triv, s);
-    targetLinePot.clear();
+    aim.targetLinePot.clear();
     for (Cell c : line.cells)
-        targetLinePot.push_back(tile(c));
+        aim.targetLinePot.push_back(tile(c));
     bowCount_ = line.bowCount;
 }
 
 TargetLine BattleHub::targetLine_(std::string_view race, Side s) const {
-    return tt::targetLine(race, s, Zone{arrowStartZ, arrowEndZ}, CubeX, CubeZ,
+    return tt::targetLine(race, s, Zone{aim.arrowStartZ, aim.arrowEndZ}, CubeX, CubeZ,
                           [this](Cell c) { return contentAt(c); });
 }
 
@@ -1297,12 +1297,13 @@ void BattleHub::aimCall(rooms::Sender from, std::string_view race, int x, int z,
     }
     if (race == kHuman && (cap != bowCount_ || cap < 0 || cap > kMaxBowCount))
         return (void)refuse(call, "arrow count differs from this board's");
-    const bool candidate = std::any_of(targetLinePot.begin(), targetLinePot.end(),
+    const bool candidate = std::any_of(aim.targetLinePot.begin(), aim.targetLinePot.end(),
                                        [&](const eng::ObjectRef& r) { return r.get() == tile(c); });
     if ((race == kHuman || race == kGobline) && !candidate) return (void)refuse(call, "not a candidate cell");
-    if (race == kUndead && (z < arrowStartZ || z >= arrowEndZ)) return (void)refuse(call, "outside the zone");
+    if (race == kUndead && (z < aim.arrowStartZ || z >= aim.arrowEndZ))
+        return (void)refuse(call, "outside the zone");
     std::vector<Cell> spot;
-    for (auto& r : arrowSpot)
+    for (auto& r : aim.arrowSpot)
         if (r)
             if (auto p = parseTileName(r->name(), CubeX, CubeZ)) spot.push_back(*p);
     auto* t = tile(c);
@@ -1318,9 +1319,9 @@ void BattleHub::aimCall(rooms::Sender from, std::string_view race, int x, int z,
             else
                 tc->TargetSign();
         }
-    arrowSpot.clear();
+    aim.arrowSpot.clear();
     for (Cell k : spot)
-        arrowSpot.push_back(tile(k));
+        aim.arrowSpot.push_back(tile(k));
 }
 
 void BattleHub::HumanShoot(rooms::Sender from) {
@@ -1343,7 +1344,7 @@ void BattleHub::fireCall(rooms::Sender from, std::string_view race) {
                                          : "GoblinShoot";
     Side s;
     if (!checkCastleCall(from, call, race, s)) {
-        ArrowShot = ArrowReady = false;
+        aim.ArrowShot = aim.ArrowReady = false;
         return;
     }
     auto* c = castle(s);
@@ -1355,13 +1356,14 @@ void BattleHub::fireCall(rooms::Sender from, std::string_view race) {
                 looks::setBool(tile({xx, zz}), "heal", false);
     }
     // A shot with no aimed cell costs nothing and fires nothing (the Elf heal needs no aim).
-    if (race != kElf && std::none_of(arrowSpot.begin(), arrowSpot.end(), [](auto& r) { return bool(r); })) {
-        arrowSpot.clear();
-        ArrowShot = ArrowReady = false;
+    if (race != kElf &&
+        std::none_of(aim.arrowSpot.begin(), aim.arrowSpot.end(), [](auto& r) { return bool(r); })) {
+        aim.arrowSpot.clear();
+        aim.ArrowShot = aim.ArrowReady = false;
         return;
     }
     if (state_.energy < c->arrowEnergy) {
-        ArrowShot = ArrowReady = false;
+        aim.ArrowShot = aim.ArrowReady = false;
         return (void)refuse(call, "not enough energy");
     }
     state_.cycle.acted(s);

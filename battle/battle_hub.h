@@ -1,7 +1,10 @@
 #pragma once
-// BattleHub: the battle scene's hub, on the object "BattleHub". It owns the board grid, the phases and
-// turns, the energy of the side in turn, the castle skill state, the attack order and the relayed calls
-// that keep both clients' boards in step. Units, cells, castles and panels find it by that name.
+// BattleHub: the battle scene's hub, on the object "BattleHub". It is the battle's inbox (the relayed
+// calls in, in the room's order, each applied at its tick; the battle's ticks out) and the adapter that
+// turns what the calls and ticks decide into scene work (units' orders, banners, panels, sounds). The
+// battle's numbers (turn cycle, turns, energy, units placed) are one value, state(); what only the
+// scene needs is kept by the small piece that uses it (EnergyGauge, CastleAim, CameraZoom). Units,
+// cells, castles and panels find the hub by its object's name.
 //
 // Relayed calls: every decision that changes the board goes through relay(): between two players it is
 // sent to the room (all clients, sender included, in the room's order); against the computer, and once
@@ -71,6 +74,29 @@ struct EnergyGauge {
     void showPaid(int energy, int price) const;
 };
 
+// The castle skill's aim on the board, for the side in turn: the lines that mark the rows its castle
+// reaches (red's and blue's), the tiles of its target line, those rows, the tiles aimed at so far (the
+// volley flies at them, first aimed first), the time between two aim steps and its clock, and whether
+// the aim is ready and the volley gone.
+struct CastleAim {
+    eng::ObjectRef RedLine, BlueLine;
+    std::vector<eng::ObjectRef> targetLinePot;
+    int arrowStartZ = 0, arrowEndZ = 0;
+    std::vector<eng::ObjectRef> arrowSpot;
+    float waitingTime = 0.5f;
+    float arrowTimer = 0;
+    bool ArrowReady = false, ArrowShot = false;
+};
+
+// The camera's zoom at the battle's start: the field of view narrows to `targetFov`, braking over its
+// last 8 degrees (`FovBounce`), on its own clock (`time`); the board takes no touch until it has ended.
+struct CameraZoom {
+    bool MainCameraMove = false; // still zooming
+    float targetFov = 0;
+    float time = 0;
+    bool FovBounce = false;
+};
+
 class BattleHub : public eng::Component, public rooms::Relayed {
   public:
     // --- links (scene) ---
@@ -129,19 +155,11 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // --- energy of the side in turn, as its panel shows it ---
     EnergyGauge energyGauge;
 
-    // --- castle skill of the side in turn ---
-    eng::ObjectRef RedLine, BlueLine;
-    std::vector<eng::ObjectRef> targetLinePot;
-    int arrowStartZ = 0, arrowEndZ = 0;
-    std::vector<eng::ObjectRef> arrowSpot;
-    float waitingTime = 0.5f;
-    bool ArrowReady = false, ArrowShot = false;
+    // --- castle skill of the side in turn, as the board shows it ---
+    CastleAim aim;
 
     // --- screen ---
-    bool MainCameraMove = false;
-    float targetFov = 0;
-    float time = 0;
-    bool FovBounce = false;
+    const CameraZoom& zoom() const { return zoom_; }
     eng::ObjectRef ChatBack;
 
     // --- lifecycle ---
@@ -253,7 +271,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // The unit body of a move object's name under its side's container, by the move object's tag.
     eng::Object* bodyOf(const eng::Object& moveObject) const;
     eng::Object* moveObjectNamed(const std::string& name) const; // first in movePot
-    tt::toy* unitOf(eng::Object* body) const;
     // Pays `price` energy of the side in turn, and the panel shows it.
     void payEnergy(int price);
     // A notice "Load/BattleInfo/<name>" under "Canvas" at (0, 200), unless one is already shown.
@@ -268,6 +285,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
            TT_OP(playAlone))
 
   private:
+    tt::toy* unitOf(eng::Object* body) const;
     void mapLock(); // the map's obstacle generator starts, and the layout calls that came before it
     // The turn cycle as the referee judges calls against it.
     TurnSnapshot turnSnapshot() const { return state_.cycle.snapshot(); }
@@ -353,6 +371,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void fireAim();
 
     BattleState state_;
+    CameraZoom zoom_;
     int bowCount_ = 0;        // the Human arrows the castle aim of the side in turn may place
     eng::ObjectRef attacker_; // body of the unit sent "searchTarget"
     bool alone_ = false;      // the opponent left and the player keeps playing
@@ -374,7 +393,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     static constexpr long kOnArrival = -1;
     static constexpr const char* kRechargeEnergy = "Sound/Battle/RechargeEnergy";
     static constexpr const char* kToyOpen = "Sound/Battle/ToyOpen";
-    float arrowTimer = 0; // the castle aim's step clock
     static constexpr const char* kEnergyGuageSpan = "Sound/Battle/EnergyGuageSpan";
     static constexpr const char* kToySelect = "Sound/Battle/ToySelect";
     std::vector<Held> inbox_;

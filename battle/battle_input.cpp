@@ -32,16 +32,16 @@ void BattleHub::update() {
 }
 
 void BattleHub::aimStep() {
-    arrowTimer = 0;
+    aim.arrowTimer = 0;
     // A player's aim is this client's own and goes out in the call.
     eng::Random& random = world().random();
     const int x = random.range(0, CubeX + 1);
-    const int z = random.range(arrowStartZ, std::max(arrowStartZ + 1, arrowEndZ));
+    const int z = random.range(aim.arrowStartZ, std::max(aim.arrowStartZ + 1, aim.arrowEndZ));
     const Side s = state_.cycle.inTurn();
     const std::string_view race = ToyMagazine ? ToyMagazine->race(s) : std::string_view();
     auto pickCandidate = [&](int& cx, int& cz) {
         std::vector<eng::Object*> live;
-        for (auto& r : targetLinePot)
+        for (auto& r : aim.targetLinePot)
             if (r) live.push_back(r.get());
         if (live.empty()) return false;
         eng::Object* t = live[static_cast<std::size_t>(random.index(static_cast<int>(live.size())))];
@@ -53,7 +53,7 @@ void BattleHub::aimStep() {
     if (race == kHuman) {
         if (pickCandidate(cx, cz)) relayCall("HumanArrow", s, cx, cz, bowCount_);
     } else if (race == kElf) {
-        waitingTime = 10000000.f;
+        aim.waitingTime = 10000000.f;
         relayCall("ElfHeal", s, x, z);
     } else if (race == kUndead) {
         relayCall("UndeadLighting", s, x, z);
@@ -63,11 +63,11 @@ void BattleHub::aimStep() {
 }
 
 void BattleHub::fireAim() {
-    if (!ArrowReady) return;
-    ArrowShot = true;
+    if (!aim.ArrowReady) return;
+    aim.ArrowShot = true;
     const Side s = state_.cycle.inTurn();
     const std::string_view race = ToyMagazine ? ToyMagazine->race(s) : std::string_view();
-    ArrowReady = false;
+    aim.ArrowReady = false;
     if (race == kHuman)
         relayCall("HumanShoot", s);
     else if (race == kElf)
@@ -83,11 +83,11 @@ void BattleHub::castleAimFrame(bool press) {
     const Side inTurn = state_.cycle.inTurn();
     const bool myTurn = inTurn != Side::None && inTurn == local;
     if (!myTurn) {
-        ArrowReady = false;
+        aim.ArrowReady = false;
         return;
     }
     const float dt = world().deltaTime();
-    if (ArrowShot) {
+    if (aim.ArrowShot) {
         fireAim();
         return;
     }
@@ -99,10 +99,10 @@ void BattleHub::castleAimFrame(bool press) {
     eng::Object* hit = fx::rayHit(world(), MainCamera.get(), &point);
     const std::string want(castleTag(local));
     if (!hit || hit->tag() != want) return;
-    if (targetLinePot.empty()) {
+    if (aim.targetLinePot.empty()) {
         if (showNotice("notarget"))
             for (int x = 0; x <= CubeX; ++x)
-                for (int z = arrowStartZ; z < arrowEndZ; ++z)
+                for (int z = aim.arrowStartZ; z < aim.arrowEndZ; ++z)
                     looks::trigger(tile({x, z}), "green");
         return;
     }
@@ -111,9 +111,9 @@ void BattleHub::castleAimFrame(bool press) {
         showNotice("sortageEnergy");
         return;
     }
-    ArrowReady = true;
-    arrowTimer += dt;
-    if (arrowTimer > waitingTime) aimStep();
+    aim.ArrowReady = true;
+    aim.arrowTimer += dt;
+    if (aim.arrowTimer > aim.waitingTime) aimStep();
 }
 
 void BattleHub::boardTouchFrame(bool press) {
@@ -192,24 +192,24 @@ void BattleHub::boardTouchFrame(bool press) {
 }
 
 void BattleHub::zoomFrame() {
-    if (!MainCameraMove || !MainCamera) return;
+    if (!zoom_.MainCameraMove || !MainCamera) return;
     const float dt = world().deltaTime();
     float f = fx::fieldOfView(MainCamera.get());
-    if (f > targetFov && !FovBounce) {
-        time += dt;
-        f -= 4.9f * time * time;
-    } else if (f <= targetFov) {
-        f = targetFov;
-        MainCameraMove = false;
+    if (f > zoom_.targetFov && !zoom_.FovBounce) {
+        zoom_.time += dt;
+        f -= 4.9f * zoom_.time * zoom_.time;
+    } else if (f <= zoom_.targetFov) {
+        f = zoom_.targetFov;
+        zoom_.MainCameraMove = false;
     }
-    if (f > targetFov && f - targetFov < 8) {
-        if (time > 0.2f) time -= dt;
-        f -= 4.9f * time * time;
-        FovBounce = true;
+    if (f > zoom_.targetFov && f - zoom_.targetFov < 8) {
+        if (zoom_.time > 0.2f) zoom_.time -= dt;
+        f -= 4.9f * zoom_.time * zoom_.time;
+        zoom_.FovBounce = true;
     }
-    if (f < targetFov) {
-        f = targetFov;
-        MainCameraMove = false;
+    if (f < zoom_.targetFov) {
+        f = zoom_.targetFov;
+        zoom_.MainCameraMove = false;
     }
     fx::setFieldOfView(MainCamera.get(), f);
 }

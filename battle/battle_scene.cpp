@@ -599,8 +599,8 @@ void buildBattle(eng::World& w) {
     hub.blueTeam = blue;
     hub.EndTermAct = endTerm;
     hub.energyGauge = {energyText, energyBar, energyBarBack, gauge, energySound};
-    hub.RedLine = redLine;
-    hub.BlueLine = blueLine;
+    hub.aim.RedLine = redLine;
+    hub.aim.BlueLine = blueLine;
     hub.ChatBack = back;
     for (auto* castleObject : {&redCastle, &blueCastle})
         if (auto* c = castleObject->getComponent<CastleHub>()) {

@@ -172,7 +172,7 @@ ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scrat
             return out;
         }
         // The clients start once the camera has flown in; nothing before that changes the battle.
-        for (int i = 0; i < 600 && hub->MainCameraMove; ++i)
+        for (int i = 0; i < 600 && hub->zoom().MainCameraMove; ++i)
             world.step(eng::World::kTick);
         hub->placeTime = log.placeTime;
         hub->countTime = log.countTime;

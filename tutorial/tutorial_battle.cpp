@@ -241,8 +241,8 @@ void TutorialBattle::startMissionTwo() {
         placeBlue(p);
     b->resumeTurn(Side::Red);
     const tutorial::Rows zone = tutorial::missionTwoZone(b->CubeZ);
-    b->arrowStartZ = zone.start;
-    b->arrowEndZ = zone.end;
+    b->aim.arrowStartZ = zone.start;
+    b->aim.arrowEndZ = zone.end;
     b->targetLine("HUMAN", "red");
     // The red turn never times out: the mission ends when the energy is spent.
     if (b->countTerm) b->countTerm->timeRunning = false;

@@ -447,7 +447,8 @@ struct RelayedEdgar : ::testing::Test {
 };
 
 TEST_F(RelayedEdgar, BothEdgarsAreDisguisedAndRestoredAlikeOnBothClients) {
-    m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
+    m.until([&] { return !m.red().hub().zoom().MainCameraMove && !m.blue().hub().zoom().MainCameraMove; },
+            10);
     m.red().hub().StartGame();
     m.frames(3);
     // Edgar (slot 0) and Vudoz (slot 1) of each side on its own half.

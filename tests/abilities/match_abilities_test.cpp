@@ -39,7 +39,8 @@ struct AbilityMatch : ::testing::TestWithParam<Decks> {
 };
 
 TEST_P(AbilityMatch, BoardsStayIdenticalThroughAttackPhasesWithAbilitiesOnBothSides) {
-    m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
+    m.until([&] { return !m.red().hub().zoom().MainCameraMove && !m.blue().hub().zoom().MainCameraMove; },
+            10);
     m.red().hub().StartGame();
     m.frames(3);
     for (int i = 0; i < 8; ++i) { // each side picks slot i on its panel and places it

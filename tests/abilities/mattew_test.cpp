@@ -591,7 +591,8 @@ struct MatthewMatch : ::testing::Test {
     void moveRelayed(Side s, int x, int z, int tx, int tz) {
         BattleHub& h = m.client(s).hub();
         eng::Object* move = h.tile({x, z})->child(0);
-        toy* u = h.unitOf(h.bodyOf(*move));
+        eng::Object* body = h.bodyOf(*move);
+        toy* u = body ? body->getComponent<toy>() : nullptr;
         ASSERT_NE(u, nullptr);
         const long at = h.battleTick() + BattleHub::kInputDelay;
         h.relay->call("MovingToy", rooms::Target::All, int(at), tileName(tx, tz), move->name(),
@@ -643,14 +644,15 @@ struct MatthewMatch : ::testing::Test {
         expectSameBoards("after " + side + "'s turn");
     }
     toy& unitAt(tt::testing::MatchClient& c, int x, int z) {
-        return *c.hub().unitOf(c.hub().bodyOf(*c.tile(x, z)->child(0)));
+        return *c.hub().bodyOf(*c.tile(x, z)->child(0))->getComponent<toy>();
     }
     // The scenario below, in lockstep or on uneven clocks from the front lines on.
     void play(bool uneven);
 };
 
 void MatthewMatch::play(bool uneven) {
-    m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
+    m.until([&] { return !m.red().hub().zoom().MainCameraMove && !m.blue().hub().zoom().MainCameraMove; },
+            10);
     clear({{4, 12}, {2, 12}, {4, 2}, {2, 2}, {4, 7}, {3, 7}, {2, 5}, {5, 5}, {6, 8}, {4, 9}, {0, 4}, {5, 7}});
     // A short placement: its time runs out on both clients at one tick once the units stand.
     for (tt::testing::MatchClient* c : {&m.red(), &m.blue()})

@@ -52,7 +52,8 @@ struct RelayedAbilities : ::testing::Test {
 };
 
 TEST_F(RelayedAbilities, BothBoardsStayTheSame) {
-    m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
+    m.until([&] { return !m.red().hub().zoom().MainCameraMove && !m.blue().hub().zoom().MainCameraMove; },
+            10);
     m.red().hub().StartGame();
     m.frames(3);
     // Placement: slots 1 to 6 of each side on its own half, columns 2 to 7, on the first free row.

@@ -364,7 +364,8 @@ struct RelayedRudy : ::testing::Test {
 };
 
 TEST_F(RelayedRudy, ChainsOnBothSidesLeaveTheSameBoards) {
-    m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
+    m.until([&] { return !m.red().hub().zoom().MainCameraMove && !m.blue().hub().zoom().MainCameraMove; },
+            10);
     m.red().hub().StartGame();
     m.frames(3);
     // Placement: Rudy (slot 0) and two pawns (slot 1) per side, on each side's own half, on tiles

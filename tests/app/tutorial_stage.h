@@ -319,8 +319,8 @@ inline void TutorialStage::playTheBattleStage(bool shots) {
     ASSERT_NO_FATAL_FAILURE(followTo("castleAttackTime"));
     world->runFor(0.3f, dt);
     EXPECT_EQ(units(tt::Side::Blue), 10);
-    EXPECT_EQ(battle()->arrowStartZ, 7);
-    EXPECT_EQ(battle()->arrowEndZ, 13);
+    EXPECT_EQ(battle()->aim.arrowStartZ, 7);
+    EXPECT_EQ(battle()->aim.arrowEndZ, 13);
     EXPECT_FALSE(battle()->countTerm->timeRunning);
     shot("the second mission", "tutorial-battle-mission-two.png");
     const int cost = battle()->castle(tt::Side::Red)->arrowEnergy;

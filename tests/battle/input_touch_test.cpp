@@ -16,7 +16,7 @@ struct Touch : ::testing::Test {
     MatchClient c{"touch", 4};
     void SetUp() override {
         c.enterBattle(11, true, defaultDeck(), defaultDeck());
-        c.world().runUntil([&] { return !c.hub().MainCameraMove; }, 10);
+        c.world().runUntil([&] { return !c.hub().zoom().MainCameraMove; }, 10);
         c.hub().StartGame();
         c.world().step();
     }
@@ -82,7 +82,7 @@ TEST_F(Touch, HoldingTheOwnCastleWithoutTargetsWarnsOnce) {
     c.press(point->transform().position() + eng::Vec3{0, 0.9f, 0});
     c.world().runFor(1);
     EXPECT_EQ(notices("notarget"), 1);
-    EXPECT_FALSE(c.hub().ArrowReady);
+    EXPECT_FALSE(c.hub().aim.ArrowReady);
     c.release();
     c.world().runFor(0.2f);
     EXPECT_EQ(c.hub().state().energy, 24); // nothing fired, nothing paid

@@ -22,7 +22,8 @@ struct FullMatch : ::testing::Test {
 };
 
 TEST_F(FullMatch, FromPlacementToAFallenCastleAndTheResultScreen) {
-    m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
+    m.until([&] { return !m.red().hub().zoom().MainCameraMove && !m.blue().hub().zoom().MainCameraMove; },
+            10);
     // The blue castle is at its last lives: one blow ends it (the same on both clients).
     for (auto* c : {&m.red(), &m.blue()})
         c->castle(Side::Blue).lives = 1;

@@ -16,7 +16,8 @@ namespace {
 struct TwoClients : ::testing::Test {
     TwoClientMatch m;
     void waitForZoom() {
-        m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
+        m.until([&] { return !m.red().hub().zoom().MainCameraMove && !m.blue().hub().zoom().MainCameraMove; },
+                10);
     }
     void expectSameBoards(const char* when) {
         std::string why;

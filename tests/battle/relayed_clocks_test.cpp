@@ -45,7 +45,8 @@ DeckSpec deckOf(const std::string& race, std::vector<std::tuple<std::string, int
 tt::toy* unitAt(MatchClient& c, int x, int z) {
     auto* t = c.tile(x, z);
     auto* move = t && t->childCount() ? t->child(0) : nullptr;
-    return move ? c.hub().unitOf(c.hub().bodyOf(*move)) : nullptr;
+    eng::Object* body = move ? c.hub().bodyOf(*move) : nullptr;
+    return body ? body->getComponent<tt::toy>() : nullptr;
 }
 
 tt::toy* unitNamed(MatchClient& c, const std::string& name) {
@@ -78,7 +79,9 @@ class Clocked : public ::testing::TestWithParam<ClockCase> {
         if (placeSeconds > 0)
             for (auto* c : {&m->red(), &m->blue()})
                 c->hub().placeTime = placeSeconds;
-        m->until([&] { return !m->red().hub().MainCameraMove && !m->blue().hub().MainCameraMove; }, 10);
+        m->until(
+            [&] { return !m->red().hub().zoom().MainCameraMove && !m->blue().hub().zoom().MainCameraMove; },
+            10);
         m->red().hub().StartGame();
         ASSERT_TRUE(m->until([&] { return bothIn("all"); }, 3));
         // Each unit on its tile, or (an obstacle there) on the next free one along the row.

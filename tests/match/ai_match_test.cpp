@@ -26,7 +26,7 @@ MatchLog playMatch(uint64_t seed, int maxTurn) {
     AiBattle b(seed);
     b.enter(kRed, kBlue);
     MatchLog log;
-    b.until([&] { return !b.hub().MainCameraMove; }, 10);
+    b.until([&] { return !b.hub().zoom().MainCameraMove; }, 10);
     b.hub().maxTurn = maxTurn;
     b.startPlacement();
     b.run(0.5f);

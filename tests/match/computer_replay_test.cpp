@@ -35,7 +35,7 @@ Played playAgainstTheComputer(const std::string& redRace, const std::string& blu
     hub.placeTime = 6;
     hub.countTime = 8;
     hub.maxTurn = 6;
-    EXPECT_TRUE(w.runUntil([&] { return !hub.MainCameraMove; }, 10));
+    EXPECT_TRUE(w.runUntil([&] { return !hub.zoom().MainCameraMove; }, 10));
     b.startPlacement();
     EXPECT_EQ(hub.state().cycle.word(), "") << "the start waits for the next tick";
     w.step();

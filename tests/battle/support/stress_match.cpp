@@ -244,7 +244,8 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
         c->hub().maxTurn = maxTurn;
     }
     Script sc{m, rng, r, cfg.leaving};
-    m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
+    m.until([&] { return !m.red().hub().zoom().MainCameraMove && !m.blue().hub().zoom().MainCameraMove; },
+            10);
     m.red().hub().StartGame();
     m.until([&] { return sc.both([](MatchClient& c) { return c.hub().state().cycle.word() == "all"; }); }, 3);
     sc.place(Side::Red);
