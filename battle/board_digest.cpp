@@ -1,6 +1,7 @@
 #include "battle/board_digest.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -48,8 +49,8 @@ template <class Sink> struct Out {
     Out& operator<<(bool b) { return *this << (b ? '1' : '0'); }
     Out& operator<<(int v) {
         char buf[16];
-        const int n = std::snprintf(buf, sizeof buf, "%d", v);
-        return *this << std::string_view(buf, static_cast<std::size_t>(n));
+        const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        return *this << std::string_view(buf, static_cast<std::size_t>(end - buf));
     }
 };
 

@@ -70,6 +70,9 @@ struct Script {
             3);
         if (eng::Object* keep = notice ? notice->findChild("Keep") : nullptr)
             if (auto* b = keep->getComponent<eng::Button>()) b->press();
+        // Its leaving has reached the room and the other client: the departed client, compared no
+        // further, draws no more frames.
+        m.park(who);
     }
 
     // The state hashes of every tick both clients have run so far; false (with the first difference)
