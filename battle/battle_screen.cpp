@@ -77,8 +77,8 @@ void BattleLooks::lateUpdate() {
                 eng::Object* body = team->child(i);
                 auto* u = body->getComponent<toy>();
                 auto* shape = body->getComponent<eng::Shape>();
-                // A unit's token is styled once, when it first shows its initial: nothing changes it later.
-                if (!u || !shape || !shape->label.empty()) continue;
+                // A unit's token is styled once, in its side's colour: nothing changes it later.
+                if (!u || !shape || shape->color == colour) continue;
                 shape->color = colour;
                 shape->size = {0.62f, 1.0f, 0.62f};
                 // Only the name's initial, inside the token: the name, kind, level, lives and damage are on
