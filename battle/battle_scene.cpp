@@ -598,13 +598,9 @@ void buildBattle(eng::World& w) {
     hub.redTeam = red;
     hub.blueTeam = blue;
     hub.EndTermAct = endTerm;
-    hub.energyCountText = energyText;
-    hub.energyIm = energyBar;
-    hub.energyImBack = energyBarBack;
-    hub.electroEnergy = gauge;
-    hub.Energy = energySound;
-    hub.RedLine = redLine;
-    hub.BlueLine = blueLine;
+    hub.energyGauge = {energyText, energyBar, energyBarBack, gauge, energySound};
+    hub.aim.RedLine = redLine;
+    hub.aim.BlueLine = blueLine;
     hub.ChatBack = back;
     for (auto* castleObject : {&redCastle, &blueCastle})
         if (auto* c = castleObject->getComponent<CastleHub>()) {
