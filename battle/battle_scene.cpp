@@ -191,7 +191,7 @@ void notice(eng::World& w, const std::string& path, std::string key, float life)
 }
 
 void registerBoardTemplates(eng::World& w) {
-    w.templates().add("Load/moveSign", [](eng::World& world, eng::Object& root) {
+    w.templates().add(kMoveSignTemplate, [](eng::World& world, eng::Object& root) {
         root.addComponent<eng::Shape>(eng::ShapeKind::Tile, eng::Color::rgb8(90, 200, 255, 160));
         auto& num = child(world, root, "EnergyNum", false);
         child(world, num, "Text").addComponent<eng::WorldText>();
@@ -376,7 +376,7 @@ void registerCastleTemplates(eng::World& w) {
 }
 
 void registerTemplatesOnce(eng::World& w) {
-    if (w.templates().has("Load/moveSign")) return;
+    if (w.templates().has(kMoveSignTemplate)) return;
     registerBoardTemplates(w);
     registerMapTemplates(w);
     registerCastleTemplates(w);

@@ -5,6 +5,7 @@
 #include "battle/battle_fx.h"
 #include "battle/battle_hub.h"
 #include "battle/toy.h"
+#include "battle/toy_pack.h"
 #include "battle/unit_looks.h"
 #include "engine/world.h"
 
@@ -26,7 +27,7 @@ bool TileCell::hasMoveSign() const {
 }
 
 void TileCell::MoveSign(eng::Object*) {
-    auto* sign = marker("Load/moveSign");
+    auto* sign = marker(kMoveSignTemplate);
     if (!sign) return;
     sign->setActive(false);
     statueTo = sign;

@@ -4,6 +4,7 @@
 #include "records/saver.h"
 #include "records/toys.h"
 #include "rules/ticks.h"
+#include "rules/toy_table.h"
 
 #include <algorithm>
 #include <map>
@@ -32,7 +33,15 @@ StatBook statBookOf(Vaultmere::Saver& saver) {
     book.unit = [toys](std::string_view toy, int level) {
         UnitStats s;
         auto it = toys->find(toy);
-        if (it == toys->end()) return s;
+        if (it == toys->end()) {
+            // Zeki has no record: his unit has the values his template gives him, at every level.
+            if (toy == "Zeki") {
+                s.lives = kZekiLives;
+                s.moveEnergy = kZekiMoveEnergy;
+                s.moveDistance = kZekiMoveDistance;
+            }
+            return s;
+        }
         const Vaultmere::ToyStatSd& r = it->second;
         const int lv = level < 1 || level > 13 ? std::clamp(level, 1, 12) : level;
         s.attackDistance = r.attd;
