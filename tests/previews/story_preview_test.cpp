@@ -164,13 +164,13 @@ const std::vector<LoopCase>& stories() {
     return cases;
 }
 
-class EachStory : public ::testing::TestWithParam<std::string> {};
+class EachStoryPreview : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(EachStory, RepeatsStepForStepWithTheSameCountsAndTime) {
+TEST_P(EachStoryPreview, RepeatsStepForStepWithTheSameCountsAndTime) {
     previewtest::expectRepeatingStory(previewtest::caseOf(stories(), GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(StoryPreviews, EachStory, ::testing::ValuesIn(previewtest::toysOf(stories())),
+INSTANTIATE_TEST_SUITE_P(StoryPreviews, EachStoryPreview, ::testing::ValuesIn(previewtest::toysOf(stories())),
                          previewtest::toyName);
 
 std::vector<std::string> between(const std::vector<std::string>& s, size_t from, size_t to) {
