@@ -27,7 +27,7 @@ void lightningStop::enabled() {
     placed_ = true;
     BattleHub = board::hub(world());
     tt::BattleHub* hub = BattleHub.get();
-    start = hub ? hub->turn : 0;
+    start = hub ? hub->state().turn : 0;
     if (isSideTag(object().tag())) {
         eng::Object* cell = board::tileUnder(world(), object());
         tile = cell;
@@ -50,7 +50,7 @@ void lightningStop::enabled() {
 
 void lightningStop::endTermAct() {
     const tt::BattleHub* hub = BattleHub.get();
-    if (hub && hub->turn < start + kTurns) return;
+    if (hub && hub->state().turn < start + kTurns) return;
     release();
     world().destroy(object());
 }

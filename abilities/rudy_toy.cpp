@@ -38,7 +38,7 @@ void RudyToy::attack() {
     tt::toy* info = myInfo.get();
     if (!info) return;
     tt::BattleHub* hub = BattleHub.get();
-    const int turn = hub ? hub->turn : 0;
+    const int turn = hub ? hub->state().turn : 0;
     // An order while a chain of this attack phase runs is its next link; any other starts afresh (a
     // chain left hanging by an order that never came does not leak its hits into the next one).
     if (!inChain() || chainTurn_ != turn) attackerd.clear();

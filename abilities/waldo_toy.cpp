@@ -65,7 +65,7 @@ void WaldoToy::convert(eng::Object& pawnMove) {
     // The hub has already split the attack phase by team: the pawn follows its new side.
     tt::BattleHub* hub = BattleHub.get();
     const Side mine = info->TeamDir == 1 ? Side::Blue : Side::Red;
-    pawn->attackFinish = !hub || hub->sideInTurn() != mine;
+    pawn->attackFinish = !hub || hub->state().cycle.inTurn() != mine;
     looks::play(object(), TeamSound);
 }
 

@@ -168,7 +168,7 @@ void BattleHub::created() {
         const float aspect = static_cast<float>(world().options().screenWidth) /
                              static_cast<float>(std::max(1, world().options().screenHeight));
         fx::setFieldOfView(MainCamera.get(), 2 * std::atan(0.46630767f / aspect) * 57.29578f);
-        targetFov = 2 * std::atan(0.3249197f / aspect) * 57.29578f;
+        zoom_.targetFov = 2 * std::atan(0.3249197f / aspect) * 57.29578f;
     }
 }
 
@@ -193,8 +193,8 @@ void BattleHub::started() {
         }
         wPlayer = kHubBlue;
     }
-    turn = 0;
-    MainCameraMove = true;
+    state_.turn = 0;
+    zoom_.MainCameraMove = true;
     mapLock();
 }
 
@@ -374,7 +374,7 @@ void BattleHub::endInDispute(const std::string& why) {
     if (verdict_ != Verdict::Pending) return;
     world().log().error("battle: " + why + "; the match ends with no result");
     verdict_ = Verdict::Disputed;
-    const bool closing = !cycle_.ended();
+    const bool closing = !state_.cycle.ended();
     endMatch(EndCause::Dispute);
     if (closing && countTerm) {
         countTerm->timeRunning = false;
@@ -473,7 +473,7 @@ void BattleHub::tickStarts() {
     // the state's own clock ends it at the end of that tick; the computer then decides on that board.
     ++clock_;
     startingTick_ = true;
-    if (std::exchange(timedOut_, false) && !cycle_.ended()) endPhaseOnTime();
+    if (std::exchange(timedOut_, false) && !state_.cycle.ended()) endPhaseOnTime();
     stepOnTime();
     if (computerSeat && computerMatch() && tick_ > 0)
         for (const BattleCall& c : computerSeat(*this))
@@ -485,7 +485,7 @@ void BattleHub::tickStarts() {
     // room's order). Once the match is over this client sends no call for a tick any more (see
     // relayArgs): one last heartbeat covers every tick to come, and the other client runs on freely.
     // Until it has come, that client still waits: a call this one sent before its end may be on the way.
-    if (cycle_.ended()) {
+    if (state_.cycle.ended()) {
         if (!sentLastHeartbeat_) sendHeartbeat(ticks::kEveryTick);
         sentLastHeartbeat_ = true;
     } else if (tick_ % kHeartbeatEvery == 0) {
@@ -565,9 +565,9 @@ std::uint64_t BattleHub::stateHash() const {
 }
 
 std::string BattleHub::stateTail() const {
-    std::string text = "\nenergy " + std::to_string(energyCount) + " turn " + std::to_string(turn) +
-                       " cycle " + cycle_.word() + (cycle_.movesClosed() ? " closed" : "") +
-                       (cycle_.ended() ? " ended" : "");
+    std::string text = "\nenergy " + std::to_string(state_.energy) + " turn " + std::to_string(state_.turn) +
+                       " cycle " + state_.cycle.word() + (state_.cycle.movesClosed() ? " closed" : "") +
+                       (state_.cycle.ended() ? " ended" : "");
     if (countTerm) {
         char buf[64];
         std::snprintf(buf, sizeof buf, " timer %a %d", static_cast<double>(countTerm->timeLeft),
@@ -618,7 +618,7 @@ bool BattleHub::boardSettled() const {
 
 void BattleHub::decideDrains() {
     // The tutorial removes every unit itself between its missions: no side drains there.
-    if (cycle_.ended() || (ToyMagazine && ToyMagazine->Tutorial)) return;
+    if (state_.cycle.ended() || (ToyMagazine && ToyMagazine->Tutorial)) return;
     for (Side s : {Side::Red, Side::Blue})
         if (auto* c = castle(s); c && c->outOfUnits()) {
             c->startDrain();
@@ -627,7 +627,8 @@ void BattleHub::decideDrains() {
 }
 
 bool BattleHub::matchOver() const {
-    if (cycle_.endCause() == EndCause::TurnLimit || cycle_.endCause() == EndCause::Dispute) return true;
+    if (state_.cycle.endCause() == EndCause::TurnLimit || state_.cycle.endCause() == EndCause::Dispute)
+        return true;
     for (Side s : {Side::Red, Side::Blue})
         if (auto* c = castle(s); c && c->fallen()) return true;
     return false;
@@ -705,7 +706,7 @@ void BattleHub::relayArgs(const char* name, Side as, rooms::Args args) {
     }
     // Every call is refused once the match is over, and this client's last heartbeat has said it sends
     // none: one sent now could come after the other client ran its tick.
-    if (cycle_.ended()) {
+    if (state_.cycle.ended()) {
         refuse(name, "the match has ended");
         return;
     }
@@ -738,7 +739,7 @@ void BattleHub::runHere(const char* name, Side as, rooms::Args args) {
 }
 
 void BattleHub::MovingToyAI(const std::string& t, const std::string& unit, int useEnergy) {
-    runHere("MovingToy", sideInTurn(), {t, unit, useEnergy});
+    runHere("MovingToy", state_.cycle.inTurn(), {t, unit, useEnergy});
 }
 void BattleHub::redTeamSpawnAI(const std::string& t, int slot) {
     runHere("redTeamSpawn", Side::Red, {t, slot});
@@ -753,13 +754,13 @@ void BattleHub::blueTeamSpawnAI(const std::string& t, int slot) {
 // Both the start handshake and a direct caller (the tutorial, a test) may ask for the start: the
 // placement phase opens once, and only red asks the room for it.
 void BattleHub::StartGame() {
-    if (!cycle_.askStart()) return;
+    if (!state_.cycle.askStart()) return;
     relayCall("allPlace", Side::Red);
 }
 
 void BattleHub::allPlace(rooms::Sender from) {
     if (!allowed("allPlace", from)) return;
-    if (!cycle_.start()) return;
+    if (!state_.cycle.start()) return;
     startTicks();
     if (DashBoardHub) DashBoardHub->ToyPlace();
     if (countTerm) countTerm->runUntil(stateTick() + ticks::of(placeTime));
@@ -767,13 +768,13 @@ void BattleHub::allPlace(rooms::Sender from) {
 }
 
 void BattleHub::beginTurn(Side s) {
-    if (!cycle_.beginTurn(s)) return;
+    if (!state_.cycle.beginTurn(s)) return;
     nextStep_ = -1;
     turnStarted(s);
 }
 
 void BattleHub::holdBattle() {
-    if (!cycle_.hold()) return;
+    if (!state_.cycle.hold()) return;
     // What was scheduled for the turn that ran (its attack step, the next turn's start) goes; the referee
     // refuses whatever still arrives while the battle is held.
     cancelCalls();
@@ -782,23 +783,30 @@ void BattleHub::holdBattle() {
     if (DashBoardHub) DashBoardHub->DeSelect();
     hideLines();
     attacker_ = {};
-    ArrowReady = ArrowShot = false;
+    aim.ArrowReady = aim.ArrowShot = false;
 }
 
 void BattleHub::resumeTurn(Side s) {
-    if (!cycle_.resume(s)) return (void)refuse("resumeTurn", "the battle is not held");
+    if (!state_.cycle.resume(s)) return (void)refuse("resumeTurn", "the battle is not held");
     turnStarted(s);
 }
 
 void BattleHub::stageMoves(Side s) {
-    if (cycle_.phase() != Phase::Moves || sideInTurn() != s) {
-        cycle_.hold();
-        cycle_.resume(s);
+    if (state_.cycle.phase() != Phase::Moves || state_.cycle.inTurn() != s) {
+        state_.cycle.hold();
+        state_.cycle.resume(s);
     }
-    energyCount = kEnergyPerTurn;
-    looks::setText(energyCountText.get(), std::to_string(energyCount));
-    looks::setFill(energyIm.get(), 1);
-    looks::setFill(energyImBack.get(), 1);
+    state_.energy = kEnergyPerTurn;
+    energyGauge.showFull(state_.energy);
+}
+
+void BattleHub::standAt(const BattleState& position) {
+    state_.cycle = position.cycle;
+    state_.turn = position.turn;
+    state_.energy = position.energy;
+    state_.spawned[0] = position.spawned[0];
+    state_.spawned[1] = position.spawned[1];
+    energyGauge.show(state_.energy);
 }
 
 bool BattleHub::clearUnits() {
@@ -836,18 +844,16 @@ bool BattleHub::clearUnits() {
 }
 
 void BattleHub::turnStarted(Side s) {
-    if (looks::sfxOn(world()) && Energy) looks::play(*Energy, kRechargeEnergy);
+    if (looks::sfxOn(world()) && energyGauge.sound) looks::play(*energyGauge.sound, kRechargeEnergy);
     const std::string race(ToyMagazine ? ToyMagazine->race(s) : std::string_view());
     if (auto zone = castleZone(race, s, CubeZ)) {
-        arrowStartZ = zone->startZ;
-        arrowEndZ = zone->endZ;
+        aim.arrowStartZ = zone->startZ;
+        aim.arrowEndZ = zone->endZ;
         targetLine(race, std::string(sideWord(s)));
     }
-    if (auto* c = castle(s)) waitingTime = c->waitingTime;
-    energyCount = kEnergyPerTurn;
-    looks::setText(energyCountText.get(), std::to_string(energyCount));
-    looks::setFill(energyIm.get(), 1);
-    looks::setFill(energyImBack.get(), 1);
+    if (auto* c = castle(s)) aim.waitingTime = c->waitingTime;
+    state_.energy = kEnergyPerTurn;
+    energyGauge.showFull(state_.energy);
     if (DashBoardHub) {
         if (s == Side::Red)
             DashBoardHub->RedTurn();
@@ -855,16 +861,17 @@ void BattleHub::turnStarted(Side s) {
             DashBoardHub->BlueTurn();
     }
     if (countTerm)
-        countTerm->runUntil(stateTick() + (cycle_.idleLastTurn(s) ? ticks::kIdleTurn : ticks::of(countTime)));
-    ++turn;
+        countTerm->runUntil(stateTick() +
+                            (state_.cycle.idleLastTurn(s) ? ticks::kIdleTurn : ticks::of(countTime)));
+    ++state_.turn;
     // A castle aim of the previous side never carries over: its cells, signs and the computer's aim go.
-    for (auto& t : arrowSpot)
+    for (auto& t : aim.arrowSpot)
         if (t)
             if (auto* c = t->getComponent<TileCell>()) c->DestroySign();
-    arrowSpot.clear();
-    ArrowReady = false;
-    ArrowShot = false;
-    arrowTimer = 0;
+    aim.arrowSpot.clear();
+    aim.ArrowReady = false;
+    aim.ArrowShot = false;
+    aim.arrowTimer = 0;
     attacker_ = {};
     refreshTile();
     runTurnHook("endTermAct");
@@ -892,13 +899,13 @@ void BattleHub::showLines(Side phaseSide) {
     if (local == Side::None) return;
     const bool red = local == Side::Red && (phaseSide == Side::None || phaseSide == Side::Red);
     const bool blue = local == Side::Blue && (phaseSide == Side::None || phaseSide == Side::Blue);
-    if (RedLine) RedLine->setActive(red);
-    if (BlueLine) BlueLine->setActive(blue);
+    if (aim.RedLine) aim.RedLine->setActive(red);
+    if (aim.BlueLine) aim.BlueLine->setActive(blue);
 }
 
 void BattleHub::hideLines() {
-    if (RedLine) RedLine->setActive(false);
-    if (BlueLine) BlueLine->setActive(false);
+    if (aim.RedLine) aim.RedLine->setActive(false);
+    if (aim.BlueLine) aim.BlueLine->setActive(false);
 }
 
 void BattleHub::changeStatue(int num) {
@@ -920,10 +927,10 @@ void BattleHub::EndTurnAI() {
 }
 
 void BattleHub::closeMoves(bool acted, bool madeHere) {
-    const Side s = sideInTurn();
+    const Side s = state_.cycle.inTurn();
     if (s == Side::None) return;
     if (!direct() && s != localSide()) return; // a move phase is ended by its own side's client
-    if (cycle_.movesClosed() || !cycle_.askCloseMoves()) return;
+    if (state_.cycle.movesClosed() || !state_.cycle.askCloseMoves()) return;
     if (DashBoardHub) DashBoardHub->DeSelect();
     if (madeHere)
         runHere("ChangingTurn", s, {acted ? 1 : 0});
@@ -937,32 +944,32 @@ void BattleHub::ChangingTurn(rooms::Sender from, int acted) {
 }
 
 void BattleHub::endPhaseOnTime() {
-    if (cycle_.phase() == Phase::Placement)
+    if (state_.cycle.phase() == Phase::Placement)
         beginTurn(Side::Red);
-    else if (cycle_.phase() == Phase::Moves)
+    else if (state_.cycle.phase() == Phase::Moves)
         endMoves(false);
 }
 
 void BattleHub::stepOnTime() {
-    if (nextStep_ < 0 || nowTick() < nextStep_ || cycle_.phase() != Phase::Attacks) return;
+    if (nextStep_ < 0 || nowTick() < nextStep_ || state_.cycle.phase() != Phase::Attacks) return;
     nextStep_ = -1;
-    if (cycle_.startAttackOrder()) {
+    if (state_.cycle.startAttackOrder()) {
         hideLines();
         if (DashBoardHub) DashBoardHub->DeSelect();
         nextAttacker();
-    } else if (!cycle_.attackOrderRunning()) {
-        beginTurn(otherSide(sideInTurn()));
+    } else if (!state_.cycle.attackOrderRunning()) {
+        beginTurn(otherSide(state_.cycle.inTurn()));
     }
 }
 
 void BattleHub::endMoves(bool acted) {
-    const Side s = sideInTurn();
-    if (acted) cycle_.acted(s);
+    const Side s = state_.cycle.inTurn();
+    if (acted) state_.cycle.acted(s);
     if (countTerm) countTerm->timeRunning = false;
-    if (!cycle_.closeMoves()) return;
+    if (!state_.cycle.closeMoves()) return;
     refreshTile();
     if (DashBoardHub) DashBoardHub->DeSelect();
-    if (turn >= maxTurn) {
+    if (state_.turn >= maxTurn) {
         endMatchAtTurnLimit();
         return;
     }
@@ -981,12 +988,12 @@ void BattleHub::endMoves(bool acted) {
 }
 
 void BattleHub::endMatch(EndCause why) {
-    if (!cycle_.end(why)) return;
+    if (!state_.cycle.end(why)) return;
     setEnabled(false);
 }
 
 void BattleHub::endMatchAtTurnLimit() {
-    if (cycle_.ended()) return;
+    if (state_.cycle.ended()) return;
     endMatch(EndCause::TurnLimit);
     if (countTerm) {
         countTerm->timeRunning = false;
@@ -997,14 +1004,14 @@ void BattleHub::endMatchAtTurnLimit() {
 void BattleHub::targetLine(const std::string& triv, const std::string& termS) {
     const Side s = sideFromWord(termS);
     auto line = targetLine_(triv, s);
-    targetLinePot.clear();
+    aim.targetLinePot.clear();
     for (Cell c : line.cells)
-        targetLinePot.push_back(tile(c));
-    bowCount = line.bowCount;
+        aim.targetLinePot.push_back(tile(c));
+    bowCount_ = line.bowCount;
 }
 
 TargetLine BattleHub::targetLine_(std::string_view race, Side s) const {
-    return tt::targetLine(race, s, Zone{arrowStartZ, arrowEndZ}, CubeX, CubeZ,
+    return tt::targetLine(race, s, Zone{aim.arrowStartZ, aim.arrowEndZ}, CubeX, CubeZ,
                           [this](Cell c) { return contentAt(c); });
 }
 
@@ -1014,7 +1021,7 @@ TargetLine BattleHub::targetLine_(std::string_view race, Side s) const {
 void BattleHub::AttackTime() {
     hideLines();
     if (DashBoardHub) DashBoardHub->DeSelect();
-    if (!cycle_.attackOrderRunning()) return;
+    if (!state_.cycle.attackOrderRunning()) return;
     // Only the end of the current attacker's attack moves the order on: a second call for it, or a
     // call from another unit (one that died during the attack), changes nothing.
     if (attacker_)
@@ -1023,7 +1030,7 @@ void BattleHub::AttackTime() {
 }
 
 void BattleHub::nextAttacker() {
-    const Side s = sideInTurn();
+    const Side s = state_.cycle.inTurn();
     attacker_ = {};
     if (auto* t = team(s))
         for (int i = 0; i < t->childCount(); ++i) {
@@ -1035,8 +1042,8 @@ void BattleHub::nextAttacker() {
             u->move->send("searchTarget");
             return;
         }
-    cycle_.finishAttackOrder();
-    if (cycle_.ended()) return;
+    state_.cycle.finishAttackOrder();
+    if (state_.cycle.ended()) return;
     nextStep_ = nowTick() + ticks::kNextTurnDelay;
 }
 
@@ -1094,7 +1101,6 @@ void BattleHub::GiveUpShoot(rooms::Sender from, const std::string& tn) {
     if (!Canvas) return;
     auto* banner = world().instantiate("Load/BattleInfo/GiveUp", Canvas.get());
     if (!banner) return;
-    warning = banner;
     fx::setAnchoredPosition(banner, {0, 200});
     const char* const parts[2] = {s == Side::Red ? "castleRed" : "castleBlue",
                                   s == Side::Red ? "CenterTextRed" : "CenterTextBlue"};
@@ -1130,7 +1136,7 @@ void BattleHub::playAlone() {
 void BattleHub::PlaceCubeNear(eng::Object& t) {
     const Side s = localSide();
     if (s == Side::None || !ToyMagazine) return;
-    if (const std::string w = cycle_.word(); w != sideWord(s) && w != "all") {
+    if (const std::string w = state_.cycle.word(); w != sideWord(s) && w != "all") {
         showNotice("EnemyTurn");
         return;
     }
@@ -1164,7 +1170,7 @@ void BattleHub::spawnCall(rooms::Sender from, Side s, const std::string& tn, int
     if (t->childCount() > 0) return (void)refuse(call, "the tile is taken");
     // The tutorial sets its board up itself while it holds the battle: its opponent's units stand on
     // the tiles its missions name, on either half.
-    const bool staged = f.trusted && ToyMagazine->Tutorial && cycle_.held();
+    const bool staged = f.trusted && ToyMagazine->Tutorial && state_.cycle.held();
     if (!staged && !inPlacementHalf(s, c->z, CubeZ)) return (void)refuse(call, "outside the side's half");
     const bool tutorialExtra = s == Side::Blue && f.trusted && computerMatch() && ToyMagazine->Tutorial;
     if (deck[slot].sumCount < 1 && !tutorialExtra) return (void)refuse(call, "the slot has no unit left");
@@ -1181,7 +1187,7 @@ void BattleHub::spawnUnit(Side s, eng::Object& t, int slot) {
     body->setActive(false);
     auto* u = body->getComponent<tt::toy>();
     if (u) u->level = puppet.level;
-    int& num = s == Side::Red ? redToyNum : blueToyNum;
+    int& num = state_.spawned[s == Side::Red ? 0 : 1];
     ++num;
     Vaultmere::ToyPuppet changed = puppet;
     changed.sumCount = std::max(0, puppet.sumCount - 1); // the tutorial's extra units take none
@@ -1218,7 +1224,7 @@ void BattleHub::spawnUnit(Side s, eng::Object& t, int slot) {
 }
 
 void BattleHub::MovingToy(rooms::Sender from, const std::string& tn, const std::string& unit, int useEnergy) {
-    const Side s = sideInTurn();
+    const Side s = state_.cycle.inTurn();
     if (!allowed("MovingToy", from)) return;
     auto c = parseTileName(tn, CubeX, CubeZ);
     auto* t = c ? tile(*c) : nullptr;
@@ -1240,17 +1246,17 @@ void BattleHub::MovingToy(rooms::Sender from, const std::string& tn, const std::
                          return o && o->childCount() > 0;
                      }};
     const auto offers = reachableTiles(MoverStats{u->c_type, u->TeamDir, u->moveEnergy, u->moveDistance}, *at,
-                                       energyCount, shape);
+                                       state_.energy, shape);
     auto it = std::find_if(offers.begin(), offers.end(), [&](const TileOffer& o) { return o.cell == *c; });
     if (it == offers.end()) return (void)refuse("MovingToy", "the unit cannot reach that tile now");
     if (it->price != useEnergy) return (void)refuse("MovingToy", "the price differs from this board's");
-    if (looks::sfxOn(world()) && Energy) looks::play(*Energy, kEnergyGuageSpan);
+    if (looks::sfxOn(world()) && energyGauge.sound) looks::play(*energyGauge.sound, kEnergyGuageSpan);
     auto* tc = t->getComponent<TileCell>();
     if (!tc) return;
     tc->toy = unit;
     tc->useEnergy = useEnergy;
     tc->touched();
-    cycle_.acted(s);
+    state_.cycle.acted(s);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1270,7 +1276,7 @@ void BattleHub::GoblineCannon(rooms::Sender from, int x, int z) {
 }
 
 bool BattleHub::checkCastleCall(rooms::Sender from, const char* call, std::string_view race, Side& s) const {
-    s = sideInTurn();
+    s = state_.cycle.inTurn();
     if (!allowed(call, from)) return false;
     if (!ToyMagazine || ToyMagazine->race(s) != race)
         return refuse(call, "not the castle of the side in turn");
@@ -1293,14 +1299,15 @@ void BattleHub::aimCall(rooms::Sender from, std::string_view race, int x, int z,
                 looks::setBool(tile({xx, zz}), "heal", true);
         return;
     }
-    if (race == kHuman && (cap != bowCount || cap < 0 || cap > kMaxBowCount))
+    if (race == kHuman && (cap != bowCount_ || cap < 0 || cap > kMaxBowCount))
         return (void)refuse(call, "arrow count differs from this board's");
-    const bool candidate = std::any_of(targetLinePot.begin(), targetLinePot.end(),
+    const bool candidate = std::any_of(aim.targetLinePot.begin(), aim.targetLinePot.end(),
                                        [&](const eng::ObjectRef& r) { return r.get() == tile(c); });
     if ((race == kHuman || race == kGobline) && !candidate) return (void)refuse(call, "not a candidate cell");
-    if (race == kUndead && (z < arrowStartZ || z >= arrowEndZ)) return (void)refuse(call, "outside the zone");
+    if (race == kUndead && (z < aim.arrowStartZ || z >= aim.arrowEndZ))
+        return (void)refuse(call, "outside the zone");
     std::vector<Cell> spot;
-    for (auto& r : arrowSpot)
+    for (auto& r : aim.arrowSpot)
         if (r)
             if (auto p = parseTileName(r->name(), CubeX, CubeZ)) spot.push_back(*p);
     auto* t = tile(c);
@@ -1316,9 +1323,9 @@ void BattleHub::aimCall(rooms::Sender from, std::string_view race, int x, int z,
             else
                 tc->TargetSign();
         }
-    arrowSpot.clear();
+    aim.arrowSpot.clear();
     for (Cell k : spot)
-        arrowSpot.push_back(tile(k));
+        aim.arrowSpot.push_back(tile(k));
 }
 
 void BattleHub::HumanShoot(rooms::Sender from) {
@@ -1341,7 +1348,7 @@ void BattleHub::fireCall(rooms::Sender from, std::string_view race) {
                                          : "GoblinShoot";
     Side s;
     if (!checkCastleCall(from, call, race, s)) {
-        ArrowShot = ArrowReady = false;
+        aim.ArrowShot = aim.ArrowReady = false;
         return;
     }
     auto* c = castle(s);
@@ -1353,16 +1360,17 @@ void BattleHub::fireCall(rooms::Sender from, std::string_view race) {
                 looks::setBool(tile({xx, zz}), "heal", false);
     }
     // A shot with no aimed cell costs nothing and fires nothing (the Elf heal needs no aim).
-    if (race != kElf && std::none_of(arrowSpot.begin(), arrowSpot.end(), [](auto& r) { return bool(r); })) {
-        arrowSpot.clear();
-        ArrowShot = ArrowReady = false;
+    if (race != kElf &&
+        std::none_of(aim.arrowSpot.begin(), aim.arrowSpot.end(), [](auto& r) { return bool(r); })) {
+        aim.arrowSpot.clear();
+        aim.ArrowShot = aim.ArrowReady = false;
         return;
     }
-    if (energyCount < c->arrowEnergy) {
-        ArrowShot = ArrowReady = false;
+    if (state_.energy < c->arrowEnergy) {
+        aim.ArrowShot = aim.ArrowReady = false;
         return (void)refuse(call, "not enough energy");
     }
-    cycle_.acted(s);
+    state_.cycle.acted(s);
     if (race == kHuman)
         c->HumanShoot();
     else if (race == kElf)
@@ -1428,11 +1436,26 @@ CellContent BattleHub::contentAt(Cell c) const {
 }
 
 void BattleHub::payEnergy(int price) {
-    energyCount -= price;
-    looks::setText(energyCountText.get(), std::to_string(energyCount));
-    looks::setFill(energyIm.get(), looks::fill(energyIm.get()) - price * kEnergyBarPerPoint);
-    if (electroEnergy)
-        if (auto* g = electroEnergy->getComponent<GuageHub>()) g->guageStart();
+    state_.energy -= price;
+    energyGauge.showPaid(state_.energy, price);
+}
+
+void EnergyGauge::showFull(int energy) const {
+    looks::setText(text.get(), std::to_string(energy));
+    looks::setFill(bar.get(), 1);
+    looks::setFill(barBack.get(), 1);
+}
+
+void EnergyGauge::show(int energy) const {
+    looks::setText(text.get(), std::to_string(energy));
+    looks::setFill(bar.get(), std::min(1.0f, static_cast<float>(energy) * kBarPerPoint));
+}
+
+void EnergyGauge::showPaid(int energy, int price) const {
+    looks::setText(text.get(), std::to_string(energy));
+    looks::setFill(bar.get(), looks::fill(bar.get()) - price * kBarPerPoint);
+    if (gauge)
+        if (auto* g = gauge->getComponent<GuageHub>()) g->guageStart();
 }
 
 eng::Object* BattleHub::showNotice(const std::string& name) {
@@ -1441,7 +1464,6 @@ eng::Object* BattleHub::showNotice(const std::string& name) {
     auto* n = world().instantiate("Load/BattleInfo/" + name, Canvas.get());
     if (!n) return nullptr;
     fx::setAnchoredPosition(n, {0, 200});
-    warning = n;
     n->setActive(true);
     return n;
 }

@@ -1,7 +1,10 @@
 #pragma once
-// BattleHub: the battle scene's hub, on the object "BattleHub". It owns the board grid, the phases and
-// turns, the energy of the side in turn, the castle skill state, the attack order and the relayed calls
-// that keep both clients' boards in step. Units, cells, castles and panels find it by that name.
+// BattleHub: the battle scene's hub, on the object "BattleHub". It is the battle's inbox (the relayed
+// calls in, in the room's order, each applied at its tick; the battle's ticks out) and the adapter that
+// turns what the calls and ticks decide into scene work (units' orders, banners, panels, sounds). The
+// battle's numbers (turn cycle, turns, energy, units placed) are one value, state(); what only the
+// scene needs is kept by the small piece that uses it (EnergyGauge, CastleAim, CameraZoom). Units,
+// cells, castles and panels find the hub by its object's name.
 //
 // Relayed calls: every decision that changes the board goes through relay(): between two players it is
 // sent to the room (all clients, sender included, in the room's order); against the computer, and once
@@ -56,6 +59,44 @@ class DashBoardHub;
 class CastleHub;
 class toy;
 
+// The energy panel of the side in turn: its number, its bar (and the bar's trailing copy), the gauge
+// that runs when energy is paid, and the object that plays the energy sounds.
+struct EnergyGauge {
+    eng::ObjectRef text;
+    eng::ObjectRef bar, barBack;
+    eng::ObjectRef gauge;
+    eng::ObjectRef sound;
+    // What one point of energy takes off the bar: a full turn's 24 points fill it.
+    static constexpr float kBarPerPoint = 0.0415f;
+    void showFull(int energy) const; // a turn's start: both bars full
+    void show(int energy) const;
+
+    void showPaid(int energy, int price) const;
+};
+
+// The castle skill's aim on the board, for the side in turn: the lines that mark the rows its castle
+// reaches (red's and blue's), the tiles of its target line, those rows, the tiles aimed at so far (the
+// volley flies at them, first aimed first), the time between two aim steps and its clock, and whether
+// the aim is ready and the volley gone.
+struct CastleAim {
+    eng::ObjectRef RedLine, BlueLine;
+    std::vector<eng::ObjectRef> targetLinePot;
+    int arrowStartZ = 0, arrowEndZ = 0;
+    std::vector<eng::ObjectRef> arrowSpot;
+    float waitingTime = 0.5f;
+    float arrowTimer = 0;
+    bool ArrowReady = false, ArrowShot = false;
+};
+
+// The camera's zoom at the battle's start: the field of view narrows to `targetFov`, braking over its
+// last 8 degrees (`FovBounce`), on its own clock (`time`); the board takes no touch until it has ended.
+struct CameraZoom {
+    bool MainCameraMove = false; // still zooming
+    float targetFov = 0;
+    float time = 0;
+    bool FovBounce = false;
+};
+
 class BattleHub : public eng::Component, public rooms::Relayed {
   public:
     // --- links (scene) ---
@@ -76,7 +117,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     std::vector<eng::ObjectRef> movePot;
     eng::ObjectRef redTeam, blueTeam;
     eng::ObjectRef EndTermAct;
-    int redToyNum = 0, blueToyNum = 0;
 
     // --- turn state ---
     int wPlayer = 0; // 4 this client plays red, 3 blue
@@ -84,16 +124,17 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     int giveUpTurn = 6;
     int countTime = 30;
     int placeTime = 30;
-    int turn = 0;
     int targetStatue = 0;
-    // The phase of the turn cycle. The hub changes it only through the machine's operations, as the
-    // relayed calls decide; the readings below are the ones the rest of the battle observes.
-    const TurnCycle& cycle() const { return cycle_; }
-    // Stages and tests that start mid-match drive the machine by its operations (see turn_cycle.h).
-    TurnCycle& cycle() { return cycle_; }
-    std::string termStatue() const { return cycle_.word(); } // "", "all", "red" or "blue"
-    bool AttackTimeBool() const { return cycle_.attacking(); }
-    bool EndGameBool() const { return cycle_.ended(); }
+    // The battle's own numbers as the panels, the units, the abilities and the computer read them: the
+    // turn cycle (`cycle`: its phase, the side in turn, whether the match ended), the turns started
+    // (`turn`), the energy of the side in turn (`energy`) and the units each side placed (`spawned`).
+    // The hub changes them only as the relayed calls and its ticks decide. The units, tiles and castles
+    // themselves are still the scene's objects: the other parts of the value stay empty here.
+    const BattleState& state() const { return state_; }
+    // A stage or a test that starts mid-match: the turn cycle, the turn count, the energy and the units
+    // placed so far (the next one's name follows on) of `position` (see rules/state_text.h) become this
+    // battle's. Units themselves come onto the board through the deployment.
+    void standAt(const BattleState& position);
     // The match is over: stops the hub's frame (what it still has to do then runs from the castles').
     void endMatch(EndCause why);
 
@@ -111,28 +152,14 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // way, no call held); false, changing nothing, until then. The castles stay.
     bool clearUnits();
 
-    // --- energy of the side in turn ---
-    int energyCount = 0;
-    eng::ObjectRef energyCountText;
-    eng::ObjectRef energyIm, energyImBack;
-    eng::ObjectRef electroEnergy;
-    eng::ObjectRef Energy;
+    // --- energy of the side in turn, as its panel shows it ---
+    EnergyGauge energyGauge;
 
-    // --- castle skill of the side in turn ---
-    eng::ObjectRef RedLine, BlueLine;
-    std::vector<eng::ObjectRef> targetLinePot;
-    int arrowStartZ = 0, arrowEndZ = 0;
-    std::vector<eng::ObjectRef> arrowSpot;
-    int bowCount = 0;
-    float waitingTime = 0.5f;
-    bool ArrowReady = false, ArrowShot = false;
+    // --- castle skill of the side in turn, as the board shows it ---
+    CastleAim aim;
 
     // --- screen ---
-    bool MainCameraMove = false;
-    float targetFov = 0;
-    float time = 0;
-    bool FovBounce = false;
-    eng::ObjectRef warning;
+    const CameraZoom& zoom() const { return zoom_; }
     eng::ObjectRef ChatBack;
 
     // --- lifecycle ---
@@ -234,10 +261,8 @@ class BattleHub : public eng::Component, public rooms::Relayed {
 
     // --- queries for the other battle components and tests ---
     Side localSide() const { return sideOfHubCode(wPlayer); }
-    Side sideInTurn() const { return cycle_.inTurn(); }
     bool computerMatch() const; // blueTeamAI of the record
     bool direct() const;        // handlers run here at once: against the computer or alone
-    bool attackPhaseStarted() const { return cycle_.movesClosed(); }
     eng::Object* tile(Cell c) const;
     eng::Object* tileByName(const std::string& name) const;
     TileCell* cell(Cell c) const;
@@ -246,8 +271,7 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // The unit body of a move object's name under its side's container, by the move object's tag.
     eng::Object* bodyOf(const eng::Object& moveObject) const;
     eng::Object* moveObjectNamed(const std::string& name) const; // first in movePot
-    tt::toy* unitOf(eng::Object* body) const;
-    // Pays `price` energy: text, bar (0.0415 a point) and the gauge's trailing bar.
+    // Pays `price` energy of the side in turn, and the panel shows it.
     void payEnergy(int price);
     // A notice "Load/BattleInfo/<name>" under "Canvas" at (0, 200), unless one is already shown.
     eng::Object* showNotice(const std::string& name);
@@ -255,16 +279,16 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // Scene values, kept in one place (battle_scene.cpp) and copied onto the hub by the builder. The
     // battle's timings are the state's own, in ticks (rules/ticks.h).
     static constexpr int kEnergyPerTurn = 24;
-    static constexpr float kEnergyBarPerPoint = 0.0415f;
 
     TT_OPS(BattleHub, eng::Component, TT_OP(refreshTile), TT_OP(mapLock), TT_OP(StartGame), TT_OP(ChangeTurn),
            TT_OP(changeStatue), TT_OP(AttackTime), TT_OP(GiveUp), TT_OP(ShootTheGiveUp), TT_OP(outTo),
            TT_OP(playAlone))
 
   private:
+    tt::toy* unitOf(eng::Object* body) const;
     void mapLock(); // the map's obstacle generator starts, and the layout calls that came before it
     // The turn cycle as the referee judges calls against it.
-    TurnSnapshot turnSnapshot() const { return cycle_.snapshot(); }
+    TurnSnapshot turnSnapshot() const { return state_.cycle.snapshot(); }
     // What stands first on a tile, as the castle skills see it.
     CellContent contentAt(Cell c) const;
     // The relayed-call handlers: reached only through the tables (relayedCalls(), handlers()), by the
@@ -346,7 +370,9 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     void aimStep();
     void fireAim();
 
-    TurnCycle cycle_;
+    BattleState state_;
+    CameraZoom zoom_;
+    int bowCount_ = 0;        // the Human arrows the castle aim of the side in turn may place
     eng::ObjectRef attacker_; // body of the unit sent "searchTarget"
     bool alone_ = false;      // the opponent left and the player keeps playing
     std::vector<std::pair<std::string, rooms::Args>> pendingObstacles_; // arrived before the map
@@ -367,7 +393,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     static constexpr long kOnArrival = -1;
     static constexpr const char* kRechargeEnergy = "Sound/Battle/RechargeEnergy";
     static constexpr const char* kToyOpen = "Sound/Battle/ToyOpen";
-    float arrowTimer = 0; // the castle aim's step clock
     static constexpr const char* kEnergyGuageSpan = "Sound/Battle/EnergyGuageSpan";
     static constexpr const char* kToySelect = "Sound/Battle/ToySelect";
     std::vector<Held> inbox_;

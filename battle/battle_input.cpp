@@ -22,7 +22,7 @@ bool BattleHub::pressing() const {
 
 void BattleHub::update() {
     const bool press = pressing();
-    const bool guard = AttackTimeBool() || (ChatBack && ChatBack->activeSelf());
+    const bool guard = state_.cycle.attacking() || (ChatBack && ChatBack->activeSelf());
     if (!guard) {
         castleAimFrame(press);
         boardTouchFrame(press);
@@ -32,16 +32,16 @@ void BattleHub::update() {
 }
 
 void BattleHub::aimStep() {
-    arrowTimer = 0;
+    aim.arrowTimer = 0;
     // A player's aim is this client's own and goes out in the call.
     eng::Random& random = world().random();
     const int x = random.range(0, CubeX + 1);
-    const int z = random.range(arrowStartZ, std::max(arrowStartZ + 1, arrowEndZ));
-    const Side s = sideInTurn();
+    const int z = random.range(aim.arrowStartZ, std::max(aim.arrowStartZ + 1, aim.arrowEndZ));
+    const Side s = state_.cycle.inTurn();
     const std::string_view race = ToyMagazine ? ToyMagazine->race(s) : std::string_view();
     auto pickCandidate = [&](int& cx, int& cz) {
         std::vector<eng::Object*> live;
-        for (auto& r : targetLinePot)
+        for (auto& r : aim.targetLinePot)
             if (r) live.push_back(r.get());
         if (live.empty()) return false;
         eng::Object* t = live[static_cast<std::size_t>(random.index(static_cast<int>(live.size())))];
@@ -51,9 +51,9 @@ void BattleHub::aimStep() {
     };
     int cx = 0, cz = 0;
     if (race == kHuman) {
-        if (pickCandidate(cx, cz)) relayCall("HumanArrow", s, cx, cz, bowCount);
+        if (pickCandidate(cx, cz)) relayCall("HumanArrow", s, cx, cz, bowCount_);
     } else if (race == kElf) {
-        waitingTime = 10000000.f;
+        aim.waitingTime = 10000000.f;
         relayCall("ElfHeal", s, x, z);
     } else if (race == kUndead) {
         relayCall("UndeadLighting", s, x, z);
@@ -63,11 +63,11 @@ void BattleHub::aimStep() {
 }
 
 void BattleHub::fireAim() {
-    if (!ArrowReady) return;
-    ArrowShot = true;
-    const Side s = sideInTurn();
+    if (!aim.ArrowReady) return;
+    aim.ArrowShot = true;
+    const Side s = state_.cycle.inTurn();
     const std::string_view race = ToyMagazine ? ToyMagazine->race(s) : std::string_view();
-    ArrowReady = false;
+    aim.ArrowReady = false;
     if (race == kHuman)
         relayCall("HumanShoot", s);
     else if (race == kElf)
@@ -80,14 +80,14 @@ void BattleHub::fireAim() {
 
 void BattleHub::castleAimFrame(bool press) {
     const Side local = localSide();
-    const Side inTurn = sideInTurn();
+    const Side inTurn = state_.cycle.inTurn();
     const bool myTurn = inTurn != Side::None && inTurn == local;
     if (!myTurn) {
-        ArrowReady = false;
+        aim.ArrowReady = false;
         return;
     }
     const float dt = world().deltaTime();
-    if (ArrowShot) {
+    if (aim.ArrowShot) {
         fireAim();
         return;
     }
@@ -99,21 +99,21 @@ void BattleHub::castleAimFrame(bool press) {
     eng::Object* hit = fx::rayHit(world(), MainCamera.get(), &point);
     const std::string want(castleTag(local));
     if (!hit || hit->tag() != want) return;
-    if (targetLinePot.empty()) {
+    if (aim.targetLinePot.empty()) {
         if (showNotice("notarget"))
             for (int x = 0; x <= CubeX; ++x)
-                for (int z = arrowStartZ; z < arrowEndZ; ++z)
+                for (int z = aim.arrowStartZ; z < aim.arrowEndZ; ++z)
                     looks::trigger(tile({x, z}), "green");
         return;
     }
     auto* own = castle(local);
-    if (!own || energyCount < own->arrowEnergy) {
+    if (!own || state_.energy < own->arrowEnergy) {
         showNotice("sortageEnergy");
         return;
     }
-    ArrowReady = true;
-    arrowTimer += dt;
-    if (arrowTimer > waitingTime) aimStep();
+    aim.ArrowReady = true;
+    aim.arrowTimer += dt;
+    if (aim.arrowTimer > aim.waitingTime) aimStep();
 }
 
 void BattleHub::boardTouchFrame(bool press) {
@@ -127,11 +127,11 @@ void BattleHub::boardTouchFrame(bool press) {
     const int row = static_cast<int>(std::trunc(point.z));
     if (!fx::pressedThisFrame(world())) return;
     const Side local = localSide();
-    const Side inTurn = sideInTurn();
+    const Side inTurn = state_.cycle.inTurn();
     if (hit->tag() == "pointTile") {
         auto* c = hit->getComponent<TileCell>();
         if (c) {
-            if (c->useEnergy > energyCount) {
+            if (c->useEnergy > state_.energy) {
                 c->touched(); // not enough energy: the warning, and the end of the phase when nobody can pay
             } else {
                 relayCall("MovingToy", inTurn, hit->name(), c->toy, c->useEnergy);
@@ -192,24 +192,24 @@ void BattleHub::boardTouchFrame(bool press) {
 }
 
 void BattleHub::zoomFrame() {
-    if (!MainCameraMove || !MainCamera) return;
+    if (!zoom_.MainCameraMove || !MainCamera) return;
     const float dt = world().deltaTime();
     float f = fx::fieldOfView(MainCamera.get());
-    if (f > targetFov && !FovBounce) {
-        time += dt;
-        f -= 4.9f * time * time;
-    } else if (f <= targetFov) {
-        f = targetFov;
-        MainCameraMove = false;
+    if (f > zoom_.targetFov && !zoom_.FovBounce) {
+        zoom_.time += dt;
+        f -= 4.9f * zoom_.time * zoom_.time;
+    } else if (f <= zoom_.targetFov) {
+        f = zoom_.targetFov;
+        zoom_.MainCameraMove = false;
     }
-    if (f > targetFov && f - targetFov < 8) {
-        if (time > 0.2f) time -= dt;
-        f -= 4.9f * time * time;
-        FovBounce = true;
+    if (f > zoom_.targetFov && f - zoom_.targetFov < 8) {
+        if (zoom_.time > 0.2f) zoom_.time -= dt;
+        f -= 4.9f * zoom_.time * zoom_.time;
+        zoom_.FovBounce = true;
     }
-    if (f < targetFov) {
-        f = targetFov;
-        MainCameraMove = false;
+    if (f < zoom_.targetFov) {
+        f = zoom_.targetFov;
+        zoom_.MainCameraMove = false;
     }
     fx::setFieldOfView(MainCamera.get(), f);
 }

@@ -191,7 +191,7 @@ void notice(eng::World& w, const std::string& path, std::string key, float life)
 }
 
 void registerBoardTemplates(eng::World& w) {
-    w.templates().add("Load/moveSign", [](eng::World& world, eng::Object& root) {
+    w.templates().add(kMoveSignTemplate, [](eng::World& world, eng::Object& root) {
         root.addComponent<eng::Shape>(eng::ShapeKind::Tile, eng::Color::rgb8(90, 200, 255, 160));
         auto& num = child(world, root, "EnergyNum", false);
         child(world, num, "Text").addComponent<eng::WorldText>();
@@ -376,7 +376,7 @@ void registerCastleTemplates(eng::World& w) {
 }
 
 void registerTemplatesOnce(eng::World& w) {
-    if (w.templates().has("Load/moveSign")) return;
+    if (w.templates().has(kMoveSignTemplate)) return;
     registerBoardTemplates(w);
     registerMapTemplates(w);
     registerCastleTemplates(w);
@@ -598,13 +598,9 @@ void buildBattle(eng::World& w) {
     hub.redTeam = red;
     hub.blueTeam = blue;
     hub.EndTermAct = endTerm;
-    hub.energyCountText = energyText;
-    hub.energyIm = energyBar;
-    hub.energyImBack = energyBarBack;
-    hub.electroEnergy = gauge;
-    hub.Energy = energySound;
-    hub.RedLine = redLine;
-    hub.BlueLine = blueLine;
+    hub.energyGauge = {energyText, energyBar, energyBarBack, gauge, energySound};
+    hub.aim.RedLine = redLine;
+    hub.aim.BlueLine = blueLine;
     hub.ChatBack = back;
     for (auto* castleObject : {&redCastle, &blueCastle})
         if (auto* c = castleObject->getComponent<CastleHub>()) {

@@ -77,7 +77,8 @@ void BattleLooks::lateUpdate() {
                 eng::Object* body = team->child(i);
                 auto* u = body->getComponent<toy>();
                 auto* shape = body->getComponent<eng::Shape>();
-                if (!u || !shape) continue;
+                // A unit's token is styled once, in its side's colour: nothing changes it later.
+                if (!u || !shape || shape->color == colour) continue;
                 shape->color = colour;
                 shape->size = {0.62f, 1.0f, 0.62f};
                 // Only the name's initial, inside the token: the name, kind, level, lives and damage are on
@@ -91,7 +92,9 @@ void BattleLooks::lateUpdate() {
                         if (auto* img = g->getComponent<eng::Image>()) img->filled = true;
             }
         // The castle's own canvas in the scene shows its health.
-        if (CastleHub* c = hub->castle(side)) {
+        eng::ObjectRef& styled = castlesStyled_[side == Side::Red ? 0 : 1];
+        if (CastleHub* c = hub->castle(side); c && styled.get() != &c->object()) {
+            styled = c->object();
             for (auto* s : c->object().getComponentsInChildren<eng::Shape>()) {
                 if (s->kind != eng::ShapeKind::Box || s->object().name() != "CastleFigure") continue;
                 s->size = {3.2f, 1.4f, 0.9f};

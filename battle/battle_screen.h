@@ -62,6 +62,7 @@ class BattleLooks : public eng::Component {
   private:
     eng::ObjectRef ring_;
     eng::ObjectRef selected_;
+    eng::ObjectRef castlesStyled_[2]; // the castles whose figures are styled (red, blue)
 };
 
 // A caption for a chess kind ("Rook"/"룩"), in the World's language.

@@ -1,6 +1,7 @@
 #include "battle/board_digest.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -48,13 +49,14 @@ template <class Sink> struct Out {
     Out& operator<<(bool b) { return *this << (b ? '1' : '0'); }
     Out& operator<<(int v) {
         char buf[16];
-        const int n = std::snprintf(buf, sizeof buf, "%d", v);
-        return *this << std::string_view(buf, static_cast<std::size_t>(n));
+        const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        return *this << std::string_view(buf, static_cast<std::size_t>(end - buf));
     }
 };
 
 template <class Sink> void writeBoard(const BattleHub& hub, Out<Sink>& out) {
-    out << "turn " << hub.turn << " phase " << hub.termStatue() << " end " << hub.EndGameBool() << "\n";
+    out << "turn " << hub.state().turn << " phase " << hub.state().cycle.word() << " end "
+        << hub.state().cycle.ended() << "\n";
     // Units in the order of their lines: by side word, then name. A line starts with both, and a name
     // is followed by a space, which sorts before any character of a name.
     struct Entry {

@@ -189,7 +189,7 @@ void CastleHub::ElfShoot() {
     healing_.clear();
     healDue_ = true;
     if (auto* h = hub()) {
-        const Side s = h->sideInTurn();
+        const Side s = h->state().cycle.inTurn();
         if (s != Side::None) {
             const RowRange rows = elfHealRows(s, h->CubeZ);
             for (int x = 0; x <= h->CubeX; ++x)
@@ -219,7 +219,7 @@ void CastleHub::ElfHealSite() {
         healDue_ = false;
         for (auto& r : targets) {
             auto* body = r.get();
-            auto* u = body && !body->destroyed() ? h->unitOf(body) : nullptr;
+            auto* u = body && !body->destroyed() ? body->getComponent<tt::toy>() : nullptr;
             // Gone, or dead since the shot: nothing to heal.
             if (!u || u->lives <= 0) continue;
             u->healed(damage);
@@ -234,9 +234,9 @@ void CastleHub::ElfHealSite() {
             }
         }
     }
-    h->arrowSpot.clear();
-    h->ArrowReady = false;
-    h->ArrowShot = false;
+    h->aim.arrowSpot.clear();
+    h->aim.ArrowReady = false;
+    h->aim.ArrowShot = false;
 }
 
 void CastleHub::volleyCleanUp(bool turret) {
@@ -246,9 +246,9 @@ void CastleHub::volleyCleanUp(bool turret) {
         for (int x = 0; x <= h->CubeX; ++x)
             for (int z = 0; z <= h->CubeZ; ++z)
                 if (auto* c = h->cell({x, z})) c->DestroySign();
-        h->arrowSpot.clear();
-        h->ArrowReady = false;
-        h->ArrowShot = false;
+        h->aim.arrowSpot.clear();
+        h->aim.ArrowReady = false;
+        h->aim.ArrowShot = false;
     }
     if (turret && CastleWall) looks::setBool(CastleWall->shooter.get(), "shoted", false);
 }
@@ -256,13 +256,13 @@ void CastleHub::volleyCleanUp(bool turret) {
 eng::Routine CastleHub::volley(bool gobline) {
     for (;;) {
         auto* h = hub();
-        while (h && !h->arrowSpot.empty() && !h->arrowSpot.front())
-            h->arrowSpot.erase(h->arrowSpot.begin());
-        if (!h || h->arrowSpot.empty() || !CastleWall || !CastleWall->bullet) {
+        while (h && !h->aim.arrowSpot.empty() && !h->aim.arrowSpot.front())
+            h->aim.arrowSpot.erase(h->aim.arrowSpot.begin());
+        if (!h || h->aim.arrowSpot.empty() || !CastleWall || !CastleWall->bullet) {
             volleyCleanUp(true);
             co_return; // the volley ends alone: a bar drain of this castle goes on
         }
-        eng::Object* target = h->arrowSpot.front().get();
+        eng::Object* target = h->aim.arrowSpot.front().get();
         playClip(CastleWall->ShootSound);
         if (auto* t = CastleWall->shooter.get()) t->transform().lookAt(target->transform().position());
         eng::Object& tmpl = *CastleWall->bullet;
@@ -279,7 +279,7 @@ eng::Routine CastleHub::volley(bool gobline) {
             h->trackShot(*shot);
             if (!gobline || true) looks::play(*shot, CastleWall->BulletSound);
         }
-        h->arrowSpot.erase(h->arrowSpot.begin());
+        h->aim.arrowSpot.erase(h->aim.arrowSpot.begin());
         co_await eng::wait(gobline ? 0.8f : 0.12f);
     }
 }
@@ -294,19 +294,19 @@ eng::Routine CastleHub::GoblineShooted() {
 eng::Routine CastleHub::UndeadLightnng() {
     for (;;) {
         auto* h = hub();
-        while (h && !h->arrowSpot.empty() && !h->arrowSpot.front())
-            h->arrowSpot.erase(h->arrowSpot.begin());
-        if (!h || h->arrowSpot.empty() || !CastleWall || !CastleWall->bullet) {
+        while (h && !h->aim.arrowSpot.empty() && !h->aim.arrowSpot.front())
+            h->aim.arrowSpot.erase(h->aim.arrowSpot.begin());
+        if (!h || h->aim.arrowSpot.empty() || !CastleWall || !CastleWall->bullet) {
             volleyCleanUp(false);
             co_return;
         }
-        eng::Object* target = h->arrowSpot.front().get();
+        eng::Object* target = h->aim.arrowSpot.front().get();
         playClip(CastleWall->ShootSound);
         eng::Object& tmpl = *CastleWall->bullet;
         if (auto* strike =
                 world().instantiate(tmpl, target->transform().position(), tmpl.transform().rotation())) {
             if (auto* l = strike->getComponent<UndeadLightNing>()) {
-                const Side enemy = h->sideInTurn() == Side::Red ? Side::Blue : Side::Red;
+                const Side enemy = h->state().cycle.inTurn() == Side::Red ? Side::Blue : Side::Red;
                 l->targetEn = target;
                 l->BattleHub = h;
                 l->damage = damage;
@@ -317,7 +317,7 @@ eng::Routine CastleHub::UndeadLightnng() {
             strike->setActive(true);
             h->trackShot(*strike);
         }
-        h->arrowSpot.erase(h->arrowSpot.begin());
+        h->aim.arrowSpot.erase(h->aim.arrowSpot.begin());
         co_await eng::wait(0.12f);
     }
 }

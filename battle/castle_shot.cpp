@@ -21,7 +21,7 @@ bool strikeOccupant(BattleHub& hub, eng::Object* tile, int damage) {
         return true;
     }
     if (tag == "redTile" || tag == "blueTile") {
-        if (auto* u = hub.unitOf(hub.bodyOf(*first))) {
+        if (auto* b = hub.bodyOf(*first); auto* u = b ? b->getComponent<tt::toy>() : nullptr) {
             u->attacked(damage, nullptr);
             return true;
         }
@@ -83,7 +83,7 @@ bool UndeadLightNing::hit(eng::Object* occupant) {
     const std::string& tag = occupant->tag();
     if (tag == enemyTag) {
         auto* body = attackPot ? attackPot->findChild(occupant->name()) : nullptr;
-        if (auto* u = hub->unitOf(body)) u->attacked(damage, nullptr);
+        if (auto* u = body ? body->getComponent<tt::toy>() : nullptr) u->attacked(damage, nullptr);
         return true;
     }
     if (tag == enHouseTag) {

@@ -124,7 +124,7 @@ void ChessPiece::noOffer() {
     for (int i = 0; i < own->childCount(); ++i) {
         eng::Object* body = own->child(i);
         tt::toy* t = body ? body->getComponent<tt::toy>() : nullptr;
-        if (t && t->moveEnergy < hub->energyCount) return;
+        if (t && t->moveEnergy < hub->state().energy) return;
     }
     hub->ChangeTurn();
 }

@@ -53,7 +53,7 @@ void CountHub::update() {
         return;
     }
     timeLeft = shown_ = 0;
-    if (h && h->EndGameBool()) return;
+    if (h && h->state().cycle.ended()) return;
     timeOut();
 }
 
@@ -70,8 +70,8 @@ void CountHub::timeOut() {
 void CountHub::offerGiveUp() {
     auto* h = hub();
     if (!h) return;
-    const Side s = h->sideInTurn();
-    if (s == Side::None || s != h->localSide() || h->turn <= h->giveUpTurn) return;
+    const Side s = h->state().cycle.inTurn();
+    if (s == Side::None || s != h->localSide() || h->state().turn <= h->giveUpTurn) return;
     if (isTutorialMatch(world())) return; // nothing to give up in the tutorial
     if (twoButton) twoButton->setActive(false);
     if (threeButton) threeButton->setActive(true);
@@ -79,8 +79,8 @@ void CountHub::offerGiveUp() {
 
 void CountHub::CloseTurn() {
     auto* h = hub();
-    if (!h || !timeRunning || !(timeLeft < h->countTime - 2) || h->EndGameBool()) return;
-    const Side s = h->sideInTurn();
+    if (!h || !timeRunning || !(timeLeft < h->countTime - 2) || h->state().cycle.ended()) return;
+    const Side s = h->state().cycle.inTurn();
     if (s != Side::None && s == h->localSide()) {
         h->EndTurn(); // the timer stops when the turn change takes effect, on both clients alike
     }
@@ -89,7 +89,7 @@ void CountHub::CloseTurn() {
 
 void CountHub::CloseTurnAi() {
     auto* h = hub();
-    if (!h || !timeRunning || h->sideInTurn() != Side::Blue || h->EndGameBool()) return;
+    if (!h || !timeRunning || h->state().cycle.inTurn() != Side::Blue || h->state().cycle.ended()) return;
     h->EndTurnAI();
 }
 

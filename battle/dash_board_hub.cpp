@@ -225,7 +225,7 @@ void DashBoardHub::showTurnCount() {
     auto* h = hub();
     eng::Object* counter = h && h->Canvas ? h->Canvas->findChild("TurnCounter") : nullptr;
     if (!counter) return;
-    const int shown = h->turn + 1;
+    const int shown = h->state().turn + 1;
     looks::setText(counter, Vaultmere::formatCaptionFor(world(), "battle.turn",
                                                         {std::to_string(shown), std::to_string(h->maxTurn)}));
     // The last turns are marked, as the match ends in a draw after them.
@@ -234,35 +234,35 @@ void DashBoardHub::showTurnCount() {
 
 void DashBoardHub::RedTurn() {
     auto* h = hub();
-    if (!h || h->EndGameBool()) return;
+    if (!h || h->state().cycle.ended()) return;
     showTurnCount();
     if (auto* b = banner("Load/RedTurn")) {
-        looks::setText(b->findChild("CenterText"), std::to_string(h->turn + 1));
-        if (auto* lock = b->findChild("Lock")) lock->setActive(h->cycle().idleLastTurn(Side::Red));
+        looks::setText(b->findChild("CenterText"), std::to_string(h->state().turn + 1));
+        if (auto* lock = b->findChild("Lock")) lock->setActive(h->state().cycle.idleLastTurn(Side::Red));
     }
     colourTimer(red);
 }
 
 void DashBoardHub::BlueTurn() {
     auto* h = hub();
-    if (!h || h->EndGameBool()) return;
+    if (!h || h->state().cycle.ended()) return;
     showTurnCount();
     if (auto* b = banner("Load/BlueTurn")) {
-        looks::setText(b->findChild("CenterText"), std::to_string(h->turn + 1));
-        if (auto* lock = b->findChild("Lock")) lock->setActive(h->cycle().idleLastTurn(Side::Blue));
+        looks::setText(b->findChild("CenterText"), std::to_string(h->state().turn + 1));
+        if (auto* lock = b->findChild("Lock")) lock->setActive(h->state().cycle.idleLastTurn(Side::Blue));
     }
     colourTimer(blue);
 }
 
 void DashBoardHub::RedAttack() {
     auto* h = hub();
-    if (!h || h->EndGameBool()) return;
+    if (!h || h->state().cycle.ended()) return;
     banner("Load/RedAttack");
 }
 
 void DashBoardHub::BlueAttack() {
     auto* h = hub();
-    if (!h || h->EndGameBool()) return;
+    if (!h || h->state().cycle.ended()) return;
     banner("Load/BlueAttack");
 }
 

@@ -24,7 +24,7 @@ SideTally tallyOf(const BattleHub& hub, const ToyMagazine& record, Side s) {
             onBoard += !team->child(i)->destroyed();
     // Every unit placed was one of the deck's: what the deck held at the start is what is left in it
     // plus what was placed.
-    const int placed = s == Side::Red ? hub.redToyNum : hub.blueToyNum;
+    const int placed = hub.state().spawned[s == Side::Red ? 0 : 1];
     t.initialUnits = left + placed;
     t.endUnits = left + onBoard;
     if (auto* c = hub.castle(s)) {

@@ -5,6 +5,7 @@
 #include "battle/battle_fx.h"
 #include "battle/battle_hub.h"
 #include "battle/toy.h"
+#include "battle/toy_pack.h"
 #include "battle/unit_looks.h"
 #include "engine/world.h"
 
@@ -26,7 +27,7 @@ bool TileCell::hasMoveSign() const {
 }
 
 void TileCell::MoveSign(eng::Object*) {
-    auto* sign = marker("Load/moveSign");
+    auto* sign = marker(kMoveSignTemplate);
     if (!sign) return;
     sign->setActive(false);
     statueTo = sign;
@@ -96,19 +97,20 @@ void TileCell::DestroyToySign() {
 void TileCell::touched() {
     auto* h = hub();
     if (!h) return;
-    if (h->energyCount >= useEnergy) {
-        looks::trigger(h->electroEnergy.get(), "moved");
+    if (h->state().energy >= useEnergy) {
+        looks::trigger(h->energyGauge.gauge.get(), "moved");
         if (!ToyWork(toy)) return;
         h->payEnergy(useEnergy);
         return;
     }
     if (auto* w = h->showNotice("sortageEnergy")) warning = w;
     // Whether the move phase can go on is the side in turn's own question, asked on its own client.
-    const Side s = h->sideInTurn();
+    const Side s = h->state().cycle.inTurn();
     if (s == Side::None || (!h->direct() && s != h->localSide())) return;
     if (auto* pot = h->team(s))
         for (int i = 0; i < pot->childCount(); ++i)
-            if (auto* u = pot->child(i)->getComponent<tt::toy>(); u && u->moveEnergy < h->energyCount) return;
+            if (auto* u = pot->child(i)->getComponent<tt::toy>(); u && u->moveEnergy < h->state().energy)
+                return;
     h->ChangeTurn();
 }
 

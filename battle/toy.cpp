@@ -1,5 +1,6 @@
 #include "battle/toy.h"
 
+#include "battle/toy_pack.h"
 #include "battle/unit_board.h"
 #include "battle/unit_looks.h"
 #include "engine/ui.h"
@@ -62,9 +63,9 @@ void toy::attacked(int dmg, eng::Object* attacker) {
             lives -= dmg;
             updateLivePer();
             eng::Vec3 p = transform().position();
-            if (world().templates().has("Load/damageBox")) {
+            if (world().templates().has(kDamageBoxTemplate)) {
                 eng::Object* box =
-                    world().instantiate("Load/damageBox",
+                    world().instantiate(kDamageBoxTemplate,
                                         {static_cast<float>(eng::truncToInt(p.x)), kNumberHeight,
                                          static_cast<float>(eng::truncToInt(p.z))},
                                         eng::Quat::identity());

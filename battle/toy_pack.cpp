@@ -172,7 +172,7 @@ void registerToyPack(eng::World& w) {
         t.add("ToyPack/" + std::string(entry.name),
               [e](eng::World& world, eng::Object& root) { buildUnit(*e, world, root); });
     }
-    t.add("Load/damageBox", buildDamageNumber);
+    t.add(kDamageBoxTemplate, buildDamageNumber);
     t.add("Load/redDeath",
           [](eng::World& world, eng::Object& root) { buildDeathEffect(world, root, eng::Color::red()); });
     t.add("Load/blueDeath",

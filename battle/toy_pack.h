@@ -21,6 +21,10 @@ class World;
 
 namespace tt {
 
+// Run-time templates the preview stage makes too.
+inline constexpr const char* kDamageBoxTemplate = "Load/damageBox";
+inline constexpr const char* kMoveSignTemplate = "Load/moveSign";
+
 struct ToyEntry;
 
 // Registers every template above (once per World; a second call adds nothing). The units' behaviours

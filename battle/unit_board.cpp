@@ -38,7 +38,7 @@ eng::Object* occupant(const eng::Object* tile) {
 
 int energyLeft(eng::World& w) {
     BattleHub* h = hub(w);
-    return h ? h->energyCount : 0;
+    return h ? h->state().energy : 0;
 }
 
 Side localSide(eng::World& w) {
@@ -48,7 +48,7 @@ Side localSide(eng::World& w) {
 
 std::string turnState(eng::World& w) {
     BattleHub* h = hub(w);
-    return h ? h->termStatue() : std::string();
+    return h ? h->state().cycle.word() : std::string();
 }
 
 void attackTime(eng::World& w) {

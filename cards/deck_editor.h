@@ -16,6 +16,7 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "lobby/deck_rules.h"
+#include "lobby/hand_offs.h"
 
 namespace tt {
 
@@ -37,7 +38,7 @@ class MemoryToy : public eng::Component {
     // A rental that ran out: the toy leaves the special slot (5 to 8) it is drawn in, saved and on screen,
     // with the "times up" board; false when no such slot shows it.
     bool checkTimerToy(const std::string& toy);
-    TT_OPS(MemoryToy, eng::Component, TT_OP(FirstPanel), TT_OP(checkTimerToy))
+    TT_OPS(MemoryToy, eng::Component, TT_OP_FOR(handoff::kFirstPanel, FirstPanel), TT_OP(checkTimerToy))
 
     // The drag under way (from slot `fromSlot`, -1 for the roster).
     void beginDrag(int fromSlot, const DeckSlot& toy, eng::Vec2 screen);

@@ -21,6 +21,7 @@
 #include "engine/date_time.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "lobby/hand_offs.h"
 #include "lobby/scroll_drag.h" // the roster list scrolls by drag
 
 namespace tt {
@@ -106,7 +107,8 @@ class RosterCard : public eng::Component {
     bool GetInfo(int lv);
     void remapRefs(const eng::CloneMap& m) override;
 
-    TT_OPS(RosterCard, eng::Component, TT_OP(CheckStart), TT_OP(reset), TT_OP(transferInfo), TT_OP(TimeOut))
+    TT_OPS(RosterCard, eng::Component, TT_OP_FOR(handoff::kCheckStart, CheckStart), TT_OP(reset),
+           TT_OP(transferInfo), TT_OP(TimeOut))
 
   private:
     void fillCommon();
@@ -155,9 +157,9 @@ class SortScroll : public eng::Component {
     void layout();
     void remapRefs(const eng::CloneMap& m) override;
 
-    TT_OPS(SortScroll, eng::Component, TT_OP(CheckToy), TT_OP(sortByCount), TT_OP(sortByLevel),
-           TT_OP(sortByDamage), TT_OP(sortByLive), TT_OP(sortByMoveEnergy), TT_OP(sortByGradUp),
-           TT_OP(sortByGradDown), TT_OP(layout))
+    TT_OPS(SortScroll, eng::Component, TT_OP_FOR(handoff::kCheckToy, CheckToy), TT_OP(sortByCount),
+           TT_OP(sortByLevel), TT_OP(sortByDamage), TT_OP(sortByLive), TT_OP(sortByMoveEnergy),
+           TT_OP(sortByGradUp), TT_OP(sortByGradDown), TT_OP(layout))
 
   private:
     void apply(RosterSort sort);

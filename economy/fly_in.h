@@ -16,6 +16,7 @@
 #include "engine/math.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "lobby/hand_offs.h"
 
 namespace tt {
 
@@ -128,8 +129,9 @@ class CollectingEffectController : public eng::Component {
     // Icons in the air now.
     int flying() const;
     void update() override;
-    TT_OPS(CollectingEffectController, eng::Component, TT_OP(setUpperNum), TT_OP(CollectItem),
-           TT_OP(CollectItemExp), TT_OP(CollectTime), TT_OP(CollectMoney), TT_OP(endalert))
+    TT_OPS(CollectingEffectController, eng::Component, TT_OP_FOR(handoff::kFlyInAmount, setUpperNum),
+           TT_OP_FOR(handoff::kCollectItem, CollectItem), TT_OP(CollectItemExp), TT_OP(CollectTime),
+           TT_OP_FOR(handoff::kCollectMoney, CollectMoney), TT_OP(endalert))
 
   private:
     struct Effect {

@@ -19,6 +19,7 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "lobby/event_controller.h"
+#include "lobby/hand_offs.h"
 #include "records/sound.h"
 
 namespace tt {
@@ -73,8 +74,8 @@ class TicketInfo : public eng::Component {
 
     void enabled() override;
     void update() override;
-    TT_OPS(TicketInfo, eng::Component, TT_OP(checkTicket), TT_OP(slotMachineLock), TT_OP(slotMachineUnLock),
-           TT_OP(show))
+    TT_OPS(TicketInfo, eng::Component, TT_OP_FOR(handoff::kCheckTicket, checkTicket),
+           TT_OP_FOR(handoff::kSlotMachineLock, slotMachineLock), TT_OP(slotMachineUnLock), TT_OP(show))
 
   private:
     LobbySv* lobby();

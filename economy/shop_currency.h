@@ -18,6 +18,7 @@
 
 #include "economy/store_layer.h"
 #include "engine/world.h"
+#include "lobby/hand_offs.h"
 #include "records/records.h"
 
 namespace tt {
@@ -56,8 +57,8 @@ class ShopAnim : public eng::Component {
     // any other name.
     int valueOf(std::string_view product) const;
     int priceOf(std::string_view product) const;
-    TT_OPS(ShopAnim, eng::Component, TT_OP(checkShopAwake), TT_OP(BuyingPackageFirst),
-           TT_OP(BuyingpackageSecond))
+    TT_OPS(ShopAnim, eng::Component, TT_OP_FOR(handoff::kCheckShopAwake, checkShopAwake),
+           TT_OP(BuyingPackageFirst), TT_OP(BuyingpackageSecond))
 
   private:
     void bought(bool first); // marks a package sold and stores its flag

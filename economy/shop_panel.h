@@ -14,6 +14,7 @@
 
 #include "economy/shop_rules.h"
 #include "engine/world.h"
+#include "lobby/hand_offs.h"
 
 namespace tt {
 
@@ -46,7 +47,8 @@ class upperShop : public eng::Component {
     void openOffer(int pnum);
     bool soldOut(int pnum) const;
 
-    TT_OPS(upperShop, eng::Component, TT_OP(wireUpperShop), TT_OP(upperShopAwake), TT_OP(blackOut))
+    TT_OPS(upperShop, eng::Component, TT_OP_FOR(handoff::kWireUpperShop, wireUpperShop),
+           TT_OP_FOR(handoff::kUpperShopAwake, upperShopAwake), TT_OP(blackOut))
 
   private:
     eng::DateTime now() const;

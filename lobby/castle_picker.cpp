@@ -251,7 +251,9 @@ void buildCastlePicker(eng::Object& battlePanel) {
         eng::Object& b = ui::panel(battlePanel, name, {140, 140}, {x, 465}, kArrow, "UI/button");
         // The picker is made again with each middle side: a tap goes to the one there is now.
         b.addComponent<eng::Button>().onClick->addListener(
-            [&w = b.world(), op = std::string(name) == "RightArrow" ? "RightClick" : "LeftClick"] {
+            [&w = b.world(), op = std::string(name) == "RightArrow"
+                                      ? ui::opName<&BattleCastle::RightClick>()
+                                      : ui::opName<&BattleCastle::LeftClick>()] {
                 if (eng::Object* picker = w.find("middleSide/BATTLE")) picker->send(op);
             });
         eng::Object& label = b.world().createObject("Label", &b);

@@ -2,17 +2,20 @@
 
 #include "lobby/settings_popup.h"
 
+#include "lobby/castle_picker.h"
 #include "lobby/event_controller.h"
 #include "lobby/go_fight.h"
+#include "lobby/hand_offs.h"
 #include "lobby/lobby_scene.h"
 
 namespace tt {
 
 namespace {
 
-// Sends a boot step to its object; a step whose receiver is not built yet is skipped quietly.
-void wake(const eng::ObjectRef& target, const char* op, const eng::Arg& arg = {}) {
-    if (eng::Object* o = target.get()) o->send(op, arg);
+// Sends a boot step to its object; a step whose object is not built yet is skipped quietly (an object
+// there that does not take it is an error).
+void wake(const eng::ObjectRef& target, const ui::HandOff<>& step) {
+    if (eng::Object* o = target.get()) ui::send(*o, step);
 }
 
 // A panel from its template under its anchor, named like the template so the copies answer to the same
@@ -69,7 +72,7 @@ void LobbyAwake::boot() {
     if (eng::Object* shopPanel = panelUnder(canvas, "Scaler/Main/Sub4", kShopPanelTemplate)) {
         if (eng::Object* content = shopPanel->findChild("Scroll View/Viewport/Content")) {
             ShopAnim = content->ref();
-            wake(upperShop, "wireUpperShop", content->ref());
+            if (eng::Object* main = upperShop.get()) ui::send(*main, handoff::kWireUpperShop, content);
         }
     }
     // 9-11: the middle side, a scene root at its fixed place.
@@ -86,19 +89,20 @@ void LobbyAwake::boot() {
         w.log().error("LobbyAwake: no LobbySv");
     if (Vaultmere::TimerSv* timer = TimerSv.get()) timer->TimerSvAwake();
     for (const eng::ObjectRef* slot : {&bronzInfo, &silverInfo, &goldenInfo})
-        wake(*slot, "checkTicket");
+        wake(*slot, handoff::kCheckTicket);
     if (::tt::user* bar = user.get()) bar->userAwake();
     if (w.sceneLoadPending()) return; // the sign-in was refused: the start-up takes over
 
     // 16-21: the deck panel, the roster cards and their sort, the shop, the race picker.
-    wake(MemoryToy, "FirstPanel");
+    wake(MemoryToy, handoff::kFirstPanel);
     if (eng::Object* content = ToyContent.get())
         for (int i = 0; i < content->childCount(); ++i)
-            if (eng::Object* card = content->child(i)) card->send("CheckStart");
-    wake(SortScroll, "CheckToy");
-    wake(ShopAnim, "checkShopAwake");
-    wake(upperShop, "upperShopAwake");
-    wake(BattleCastle, "BattleCastleAwake");
+            if (eng::Object* card = content->child(i)) ui::send(*card, handoff::kCheckStart);
+    wake(SortScroll, handoff::kCheckToy);
+    wake(ShopAnim, handoff::kCheckShopAwake);
+    wake(upperShop, handoff::kUpperShopAwake);
+    if (eng::Object* battle = BattleCastle.get())
+        battle->send(ui::opName<&::tt::BattleCastle::BattleCastleAwake>());
 
     // 22-23: the navigation hides every panel but the starting one; then the memory clean-up.
     if (::tt::MMK_Manager* nav = MMK_Manager.get()) nav->StartUI();
@@ -128,7 +132,7 @@ void LobbyAwake::resync() {
     if (::tt::LobbySv* lobby = LobbySv.get()) lobby->LobbySvAwake();
     if (Vaultmere::TimerSv* timer = TimerSv.get()) timer->TimerSvAwake();
     if (::tt::user* bar = user.get()) bar->userAwake();
-    wake(upperShop, "upperShopAwake");
+    wake(upperShop, handoff::kUpperShopAwake);
     world().device().unloadUnusedAssets();
 }
 

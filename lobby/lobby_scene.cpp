@@ -226,18 +226,18 @@ Header buildHeader(eng::Object& scaler, eng::Object& nav) {
     caption(header, "LevelCaption", "lobby.level", {80, 50}, {-15, rowA}, 32, kDim);
     h.level = &value(header, "Level", {80, 50}, {55, rowA}, 36, kGold, eng::Text::Align::Left);
     h.clock = &value(header, "Clock", {300, 40}, {255, rowA}, 26, kDim);
-    eng::Button& settings = button(header, "Settings", {110, 110}, {470, rowA}, "Icon/Settings", kInk);
-    settings.onClick->add(scaler.parent()->ref(), std::string(ui::opName<&LobbyAwake::openSettings>()));
+    ui::iconButton(header, "Settings", "Icon/Settings", {110, 110}, {470, rowA},
+                   {*scaler.parent(), ui::opName<&LobbyAwake::openSettings>()}, kInk);
     // Row two: money and time chips, each with its jump to the shop's offers, and the rating.
     eng::Object& money =
         currencyBar(header, "moneyBar", {-360, rowB}, "Currency/Gold", eng::Color::white(), h.money);
     eng::Object& time =
         currencyBar(header, "TimeChip", {0, rowB}, "Currency/TimeChip", eng::Color::white(), h.time);
     currencyBar(header, "Thumbs", {360, rowB}, "Icon/Thumb", kGold, h.thumbs);
-    eng::Button& moneyPlus = button(money, "plus", {64, 64}, {125, 0}, "Icon/Plus", kGold);
-    moneyPlus.onClick->add(nav.ref(), std::string(ui::opName<&MMK_Manager::GoToMoney>()));
-    eng::Button& timePlus = button(time, "plus", {64, 64}, {125, 0}, "Icon/Plus", kGold);
-    timePlus.onClick->add(nav.ref(), std::string(ui::opName<&MMK_Manager::GoToTime>()));
+    ui::iconButton(money, "plus", "Icon/Plus", {64, 64}, {125, 0},
+                   {nav, ui::opName<&MMK_Manager::GoToMoney>()}, kGold);
+    ui::iconButton(time, "plus", "Icon/Plus", {64, 64}, {125, 0}, {nav, ui::opName<&MMK_Manager::GoToTime>()},
+                   kGold);
     // Row three: the tickets.
     const std::pair<const char*, eng::Color> tickets[] = {{"GoldTickets", ui::kGold},
                                                           {"SilverTickets", eng::Color::rgb8(197, 204, 214)},
@@ -263,18 +263,20 @@ void buildNavBar(eng::Object& scaler, MMK_Manager& nav) {
                          {"ShopBtn", "Icon/Shop", "lobby.nav.shop"},
                          {"SocialBtn", "Icon/Chat", "lobby.nav.social"}};
     for (int i = 0; i < 5; ++i) {
-        eng::Button& b =
-            button(bar, buttons[i].name, {200, 200}, {-432.f + 216.f * i, 0}, "UI/panel", kPanel);
-        b.object().getComponent<eng::Image>()->preserveAspect = false;
-        eng::Object& sel = picture(b.object(), "Selected", {180, 14}, {0, -90}, "UI/bar", kGold);
+        // A tab: the panel's face filling its square, its icon over its caption; the tap tells the
+        // navigation which tab it was, so it is wired with the button as its argument.
+        eng::Object& b = ui::iconButton(bar, buttons[i].name, "UI/panel", {200, 200}, {-432.f + 216.f * i, 0},
+                                        nullptr, kPanel);
+        b.getComponent<eng::Image>()->preserveAspect = false;
+        eng::Object& sel = picture(b, "Selected", {180, 14}, {0, -90}, "UI/bar", kGold);
         sel.getComponent<eng::Image>()->preserveAspect = false;
         sel.setActive(false);
-        picture(b.object(), "Icon", {96, 96}, {0, 28}, buttons[i].icon, kInk);
-        caption(b.object(), "Label", buttons[i].key, {196, 48}, {0, -56}, 30, kInk);
-        b.object().addComponent<eng::Animator>(navIconController());
-        b.object().addComponent<NavIcon>();
-        b.onClick->add(nav.object().ref(), std::string(ui::opName<&MMK_Manager::ChangeMenuByBtn>()),
-                       b.object().ref());
+        picture(b, "Icon", {96, 96}, {0, 28}, buttons[i].icon, kInk);
+        caption(b, "Label", buttons[i].key, {196, 48}, {0, -56}, 30, kInk);
+        b.addComponent<eng::Animator>(navIconController());
+        b.addComponent<NavIcon>();
+        b.getComponent<eng::Button>()->onClick->add(
+            nav.object().ref(), std::string(ui::opName<&MMK_Manager::ChangeMenuByBtn>()), b.ref());
     }
 }
 

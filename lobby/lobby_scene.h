@@ -20,16 +20,16 @@
 // addLobbyContent(world, path, fill): `fill` runs on the template's (or, for kLobbySceneContent, the
 // scene's) objects after the lobby's own, so the roster cards, the deck panel, the shop, the ticket
 // slots, the race picker, the settings popup and the grade badge put their components where the boot
-// reaches them. The boot reaches them by named operations, each sent to its object (a missing receiver
-// is not an error):
-//   "wireUpperShop" (the shop content)   to "Scaler" / "Main"            after the shop panel is made
-//   "checkTicket"                       to the three ticket slots       bronze, silver, gold
-//   "FirstPanel"                        to the deck panel "ToyBox"
-//   "CheckStart"                        to each child of the roster content, in child order
-//   "CheckToy"                          to the roster content
-//   "checkShopAwake"                    to the shop content
-//   "upperShopAwake"                    to "Scaler" / "Main"            at the boot and each resync
-//   "BattleCastleAwake"                 to the middle side's "BATTLE"
+// reaches them. The boot reaches them by the hand-offs of lobby/hand_offs.h, each sent to its object (an
+// object not built is skipped; one that does not take its hand-off is an error):
+//   kWireUpperShop (the shop content)   to "Scaler" / "Main"            after the shop panel is made
+//   kCheckTicket                        to the three ticket slots       bronze, silver, gold
+//   kFirstPanel                         to the deck panel "ToyBox"
+//   kCheckStart                         to each child of the roster content, in child order
+//   kCheckToy                           to the roster content
+//   kCheckShopAwake                     to the shop content
+//   kUpperShopAwake                     to "Scaler" / "Main"            at the boot and each resync
+//   BattleCastle::BattleCastleAwake     to the middle side's "BATTLE"
 // The tutorial starts from "Load/Tutorial/TutorialBox" once that template exists.
 #pragma once
 

@@ -3,6 +3,7 @@
 #include "engine/animator.h"
 #include "engine/input.h"
 #include "lobby/grade_screen.h"
+#include "lobby/hand_offs.h"
 #include "lobby/lobby_claims.h"
 #include "lobby/lobby_sv.h"
 #include "lobby/review_prompt.h"
@@ -68,8 +69,8 @@ void user::FrontCheck() {
         showTexts();
         if (eng::Object* fx = timeCollecter.get(); fx && credited > 0) {
             fx->setActive(true);
-            fx->send("setUpperNum", credited); // the amount the fly-in counts in and announces
-            fx->send("CollectItem", 11);
+            ui::send(*fx, handoff::kFlyInAmount, credited);
+            ui::send(*fx, handoff::kCollectItem, 11);
         }
     }
     // The lobby clock.
@@ -100,7 +101,8 @@ void user::FrontCheck() {
         if (date->empty()) continue;
         const Rental lock = rentalOf(*date, 0, now);
         if (lock.rented && lock.secondsLeft > 0)
-            if (eng::Object* o = slot->get()) o->send("slotMachineLock", static_cast<int>(lock.secondsLeft));
+            if (eng::Object* o = slot->get())
+                ui::send(*o, handoff::kSlotMachineLock, static_cast<int>(lock.secondsLeft));
     }
 }
 
@@ -189,8 +191,8 @@ void user::reviewPaid(int amount) {
     showTexts();
     if (eng::Object* money = world().find("LobbyCanvas/money")) {
         money->setActive(true);
-        money->send("setUpperNum", amount);
-        money->send("CollectMoney", 10);
+        ui::send(*money, handoff::kFlyInAmount, amount);
+        ui::send(*money, handoff::kCollectMoney, 10);
         eng::Object& thanks = world().createObject("Thanks", money);
         auto& rt = thanks.addComponent<eng::RectTransform>();
         rt.sizeDelta = {520, 56};

@@ -18,9 +18,10 @@
 // At the lobby start after three starts with new tickets it opens the review prompt (review_prompt.h).
 //
 // A new grade opens the grade ladder in its new-grade mode; the tickets are announced when it closes.
-// Seams for the screens others build: the ticket slots (named operation "slotMachineLock" with the
-// seconds left, sent to `bronzInfo`, `silverInfo`, `goldenInfo`) and the chip fly-in (named operation
-// "CollectItem" with the sprite count, sent to `timeCollecter`). Without a receiver the bar goes on.
+// Seams for the screens others build (lobby/hand_offs.h): the ticket slots (kSlotMachineLock with the
+// seconds left, sent to `bronzInfo`, `silverInfo`, `goldenInfo`) and the chip fly-in (kFlyInAmount,
+// then kCollectItem with the sprite count, sent to `timeCollecter`). An object there that does not take
+// them is logged as an error; the bar goes on.
 #pragma once
 
 #include <optional>

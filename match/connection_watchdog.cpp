@@ -29,7 +29,7 @@ void setConnectionProbe(eng::World& world, std::function<bool()> probe, std::fun
 }
 
 InternetChecker* findInternetChecker(eng::World& world) {
-    eng::Object* o = world.find("InternetCheck");
+    eng::Object* o = world.find(kInternetCheckObject);
     return o ? o->getComponent<InternetChecker>() : nullptr;
 }
 

@@ -15,6 +15,8 @@
 
 namespace tt {
 
+// The kept object the watchdog lives on, made from its template once per run.
+inline constexpr const char* kInternetCheckObject = "InternetCheck";
 inline constexpr const char* kInternetCheckTemplate = "Load/InternetCheck";
 inline constexpr const char* kOfflineWarningTemplate = "Load/Warning/InternetCheck";
 inline constexpr const char* kReconnectingTemplate = "Load/Warning/Reconnecting";

@@ -38,11 +38,11 @@ class AdamCam : public PreviewScript {
     void ReTurn() override;
 
     TT_OPS(AdamCam, PreviewScript, TT_OP(FirstStatue), TT_OP(HouseOpen), TT_OP(EnemyOpen),
-           TT_OP(EnemyWalkStatue), TT_OP(EnemyWalk), TT_OP(FinishRun), TT_OP(EnemyAttack), TT_OP(AdamAttack),
-           TT_OP(AdamHouseDeath))
+           TT_OP(EnemyWalkStatue), TT_OP(EnemyWalk), TT_OP_FOR(kFinishRun, FinishRun), TT_OP(EnemyAttack),
+           TT_OP(AdamAttack), TT_OP(AdamHouseDeath))
 
   protected:
-    const char* openingStep() const override { return "FirstStatue"; }
+    std::string_view openingStep() const override { return ui::opName<&AdamCam::FirstStatue>(); }
     float openingDelay() const override { return 0; }
     std::vector<eng::Object*> actors() const override { return {AdamHouse.get(), Adam.get(), Enemy.get()}; }
     void resetProps() override;

@@ -151,12 +151,12 @@ void BabaCam::animAttack() {
     } else if (word == "Enemy2") {
         takeBlow(Enemy2.get(), Baba.get());
     }
-    turnCase({{7, 8, kRed, 1, "Baba1Attack", 2},
-              {6, 7, kBlue, 1, "Enemy1_3WalkStatue", 2},
-              {5, 6, kRed, 1, "Baba2Attack", 2},
-              {4, 5, kBlue, 1, "Enemy1_2WalkStatue", 2},
-              {2, 3, kBlue, 1, "Enemy2Spawn", 2},
-              {1, 2, kRed, 1, "Baba1Attack", 2}});
+    turnCase({{7, 8, kRed, 1, ui::opName<&BabaCam::Baba1Attack>(), 2},
+              {6, 7, kBlue, 1, ui::opName<&BabaCam::Enemy1_3WalkStatue>(), 2},
+              {5, 6, kRed, 1, ui::opName<&BabaCam::Baba2Attack>(), 2},
+              {4, 5, kBlue, 1, ui::opName<&BabaCam::Enemy1_2WalkStatue>(), 2},
+              {2, 3, kBlue, 1, ui::opName<&BabaCam::Enemy2Spawn>(), 2},
+              {1, 2, kRed, 1, ui::opName<&BabaCam::Baba1Attack>(), 2}});
 }
 
 void BabaCam::death(eng::ObjectRef actor) {
@@ -289,9 +289,9 @@ void DinoCam::animAttack() {
     } else if (word == "Enemy2") {
         takeBlow(Enemy2.get(), Dino.get());
     }
-    turnCase({{7, 8, kRed, 2, "Dino2Attack", 2.5f},
-              {4, 5, kBlue, 2, nullptr, 0},
-              {3, 4, kRed, 2, "Dino1Attack", 2.5f}});
+    turnCase({{7, 8, kRed, 2, ui::opName<&DinoCam::Dino2Attack>(), 2.5f},
+              {4, 5, kBlue, 2, {}, 0},
+              {3, 4, kRed, 2, ui::opName<&DinoCam::Dino1Attack>(), 2.5f}});
 }
 
 void DinoCam::death(eng::ObjectRef actor) {

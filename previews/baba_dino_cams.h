@@ -46,10 +46,10 @@ class BabaCam : public SceneScript {
            TT_OP(Enemy1Walk), TT_OP(Enemy1Attack), TT_OP(Baba1Attack), TT_OP(Enemy2Spawn),
            TT_OP(BabaWalkStatue), TT_OP(BabaMove), TT_OP(Baba2Attack), TT_OP(BabaCageOut),
            TT_OP(Enemy1_2WalkStatue), TT_OP(Enemy1_2Walk), TT_OP(Enemy2Attack), TT_OP(Enemy1_3WalkStatue),
-           TT_OP(Enemy1_3Walk), TT_OP(FinishRun))
+           TT_OP(Enemy1_3Walk), TT_OP_FOR(kFinishRun, FinishRun))
 
   protected:
-    const char* openingStep() const override { return "FirstStatue"; }
+    std::string_view openingStep() const override { return ui::opName<&BabaCam::FirstStatue>(); }
     float openingDelay() const override { return 0; }
     std::vector<eng::Object*> actors() const override { return {Baba.get(), Enemy1.get(), Enemy2.get()}; }
     void resetProps() override;
@@ -91,11 +91,11 @@ class DinoCam : public SceneScript {
 
     TT_OPS(DinoCam, SceneScript, TT_OP(OpenDino), TT_OP(OpenEnemy), TT_OP(changeWaitRed),
            TT_OP(changeWaitBlue), TT_OP(Enemy1MoveSpot), TT_OP(Enemy1Move), TT_OP(Enemy2MoveSpot),
-           TT_OP(Enemy2Move), TT_OP(FinishRun), TT_OP(Enemy1Attack), TT_OP(Enemy2Attack), TT_OP(Dino1Attack),
-           TT_OP(Dino2Attack), TT_OP(CanMove), TT_OP(DontMove))
+           TT_OP(Enemy2Move), TT_OP_FOR(kFinishRun, FinishRun), TT_OP(Enemy1Attack), TT_OP(Enemy2Attack),
+           TT_OP(Dino1Attack), TT_OP(Dino2Attack), TT_OP(CanMove), TT_OP(DontMove))
 
   protected:
-    const char* openingStep() const override { return "OpenDino"; }
+    std::string_view openingStep() const override { return ui::opName<&DinoCam::OpenDino>(); }
     std::vector<eng::Object*> actors() const override { return {Dino.get(), Enemy1.get(), Enemy2.get()}; }
     void resetProps() override;
 };

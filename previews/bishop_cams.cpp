@@ -145,25 +145,25 @@ void RyanCam::spawnRyan() {
 }
 
 void RyanCam::attackRyan1() {
-    strike(Ryan.get(), Enemy1.get(), "attackRyan1");
+    strike(Ryan.get(), Enemy1.get(), ui::opName<&RyanCam::attackRyan1>());
     show(Arrow1.get(), true);
 }
 void RyanCam::attackRyan4() {
-    strike(Ryan.get(), Enemy4.get(), "attackRyan4");
+    strike(Ryan.get(), Enemy4.get(), ui::opName<&RyanCam::attackRyan4>());
     show(Arrow2.get(), true);
 }
 void RyanCam::attackRyan6() {
-    strike(Ryan.get(), Enemy6.get(), "attackRyan6");
+    strike(Ryan.get(), Enemy6.get(), ui::opName<&RyanCam::attackRyan6>());
     show(Arrow3.get(), true);
 }
 void RyanCam::AttackEnemy4() {
-    strike(Enemy4.get(), Ryan.get(), "AttackEnemy4");
+    strike(Enemy4.get(), Ryan.get(), ui::opName<&RyanCam::AttackEnemy4>());
 }
 void RyanCam::AttackEnemy5() {
-    strike(Enemy5.get(), Ryan.get(), "AttackEnemy5");
+    strike(Enemy5.get(), Ryan.get(), ui::opName<&RyanCam::AttackEnemy5>());
 }
 void RyanCam::AttackEnemy6() {
-    strike(Enemy6.get(), Ryan.get(), "AttackEnemy6");
+    strike(Enemy6.get(), Ryan.get(), ui::opName<&RyanCam::AttackEnemy6>());
 }
 
 void RyanCam::slash(std::initializer_list<eng::Object*> victims, eng::Object* arrow) {
@@ -177,27 +177,27 @@ void RyanCam::slash(std::initializer_list<eng::Object*> victims, eng::Object* ar
 
 void RyanCam::animAttack() {
     const std::string word = AttackTarget;
-    if (word == "attackRyan1") {
+    if (word == ui::opName<&RyanCam::attackRyan1>()) {
         slash({Enemy1.get(), Enemy2.get(), Enemy3.get()}, Arrow1.get());
-    } else if (word == "AttackEnemy4") {
+    } else if (word == ui::opName<&RyanCam::AttackEnemy4>()) {
         takeBlow(Ryan.get(), Enemy4.get());
         callLater(ui::opName<&RyanCam::AttackEnemy5>(), 0.3f);
-    } else if (word == "AttackEnemy5") {
+    } else if (word == ui::opName<&RyanCam::AttackEnemy5>()) {
         takeBlow(Ryan.get(), Enemy5.get());
         callLater(ui::opName<&RyanCam::AttackEnemy6>(), 0.3f);
-    } else if (word == "AttackEnemy6") {
+    } else if (word == ui::opName<&RyanCam::AttackEnemy6>()) {
         takeBlow(Ryan.get(), Enemy6.get());
-    } else if (word == "attackRyan4") {
+    } else if (word == ui::opName<&RyanCam::attackRyan4>()) {
         slash({Enemy4.get(), Enemy5.get()}, Arrow2.get());
-    } else if (word == "attackRyan6") {
+    } else if (word == ui::opName<&RyanCam::attackRyan6>()) {
         slash({Enemy6.get()}, Arrow3.get());
     }
     // The blue turn of three blows ends with the last of them.
-    if (Turn == 2 && word != "AttackEnemy6") return;
-    turnCase({{1, 2, kBlue, 1, "AttackEnemy4", 1.5f},
-              {2, 3, kRed, 1, "attackRyan4", 1.5f},
-              {3, 4, kBlue, 1, "AttackEnemy6", 1.5f},
-              {4, 5, kRed, 1, "attackRyan6", 1.5f}});
+    if (Turn == 2 && word != ui::opName<&RyanCam::AttackEnemy6>()) return;
+    turnCase({{1, 2, kBlue, 1, ui::opName<&RyanCam::AttackEnemy4>(), 1.5f},
+              {2, 3, kRed, 1, ui::opName<&RyanCam::attackRyan4>(), 1.5f},
+              {3, 4, kBlue, 1, ui::opName<&RyanCam::AttackEnemy6>(), 1.5f},
+              {4, 5, kRed, 1, ui::opName<&RyanCam::attackRyan6>(), 1.5f}});
 }
 
 void RyanCam::death(eng::ObjectRef actor) {

@@ -35,7 +35,7 @@ class BaxterCam : public SceneScript {
            TT_OP(OpenBaxter), TT_OP(BaxterAttack), TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy1"; }
+    std::string_view openingStep() const override { return ui::opName<&BaxterCam::OpenEnemy1>(); }
     float openingDelay() const override { return 0; }
     std::vector<eng::Object*> actors() const override {
         return {Baxter.get(), Enemy1.get(), Enemy2.get(), Enemy3.get(), Enemy4.get()};
@@ -62,7 +62,7 @@ class JeffersonCam : public SceneScript {
            TT_OP(Enemy3Attacked), TT_OP(Enemy2Attacked), TT_OP(Enemy1Attacked))
 
   protected:
-    const char* openingStep() const override { return "OpenFirst"; }
+    std::string_view openingStep() const override { return ui::opName<&JeffersonCam::OpenFirst>(); }
     std::vector<eng::Object*> actors() const override {
         return {Jefferson.get(), Enemy1.get(), Enemy2.get(), Enemy3.get()};
     }
@@ -90,7 +90,7 @@ class RyanCam : public SceneScript {
            TT_OP(attackRyan6), TT_OP(AttackEnemy4), TT_OP(AttackEnemy5), TT_OP(AttackEnemy6))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&RyanCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override {
         return {Ryan.get(),   Enemy1.get(), Enemy2.get(), Enemy3.get(),
                 Enemy4.get(), Enemy5.get(), Enemy6.get()};

@@ -41,7 +41,7 @@ void NealCam::OpenNeal() {
     callLater(ui::opName<&NealCam::NealAttackFirst>(), 1);
 }
 void NealCam::NealAttackFirst() {
-    strike(Neal.get(), Enemy5.get(), "NealAttackFirst");
+    strike(Neal.get(), Enemy5.get(), ui::opName<&NealCam::NealAttackFirst>());
 }
 void NealCam::Enemy3Attack() {
     strike(Enemy3.get(), Neal.get(), "Enemy3");
@@ -62,7 +62,7 @@ void NealCam::FinishRun() {
     callLater(ui::opName<&NealCam::NealAttackSecond>(), 0.8f);
 }
 void NealCam::NealAttackSecond() {
-    strike(Neal.get(), Enemy1.get(), "NealAttackSecond");
+    strike(Neal.get(), Enemy1.get(), ui::opName<&NealCam::NealAttackSecond>());
     callLater(ui::opName<&NealCam::NealSlashing>(), 0.3f);
 }
 void NealCam::NealSlashing() {
@@ -74,15 +74,15 @@ void NealCam::attackPlus() {
 
 void NealCam::animAttack() {
     const std::string word = AttackTarget;
-    if (word == "NealAttackFirst") {
+    if (word == ui::opName<&NealCam::NealAttackFirst>()) {
         takeBlow(Enemy5.get(), Neal.get());
-        turnCase({{1, 2, kBlue, 1, "Enemy3Attack", 1.5f}});
+        turnCase({{1, 2, kBlue, 1, ui::opName<&NealCam::Enemy3Attack>(), 1.5f}});
     } else if (word == "Enemy3") {
         takeBlow(Neal.get(), Enemy3.get());
         callLater(ui::opName<&NealCam::Enemy4Attack>(), 0.5f);
     } else if (word == "Enemy4") {
         takeBlow(Neal.get(), Enemy4.get());
-        if (!turnCase({{2, 3, kRed, 1, "NealMoveSpot", 1.3f}})) return;
+        if (!turnCase({{2, 3, kRed, 1, ui::opName<&NealCam::NealMoveSpot>(), 1.3f}})) return;
         // The rage comes here whatever his lives are.
         attackPlus();
         show(ExtremeHot.get(), true);
@@ -91,7 +91,7 @@ void NealCam::animAttack() {
         kit::swapAnimationSet(Neal.get(), Extreme);
         trigger(Neal.get(), "Taunt");
         note("rage Neal");
-    } else if (word == "NealAttackSecond") {
+    } else if (word == ui::opName<&NealCam::NealAttackSecond>()) {
         // The wide slash: Enemy0 to Enemy4, not Enemy5.
         for (eng::Object* e : {Enemy0.get(), Enemy1.get(), Enemy2.get(), Enemy3.get(), Enemy4.get()})
             takeBlow(e, Neal.get());
@@ -142,19 +142,19 @@ void YaroCam::OpenEnemy4() {
     callLater(ui::opName<&YaroCam::AttackEnemy1>(), 0.3f);
 }
 void YaroCam::AttackEnemy1() {
-    strike(Enemy1.get(), Yaro.get(), "AttackEnemy1");
+    strike(Enemy1.get(), Yaro.get(), ui::opName<&YaroCam::AttackEnemy1>());
     callLater(ui::opName<&YaroCam::AttackEnemy2>(), 0.5f);
 }
 void YaroCam::AttackEnemy2() {
-    strike(Enemy2.get(), Yaro.get(), "AttackEnemy2");
+    strike(Enemy2.get(), Yaro.get(), ui::opName<&YaroCam::AttackEnemy2>());
     callLater(ui::opName<&YaroCam::AttackEnemy3>(), 0.5f);
 }
 void YaroCam::AttackEnemy3() {
-    strike(Enemy3.get(), Yaro.get(), "AttackEnemy3");
+    strike(Enemy3.get(), Yaro.get(), ui::opName<&YaroCam::AttackEnemy3>());
     callLater(ui::opName<&YaroCam::AttackEnemy4>(), 0.5f);
 }
 void YaroCam::AttackEnemy4() {
-    strike(Enemy4.get(), Yaro.get(), "AttackEnemy4");
+    strike(Enemy4.get(), Yaro.get(), ui::opName<&YaroCam::AttackEnemy4>());
 }
 void YaroCam::YaroFirstAttack() {
     strike(Yaro.get(), Enemy1.get(), "Enemy1");
@@ -183,20 +183,20 @@ void YaroCam::YaroDust() {
 
 void YaroCam::animAttack() {
     const std::string word = AttackTarget;
-    eng::Object* attacker = word == "AttackEnemy1"   ? Enemy1.get()
-                            : word == "AttackEnemy2" ? Enemy2.get()
-                            : word == "AttackEnemy3" ? Enemy3.get()
-                            : word == "AttackEnemy4" ? Enemy4.get()
-                                                     : nullptr;
+    eng::Object* attacker = word == ui::opName<&YaroCam::AttackEnemy1>()   ? Enemy1.get()
+                            : word == ui::opName<&YaroCam::AttackEnemy2>() ? Enemy2.get()
+                            : word == ui::opName<&YaroCam::AttackEnemy3>() ? Enemy3.get()
+                            : word == ui::opName<&YaroCam::AttackEnemy4>() ? Enemy4.get()
+                                                                           : nullptr;
     if (attacker)
         takeBlow(Yaro.get(), attacker);
     else if (word == "Enemy1")
         takeBlow(Enemy1.get(), Yaro.get());
     if (Turn == 2) {
-        turnCase({{2, 3, kBlue, 1, "AttackEnemy2", 3}});
+        turnCase({{2, 3, kBlue, 1, ui::opName<&YaroCam::AttackEnemy2>(), 3}});
         callLater(ui::opName<&YaroCam::YaroDust>(), 2);
-    } else if (word == "AttackEnemy4" && (Turn == 1 || Turn == 3)) {
-        turnCase({{1, 2, kRed, 1, "YaroFirstAttack", 3}, {3, 4, kRed, 1, nullptr, 0}});
+    } else if (word == ui::opName<&YaroCam::AttackEnemy4>() && (Turn == 1 || Turn == 3)) {
+        turnCase({{1, 2, kRed, 1, ui::opName<&YaroCam::YaroFirstAttack>(), 3}, {3, 4, kRed, 1, {}, 0}});
         callLater(ui::opName<&YaroCam::YaroDust>(), 2);
         if (Turn == 4) replayAfter(6);
     }
@@ -226,30 +226,30 @@ void RudolphCam::OpenRudolph() {
     callLater(ui::opName<&PreviewScript::blueTurn>(), 0.8f);
     callLater(ui::opName<&RudolphCam::OpenEnemy1>(), 1.5f);
 }
-void RudolphCam::openNext(eng::Object* enemy, const char* next, float after) {
+void RudolphCam::openNext(eng::Object* enemy, std::string_view next, float after) {
     open({enemy});
     callLater(next, after);
 }
 void RudolphCam::OpenEnemy1() {
-    openNext(Enemy1.get(), "OpenEnemy2", 0.2f);
+    openNext(Enemy1.get(), ui::opName<&RudolphCam::OpenEnemy2>(), 0.2f);
 }
 void RudolphCam::OpenEnemy2() {
-    openNext(Enemy2.get(), "OpenEnemy3", 0.2f);
+    openNext(Enemy2.get(), ui::opName<&RudolphCam::OpenEnemy3>(), 0.2f);
 }
 void RudolphCam::OpenEnemy3() {
-    openNext(Enemy3.get(), "OpenEnemy4", 0.2f);
+    openNext(Enemy3.get(), ui::opName<&RudolphCam::OpenEnemy4>(), 0.2f);
 }
 void RudolphCam::OpenEnemy4() {
-    openNext(Enemy4.get(), "OpenEnemy5", 0.2f);
+    openNext(Enemy4.get(), ui::opName<&RudolphCam::OpenEnemy5>(), 0.2f);
 }
 void RudolphCam::OpenEnemy5() {
-    openNext(Enemy5.get(), "OpenEnemy6", 0.2f);
+    openNext(Enemy5.get(), ui::opName<&RudolphCam::OpenEnemy6>(), 0.2f);
 }
 void RudolphCam::OpenEnemy6() {
-    openNext(Enemy6.get(), "OpenEnemy7", 0.2f);
+    openNext(Enemy6.get(), ui::opName<&RudolphCam::OpenEnemy7>(), 0.2f);
 }
 void RudolphCam::OpenEnemy7() {
-    openNext(Enemy7.get(), "AttackEnemy1", 0.5f);
+    openNext(Enemy7.get(), ui::opName<&RudolphCam::AttackEnemy1>(), 0.5f);
 }
 
 void RudolphCam::attackNext(int n) {
@@ -283,7 +283,7 @@ void RudolphCam::AttackEnemy6() {
 }
 void RudolphCam::AttackEnemy7() {
     // Turn 3 has this one shot alone.
-    strike(Enemy7.get(), Rudolph.get(), "AttackEnemy7");
+    strike(Enemy7.get(), Rudolph.get(), ui::opName<&RudolphCam::AttackEnemy7>());
 }
 
 void RudolphCam::RudolphAttack() {
@@ -318,7 +318,7 @@ void RudolphCam::landed() {
 
 void RudolphCam::home() {
     if (AttackTarget == "Enemy2") {
-        turnCase({{2, 3, kBlue, 1, "AttackEnemy7", 1.5f}});
+        turnCase({{2, 3, kBlue, 1, ui::opName<&RudolphCam::AttackEnemy7>(), 1.5f}});
     } else if (AttackTarget == "Enemy7") {
         replayAfter(5);
     }
@@ -343,7 +343,7 @@ void RudolphCam::TombArrive() {
         t->setActive(true);
     }
     note("tomb Rudolph");
-    if (Turn == 4) turnCase({{4, 5, kBlue, 1, "TombAttackEnemy7", 1.3f}});
+    if (Turn == 4) turnCase({{4, 5, kBlue, 1, ui::opName<&RudolphCam::TombAttackEnemy7>(), 1.3f}});
 }
 void RudolphCam::TombAttackEnemy7() {
     strike(Enemy7.get(), Rudolph.get(), "RudolphTomb");
@@ -359,20 +359,23 @@ void RudolphCam::RudolphReDirec() {
 
 void RudolphCam::animAttack() {
     const std::string word = AttackTarget;
-    static const char* kWords[7] = {"AttackEnemy1", "AttackEnemy2", "AttackEnemy3", "AttackEnemy4",
-                                    "AttackEnemy5", "AttackEnemy6", "AttackEnemy7"};
+    static const std::string_view kWords[7] = {
+        ui::opName<&RudolphCam::AttackEnemy1>(), ui::opName<&RudolphCam::AttackEnemy2>(),
+        ui::opName<&RudolphCam::AttackEnemy3>(), ui::opName<&RudolphCam::AttackEnemy4>(),
+        ui::opName<&RudolphCam::AttackEnemy5>(), ui::opName<&RudolphCam::AttackEnemy6>(),
+        ui::opName<&RudolphCam::AttackEnemy7>()};
     eng::Object* enemies[7] = {Enemy1.get(), Enemy2.get(), Enemy3.get(), Enemy4.get(),
                                Enemy5.get(), Enemy6.get(), Enemy7.get()};
     for (int i = 0; i < 7; ++i)
         if (word == kWords[i]) shoot(enemies[i], Rudolph.get());
     if (word == "RudolphTomb") shoot(Enemy7.get(), Tomb.get());
     // Only the shots' own words turn the story: Rudolph's strikes in mid-leap change nothing.
-    if (Turn == 1 && word == "AttackEnemy7")
-        turnCase({{1, 2, kRed, 1, "RudolphAttack", 1.5f}});
-    else if (Turn == 3 && word == "AttackEnemy7")
-        turnCase({{3, 4, kRed, 1, nullptr, 0}});
+    if (Turn == 1 && word == ui::opName<&RudolphCam::AttackEnemy7>())
+        turnCase({{1, 2, kRed, 1, ui::opName<&RudolphCam::RudolphAttack>(), 1.5f}});
+    else if (Turn == 3 && word == ui::opName<&RudolphCam::AttackEnemy7>())
+        turnCase({{3, 4, kRed, 1, {}, 0}});
     else if (Turn == 5 && word == "RudolphTomb")
-        turnCase({{5, 6, kRed, 1, "RudolphReDirec", 1.5f}});
+        turnCase({{5, 6, kRed, 1, ui::opName<&RudolphCam::RudolphReDirec>(), 1.5f}});
 }
 
 void RudolphCam::Hitted(eng::ObjectRef target) {
@@ -438,49 +441,50 @@ void TailorCam::spawnEnemy4() {
     callLater(ui::opName<&TailorCam::E1G1>(), 0.3f);
 }
 
-void TailorCam::blow(const char* word, const char* next, float after) {
-    const std::string w = word;
+void TailorCam::blow(std::string_view word, std::string_view next, float after) {
+    const std::string w(word);
     strike(byName(w.substr(0, 2)), byName(w.substr(2, 2)), w);
-    if (next) callLater(next, after);
+    if (!next.empty()) callLater(next, after);
 }
 void TailorCam::E1G1() {
-    blow("E1G1", "E2G2", 0.6f);
+    blow(ui::opName<&TailorCam::E1G1>(), ui::opName<&TailorCam::E2G2>(), 0.6f);
 }
 void TailorCam::E2G2() {
-    blow("E2G2", "E3G3", 0.6f);
+    blow(ui::opName<&TailorCam::E2G2>(), ui::opName<&TailorCam::E3G3>(), 0.6f);
 }
 void TailorCam::E3G3() {
-    blow("E3G3", Turn == 1 ? "E4G4" : nullptr, 0.6f);
+    blow(ui::opName<&TailorCam::E3G3>(), Turn == 1 ? ui::opName<&TailorCam::E4G4>() : std::string_view{},
+         0.6f);
 }
 void TailorCam::E4G4() {
-    blow("E4G4", nullptr, 0);
+    blow(ui::opName<&TailorCam::E4G4>(), {}, 0);
 }
 void TailorCam::G1E1() {
-    blow("G1E1", "G2E1", 0.6f);
+    blow(ui::opName<&TailorCam::G1E1>(), ui::opName<&TailorCam::G2E1>(), 0.6f);
 }
 void TailorCam::G2E1() {
-    blow("G2E1", "G3E4", 0.6f);
+    blow(ui::opName<&TailorCam::G2E1>(), ui::opName<&TailorCam::G3E4>(), 0.6f);
 }
 void TailorCam::G3E4() {
-    blow("G3E4", "G4E4", 0.6f);
+    blow(ui::opName<&TailorCam::G3E4>(), ui::opName<&TailorCam::G4E4>(), 0.6f);
 }
 void TailorCam::G4E4() {
-    blow("G4E4", nullptr, 0);
+    blow(ui::opName<&TailorCam::G4E4>(), {}, 0);
 }
 void TailorCam::G1E2() {
-    blow("G1E2", "G3E2", 0.6f);
+    blow(ui::opName<&TailorCam::G1E2>(), ui::opName<&TailorCam::G3E2>(), 0.6f);
 }
 void TailorCam::G3E2() {
-    blow("G3E2", "G4E3", 0.6f);
+    blow(ui::opName<&TailorCam::G3E2>(), ui::opName<&TailorCam::G4E3>(), 0.6f);
 }
 void TailorCam::G4E3() {
-    blow("G4E3", nullptr, 0);
+    blow(ui::opName<&TailorCam::G4E3>(), {}, 0);
 }
 void TailorCam::E3G4() {
-    blow("E3G4", nullptr, 0);
+    blow(ui::opName<&TailorCam::E3G4>(), {}, 0);
 }
 void TailorCam::G3E3() {
-    blow("G3E3", nullptr, 0);
+    blow(ui::opName<&TailorCam::G3E3>(), {}, 0);
 }
 
 void TailorCam::heal(eng::Object* ally) {
@@ -521,16 +525,31 @@ void TailorCam::animAttack() {
     if (word.size() == 4) takeBlow(byName(word.substr(2, 2)), byName(word.substr(0, 2)));
     struct Change {
         int turn;
-        const char* word;
-        const char* heal;
+        std::string_view word;
+        std::string_view heal;
         TurnCase next;
     };
     static const Change kChanges[] = {
-        {1, "E4G4", "Vudoz3Heal", {1, 2, kRed, 1, "G1E1", 2}},
-        {2, "G4E4", "Vudoz1Heal", {2, 3, kBlue, 1, "E2G2", 2}},
-        {3, "E3G3", "Vudoz3Heal", {3, 4, kRed, 1, "G1MoveSpot", 2}},
-        {4, "G4E3", "Vudoz1Heal", {4, 5, kBlue, 1, "E3G4", 2}},
-        {5, "E3G4", "Vudoz3Heal", {5, 6, kRed, 1, "G3E3", 2}},
+        {1,
+         ui::opName<&TailorCam::E4G4>(),
+         ui::opName<&TailorCam::Vudoz3Heal>(),
+         {1, 2, kRed, 1, ui::opName<&TailorCam::G1E1>(), 2}},
+        {2,
+         ui::opName<&TailorCam::G4E4>(),
+         ui::opName<&TailorCam::Vudoz1Heal>(),
+         {2, 3, kBlue, 1, ui::opName<&TailorCam::E2G2>(), 2}},
+        {3,
+         ui::opName<&TailorCam::E3G3>(),
+         ui::opName<&TailorCam::Vudoz3Heal>(),
+         {3, 4, kRed, 1, ui::opName<&TailorCam::G1MoveSpot>(), 2}},
+        {4,
+         ui::opName<&TailorCam::G4E3>(),
+         ui::opName<&TailorCam::Vudoz1Heal>(),
+         {4, 5, kBlue, 1, ui::opName<&TailorCam::E3G4>(), 2}},
+        {5,
+         ui::opName<&TailorCam::E3G4>(),
+         ui::opName<&TailorCam::Vudoz3Heal>(),
+         {5, 6, kRed, 1, ui::opName<&TailorCam::G3E3>(), 2}},
     };
     for (const Change& c : kChanges)
         if (c.turn == Turn && word == c.word) {

@@ -48,11 +48,11 @@ class NealCam : public SceneScript {
     void ReTurn() override;
 
     TT_OPS(NealCam, SceneScript, TT_OP(OpenEnemy), TT_OP(OpenNeal), TT_OP(NealAttackFirst),
-           TT_OP(Enemy3Attack), TT_OP(Enemy4Attack), TT_OP(NealMoveSpot), TT_OP(moving), TT_OP(FinishRun),
-           TT_OP(NealAttackSecond), TT_OP(NealSlashing))
+           TT_OP(Enemy3Attack), TT_OP(Enemy4Attack), TT_OP(NealMoveSpot), TT_OP(moving),
+           TT_OP_FOR(kFinishRun, FinishRun), TT_OP(NealAttackSecond), TT_OP(NealSlashing))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&NealCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override {
         return {Neal.get(),   Enemy0.get(), Enemy1.get(), Enemy2.get(),
                 Enemy3.get(), Enemy4.get(), Enemy5.get()};
@@ -90,7 +90,7 @@ class YaroCam : public SceneScript {
            TT_OP(AttackEnemy4), TT_OP(YaroFirstAttack), TT_OP(YaroDust))
 
   protected:
-    const char* openingStep() const override { return "OpenYaro"; }
+    std::string_view openingStep() const override { return ui::opName<&YaroCam::OpenYaro>(); }
     std::vector<eng::Object*> actors() const override {
         return {Yaro.get(), Enemy1.get(), Enemy2.get(), Enemy3.get(), Enemy4.get()};
     }
@@ -139,7 +139,7 @@ class RudolphCam : public RiderScript {
            TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenRudolph"; }
+    std::string_view openingStep() const override { return ui::opName<&RudolphCam::OpenRudolph>(); }
     std::vector<eng::Object*> actors() const override {
         return {Rudolph.get(), Enemy1.get(), Enemy2.get(), Enemy3.get(),
                 Enemy4.get(),  Enemy5.get(), Enemy6.get(), Enemy7.get()};
@@ -150,7 +150,7 @@ class RudolphCam : public RiderScript {
     void home() override;
 
   private:
-    void openNext(eng::Object* enemy, const char* next, float after);
+    void openNext(eng::Object* enemy, std::string_view next, float after);
     void attackNext(int n);
     void puff();
 };
@@ -195,10 +195,10 @@ class TailorCam : public SceneScript {
            TT_OP(spawnEnemy3), TT_OP(spawnEnemy4), TT_OP(E1G1), TT_OP(E2G2), TT_OP(E3G3), TT_OP(E4G4),
            TT_OP(G1E1), TT_OP(G2E1), TT_OP(G3E4), TT_OP(G4E4), TT_OP(G1E2), TT_OP(G3E2), TT_OP(G4E3),
            TT_OP(E3G4), TT_OP(G3E3), TT_OP(Vudoz1Heal), TT_OP(Vudoz3Heal), TT_OP(G1MoveSpot),
-           TT_OP(G4MoveSpot), TT_OP(moving), TT_OP(FinishRun), TT_OP(Hitted))
+           TT_OP(G4MoveSpot), TT_OP(moving), TT_OP_FOR(kFinishRun, FinishRun), TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenMine"; }
+    std::string_view openingStep() const override { return ui::opName<&TailorCam::OpenMine>(); }
     std::vector<eng::Object*> actors() const override {
         return {Tailor.get(), Vudoz1.get(), Vudoz2.get(), Vudoz3.get(), Vudoz4.get(),
                 Enemy1.get(), Enemy2.get(), Enemy3.get(), Enemy4.get()};
@@ -207,7 +207,7 @@ class TailorCam : public SceneScript {
 
   private:
     // One blow of the word table: the attacker named by the word strikes its target.
-    void blow(const char* word, const char* next, float after);
+    void blow(std::string_view word, std::string_view next, float after);
     void heal(eng::Object* ally);
     eng::Object* byName(const std::string& n) const;
 };

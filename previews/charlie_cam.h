@@ -30,7 +30,7 @@ class CharlieCam : public PreviewScript {
            TT_OP(CharlieReAttack), TT_OP(CharlieAttack))
 
   protected:
-    const char* openingStep() const override { return "spawnCharlie"; }
+    std::string_view openingStep() const override { return ui::opName<&CharlieCam::spawnCharlie>(); }
     std::vector<eng::Object*> actors() const override { return {Charlie.get(), Enemy1.get()}; }
 };
 

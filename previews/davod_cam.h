@@ -35,11 +35,11 @@ class DavodCam : public PreviewScript {
     void ReTurn() override;
 
     TT_OPS(DavodCam, PreviewScript, TT_OP(OpenFirst), TT_OP(Davod1Attack), TT_OP(Davod2Attack),
-           TT_OP(Davod3Attack), TT_OP(Enemy1MoveSpot), TT_OP(Enemy1Move), TT_OP(FinishRun),
+           TT_OP(Davod3Attack), TT_OP(Enemy1MoveSpot), TT_OP(Enemy1Move), TT_OP_FOR(kFinishRun, FinishRun),
            TT_OP(Enemy1Attack), TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenFirst"; }
+    std::string_view openingStep() const override { return ui::opName<&DavodCam::OpenFirst>(); }
     std::vector<eng::Object*> actors() const override {
         return {Davod1.get(), Davod2.get(), Davod3.get(), Davod4.get(), Enemy1.get()};
     }

@@ -43,7 +43,7 @@ class EveCam : public PreviewScript {
            TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&EveCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override;
     void resetProps() override;
 

@@ -89,9 +89,9 @@ void FarrellCam::animAttack() {
         }
         return;
     }
-    turnCase({{1, 2, kBlue, 1, "Enemy1Attack", 1.5f},
-              {3, 4, kBlue, 1, "Enemy1Attack", 1.5f},
-              {4, 5, kRed, 1, "Farrell1Attack", 1.5f}});
+    turnCase({{1, 2, kBlue, 1, ui::opName<&FarrellCam::Enemy1Attack>(), 1.5f},
+              {3, 4, kBlue, 1, ui::opName<&FarrellCam::Enemy1Attack>(), 1.5f},
+              {4, 5, kRed, 1, ui::opName<&FarrellCam::Farrell1Attack>(), 1.5f}});
 }
 
 void FarrellCam::death(eng::ObjectRef actor) {
@@ -129,25 +129,25 @@ void JamesCam::EnemyOpen() {
 }
 
 void JamesCam::EnemyAttack1() {
-    strike(Enemy1.get(), Vudoz1.get(), "EnemyAttack1");
+    strike(Enemy1.get(), Vudoz1.get(), ui::opName<&JamesCam::EnemyAttack1>());
 }
 void JamesCam::EnemyAttack2() {
-    strike(Enemy1.get(), Vudoz2.get(), "EnemyAttack2");
+    strike(Enemy1.get(), Vudoz2.get(), ui::opName<&JamesCam::EnemyAttack2>());
 }
 void JamesCam::EnemyAttack3() {
-    strike(Enemy1.get(), Vudoz3.get(), "EnemyAttack3");
+    strike(Enemy1.get(), Vudoz3.get(), ui::opName<&JamesCam::EnemyAttack3>());
 }
 void JamesCam::Vudoz2Attack() {
-    strike(Vudoz2.get(), Enemy1.get(), "Vudoz2Attack");
+    strike(Vudoz2.get(), Enemy1.get(), ui::opName<&JamesCam::Vudoz2Attack>());
 }
 void JamesCam::Vudoz3Attack() {
-    strike(Vudoz3.get(), Enemy1.get(), "Vudoz3Attack");
+    strike(Vudoz3.get(), Enemy1.get(), ui::opName<&JamesCam::Vudoz3Attack>());
 }
 void JamesCam::Vudoz4Attack() {
-    strike(Vudoz4.get(), Enemy1.get(), "Vudoz4Attack");
+    strike(Vudoz4.get(), Enemy1.get(), ui::opName<&JamesCam::Vudoz4Attack>());
 }
 void JamesCam::Vudoz5Attack() {
-    strike(Vudoz5.get(), Enemy1.get(), "Vudoz5Attack");
+    strike(Vudoz5.get(), Enemy1.get(), ui::opName<&JamesCam::Vudoz5Attack>());
 }
 
 void JamesCam::JamesShield() {
@@ -191,28 +191,28 @@ void JamesCam::FinishRun() {
 
 void JamesCam::animAttack() {
     const std::string word = AttackTarget;
-    if (word == "EnemyAttack1") {
+    if (word == ui::opName<&JamesCam::EnemyAttack1>()) {
         takeBlow(Vudoz1.get(), Enemy1.get());
         Turn = 2;
         callLater(ui::opName<&PreviewScript::redTurn>(), 1);
         callLater(ui::opName<&JamesCam::Vudoz2Attack>(), 1.5f);
         callLater(ui::opName<&JamesCam::Vudoz3Attack>(), 2);
-    } else if (word == "Vudoz2Attack") {
+    } else if (word == ui::opName<&JamesCam::Vudoz2Attack>()) {
         takeBlow(Enemy1.get(), Vudoz2.get());
-    } else if (word == "Vudoz3Attack") {
+    } else if (word == ui::opName<&JamesCam::Vudoz3Attack>()) {
         takeBlow(Enemy1.get(), Vudoz3.get());
-    } else if (word == "EnemyAttack2") {
+    } else if (word == ui::opName<&JamesCam::EnemyAttack2>()) {
         takeBlow(Vudoz2.get(), Enemy1.get());
         Turn = 4;
         co = 0;
         toy = Vudoz4;
         callLater(ui::opName<&PreviewScript::redTurn>(), 1);
         callLater(ui::opName<&JamesCam::Vudoz4MoveSpot>(), 1.5f);
-    } else if (word == "Vudoz4Attack") {
+    } else if (word == ui::opName<&JamesCam::Vudoz4Attack>()) {
         takeBlow(Enemy1.get(), Vudoz4.get());
-    } else if (word == "Vudoz5Attack") {
+    } else if (word == ui::opName<&JamesCam::Vudoz5Attack>()) {
         takeBlow(Enemy1.get(), Vudoz5.get());
-    } else if (word == "EnemyAttack3") {
+    } else if (word == ui::opName<&JamesCam::EnemyAttack3>()) {
         // The magic shield takes the blow whole.
         flag(Vudoz3Shield.get(), "Die", true);
         playOn(Vudoz3.get(), BrokenSound);
@@ -221,13 +221,13 @@ void JamesCam::animAttack() {
         callLater(ui::opName<&PreviewScript::redTurn>(), 1);
         callLater(ui::opName<&JamesCam::Vudoz3Attack>(), 1.5f);
     }
-    if (word == "Vudoz3Attack" && Turn == 2) {
+    if (word == ui::opName<&JamesCam::Vudoz3Attack>() && Turn == 2) {
         Turn = 3;
         callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
         callLater(ui::opName<&JamesCam::JamesShield>(), 1.5f);
         callLater(ui::opName<&JamesCam::ShieldBuff>(), 2);
         callLater(ui::opName<&JamesCam::EnemyAttack2>(), 2.2f);
-    } else if (word == "Vudoz5Attack" && Turn == 4) {
+    } else if (word == ui::opName<&JamesCam::Vudoz5Attack>() && Turn == 4) {
         Turn = 5;
         callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
         callLater(ui::opName<&JamesCam::EnemyAttack3>(), 1.5f);

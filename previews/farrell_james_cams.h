@@ -39,7 +39,7 @@ class FarrellCam : public SceneScript {
            TT_OP(Farrell2Attack), TT_OP(Enemy1Attack), TT_OP(Enemy2Attack), TT_OP(attackPlus))
 
   protected:
-    const char* openingStep() const override { return "spawnEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&FarrellCam::spawnEnemy>(); }
     std::vector<eng::Object*> actors() const override { return {Farrell.get(), Enemy1.get(), Enemy2.get()}; }
     void resetProps() override;
 
@@ -79,10 +79,10 @@ class JamesCam : public SceneScript {
     TT_OPS(JamesCam, SceneScript, TT_OP(OpenFirst), TT_OP(EnemyOpen), TT_OP(EnemyAttack1),
            TT_OP(EnemyAttack2), TT_OP(EnemyAttack3), TT_OP(Vudoz2Attack), TT_OP(Vudoz3Attack),
            TT_OP(Vudoz4Attack), TT_OP(Vudoz5Attack), TT_OP(JamesShield), TT_OP(ShieldBuff),
-           TT_OP(Vudoz4MoveSpot), TT_OP(Vudoz5MoveSpot), TT_OP(moving), TT_OP(FinishRun))
+           TT_OP(Vudoz4MoveSpot), TT_OP(Vudoz5MoveSpot), TT_OP(moving), TT_OP_FOR(kFinishRun, FinishRun))
 
   protected:
-    const char* openingStep() const override { return "OpenFirst"; }
+    std::string_view openingStep() const override { return ui::opName<&JamesCam::OpenFirst>(); }
     std::vector<eng::Object*> actors() const override {
         return {James.get(),  Vudoz1.get(), Vudoz2.get(), Vudoz3.get(),
                 Vudoz4.get(), Vudoz5.get(), Enemy1.get()};

@@ -35,7 +35,7 @@ void GiliCam::Gili1Attack() {
     strike(Gili1.get(), Enemy1.get(), "Enemy1Gili1");
 }
 void GiliCam::Gili2Tomb() {
-    strike(Enemy1.get(), Gili2.get(), "Gili2Tomb");
+    strike(Enemy1.get(), Gili2.get(), ui::opName<&GiliCam::Gili2Tomb>());
 }
 
 void GiliCam::animAttack() {
@@ -48,7 +48,7 @@ void GiliCam::animAttack() {
         takeBlow(Gili2.get(), Enemy1.get());
     else if (key == "Enemy1Gili1")
         takeBlow(Enemy1.get(), Gili1.get());
-    else if (key == "Gili2Tomb")
+    else if (key == ui::opName<&GiliCam::Gili2Tomb>())
         smashSecondTomb();
     switch (Turn) {
     case 1:

@@ -57,7 +57,7 @@ class GiliCam : public TombCam {
            TT_OP(Gili1ReDirec), TT_OP(Gili1Attack), TT_OP(Gili2Tomb))
 
   protected:
-    const char* openingStep() const override { return "OpenFirst"; }
+    std::string_view openingStep() const override { return ui::opName<&GiliCam::OpenFirst>(); }
     eng::Object* firstToy() const override { return Gili1.get(); }
     eng::Object* secondToy() const override { return Gili2.get(); }
 };

@@ -33,7 +33,7 @@ void JeromeCam::Jerome1Attack() {
     strike(Jerome1.get(), Enemy1.get(), "Enemy1Jerome1");
 }
 void JeromeCam::Jerome2Tomb() {
-    strike(Enemy1.get(), Jerome2.get(), "Jerome2Tomb");
+    strike(Enemy1.get(), Jerome2.get(), ui::opName<&JeromeCam::Jerome2Tomb>());
 }
 
 void JeromeCam::Enemy1MoveSpot() {
@@ -59,7 +59,7 @@ void JeromeCam::animAttack() {
         takeBlow(Jerome2.get(), Enemy1.get());
     else if (key == "Enemy1Jerome1")
         shoot(Jerome1.get(), Enemy1.get());
-    else if (key == "Jerome2Tomb")
+    else if (key == ui::opName<&JeromeCam::Jerome2Tomb>())
         smashSecondTomb();
     switch (Turn) {
     case 1:

@@ -32,11 +32,11 @@ class JeromeCam : public TombCam {
     void Hitted(eng::ObjectRef target);
 
     TT_OPS(JeromeCam, TombCam, TT_OP(OpenFirst), TT_OP(Enemy1Attack), TT_OP(Jerome2Attack),
-           TT_OP(Enemy1MoveSpot), TT_OP(Enemy1Move), TT_OP(FinishRun), TT_OP(Enemy2Attack),
+           TT_OP(Enemy1MoveSpot), TT_OP(Enemy1Move), TT_OP_FOR(kFinishRun, FinishRun), TT_OP(Enemy2Attack),
            TT_OP(Jerome1ReDirec), TT_OP(Jerome1Attack), TT_OP(Jerome2Tomb), TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenFirst"; }
+    std::string_view openingStep() const override { return ui::opName<&JeromeCam::OpenFirst>(); }
     eng::Object* firstToy() const override { return Jerome1.get(); }
     eng::Object* secondToy() const override { return Jerome2.get(); }
 };

@@ -80,12 +80,12 @@ void JustinCam::OpenJustin() {
     callLater(ui::opName<&JustinCam::JustinAttack>(), 1.5f);
 }
 void JustinCam::JustinAttack() {
-    strike(Justin.get(), Enemy1.get(), "JustinAttack");
+    strike(Justin.get(), Enemy1.get(), ui::opName<&JustinCam::JustinAttack>());
     trigger(soward.get(), "Attack");
     show(TargetSign.get(), true);
 }
 void JustinCam::animAttack() {
-    if (AttackTarget != "JustinAttack") return;
+    if (AttackTarget != ui::opName<&JustinCam::JustinAttack>()) return;
     for (eng::Object* e : {Enemy0.get(), Enemy1.get(), Enemy2.get()})
         takeBlow(e, Justin.get());
     replayAfter(3);
@@ -201,7 +201,7 @@ void MattewCam::animAttack() {
         takeBlow(Enemy1.get(), MattewChild2.get()); // the third image's blow: the second never strikes
     } else if (word == "Enemy2") {
         takeBlow(Enemy2.get(), Mattew.get());
-        turnCase({{1, 2, kBlue, 1, "MattewChildrenOut", 2}});
+        turnCase({{1, 2, kBlue, 1, ui::opName<&MattewCam::MattewChildrenOut>(), 2}});
     }
 }
 
@@ -271,7 +271,8 @@ void NeroCam::home() {
         replayAfter(4);
         return;
     }
-    turnCase({{3, 4, kBlue, 1, "AttackEnemy1", 1.5f}, {1, 2, kBlue, 1, "AttackEnemy0", 1.2f}});
+    turnCase({{3, 4, kBlue, 1, ui::opName<&NeroCam::AttackEnemy1>(), 1.5f},
+              {1, 2, kBlue, 1, ui::opName<&NeroCam::AttackEnemy0>(), 1.2f}});
 }
 
 void NeroCam::animAttack() {
@@ -291,9 +292,9 @@ void NeroCam::Hitted(eng::ObjectRef) {
         takeBlow(Nero.get(), Enemy1.get());
     }
     if (turn == 4)
-        turnCase({{4, 5, kRed, 1, "NeroAttackSecond", 1.5f}});
+        turnCase({{4, 5, kRed, 1, ui::opName<&NeroCam::NeroAttackSecond>(), 1.5f}});
     else if (turn == 2)
-        turnCase({{2, 3, kRed, 1, "NeroAttack", 1.5f}});
+        turnCase({{2, 3, kRed, 1, ui::opName<&NeroCam::NeroAttack>(), 1.5f}});
 }
 
 void NeroCam::death(eng::ObjectRef actor) {
@@ -351,7 +352,7 @@ void EstebanCam::Enemy1Attack() {
     strike(Enemy1.get(), Esteban.get(), "Esteban");
 }
 void EstebanCam::FinishRun() {
-    if (MovingCount == 1) turnCase({{2, 3, kRed, 1, "Esteban2Attack", 1.5f}});
+    if (MovingCount == 1) turnCase({{2, 3, kRed, 1, ui::opName<&EstebanCam::Esteban2Attack>(), 1.5f}});
     if (MovingCount == 2) callLater(ui::opName<&EstebanCam::Enemy1Attack>(), 0.5f);
 }
 
@@ -363,7 +364,7 @@ void EstebanCam::animAttack() {
         fire(shooter.get(), Enemy2.get());
     else if (word == "Esteban")
         takeBlow(Esteban.get(), Enemy1.get());
-    turnCase({{4, 5, kRed, 1, "Esteban1Attack", 1.8f}});
+    turnCase({{4, 5, kRed, 1, ui::opName<&EstebanCam::Esteban1Attack>(), 1.8f}});
 }
 
 void EstebanCam::layFire(eng::Object* victim) {
@@ -424,7 +425,8 @@ void EstebanCam::Hitted(eng::ObjectRef target) {
         takeBlow(t, Esteban.get());
         layFire(t);
     }
-    turnCase({{3, 4, kBlue, 1, "Enemy1MoveSpot2", 1.8f}, {1, 2, kBlue, 1, "Enemy2Spawn", 1.8f}});
+    turnCase({{3, 4, kBlue, 1, ui::opName<&EstebanCam::Enemy1MoveSpot2>(), 1.8f},
+              {1, 2, kBlue, 1, ui::opName<&EstebanCam::Enemy2Spawn>(), 1.8f}});
 }
 
 void EstebanCam::death(eng::ObjectRef actor) {
@@ -541,13 +543,13 @@ void HunterCam::OpenFirst() {
     callLater(ui::opName<&HunterCam::Enemy3Attack>(), 2.5f);
 }
 void HunterCam::Enemy1Attack() {
-    strike(Enemy1.get(), Hunter.get(), "Enemy1Attack");
+    strike(Enemy1.get(), Hunter.get(), ui::opName<&HunterCam::Enemy1Attack>());
 }
 void HunterCam::Enemy2Attack() {
-    strike(Enemy2.get(), Hunter.get(), "Enemy2Attack");
+    strike(Enemy2.get(), Hunter.get(), ui::opName<&HunterCam::Enemy2Attack>());
 }
 void HunterCam::Enemy3Attack() {
-    strike(Enemy3.get(), Hunter.get(), "Enemy3Attack");
+    strike(Enemy3.get(), Hunter.get(), ui::opName<&HunterCam::Enemy3Attack>());
 }
 void HunterCam::HunterAttack() {
     strike(Hunter.get(), Enemy3.get(), "Enemy3");
@@ -575,12 +577,12 @@ void HunterCam::defend(eng::Object* attacker) {
 
 void HunterCam::animAttack() {
     const std::string word = AttackTarget;
-    if (word == "Enemy1Attack") {
+    if (word == ui::opName<&HunterCam::Enemy1Attack>()) {
         shoot(Enemy1.get(), Hunter.get());
         attackedEnemy = Enemy1;
-    } else if (word == "Enemy2Attack") {
+    } else if (word == ui::opName<&HunterCam::Enemy2Attack>()) {
         defend(Enemy2.get());
-    } else if (word == "Enemy3Attack") {
+    } else if (word == ui::opName<&HunterCam::Enemy3Attack>()) {
         shoot(Enemy3.get(), Hunter.get());
         attackedEnemy = Enemy3;
     } else if (word == "Enemy3") {
@@ -601,13 +603,13 @@ void HunterCam::Hitted(eng::ObjectRef) {
     eng::Object* from = attackedEnemy.get();
     if (Turn == 1 && from && from->name() == "Enemy2") {
         myTurn = true;
-        turnCase({{1, 2, kRed, 1, "HunterAttack", 1.5f}});
+        turnCase({{1, 2, kRed, 1, ui::opName<&HunterCam::HunterAttack>(), 1.5f}});
     } else if (Turn == 3) {
         myTurn = true;
-        turnCase({{3, 4, kRed, 1, "HunterAttack2", 1.5f}});
+        turnCase({{3, 4, kRed, 1, ui::opName<&HunterCam::HunterAttack2>(), 1.5f}});
     } else if (Turn == 2) {
         myTurn = false;
-        turnCase({{2, 3, kBlue, 1, "Enemy1Attack", 1.5f}});
+        turnCase({{2, 3, kBlue, 1, ui::opName<&HunterCam::Enemy1Attack>(), 1.5f}});
         callLater(ui::opName<&HunterCam::Enemy2Attack>(), 2);
     }
 }

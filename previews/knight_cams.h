@@ -34,7 +34,7 @@ class JustinCam : public SceneScript {
     TT_OPS(JustinCam, SceneScript, TT_OP(OpenFirst), TT_OP(OpenJustin), TT_OP(JustinAttack))
 
   protected:
-    const char* openingStep() const override { return "OpenFirst"; }
+    std::string_view openingStep() const override { return ui::opName<&JustinCam::OpenFirst>(); }
     std::vector<eng::Object*> actors() const override {
         return {Justin.get(), Enemy0.get(), Enemy1.get(), Enemy2.get()};
     }
@@ -69,12 +69,12 @@ class MattewCam : public SceneScript {
     void ReTurn() override;
 
     TT_OPS(MattewCam, SceneScript, TT_OP(OpenFirst), TT_OP(MattewOpen), TT_OP(MattewMoveSpot), TT_OP(moving),
-           TT_OP(FinishRun), TT_OP(MattewChildSpawn), TT_OP(MattewChild0Attack), TT_OP(MattewChild0Return),
-           TT_OP(MattewChild2Attack), TT_OP(MattewChild2Return), TT_OP(MattewAttack), TT_OP(MattewReturn),
-           TT_OP(MattewChildrenOut))
+           TT_OP_FOR(kFinishRun, FinishRun), TT_OP(MattewChildSpawn), TT_OP(MattewChild0Attack),
+           TT_OP(MattewChild0Return), TT_OP(MattewChild2Attack), TT_OP(MattewChild2Return),
+           TT_OP(MattewAttack), TT_OP(MattewReturn), TT_OP(MattewChildrenOut))
 
   protected:
-    const char* openingStep() const override { return "OpenFirst"; }
+    std::string_view openingStep() const override { return ui::opName<&MattewCam::OpenFirst>(); }
     std::vector<eng::Object*> actors() const override {
         return {Mattew.get(), MattewChild0.get(), MattewChild1.get(), MattewChild2.get(),
                 Enemy0.get(), Enemy1.get(),       Enemy2.get()};
@@ -105,7 +105,7 @@ class NeroCam : public RiderScript {
            TT_OP(NeroAttackSecond), TT_OP(AttackEnemy0), TT_OP(AttackEnemy1), TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&NeroCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override { return {Nero.get(), Enemy0.get(), Enemy1.get()}; }
     void resetProps() override { stopLeap(); }
     eng::Object* rider() const override { return Nero.get(); }
@@ -143,11 +143,11 @@ class EstebanCam : public SceneScript {
 
     TT_OPS(EstebanCam, SceneScript, TT_OP(OpenFirst), TT_OP(Esteban1Attack), TT_OP(Esteban2Attack),
            TT_OP(Enemy2Spawn), TT_OP(Enemy1MoveSpot), TT_OP(Enemy1Move), TT_OP(Enemy1MoveSpot2),
-           TT_OP(Enemy1Move2), TT_OP(Enemy1Attack), TT_OP(FinishRun), TT_OP(FireAct), TT_OP(DestroyFire),
-           TT_OP(Hitted))
+           TT_OP(Enemy1Move2), TT_OP(Enemy1Attack), TT_OP_FOR(kFinishRun, FinishRun), TT_OP(FireAct),
+           TT_OP(DestroyFire), TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenFirst"; }
+    std::string_view openingStep() const override { return ui::opName<&EstebanCam::OpenFirst>(); }
     std::vector<eng::Object*> actors() const override { return {Esteban.get(), Enemy1.get(), Enemy2.get()}; }
     void resetProps() override;
 
@@ -211,7 +211,7 @@ class HunterCam : public SceneScript {
            TT_OP(Enemy3Attack), TT_OP(HunterAttack), TT_OP(HunterAttack2), TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenFirst"; }
+    std::string_view openingStep() const override { return ui::opName<&HunterCam::OpenFirst>(); }
     std::vector<eng::Object*> actors() const override {
         return {Hunter.get(), Enemy1.get(), Enemy2.get(), Enemy3.get()};
     }

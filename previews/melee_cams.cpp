@@ -37,26 +37,26 @@ void WalterCam::OpenWalter() {
 }
 
 void WalterCam::WalterFirstAttack() {
-    strike(Walter.get(), Enemy1.get(), "WalterFirstAttack");
+    strike(Walter.get(), Enemy1.get(), ui::opName<&WalterCam::WalterFirstAttack>());
 }
 void WalterCam::WalterSecondAttack() {
-    strike(Walter.get(), Enemy2.get(), "WalterSecondAttack");
+    strike(Walter.get(), Enemy2.get(), ui::opName<&WalterCam::WalterSecondAttack>());
 }
 void WalterCam::Enemy2Attack() {
-    strike(Enemy2.get(), Walter.get(), "Enemy2Attack");
+    strike(Enemy2.get(), Walter.get(), ui::opName<&WalterCam::Enemy2Attack>());
 }
 
 void WalterCam::animAttack() {
-    if (AttackTarget == "WalterFirstAttack") {
+    if (AttackTarget == ui::opName<&WalterCam::WalterFirstAttack>()) {
         takeBlow(Enemy1.get(), Walter.get());
-    } else if (AttackTarget == "WalterSecondAttack") {
+    } else if (AttackTarget == ui::opName<&WalterCam::WalterSecondAttack>()) {
         takeBlow(Enemy2.get(), Walter.get());
         if (Turn == 1) {
             Turn = 2;
             callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
             callLater(ui::opName<&WalterCam::Enemy2Attack>(), 1.5f);
         }
-    } else if (AttackTarget == "Enemy2Attack") {
+    } else if (AttackTarget == ui::opName<&WalterCam::Enemy2Attack>()) {
         takeBlow(Walter.get(), Enemy2.get());
         Turn = 3;
         callLater(ui::opName<&PreviewScript::redTurn>(), 1);
@@ -113,14 +113,14 @@ void ZazaCam::OpenEnemy() {
 }
 
 void ZazaCam::EnemyAttack() {
-    strike(Enemy1.get(), Zaza.get(), "EnemyAttack");
+    strike(Enemy1.get(), Zaza.get(), ui::opName<&ZazaCam::EnemyAttack>());
 }
 void ZazaCam::ZazaAttack() {
-    strike(Zaza.get(), Enemy1.get(), "ZazaAttack");
+    strike(Zaza.get(), Enemy1.get(), ui::opName<&ZazaCam::ZazaAttack>());
 }
 
 void ZazaCam::animAttack() {
-    if (AttackTarget == "EnemyAttack") {
+    if (AttackTarget == ui::opName<&ZazaCam::EnemyAttack>()) {
         if (!Shield) {
             Shield = true;
             if (eng::Object* sign = ZazaReShield.get()) sign->setActive(false);
@@ -130,7 +130,7 @@ void ZazaCam::animAttack() {
         } else {
             takeBlow(Zaza.get(), Enemy1.get());
         }
-    } else if (AttackTarget == "ZazaAttack") {
+    } else if (AttackTarget == ui::opName<&ZazaCam::ZazaAttack>()) {
         takeBlow(Enemy1.get(), Zaza.get());
     }
     switch (Turn) {

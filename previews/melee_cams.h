@@ -29,7 +29,7 @@ class WalterCam : public PreviewScript {
            TT_OP(WalterSecondAttack), TT_OP(Enemy2Attack))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&WalterCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override { return {Walter.get(), Enemy1.get(), Enemy2.get()}; }
 };
 
@@ -52,7 +52,7 @@ class ZazaCam : public PreviewScript {
     TT_OPS(ZazaCam, PreviewScript, TT_OP(OpenZaza), TT_OP(OpenEnemy), TT_OP(EnemyAttack), TT_OP(ZazaAttack))
 
   protected:
-    const char* openingStep() const override { return "OpenZaza"; }
+    std::string_view openingStep() const override { return ui::opName<&ZazaCam::OpenZaza>(); }
     std::vector<eng::Object*> actors() const override { return {Zaza.get(), Enemy1.get()}; }
     void resetProps() override;
 

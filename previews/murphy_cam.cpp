@@ -42,13 +42,13 @@ void MurphyCam::MurphyOpen() {
 }
 
 void MurphyCam::MurphyAttack() {
-    strike(Murphy.get(), Enemy[4].get(), "MurphyAttack");
+    strike(Murphy.get(), Enemy[4].get(), ui::opName<&MurphyCam::MurphyAttack>());
     show(TargetSign, true);
 }
 
 void MurphyCam::animAttack() {
     show(murphyRing, true);
-    if (AttackTarget != "MurphyAttack") return;
+    if (AttackTarget != ui::opName<&MurphyCam::MurphyAttack>()) return;
     for (const eng::ObjectRef& e : Enemy)
         takeBlow(e.get(), Murphy.get());
     // The loop starts again after the blow, whoever it felled.

@@ -29,7 +29,7 @@ class MurphyCam : public PreviewScript {
     TT_OPS(MurphyCam, PreviewScript, TT_OP(OpenEnemy), TT_OP(MurphyOpen), TT_OP(MurphyAttack))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&MurphyCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override;
     void resetProps() override;
 };

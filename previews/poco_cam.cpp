@@ -40,41 +40,41 @@ void PocoCam::OpenPoco4() {
     callLater(ui::opName<&PocoCam::OpenPoco1Attack>(), 0.2f);
 }
 void PocoCam::OpenPoco1Attack() {
-    strike(Poco1.get(), Enemy1.get(), "OpenPoco1Attack");
+    strike(Poco1.get(), Enemy1.get(), ui::opName<&PocoCam::OpenPoco1Attack>());
     callLater(ui::opName<&PocoCam::OpenPoco2Attack>(), 0.2f);
 }
 void PocoCam::OpenPoco2Attack() {
-    strike(Poco2.get(), Enemy1.get(), "OpenPoco2Attack");
+    strike(Poco2.get(), Enemy1.get(), ui::opName<&PocoCam::OpenPoco2Attack>());
     callLater(ui::opName<&PocoCam::OpenPoco3Attack>(), 0.2f);
 }
 void PocoCam::OpenPoco3Attack() {
-    strike(Poco3.get(), Enemy1.get(), "OpenPoco3Attack");
+    strike(Poco3.get(), Enemy1.get(), ui::opName<&PocoCam::OpenPoco3Attack>());
 }
 void PocoCam::Enemy1Attack1() {
-    strike(Enemy1.get(), Poco1.get(), "Enemy1Attack1");
+    strike(Enemy1.get(), Poco1.get(), ui::opName<&PocoCam::Enemy1Attack1>());
 }
 void PocoCam::Enemy3Spawn() {
     enter({Enemy2.get(), Enemy3.get()});
 }
 void PocoCam::Enemy2Attack1() {
-    strike(Enemy2.get(), Poco3.get(), "Enemy2Attack1");
+    strike(Enemy2.get(), Poco3.get(), ui::opName<&PocoCam::Enemy2Attack1>());
     callLater(ui::opName<&PocoCam::Enemy3Attack1>(), 0.7f);
 }
 void PocoCam::Enemy3Attack1() {
-    strike(Enemy3.get(), Poco4.get(), "Enemy3Attack1");
+    strike(Enemy3.get(), Poco4.get(), ui::opName<&PocoCam::Enemy3Attack1>());
 }
 void PocoCam::Poco5Spawn() {
     enter({Poco5.get()});
 }
 void PocoCam::OpenPoco5Attack() {
-    strike(Poco5.get(), Enemy3.get(), "OpenPoco5Attack");
+    strike(Poco5.get(), Enemy3.get(), ui::opName<&PocoCam::OpenPoco5Attack>());
     callLater(ui::opName<&PocoCam::OpenPoco2Attack2>(), 0.7f);
 }
 void PocoCam::OpenPoco2Attack2() {
-    strike(Poco2.get(), Enemy2.get(), "OpenPoco2Attack2");
+    strike(Poco2.get(), Enemy2.get(), ui::opName<&PocoCam::OpenPoco2Attack2>());
 }
 void PocoCam::Enemy3Attack2() {
-    strike(Enemy3.get(), Poco5.get(), "Enemy3Attack2");
+    strike(Enemy3.get(), Poco5.get(), ui::opName<&PocoCam::Enemy3Attack2>());
 }
 void PocoCam::Poco2MovePot() {
     walkFrom(Poco2.get(), &ControllerCam::PawnTile);
@@ -89,26 +89,26 @@ void PocoCam::FinishRun() {
     callLater(ui::opName<&PocoCam::OpenPoco2Attack3>(), 0.5f);
 }
 void PocoCam::OpenPoco2Attack3() {
-    strike(Poco2.get(), Enemy3.get(), "OpenPoco2Attack3");
+    strike(Poco2.get(), Enemy3.get(), ui::opName<&PocoCam::OpenPoco2Attack3>());
 }
 
 void PocoCam::animAttack() {
     struct Blow {
-        const char* key;
+        std::string_view key;
         eng::ObjectRef PocoCam::*victim;
         eng::ObjectRef PocoCam::*striker;
     };
-    static constexpr Blow kBlows[] = {
-        {"OpenPoco1Attack", &PocoCam::Enemy1, &PocoCam::Poco1},
-        {"OpenPoco2Attack", &PocoCam::Enemy1, &PocoCam::Poco2},
-        {"OpenPoco3Attack", &PocoCam::Enemy1, &PocoCam::Poco3},
-        {"Enemy1Attack1", &PocoCam::Poco1, &PocoCam::Enemy1},
-        {"Enemy2Attack1", &PocoCam::Poco3, &PocoCam::Enemy2},
-        {"Enemy3Attack1", &PocoCam::Poco4, &PocoCam::Enemy3},
-        {"OpenPoco5Attack", &PocoCam::Enemy3, &PocoCam::Poco5},
-        {"OpenPoco2Attack2", &PocoCam::Enemy2, &PocoCam::Poco2},
-        {"Enemy3Attack2", &PocoCam::Poco5, &PocoCam::Enemy3},
-        {"OpenPoco2Attack3", &PocoCam::Enemy3, &PocoCam::Poco2},
+    static const Blow kBlows[] = {
+        {ui::opName<&PocoCam::OpenPoco1Attack>(), &PocoCam::Enemy1, &PocoCam::Poco1},
+        {ui::opName<&PocoCam::OpenPoco2Attack>(), &PocoCam::Enemy1, &PocoCam::Poco2},
+        {ui::opName<&PocoCam::OpenPoco3Attack>(), &PocoCam::Enemy1, &PocoCam::Poco3},
+        {ui::opName<&PocoCam::Enemy1Attack1>(), &PocoCam::Poco1, &PocoCam::Enemy1},
+        {ui::opName<&PocoCam::Enemy2Attack1>(), &PocoCam::Poco3, &PocoCam::Enemy2},
+        {ui::opName<&PocoCam::Enemy3Attack1>(), &PocoCam::Poco4, &PocoCam::Enemy3},
+        {ui::opName<&PocoCam::OpenPoco5Attack>(), &PocoCam::Enemy3, &PocoCam::Poco5},
+        {ui::opName<&PocoCam::OpenPoco2Attack2>(), &PocoCam::Enemy2, &PocoCam::Poco2},
+        {ui::opName<&PocoCam::Enemy3Attack2>(), &PocoCam::Poco5, &PocoCam::Enemy3},
+        {ui::opName<&PocoCam::OpenPoco2Attack3>(), &PocoCam::Enemy3, &PocoCam::Poco2},
     };
     for (const Blow& b : kBlows)
         if (AttackTarget == b.key) {
@@ -116,21 +116,41 @@ void PocoCam::animAttack() {
             break;
         }
     struct Step {
-        const char* key;
+        std::string_view key;
         int turn;
         bool red;
-        const char* next;
+        std::string_view next;
         float at;
-        const char* then;
+        std::string_view then; // none when empty
         float thenAt;
     };
-    static constexpr Step kSteps[] = {
-        {"OpenPoco3Attack", 1, false, "Enemy1Attack1", 1.5f, nullptr, 0},
-        {"Enemy1Attack1", 2, true, "OpenPoco3Attack", 1.5f, nullptr, 0},
-        {"OpenPoco3Attack", 3, false, "Enemy3Spawn", 1.5f, "Enemy2Attack1", 3},
-        {"Enemy3Attack1", 4, true, "Poco5Spawn", 1.5f, "OpenPoco5Attack", 2},
-        {"OpenPoco2Attack2", 5, false, "Enemy3Attack2", 1.5f, nullptr, 0},
-        {"Enemy3Attack2", 6, true, "Poco2MovePot", 1.5f, nullptr, 0},
+    static const Step kSteps[] = {
+        {ui::opName<&PocoCam::OpenPoco3Attack>(),
+         1,
+         false,
+         ui::opName<&PocoCam::Enemy1Attack1>(),
+         1.5f,
+         {},
+         0},
+        {ui::opName<&PocoCam::Enemy1Attack1>(),
+         2,
+         true,
+         ui::opName<&PocoCam::OpenPoco3Attack>(),
+         1.5f,
+         {},
+         0},
+        {ui::opName<&PocoCam::OpenPoco3Attack>(), 3, false, ui::opName<&PocoCam::Enemy3Spawn>(), 1.5f,
+         ui::opName<&PocoCam::Enemy2Attack1>(), 3},
+        {ui::opName<&PocoCam::Enemy3Attack1>(), 4, true, ui::opName<&PocoCam::Poco5Spawn>(), 1.5f,
+         ui::opName<&PocoCam::OpenPoco5Attack>(), 2},
+        {ui::opName<&PocoCam::OpenPoco2Attack2>(),
+         5,
+         false,
+         ui::opName<&PocoCam::Enemy3Attack2>(),
+         1.5f,
+         {},
+         0},
+        {ui::opName<&PocoCam::Enemy3Attack2>(), 6, true, ui::opName<&PocoCam::Poco2MovePot>(), 1.5f, {}, 0},
     };
     for (const Step& s : kSteps)
         if (AttackTarget == s.key && Turn == s.turn) {
@@ -138,7 +158,7 @@ void PocoCam::animAttack() {
             callLater(s.red ? ui::opName<&PreviewScript::redTurn>() : ui::opName<&PreviewScript::blueTurn>(),
                       1);
             callLater(s.next, s.at);
-            if (s.then) callLater(s.then, s.thenAt);
+            if (!s.then.empty()) callLater(s.then, s.thenAt);
             break;
         }
 }

@@ -54,12 +54,12 @@ class PocoCam : public PreviewScript {
            TT_OP(OpenPoco4), TT_OP(OpenPoco1Attack), TT_OP(OpenPoco2Attack), TT_OP(OpenPoco3Attack),
            TT_OP(Enemy1Attack1), TT_OP(Enemy3Spawn), TT_OP(Enemy2Attack1), TT_OP(Enemy3Attack1),
            TT_OP(Poco5Spawn), TT_OP(OpenPoco5Attack), TT_OP(OpenPoco2Attack2), TT_OP(Enemy3Attack2),
-           TT_OP(Poco2MovePot), TT_OP(moving), TT_OP(FinishRun), TT_OP(OpenPoco2Attack3))
+           TT_OP(Poco2MovePot), TT_OP(moving), TT_OP_FOR(kFinishRun, FinishRun), TT_OP(OpenPoco2Attack3))
 
     static constexpr int kBaseDamage = 60;
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&PocoCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override {
         return {Poco1.get(), Poco2.get(),  Poco3.get(),  Poco4.get(),
                 Poco5.get(), Enemy1.get(), Enemy2.get(), Enemy3.get()};

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "battle/ranged_shot.h"
+#include "battle/toy_pack.h"
 #include "battle/unit_looks.h"
 #include "battle/unit_markers.h"
 #include "engine/animator.h"
@@ -161,8 +162,8 @@ void ToyCam::attacked(int dmg, eng::ObjectRef target) {
         eng::Vec3 p = object().transform().position();
         // Under the stage root, so a number still floating goes with the stage when the popup closes.
         tt::ControllerCam* board = ControllerCam.get();
-        if (world().templates().has("Load/damageBox"))
-            if (eng::Object* box = world().instantiate("Load/damageBox", {p.x, kNumberHeight, p.z},
+        if (world().templates().has(kDamageBoxTemplate))
+            if (eng::Object* box = world().instantiate(kDamageBoxTemplate, {p.x, kNumberHeight, p.z},
                                                        eng::Quat{}, board ? &board->object() : nullptr)) {
                 setText(box->findChild("damageNum"), "-" + std::to_string(dmg));
                 // It faces the stage's own camera, not the lobby's.
@@ -188,7 +189,8 @@ void ToyCam::attacked(int dmg, eng::ObjectRef target) {
     rising_ = false;
     note("hit " + object().name() + " -" + std::to_string(dmg));
     note("death " + object().name());
-    if (eng::Object* c = controller.get()) c->send("death", eng::ObjectRef(&object()));
+    if (eng::Object* c = controller.get())
+        c->send(ui::opName<&PreviewScript::death>(), eng::ObjectRef(&object()));
 }
 
 void ToyCam::healed(int heal) {
@@ -230,7 +232,7 @@ void ToyCam::update() {
 }
 
 void ToyCam::animAttack() {
-    if (eng::Object* c = controller.get()) c->send("animAttack");
+    if (eng::Object* c = controller.get()) c->send(ui::opName<&PreviewScript::animAttack>());
     looks::play(object(), attackSound);
     if (eng::Object* hips = object().findChild("Hips_jnt")) looks::play(*hips, weaponSound);
 }
@@ -318,7 +320,7 @@ void ControllerCam::walkStep(float dt) {
     if (a) a->setBool("Run", false);
     walking_ = false;
     record("arrive " + toyObj->name());
-    object().send("FinishRun");
+    ui::send(object(), kFinishRun);
 }
 
 void ControllerCam::disabled() {
@@ -340,9 +342,9 @@ void ControllerCam::clearFootSigns() {
 void ControllerCam::markTile(int cx, int cz) {
     eng::Object* tile = tileAt(cx, cz);
     if (!tile || tile->childCount() > 0) return;
-    if (!world().templates().has("Load/moveSign")) return;
+    if (!world().templates().has(kMoveSignTemplate)) return;
     eng::Object* sign =
-        world().instantiate("Load/moveSign", tile->transform().position(), eng::Quat{}, &object());
+        world().instantiate(kMoveSignTemplate, tile->transform().position(), eng::Quat{}, &object());
     if (!sign) return;
     if (eng::Object* foot = sign->findChild("foot"); foot && MovingMove.get())
         faceFlat(*foot, MovingMove->transform().position());
@@ -513,12 +515,12 @@ void PreviewScript::enter(std::initializer_list<eng::Object*> who) {
         }
 }
 
-void PreviewScript::strike(eng::Object* attacker, eng::Object* victim, const std::string& key) {
+void PreviewScript::strike(eng::Object* attacker, eng::Object* victim, std::string_view key) {
     if (!attacker) return;
     if (auto* a = animatorOf(attacker)) a->setTrigger("Attack");
     if (victim) faceFlat(*attacker, victim->transform().position());
     AttackTarget = key;
-    stage().record("strike " + attacker->name() + " " + key);
+    stage().record("strike " + attacker->name() + " " + std::string(key));
 }
 
 void PreviewScript::takeBlow(eng::Object* victim, eng::Object* attacker) {

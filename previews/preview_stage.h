@@ -9,11 +9,13 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "ui/op_name.h"
 
 namespace eng {
 class World;
@@ -80,6 +82,10 @@ class ToyCam : public eng::Component {
     bool draining_ = false, rising_ = false;
     bool dead_ = false;
 };
+
+// The end of the stage's walk, handed to the script on the stage root: each story that walks lists its
+// member for it (TT_OP_FOR(kFinishRun, FinishRun)); a walk ending where none does is an error.
+inline constexpr ui::HandOff<> kFinishRun{"FinishRun"};
 
 class ControllerCam : public eng::Component {
   public:
@@ -172,7 +178,7 @@ class PreviewScript : public eng::Component {
 
   protected:
     // The opening step and the delay before it (none: it runs as the script is shown).
-    virtual const char* openingStep() const = 0;
+    virtual std::string_view openingStep() const = 0;
     virtual float openingDelay() const { return 0.5f; }
     // Every actor of the preview with its side (+1 red, -1 blue).
     virtual std::vector<eng::Object*> actors() const = 0;
@@ -180,7 +186,7 @@ class PreviewScript : public eng::Component {
     virtual void resetProps() {}
 
     void enter(std::initializer_list<eng::Object*> who);
-    void strike(eng::Object* attacker, eng::Object* victim, const std::string& key);
+    void strike(eng::Object* attacker, eng::Object* victim, std::string_view key);
     void takeBlow(eng::Object* victim, eng::Object* attacker);
     // X shoots at Y: X's child "shooter" (the battle's ranged shot) takes Y as its target and fires;
     // its landing sends "Hitted" to the stage root. The shot flies inside the stage.

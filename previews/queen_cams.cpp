@@ -158,9 +158,11 @@ void BiancaCam::animAttack() {
     if (word == "Enemy2" && Turn == 5)
         Turn = 6; // the last blow: the fall brings the replay
     else if (word == "Enemy2")
-        turnCase({{1, 2, kBlue, 1, "EnemyAttack1", 1.5f}, {3, 4, kBlue, 1, "EnemyAttack2", 1.5f}});
+        turnCase({{1, 2, kBlue, 1, ui::opName<&BiancaCam::EnemyAttack1>(), 1.5f},
+                  {3, 4, kBlue, 1, ui::opName<&BiancaCam::EnemyAttack2>(), 1.5f}});
     else if (word == "Vudoz2")
-        turnCase({{2, 3, kRed, 1, "BiancaOpen", 1.5f}, {4, 5, kRed, 1, "BiancaMoveSpot2", 1.5f}});
+        turnCase({{2, 3, kRed, 1, ui::opName<&BiancaCam::BiancaOpen>(), 1.5f},
+                  {4, 5, kRed, 1, ui::opName<&BiancaCam::BiancaMoveSpot2>(), 1.5f}});
 }
 
 void BiancaCam::death(eng::ObjectRef actor) {
@@ -253,25 +255,25 @@ void EdgarCam::animAttack() {
         takeBlow(Enemy2.get(), Edgar.get());
     }
     if (Turn == 4 || Turn == 13) ChangeEdgar(true);
-    turnCase({{1, 2, kRed, 2, "Edgar1Attack", 2.5f},
-              {2, 3, kBlue, 2, nullptr, 0},
-              {4, 5, kBlue, 2, "Enemy2Attack", 2.5f},
-              {5, 6, kRed, 2, "Edgar1Attack", 2.5f},
-              {6, 7, kBlue, 2, "Edgar1Attack", 2.5f},
-              {7, 8, kBlue, 2, nullptr, 0},
-              {9, 10, kBlue, 2, "Enemy2Attack", 2.5f},
-              {10, 11, kRed, 2, "Edgar2Attack", 2.5f},
-              {11, 12, kBlue, 2, nullptr, 0},
-              {13, 14, kRed, 2, "Edgar2Attack", 2.5f}});
+    turnCase({{1, 2, kRed, 2, ui::opName<&EdgarCam::Edgar1Attack>(), 2.5f},
+              {2, 3, kBlue, 2, {}, 0},
+              {4, 5, kBlue, 2, ui::opName<&EdgarCam::Enemy2Attack>(), 2.5f},
+              {5, 6, kRed, 2, ui::opName<&EdgarCam::Edgar1Attack>(), 2.5f},
+              {6, 7, kBlue, 2, ui::opName<&EdgarCam::Edgar1Attack>(), 2.5f},
+              {7, 8, kBlue, 2, {}, 0},
+              {9, 10, kBlue, 2, ui::opName<&EdgarCam::Enemy2Attack>(), 2.5f},
+              {10, 11, kRed, 2, ui::opName<&EdgarCam::Edgar2Attack>(), 2.5f},
+              {11, 12, kBlue, 2, {}, 0},
+              {13, 14, kRed, 2, ui::opName<&EdgarCam::Edgar2Attack>(), 2.5f}});
 }
 
 void EdgarCam::blueTurn() {
     PreviewScript::blueTurn();
     // The blue turn after a disguise: nobody attacks him, and the red turn follows.
     if (Turn == 8) ChangeEdgar(true);
-    turnCase({{3, 4, kRed, 2, "Edgar1Attack", 2.5f},
-              {8, 9, kRed, 2, "Edgar2Attack", 2.5f},
-              {12, 13, kRed, 2, "Edgar2Attack", 2.5f}});
+    turnCase({{3, 4, kRed, 2, ui::opName<&EdgarCam::Edgar1Attack>(), 2.5f},
+              {8, 9, kRed, 2, ui::opName<&EdgarCam::Edgar2Attack>(), 2.5f},
+              {12, 13, kRed, 2, ui::opName<&EdgarCam::Edgar2Attack>(), 2.5f}});
 }
 
 void EdgarCam::death(eng::ObjectRef actor) {
@@ -406,19 +408,19 @@ void SabrinaCam::spawnSabrina() {
     callLater(ui::opName<&SabrinaCam::SabrinaFirstAttack>(), 0.3f);
 }
 void SabrinaCam::SabrinaFirstAttack() {
-    strike(Sabrina.get(), Enemy5.get(), "SabrinaFirstAttack");
+    strike(Sabrina.get(), Enemy5.get(), ui::opName<&SabrinaCam::SabrinaFirstAttack>());
     show(targetSign1.get(), true);
 }
 void SabrinaCam::AttackEnemy1() {
-    strike(Enemy1.get(), Sabrina.get(), "AttackEnemy1");
+    strike(Enemy1.get(), Sabrina.get(), ui::opName<&SabrinaCam::AttackEnemy1>());
     callLater(ui::opName<&SabrinaCam::AttackEnemy2>(), 0.2f);
 }
 void SabrinaCam::AttackEnemy2() {
-    strike(Enemy2.get(), Sabrina.get(), "AttackEnemy2");
+    strike(Enemy2.get(), Sabrina.get(), ui::opName<&SabrinaCam::AttackEnemy2>());
     callLater(ui::opName<&SabrinaCam::AttackEnemy3>(), 0.2f);
 }
 void SabrinaCam::AttackEnemy3() {
-    strike(Enemy3.get(), Sabrina.get(), "AttackEnemy3");
+    strike(Enemy3.get(), Sabrina.get(), ui::opName<&SabrinaCam::AttackEnemy3>());
 }
 void SabrinaCam::SabrinaMoveSpot() {
     walkFrom(Sabrina.get(), &ControllerCam::QueenTile);
@@ -430,7 +432,7 @@ void SabrinaCam::moving() {
     walkTo(at(movingSpot, co));
 }
 void SabrinaCam::SabrinaSecondAttack() {
-    strike(Sabrina.get(), Enemy1.get(), "SabrinaSecondAttack");
+    strike(Sabrina.get(), Enemy1.get(), ui::opName<&SabrinaCam::SabrinaSecondAttack>());
     show(targetSign2.get(), true);
 }
 void SabrinaCam::FinishRun() {
@@ -449,21 +451,22 @@ void SabrinaCam::pierce(eng::Object* aimed, std::initializer_list<eng::Object*> 
 
 void SabrinaCam::animAttack() {
     const std::string word = AttackTarget;
-    if (word == "SabrinaFirstAttack")
+    if (word == ui::opName<&SabrinaCam::SabrinaFirstAttack>())
         pierce(Enemy5.get(), {Enemy4.get(), Enemy5.get()}, targetSign1.get());
-    else if (word == "AttackEnemy1")
+    else if (word == ui::opName<&SabrinaCam::AttackEnemy1>())
         shoot(Enemy1.get(), Sabrina.get());
-    else if (word == "AttackEnemy2")
+    else if (word == ui::opName<&SabrinaCam::AttackEnemy2>())
         shoot(Enemy2.get(), Sabrina.get());
-    else if (word == "AttackEnemy3")
+    else if (word == ui::opName<&SabrinaCam::AttackEnemy3>())
         shoot(Enemy3.get(), Sabrina.get());
-    else if (word == "SabrinaSecondAttack")
+    else if (word == ui::opName<&SabrinaCam::SabrinaSecondAttack>())
         pierce(Enemy1.get(), {Enemy1.get(), Enemy2.get(), Enemy3.get()}, targetSign2.get());
     if (Turn == 2) {
-        if (word == "AttackEnemy3") turnCase({{2, 3, kRed, 1, "SabrinaMoveSpot", 1.5f}});
+        if (word == ui::opName<&SabrinaCam::AttackEnemy3>())
+            turnCase({{2, 3, kRed, 1, ui::opName<&SabrinaCam::SabrinaMoveSpot>(), 1.5f}});
     } else if (Turn == 1) {
-        turnCase({{1, 2, kBlue, 1, "AttackEnemy1", 1.5f}});
-    } else if (Turn == 3 && word == "SabrinaSecondAttack") {
+        turnCase({{1, 2, kBlue, 1, ui::opName<&SabrinaCam::AttackEnemy1>(), 1.5f}});
+    } else if (Turn == 3 && word == ui::opName<&SabrinaCam::SabrinaSecondAttack>()) {
         // Only her second shot ends the loop: an enemy's hit frame that comes late adds no replay.
         replayAfter(7);
     }

@@ -50,10 +50,10 @@ class BiancaCam : public SceneScript {
     TT_OPS(BiancaCam, SceneScript, TT_OP(OpenEnemy), TT_OP(OpenVudoz), TT_OP(VudozAttack1),
            TT_OP(VudozAttack2), TT_OP(EnemyAttack1), TT_OP(EnemyAttack2), TT_OP(BiancaOpen),
            TT_OP(BiancaMoveSpot1), TT_OP(BiancaMove1), TT_OP(BiancaMoveSpot2), TT_OP(BiancaMove2),
-           TT_OP(VudozMoveSpot), TT_OP(VudozMove), TT_OP(FinishRun))
+           TT_OP(VudozMoveSpot), TT_OP(VudozMove), TT_OP_FOR(kFinishRun, FinishRun))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&BiancaCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override {
         return {Bianca.get(), Vudoz1.get(), Vudoz2.get(), Enemy1.get(), Enemy2.get()};
     }
@@ -89,7 +89,7 @@ class EdgarCam : public SceneScript {
            TT_OP(Enemy2Attack), TT_OP(Edgar1Attack), TT_OP(Edgar2Attack))
 
   protected:
-    const char* openingStep() const override { return "spawnEdgar"; }
+    std::string_view openingStep() const override { return ui::opName<&EdgarCam::spawnEdgar>(); }
     std::vector<eng::Object*> actors() const override { return {Edgar.get(), Enemy1.get(), Enemy2.get()}; }
     void resetProps() override;
 };
@@ -119,10 +119,10 @@ class GraceCam : public SceneScript {
 
     TT_OPS(GraceCam, SceneScript, TT_OP(OpenEnemy), TT_OP(SpawnGrace), TT_OP(GraceShootFirst),
            TT_OP(Enemy0MoveSpot1), TT_OP(Enemy0Move1), TT_OP(Enemy0MoveSpot2), TT_OP(Enemy0Move2),
-           TT_OP(GraceShootSecond), TT_OP(FinishRun), TT_OP(Hitted))
+           TT_OP(GraceShootSecond), TT_OP_FOR(kFinishRun, FinishRun), TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&GraceCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override {
         return {Grace.get(),  Enemy0.get(), Enemy1.get(), Enemy2.get(),
                 Enemy3.get(), Enemy4.get(), Enemy5.get(), Enemy6.get()};
@@ -158,10 +158,10 @@ class SabrinaCam : public SceneScript {
 
     TT_OPS(SabrinaCam, SceneScript, TT_OP(OpenEnemy), TT_OP(spawnSabrina), TT_OP(SabrinaFirstAttack),
            TT_OP(AttackEnemy1), TT_OP(AttackEnemy2), TT_OP(AttackEnemy3), TT_OP(SabrinaMoveSpot),
-           TT_OP(moving), TT_OP(SabrinaSecondAttack), TT_OP(FinishRun), TT_OP(Hitted))
+           TT_OP(moving), TT_OP(SabrinaSecondAttack), TT_OP_FOR(kFinishRun, FinishRun), TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&SabrinaCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override {
         return {Sabrina.get(), Enemy1.get(), Enemy2.get(), Enemy3.get(), Enemy4.get(), Enemy5.get()};
     }

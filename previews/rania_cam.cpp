@@ -30,26 +30,26 @@ void RaniaCam::OpenRania() {
 }
 
 void RaniaCam::RaniaFirstAttack() {
-    strike(Rania.get(), Enemy1.get(), "RaniaFirstAttack");
+    strike(Rania.get(), Enemy1.get(), ui::opName<&RaniaCam::RaniaFirstAttack>());
 }
 void RaniaCam::RaniaSecondAttack() {
-    strike(Rania.get(), Enemy2.get(), "RaniaSecondAttack");
+    strike(Rania.get(), Enemy2.get(), ui::opName<&RaniaCam::RaniaSecondAttack>());
 }
 void RaniaCam::Enemy2Attack() {
-    strike(Enemy2.get(), Rania.get(), "Enemy2Attack");
+    strike(Enemy2.get(), Rania.get(), ui::opName<&RaniaCam::Enemy2Attack>());
 }
 
 void RaniaCam::animAttack() {
-    if (AttackTarget == "RaniaFirstAttack") {
+    if (AttackTarget == ui::opName<&RaniaCam::RaniaFirstAttack>()) {
         shoot(Rania.get(), Enemy1.get());
-    } else if (AttackTarget == "RaniaSecondAttack") {
+    } else if (AttackTarget == ui::opName<&RaniaCam::RaniaSecondAttack>()) {
         shoot(Rania.get(), Enemy2.get());
         if (Turn == 1) {
             Turn = 2;
             callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
             callLater(ui::opName<&RaniaCam::Enemy2MoveSpot>(), 1.2f);
         }
-    } else if (AttackTarget == "Enemy2Attack") {
+    } else if (AttackTarget == ui::opName<&RaniaCam::Enemy2Attack>()) {
         takeBlow(Rania.get(), Enemy2.get());
         Turn = 3;
         callLater(ui::opName<&PreviewScript::redTurn>(), 1);

@@ -35,11 +35,11 @@ class RaniaCam : public SceneScript {
     void ReTurn() override;
 
     TT_OPS(RaniaCam, SceneScript, TT_OP(OpenEnemy), TT_OP(OpenRania), TT_OP(RaniaFirstAttack),
-           TT_OP(RaniaSecondAttack), TT_OP(Enemy2MoveSpot), TT_OP(moving), TT_OP(FinishRun),
+           TT_OP(RaniaSecondAttack), TT_OP(Enemy2MoveSpot), TT_OP(moving), TT_OP_FOR(kFinishRun, FinishRun),
            TT_OP(Enemy2Attack), TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&RaniaCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override { return {Rania.get(), Enemy1.get(), Enemy2.get()}; }
 };
 

@@ -15,20 +15,25 @@ constexpr int kVudozLives = 300, kVudozDamage = 60;
 constexpr int kEnemyLives = 200, kEnemyDamage = 100;
 
 struct Blow {
-    const char* key; // the attack step's own name
+    std::string_view key; // the attack step's own name
     eng::ObjectRef RexCam::*attacker;
     eng::ObjectRef RexCam::*victim;
-    const char* next; // the chain's next step, half a second on
+    std::string_view next; // the chain's next step, half a second on (none when empty)
 };
-constexpr Blow kChain[] = {
-    {"Enemy1Attack", &RexCam::Enemy1, &RexCam::Vudoz4, "Enemy2Attack"},
-    {"Enemy2Attack", &RexCam::Enemy2, &RexCam::Vudoz1, "Enemy3Attack"},
-    {"Enemy3Attack", &RexCam::Enemy3, &RexCam::Vudoz3, "Enemy4Attack"},
-    {"Enemy4Attack", &RexCam::Enemy4, &RexCam::Vudoz1, nullptr},
-    {"RexAttack", &RexCam::Rex, &RexCam::Enemy1, "Vudoz2Attack"},
-    {"Vudoz2Attack", &RexCam::Vudoz2, &RexCam::Enemy2, "Vudoz3Attack"},
-    {"Vudoz3Attack", &RexCam::Vudoz3, &RexCam::Enemy3, "Vudoz4Attack"},
-    {"Vudoz4Attack", &RexCam::Vudoz4, &RexCam::Enemy4, nullptr},
+const Blow kChain[] = {
+    {ui::opName<&RexCam::Enemy1Attack>(), &RexCam::Enemy1, &RexCam::Vudoz4,
+     ui::opName<&RexCam::Enemy2Attack>()},
+    {ui::opName<&RexCam::Enemy2Attack>(), &RexCam::Enemy2, &RexCam::Vudoz1,
+     ui::opName<&RexCam::Enemy3Attack>()},
+    {ui::opName<&RexCam::Enemy3Attack>(), &RexCam::Enemy3, &RexCam::Vudoz3,
+     ui::opName<&RexCam::Enemy4Attack>()},
+    {ui::opName<&RexCam::Enemy4Attack>(), &RexCam::Enemy4, &RexCam::Vudoz1, {}},
+    {ui::opName<&RexCam::RexAttack>(), &RexCam::Rex, &RexCam::Enemy1, ui::opName<&RexCam::Vudoz2Attack>()},
+    {ui::opName<&RexCam::Vudoz2Attack>(), &RexCam::Vudoz2, &RexCam::Enemy2,
+     ui::opName<&RexCam::Vudoz3Attack>()},
+    {ui::opName<&RexCam::Vudoz3Attack>(), &RexCam::Vudoz3, &RexCam::Enemy3,
+     ui::opName<&RexCam::Vudoz4Attack>()},
+    {ui::opName<&RexCam::Vudoz4Attack>(), &RexCam::Vudoz4, &RexCam::Enemy4, {}},
 };
 
 void show(eng::Object* o, bool on) {
@@ -57,7 +62,7 @@ void RexCam::OpenEnemy4() {
 void RexCam::chain(int i) {
     const Blow& b = kChain[i];
     strike((this->*b.attacker).get(), (this->*b.victim).get(), b.key);
-    if (b.next) callLater(b.next, 0.5f);
+    if (!b.next.empty()) callLater(b.next, 0.5f);
 }
 
 void RexCam::walkStep(const eng::ObjectRef& who, int spot) {
@@ -84,11 +89,11 @@ void RexCam::animAttack() {
             takeBlow((this->*b.victim).get(), (this->*b.attacker).get());
             break;
         }
-    if (AttackTarget == "Enemy4Attack" && Turn == 1) {
+    if (AttackTarget == ui::opName<&RexCam::Enemy4Attack>() && Turn == 1) {
         Turn = 2;
         callLater(ui::opName<&PreviewScript::redTurn>(), 1);
         callLater(ui::opName<&RexCam::Vudoz2MoveSpot>(), 2);
-    } else if (AttackTarget == "Vudoz4Attack" && Turn == 2) {
+    } else if (AttackTarget == ui::opName<&RexCam::Vudoz4Attack>() && Turn == 2) {
         Turn = 3;
         callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
         callLater(ui::opName<&RexCam::RexEffect>(), 2);

@@ -50,12 +50,12 @@ class RexCam : public PreviewScript {
 
     TT_OPS(RexCam, PreviewScript, TT_OP(OpenRex), TT_OP(OpenEnemy1), TT_OP(OpenEnemy2), TT_OP(OpenEnemy3),
            TT_OP(OpenEnemy4), TT_OP(Enemy1Attack), TT_OP(Enemy2Attack), TT_OP(Enemy3Attack),
-           TT_OP(Enemy4Attack), TT_OP(Vudoz2MoveSpot), TT_OP(Vudoz4MoveSpot), TT_OP(moving), TT_OP(FinishRun),
-           TT_OP(RexAttack), TT_OP(Vudoz2Attack), TT_OP(Vudoz3Attack), TT_OP(Vudoz4Attack), TT_OP(RexEffect),
-           TT_OP(HealRex))
+           TT_OP(Enemy4Attack), TT_OP(Vudoz2MoveSpot), TT_OP(Vudoz4MoveSpot), TT_OP(moving),
+           TT_OP_FOR(kFinishRun, FinishRun), TT_OP(RexAttack), TT_OP(Vudoz2Attack), TT_OP(Vudoz3Attack),
+           TT_OP(Vudoz4Attack), TT_OP(RexEffect), TT_OP(HealRex))
 
   protected:
-    const char* openingStep() const override { return "OpenRex"; }
+    std::string_view openingStep() const override { return ui::opName<&RexCam::OpenRex>(); }
     std::vector<eng::Object*> actors() const override {
         return {Rex.get(),    Enemy1.get(), Enemy2.get(), Enemy3.get(), Enemy4.get(),
                 Vudoz1.get(), Vudoz2.get(), Vudoz3.get(), Vudoz4.get(), Vudoz5.get()};

@@ -97,13 +97,13 @@ void RudyCam::Enemy1Attack() {
     strike(Enemy1.get(), Rudy.get(), "Rudy");
 }
 void RudyCam::AttackEnemy1() {
-    strike(Rudy.get(), Enemy1.get(), "AttackEnemy1");
+    strike(Rudy.get(), Enemy1.get(), ui::opName<&RudyCam::AttackEnemy1>());
 }
 void RudyCam::Enemy2Attack() {
     strike(Enemy2.get(), Rudy.get(), "Rudy2");
 }
 void RudyCam::AttackEnemy2() {
-    strike(Rudy.get(), Enemy2.get(), "AttackEnemy2");
+    strike(Rudy.get(), Enemy2.get(), ui::opName<&RudyCam::AttackEnemy2>());
 }
 
 void RudyCam::Enemy2MoveSpot() {
@@ -157,7 +157,7 @@ void RudyCam::dashArrived() {
         Turn = 2;
         callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
         callLater(ui::opName<&RudyCam::Enemy1Attack>(), 1.5f);
-    } else if (word == "AttackEnemy2") {
+    } else if (word == ui::opName<&RudyCam::AttackEnemy2>()) {
         replayAfter(4);
     }
 }
@@ -183,7 +183,7 @@ void RudyCam::animAttack() {
         Turn = 3;
         callLater(ui::opName<&PreviewScript::redTurn>(), 1);
         callLater(ui::opName<&RudyCam::AttackEnemy1>(), 1.5f);
-    } else if (word == "AttackEnemy1") {
+    } else if (word == ui::opName<&RudyCam::AttackEnemy1>()) {
         takeBlow(Enemy1.get(), Rudy.get());
         Turn = 4;
         callLater(ui::opName<&PreviewScript::blueTurn>(), 1);
@@ -193,7 +193,7 @@ void RudyCam::animAttack() {
         Turn = 5;
         callLater(ui::opName<&PreviewScript::redTurn>(), 1);
         callLater(ui::opName<&RudyCam::AttackEnemy2>(), 1.5f);
-    } else if (word == "AttackEnemy2") {
+    } else if (word == ui::opName<&RudyCam::AttackEnemy2>()) {
         takeBlow(Enemy2.get(), Rudy.get());
         dashTo(5);
     }
@@ -431,7 +431,9 @@ void WallaceCam::moving() {
 }
 
 void WallaceCam::FinishRun() {
-    const char* next[] = {"AttackWallace1", "AttackWallace2", "WallaceMoveSpot4", "AttackWallace3"};
+    const std::string_view next[] = {
+        ui::opName<&WallaceCam::AttackWallace1>(), ui::opName<&WallaceCam::AttackWallace2>(),
+        ui::opName<&WallaceCam::WallaceMoveSpot4>(), ui::opName<&WallaceCam::AttackWallace3>()};
     if (co >= 0 && co < 4) callLater(next[co], 0.5f);
     flag(deerRide.get(), "Run", false);
 }
@@ -471,9 +473,11 @@ void WallaceCam::animAttack() {
         if (word == "WallaceEnemy" + n && enemies[i]) fire(enemies[i]->findChild("shooter"), Wallace.get());
     }
     if ((Turn == 1 || Turn == 3) && word == "Enemy2")
-        turnCase({{1, 2, kBlue, 1, "AttackEnemy1", 1.5f}, {3, 4, kBlue, 1, "AttackEnemy1", 1.5f}});
+        turnCase({{1, 2, kBlue, 1, ui::opName<&WallaceCam::AttackEnemy1>(), 1.5f},
+                  {3, 4, kBlue, 1, ui::opName<&WallaceCam::AttackEnemy1>(), 1.5f}});
     if ((Turn == 5 || Turn == 7) && word == "Enemy1")
-        turnCase({{5, 6, kBlue, 1, "AttackEnemy1", 1.5f}, {7, 8, kBlue, 1, "AttackEnemy3", 1.5f}});
+        turnCase({{5, 6, kBlue, 1, ui::opName<&WallaceCam::AttackEnemy1>(), 1.5f},
+                  {7, 8, kBlue, 1, ui::opName<&WallaceCam::AttackEnemy3>(), 1.5f}});
 }
 
 void WallaceCam::Hitted(eng::ObjectRef target) {
@@ -487,9 +491,9 @@ void WallaceCam::Hitted(eng::ObjectRef target) {
         callLater(ui::opName<&WallaceCam::AttackWallace2>(), 2.5f);
         return;
     }
-    turnCase({{2, 3, kRed, 1, "AttackWallace1", 1.5f},
-              {4, 5, kRed, 1, "WallaceMoveSpot2", 1.5f},
-              {8, 9, kRed, 1, "WallaceMoveSpot3", 1.5f}});
+    turnCase({{2, 3, kRed, 1, ui::opName<&WallaceCam::AttackWallace1>(), 1.5f},
+              {4, 5, kRed, 1, ui::opName<&WallaceCam::WallaceMoveSpot2>(), 1.5f},
+              {8, 9, kRed, 1, ui::opName<&WallaceCam::WallaceMoveSpot3>(), 1.5f}});
 }
 
 void WallaceCam::deerFalls() {

@@ -49,10 +49,11 @@ class RudyCam : public SceneScript {
 
     TT_OPS(RudyCam, SceneScript, TT_OP(OpenEnemy), TT_OP(OpenRudy), TT_OP(AttackRudy1), TT_OP(AttackRudy2),
            TT_OP(AttackRudy3), TT_OP(AttackRudy4), TT_OP(Enemy1Attack), TT_OP(AttackEnemy1),
-           TT_OP(Enemy2MoveSpot), TT_OP(moving), TT_OP(FinishRun), TT_OP(Enemy2Attack), TT_OP(AttackEnemy2))
+           TT_OP(Enemy2MoveSpot), TT_OP(moving), TT_OP_FOR(kFinishRun, FinishRun), TT_OP(Enemy2Attack),
+           TT_OP(AttackEnemy2))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&RudyCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override {
         return {Rudy.get(),   Enemy1.get(), Enemy2.get(), Enemy3.get(),
                 Enemy4.get(), Enemy5.get(), Enemy6.get()};
@@ -87,11 +88,11 @@ class VincentCam : public SceneScript {
     void ReTurn() override;
 
     TT_OPS(VincentCam, SceneScript, TT_OP(OpenEnemy), TT_OP(OpenVincent), TT_OP(VincentStart), TT_OP(moving),
-           TT_OP(FinishRun), TT_OP(AttackVincent), TT_OP(AttackEnemyPot), TT_OP(VincentBoarMove),
-           TT_OP(Hitted))
+           TT_OP_FOR(kFinishRun, FinishRun), TT_OP(AttackVincent), TT_OP(AttackEnemyPot),
+           TT_OP(VincentBoarMove), TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&VincentCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override;
     void resetProps() override;
 
@@ -133,11 +134,12 @@ class WallaceCam : public SceneScript {
 
     TT_OPS(WallaceCam, SceneScript, TT_OP(OpenEnemy), TT_OP(WallaceOpen), TT_OP(WallaceMoveSpot1),
            TT_OP(WallaceMoveSpot2), TT_OP(WallaceMoveSpot3), TT_OP(WallaceMoveSpot4), TT_OP(moving),
-           TT_OP(FinishRun), TT_OP(AttackWallace1), TT_OP(AttackWallace2), TT_OP(AttackWallace3),
-           TT_OP(AttackEnemy1), TT_OP(AttackEnemy2), TT_OP(AttackEnemy3), TT_OP(MoveNuff), TT_OP(Hitted))
+           TT_OP_FOR(kFinishRun, FinishRun), TT_OP(AttackWallace1), TT_OP(AttackWallace2),
+           TT_OP(AttackWallace3), TT_OP(AttackEnemy1), TT_OP(AttackEnemy2), TT_OP(AttackEnemy3),
+           TT_OP(MoveNuff), TT_OP(Hitted))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&WallaceCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override {
         return {Wallace.get(), Enemy1.get(), Enemy2.get(), Enemy3.get()};
     }

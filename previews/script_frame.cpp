@@ -54,7 +54,7 @@ bool SceneScript::turnCase(std::initializer_list<TurnCase> cases) {
         Turn = c.next;
         callLater(c.red ? ui::opName<&PreviewScript::redTurn>() : ui::opName<&PreviewScript::blueTurn>(),
                   c.bannerAfter);
-        if (c.step) callLater(c.step, c.stepAfter);
+        if (!c.step.empty()) callLater(c.step, c.stepAfter);
         return true;
     }
     return false;

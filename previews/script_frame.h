@@ -5,7 +5,8 @@
 //
 //   void FooCam::animAttack() {
 //       ...the hit by the step word...
-//       turnCase({{1, 2, kBlue, 1, "Enemy1Attack", 1.5f}, {2, 3, kRed, 1, "FooAttack", 1.5f}});
+//       turnCase({{1, 2, kBlue, 1, ui::opName<&FooCam::Enemy1Attack>(), 1.5f},
+//                 {2, 3, kRed, 1, ui::opName<&FooCam::FooAttack>(), 1.5f}});
 //   }
 
 #include <initializer_list>
@@ -29,13 +30,14 @@ namespace tt {
 inline constexpr bool kRed = true, kBlue = false;
 
 // One line of a hit dispatch's turn table: in turn `turn` the story moves on to `next`, shows the
-// banner of `red` after `bannerAfter` seconds and runs `step` after `stepAfter` (none when null).
+// banner of `red` after `bannerAfter` seconds and runs `step` after `stepAfter` (none when empty). The
+// step is named through its member (ui::opName), so a misspelt step fails to compile.
 struct TurnCase {
     int turn;
     int next;
     bool red;
     float bannerAfter;
-    const char* step;
+    std::string_view step;
     float stepAfter;
 };
 

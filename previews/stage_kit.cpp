@@ -45,8 +45,8 @@ void registerStageTemplates(eng::World& w) {
     eng::TemplateRegistry& t = w.templates();
     // The battle's floating number and its timed remover; the battle's own templates win where a
     // battle has registered them in this World.
-    if (!t.has("Load/damageBox"))
-        t.add("Load/damageBox", [](eng::World& world, eng::Object& root) {
+    if (!t.has(kDamageBoxTemplate))
+        t.add(kDamageBoxTemplate, [](eng::World& world, eng::Object& root) {
             root.setActive(false);
             root.addComponent<damageBox>();
             child(world, root, "damageNum").addComponent<eng::WorldText>().color =
@@ -63,8 +63,8 @@ void registerStageTemplates(eng::World& w) {
                     .size = {0.5f, 0.5f, 0.5f};
                 root.addComponent<RealTimeDestroy>().time = kPuffSeconds;
             });
-    if (!t.has("Load/moveSign"))
-        t.add("Load/moveSign", [](eng::World& world, eng::Object& root) {
+    if (!t.has(kMoveSignTemplate))
+        t.add(kMoveSignTemplate, [](eng::World& world, eng::Object& root) {
             root.addComponent<eng::Shape>(eng::ShapeKind::Tile, eng::Color::rgb8(90, 200, 255, 160));
             child(world, root, "foot");
             root.addComponent<RealTimeDestroy>().time = kSignSeconds;

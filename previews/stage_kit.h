@@ -27,7 +27,7 @@ inline std::string toyCamTemplate(std::string_view toy) {
 }
 
 // The templates every preview needs, once per World (a second call adds nothing). The battle's unit
-// pack supplies "Load/damageBox" and the death effects; the rest is added only where missing, so a
+// pack supplies kDamageBoxTemplate and the death effects; the rest is added only where missing, so a
 // World that also runs a battle keeps the battle's own.
 void registerStageTemplates(eng::World& w);
 

@@ -51,13 +51,13 @@ void UmbertoCam::UmbertoOpen() {
 }
 
 void UmbertoCam::UmbertoAttackFirst() {
-    strike(Umberto.get(), Enemy[5].get(), "UmbertoAttackFirst");
+    strike(Umberto.get(), Enemy[5].get(), ui::opName<&UmbertoCam::UmbertoAttackFirst>());
 }
 void UmbertoCam::AttackEnemy0() {
-    strike(Enemy[0].get(), Umberto.get(), "AttackEnemy0");
+    strike(Enemy[0].get(), Umberto.get(), ui::opName<&UmbertoCam::AttackEnemy0>());
 }
 void UmbertoCam::UmbertoAttackSecond() {
-    strike(Umberto.get(), Enemy[0].get(), "UmbertoAttackSecond");
+    strike(Umberto.get(), Enemy[0].get(), ui::opName<&UmbertoCam::UmbertoAttackSecond>());
 }
 
 eng::Object* UmbertoCam::effectAt(const eng::ObjectRef& tpl, eng::Object* enemy, eng::Quat rotation) {
@@ -84,15 +84,15 @@ void UmbertoCam::strikeFrom(eng::Object* enemy, eng::Object* from) {
 }
 
 void UmbertoCam::animAttack() {
-    if (AttackTarget == "UmbertoAttackFirst") {
+    if (AttackTarget == ui::opName<&UmbertoCam::UmbertoAttackFirst>()) {
         for (auto [to, from] : kChain)
             if (from < 0)
                 strikeFirst(Enemy[to].get());
             else
                 strikeFrom(Enemy[to].get(), Enemy[from].get());
-    } else if (AttackTarget == "AttackEnemy0") {
+    } else if (AttackTarget == ui::opName<&UmbertoCam::AttackEnemy0>()) {
         takeBlow(Umberto.get(), Enemy[0].get());
-    } else if (AttackTarget == "UmbertoAttackSecond") {
+    } else if (AttackTarget == ui::opName<&UmbertoCam::UmbertoAttackSecond>()) {
         strikeFirst(Enemy[0].get());
     }
     if (Turn == 1) {

@@ -33,7 +33,7 @@ class UmbertoCam : public PreviewScript {
            TT_OP(AttackEnemy0), TT_OP(UmbertoAttackSecond))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&UmbertoCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override;
 
   private:

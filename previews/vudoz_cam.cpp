@@ -12,10 +12,15 @@ namespace {
 constexpr int kVudozLives = 100, kVudozDamage = 30;
 constexpr int kEnemyLives = 150, kEnemyDamage = 30;
 // The walks after each finished one, in order; the eighth is followed by the first blow.
-constexpr const char* kNextWalk[] = {"Vudoz2MoveSpot",  "Vudoz3MoveSpot",  "Vudoz4MoveSpot", "Vudoz5MoveSpot",
-                                     "Vudoz1MoveSpot2", "Vudoz2MoveSpot2", "Vudoz3MoveSpot2"};
-constexpr const char* kAttacks[] = {"Vudoz1Attack", "Vudoz2Attack", "Vudoz3Attack", "Vudoz4Attack",
-                                    "Vudoz5Attack"};
+const std::string_view kNextWalk[] = {
+    ui::opName<&VudozCam::Vudoz2MoveSpot>(),  ui::opName<&VudozCam::Vudoz3MoveSpot>(),
+    ui::opName<&VudozCam::Vudoz4MoveSpot>(),  ui::opName<&VudozCam::Vudoz5MoveSpot>(),
+    ui::opName<&VudozCam::Vudoz1MoveSpot2>(), ui::opName<&VudozCam::Vudoz2MoveSpot2>(),
+    ui::opName<&VudozCam::Vudoz3MoveSpot2>()};
+const std::string_view kAttacks[] = {
+    ui::opName<&VudozCam::Vudoz1Attack>(), ui::opName<&VudozCam::Vudoz2Attack>(),
+    ui::opName<&VudozCam::Vudoz3Attack>(), ui::opName<&VudozCam::Vudoz4Attack>(),
+    ui::opName<&VudozCam::Vudoz5Attack>()};
 } // namespace
 
 eng::Object* VudozCam::vudoz(int n) const {

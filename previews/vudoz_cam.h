@@ -44,12 +44,12 @@ class VudozCam : public PreviewScript {
 
     TT_OPS(VudozCam, PreviewScript, TT_OP(OpenFirst), TT_OP(Vudoz1MoveSpot), TT_OP(Vudoz2MoveSpot),
            TT_OP(Vudoz3MoveSpot), TT_OP(Vudoz4MoveSpot), TT_OP(Vudoz5MoveSpot), TT_OP(Vudoz1MoveSpot2),
-           TT_OP(Vudoz2MoveSpot2), TT_OP(Vudoz3MoveSpot2), TT_OP(moving), TT_OP(FinishRun),
+           TT_OP(Vudoz2MoveSpot2), TT_OP(Vudoz3MoveSpot2), TT_OP(moving), TT_OP_FOR(kFinishRun, FinishRun),
            TT_OP(Vudoz1Attack), TT_OP(Vudoz2Attack), TT_OP(Vudoz3Attack), TT_OP(Vudoz4Attack),
            TT_OP(Vudoz5Attack))
 
   protected:
-    const char* openingStep() const override { return "OpenFirst"; }
+    std::string_view openingStep() const override { return ui::opName<&VudozCam::OpenFirst>(); }
     std::vector<eng::Object*> actors() const override {
         return {Vudoz1.get(), Vudoz2.get(), Vudoz3.get(), Vudoz4.get(), Vudoz5.get(), Enemy1.get()};
     }

@@ -75,28 +75,28 @@ void WaldoCam::WaldoTeam() {
 }
 
 void WaldoCam::AttackEnemy4() {
-    strike(Enemy4.get(), Enemy2.get(), "AttackEnemy4");
+    strike(Enemy4.get(), Enemy2.get(), ui::opName<&WaldoCam::AttackEnemy4>());
 }
 void WaldoCam::AttackEnemy1() {
-    strike(Enemy1.get(), Enemy4.get(), "AttackEnemy1");
+    strike(Enemy1.get(), Enemy4.get(), ui::opName<&WaldoCam::AttackEnemy1>());
     callLater(ui::opName<&WaldoCam::AttackEnemy2>(), 0.5f);
 }
 void WaldoCam::AttackEnemy2() {
-    strike(Enemy2.get(), Enemy4.get(), "AttackEnemy2");
+    strike(Enemy2.get(), Enemy4.get(), ui::opName<&WaldoCam::AttackEnemy2>());
     callLater(ui::opName<&WaldoCam::AttackEnemy3>(), 0.5f);
 }
 void WaldoCam::AttackEnemy3() {
-    strike(Enemy3.get(), Enemy4.get(), "AttackEnemy3");
+    strike(Enemy3.get(), Enemy4.get(), ui::opName<&WaldoCam::AttackEnemy3>());
 }
 
 void WaldoCam::animAttack() {
-    if (AttackTarget == "AttackEnemy4")
+    if (AttackTarget == ui::opName<&WaldoCam::AttackEnemy4>())
         takeBlow(Enemy2.get(), Enemy4.get());
-    else if (AttackTarget == "AttackEnemy1")
+    else if (AttackTarget == ui::opName<&WaldoCam::AttackEnemy1>())
         takeBlow(Enemy4.get(), Enemy1.get());
-    else if (AttackTarget == "AttackEnemy2")
+    else if (AttackTarget == ui::opName<&WaldoCam::AttackEnemy2>())
         takeBlow(Enemy4.get(), Enemy2.get());
-    else if (AttackTarget == "AttackEnemy3")
+    else if (AttackTarget == ui::opName<&WaldoCam::AttackEnemy3>())
         takeBlow(Enemy4.get(), Enemy3.get());
     if (Turn == 2) {
         Turn = 3;

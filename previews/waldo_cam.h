@@ -43,7 +43,7 @@ class WaldoCam : public PreviewScript {
            TT_OP(AttackEnemy1), TT_OP(AttackEnemy2), TT_OP(AttackEnemy3))
 
   protected:
-    const char* openingStep() const override { return "OpenEnemy"; }
+    std::string_view openingStep() const override { return ui::opName<&WaldoCam::OpenEnemy>(); }
     std::vector<eng::Object*> actors() const override {
         return {Waldo.get(), Enemy1.get(), Enemy2.get(), Enemy3.get(), Enemy4.get()};
     }

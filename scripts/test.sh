@@ -12,7 +12,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
-step() { echo "== $* (at $((SECONDS - started)) s)"; }
+# Each step's start also gives the CPU seconds of what the shell logging it has run so far (on a busy
+# machine the figure to go by; the builds beside the tests count theirs apart).
+ticks=$(getconf CLK_TCK)
+step() {
+  local pid=$BASHPID
+  echo "== $* (at $((SECONDS - started)) s, $(awk -v t="$ticks" '{printf "%d", ($14 + $15 + $16 + $17) / t}' \
+    "/proc/$pid/stat") CPU s)"
+}
 step "dependencies"
 bash scripts/deps.sh
 step "checks"
@@ -114,10 +121,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 release=${TT_RELEASE_BUILD_DIR:-build/release-check}
 tsan=${TT_TSAN_BUILD_DIR:-build/tsan}
 clang_check=${TT_CLANG_BUILD_DIR:-build/clang-check}
-# The threaded server tests: the relay's and the back end's, with their networks and shared stores.
-tsan_tests=(services_backend_network_test services_backend_shared_store_test services_backend_client_test
-            services_rooms_network_test services_rooms_loops_network_test services_rooms_directory_network_test
-            services_rooms_secure_test services_net_listener_test)
+# The threaded server tests: the relay's and the back end's, with their networks and shared stores (the
+# files named in TT_THREADED_TESTS in CMakeLists.txt, two test programs).
+tsan_tests=(services_threaded_tests services_threaded_network_tests)
 build_release() { # Release with GCC, -Werror, every target
   cmake $(generator "$release") -S . -B "$release" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
     -DTT_SHARED_LIBS=ON -DTT_WERROR=ON >/dev/null && cmake --build "$release" -j "$(nproc)"

@@ -170,7 +170,7 @@ ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scrat
             return out;
         }
         // The clients start once the camera has flown in; nothing before that changes the battle.
-        for (int i = 0; i < 600 && hub->MainCameraMove; ++i)
+        for (int i = 0; i < 600 && hub->zoom().MainCameraMove; ++i)
             world.step(eng::World::kTick);
         hub->placeTime = log.placeTime;
         hub->countTime = log.countTime;
@@ -188,7 +188,7 @@ ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scrat
         out.tickHashes = hub->tickHashes();
         out.digest = hub->ownDigest();
         out.ended = hub->matchOver();
-        const EndCause why = hub->cycle().endCause();
+        const EndCause why = hub->state().cycle.endCause();
         out.cause = why == EndCause::TurnLimit ? "turn limit" : why == EndCause::Castle ? "castle" : "";
         for (Side s : {Side::Red, Side::Blue})
             if (auto* c = hub->castle(s)) out.castleLives[sideIndex(s)] = c->lives;

@@ -217,9 +217,9 @@ LoddingSlider& FrontInfo::slider() {
 }
 
 void FrontInfo::created() {
-    if (!world().find("InternetCheck"))
+    if (!world().find(tt::kInternetCheckObject))
         if (eng::Object* o = world().instantiate(tt::kInternetCheckTemplate)) {
-            o->setName("InternetCheck");
+            o->setName(tt::kInternetCheckObject);
             o->setActive(true);
         }
     if (auto* w = tt::findInternetChecker(world()); w && w->ItInIt) {

@@ -24,18 +24,18 @@ void RuleDemo::showPart(std::string_view path, bool on) const {
     mui::show(path.empty() ? panel() : part(path), on);
 }
 
-void RuleDemo::openPage(const char* from, const char* page) {
-    if (from) showPart(from, false);
+void RuleDemo::openNamedPage(std::string_view from, std::string_view page) {
+    if (!from.empty()) showPart(from, false);
     showPart(page, true);
     callLater(page, kNextAfter);
 }
 
-void RuleDemo::bindNext(std::string_view page, const std::string& step) {
+void RuleDemo::bindNamedNext(std::string_view page, std::string_view step) {
     eng::Object* next = part(std::string(page) + "/Next");
     if (!next) return;
     next->setActive(true);
     if (auto* b = next->getComponent<eng::Button>()) {
-        b->onClick->add(object().ref(), step);
+        b->onClick->add(object().ref(), std::string(step));
         if (tt::TutorialMain* m = TutorialMain.get())
             b->onClick->add(m->object().ref(), std::string(ui::opName<&tt::TutorialMain::NextButtonSound>()));
     }

@@ -15,6 +15,7 @@
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "ui/op_name.h"
 
 namespace eng {
 class World;
@@ -39,18 +40,25 @@ class RuleDemo : public eng::Component {
     eng::Object* part(std::string_view path) const;
     virtual const char* panelName() const = 0;
     void showPart(std::string_view path, bool on) const;
-    // A page opens: the one before it (when given) hides, it shows, and its show-Next step (named like
-    // the page) runs a second later.
-    void openPage(const char* from, const char* page);
+    // A page opens: the one before it (when given) hides, it shows, and its show-Next step runs a second
+    // later. A page is named by that step, the member of the demo's table whose name the page object
+    // bears, so a page and its step cannot drift apart: openPage<&Demo::Second>() or, hiding the page
+    // before, openPage<&Demo::First, &Demo::Second>().
+    template <auto Page> void openPage() { openNamedPage({}, ui::opName<Page>()); }
+    template <auto From, auto Page> void openPage() { openNamedPage(ui::opName<From>(), ui::opName<Page>()); }
     // A page's Next button shown with two click handlers, in this order: the step, then the viewer's
     // click sound.
-    void bindNext(std::string_view page, const std::string& step);
+    template <auto Page, auto Step> void bindNext() { bindNamedNext(ui::opName<Page>(), ui::opName<Step>()); }
+    // The same for a page opened without a step of its own (its Next comes once the demo has shown it).
+    template <auto Step> void bindNext(std::string_view page) { bindNamedNext(page, ui::opName<Step>()); }
     // The last step: the book turns to the next page (once).
     void turnPage();
     // The effect switch of the sound switches on "SoundSv" (on when there are none).
     bool effectsOn() const;
 
   private:
+    void openNamedPage(std::string_view from, std::string_view page);
+    void bindNamedNext(std::string_view page, std::string_view step);
     bool ended_ = false;
 };
 

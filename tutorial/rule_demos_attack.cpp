@@ -95,11 +95,11 @@ void TutorialToy::death(eng::ObjectRef) {
 
 void TutorialSixth::enabled() {
     showPart("", true);
-    openPage(nullptr, "First");
+    openPage<&TutorialSixth::First>();
 }
 
 void TutorialSixth::SecondOpen() {
-    openPage("First", "Second");
+    openPage<&TutorialSixth::First, &TutorialSixth::Second>();
 }
 
 void TutorialSixth::Attack() {
@@ -142,7 +142,7 @@ void TutorialSixth::ShowAttackTile() {
 
 void TutorialSixth::FourthOpen() {
     destroyAll(world(), AttackSign);
-    openPage("Third", "Fourth");
+    openPage<&TutorialSixth::Third, &TutorialSixth::Fourth>();
 }
 
 void TutorialSixth::End() {
@@ -169,7 +169,7 @@ void TutorialSeventh::enabled() {
                     eng::ObjectRef(map->findChild(std::to_string(x) + std::to_string(z)));
     callLater(ui::opName<&TutorialSeventh::Open>(), 1);
     showPart("", true);
-    openPage(nullptr, "First");
+    openPage<&TutorialSeventh::First>();
 }
 
 void TutorialSeventh::place(std::vector<eng::ObjectRef>& pot, int firstKind, bool enemy) {

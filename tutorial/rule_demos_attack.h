@@ -55,10 +55,10 @@ class TutorialSixth : public RuleDemo {
     std::vector<eng::ObjectRef> AttackSign;
 
     void enabled() override;
-    void First() { bindNext("First", "SecondOpen"); }
-    void Second() { bindNext("Second", "Attack"); }
-    void Third() { bindNext("Third", "FourthOpen"); }
-    void Fourth() { bindNext("Fourth", "End"); }
+    void First() { bindNext<&TutorialSixth::First, &TutorialSixth::SecondOpen>(); }
+    void Second() { bindNext<&TutorialSixth::Second, &TutorialSixth::Attack>(); }
+    void Third() { bindNext<&TutorialSixth::Third, &TutorialSixth::FourthOpen>(); }
+    void Fourth() { bindNext<&TutorialSixth::Fourth, &TutorialSixth::End>(); }
     void SecondOpen();
     void Attack();
     void FinishAttack();
@@ -98,9 +98,9 @@ class TutorialSeventh : public RuleDemo {
 
     void enabled() override;
     void update() override;
-    void First() { bindNext("First", "SecondOpen"); }
-    void Second() { bindNext("Second", "ShootArrow"); }
-    void Third() { bindNext("Third", "End"); }
+    void First() { bindNext<&TutorialSeventh::First, &TutorialSeventh::SecondOpen>(); }
+    void Second() { bindNext<&TutorialSeventh::Second, &TutorialSeventh::ShootArrow>(); }
+    void Third() { bindNext<&TutorialSeventh::Third, &TutorialSeventh::End>(); }
     void Open();
     void SecondOpen();
     void ShootArrow();

@@ -30,7 +30,7 @@ std::string lookOf(CHESS_TYPE kind) {
 
 void TutorialFifth::enabled() {
     showPart("", true);
-    openPage(nullptr, "First");
+    openPage<&TutorialFifth::First>();
 }
 
 void TutorialFifth::DestroyFootStep() {
@@ -46,8 +46,8 @@ void TutorialFifth::makeMover(eng::Object* piece) {
     c->ToyCam = eng::Ref<ToyCam>(cam);
 }
 
-void TutorialFifth::nextPiece(const char* from, const char* page, eng::Object* hide, eng::Object* show,
-                              void (tt::ControllerCam::*footprints)()) {
+void TutorialFifth::nextNamedPiece(std::string_view from, std::string_view page, eng::Object* hide,
+                                   eng::Object* show, void (tt::ControllerCam::*footprints)()) {
     DestroyFootStep();
     showPart(from, false);
     showPart(page, true);
@@ -68,27 +68,30 @@ void TutorialFifth::pawnOpen() {
 }
 
 void TutorialFifth::pawnSpot() {
-    nextPiece("Fourth", "Fifth", nullptr, pawn.get(), &ControllerCam::PawnTile);
+    nextPiece<&TutorialFifth::Fourth, &TutorialFifth::Fifth>(nullptr, pawn.get(), &ControllerCam::PawnTile);
 }
 void TutorialFifth::rookOpen() {
-    nextPiece("Fifth", "Sixth", pawn.get(), rook.get(), &ControllerCam::RookTile);
+    nextPiece<&TutorialFifth::Fifth, &TutorialFifth::Sixth>(pawn.get(), rook.get(), &ControllerCam::RookTile);
 }
 void TutorialFifth::bishopOpen() {
-    nextPiece("Sixth", "Seventh", rook.get(), bishop.get(), &ControllerCam::BishopTile);
+    nextPiece<&TutorialFifth::Sixth, &TutorialFifth::Seventh>(rook.get(), bishop.get(),
+                                                              &ControllerCam::BishopTile);
 }
 void TutorialFifth::knightOpen() {
-    nextPiece("Seventh", "Eigth", bishop.get(), knight.get(), &ControllerCam::KnightTile);
+    nextPiece<&TutorialFifth::Seventh, &TutorialFifth::Eigth>(bishop.get(), knight.get(),
+                                                              &ControllerCam::KnightTile);
 }
 void TutorialFifth::queenOpen() {
-    nextPiece("Eigth", "Nine", knight.get(), queen.get(), &ControllerCam::QueenTile);
+    nextPiece<&TutorialFifth::Eigth, &TutorialFifth::Nine>(knight.get(), queen.get(),
+                                                           &ControllerCam::QueenTile);
 }
 void TutorialFifth::kingOpen() {
-    nextPiece("Nine", "Ten", queen.get(), king.get(), &ControllerCam::KingTile);
+    nextPiece<&TutorialFifth::Nine, &TutorialFifth::Ten>(queen.get(), king.get(), &ControllerCam::KingTile);
 }
 
 void TutorialFifth::Last() {
     moving();
-    openPage("Eleven", "Twelve");
+    openPage<&TutorialFifth::Eleven, &TutorialFifth::Twelve>();
 }
 
 void TutorialFifth::Out() {

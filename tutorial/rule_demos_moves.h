@@ -5,6 +5,7 @@
 // Next button shown a second after the page opens; the last Next turns the book.
 
 #include "engine/handle.h"
+#include "previews/preview_stage.h" // kFinishRun
 #include "tutorial/rule_demos.h"
 
 namespace eng {
@@ -24,22 +25,22 @@ class TutorialFifth : public RuleDemo {
     void enabled() override;
 
     // The show-Next steps, named like their pages.
-    void First() { bindNext("First", "SecondOpen"); }
-    void Second() { bindNext("Second", "ThirdOpen"); }
-    void Third() { bindNext("Third", "pawnOpen"); }
-    void Fourth() { bindNext("Fourth", "pawnSpot"); }
-    void Fifth() { bindNext("Fifth", "rookOpen"); }
-    void Sixth() { bindNext("Sixth", "bishopOpen"); }
-    void Seventh() { bindNext("Seventh", "knightOpen"); }
-    void Eigth() { bindNext("Eigth", "queenOpen"); }
-    void Nine() { bindNext("Nine", "kingOpen"); }
-    void Ten() { bindNext("Ten", "kingMove"); }
-    void Eleven() { bindNext("Eleven", "Last"); }
-    void Twelve() { bindNext("Twelve", "Out"); }
+    void First() { bindNext<&TutorialFifth::First, &TutorialFifth::SecondOpen>(); }
+    void Second() { bindNext<&TutorialFifth::Second, &TutorialFifth::ThirdOpen>(); }
+    void Third() { bindNext<&TutorialFifth::Third, &TutorialFifth::pawnOpen>(); }
+    void Fourth() { bindNext<&TutorialFifth::Fourth, &TutorialFifth::pawnSpot>(); }
+    void Fifth() { bindNext<&TutorialFifth::Fifth, &TutorialFifth::rookOpen>(); }
+    void Sixth() { bindNext<&TutorialFifth::Sixth, &TutorialFifth::bishopOpen>(); }
+    void Seventh() { bindNext<&TutorialFifth::Seventh, &TutorialFifth::knightOpen>(); }
+    void Eigth() { bindNext<&TutorialFifth::Eigth, &TutorialFifth::queenOpen>(); }
+    void Nine() { bindNext<&TutorialFifth::Nine, &TutorialFifth::kingOpen>(); }
+    void Ten() { bindNext<&TutorialFifth::Ten, &TutorialFifth::kingMove>(); }
+    void Eleven() { bindNext<&TutorialFifth::Eleven, &TutorialFifth::Last>(); }
+    void Twelve() { bindNext<&TutorialFifth::Twelve, &TutorialFifth::Out>(); }
 
     // The opening steps.
-    void SecondOpen() { openPage("First", "Second"); }
-    void ThirdOpen() { openPage("Second", "Third"); }
+    void SecondOpen() { openPage<&TutorialFifth::First, &TutorialFifth::Second>(); }
+    void ThirdOpen() { openPage<&TutorialFifth::Second, &TutorialFifth::Third>(); }
     void pawnOpen();
     void pawnSpot();
     void rookOpen();
@@ -47,7 +48,7 @@ class TutorialFifth : public RuleDemo {
     void knightOpen();
     void queenOpen();
     void kingOpen();
-    void kingMove() { openPage("Ten", "Eleven"); }
+    void kingMove() { openPage<&TutorialFifth::Ten, &TutorialFifth::Eleven>(); }
     void Last();
     void Out();
 
@@ -59,7 +60,7 @@ class TutorialFifth : public RuleDemo {
            TT_OP(Fifth), TT_OP(Sixth), TT_OP(Seventh), TT_OP(Eigth), TT_OP(Nine), TT_OP(Ten), TT_OP(Eleven),
            TT_OP(Twelve), TT_OP(SecondOpen), TT_OP(ThirdOpen), TT_OP(pawnOpen), TT_OP(pawnSpot),
            TT_OP(rookOpen), TT_OP(bishopOpen), TT_OP(knightOpen), TT_OP(queenOpen), TT_OP(kingOpen),
-           TT_OP(kingMove), TT_OP(Last), TT_OP(Out), TT_OP(FinishRun))
+           TT_OP(kingMove), TT_OP(Last), TT_OP(Out), TT_OP_FOR(kFinishRun, FinishRun))
 
   protected:
     const char* panelName() const override { return "battleFirst"; }
@@ -67,8 +68,12 @@ class TutorialFifth : public RuleDemo {
   private:
     // The next piece: the footprints go, the pages turn, the old piece hides, the new one shows, becomes
     // the mover and draws its footprints.
-    void nextPiece(const char* from, const char* page, eng::Object* hide, eng::Object* show,
-                   void (tt::ControllerCam::*footprints)());
+    template <auto From, auto Page>
+    void nextPiece(eng::Object* hide, eng::Object* show, void (tt::ControllerCam::*footprints)()) {
+        nextNamedPiece(ui::opName<From>(), ui::opName<Page>(), hide, show, footprints);
+    }
+    void nextNamedPiece(std::string_view from, std::string_view page, eng::Object* hide, eng::Object* show,
+                        void (tt::ControllerCam::*footprints)());
     void makeMover(eng::Object* piece);
 };
 

@@ -150,11 +150,11 @@ void TutorialSecond::enabled() {
     ZeroDemo::enabled();
     allThumbs(TutorialMain.get(), 1);
     showPart("", true);
-    openPage(nullptr, "First");
+    openPage<&TutorialSecond::First>();
 }
 
 void TutorialSecond::SecondOpen() {
-    openPage("First", "Second");
+    openPage<&TutorialSecond::First, &TutorialSecond::Second>();
 }
 
 void TutorialSecond::ThirdOpen() {
@@ -183,7 +183,7 @@ void TutorialSecond::Spawn() {
 
 void TutorialSecond::endSpawn() {
     cardSpace("out", false);
-    openPage(nullptr, "Fourth");
+    openPage<&TutorialSecond::Fourth>();
 }
 
 // ---- chapter 3 ----
@@ -231,7 +231,7 @@ void TutorialThird::FirstSelect() {
 void TutorialThird::ShowAll() {
     for (int n = 1; n <= 4; ++n)
         showPart("First/toyRoundPot/toyRound" + std::to_string(n), true);
-    bindNext("First", "SecondOpen");
+    bindNext<&TutorialThird::SecondOpen>("First");
 }
 
 void TutorialThird::SecondOpen() {
@@ -243,7 +243,7 @@ void TutorialThird::SecondOpen() {
 }
 
 void TutorialThird::ThirdOpen() {
-    openPage("Second", "Third");
+    openPage<&TutorialThird::Second, &TutorialThird::Third>();
 }
 
 void TutorialThird::FourthOpen() {
@@ -271,7 +271,7 @@ void TutorialThird::Spawn() {
 void TutorialThird::endSpawn() {
     cardSpace("out", false);
     cardSpace("Special", false);
-    openPage(nullptr, "Fourth");
+    openPage<&TutorialThird::Fourth>();
 }
 
 void TutorialThird::End() {
@@ -294,7 +294,7 @@ void TutorialFourth::enabled() {
     for (eng::ObjectRef* h : {&RightHand, &LeftHand, &EnRightHand, &EnLeftHand})
         mui::setBool(h->get(), "Fist", true);
     showPart("", true);
-    openPage(nullptr, "First");
+    openPage<&TutorialFourth::First>();
 }
 
 void TutorialFourth::Counting() {
@@ -319,7 +319,7 @@ void TutorialFourth::tick(const char* n) {
 }
 
 void TutorialFourth::SecondOpen() {
-    openPage(nullptr, "Second");
+    openPage<&TutorialFourth::Second>();
 }
 
 void TutorialFourth::OpenCard() {
@@ -335,7 +335,7 @@ void TutorialFourth::Spawn() {
 
 void TutorialFourth::endSpawn() {
     cardSpace("out", false);
-    openPage(nullptr, "Third");
+    openPage<&TutorialFourth::Third>();
 }
 
 void TutorialFourth::End() {

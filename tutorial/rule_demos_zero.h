@@ -81,10 +81,10 @@ class TutorialSecond : public ZeroDemo {
     std::string redSpawnToy = "Adam", blueSpawnToy = "Charlie";
 
     void enabled() override;
-    void First() { bindNext("First", "SecondOpen"); }
-    void Second() { bindNext("Second", "ThirdOpen"); }
-    void Third() { bindNext("Third", "FourthTime"); }
-    void Fourth() { bindNext("Fourth", "End"); }
+    void First() { bindNext<&TutorialSecond::First, &TutorialSecond::SecondOpen>(); }
+    void Second() { bindNext<&TutorialSecond::Second, &TutorialSecond::ThirdOpen>(); }
+    void Third() { bindNext<&TutorialSecond::Third, &TutorialSecond::FourthTime>(); }
+    void Fourth() { bindNext<&TutorialSecond::Fourth, &TutorialSecond::End>(); }
     void SecondOpen();
     void ThirdOpen();
     void FourthTime();
@@ -115,15 +115,15 @@ class TutorialThird : public ZeroDemo {
     void FirstSelect();
     void ShowAll();
     void SecondOpen();
-    void Second() { bindNext("Second", "ThirdOpen"); }
+    void Second() { bindNext<&TutorialThird::Second, &TutorialThird::ThirdOpen>(); }
     void ThirdOpen();
-    void Third() { bindNext("Third", "FourthOpen"); }
+    void Third() { bindNext<&TutorialThird::Third, &TutorialThird::FourthOpen>(); }
     void FourthOpen();
     void Counting();
     void GetStar();
     void Spawn();
     void endSpawn();
-    void Fourth() { bindNext("Fourth", "End"); }
+    void Fourth() { bindNext<&TutorialThird::Fourth, &TutorialThird::End>(); }
     void End();
 
     TT_OPS(TutorialThird, eng::Component, TT_OP(FourthSelect), TT_OP(ThirdSelect), TT_OP(SecondSelect),
@@ -148,18 +148,18 @@ class TutorialFourth : public ZeroDemo {
                 blueStarSpawnToy = "Waldo";
 
     void enabled() override;
-    void First() { bindNext("First", "Counting"); }
+    void First() { bindNext<&TutorialFourth::First, &TutorialFourth::Counting>(); }
     void Counting();
     void shuffleCard();
     void time2() { tick("2"); }
     void time1() { tick("1"); }
     void time0() { tick("0"); }
     void SecondOpen();
-    void Second() { bindNext("Second", "OpenCard"); }
+    void Second() { bindNext<&TutorialFourth::Second, &TutorialFourth::OpenCard>(); }
     void OpenCard();
     void Spawn();
     void endSpawn();
-    void Third() { bindNext("Third", "End"); }
+    void Third() { bindNext<&TutorialFourth::Third, &TutorialFourth::End>(); }
     void End();
 
     TT_OPS(TutorialFourth, eng::Component, TT_OP(First), TT_OP(Counting), TT_OP(shuffleCard), TT_OP(time2),

@@ -241,8 +241,8 @@ void TutorialBattle::startMissionTwo() {
         placeBlue(p);
     b->resumeTurn(Side::Red);
     const tutorial::Rows zone = tutorial::missionTwoZone(b->CubeZ);
-    b->arrowStartZ = zone.start;
-    b->arrowEndZ = zone.end;
+    b->aim.arrowStartZ = zone.start;
+    b->aim.arrowEndZ = zone.end;
     b->targetLine("HUMAN", "red");
     // The red turn never times out: the mission ends when the energy is spent.
     if (b->countTerm) b->countTerm->timeRunning = false;
@@ -306,7 +306,7 @@ void TutorialBattle::update() {
         watchMissionOne();
     } else if (st == "castleAttack" && b) {
         const CastleHub* c = b->castle(Side::Red);
-        if (tutorial::missionTwoOver(b->energyCount, c ? c->arrowEnergy : 0)) {
+        if (tutorial::missionTwoOver(b->state().energy, c ? c->arrowEnergy : 0)) {
             hideMission();
             st.clear();
             h->statusMet();
@@ -357,7 +357,7 @@ void TutorialBattle::watchMissionOne() {
                 watched_.emplace_back(body);
         }
     if (b->countTerm)
-        if (auto t = tutorial::shortenedTurn(b->termStatue(), b->countTerm->timeLeft))
+        if (auto t = tutorial::shortenedTurn(b->state().cycle.word(), b->countTerm->timeLeft))
             b->countTerm->timeLeft = *t;
 }
 

@@ -128,10 +128,11 @@ eng::Object& button(eng::Object& parent, const std::string& name, const std::str
 }
 
 eng::Object& iconButton(eng::Object& parent, const std::string& name, const std::string& icon, eng::Vec2 size,
-                        eng::Vec2 offset, Action action) {
-    eng::Object& b = panel(parent, name, size, offset, eng::Color::white(), icon);
+                        eng::Vec2 offset, Tap tap, eng::Color tint) {
+    eng::Object& b = panel(parent, name, size, offset, tint, icon);
     b.getComponent<eng::Image>()->preserveAspect = true;
-    b.addComponent<eng::Button>().onClick->addListener(std::move(action));
+    b.addComponent<eng::Button>();
+    tap.attach(b);
     return b;
 }
 

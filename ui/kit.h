@@ -76,9 +76,9 @@ struct ButtonLook {
 // A button with a caption, in the face and tint of `look`.
 eng::Object& button(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
                     eng::Vec2 offset, ButtonLook look, Tap tap);
-// A button showing a picture of the art catalogue (and no caption).
+// A button showing a picture of the art catalogue (and no caption), tinted with `tint`.
 eng::Object& iconButton(eng::Object& parent, const std::string& name, const std::string& icon, eng::Vec2 size,
-                        eng::Vec2 offset, Action action);
+                        eng::Vec2 offset, Tap tap, eng::Color tint = eng::Color::white());
 
 // How long a popup's closing animation runs before "Closed" destroys it.
 inline constexpr float kCloseSeconds = 0.2f;

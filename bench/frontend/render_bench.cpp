@@ -236,10 +236,13 @@ void battleScene(benchmark::State& state, bool full) {
         eng::World world(app::worldOptions({}, dir.string()));
         app::startSeededBattle(world);
         world.runUntil(
-            [&] { return tt::findBattleHub(world) && tt::findBattleHub(world)->termStatue() == "all"; }, 6);
+            [&] {
+                return tt::findBattleHub(world) && tt::findBattleHub(world)->state().cycle.word() == "all";
+            },
+            6);
         tt::BattleHub* hub = tt::findBattleHub(world);
         placeUnits(*hub, full);
-        world.runUntil([&] { return hub->termStatue() == "red"; }, 40);
+        world.runUntil([&] { return hub->state().cycle.word() == "red"; }, 40);
         eng::testkit::tapObject(world, *eng::Camera::main(world), *hub->tile({4, 8}));
         world.runFor(0.2f);
         for (auto _ : state) {
@@ -514,7 +517,7 @@ class WindowProbe : public eng::Component {
     void update() override {
         most = std::max(most, residentMB());
         tt::BattleHub* hub = tt::findBattleHub(world());
-        if (placed_ || !hub || hub->termStatue() != "all") return;
+        if (placed_ || !hub || hub->state().cycle.word() != "all") return;
         placeUnits(*hub, false);
         placed_ = true;
     }

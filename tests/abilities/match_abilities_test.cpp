@@ -39,7 +39,8 @@ struct AbilityMatch : ::testing::TestWithParam<Decks> {
 };
 
 TEST_P(AbilityMatch, BoardsStayIdenticalThroughAttackPhasesWithAbilitiesOnBothSides) {
-    m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
+    m.until([&] { return !m.red().hub().zoom().MainCameraMove && !m.blue().hub().zoom().MainCameraMove; },
+            10);
     m.red().hub().StartGame();
     m.frames(3);
     for (int i = 0; i < 8; ++i) { // each side picks slot i on its panel and places it
@@ -53,7 +54,11 @@ TEST_P(AbilityMatch, BoardsStayIdenticalThroughAttackPhasesWithAbilitiesOnBothSi
     const auto placed = snapshot(m.red().hub()).size();
     EXPECT_GE(placed, 12u);
     ASSERT_TRUE(m.until(
-        [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 40));
+        [&] {
+            return m.red().hub().state().cycle.word() == "red" &&
+                   m.blue().hub().state().cycle.word() == "red";
+        },
+        40));
 
     // Front lines face to face: red's row 8 steps up to row 7, beside blue's row 6.
     for (int i = 0; i < 8; ++i)
@@ -63,7 +68,7 @@ TEST_P(AbilityMatch, BoardsStayIdenticalThroughAttackPhasesWithAbilitiesOnBothSi
 
     UnevenClocks clocks(m);
     // A front line this close can end the match early (a side without units); the rounds stop there.
-    auto over = [&] { return m.red().hub().EndGameBool() && m.blue().hub().EndGameBool(); };
+    auto over = [&] { return m.red().hub().state().cycle.ended() && m.blue().hub().state().cycle.ended(); };
     for (int round = 0; round < 4 && !over(); ++round)
         for (Side s : {Side::Red, Side::Blue}) {
             if (over()) break;
@@ -85,8 +90,8 @@ TEST_P(AbilityMatch, BoardsStayIdenticalThroughAttackPhasesWithAbilitiesOnBothSi
         EXPECT_GE(clocks.red.*kind, 1) << clocks.red.text();
     EXPECT_EQ(m.red().castle(Side::Blue).lives, m.blue().castle(Side::Blue).lives);
     EXPECT_EQ(m.red().castle(Side::Red).lives, m.blue().castle(Side::Red).lives);
-    EXPECT_EQ(m.red().hub().turn, m.blue().hub().turn);
-    EXPECT_TRUE(over() || m.red().hub().turn >= 9) << m.red().hub().turn;
+    EXPECT_EQ(m.red().hub().state().turn, m.blue().hub().state().turn);
+    EXPECT_TRUE(over() || m.red().hub().state().turn >= 9) << m.red().hub().state().turn;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 // The battle tests' two-World fixture.
+#include "rules/state_text.h"
 #include "tests/battle/support/hub_match.h"
 
 using namespace tt;
@@ -62,9 +63,9 @@ void moveTo(UnitStage& st, eng::Object* body, int x, int z) {
 
 // Ends the move phase of the side in turn through the hub; true once the other side's turn started.
 bool nextTurn(UnitStage& st) {
-    const std::string next = st.hub().termStatue() == "red" ? "blue" : "red";
+    const std::string next = st.hub().state().cycle.word() == "red" ? "blue" : "red";
     st.hub().ChangeTurn();
-    return st.world().runUntil([&] { return st.hub().termStatue() == next; }, 20);
+    return st.world().runUntil([&] { return st.hub().state().cycle.word() == next; }, 20);
 }
 
 // A target that takes hits and never attacks.
@@ -191,7 +192,7 @@ TEST(MatthewAfterimage, FiftyLivesAtEveryLevelHisValuesHisSideAndItNeverMoves) {
         ASSERT_EQ(behaviourOf(mat).alterPot.size(), 1u);
         EXPECT_EQ(behaviourOf(mat).alterPot[0].get(), m);
         // the move order of its side is refused for it
-        st.hub().energyCount = 24;
+        st.stand(stateFromText("turn " + std::string(sideWord(c.side)) + "; energy 24"));
         st.hub().MovingToyAI(tileName(6, z0 - 1), image->name(), u.moveEnergy);
         st.run(0.5f);
         EXPECT_EQ(m->parent(), st.tile(4, z0));
@@ -328,7 +329,9 @@ TEST(MatthewAfterimage, NamesStayApartAcrossMakersAndTheTargetRelayReachesEach) 
     UnitStage st;
     st.phase("red", 1);
     eng::Object* first = st.placeAt(Side::Red, "Mattew", 2, 12);
-    st.hub().redToyNum = 10;
+    BattleState tenPlaced = st.hub().state();
+    tenPlaced.spawned[0] = 10;
+    st.hub().standAt(tenPlaced);
     eng::Object* second = st.placeAt(Side::Red, "Mattew", 6, 12);
     ASSERT_EQ(first->name(), "red1");
     ASSERT_EQ(second->name(), "red11");
@@ -353,7 +356,7 @@ TEST(MatthewAfterimage, NamesStayApartAcrossMakersAndTheTargetRelayReachesEach) 
     eng::Object* enemy = sturdy(st, Side::Blue, 6, 10);
     st.hub().ChangeTurn();
     st.world().step(); // the move phase's end takes effect at the next tick
-    ASSERT_TRUE(st.hub().attackPhaseStarted());
+    ASSERT_TRUE(st.hub().state().cycle.movesClosed());
     st.hub().MatchingTarget(st.hub().moveObjectNamed(b->name()), UnitStage::moveOf(enemy));
     EXPECT_TRUE(
         eng::nearlyEqual(b->transform().position(), UnitStage::moveOf(enemy)->transform().position()));
@@ -588,7 +591,8 @@ struct MatthewMatch : ::testing::Test {
     void moveRelayed(Side s, int x, int z, int tx, int tz) {
         BattleHub& h = m.client(s).hub();
         eng::Object* move = h.tile({x, z})->child(0);
-        toy* u = h.unitOf(h.bodyOf(*move));
+        eng::Object* body = h.bodyOf(*move);
+        toy* u = body ? body->getComponent<toy>() : nullptr;
         ASSERT_NE(u, nullptr);
         const long at = h.battleTick() + BattleHub::kInputDelay;
         h.relay->call("MovingToy", rooms::Target::All, int(at), tileName(tx, tz), move->name(),
@@ -605,7 +609,11 @@ struct MatthewMatch : ::testing::Test {
         h.countTerm->CloseTurn();
         const std::string next(sideWord(otherSide(s)));
         ASSERT_TRUE(until(
-            [&] { return m.red().hub().termStatue() == next && m.blue().hub().termStatue() == next; }, 30))
+            [&] {
+                return m.red().hub().state().cycle.word() == next &&
+                       m.blue().hub().state().cycle.word() == next;
+            },
+            30))
             << "no turn start after " << sideWord(s);
     }
     // The afterimages of side s as each client has them: name and tile.
@@ -636,14 +644,15 @@ struct MatthewMatch : ::testing::Test {
         expectSameBoards("after " + side + "'s turn");
     }
     toy& unitAt(tt::testing::MatchClient& c, int x, int z) {
-        return *c.hub().unitOf(c.hub().bodyOf(*c.tile(x, z)->child(0)));
+        return *c.hub().bodyOf(*c.tile(x, z)->child(0))->getComponent<toy>();
     }
     // The scenario below, in lockstep or on uneven clocks from the front lines on.
     void play(bool uneven);
 };
 
 void MatthewMatch::play(bool uneven) {
-    m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
+    m.until([&] { return !m.red().hub().zoom().MainCameraMove && !m.blue().hub().zoom().MainCameraMove; },
+            10);
     clear({{4, 12}, {2, 12}, {4, 2}, {2, 2}, {4, 7}, {3, 7}, {2, 5}, {5, 5}, {6, 8}, {4, 9}, {0, 4}, {5, 7}});
     // A short placement: its time runs out on both clients at one tick once the units stand.
     for (tt::testing::MatchClient* c : {&m.red(), &m.blue()})
@@ -659,7 +668,11 @@ void MatthewMatch::play(bool uneven) {
         }
     ASSERT_EQ(tt::testing::snapshot(m.red().hub()).size(), 4u);
     ASSERT_TRUE(m.until(
-        [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 10));
+        [&] {
+            return m.red().hub().state().cycle.word() == "red" &&
+                   m.blue().hub().state().cycle.word() == "red";
+        },
+        10));
     // Red Matthew (4, 7) a knight's jump from blue Murphy (5, 5); blue Matthew (2, 5) one from red Murphy (3,
     // 7).
     stand(4, 12, 4, 7);

@@ -54,7 +54,7 @@ TEST(NeroLeap, AKillWithAnotherEnemyInReachChainsFromTheVictimsTile) {
     st.hub().ChangeTurn(); // red's attack phase: the hub sends Nero his first target
     ASSERT_TRUE(st.world().runUntil([&] { return UnitStage::unitOf(next).lives < 500; }, 12.f));
     EXPECT_EQ(UnitStage::moveOf(nero)->parent(), st.tile(5, 6));
-    ASSERT_TRUE(st.world().runUntil([&] { return st.hub().termStatue() == "blue"; }, 12.f));
+    ASSERT_TRUE(st.world().runUntil([&] { return st.hub().state().cycle.word() == "blue"; }, 12.f));
     EXPECT_EQ(UnitStage::unitOf(next).lives, 460);
     EXPECT_FALSE(UnitStage::moveOf(nero)->getComponent<NeroToy>()->nextAttack);
     (void)weak;
@@ -152,7 +152,7 @@ TEST(NeroChain, TheCastleTheHouseAndTheTomb) {
         ASSERT_NE(target, nullptr);
         st.phase("red", 1);
         st.hub().ChangeTurn(); // red's attack phase: the target on (5, 6) is Nero's only one
-        st.world().runUntil([&] { return st.hub().termStatue() == "blue"; }, 12.f);
+        st.world().runUntil([&] { return st.hub().state().cycle.word() == "blue"; }, 12.f);
         const int kind = static_cast<int>(c.kind);
         EXPECT_TRUE(me.attackFinish) << kind;
         EXPECT_EQ(UnitStage::moveOf(nero)->parent(), st.tile(c.chains ? 5 : 4, c.chains ? 6 : 8)) << kind;

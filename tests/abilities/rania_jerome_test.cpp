@@ -37,7 +37,7 @@ struct RaniaBoard {
         st.hub().ChangeTurn();
     }
     bool blueTurnStarted() {
-        return st.world().runUntil([&] { return st.hub().termStatue() == "blue"; }, 20.f);
+        return st.world().runUntil([&] { return st.hub().state().cycle.word() == "blue"; }, 20.f);
     }
     int damageDealt(int lives) {
         int sum = 0;
@@ -58,7 +58,7 @@ TEST(RaniaShots, ThreeShotsInOnePhaseThenTheAttackEndsOnce) {
 
     // after the next turn changes she has her two extra shots again
     b.st.hub().ChangeTurn(); // blue's move phase ends: "termAct" resets her count
-    ASSERT_TRUE(b.st.world().runUntil([&] { return b.st.hub().termStatue() == "red"; }, 20.f));
+    ASSERT_TRUE(b.st.world().runUntil([&] { return b.st.hub().state().cycle.word() == "red"; }, 20.f));
     b.attackPhase();
     ASSERT_TRUE(b.blueTurnStarted());
     EXPECT_EQ(b.damageDealt(500), 120);
@@ -92,7 +92,7 @@ TEST(RaniaShots, KilledBetweenShotsSheHandsThePhaseOnOnce) {
     ASSERT_TRUE(b.blueTurnStarted());
     b.st.run(3.f);
     EXPECT_EQ(b.damageDealt(500), 20);
-    EXPECT_EQ(b.st.hub().termStatue(), "blue"); // handed on once: blue's turn, not a second start
+    EXPECT_EQ(b.st.hub().state().cycle.word(), "blue"); // handed on once: blue's turn, not a second start
 }
 
 TEST(JeromeTomb, HalfLivesTombThenRevivalWithSevenTenthsAtTheThirdTurnChange) {

@@ -158,7 +158,7 @@ void runLink(const LinkCase& c) {
         if (own->child(i) != rudy) UnitStage::unitOf(own->child(i)).lockAttack = true; // only Rudy attacks
     const int calls = st.attackTimes().calls;
     tt::testing::attackPhase(st, "red", 1, 0.f);
-    ASSERT_TRUE(st.world().runUntil([&] { return st.hub().termStatue() == "blue"; }, 20.f));
+    ASSERT_TRUE(st.world().runUntil([&] { return st.hub().state().cycle.word() == "blue"; }, 20.f));
     EXPECT_EQ(st.attackTimes().calls - calls, 1);
     ASSERT_GE(probe.saved.size(), 1u);
     EXPECT_EQ(probe.saved[0].get(), UnitStage::moveOf(first));
@@ -211,7 +211,7 @@ TEST(RudyChain, EachCastlePointIsALinkOfItsOwn) {
     const int lives = castle.lives;
     const int calls = st.attackTimes().calls;
     tt::testing::attackPhase(st, "red", 1, 0.f);
-    ASSERT_TRUE(st.world().runUntil([&] { return st.hub().termStatue() == "blue"; }, 20.f));
+    ASSERT_TRUE(st.world().runUntil([&] { return st.hub().state().cycle.word() == "blue"; }, 20.f));
     // (4, 4) hits (4, 3), dashes to (4, 2), hits (5, 2), dashes to (6, 2); only hit points are left
     EXPECT_EQ(castle.lives, lives - 2 * me.damage);
     EXPECT_TRUE(onTile(st, rudy, 6, 2));
@@ -259,7 +259,7 @@ TEST(RudyChain, FallingMidChainEndsTheAttackOnce) {
             [&] {
                 if (auto* p = move ? move->getComponent<tt::testing::UnitProbe>() : nullptr)
                     orderedAgain = orderedAgain || p->saved.size() != orders;
-                return st.hub().termStatue() == "blue";
+                return st.hub().state().cycle.word() == "blue";
             },
             20.f));
         EXPECT_FALSE(orderedAgain);
@@ -364,7 +364,8 @@ struct RelayedRudy : ::testing::Test {
 };
 
 TEST_F(RelayedRudy, ChainsOnBothSidesLeaveTheSameBoards) {
-    m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
+    m.until([&] { return !m.red().hub().zoom().MainCameraMove && !m.blue().hub().zoom().MainCameraMove; },
+            10);
     m.red().hub().StartGame();
     m.frames(3);
     // Placement: Rudy (slot 0) and two pawns (slot 1) per side, on each side's own half, on tiles
@@ -380,7 +381,11 @@ TEST_F(RelayedRudy, ChainsOnBothSidesLeaveTheSameBoards) {
     expectSameBoards("after placement");
     ASSERT_EQ(snapshot(m.red().hub()).size(), 6u) << describe(snapshot(m.red().hub()));
     ASSERT_TRUE(m.until(
-        [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 60));
+        [&] {
+            return m.red().hub().state().cycle.word() == "red" &&
+                   m.blue().hub().state().cycle.word() == "red";
+        },
+        60));
     // Red Rudy on (1, 9) beside the blue pawn on (1, 8), the other blue pawn on (2, 7);
     // blue Rudy on (7, 5) beside the red pawn on (7, 6), the other red pawn on (6, 7).
     m.standAlike(0, 12, 1, 9, 1000);

@@ -108,7 +108,11 @@ void runScene(const Scene& sc, Moment when) {
     place(m, Side::Red, 1, 0, 3);
     ASSERT_EQ(snapshot(m.red().hub()).size(), 4u) << describe(snapshot(m.red().hub()));
     ASSERT_TRUE(m.until(
-        [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 60));
+        [&] {
+            return m.red().hub().state().cycle.word() == "red" &&
+                   m.blue().hub().state().cycle.word() == "red";
+        },
+        60));
 
     std::vector<XZ> want{sc.at};
     for (auto& v : sc.victims)
@@ -139,7 +143,7 @@ void runScene(const Scene& sc, Moment when) {
     const int damage = info->damage;
     auto& probe = move->addComponent<UnitProbe>();
     BattleHub& hub = m.red().hub();
-    const int blueTurn = hub.turn;
+    const int blueTurn = hub.state().turn;
     {
         BattleHub& b = m.blue().hub();
         m.until([&] { return b.countTerm->timeLeft < b.countTime - 2.5f; }, 5);
@@ -161,10 +165,10 @@ void runScene(const Scene& sc, Moment when) {
     // Keeping on alone takes nothing over: this client was giving the same orders all along.
     EXPECT_EQ(probe.attacks, ordersBefore);
 
-    ASSERT_TRUE(m.until([&] { return hub.termStatue() == "red" && hub.turn > blueTurn; }, 30))
+    ASSERT_TRUE(m.until([&] { return hub.state().cycle.word() == "red" && hub.state().turn > blueTurn; }, 30))
         << "blue's attack phase never ended on the remaining client";
     m.seconds(3);
-    EXPECT_EQ(hub.turn, blueTurn + 1);
+    EXPECT_EQ(hub.state().turn, blueTurn + 1);
     EXPECT_EQ(attackTimes.calls, 1) << "the attack must end exactly once";
     ASSERT_TRUE(attacker);
     EXPECT_EQ(probe.attacks, sc.orders);

@@ -46,7 +46,7 @@ TEST_F(Walter, StrikesThreeTimesInOneAttackPhaseThenHandsItOn) {
         standing += e && UnitStage::unitOf(e.get()).lives > 0 ? 1 : 0;
     EXPECT_EQ(standing, 1);
     EXPECT_TRUE(me->attackFinish);
-    EXPECT_EQ(st.hub().termStatue(), "blue"); // the phase went on to the next turn
+    EXPECT_EQ(st.hub().state().cycle.word(), "blue"); // the phase went on to the next turn
     EXPECT_EQ(w->attackCount, 2);
     // the next turn change starts his count afresh
     st.hub().ChangeTurn();

@@ -216,7 +216,7 @@ inline void TutorialStage::playTheBattleStage(bool shots) {
     ASSERT_TRUE(end);
     auto& results = end->addComponent<Activations>();
     world->runFor(0.5f, dt);
-    EXPECT_EQ(battle()->termStatue(), "stop") << "the battle started on its own";
+    EXPECT_EQ(battle()->state().cycle.word(), "stop") << "the battle started on its own";
     EXPECT_EQ(battle()->maxTurn, 1000);
     EXPECT_EQ(world->find("WaitingOp"), nullptr);
     // No obstacle stands on the board: every tile is bare but the castles'.
@@ -231,8 +231,8 @@ inline void TutorialStage::playTheBattleStage(bool shots) {
     EXPECT_EQ(units(tt::Side::Red), 0);
 
     ASSERT_NO_FATAL_FAILURE(followTo("speach41"));
-    EXPECT_EQ(battle()->termStatue(), "red");
-    EXPECT_EQ(battle()->energyCount, 24);
+    EXPECT_EQ(battle()->state().cycle.word(), "red");
+    EXPECT_EQ(battle()->state().energy, 24);
     shot("pointer on the second deck slot", "tutorial-battle-slot.png");
     ASSERT_NO_FATAL_FAILURE(tapPointer());
     EXPECT_EQ(stepName(), "speach42");
@@ -262,7 +262,7 @@ inline void TutorialStage::playTheBattleStage(bool shots) {
     shot("the tiles to move to", "tutorial-battle-move.png");
     ASSERT_NO_FATAL_FAILURE(tapTile(tx, 9));
     ASSERT_TRUE(until([&] { return stepName() == "speach48"; }, 8)) << "the move did not end the step";
-    EXPECT_LT(battle()->energyCount, 24);
+    EXPECT_LT(battle()->state().energy, 24);
     shot("the energy gauge", "tutorial-battle-energy.png");
 
     // The first mission: five enemy toys, real turns, the end-turn button in the player's hands.
@@ -270,7 +270,7 @@ inline void TutorialStage::playTheBattleStage(bool shots) {
     EXPECT_TRUE(stage()->missionBannerShown());
     EXPECT_FALSE(hub()->backdropOn());
     EXPECT_EQ(units(tt::Side::Blue), 5);
-    EXPECT_EQ(battle()->termStatue(), "red");
+    EXPECT_EQ(battle()->state().cycle.word(), "red");
     EXPECT_TRUE(battle()->countTerm->timeRunning);
     world->runFor(0.5f, dt);
     shot("the first mission", "tutorial-battle-mission-one.png");
@@ -285,8 +285,8 @@ inline void TutorialStage::playTheBattleStage(bool shots) {
         if (auto* u = battle()->team(tt::Side::Blue)->child(i)->getComponent<tt::toy>()) u->lives = 1;
     float longestBlue = 0;
     auto movesOf = [&](tt::Side s) {
-        return battle()->cycle().phase() == tt::Phase::Moves && battle()->sideInTurn() == s &&
-               !battle()->AttackTimeBool();
+        return battle()->state().cycle.phase() == tt::Phase::Moves && battle()->state().cycle.inTurn() == s &&
+               !battle()->state().cycle.attacking();
     };
     for (int round = 0; round < 12 && stepName() == "attackTime"; ++round) {
         if (movesOf(tt::Side::Red)) {
@@ -305,11 +305,11 @@ inline void TutorialStage::playTheBattleStage(bool shots) {
     }
     ASSERT_EQ(stepName(), "speach50") << "no enemy toy was removed";
     EXPECT_LE(longestBlue, 3.f) << "a computer turn was not cut short";
-    EXPECT_EQ(battle()->termStatue(), "stop");
+    EXPECT_EQ(battle()->state().cycle.word(), "stop");
     EXPECT_FALSE(battle()->countTerm->timeRunning);
     // Nothing scheduled before the stop takes the battle over.
     world->runFor(5, dt);
-    EXPECT_EQ(battle()->termStatue(), "stop");
+    EXPECT_EQ(battle()->state().cycle.word(), "stop");
     EXPECT_TRUE(hub()->backdropOn());
     EXPECT_EQ(units(tt::Side::Red) + units(tt::Side::Blue), 0) << "the units were not removed";
     EXPECT_EQ(battle()->castle(tt::Side::Red)->lives > 0, true);
@@ -319,23 +319,23 @@ inline void TutorialStage::playTheBattleStage(bool shots) {
     ASSERT_NO_FATAL_FAILURE(followTo("castleAttackTime"));
     world->runFor(0.3f, dt);
     EXPECT_EQ(units(tt::Side::Blue), 10);
-    EXPECT_EQ(battle()->arrowStartZ, 7);
-    EXPECT_EQ(battle()->arrowEndZ, 13);
+    EXPECT_EQ(battle()->aim.arrowStartZ, 7);
+    EXPECT_EQ(battle()->aim.arrowEndZ, 13);
     EXPECT_FALSE(battle()->countTerm->timeRunning);
     shot("the second mission", "tutorial-battle-mission-two.png");
     const int cost = battle()->castle(tt::Side::Red)->arrowEnergy;
     ASSERT_GT(cost, 0);
     for (int shotNo = 0; shotNo < 30 && stepName() == "castleAttackTime"; ++shotNo) {
-        const int before = battle()->energyCount;
+        const int before = battle()->state().energy;
         ASSERT_NO_FATAL_FAILURE(holdCastle(1.5f));
         world->runFor(0.5f, dt);
         if (stepName() == "castleAttackTime") {
-            EXPECT_LT(battle()->energyCount, before) << "a castle shot spent no energy";
-            EXPECT_GE(battle()->energyCount, cost) << "the mission stays open with no shot left";
+            EXPECT_LT(battle()->state().energy, before) << "a castle shot spent no energy";
+            EXPECT_GE(battle()->state().energy, cost) << "the mission stays open with no shot left";
         }
     }
     ASSERT_EQ(stepName(), "speach52");
-    EXPECT_LT(battle()->energyCount, cost);
+    EXPECT_LT(battle()->state().energy, cost);
     EXPECT_FALSE(stage()->missionBannerShown());
     world->runFor(1, dt);
     shot("the second mission done", "tutorial-battle-mission-two-done.png");

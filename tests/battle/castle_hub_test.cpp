@@ -59,7 +59,7 @@ TEST(CastleHub, BothSidesOutOfUnitsDrainButOnlyOneCastleFalls) {
     c.world().runFor(4);
     const bool red = c.castle(Side::Red).fallen(), blue = c.castle(Side::Blue).fallen();
     EXPECT_NE(red, blue);
-    EXPECT_TRUE(c.hub().EndGameBool());
+    EXPECT_TRUE(c.hub().state().cycle.ended());
     c.world().runFor(3);
     EXPECT_EQ(c.endCanvasActivations(), 1);
     EXPECT_NE(c.castle(Side::Red).fallen(), c.castle(Side::Blue).fallen());

@@ -27,7 +27,7 @@ class CastleSkillMatch : public ::testing::TestWithParam<const char*> {
 
 TEST_P(CastleSkillMatch, AimVolleyAndDamageOnBothClients) {
     const std::string race = GetParam();
-    m.until([&] { return !m.red().hub().MainCameraMove; }, 10);
+    m.until([&] { return !m.red().hub().zoom().MainCameraMove; }, 10);
     m.red().hub().StartGame();
     m.frames(3);
     // Blue stands in red's castle zone; red has a unit on its own half for the Elf heal.
@@ -35,7 +35,11 @@ TEST_P(CastleSkillMatch, AimVolleyAndDamageOnBothClients) {
     m.tap(Side::Blue, 5, 7);
     m.tap(Side::Red, 3, 9);
     ASSERT_TRUE(m.until(
-        [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 40));
+        [&] {
+            return m.red().hub().state().cycle.word() == "red" &&
+                   m.blue().hub().state().cycle.word() == "red";
+        },
+        40));
     ASSERT_EQ(snapshot(m.red().hub()).size(), 3u);
     if (race == "ELF")
         for (auto* c : {&m.red(), &m.blue()})
@@ -45,14 +49,14 @@ TEST_P(CastleSkillMatch, AimVolleyAndDamageOnBothClients) {
     const int redBefore = livesOf(m.red().hub(), Side::Red);
     const int price = m.red().castle(Side::Red).arrowEnergy;
     ASSERT_GT(price, 0);
-    EXPECT_FALSE(m.red().hub().targetLinePot.empty());
+    EXPECT_FALSE(m.red().hub().aim.targetLinePot.empty());
 
     // Hold the own castle for a while, then let go.
     auto* point = m.red().tile(4, 14)->child(0);
     ASSERT_EQ(point->tag(), "redCastle");
     m.red().press(point->transform().position() + eng::Vec3{0, 0.9f, 0});
     m.seconds(race == "ELF" ? 0.8f : 2.6f);
-    EXPECT_TRUE(m.red().hub().ArrowReady);
+    EXPECT_TRUE(m.red().hub().aim.ArrowReady);
     m.red().release();
     if (race == "UNDEAD") {
         // The lightning falls on cells drawn at random anywhere in the zone, and strikes only what stands
@@ -63,7 +67,7 @@ TEST_P(CastleSkillMatch, AimVolleyAndDamageOnBothClients) {
             [&] {
                 if (m.red().castle(Side::Red).shotUnderWay()) return true;
                 aimed.clear();
-                for (auto& t : m.red().hub().arrowSpot)
+                for (auto& t : m.red().hub().aim.arrowSpot)
                     if (t) aimed.push_back(t->name());
                 return false;
             },
@@ -84,9 +88,9 @@ TEST_P(CastleSkillMatch, AimVolleyAndDamageOnBothClients) {
     m.seconds(4);
 
     for (auto* c : {&m.red(), &m.blue()}) {
-        EXPECT_EQ(c->hub().energyCount, 24 - price) << race << " paid once";
-        EXPECT_FALSE(c->hub().ArrowShot);
-        EXPECT_TRUE(c->hub().arrowSpot.empty());
+        EXPECT_EQ(c->hub().state().energy, 24 - price) << race << " paid once";
+        EXPECT_FALSE(c->hub().aim.ArrowShot);
+        EXPECT_TRUE(c->hub().aim.arrowSpot.empty());
     }
     std::string why;
     EXPECT_TRUE(m.boardsEqual(&why)) << race << "\n" << why;

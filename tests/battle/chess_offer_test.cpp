@@ -7,6 +7,7 @@
 #include "battle/tile_cell.h"
 #include "battle/toy.h"
 #include "battle/unit_looks.h"
+#include "rules/state_text.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,11 @@ int offered(UnitStage& st) {
 
 TEST(ChessOffers, ARedPawnIsOfferedItsStepsWithPrices) {
     UnitStage st;
-    eng::Object* red = st.place(Side::Red, "Adam", 4, 10);
+    st.stand(stateFromText("red Adam e10; blue Baba e9; turn red; energy 7")); // a blocker ahead
+    eng::Object* red = st.bodyAt(4, 10);
     toy& u = UnitStage::unitOf(red);
     u.moveEnergy = 3;
     u.moveDistance = 1;
-    st.placeAt(Side::Blue, "Baba", 4, 9); // a blocker ahead
-    st.phase("red", 1);
-    st.hub().energyCount = 7;
     UnitStage::moveOf(red)->send("searchTile");
     EXPECT_EQ(offered(st), 2 + 5);
     EXPECT_EQ(st.tile(3, 9)->getComponent<TileCell>()->useEnergy, 3);
@@ -55,16 +54,14 @@ TEST_P(ChessNoOffer, ShowsTheNoticeAndEndsTheMovePhaseOnlyWhenNoUnitCouldPay) {
     UnitStage st;
     st.world().templates().add("Load/BattleInfo/sortageEnergy",
                                [](eng::World&, eng::Object& root) { root.setActive(false); });
-    eng::Object* red = st.place(Side::Red, "Adam", 4, 0 + 7);
-    eng::Object* other = st.place(Side::Red, "Baba", 0, 14);
+    st.stand(stateFromText("red Adam e7; red Baba a14; turn red; energy " + std::to_string(c.energy)));
+    eng::Object* red = st.bodyAt(4, 7);
     UnitStage::unitOf(red).moveEnergy = 5;
-    UnitStage::unitOf(other).moveEnergy = c.otherMoveEnergy;
-    st.phase("red", 1);
-    st.hub().energyCount = c.energy;
+    UnitStage::unitOf(st.bodyAt(0, 14)).moveEnergy = c.otherMoveEnergy;
     UnitStage::moveOf(red)->send("searchTile");
     EXPECT_EQ(offered(st), 0);
     EXPECT_NE(st.hub().Canvas->findChild("sortageEnergy(Clone)"), nullptr);
-    EXPECT_EQ(st.hub().AttackTimeBool(), c.turnEnds);
+    EXPECT_EQ(st.hub().state().cycle.attacking(), c.turnEnds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ChessNoOffer,

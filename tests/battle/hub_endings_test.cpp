@@ -31,7 +31,11 @@ struct Endings : ::testing::Test {
     void startTurns() {
         m.red().hub().StartGame();
         ASSERT_TRUE(m.until(
-            [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 40));
+            [&] {
+                return m.red().hub().state().cycle.word() == "red" &&
+                       m.blue().hub().state().cycle.word() == "red";
+            },
+            40));
     }
     void both(const std::function<void(MatchClient&)>& f) {
         f(m.red());
@@ -54,7 +58,7 @@ TEST_F(Endings, GivingUpDrainsTheOwnCastleOnBothClientsOnce) {
         EXPECT_TRUE(c.castle(Side::Blue).fallen());
         EXPECT_FALSE(c.castle(Side::Red).fallen());
         EXPECT_EQ(c.castle(Side::Blue).lives, 0);
-        EXPECT_TRUE(c.hub().EndGameBool());
+        EXPECT_TRUE(c.hub().state().cycle.ended());
         EXPECT_EQ(c.endCanvasActivations(), 1);
         auto* banner = c.hub().Canvas->findChild("GiveUp(Clone)");
         ASSERT_NE(banner, nullptr);
@@ -69,18 +73,18 @@ TEST_F(Endings, TheTurnLimitEndsTheMatchWhicheverWayTheLastMovePhaseEnds) {
     both([](MatchClient& c) { c.hub().maxTurn = 2; });
     startTurns();
     // Turn 1 ends by its time-out, turn 2 (the limit) by the end-turn button.
-    ASSERT_TRUE(m.until([&] { return m.blue().hub().termStatue() == "blue"; }, 40));
+    ASSERT_TRUE(m.until([&] { return m.blue().hub().state().cycle.word() == "blue"; }, 40));
     m.seconds(3);
     m.blue().hub().countTerm->CloseTurn();
     m.seconds(1);
     both([](MatchClient& c) {
-        EXPECT_TRUE(c.hub().EndGameBool());
+        EXPECT_TRUE(c.hub().state().cycle.ended());
         EXPECT_EQ(c.endCanvasActivations(), 1);
     });
     m.seconds(40);
     both([](MatchClient& c) {
-        EXPECT_EQ(c.hub().turn, 2); // no attack phase and no further turn
-        EXPECT_EQ(c.hub().termStatue(), "blue");
+        EXPECT_EQ(c.hub().state().turn, 2); // no attack phase and no further turn
+        EXPECT_EQ(c.hub().state().cycle.word(), "blue");
         EXPECT_EQ(c.endCanvasActivations(), 1);
     });
 }
@@ -171,10 +175,10 @@ TEST_F(Endings, KeepingOnAloneDrivesBothSidesUntilTheLimit) {
     ASSERT_NE(outNotice(m.red()), nullptr);
     outNotice(m.red())->getComponent<userOutBattle>()->KeepPlaying();
     // Red's move phase ends at once; blue's turns run out by themselves on this client.
-    ASSERT_TRUE(m.until([&] { return m.red().hub().EndGameBool(); }, 120));
+    ASSERT_TRUE(m.until([&] { return m.red().hub().state().cycle.ended(); }, 120));
     m.seconds(2);
     EXPECT_EQ(m.red().endCanvasActivations(), 1);
-    EXPECT_EQ(m.red().hub().turn, 4);
+    EXPECT_EQ(m.red().hub().state().turn, 4);
     m.frames(600);
     EXPECT_EQ(outNotice(m.red()) == nullptr ? 0 : 1, 0); // closed, and never shown again
 }
@@ -194,7 +198,9 @@ TEST(EndingsMidAttack, KeepingOnAfterTheOpponentLeftInItsAttackPhaseFinishesThat
     };
     const Moment moments[] = {
         {"before the first order",
-         [](BattleHub& h) { return h.sideInTurn() == Side::Blue && h.attackPhaseStarted(); }},
+         [](BattleHub& h) {
+             return h.state().cycle.inTurn() == Side::Blue && h.state().cycle.movesClosed();
+         }},
         {"during a blue attack", blueAttackOpen},
     };
     for (const Moment& at : moments) {
@@ -215,7 +221,11 @@ TEST(EndingsMidAttack, KeepingOnAfterTheOpponentLeftInItsAttackPhaseFinishesThat
             }
         ASSERT_EQ(snapshot(m.red().hub()).size(), 4u) << describe(snapshot(m.red().hub()));
         ASSERT_TRUE(m.until(
-            [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 60));
+            [&] {
+                return m.red().hub().state().cycle.word() == "red" &&
+                       m.blue().hub().state().cycle.word() == "red";
+            },
+            60));
         int row[2] = {7, 6}, column[2] = {3, 3};
         for (int x = 0; x <= m.red().hub().CubeX; ++x)
             for (int z = 0; z <= m.red().hub().CubeZ; ++z) {
@@ -227,7 +237,7 @@ TEST(EndingsMidAttack, KeepingOnAfterTheOpponentLeftInItsAttackPhaseFinishesThat
                 m.standAlike(x, z, column[s]++, row[s], 5000);
             }
         ASSERT_TRUE(m.endTurn(Side::Red));
-        const int blueTurn = m.red().hub().turn;
+        const int blueTurn = m.red().hub().state().turn;
         auto& blue = m.blue().hub();
         m.until([&] { return blue.countTerm->timeLeft < blue.countTime - 2.5f; }, 5);
         blue.countTerm->CloseTurn();
@@ -237,7 +247,8 @@ TEST(EndingsMidAttack, KeepingOnAfterTheOpponentLeftInItsAttackPhaseFinishesThat
         ASSERT_NE(outNotice(m.red()), nullptr);
         outNotice(m.red())->getComponent<userOutBattle>()->KeepPlaying();
         auto& red = m.red().hub();
-        EXPECT_TRUE(m.until([&] { return red.termStatue() == "red" && red.turn > blueTurn; }, 30))
+        EXPECT_TRUE(
+            m.until([&] { return red.state().cycle.word() == "red" && red.state().turn > blueTurn; }, 30))
             << "blue's attack phase never ended on the remaining client";
     }
 }
@@ -283,7 +294,7 @@ TEST(EndingsAlone, TheLogOfTheClientLeftAloneReplaysTickByTick) {
             h.maxTurn = 4;
         }
         m.red().hub().StartGame();
-        ASSERT_TRUE(m.until([&] { return m.blue().hub().termStatue() == "all"; }, 5));
+        ASSERT_TRUE(m.until([&] { return m.blue().hub().state().cycle.word() == "all"; }, 5));
         for (Side s : {Side::Red, Side::Blue})
             for (int x : s == Side::Red ? std::vector<int>{3, 4, 5} : std::vector<int>{3, 5}) {
                 m.client(s).hub().changeStatue(0);
@@ -291,12 +302,13 @@ TEST(EndingsAlone, TheLogOfTheClientLeftAloneReplaysTickByTick) {
                 m.frames(2);
             }
         // Both sides attack once, then red's second turn starts.
-        ASSERT_TRUE(m.until([&] { return m.red().hub().turn == 3 && m.blue().hub().turn == 3; }, 60));
+        ASSERT_TRUE(
+            m.until([&] { return m.red().hub().state().turn == 3 && m.blue().hub().state().turn == 3; }, 60));
         if (c.inRedsAttacks) {
             BattleHub& red = m.red().hub();
             m.until([&] { return red.countTerm->timeLeft < red.countTime - 2.5f; }, 5);
             red.countTerm->CloseTurn();
-            ASSERT_TRUE(m.until([&] { return red.cycle().attackOrderRunning(); }, 10));
+            ASSERT_TRUE(m.until([&] { return red.state().cycle.attackOrderRunning(); }, 10));
             m.seconds(0.5f);
         }
         m.client(otherSide(c.stays)).hub().outTo();
@@ -331,7 +343,7 @@ TEST_F(Endings, AFallenCastleEndsTheMatchOnceOnBothClients) {
         EXPECT_FALSE(c.castle(Side::Red).fallen());
         EXPECT_GT(c.castle(Side::Red).lives, 0);
         EXPECT_EQ(c.endCanvasActivations(), 1);
-        EXPECT_TRUE(c.hub().EndGameBool());
+        EXPECT_TRUE(c.hub().state().cycle.ended());
         EXPECT_FALSE(c.hub().isEnabled());
     });
 }

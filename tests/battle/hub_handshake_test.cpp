@@ -29,10 +29,14 @@ TEST(HubHandshake, TwoClientsReachThePlacementPhaseTogetherWithIdenticalBoards) 
     ASSERT_TRUE(hasHandshake(m.blue()));
     // Nothing starts before both are known ready and the 3 s have passed.
     m.seconds(1);
-    EXPECT_EQ(m.red().hub().termStatue(), "");
-    EXPECT_EQ(m.blue().hub().termStatue(), "");
+    EXPECT_EQ(m.red().hub().state().cycle.word(), "");
+    EXPECT_EQ(m.blue().hub().state().cycle.word(), "");
     ASSERT_TRUE(m.until(
-        [&] { return m.red().hub().termStatue() == "all" && m.blue().hub().termStatue() == "all"; }, 6));
+        [&] {
+            return m.red().hub().state().cycle.word() == "all" &&
+                   m.blue().hub().state().cycle.word() == "all";
+        },
+        6));
     // The handshake is done and removed; the placement timer runs on both.
     m.frames(2);
     for (auto* c : {&m.red(), &m.blue()}) {
@@ -48,14 +52,18 @@ TEST(HubHandshake, TwoClientsReachThePlacementPhaseTogetherWithIdenticalBoards) 
     m.blue().hub().StartGame();
     m.frames(5);
     for (auto* c : {&m.red(), &m.blue()}) {
-        EXPECT_EQ(c->hub().termStatue(), "all");
+        EXPECT_EQ(c->hub().state().cycle.word(), "all");
         EXPECT_EQ(refusals(*c), 0);
     }
     // The placement ends once, into red's first turn, on both.
     ASSERT_TRUE(m.until(
-        [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 35));
-    EXPECT_EQ(m.red().hub().turn, 1);
-    EXPECT_EQ(m.blue().hub().turn, 1);
+        [&] {
+            return m.red().hub().state().cycle.word() == "red" &&
+                   m.blue().hub().state().cycle.word() == "red";
+        },
+        35));
+    EXPECT_EQ(m.red().hub().state().turn, 1);
+    EXPECT_EQ(m.blue().hub().state().turn, 1);
     EXPECT_TRUE(m.boardsEqual(&why)) << why;
 }
 
@@ -64,13 +72,13 @@ TEST(HubHandshake, AgainstTheComputerThePlacementStartsThreeSecondsAfterTheScene
     c.enterBattle(11, true, defaultDeck(), defaultDeck("UNDEAD"));
     ASSERT_TRUE(hasHandshake(c));
     const float entered = c.world().time();
-    ASSERT_TRUE(c.world().runUntil([&] { return c.hub().termStatue() == "all"; }, 5));
+    ASSERT_TRUE(c.world().runUntil([&] { return c.hub().state().cycle.word() == "all"; }, 5));
     EXPECT_NEAR(c.world().time() - entered, 3, 0.1f);
     c.world().runFor(0.5f);
     EXPECT_FALSE(hasHandshake(c));
     // A test or the tutorial starting it as well does not open a second placement.
     c.hub().StartGame();
-    EXPECT_EQ(c.hub().termStatue(), "all");
+    EXPECT_EQ(c.hub().state().cycle.word(), "all");
     EXPECT_EQ(refusals(c), 0);
 }
 
@@ -79,11 +87,11 @@ TEST(HubHandshake, TheHubsOwnFixtureStartsOnlyWhenAsked) {
     c.enterBattle(11, true, defaultDeck(), defaultDeck());
     EXPECT_FALSE(hasHandshake(c));
     c.world().runFor(5);
-    EXPECT_EQ(c.hub().termStatue(), "");
+    EXPECT_EQ(c.hub().state().cycle.word(), "");
     c.hub().StartGame();
     c.hub().StartGame();
     c.world().step(); // the start takes effect at the next tick
-    EXPECT_EQ(c.hub().termStatue(), "all");
+    EXPECT_EQ(c.hub().state().cycle.word(), "all");
     EXPECT_EQ(refusals(c), 0);
 }
 
@@ -101,7 +109,7 @@ TEST(HubHandshake, TakingTheWinWithoutALobbyLogsAndKeepsTheNoticeUp) {
     OkService svc;
     backend::attach(m.red().world(), svc);
     m.red().hub().StartGame();
-    ASSERT_TRUE(m.until([&] { return m.red().hub().termStatue() == "red"; }, 40));
+    ASSERT_TRUE(m.until([&] { return m.red().hub().state().cycle.word() == "red"; }, 40));
     rooms::roomClient(m.blue().world()).disconnect();
     m.frames(5);
     eng::Object* notice = m.red().hub().Canvas->findChild("userOutBattle(Clone)");
@@ -123,10 +131,10 @@ TEST(HubHandshake, GivingUpWithoutALobbyEndsTheMatchAndTheResultScreenStays) {
     MatchClient c("giveup_nolobby", 6);
     c.enterBattle(11, true, defaultDeck(), defaultDeck());
     c.hub().StartGame();
-    ASSERT_TRUE(c.world().runUntil([&] { return c.hub().termStatue() == "red"; }, 40));
+    ASSERT_TRUE(c.world().runUntil([&] { return c.hub().state().cycle.word() == "red"; }, 40));
     c.hub().ShootTheGiveUp();
     ASSERT_TRUE(c.world().runUntil([&] { return c.endCanvasActivations() == 1; }, 15));
-    EXPECT_TRUE(c.hub().EndGameBool());
+    EXPECT_TRUE(c.hub().state().cycle.ended());
     EXPECT_TRUE(backToLobby(c.world(), "test") == false);
     c.world().runFor(2);
     EXPECT_EQ(c.world().activeScene(), "battle");

@@ -31,14 +31,18 @@ struct RelayChecks : ::testing::Test {
         send(m.blue(), "blueTeamSpawn", std::string("46"), 1);
         ASSERT_EQ(snapshot(m.red().hub()).size(), 2u);
         ASSERT_TRUE(m.until(
-            [&] { return m.blue().hub().termStatue() == "red" && m.red().hub().termStatue() == "red"; }, 40));
+            [&] {
+                return m.blue().hub().state().cycle.word() == "red" &&
+                       m.red().hub().state().cycle.word() == "red";
+            },
+            40));
         m.frames(2);
     }
 };
 
 TEST_F(RelayChecks, ForgedOrMalformedCallsAreDroppedOnBothClients) {
     const auto board = snapshot(m.red().hub());
-    const int energy = m.red().hub().energyCount;
+    const int energy = m.red().hub().state().energy;
     const int before = dropped(m.red());
     struct Case {
         const char* what;
@@ -69,13 +73,13 @@ TEST_F(RelayChecks, ForgedOrMalformedCallsAreDroppedOnBothClients) {
         ++expected;
         EXPECT_EQ(dropped(m.red()), expected) << c.what;
         EXPECT_EQ(snapshot(m.red().hub()), board) << c.what;
-        EXPECT_EQ(m.red().hub().energyCount, energy) << c.what;
+        EXPECT_EQ(m.red().hub().state().energy, energy) << c.what;
         std::string why;
         EXPECT_TRUE(m.boardsEqual(&why)) << c.what << "\n" << why;
     }
     EXPECT_EQ(dropped(m.blue()), dropped(m.red()) - 1); // the direct spawn was refused on red only
-    EXPECT_EQ(m.red().hub().termStatue(), "red");
-    EXPECT_FALSE(m.red().hub().attackPhaseStarted());
+    EXPECT_EQ(m.red().hub().state().cycle.word(), "red");
+    EXPECT_FALSE(m.red().hub().state().cycle.movesClosed());
 }
 
 TEST_F(RelayChecks, AnHonestMovePaysThePriceThisBoardGives) {
@@ -83,9 +87,9 @@ TEST_F(RelayChecks, AnHonestMovePaysThePriceThisBoardGives) {
     send(m.red(), "MovingToy", std::string("47"), std::string("red1"), u->moveEnergy);
     m.seconds(1);
     for (auto* c : {&m.red(), &m.blue()}) {
-        EXPECT_EQ(c->hub().energyCount, 24 - u->moveEnergy);
+        EXPECT_EQ(c->hub().state().energy, 24 - u->moveEnergy);
         EXPECT_EQ(c->tile(4, 7)->childCount(), 1);
-        EXPECT_FALSE(c->hub().cycle().idle(Side::Red));
+        EXPECT_FALSE(c->hub().state().cycle.idle(Side::Red));
     }
 }
 
@@ -93,13 +97,17 @@ TEST_F(RelayChecks, TheTurnChangesOncePerTurn) {
     send(m.red(), "ChangingTurn", 0);
     send(m.red(), "ChangingTurn", 0);
     for (auto* c : {&m.red(), &m.blue()}) {
-        EXPECT_TRUE(c->hub().attackPhaseStarted());
+        EXPECT_TRUE(c->hub().state().cycle.movesClosed());
         EXPECT_EQ(dropped(*c) - (c == &m.red() ? 1 : 0), 1) << "the repeat is dropped";
     }
     ASSERT_TRUE(m.until(
-        [&] { return m.blue().hub().termStatue() == "blue" && m.red().hub().termStatue() == "blue"; }, 20));
-    EXPECT_EQ(m.red().hub().turn, 2);
-    EXPECT_EQ(m.blue().hub().turn, 2);
+        [&] {
+            return m.blue().hub().state().cycle.word() == "blue" &&
+                   m.red().hub().state().cycle.word() == "blue";
+        },
+        20));
+    EXPECT_EQ(m.red().hub().state().turn, 2);
+    EXPECT_EQ(m.blue().hub().state().turn, 2);
 }
 
 } // namespace

@@ -38,7 +38,7 @@ struct StagedMatch : ::testing::Test {
         hub().holdBattle();
         hub().blueTeamSpawnAI("48", 0);
         hub().resumeTurn(Side::Red);
-        ASSERT_EQ(hub().termStatue(), "red");
+        ASSERT_EQ(hub().state().cycle.word(), "red");
         ASSERT_EQ(units(Side::Red), 1);
         ASSERT_EQ(units(Side::Blue), 1);
         run(3);
@@ -50,28 +50,28 @@ TEST_F(StagedMatch, AHeldBattleTakesNoTurnStartUntilTheStageResumesIt) {
     ASSERT_NO_FATAL_FAILURE(faceToFaceAttacks());
     // The attack order has run out and blue's turn start is due 2 s later: the hold comes first.
     ASSERT_TRUE(c.world().runUntil(
-        [&] { return hub().AttackTimeBool() == false && hub().cycle().movesClosed(); }, 10));
+        [&] { return hub().state().cycle.attacking() == false && hub().state().cycle.movesClosed(); }, 10));
     hub().holdBattle();
-    EXPECT_EQ(hub().termStatue(), "stop");
+    EXPECT_EQ(hub().state().cycle.word(), "stop");
     EXPECT_FALSE(hub().countTerm->timeRunning);
-    const int turn = hub().turn;
+    const int turn = hub().state().turn;
     run(6);
-    EXPECT_EQ(hub().termStatue(), "stop") << "the turn start scheduled before the hold took over";
+    EXPECT_EQ(hub().state().cycle.word(), "stop") << "the turn start scheduled before the hold took over";
     // Turn ends arrive later: all refused.
     hub().ChangeTurn();
     hub().countTerm->CloseTurn();
     run(4);
-    EXPECT_EQ(hub().termStatue(), "stop");
-    EXPECT_EQ(hub().turn, turn);
+    EXPECT_EQ(hub().state().cycle.word(), "stop");
+    EXPECT_EQ(hub().state().turn, turn);
     // The stage hands the battle on as an ordinary red turn.
     hub().resumeTurn(Side::Red);
-    EXPECT_EQ(hub().termStatue(), "red");
-    EXPECT_EQ(hub().energyCount, BattleHub::kEnergyPerTurn);
+    EXPECT_EQ(hub().state().cycle.word(), "red");
+    EXPECT_EQ(hub().state().energy, BattleHub::kEnergyPerTurn);
     EXPECT_TRUE(hub().countTerm->timeRunning);
-    EXPECT_EQ(hub().turn, turn + 1);
+    EXPECT_EQ(hub().state().turn, turn + 1);
     run(3);
     hub().countTerm->CloseTurn();
-    EXPECT_TRUE(c.world().runUntil([&] { return hub().termStatue() == "blue"; }, 15))
+    EXPECT_TRUE(c.world().runUntil([&] { return hub().state().cycle.word() == "blue"; }, 15))
         << "the cycle did not go on";
 }
 
@@ -138,7 +138,7 @@ TEST(TutorialMatch, CannotEndWhereAnOrdinaryOneDoes) {
             k.act(h);
             c.world().runFor(6);
             CastleHub& red = c.castle(Side::Red);
-            EXPECT_EQ(h.EndGameBool(), !tutorial);
+            EXPECT_EQ(h.state().cycle.ended(), !tutorial);
             EXPECT_EQ(red.fallen(), !tutorial);
             EXPECT_EQ(red.lives > 0, tutorial);
             EXPECT_EQ(c.endCanvasActivations(), tutorial ? 0 : 1) << "the result screen";

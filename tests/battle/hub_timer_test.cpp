@@ -29,7 +29,8 @@ TEST(HubTimer, GiveUpIsOfferedOnceTheTurnsPassTheLimit) {
     hub.giveUpTurn = 2;
     hub.StartGame();
     auto* three = hub.countTerm->threeButton.get();
-    ASSERT_TRUE(c.world().runUntil([&] { return hub.turn == 3 && hub.termStatue() == "red"; }, 120));
+    ASSERT_TRUE(
+        c.world().runUntil([&] { return hub.state().turn == 3 && hub.state().cycle.word() == "red"; }, 120));
     EXPECT_FALSE(three->activeSelf());
     c.world().runFor(1);
     hub.countTerm->CloseTurn(); // red's own turn 3 ends with turn > giveUpTurn
@@ -46,7 +47,7 @@ TEST(HubAttackOrder, StrayHandOversDuringAnAttackDoNotAdvanceTheOrder) {
     hub.redTeamSpawnAI("48", 1);
     hub.redTeamSpawnAI("28", 1);
     hub.blueTeamSpawnAI("47", 0);
-    ASSERT_TRUE(c.world().runUntil([&] { return hub.termStatue() == "red"; }, 40));
+    ASSERT_TRUE(c.world().runUntil([&] { return hub.state().cycle.word() == "red"; }, 40));
     c.world().runFor(3);
     hub.countTerm->CloseTurn();
     // Stray calls before the order starts and while the first attacker is busy change nothing.
@@ -54,11 +55,11 @@ TEST(HubAttackOrder, StrayHandOversDuringAnAttackDoNotAdvanceTheOrder) {
     c.world().runFor(1.6f);
     for (int i = 0; i < 5; ++i)
         hub.AttackTime();
-    ASSERT_TRUE(c.world().runUntil([&] { return hub.termStatue() == "blue"; }, 30));
-    EXPECT_EQ(hub.turn, 2);
+    ASSERT_TRUE(c.world().runUntil([&] { return hub.state().cycle.word() == "blue"; }, 30));
+    EXPECT_EQ(hub.state().turn, 2);
     const float left = hub.countTerm->timeLeft;
     c.world().runFor(3);
-    EXPECT_EQ(hub.turn, 2); // no second turn start from a doubled order
+    EXPECT_EQ(hub.state().turn, 2); // no second turn start from a doubled order
     EXPECT_NEAR(hub.countTerm->timeLeft, left - 3, 0.1f);
     for (int i = 0; i < hub.team(Side::Red)->childCount(); ++i)
         EXPECT_TRUE(hub.team(Side::Red)->child(i)->getComponent<tt::toy>()->attackFinish);

@@ -20,21 +20,21 @@ TEST(HubZoom, NarrowsFromFiftyToThirtySixDegreesWithAFallThenABrake) {
     BattleHub& hub = c.hub();
     const float aspect = static_cast<float>(c.world().options().screenWidth) /
                          static_cast<float>(c.world().options().screenHeight);
-    EXPECT_NEAR(hub.targetFov, 2 * std::atan(std::tan(18 / kDegrees) / aspect) * kDegrees, 1e-3f);
+    EXPECT_NEAR(hub.zoom().targetFov, 2 * std::atan(std::tan(18 / kDegrees) / aspect) * kDegrees, 1e-3f);
     const float start = 2 * std::atan(std::tan(25 / kDegrees) / aspect) * kDegrees;
     eng::Object* cam = hub.MainCamera.get();
     ASSERT_NE(cam, nullptr);
-    ASSERT_TRUE(hub.MainCameraMove);
+    ASSERT_TRUE(hub.zoom().MainCameraMove);
 
     std::vector<float> fov{fx::fieldOfView(cam)};
     EXPECT_LE(fov[0], start);
     EXPECT_GT(fov[0], start - 1); // two frames in: barely moved
-    for (int i = 0; i < 60 * 10 && hub.MainCameraMove; ++i) {
+    for (int i = 0; i < 60 * 10 && hub.zoom().MainCameraMove; ++i) {
         c.world().step(1.f / 60);
         fov.push_back(fx::fieldOfView(cam));
     }
-    ASSERT_FALSE(hub.MainCameraMove) << "the zoom never ended";
-    EXPECT_FLOAT_EQ(fov.back(), hub.targetFov);
+    ASSERT_FALSE(hub.zoom().MainCameraMove) << "the zoom never ended";
+    EXPECT_FLOAT_EQ(fov.back(), hub.zoom().targetFov);
 
     // Never widens, never overshoots; the steps grow while more than 8 degrees are left, and do not
     // grow once the brake is on.
@@ -43,25 +43,25 @@ TEST(HubZoom, NarrowsFromFiftyToThirtySixDegreesWithAFallThenABrake) {
     for (std::size_t i = 1; i < fov.size(); ++i) {
         const float step = fov[i - 1] - fov[i];
         EXPECT_GE(step, 0) << "frame " << i;
-        EXPECT_GE(fov[i], hub.targetFov) << "frame " << i;
-        if (fov[i] - hub.targetFov >= 8 && !braked) {
+        EXPECT_GE(fov[i], hub.zoom().targetFov) << "frame " << i;
+        if (fov[i] - hub.zoom().targetFov >= 8 && !braked) {
             EXPECT_GE(step, lastFallStep) << "frame " << i;
             lastFallStep = step;
-        } else if (fov[i - 1] - hub.targetFov < 8 && fov[i] > hub.targetFov) {
+        } else if (fov[i - 1] - hub.zoom().targetFov < 8 && fov[i] > hub.zoom().targetFov) {
             braked = true;
             EXPECT_LE(step, lastBrakeStep + 1e-4f) << "frame " << i;
             lastBrakeStep = step;
         }
     }
     EXPECT_TRUE(braked);
-    EXPECT_TRUE(hub.FovBounce);
+    EXPECT_TRUE(hub.zoom().FovBounce);
     // It takes a second or two, not a moment and not forever.
     EXPECT_GT(fov.size(), 30u);
     EXPECT_LT(fov.size(), 60u * 5);
 
     // Once ended, the view stays put.
     c.world().runFor(1);
-    EXPECT_FLOAT_EQ(fx::fieldOfView(cam), hub.targetFov);
+    EXPECT_FLOAT_EQ(fx::fieldOfView(cam), hub.zoom().targetFov);
 }
 
 } // namespace

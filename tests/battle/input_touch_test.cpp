@@ -16,7 +16,7 @@ struct Touch : ::testing::Test {
     MatchClient c{"touch", 4};
     void SetUp() override {
         c.enterBattle(11, true, defaultDeck(), defaultDeck());
-        c.world().runUntil([&] { return !c.hub().MainCameraMove; }, 10);
+        c.world().runUntil([&] { return !c.hub().zoom().MainCameraMove; }, 10);
         c.hub().StartGame();
         c.world().step();
     }
@@ -51,7 +51,7 @@ TEST_F(Touch, PlacementHalvesSelectionMovesAndDetails) {
     tapTile(4, 7);
     EXPECT_NE(c.tile(4, 8)->tag(), "pointTile");
 
-    ASSERT_TRUE(c.world().runUntil([&] { return c.hub().termStatue() == "red"; }, 40));
+    ASSERT_TRUE(c.world().runUntil([&] { return c.hub().state().cycle.word() == "red"; }, 40));
     tapTile(4, 7);
     int offered = 0;
     for (int x = 0; x <= 8; ++x)
@@ -62,7 +62,7 @@ TEST_F(Touch, PlacementHalvesSelectionMovesAndDetails) {
     const int price = c.tile(4, 6)->getComponent<TileCell>()->useEnergy;
     tapTile(4, 6);
     c.world().runFor(1);
-    EXPECT_EQ(c.hub().energyCount, 24 - price);
+    EXPECT_EQ(c.hub().state().energy, 24 - price);
     EXPECT_EQ(c.tile(4, 6)->childCount(), 1);
     EXPECT_EQ(c.tile(4, 8)->tag(), "Ground");
 
@@ -77,15 +77,15 @@ TEST_F(Touch, PlacementHalvesSelectionMovesAndDetails) {
 }
 
 TEST_F(Touch, HoldingTheOwnCastleWithoutTargetsWarnsOnce) {
-    ASSERT_TRUE(c.world().runUntil([&] { return c.hub().termStatue() == "red"; }, 40));
+    ASSERT_TRUE(c.world().runUntil([&] { return c.hub().state().cycle.word() == "red"; }, 40));
     auto* point = c.tile(4, 14)->child(0);
     c.press(point->transform().position() + eng::Vec3{0, 0.9f, 0});
     c.world().runFor(1);
     EXPECT_EQ(notices("notarget"), 1);
-    EXPECT_FALSE(c.hub().ArrowReady);
+    EXPECT_FALSE(c.hub().aim.ArrowReady);
     c.release();
     c.world().runFor(0.2f);
-    EXPECT_EQ(c.hub().energyCount, 24); // nothing fired, nothing paid
+    EXPECT_EQ(c.hub().state().energy, 24); // nothing fired, nothing paid
 }
 
 } // namespace

@@ -22,7 +22,8 @@ struct FullMatch : ::testing::Test {
 };
 
 TEST_F(FullMatch, FromPlacementToAFallenCastleAndTheResultScreen) {
-    m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
+    m.until([&] { return !m.red().hub().zoom().MainCameraMove && !m.blue().hub().zoom().MainCameraMove; },
+            10);
     // The blue castle is at its last lives: one blow ends it (the same on both clients).
     for (auto* c : {&m.red(), &m.blue()})
         c->castle(Side::Blue).lives = 1;
@@ -37,7 +38,7 @@ TEST_F(FullMatch, FromPlacementToAFallenCastleAndTheResultScreen) {
     m.tap(Side::Red, 5, 7);
     m.tap(Side::Blue, 0, 5);
     expectSameBoards("placement");
-    ASSERT_TRUE(m.until([&] { return m.blue().hub().termStatue() == "red"; }, 40));
+    ASSERT_TRUE(m.until([&] { return m.blue().hub().state().cycle.word() == "red"; }, 40));
     expectSameBoards("turn 1");
 
     // The rook slides toward the blue castle in two paid moves, down column 5: the obstacles, laid
@@ -51,8 +52,8 @@ TEST_F(FullMatch, FromPlacementToAFallenCastleAndTheResultScreen) {
     m.tap(Side::Red, 5, 1);
     m.seconds(2);
     expectSameBoards("after the moves");
-    EXPECT_EQ(m.red().hub().energyCount, m.blue().hub().energyCount);
-    EXPECT_LT(m.red().hub().energyCount, 24);
+    EXPECT_EQ(m.red().hub().state().energy, m.blue().hub().state().energy);
+    EXPECT_LT(m.red().hub().state().energy, 24);
 
     // End of red's move phase: the rook attacks the castle; it falls on both clients.
     m.red().hub().countTerm->CloseTurn();
@@ -62,7 +63,7 @@ TEST_F(FullMatch, FromPlacementToAFallenCastleAndTheResultScreen) {
     for (auto* c : {&m.red(), &m.blue()}) {
         EXPECT_EQ(c->castle(Side::Blue).lives, 0);
         EXPECT_FALSE(c->castle(Side::Red).fallen());
-        EXPECT_TRUE(c->hub().EndGameBool());
+        EXPECT_TRUE(c->hub().state().cycle.ended());
         EXPECT_EQ(c->endCanvasActivations(), 1);
         EXPECT_TRUE(c->world().find("EndCanvas") != nullptr);
     }
@@ -70,7 +71,7 @@ TEST_F(FullMatch, FromPlacementToAFallenCastleAndTheResultScreen) {
     m.seconds(5);
     for (auto* c : {&m.red(), &m.blue()}) {
         EXPECT_EQ(c->endCanvasActivations(), 1);
-        EXPECT_EQ(c->hub().termStatue(), "red"); // no further turn
+        EXPECT_EQ(c->hub().state().cycle.word(), "red"); // no further turn
     }
 }
 

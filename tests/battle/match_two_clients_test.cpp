@@ -16,7 +16,8 @@ namespace {
 struct TwoClients : ::testing::Test {
     TwoClientMatch m;
     void waitForZoom() {
-        m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
+        m.until([&] { return !m.red().hub().zoom().MainCameraMove && !m.blue().hub().zoom().MainCameraMove; },
+                10);
     }
     void expectSameBoards(const char* when) {
         std::string why;
@@ -29,7 +30,11 @@ struct TwoClients : ::testing::Test {
         c.hub().countTerm->CloseTurn();
         const std::string next(sideWord(otherSide(s)));
         ASSERT_TRUE(m.until(
-            [&] { return m.red().hub().termStatue() == next && m.blue().hub().termStatue() == next; }, 60))
+            [&] {
+                return m.red().hub().state().cycle.word() == next &&
+                       m.blue().hub().state().cycle.word() == next;
+            },
+            60))
             << "no turn start after " << sideWord(s);
     }
     // Selects the unit on (x, z) of side s and moves it to the first offered tile among `wanted`.
@@ -52,8 +57,8 @@ TEST_F(TwoClients, PlacementMovesAndAttacksKeepBothBoardsEqual) {
     waitForZoom();
     m.red().hub().StartGame();
     m.frames(3);
-    ASSERT_EQ(m.red().hub().termStatue(), "all");
-    ASSERT_EQ(m.blue().hub().termStatue(), "all");
+    ASSERT_EQ(m.red().hub().state().cycle.word(), "all");
+    ASSERT_EQ(m.blue().hub().state().cycle.word(), "all");
 
     // Placement: both sides at once, each on its own half.
     m.tap(Side::Red, 4, 8);
@@ -72,27 +77,31 @@ TEST_F(TwoClients, PlacementMovesAndAttacksKeepBothBoardsEqual) {
     EXPECT_EQ(snapshot(m.red().hub()).size(), 4u);
 
     ASSERT_TRUE(m.until(
-        [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 40));
-    EXPECT_EQ(m.red().hub().turn, 1);
-    EXPECT_EQ(m.blue().hub().turn, 1);
+        [&] {
+            return m.red().hub().state().cycle.word() == "red" &&
+                   m.blue().hub().state().cycle.word() == "red";
+        },
+        40));
+    EXPECT_EQ(m.red().hub().state().turn, 1);
+    EXPECT_EQ(m.blue().hub().state().turn, 1);
     expectSameBoards("turn 1 start");
 
     for (int round = 0; round < 3; ++round) {
         // Red advances a unit toward blue, then ends its turn; the attack phase follows on both.
         moveUnit(Side::Red, 4, 8 - round, {{4, 7 - round}, {3, 7 - round}, {5, 7 - round}});
-        EXPECT_EQ(m.red().hub().energyCount, m.blue().hub().energyCount);
+        EXPECT_EQ(m.red().hub().state().energy, m.blue().hub().state().energy);
         expectSameBoards("after red's move");
         endTurn(Side::Red);
         expectSameBoards("after red's attack phase");
         moveUnit(Side::Blue, 6, 5, {{6, 6}, {5, 6}, {7, 6}});
-        EXPECT_EQ(m.red().hub().energyCount, m.blue().hub().energyCount);
+        EXPECT_EQ(m.red().hub().state().energy, m.blue().hub().state().energy);
         endTurn(Side::Blue);
         expectSameBoards("after blue's attack phase");
     }
     for (auto* c : {&m.red(), &m.blue()})
         EXPECT_EQ(c->world().log().count(eng::LogKind::Warning, "dropped"), 0);
-    EXPECT_EQ(m.red().hub().turn, m.blue().hub().turn);
-    EXPECT_GE(m.red().hub().turn, 7);
+    EXPECT_EQ(m.red().hub().state().turn, m.blue().hub().state().turn);
+    EXPECT_GE(m.red().hub().state().turn, 7);
     EXPECT_EQ(m.red().castle(Side::Blue).lives, m.blue().castle(Side::Blue).lives);
     EXPECT_EQ(m.red().castle(Side::Red).lives, m.blue().castle(Side::Red).lives);
 }

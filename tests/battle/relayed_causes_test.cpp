@@ -54,19 +54,31 @@ TEST(RelayedEndTurn, TheNextTurnsTimerIsTheSameOnBothScreens) {
     m.clocks({60, 0.3f, 3}, {45, 0.3f, 4});
     m.red().hub().StartGame();
     ASSERT_TRUE(m.until(
-        [&] { return m.red().hub().termStatue() == "all" && m.blue().hub().termStatue() == "all"; }, 3));
+        [&] {
+            return m.red().hub().state().cycle.word() == "all" &&
+                   m.blue().hub().state().cycle.word() == "all";
+        },
+        3));
     m.tap(Side::Red, 4, 10);
     m.tap(Side::Blue, 4, 3);
     ASSERT_TRUE(m.until(
-        [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 60));
+        [&] {
+            return m.red().hub().state().cycle.word() == "red" &&
+                   m.blue().hub().state().cycle.word() == "red";
+        },
+        60));
     // Red presses End turn with nothing else done; blue's turn passes idle on its own timer.
     ASSERT_TRUE(m.endTurn(Side::Red));
     ASSERT_TRUE(m.until(
-        [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 90));
+        [&] {
+            return m.red().hub().state().cycle.word() == "red" &&
+                   m.blue().hub().state().cycle.word() == "red";
+        },
+        90));
     // Both at the same tick of red's new turn: the same timer, the full turn's.
     m.until([&] { return m.red().hub().battleTick() == m.blue().hub().battleTick(); }, 2);
     for (MatchClient* c : {&m.red(), &m.blue()}) {
-        EXPECT_FALSE(c->hub().cycle().idleLastTurn(Side::Red)) << (c == &m.red() ? "red" : "blue");
+        EXPECT_FALSE(c->hub().state().cycle.idleLastTurn(Side::Red)) << (c == &m.red() ? "red" : "blue");
         EXPECT_GT(c->hub().countTerm->timeLeft, ticks::secondsOf(ticks::kIdleTurn))
             << (c == &m.red() ? "red" : "blue");
     }

@@ -45,7 +45,8 @@ DeckSpec deckOf(const std::string& race, std::vector<std::tuple<std::string, int
 tt::toy* unitAt(MatchClient& c, int x, int z) {
     auto* t = c.tile(x, z);
     auto* move = t && t->childCount() ? t->child(0) : nullptr;
-    return move ? c.hub().unitOf(c.hub().bodyOf(*move)) : nullptr;
+    eng::Object* body = move ? c.hub().bodyOf(*move) : nullptr;
+    return body ? body->getComponent<tt::toy>() : nullptr;
 }
 
 tt::toy* unitNamed(MatchClient& c, const std::string& name) {
@@ -78,7 +79,9 @@ class Clocked : public ::testing::TestWithParam<ClockCase> {
         if (placeSeconds > 0)
             for (auto* c : {&m->red(), &m->blue()})
                 c->hub().placeTime = placeSeconds;
-        m->until([&] { return !m->red().hub().MainCameraMove && !m->blue().hub().MainCameraMove; }, 10);
+        m->until(
+            [&] { return !m->red().hub().zoom().MainCameraMove && !m->blue().hub().zoom().MainCameraMove; },
+            10);
         m->red().hub().StartGame();
         ASSERT_TRUE(m->until([&] { return bothIn("all"); }, 3));
         // Each unit on its tile, or (an obstacle there) on the next free one along the row.
@@ -100,7 +103,7 @@ class Clocked : public ::testing::TestWithParam<ClockCase> {
         ASSERT_TRUE(m->until([&] { return bothIn("red"); }, 40));
     }
     bool bothIn(const char* phase) {
-        return m->red().hub().termStatue() == phase && m->blue().hub().termStatue() == phase;
+        return m->red().hub().state().cycle.word() == phase && m->blue().hub().state().cycle.word() == phase;
     }
     void expectSame(const char* when) {
         const std::string a = boardText(m->red().hub()), b = boardText(m->blue().hub());
@@ -320,7 +323,7 @@ TEST_P(ClockedEnd, AMoveOnItsWayAtTheEndTakesEffectAtItsTickOnBoth) {
     const long end = blue.hub().battleTick() + BattleHub::kInputDelay;
     // Red taps the destination a few ticks before its own end: the move is stamped after it.
     ASSERT_TRUE(m->until([&] { return red.hub().battleTick() >= end - 3; }, 5));
-    ASSERT_FALSE(red.hub().EndGameBool());
+    ASSERT_FALSE(red.hub().state().cycle.ended());
     red.press(offered->transform().position());
     m->nextFrameOf(Side::Red);
     red.release();

@@ -41,7 +41,11 @@ class ResultVerdict : public ::testing::Test {
         }
         m.red().hub().StartGame();
         ASSERT_TRUE(m.until(
-            [&] { return m.red().hub().termStatue() == "red" && m.blue().hub().termStatue() == "red"; }, 40));
+            [&] {
+                return m.red().hub().state().cycle.word() == "red" &&
+                       m.blue().hub().state().cycle.word() == "red";
+            },
+            40));
     }
     static RewardHub* reward(MatchClient& c) {
         auto* o = c.world().find("EndCanvas/RewardHub");

@@ -7,6 +7,7 @@
 #include "battle/tile_cell.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
+#include "rules/state_text.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ class TargetChoice : public ::testing::Test {
         st.phase("red", 1);
         st.hub().ChangeTurn();
         st.world().step(); // the move phase's end takes effect at the next tick
-        ASSERT_TRUE(st.hub().AttackTimeBool());
+        ASSERT_TRUE(st.hub().state().cycle.attacking());
         calls0 = st.attackTimes().calls;
     }
     // One target choice; the chosen object, or nullptr when the unit found nothing.
@@ -158,7 +159,7 @@ TEST_F(TargetChoice, OnlyTheClientChoosingTheSidesAttacksDraws) {
     st.place(Side::Blue, "Baba", 3, 6);
     attackPhase();
     st.record().blueTeamAI = false; // a match between two players, seen from red's client ...
-    st.hub().cycle().advanceTo(Phase::Attacks, Side::Blue); // ... while blue attacks
+    st.hub().standAt(stateFromText("attacks blue")); // ... while blue attacks
     eng::Object* blueUnit = st.world().find("BlueTeam")->child(0);
     auto* blueChess = UnitStage::moveOf(blueUnit)->getComponent<ChessPiece>();
     UnitStage::unitOf(blueUnit).attackFinish = false;

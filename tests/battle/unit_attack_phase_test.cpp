@@ -28,8 +28,8 @@ TEST(AttackPhase, EveryUnitAttacksOnceAndTheOtherSideTakesItsTurn) {
     EXPECT_EQ(UnitStage::unitOf(far).lives, UnitStage::unitOf(far).firstLives);
     EXPECT_TRUE(UnitStage::unitOf(a).attackFinish);
     EXPECT_TRUE(UnitStage::unitOf(b).attackFinish);
-    EXPECT_EQ(st.hub().termStatue(), "blue");
-    EXPECT_FALSE(st.hub().AttackTimeBool());
+    EXPECT_EQ(st.hub().state().cycle.word(), "blue");
+    EXPECT_FALSE(st.hub().state().cycle.attacking());
 }
 
 TEST(AttackPhase, AUnitKilledBeforeItsTurnIsPassedBy) {
@@ -44,7 +44,7 @@ TEST(AttackPhase, AUnitKilledBeforeItsTurnIsPassedBy) {
     UnitStage::unitOf(a).attacked(100000, nullptr); // red1 dies before the phase reaches it
     st.run(8.f);
     EXPECT_EQ(e.lives, 10000 - UnitStage::unitOf(b).damage);
-    EXPECT_EQ(st.hub().termStatue(), "blue");
+    EXPECT_EQ(st.hub().state().cycle.word(), "blue");
 }
 
 } // namespace

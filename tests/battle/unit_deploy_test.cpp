@@ -10,6 +10,7 @@
 #include "engine/ui.h"
 #include "records/records.h"
 #include "records/saver.h"
+#include "rules/state_text.h"
 
 #include <gtest/gtest.h>
 
@@ -102,12 +103,11 @@ TEST(UnitDeploy, ZekiKeepsItsTemplateValuesAndNeverHoldsUpAnAttack) {
 
 TEST(UnitMove, APaidMoveTakesItsPriceAndWalksThePath) {
     UnitStage st;
-    eng::Object* red1 = st.place(Side::Red, "Adam", 4, 10);
+    st.stand(stateFromText("red Adam e10; turn red; energy 24"));
+    eng::Object* red1 = st.bodyAt(4, 10);
     ASSERT_NE(red1, nullptr);
     eng::Object* move = UnitStage::moveOf(red1);
     auto& probe = st.probe(red1);
-    st.phase("red", 1);
-    st.hub().energyCount = 24;
     const int me = UnitStage::unitOf(red1).moveEnergy;
 
     move->send("searchTile");
@@ -118,7 +118,7 @@ TEST(UnitMove, APaidMoveTakesItsPriceAndWalksThePath) {
     EXPECT_EQ(cell->useEnergy, 2 * me);
 
     st.hub().MovingToyAI("48", "red1", 2 * me);
-    EXPECT_EQ(st.hub().energyCount, 24 - 2 * me);
+    EXPECT_EQ(st.hub().state().energy, 24 - 2 * me);
     EXPECT_EQ(move->parent(), dest);
     EXPECT_NEAR(move->transform().position().y, 0.02f, 1e-5f);
     EXPECT_EQ(st.tile(4, 10)->childCount(), 0);
@@ -136,11 +136,10 @@ TEST(UnitMove, APaidMoveTakesItsPriceAndWalksThePath) {
 
 TEST(UnitMove, ASliderGlidesStraightAndShowsItsRangeOnce) {
     UnitStage st;
-    eng::Object* red1 = st.place(Side::Red, "Baba", 0, 12);
+    st.stand(stateFromText("red Baba a12; turn red; energy 24"));
+    eng::Object* red1 = st.bodyAt(0, 12);
     eng::Object* move = UnitStage::moveOf(red1);
     auto& probe = st.probe(red1);
-    st.phase("red", 1);
-    st.hub().energyCount = 24;
     move->send("searchTile");
     auto* cell = st.tile(0, 9)->getComponent<TileCell>();
     ASSERT_EQ(st.tile(0, 9)->tag(), "pointTile");

@@ -110,7 +110,7 @@ TEST_F(GameArt, EveryTemplateNamesOnlyPicturesWithArt) {
 }
 
 TEST_F(GameArt, TheBattleAsPlayedAndTheZeroGameAsItRunsNameAndDrawOnlyPicturesWithArt) {
-    ASSERT_TRUE(world->runUntil([&] { return hub() && hub()->termStatue() == "all"; }, 6));
+    ASSERT_TRUE(world->runUntil([&] { return hub() && hub()->state().cycle.word() == "all"; }, 6));
     for (auto [tile, slot] : {std::pair{"28", 0}, {"48", 1}, {"68", 4}, {"39", 6}})
         hub()->redTeamSpawnAI(tile, slot);
     for (auto [tile, slot] : {std::pair{"47", 0}, {"27", 1}})

@@ -47,7 +47,7 @@ class BattleOnScreen : public ::testing::Test {
         art = std::make_unique<front::ArtBook>(display->renderer());
         view = std::make_unique<front::WorldView>(*painter, art.get()); // the game's own pictures
         // The start handshake opens the placement 3 s after the scene.
-        ASSERT_TRUE(world->runUntil([&] { return hub() && hub()->termStatue() == "all"; }, 6));
+        ASSERT_TRUE(world->runUntil([&] { return hub() && hub()->state().cycle.word() == "all"; }, 6));
     }
     void TearDown() override {
         view.reset();
@@ -138,7 +138,7 @@ TEST_F(BattleOnScreen, PlacedUnitsShowInTheirSidesColoursWhereTheyStand) {
 
 TEST_F(BattleOnScreen, ATappedUnitShowsItsMoveSignsAndTheAttackPhaseLunges) {
     place();
-    ASSERT_TRUE(world->runUntil([&] { return hub()->termStatue() == "red"; }, 40));
+    ASSERT_TRUE(world->runUntil([&] { return hub()->state().cycle.word() == "red"; }, 40));
     // A tap on the red unit's tile, through the camera, as a player's finger.
     eng::Object* tile = hub()->tile({4, 8});
     ASSERT_TRUE(tile);
@@ -163,7 +163,7 @@ TEST_F(BattleOnScreen, ATappedUnitShowsItsMoveSignsAndTheAttackPhaseLunges) {
             return false;
         },
         8);
-    EXPECT_TRUE(hub()->AttackTimeBool());
+    EXPECT_TRUE(hub()->state().cycle.attacking());
     EXPECT_TRUE(lunging) << "no red unit attacked";
     frame("battle-attack.png");
 }

@@ -53,7 +53,7 @@ class ResultScreen : public betest::BackendTest {
         }
         screen = std::make_unique<front::ScreenSession>(*world);
         ASSERT_TRUE(screen->ok()) << screen->error();
-        ASSERT_TRUE(world->runUntil([&] { return hub() && hub()->termStatue() == "all"; }, 6));
+        ASSERT_TRUE(world->runUntil([&] { return hub() && hub()->state().cycle.word() == "all"; }, 6));
         tt::registerLobby(*world);
     }
     void TearDown() override {

@@ -45,7 +45,7 @@ class BattleScreen : public ::testing::Test {
         ASSERT_TRUE(app::startSeededBattle(*world, language, error)) << error;
         screen = std::make_unique<front::ScreenSession>(*world);
         ASSERT_TRUE(screen->ok()) << screen->error();
-        ASSERT_TRUE(world->runUntil([&] { return hub() && hub()->termStatue() == "all"; }, 6));
+        ASSERT_TRUE(world->runUntil([&] { return hub() && hub()->state().cycle.word() == "all"; }, 6));
     }
     void TearDown() override {
         screen.reset();
@@ -94,7 +94,7 @@ class BattleScreen : public ::testing::Test {
         world->runFor(0.5f);
     }
     void untilRedTurn() {
-        ASSERT_TRUE(world->runUntil([&] { return hub()->termStatue() == "red"; }, 40));
+        ASSERT_TRUE(world->runUntil([&] { return hub()->state().cycle.word() == "red"; }, 40));
     }
 
     std::filesystem::path dir;
@@ -179,7 +179,7 @@ TEST_F(BattleScreen, MoveAttackAndCastleShotPassTheCheckAndATappedUnitIsRingedWi
 
     world->runFor(2.5f);
     screen->click(ui("TwoButton/EndTurn"));
-    ASSERT_TRUE(world->runUntil([&] { return hub()->AttackTimeBool(); }, 3));
+    ASSERT_TRUE(world->runUntil([&] { return hub()->state().cycle.attacking(); }, 3));
     world->runFor(1.8f);
     expectClean("attack", "battle-attack.png");
 }
@@ -192,8 +192,8 @@ TEST_F(BattleScreen, TheGiveUpDialogShowsBothButtonsAndGivesUpWithRealClicks) {
     world->runFor(2.5f);
     screen->click(ui("TwoButton/EndTurn"));
     ASSERT_TRUE(world->runUntil([&] { return ui("ThreeButton").activeSelf(); }, 2));
-    ASSERT_TRUE(
-        world->runUntil([&] { return hub()->termStatue() == "red" && !hub()->AttackTimeBool(); }, 60));
+    ASSERT_TRUE(world->runUntil(
+        [&] { return hub()->state().cycle.word() == "red" && !hub()->state().cycle.attacking(); }, 60));
 
     auto dialog = [&] { return world->find("Canvas")->findChild("giveUpBattle(Clone)"); };
     screen->click(ui("ThreeButton/GiveUp"));
@@ -356,9 +356,11 @@ TEST_F(BattleScreen, TheTopBarCountsTheTurnsAndMarksTheLastOnes) {
         expectClean("first turn", c.shot);
         const eng::Color early = eng::testkit::colorAt(*world, "Canvas/TurnCounter");
         // Late in the match: the next turn is the 29th of 30.
-        hub()->turn = hub()->maxTurn - 2;
+        tt::BattleState late = hub()->state();
+        late.turn = hub()->maxTurn - 2;
+        hub()->standAt(late);
         screen->click(ui("TwoButton/EndTurn"));
-        ASSERT_TRUE(world->runUntil([&] { return hub()->termStatue() == "blue"; }, 40));
+        ASSERT_TRUE(world->runUntil([&] { return hub()->state().cycle.word() == "blue"; }, 40));
         EXPECT_EQ(text("TurnCounter"), c.late);
         EXPECT_FALSE(eng::testkit::colorAt(*world, "Canvas/TurnCounter") == early)
             << "the last turns are not marked";
@@ -378,7 +380,7 @@ TEST_F(BattleScreen, AnIdleTurnIsFollowedByAShortTurnItsBannerAnnounces) {
         ASSERT_NO_FATAL_FAILURE(untilRedTurn());
         EXPECT_FALSE(ui("RedTurn(Clone)/Lock").activeSelf()) << "the first turn is a full one";
         // The player lets the clock run out without a move (ending the turn by its button is an act).
-        ASSERT_TRUE(world->runUntil([&] { return hub()->termStatue() == "blue"; }, 40));
+        ASSERT_TRUE(world->runUntil([&] { return hub()->state().cycle.word() == "blue"; }, 40));
         ASSERT_NO_FATAL_FAILURE(untilRedTurn());
         world->runFor(0.5f);
         eng::Object& lock = ui("RedTurn(Clone)/Lock");

@@ -31,7 +31,7 @@ class BattleSound : public ::testing::Test {
         ASSERT_TRUE(world->runUntil(
             [&] {
                 player.update(*world);
-                return tt::findBattleHub(*world) && tt::findBattleHub(*world)->termStatue() == "all";
+                return tt::findBattleHub(*world) && tt::findBattleHub(*world)->state().cycle.word() == "all";
             },
             6));
     }

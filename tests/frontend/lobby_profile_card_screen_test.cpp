@@ -1,7 +1,7 @@
 // The public profile card as the player opens it: a tap on the nickname in the lobby's header reads the
 // player's public row from the back end and shows it, in English and Korean, on both stores, with the
-// screen check and screenshots (docs/). Words the row holds outside the game's tables show the neutral
-// picture; a later lookup that fails still opens the card by the id found before; a failed read opens
+// screen check and screenshots (docs/screenshots/). Words the row holds outside the game's tables show the
+// neutral picture; a later lookup that fails still opens the card by the id found before; a failed read opens
 // nothing; the close button closes it.
 #include "frontend/lobby_account.h"
 #include "frontend/screen_check.h"

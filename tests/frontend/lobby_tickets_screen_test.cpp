@@ -1,6 +1,6 @@
 // The ticket slots, the opening window and the claw machine as the player drives them: real taps on
-// what is drawn, in English and Korean, with the screen check on each and screenshots (docs/). After an
-// opening the server and the record hold the same counts; a failed opening changes nothing and a
+// what is drawn, in English and Korean, with the screen check on each and screenshots (docs/screenshots/).
+// After an opening the server and the record hold the same counts; a failed opening changes nothing and a
 // second press goes through; a locked slot opens for money.
 #include "frontend/lobby_account.h"
 #include "frontend/screen_check.h"

@@ -9,6 +9,7 @@
 #include "engine/testing.h"
 #include "engine/world.h"
 #include "lobby/event_controller.h"
+#include "lobby/hand_offs.h"
 #include "lobby/lobby_awake.h"
 #include "lobby/lobby_claims.h"
 #include "lobby/lobby_scene.h"
@@ -65,9 +66,12 @@ class Probe : public eng::Component {
     void slotMachineLock(int seconds) {
         world().service<ProbeLog>().locks.push_back({object().name(), seconds});
     }
-    TT_OPS(Probe, eng::Component, TT_OP(wireUpperShop), TT_OP(checkTicket), TT_OP(FirstPanel),
-           TT_OP(CheckStart), TT_OP(CheckToy), TT_OP(checkShopAwake), TT_OP(upperShopAwake),
-           TT_OP(BattleCastleAwake), TT_OP(slotMachineLock))
+    TT_OPS(Probe, eng::Component, TT_OP_FOR(handoff::kWireUpperShop, wireUpperShop),
+           TT_OP_FOR(handoff::kCheckTicket, checkTicket), TT_OP_FOR(handoff::kFirstPanel, FirstPanel),
+           TT_OP_FOR(handoff::kCheckStart, CheckStart), TT_OP_FOR(handoff::kCheckToy, CheckToy),
+           TT_OP_FOR(handoff::kCheckShopAwake, checkShopAwake),
+           TT_OP_FOR(handoff::kUpperShopAwake, upperShopAwake), TT_OP(BattleCastleAwake),
+           TT_OP_FOR(handoff::kSlotMachineLock, slotMachineLock))
 };
 
 // An overlay's part: takes the request's data.

@@ -229,7 +229,7 @@ TEST_F(LobbyClaims, TwoPhonesClaimingTheReviewRewardAtOnceGetItOnce) {
 // The token login of a lobby start: a refusal leaves for a full sign-in, as at start-up; an outage
 // leaves the lobby as it is.
 TEST_F(LobbyClaims, ARefusedLobbyLoginGoesBackToAFullSignIn) {
-    eng::Object& dog = world(0).createObject("InternetCheck");
+    eng::Object& dog = world(0).createObject(tt::kInternetCheckObject);
     auto& watchdog = dog.addComponent<tt::InternetChecker>();
     world(0).keepOnLoad(dog); // kept across scenes, as the game keeps it
     struct Case {

@@ -26,35 +26,36 @@ MatchLog playMatch(uint64_t seed, int maxTurn) {
     AiBattle b(seed);
     b.enter(kRed, kBlue);
     MatchLog log;
-    b.until([&] { return !b.hub().MainCameraMove; }, 10);
+    b.until([&] { return !b.hub().zoom().MainCameraMove; }, 10);
     b.hub().maxTurn = maxTurn;
     b.startPlacement();
     b.run(0.5f);
     for (auto [slot, x, z] : {std::tuple{0, 3, 8}, {1, 5, 8}, {2, 4, 9}, {3, 6, 9}})
         b.placeRed(slot, x, z);
     // One tick a step, as the game steps: the battle's timers count ticks.
-    if (!b.until([&] { return b.hub().termStatue() == "red"; }, 40, eng::World::kTick)) return log;
+    if (!b.until([&] { return b.hub().state().cycle.word() == "red"; }, 40, eng::World::kTick)) return log;
     log.bluePlaced = b.units(Side::Blue);
     int seenTurn = -1;
     bool spentThisTurn = false;
-    for (float t = 0; t < 1500 && !b.hub().EndGameBool(); t += eng::World::kTick) {
+    for (float t = 0; t < 1500 && !b.hub().state().cycle.ended(); t += eng::World::kTick) {
         BattleHub& hub = b.hub();
-        if (hub.turn != seenTurn) {
+        if (hub.state().turn != seenTurn) {
             if (spentThisTurn) ++log.blueMoves;
             spentThisTurn = false;
-            seenTurn = hub.turn;
-            log.turns.push_back(std::to_string(hub.turn) + " " + hub.termStatue() + ": " + b.board());
+            seenTurn = hub.state().turn;
+            log.turns.push_back(std::to_string(hub.state().turn) + " " + hub.state().cycle.word() + ": " +
+                                b.board());
         }
-        if (hub.termStatue() == "blue" && !hub.attackPhaseStarted() &&
-            hub.energyCount < BattleHub::kEnergyPerTurn)
+        if (hub.state().cycle.word() == "blue" && !hub.state().cycle.movesClosed() &&
+            hub.state().energy < BattleHub::kEnergyPerTurn)
             spentThisTurn = true;
-        if (hub.termStatue() == "red" && !hub.attackPhaseStarted() && hub.countTerm->timeRunning &&
-            hub.countTerm->timeLeft < hub.countTime - 3)
+        if (hub.state().cycle.word() == "red" && !hub.state().cycle.movesClosed() &&
+            hub.countTerm->timeRunning && hub.countTerm->timeLeft < hub.countTime - 3)
             hub.countTerm->CloseTurn();
         b.world().step(eng::World::kTick);
     }
     if (spentThisTurn) ++log.blueMoves;
-    log.ended = b.hub().EndGameBool();
+    log.ended = b.hub().state().cycle.ended();
     for (auto& m : eng::testkit::logMessages(b.world(), eng::LogKind::Warning))
         if (m.find("battle: dropped") != std::string::npos) log.refusals.push_back(m);
     return log;

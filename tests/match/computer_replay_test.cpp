@@ -35,11 +35,11 @@ Played playAgainstTheComputer(const std::string& redRace, const std::string& blu
     hub.placeTime = 6;
     hub.countTime = 8;
     hub.maxTurn = 6;
-    EXPECT_TRUE(w.runUntil([&] { return !hub.MainCameraMove; }, 10));
+    EXPECT_TRUE(w.runUntil([&] { return !hub.zoom().MainCameraMove; }, 10));
     b.startPlacement();
-    EXPECT_EQ(hub.termStatue(), "") << "the start waits for the next tick";
+    EXPECT_EQ(hub.state().cycle.word(), "") << "the start waits for the next tick";
     w.step();
-    EXPECT_EQ(hub.termStatue(), "all");
+    EXPECT_EQ(hub.state().cycle.word(), "all");
     for (auto [slot, x] : {std::pair{0, 2}, {1, 4}, {2, 6}}) {
         while (x < hub.CubeX && b.tile(x, 9)->childCount() > 0) // an obstacle there
             ++x;
@@ -50,9 +50,9 @@ Played playAgainstTheComputer(const std::string& redRace, const std::string& blu
         EXPECT_GT(b.tile(x, 9)->childCount(), 0) << "not placed at the next tick";
         w.runFor(0.3f);
     }
-    for (int turn = 0; !hub.EndGameBool() && turn <= hub.maxTurn; turn = hub.turn) {
-        w.runUntil([&] { return hub.EndGameBool() || hub.turn > turn; }, 60);
-        if (hub.termStatue() == "red" && !hub.EndGameBool()) {
+    for (int turn = 0; !hub.state().cycle.ended() && turn <= hub.maxTurn; turn = hub.state().turn) {
+        w.runUntil([&] { return hub.state().cycle.ended() || hub.state().turn > turn; }, 60);
+        if (hub.state().cycle.word() == "red" && !hub.state().cycle.ended()) {
             w.runFor(2.5f); // the button is dead for the first 2 s of a turn
             hub.EndTurn();
         }

@@ -268,13 +268,13 @@ const std::vector<LoopCase>& stories() {
     return cases;
 }
 
-class EachStory : public ::testing::TestWithParam<std::string> {};
+class EachSceneStory : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(EachStory, RepeatsStepForStepWithTheSameCountsAndTime) {
+TEST_P(EachSceneStory, RepeatsStepForStepWithTheSameCountsAndTime) {
     previewtest::expectRepeatingStory(previewtest::caseOf(stories(), GetParam()), words());
 }
 
-INSTANTIATE_TEST_SUITE_P(SceneStories, EachStory, ::testing::ValuesIn(previewtest::toysOf(stories())),
+INSTANTIATE_TEST_SUITE_P(SceneStories, EachSceneStory, ::testing::ValuesIn(previewtest::toysOf(stories())),
                          previewtest::toyName);
 
 std::vector<std::vector<std::string>> splitAtResets(const std::vector<std::string>& story) {

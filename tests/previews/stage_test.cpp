@@ -27,7 +27,7 @@ class Receiver : public eng::Component {
     void FinishRun() { ++finished; }
     void death(eng::ObjectRef who) { deaths.push_back(who.get() ? who->name() : "?"); }
     void animAttack() { hitFrames.push_back(world().time()); }
-    TT_OPS(Receiver, eng::Component, TT_OP(FinishRun), TT_OP(death), TT_OP(animAttack))
+    TT_OPS(Receiver, eng::Component, TT_OP_FOR(tt::kFinishRun, FinishRun), TT_OP(death), TT_OP(animAttack))
 };
 
 struct Stage : ::testing::Test {

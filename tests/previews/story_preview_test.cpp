@@ -164,13 +164,13 @@ const std::vector<LoopCase>& stories() {
     return cases;
 }
 
-class EachStory : public ::testing::TestWithParam<std::string> {};
+class EachStoryPreview : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(EachStory, RepeatsStepForStepWithTheSameCountsAndTime) {
+TEST_P(EachStoryPreview, RepeatsStepForStepWithTheSameCountsAndTime) {
     previewtest::expectRepeatingStory(previewtest::caseOf(stories(), GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(StoryPreviews, EachStory, ::testing::ValuesIn(previewtest::toysOf(stories())),
+INSTANTIATE_TEST_SUITE_P(StoryPreviews, EachStoryPreview, ::testing::ValuesIn(previewtest::toysOf(stories())),
                          previewtest::toyName);
 
 std::vector<std::string> between(const std::vector<std::string>& s, size_t from, size_t to) {
@@ -253,15 +253,13 @@ TEST(StoryPreviews, ABlowOnAFallenRiderNeitherFellsHimAgainNorSendsASecondCharge
 class TurnTableScript : public tt::SceneScript {
   public:
     void Start() {}
-    void animAttack() override {
-        turnCase({{3, 4, tt::kBlue, 1, nullptr, 0}, {4, 5, tt::kRed, 1, nullptr, 0}});
-    }
+    void animAttack() override { turnCase({{3, 4, tt::kBlue, 1, {}, 0}, {4, 5, tt::kRed, 1, {}, 0}}); }
     void death(eng::ObjectRef) override {}
     void ReTurn() override {}
     TT_OPS(TurnTableScript, tt::SceneScript, TT_OP(Start))
 
   protected:
-    const char* openingStep() const override { return "Start"; }
+    std::string_view openingStep() const override { return ui::opName<&TurnTableScript::Start>(); }
     std::vector<eng::Object*> actors() const override { return {}; }
 };
 
@@ -273,7 +271,7 @@ TEST(StoryPreviews, AHitRunsOnlyTheFirstMatchingLineOfItsTurnTable) {
     auto& script = root.addComponent<TurnTableScript>();
     w.step();
     script.Turn = 3;
-    root.send("animAttack");
+    root.send(ui::opName<&tt::PreviewScript::animAttack>());
     EXPECT_EQ(script.Turn, 4);
     w.runFor(2);
     std::vector<std::string> banners;
@@ -282,7 +280,7 @@ TEST(StoryPreviews, AHitRunsOnlyTheFirstMatchingLineOfItsTurnTable) {
     EXPECT_EQ(banners, std::vector<std::string>{"banner blue 4"});
     // A turn no line names changes nothing.
     script.Turn = 9;
-    root.send("animAttack");
+    root.send(ui::opName<&tt::PreviewScript::animAttack>());
     EXPECT_EQ(script.Turn, 9);
     EXPECT_EQ(w.pendingCallCount(), 0);
 }
@@ -315,10 +313,10 @@ class WalkScript : public tt::SceneScript {
     void death(eng::ObjectRef) override {}
     void ReTurn() override {}
     int arrivals = 0;
-    TT_OPS(WalkScript, tt::SceneScript, TT_OP(Start), TT_OP(Go), TT_OP(FinishRun))
+    TT_OPS(WalkScript, tt::SceneScript, TT_OP(Start), TT_OP(Go), TT_OP_FOR(tt::kFinishRun, FinishRun))
 
   protected:
-    const char* openingStep() const override { return "Start"; }
+    std::string_view openingStep() const override { return ui::opName<&WalkScript::Start>(); }
     std::vector<eng::Object*> actors() const override { return {Walker.get()}; }
 };
 

@@ -145,13 +145,13 @@ const std::vector<LoopCase>& loopCases() {
     return cases;
 }
 
-class EachStory : public ::testing::TestWithParam<std::string> {};
+class EachToyPreview : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(EachStory, RepeatsStepForStepWithTheSameCountsAndTime) {
+TEST_P(EachToyPreview, RepeatsStepForStepWithTheSameCountsAndTime) {
     previewtest::expectRepeatingStory(previewtest::caseOf(loopCases(), GetParam()), kToyWords);
 }
 
-INSTANTIATE_TEST_SUITE_P(ToyPreviews, EachStory, ::testing::ValuesIn(previewtest::toysOf(loopCases())),
+INSTANTIATE_TEST_SUITE_P(ToyPreviews, EachToyPreview, ::testing::ValuesIn(previewtest::toysOf(loopCases())),
                          previewtest::toyName);
 
 TEST_F(HostPopup, ClosingWithATapLeavesNoObjectOrPendingCall) {

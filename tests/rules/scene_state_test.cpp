@@ -25,10 +25,11 @@ class PhaseWatch : public eng::Component {
         BattleHub* hub = findBattleHub(world());
         if (!hub) return;
         const long at = hub->battleTick() - 1;
-        if (began < 0 && hub->cycle().phase() == Phase::Moves) began = at;
-        if (closed < 0 && began >= 0 && hub->cycle().movesClosed()) closed = at;
-        if (attacks < 0 && closed >= 0 && hub->cycle().attackOrderRunning()) attacks = at;
-        if (blueTurn < 0 && hub->cycle().phase() == Phase::Moves && hub->sideInTurn() == Side::Blue)
+        if (began < 0 && hub->state().cycle.phase() == Phase::Moves) began = at;
+        if (closed < 0 && began >= 0 && hub->state().cycle.movesClosed()) closed = at;
+        if (attacks < 0 && closed >= 0 && hub->state().cycle.attackOrderRunning()) attacks = at;
+        if (blueTurn < 0 && hub->state().cycle.phase() == Phase::Moves &&
+            hub->state().cycle.inTurn() == Side::Blue)
             blueTurn = at;
     }
 };
@@ -55,7 +56,10 @@ struct WatchedMatch {
     bool placeBoth(Cell red, Cell blue) {
         m.red().hub().StartGame();
         if (!m.until(
-                [&] { return m.red().hub().termStatue() == "all" && m.blue().hub().termStatue() == "all"; },
+                [&] {
+                    return m.red().hub().state().cycle.word() == "all" &&
+                           m.blue().hub().state().cycle.word() == "all";
+                },
                 3))
             return false;
         m.tap(Side::Red, red.x, red.z);

@@ -26,7 +26,10 @@ template <class F> Reply await(Client& c, F&& start) {
 
 } // namespace
 
-TEST_P(StoreTest, CallsBeforeSignInAnswerUnauthorized) {
+// StoreTest's cases of this file as a suite of their own: the test program holds other files' too.
+class AccountsStoreTest : public StoreTest {};
+
+TEST_P(AccountsStoreTest, CallsBeforeSignInAnswerUnauthorized) {
     auto c = newClient();
     EXPECT_TRUE(c->initialize().ok());
     EXPECT_EQ(c->serverStatus().json["serverStatus"], "0");
@@ -42,7 +45,7 @@ TEST_P(StoreTest, CallsBeforeSignInAnswerUnauthorized) {
     EXPECT_EQ(c->serverStatus().json["serverStatus"], "2");
 }
 
-TEST_P(StoreTest, TokenLoginUsesTheStoredTokenAndSeesOtherDevices) {
+TEST_P(AccountsStoreTest, TokenLoginUsesTheStoredTokenAndSeesOtherDevices) {
     auto phone = newClient();
     // Nothing stored yet.
     Reply none = await(*phone, [&](auto cb) { phone->tokenLogin(cb); });
@@ -87,7 +90,7 @@ TEST_P(StoreTest, TokenLoginUsesTheStoredTokenAndSeesOtherDevices) {
 
 // A refresh token works once, and a password change, a reset or a log-out leaves no earlier session
 // or refresh token working, so a copy taken from the device is of no use afterwards.
-TEST_P(StoreTest, SessionsEndWithPasswordChangesAndLogOutsAndRefreshTokensRotate) {
+TEST_P(AccountsStoreTest, SessionsEndWithPasswordChangesAndLogOutsAndRefreshTokensRotate) {
     backend::MemoryKeyValueStore phoneStore;
     backend::ClientOptions o;
     o.settings = &phoneStore;
@@ -155,7 +158,7 @@ TEST_P(StoreTest, SessionsEndWithPasswordChangesAndLogOutsAndRefreshTokensRotate
     EXPECT_EQ(tokenLogin(b.tokens.refresh.reveal()).status, "401");
 }
 
-TEST_P(StoreTest, FederationSignInCreatesOnceAndBlockedPlayersAreRefused) {
+TEST_P(AccountsStoreTest, FederationSignInCreatesOnceAndBlockedPlayersAreRefused) {
     auto c = newClient();
     Reply member =
         await(*c, [&](auto cb) { c->checkFederationMember("gs-token-1", FederationKind::GameServices, cb); });
@@ -180,7 +183,7 @@ TEST_P(StoreTest, FederationSignInCreatesOnceAndBlockedPlayersAreRefused) {
     EXPECT_EQ(c->readOwnRows("userInfo").error, "BadPlayer");
 }
 
-TEST_P(StoreTest, SignUpAndNicknameRules) {
+TEST_P(AccountsStoreTest, SignUpAndNicknameRules) {
     auto a = newClient();
     ASSERT_TRUE(a->customSignUp("mia", "pass1234").ok());
     EXPECT_EQ(newClient()->customSignUp("mia", "other123").error, "DuplicatedParameterException");
@@ -222,7 +225,7 @@ TEST_P(StoreTest, SignUpAndNicknameRules) {
 
 // Wrong passwords slow down the address that sends them, for that ID only, with waits that grow; the
 // owner signs in from anywhere else all along, and the waits cost the server no password check.
-TEST_P(StoreTest, OwnerLogsInDuringAnAttackOnTheAccount) {
+TEST_P(AccountsStoreTest, OwnerLogsInDuringAnAttackOnTheAccount) {
     ASSERT_TRUE(newClient()->customSignUp("olga", "right-pass").ok());
     std::uint64_t connection = 0; // a connection per try, under the per-connection call limit
     auto login = [&](const std::string& address, const char* id, const char* pw) {
@@ -259,7 +262,7 @@ TEST_P(StoreTest, OwnerLogsInDuringAnAttackOnTheAccount) {
 
 // Wrong reset codes spend the code they are tried on, never the account: the owner's fresh code works
 // whatever was tried before it.
-TEST_P(StoreTest, ResetCodeTriesAreCountedPerIssuedCode) {
+TEST_P(AccountsStoreTest, ResetCodeTriesAreCountedPerIssuedCode) {
     auto c = newClient();
     ASSERT_TRUE(c->customSignUp("ines", "first-pass").ok());
     ASSERT_TRUE(c->updateEmail("ines@example.com").ok());
@@ -286,7 +289,7 @@ TEST_P(StoreTest, ResetCodeTriesAreCountedPerIssuedCode) {
     EXPECT_TRUE(raw(backend::op::kCustomLogin, "", {{"id", "ines"}, {"password", "second-pass"}}).ok());
 }
 
-TEST_P(StoreTest, RecoveryMailsGoToTheOutboxAndAreRateLimited) {
+TEST_P(AccountsStoreTest, RecoveryMailsGoToTheOutboxAndAreRateLimited) {
     auto c = newClient();
     ASSERT_TRUE(c->customSignUp("pia", "first-pass").ok());
     ASSERT_TRUE(c->updateEmail("pia@example.com").ok());
@@ -329,7 +332,7 @@ TEST_P(StoreTest, RecoveryMailsGoToTheOutboxAndAreRateLimited) {
 }
 
 // A new password of under 8 characters is refused wherever one is set; the old one stays.
-TEST_P(StoreTest, NewPasswordsNeedEightCharacters) {
+TEST_P(AccountsStoreTest, NewPasswordsNeedEightCharacters) {
     auto c = newClient();
     EXPECT_EQ(c->customSignUp("tess", "seven77").status, "400");
     EXPECT_EQ(c->customLogin("tess", "seven77").status, "401");
@@ -349,7 +352,7 @@ TEST_P(StoreTest, NewPasswordsNeedEightCharacters) {
     EXPECT_TRUE(anon->customLogin("tess", "nine-9999").ok());
 }
 
-TEST_P(StoreTest, PasswordsAndTokensAreNeverStoredOrShownInTheClear) {
+TEST_P(AccountsStoreTest, PasswordsAndTokensAreNeverStoredOrShownInTheClear) {
     const std::string password = "Very-Secret-Password-42";
     auto c = newClient();
     Reply up = c->customSignUp("quinn", password);
@@ -380,7 +383,7 @@ TEST_P(StoreTest, PasswordsAndTokensAreNeverStoredOrShownInTheClear) {
 
 // A login says nothing about which IDs exist: an unknown ID and a wrong password get one answer and
 // cost one password verification each, so they take as long as each other.
-TEST_P(StoreTest, LoginAnswersAlikeForUnknownIdsAndWrongPasswords) {
+TEST_P(AccountsStoreTest, LoginAnswersAlikeForUnknownIdsAndWrongPasswords) {
     ASSERT_TRUE(raw(backend::op::kCustomSignUp, "", {{"id", "rita"}, {"password", "right-pass"}}).ok());
     const struct {
         const char* what;
@@ -405,7 +408,7 @@ TEST_P(StoreTest, LoginAnswersAlikeForUnknownIdsAndWrongPasswords) {
 
 // A reset code lives only while it can be used: the code is kept hashed, and once it is used, replaced
 // or expired neither it nor the queued mail that carries it is left in the store.
-TEST_P(StoreTest, ResetCodesLeaveNoTraceOnceUsedReplacedOrExpired) {
+TEST_P(AccountsStoreTest, ResetCodesLeaveNoTraceOnceUsedReplacedOrExpired) {
     auto c = newClient();
     ASSERT_TRUE(c->customSignUp("tove", "first-pass").ok());
     ASSERT_TRUE(c->updateEmail("tove@example.com").ok());
@@ -442,7 +445,7 @@ TEST_P(StoreTest, ResetCodesLeaveNoTraceOnceUsedReplacedOrExpired) {
 
 // Sign-ups, logins and recovery from the network are limited per connection and per address, before
 // any password is hashed; the window then passes. In-process calls (the game's own store) are not.
-TEST_P(StoreTest, CredentialCallsAreLimitedPerConnectionAndPerAddress) {
+TEST_P(AccountsStoreTest, CredentialCallsAreLimitedPerConnectionAndPerAddress) {
     ASSERT_TRUE(raw(backend::op::kCustomSignUp, "", {{"id", "uma"}, {"password", "right-pass"}}).ok());
     auto login = [&](const std::string& address, std::uint64_t connection) {
         return raw(backend::op::kCustomLogin, "", {{"id", "nobody"}, {"password", "x"}}, address, connection);
@@ -475,4 +478,4 @@ TEST_P(StoreTest, CredentialCallsAreLimitedPerConnectionAndPerAddress) {
     EXPECT_EQ(login("10.0.0.1", 1).status, "401");
 }
 
-TT_ON_BOTH_STORES(StoreTest);
+TT_ON_BOTH_STORES(AccountsStoreTest);

@@ -29,7 +29,10 @@ std::vector<backend::Json> chartRows(Client& c, const std::string& id) {
 
 } // namespace
 
-TEST_P(StoreTest, ChartsHaveTheirLayoutsAndAreCoherent) {
+// StoreTest's cases of this file as a suite of their own: the test program holds other files' too.
+class ChartsStoreTest : public StoreTest {};
+
+TEST_P(ChartsStoreTest, ChartsHaveTheirLayoutsAndAreCoherent) {
     Player p = makePlayer("rita");
     Client& c = *p.client;
     auto ids = chartIds(c);
@@ -88,7 +91,7 @@ TEST_P(StoreTest, ChartsHaveTheirLayoutsAndAreCoherent) {
     EXPECT_EQ(c.chartContents("no-such-chart").status, "404");
 }
 
-TEST_P(StoreTest, DrawsAreDeterministicUnderASeedAndFollowTheWeights) {
+TEST_P(ChartsStoreTest, DrawsAreDeterministicUnderASeedAndFollowTheWeights) {
     Player p = makePlayer("sam");
     auto ids = chartIds(*p.client);
     for (const char* col :
@@ -147,7 +150,7 @@ TEST_P(StoreTest, DrawsAreDeterministicUnderASeedAndFollowTheWeights) {
     }
 }
 
-TEST_P(StoreTest, CouponsRedeemByTheirUseRule) {
+TEST_P(ChartsStoreTest, CouponsRedeemByTheirUseRule) {
     Player a = makePlayer("tess");
     Player b = makePlayer("umar");
     Reply list = a.client->couponList();
@@ -172,7 +175,7 @@ TEST_P(StoreTest, CouponsRedeemByTheirUseRule) {
 
 // The codes are the server's alone: the installed data and the store hold only their hashes, and
 // what the player typed is checked against them.
-TEST_P(StoreTest, CouponCodesAreKeptOnlyAsHashes) {
+TEST_P(ChartsStoreTest, CouponCodesAreKeptOnlyAsHashes) {
     const std::vector<std::string> codes = {testcoupons::kStarter, testcoupons::kMoney, testcoupons::kChips,
                                             testcoupons::kChipsSecond, testcoupons::kExpired};
     std::ifstream in(fs::path(TT_DATA_DIR) / "backend" / "coupons.json");
@@ -200,7 +203,7 @@ TEST_P(StoreTest, CouponCodesAreKeptOnlyAsHashes) {
 
 // An operator replaces a code (a new one made with the coupon tool, its hash in the data): on a
 // database seeded with the old one, the old code stops working and the new one redeems.
-TEST_P(StoreTest, ACodeReplacedInTheDataStopsWorkingOnAnOlderDatabase) {
+TEST_P(ChartsStoreTest, ACodeReplacedInTheDataStopsWorkingOnAnOlderDatabase) {
     {
         Player a = makePlayer("wes");
         ASSERT_TRUE(a.client->redeemCoupon(testcoupons::kStarter).ok()); // seeded with the shipped codes
@@ -227,7 +230,7 @@ TEST_P(StoreTest, ACodeReplacedInTheDataStopsWorkingOnAnOlderDatabase) {
 
 // Wrong codes cost the account and the address that guess them a growing wait ("429", even for a
 // right code meanwhile); other accounts and addresses go on, and the wait ends.
-TEST_P(StoreTest, GuessingCouponCodesWaitsPerAccountAndPerAddress) {
+TEST_P(ChartsStoreTest, GuessingCouponCodesWaitsPerAccountAndPerAddress) {
     RawPlayer guesser = rawPlayer("gus");
     auto redeem = [&](const RawPlayer& p, const std::string& code, const std::string& address) {
         return raw(backend::op::kRedeemCoupon, p.session, {{"code", code}}, address);
@@ -258,11 +261,11 @@ TEST_P(StoreTest, GuessingCouponCodesWaitsPerAccountAndPerAddress) {
     EXPECT_TRUE(redeem(late, testcoupons::kStarter, "10.0.0.10").ok());
 }
 
-TEST_P(StoreTest, ServerTimeFollowsTheServiceClock) {
+TEST_P(ChartsStoreTest, ServerTimeFollowsTheServiceClock) {
     Player p = makePlayer("vera");
     EXPECT_EQ(p.client->serverTime().json["utcTime"], "2026-06-01T12:00:00.000Z");
     now += std::chrono::milliseconds(90061001);
     EXPECT_EQ(p.client->serverTime().json["utcTime"], "2026-06-02T13:01:01.001Z");
 }
 
-TT_ON_BOTH_STORES(StoreTest);
+TT_ON_BOTH_STORES(ChartsStoreTest);

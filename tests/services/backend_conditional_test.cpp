@@ -10,7 +10,10 @@ namespace {} // namespace
 
 // The condition is checked against what is stored when the write happens: a matching one applies the
 // whole update, a stale one answers "409" and changes nothing, in a transaction not even the other rows.
-TEST_P(StoreTest, ConditionalUpdatesApplyOnlyWhileTheColumnHoldsTheValue) {
+// StoreTest's cases of this file as a suite of their own: the test program holds other files' too.
+class ConditionalStoreTest : public StoreTest {};
+
+TEST_P(ConditionalStoreTest, ConditionalUpdatesApplyOnlyWhileTheColumnHoldsTheValue) {
     // The server's own writes of holdings are the ones that carry conditions (players write none).
     Player p = makePlayer("cora");
     Client& c = *p.client;
@@ -75,7 +78,7 @@ TEST_P(StoreTest, ConditionalUpdatesApplyOnlyWhileTheColumnHoldsTheValue) {
 // The checks before the condition keep their answers: another's row is "403" whatever the condition
 // says (so a condition tells nothing about another player's row), a missing row "404", a bad
 // condition column "400" / "405"; and a condition that holds does not excuse a holding below 0.
-TEST_P(StoreTest, ConditionalUpdatesKeepTheirOtherChecks) {
+TEST_P(ConditionalStoreTest, ConditionalUpdatesKeepTheirOtherChecks) {
     Player a = makePlayer("dana");
     Player b = makePlayer("eric");
     struct Case {
@@ -114,7 +117,7 @@ TEST_P(StoreTest, ConditionalUpdatesKeepTheirOtherChecks) {
 
 // A claim hands out what the column held and leaves it reset, so a reward is collected once: a second
 // claim gets the reset value. Holdings cannot be reset below 0; the row must be the caller's.
-TEST_P(StoreTest, ClaimsReadAndResetInOneStep) {
+TEST_P(ConditionalStoreTest, ClaimsReadAndResetInOneStep) {
     Player a = makePlayer("fay");
     Player b = makePlayer("gus");
     Client& c = *a.client;
@@ -153,4 +156,4 @@ TEST_P(StoreTest, ClaimsReadAndResetInOneStep) {
     EXPECT_EQ(own(c, "userTicket", "gold"), 2);
 }
 
-TT_ON_BOTH_STORES(StoreTest);
+TT_ON_BOTH_STORES(ConditionalStoreTest);

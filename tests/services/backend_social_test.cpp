@@ -49,7 +49,10 @@ std::string firstChannel(Client& c) {
 
 } // namespace
 
-TEST_P(StoreTest, RankOrdersByThumbsUpWithOwnPlace) {
+// StoreTest's cases of this file as a suite of their own: the test program holds other files' too.
+class SocialStoreTest : public StoreTest {};
+
+TEST_P(SocialStoreTest, RankOrdersByThumbsUpWithOwnPlace) {
     std::vector<Player> ps;
     const std::vector<std::pair<std::string, int>> scores = {
         {"wes", 120}, {"xia", 300}, {"yan", 120}, {"zoe", 50}};
@@ -94,7 +97,7 @@ TEST_P(StoreTest, RankOrdersByThumbsUpWithOwnPlace) {
 // Every move of a rating moves its player's place, whoever writes it; equal ratings keep the order
 // in which the players entered; a new player starts at the bottom of the zeros. Each step checks the
 // top list, every player's own place and the rows around it against one expected order.
-TEST_P(StoreTest, RankPlacesFollowEveryMoveWithTiesInEntryOrder) {
+TEST_P(SocialStoreTest, RankPlacesFollowEveryMoveWithTiesInEntryOrder) {
     std::map<std::string, Player> ps;
     for (const char* nick : {"ann", "bob", "cat", "dan"}) {
         ps.emplace(nick, makePlayer(nick));
@@ -177,7 +180,7 @@ TEST_P(StoreTest, RankPlacesFollowEveryMoveWithTiesInEntryOrder) {
     EXPECT_EQ(top, (std::vector<std::string>{"eve", "dan", "bob", "cat", "fay", "ann"}));
 }
 
-TEST_P(StoreTest, ChatChannelsCarryLinesBetweenClients) {
+TEST_P(SocialStoreTest, ChatChannelsCarryLinesBetweenClients) {
     Player a = makePlayer("amy");
     Player b = makePlayer("ben");
     Heard ha, hb;
@@ -238,7 +241,7 @@ TEST_P(StoreTest, ChatChannelsCarryLinesBetweenClients) {
     EXPECT_EQ(a.client->chat().channelList(ChannelType::Public).json["rows"][0]["joinedUserCount"], 1);
 }
 
-TEST_P(StoreTest, ChatBlockingFilterAndRepeatMute) {
+TEST_P(SocialStoreTest, ChatBlockingFilterAndRepeatMute) {
     Player a = makePlayer("dan");
     Player b = makePlayer("eva");
     Heard ha;
@@ -296,7 +299,7 @@ TEST_P(StoreTest, ChatBlockingFilterAndRepeatMute) {
 
 // A block holds the account, not the name: the blocked player renamed stays blocked (and is listed under
 // the new name), a newcomer who takes the old name is heard, and unblocking goes by the name held now.
-TEST_P(StoreTest, ChatBlocksFollowTheAccountThroughRenames) {
+TEST_P(SocialStoreTest, ChatBlocksFollowTheAccountThroughRenames) {
     Player a = makePlayer("gus");
     Player b = makePlayer("hal");
     Heard ha;
@@ -365,7 +368,7 @@ std::vector<std::string> texts(const Reply& poll) {
 // What a member sees of chat starts where it joined: a poll from the very first event shows nothing
 // said before. Whispers belong to the gamer they were sent to, not to whoever holds that nickname
 // later. Old events are not kept, and the filter's replacement text is bounded.
-TEST_P(StoreTest, ChatShowsOnlyWhatCameAfterTheJoinAndWhispersFollowTheGamer) {
+TEST_P(SocialStoreTest, ChatShowsOnlyWhatCameAfterTheJoinAndWhispersFollowTheGamer) {
     RawPlayer a = rawPlayer("dora");
     RawPlayer b = rawPlayer("emil");
     ASSERT_TRUE(raw(backend::op::kChatJoin, a.session, {{"uuid", "channel-1"}}).ok());
@@ -407,4 +410,4 @@ TEST_P(StoreTest, ChatShowsOnlyWhatCameAfterTheJoinAndWhispersFollowTheGamer) {
     EXPECT_EQ(kept, "much later");
 }
 
-TT_ON_BOTH_STORES(StoreTest);
+TT_ON_BOTH_STORES(SocialStoreTest);

@@ -64,7 +64,10 @@ std::map<std::string, std::string> expectedNewRow(const std::string& table, cons
 
 } // namespace
 
-TEST_P(StoreTest, NewAccountRowsHoldExactlyTheInitialColumns) {
+// StoreTest's cases of this file as a suite of their own: the test program holds other files' too.
+class TablesStoreTest : public StoreTest {};
+
+TEST_P(TablesStoreTest, NewAccountRowsHoldExactlyTheInitialColumns) {
     Player p = makePlayer("alice");
     for (const std::string table : {"userInfo", "userTicket", "toy", "toyCastle", "userWindow"}) {
         SCOPED_TRACE(table);
@@ -95,7 +98,7 @@ TEST_P(StoreTest, NewAccountRowsHoldExactlyTheInitialColumns) {
     EXPECT_EQ(expectedNewRow("toy", "").size(), 39u * 2 + 16);
 }
 
-TEST_P(StoreTest, SecondInsertOfAPlayerTableAnswersTheExistingRow) {
+TEST_P(TablesStoreTest, SecondInsertOfAPlayerTableAnswersTheExistingRow) {
     Player p = makePlayer("bob");
     // With a held column the insert is refused outright; without, it answers the row that stands.
     EXPECT_EQ(p.client->insertRow("userInfo", {{"money", std::int64_t{500}}}).status, "403");
@@ -106,7 +109,7 @@ TEST_P(StoreTest, SecondInsertOfAPlayerTableAnswersTheExistingRow) {
     EXPECT_EQ(own(*p.client, "userInfo", "money"), 0);
 }
 
-TEST_P(StoreTest, TransactionMixesSetsAndCalculations) {
+TEST_P(TablesStoreTest, TransactionMixesSetsAndCalculations) {
     Player p = makePlayer("carol");
     Client& c = *p.client;
     Reply r =
@@ -128,7 +131,7 @@ TEST_P(StoreTest, TransactionMixesSetsAndCalculations) {
             .ok());
 }
 
-TEST_P(StoreTest, FailingThirdUpdateRollsBackTheWholeTransaction) {
+TEST_P(TablesStoreTest, FailingThirdUpdateRollsBackTheWholeTransaction) {
     Player p = makePlayer("dave");
     Client& c = *p.client;
     ASSERT_TRUE(operatorWrite({update("userInfo", p.userInfo).add("money", 1000).add("timeChip", 50)}).ok());
@@ -156,7 +159,7 @@ TEST_P(StoreTest, FailingThirdUpdateRollsBackTheWholeTransaction) {
     }
 }
 
-TEST_P(StoreTest, HoldingsNeverGoBelowZero) {
+TEST_P(TablesStoreTest, HoldingsNeverGoBelowZero) {
     Player p = makePlayer("erin");
     Client& c = *p.client;
     ASSERT_TRUE(operatorWrite({update("userInfo", p.userInfo).add("money", 300)}).ok());
@@ -178,7 +181,7 @@ TEST_P(StoreTest, HoldingsNeverGoBelowZero) {
     EXPECT_EQ(operatorWrite({update("userInfo", p.userInfo).add("exp", 3000000000LL)}).status, "400");
 }
 
-TEST_P(StoreTest, PlayersReachOnlyTheirOwnRows) {
+TEST_P(TablesStoreTest, PlayersReachOnlyTheirOwnRows) {
     Player a = makePlayer("frank");
     Player b = makePlayer("grace");
     // Writes to another player's private or public row.
@@ -224,7 +227,7 @@ TEST_P(StoreTest, PlayersReachOnlyTheirOwnRows) {
         "club");
 }
 
-TEST_P(StoreTest, MalformedRequestsGetTheirStatusAndChangeNothing) {
+TEST_P(TablesStoreTest, MalformedRequestsGetTheirStatusAndChangeNothing) {
     Player p = makePlayer("heidi");
     Client& c = *p.client;
     struct Case {
@@ -268,7 +271,7 @@ TEST_P(StoreTest, MalformedRequestsGetTheirStatusAndChangeNothing) {
     EXPECT_TRUE(c.updateRow(update("userWindow", p.userWindow).set("guild", "club")).ok());
 }
 
-TEST_P(StoreTest, TransactionReadAnswersInReadOrder) {
+TEST_P(TablesStoreTest, TransactionReadAnswersInReadOrder) {
     Player p = makePlayer("ivan");
     Client& c = *p.client;
     ASSERT_TRUE(operatorWrite({update("userInfo", p.userInfo).add("money", 77)}).ok());
@@ -306,7 +309,7 @@ TEST_P(StoreTest, TransactionReadAnswersInReadOrder) {
 
 // A read of several rows answers each row as the table's own read does, cell for cell, whatever the
 // texts hold; another player's public row carries that player's nickname.
-TEST_P(StoreTest, TransactionReadRowsAreTheTableReadsRows) {
+TEST_P(TablesStoreTest, TransactionReadRowsAreTheTableReadsRows) {
     Player a = makePlayer("kim");
     Player b = makePlayer("lee");
     const std::vector<std::string> texts = {
@@ -348,7 +351,7 @@ TEST_P(StoreTest, TransactionReadRowsAreTheTableReadsRows) {
 
 // A column an older store lacked is added on open and stands last in the stored row, whatever its
 // place among the table's columns: a read of several rows still answers each cell from its own.
-TEST_P(StoreTest, TransactionReadFindsAColumnAddedToAnOlderStore) {
+TEST_P(TablesStoreTest, TransactionReadFindsAColumnAddedToAnOlderStore) {
     {
         auto db = otherConnection();
         service.reset();
@@ -366,7 +369,7 @@ TEST_P(StoreTest, TransactionReadFindsAColumnAddedToAnOlderStore) {
     EXPECT_EQ(rs[1], backend::replyRows(p.client->readOwnRows("userInfo")).at(0));
 }
 
-TEST_P(StoreTest, StoreSurvivesAReopenWithEverythingIntact) {
+TEST_P(TablesStoreTest, StoreSurvivesAReopenWithEverythingIntact) {
     std::string userInfo, gamerId;
     {
         Player p = makePlayer("judy");
@@ -399,7 +402,7 @@ TEST_P(StoreTest, StoreSurvivesAReopenWithEverythingIntact) {
 
 // Values come as bare numbers and texts or as typed cells ({"N": ...} / {"S": ...}); every write that
 // takes a value stores what the cell says.
-TEST_P(StoreTest, TypedValueCellsReachTheirColumns) {
+TEST_P(TablesStoreTest, TypedValueCellsReachTheirColumns) {
     RawPlayer p = rawPlayer("kate");
     using backend::Json;
     ASSERT_TRUE(raw(backend::op::kInsertRow, p.session,
@@ -443,7 +446,7 @@ TEST_P(StoreTest, TypedValueCellsReachTheirColumns) {
 
 // Numbers a column cannot hold are refused with "400", never wrapped or rounded into something else:
 // 2^64 - 1 read as a signed number would be -1, a 23-digit integer or 1e300 arrives as floating point.
-TEST_P(StoreTest, NumbersOutOfRangeAreRefusedAndChangeNothing) {
+TEST_P(TablesStoreTest, NumbersOutOfRangeAreRefusedAndChangeNothing) {
     RawPlayer p = rawPlayer("liam");
     using backend::Json;
     const Json huge = Json::parse("18446744073709551615");
@@ -494,7 +497,7 @@ TEST_P(StoreTest, NumbersOutOfRangeAreRefusedAndChangeNothing) {
 // An update by key column touches only the caller's rows of a public table, and "nothing of yours
 // matched" is one answer whether another player holds the value or nobody does: the call tells nothing
 // about other players' values.
-TEST_P(StoreTest, UpdateByKeyAnswersAlikeWhetherOrNotOthersHoldTheValue) {
+TEST_P(TablesStoreTest, UpdateByKeyAnswersAlikeWhetherOrNotOthersHoldTheValue) {
     RawPlayer a = rawPlayer("mona");
     RawPlayer b = rawPlayer("nils");
     using backend::Json;
@@ -555,7 +558,7 @@ std::string fillingText(const std::string& table, const backend::Json& row, cons
 
 // Each table's rows have a cap of their own: a write that would take a row past it answers "413" and
 // changes nothing, whether it inserts, sets or claims the text; a row at its cap is stored whole.
-TEST_P(StoreTest, RowsAreCappedPerTable) {
+TEST_P(TablesStoreTest, RowsAreCappedPerTable) {
     RawPlayer p = rawPlayer("ines");
     using backend::Json;
     const std::string island =
@@ -620,7 +623,7 @@ TEST_P(StoreTest, RowsAreCappedPerTable) {
 
 // A player's storage is bounded: one island row, and all of a player's rows together hold no more
 // than the game needs, however they are filled (each row alone may grow to its table's cap).
-TEST_P(StoreTest, EachPlayerStoresOneIslandAndABoundedAmountInAll) {
+TEST_P(TablesStoreTest, EachPlayerStoresOneIslandAndABoundedAmountInAll) {
     RawPlayer p = rawPlayer("olaf");
     using backend::Json;
     auto island = [&](const std::string& name) {
@@ -684,7 +687,7 @@ TEST_P(StoreTest, EachPlayerStoresOneIslandAndABoundedAmountInAll) {
 // A list of public rows comes a page at a time, each page bounded in bytes however large the rows
 // are, and the game's reader pages through to the whole list. A page is made into its reply after
 // the store's lock is let go: another client's call is served meanwhile.
-TEST_P(StoreTest, PublicListsComeInBoundedPagesBuiltOutsideTheLock) {
+TEST_P(TablesStoreTest, PublicListsComeInBoundedPagesBuiltOutsideTheLock) {
     std::vector<RawPlayer> players;
     for (int i = 0; i < 100; ++i) {
         players.push_back(rawPlayer("isle" + std::to_string(i)));
@@ -738,4 +741,4 @@ TEST_P(StoreTest, PublicListsComeInBoundedPagesBuiltOutsideTheLock) {
     EXPECT_EQ(served, 1);
 }
 
-TT_ON_BOTH_STORES(StoreTest);
+TT_ON_BOTH_STORES(TablesStoreTest);

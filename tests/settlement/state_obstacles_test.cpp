@@ -52,7 +52,7 @@ TEST(StateObstacles, TheStateBlocksTheTilesTheScenesObstaclesCover) {
             AiBattle b(7, /*withComputer=*/false);
             const Slots deck = {{"Adam", level, 1}, {"Rania", level, 1}};
             b.enter(deck, deck, m.red, m.blue);
-            ASSERT_TRUE(b.until([&] { return !b.hub().MainCameraMove; }, 10));
+            ASSERT_TRUE(b.until([&] { return !b.hub().zoom().MainCameraMove; }, 10));
             const std::set<std::string> scene = sceneObstacles(b.hub());
             EXPECT_FALSE(scene.empty()) << "the map laid no obstacle";
             EXPECT_EQ(stateObstacles(logHeaderOf(b.record())), scene);

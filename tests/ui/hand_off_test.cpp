@@ -1,6 +1,7 @@
 // Hand-offs by name: an operation named through opName is its class's table entry, and a button or a
 // delayed call whose operation names nothing on its target reports an error (so a test that reaches it
-// fails) while one named from the member runs it.
+// fails) while one named from the member runs it. A declared hand-off reaches the member a receiver lists
+// for it, with its value, and one sent where no component lists it is an error.
 #include "ui/op_name.h"
 
 #include "engine/testing.h"
@@ -23,6 +24,21 @@ class SlidingDoor : public Door {
   public:
     void Slide() {}
     TT_OPS(SlidingDoor, Door, TT_OP(Slide))
+};
+
+// Hand-offs as a lower folder declares them for receivers it cannot name.
+constexpr ui::HandOff<int> kCount{"count"};
+constexpr ui::HandOff<eng::Object*> kPoint{"pointAt"};
+constexpr ui::HandOff<> kRing{"ring"};
+
+class Bell : public eng::Component {
+  public:
+    int counted = 0, rung = 0;
+    eng::Object* pointed = nullptr;
+    void tally(int n) { counted += n; }
+    void ring() { ++rung; }
+    void pointAt(eng::Object* at) { pointed = at; }
+    TT_OPS(Bell, eng::Component, TT_OP_FOR(kCount, tally), TT_OP_FOR(kRing, ring), TT_OP_FOR(kPoint, pointAt))
 };
 
 // An operation name handed to a button or a delayed call, and what reaching it should do.
@@ -81,6 +97,30 @@ TEST(DelayedCallHandOff, AMemberLeftOutOfTheTableIsAnErrorAndSchedulesNothing) {
         EXPECT_EQ(door.opened, c.opened);
         EXPECT_EQ(eng::testkit::errorCount(w), c.errors);
     }
+}
+
+TEST(DeclaredHandOff, ReachesTheListedMemberWithItsValue) {
+    eng::World w;
+    eng::Object& o = w.createObject("Bell");
+    Bell& bell = o.addComponent<Bell>();
+    eng::Object& there = w.createObject("There");
+    EXPECT_EQ(ui::send(o, kCount, 3), 1);
+    EXPECT_EQ(ui::send(o, kRing), 1);
+    EXPECT_EQ(ui::send(o, kPoint, &there), 1);
+    EXPECT_EQ(bell.counted, 3) << "listed under the hand-off's name, not the member's";
+    EXPECT_EQ(bell.rung, 1);
+    EXPECT_EQ(bell.pointed, &there);
+    EXPECT_EQ(eng::testkit::errorCount(w), 0);
+}
+
+TEST(DeclaredHandOff, ToAnObjectWhereNothingListsItIsAnError) {
+    eng::World w;
+    eng::Object& o = w.createObject("Door");
+    Door& door = o.addComponent<Door>();
+    EXPECT_EQ(ui::send(o, kRing), 0);
+    EXPECT_EQ(ui::send(o, kCount, 1), 0);
+    EXPECT_EQ(door.opened, 0);
+    EXPECT_EQ(eng::testkit::errorCount(w), 2);
 }
 
 } // namespace

@@ -34,12 +34,12 @@ inline void attackPhase(UnitStage& st, const std::string& side, int turn, float 
 // board's turn-start hooks run.
 inline void turnStart(UnitStage& st, Side s) {
     BattleHub& hub = st.hub();
-    st.phase(std::string(sideWord(otherSide(s))), std::max(1, hub.turn));
+    st.phase(std::string(sideWord(otherSide(s))), std::max(1, hub.state().turn));
     hub.ChangeTurn();
     st.world().step(); // the move phase's end takes effect at the next tick
     hub.holdBattle();
     hub.resumeTurn(s);
-    ASSERT_EQ(hub.termStatue(), sideWord(s));
+    ASSERT_EQ(hub.state().cycle.word(), sideWord(s));
 }
 
 } // namespace tt::testing

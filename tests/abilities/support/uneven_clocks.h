@@ -129,9 +129,14 @@ struct UnevenClocks {
         c.hub().countTerm->CloseTurn();
         const std::string next(sideWord(otherSide(s)));
         auto started = [&] {
-            return m.red().hub().termStatue() == next && m.blue().hub().termStatue() == next;
+            return m.red().hub().state().cycle.word() == next && m.blue().hub().state().cycle.word() == next;
         };
-        until([&] { return started() || (m.red().hub().EndGameBool() && m.blue().hub().EndGameBool()); }, 60);
+        until(
+            [&] {
+                return started() ||
+                       (m.red().hub().state().cycle.ended() && m.blue().hub().state().cycle.ended());
+            },
+            60);
         return started();
     }
 

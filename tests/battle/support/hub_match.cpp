@@ -199,7 +199,8 @@ void TwoClientMatch::clocks(const FrameClock& red, const FrameClock& blue) {
 void TwoClientMatch::advance(double seconds) {
     const double until = wall_ + seconds;
     for (;;) {
-        const int k = clock_[0].next <= clock_[1].next ? 0 : 1;
+        if (clock_[0].parked && clock_[1].parked) break;
+        const int k = clock_[1].parked || (!clock_[0].parked && clock_[0].next <= clock_[1].next) ? 0 : 1;
         Clock& c = clock_[k];
         if (c.next > until) break;
         eng::World& w = (k == 0 ? red_ : blue_)->world();
@@ -226,6 +227,7 @@ void TwoClientMatch::nextFrameOf(Side s) {
         return;
     }
     Clock& c = clock_[s == Side::Red ? 0 : 1];
+    if (c.parked) return;
     const long before = c.frames;
     while (c.frames == before)
         advance(1.0 / 240);
@@ -272,7 +274,9 @@ bool TwoClientMatch::endTurn(Side s) {
     until([&] { return c.hub().countTerm->timeLeft < c.hub().countTime - 2.5f; }, 5);
     c.hub().countTerm->CloseTurn();
     const std::string next(sideWord(otherSide(s)));
-    return until([&] { return red_->hub().termStatue() == next && blue_->hub().termStatue() == next; }, 60);
+    return until(
+        [&] { return red_->hub().state().cycle.word() == next && blue_->hub().state().cycle.word() == next; },
+        60);
 }
 
 void TwoClientMatch::standAlike(int x, int z, int tx, int tz, int lives) {

@@ -104,6 +104,9 @@ class TwoClientMatch {
     void frames(int n = 1, float dt = 1.f / 60);
     // With clocks: until client s has stepped at least once more.
     void nextFrameOf(Side s);
+    // With clocks: client s draws no more frames (its player quit and closed the game); the other
+    // plays on alone.
+    void park(Side s) { clock_[s == Side::Red ? 0 : 1].parked = true; }
     void seconds(float s, float dt = 1.f / 60) { frames(static_cast<int>(s / dt + 0.5f), dt); }
     bool until(const std::function<bool()>& cond, float maxSeconds);
     // A tap of side s on the board tile (x, z): pressed for one frame, then released.
@@ -131,6 +134,7 @@ class TwoClientMatch {
         double last = 0, next = 0;
         long frames = 0;
         double heldFor = 0;
+        bool parked = false;
         double frameTime();
     };
     void advance(double seconds);

@@ -70,6 +70,9 @@ struct Script {
             3);
         if (eng::Object* keep = notice ? notice->findChild("Keep") : nullptr)
             if (auto* b = keep->getComponent<eng::Button>()) b->press();
+        // Its leaving has reached the room and the other client: the departed client, compared no
+        // further, draws no more frames.
+        m.park(who);
     }
 
     // The state hashes of every tick both clients have run so far; false (with the first difference)
@@ -104,7 +107,7 @@ struct Script {
                 return v;
             };
             const auto la = lines(a), lb = lines(b);
-            o << when << " turn " << m.red().hub().turn << ": only on red:";
+            o << when << " turn " << m.red().hub().state().turn << ": only on red:";
             for (auto& l : la)
                 if (std::find(lb.begin(), lb.end(), l) == lb.end()) o << "\n  " << l;
             o << "\nonly on blue:";
@@ -168,7 +171,7 @@ struct Script {
     // match ended).
     void turn(Side s) {
         auto& c = m.client(s);
-        const int turnNo = c.hub().turn;
+        const int turnNo = c.hub().state().turn;
         if (leaving && gone == Side::None && turnNo > 6 && chance(0.25)) {
             leave(chance(0.5) ? s : otherSide(s));
             if (ended()) return;
@@ -196,7 +199,7 @@ struct Script {
         m.until(
             [&] {
                 return ended() || both([&](MatchClient& k) {
-                           return k.hub().termStatue() == next && k.hub().turn > turnNo;
+                           return k.hub().state().cycle.word() == next && k.hub().state().turn > turnNo;
                        });
             },
             90);
@@ -204,7 +207,7 @@ struct Script {
 };
 
 std::string endKindOf(BattleHub& hub) {
-    switch (hub.cycle().endCause()) {
+    switch (hub.state().cycle.endCause()) {
     case EndCause::TurnLimit:
         return "turn-limit";
     case EndCause::Dispute:
@@ -244,9 +247,10 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
         c->hub().maxTurn = maxTurn;
     }
     Script sc{m, rng, r, cfg.leaving};
-    m.until([&] { return !m.red().hub().MainCameraMove && !m.blue().hub().MainCameraMove; }, 10);
+    m.until([&] { return !m.red().hub().zoom().MainCameraMove && !m.blue().hub().zoom().MainCameraMove; },
+            10);
     m.red().hub().StartGame();
-    m.until([&] { return sc.both([](MatchClient& c) { return c.hub().termStatue() == "all"; }); }, 3);
+    m.until([&] { return sc.both([](MatchClient& c) { return c.hub().state().cycle.word() == "all"; }); }, 3);
     sc.place(Side::Red);
     sc.place(Side::Blue);
     int lastCompared = -1;
@@ -254,21 +258,23 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
         if (!m.until(
                 [&] {
                     return sc.ended() || (sc.both([&](MatchClient& c) {
-                               return c.hub().turn > lastCompared && c.hub().sideInTurn() != Side::None &&
-                                      c.hub().termStatue() != "all";
-                           }) && (sc.gone != Side::None || m.red().hub().turn == m.blue().hub().turn));
+                               return c.hub().state().turn > lastCompared &&
+                                      c.hub().state().cycle.inTurn() != Side::None &&
+                                      c.hub().state().cycle.word() != "all";
+                           }) && (sc.gone != Side::None ||
+                                  m.red().hub().state().turn == m.blue().hub().state().turn));
                 },
                 120)) {
-            r.detail = "no turn start on both clients (turn " + std::to_string(m.red().hub().turn) + "/" +
-                       std::to_string(m.blue().hub().turn) + ")";
+            r.detail = "no turn start on both clients (turn " + std::to_string(m.red().hub().state().turn) +
+                       "/" + std::to_string(m.blue().hub().state().turn) + ")";
             break;
         }
         if (sc.ended()) break;
-        lastCompared = sc.playing().hub().turn;
+        lastCompared = sc.playing().hub().state().turn;
         sc.compare("turn start");
-        sc.turn(sc.playing().hub().sideInTurn());
+        sc.turn(sc.playing().hub().state().cycle.inTurn());
     }
-    r.turns = sc.playing().hub().turn;
+    r.turns = sc.playing().hub().state().turn;
     // The end: both clients over, settled, and their digests compared.
     m.until(
         [&] {
@@ -281,8 +287,8 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
         std::ostringstream o;
         o << "the match did not end once on both clients:";
         for (auto* c : {&m.red(), &m.blue()})
-            o << " [turn " << c->hub().turn << " " << c->hub().termStatue() << " over "
-              << c->hub().matchOver() << " end " << c->hub().EndGameBool() << " canvas "
+            o << " [turn " << c->hub().state().turn << " " << c->hub().state().cycle.word() << " over "
+              << c->hub().matchOver() << " end " << c->hub().state().cycle.ended() << " canvas "
               << c->endCanvasActivations() << "]";
         r.detail = o.str();
     }

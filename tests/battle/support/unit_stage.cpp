@@ -99,12 +99,28 @@ void UnitStage::phase(const std::string& word, int turn) {
     // Onwards through the cycle's own steps; a phase already behind the stage starts a fresh cycle.
     const Phase p = word.empty() ? Phase::Waiting : word == "all" ? Phase::Placement : Phase::Moves;
     const Side s = p == Phase::Moves ? sideFromWord(word) : Side::None;
-    if (!hub_->cycle().advanceTo(p, s)) {
-        TurnCycle fresh;
-        fresh.advanceTo(p, s);
-        hub_->cycle() = fresh;
+    BattleState at = hub_->state();
+    if (!at.cycle.advanceTo(p, s)) {
+        at.cycle = TurnCycle{};
+        at.cycle.advanceTo(p, s);
     }
-    hub_->turn = turn;
+    at.turn = turn;
+    hub_->standAt(at);
+}
+
+void UnitStage::stand(const BattleState& position) {
+    for (const Unit& u : position.units) {
+        if (!u.onBoard()) continue;
+        const bool own = inPlacementHalf(u.side, u.at.z, 14);
+        if (!(own ? place(u.side, u.toy, u.at.x, u.at.z, u.level)
+                  : placeAt(u.side, u.toy, u.at.x, u.at.z, u.level)))
+            throw std::runtime_error("the stage cannot place " + u.toy + " on " + tileName(u.at.x, u.at.z));
+    }
+    // The units placed before and now keep their names: the count goes on from them.
+    BattleState at = position;
+    for (int i = 0; i < 2; ++i)
+        at.spawned[i] = hub_->state().spawned[i];
+    hub_->standAt(at);
 }
 
 eng::Object* UnitStage::place(Side s, const std::string& toyName, int x, int z, int level) {
@@ -125,15 +141,18 @@ eng::Object* UnitStage::place(Side s, const std::string& toyName, int x, int z, 
         deck[static_cast<size_t>(index)] = slot;
     }
     // Placed as in the placement, whatever the phase; the stage's cycle goes on as it was.
-    const TurnCycle before = hub_->cycle();
-    TurnCycle placement;
-    placement.advanceTo(Phase::Placement);
-    hub_->cycle() = placement;
+    const TurnCycle before = hub_->state().cycle;
+    BattleState placement = hub_->state();
+    placement.cycle = TurnCycle{};
+    placement.cycle.advanceTo(Phase::Placement);
+    hub_->standAt(placement);
     if (s == Side::Red)
         hub_->redTeamSpawnAI(tileName(x, z), index);
     else
         hub_->blueTeamSpawnAI(tileName(x, z), index);
-    hub_->cycle() = before;
+    BattleState placed = hub_->state(); // with the unit counted
+    placed.cycle = before;
+    hub_->standAt(placed);
     eng::Object* t = tile(x, z);
     eng::Object* move = t && t->childCount() > 0 ? t->child(t->childCount() - 1) : nullptr;
     if (!move) return nullptr;
@@ -155,6 +174,13 @@ eng::Object* UnitStage::placeAt(Side s, const std::string& toyName, int x, int z
                 body->transform().setPosition(move->transform().position());
                 return body;
             }
+    return nullptr;
+}
+
+eng::Object* UnitStage::bodyAt(int x, int z) {
+    eng::Object* t = tile(x, z);
+    for (int i = t ? t->childCount() - 1 : -1; i >= 0; --i)
+        if (eng::Object* body = hub_->bodyOf(*t->child(i))) return body;
     return nullptr;
 }
 

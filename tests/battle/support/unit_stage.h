@@ -5,6 +5,7 @@
 // hub's own deployment.
 
 #include "engine/world.h"
+#include "rules/battle_state.h"
 #include "rules/board.h"
 
 #include <filesystem>
@@ -67,6 +68,8 @@ class UnitStage {
     eng::Object* place(Side s, const std::string& toyName, int x, int z, int level = 1);
     // Places a unit on its own half, then stands it on (x, z) anywhere on the board.
     eng::Object* placeAt(Side s, const std::string& toyName, int x, int z, int level = 1);
+    // The body of the unit standing on (x, z), or nullptr.
+    eng::Object* bodyAt(int x, int z);
     static eng::Object* moveOf(eng::Object* body);
     static tt::toy& unitOf(eng::Object* body);
     UnitProbe& probe(eng::Object* body); // added once, after the unit's own components
@@ -79,6 +82,10 @@ class UnitStage {
 
     // Sets the phase: "all", or a side's move phase of turn `turn`.
     void phase(const std::string& word, int turn = 1);
+    // Stands the battle at `position` (built with stateFromText): its units are placed through the
+    // deployment on their cells with their toys and levels (their stats are the stat records'), and
+    // the hub takes its turn cycle, turn count and energy.
+    void stand(const BattleState& position);
     void run(float seconds) { world_->runFor(seconds); }
 
   private:
