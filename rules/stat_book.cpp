@@ -4,6 +4,7 @@
 #include "records/saver.h"
 #include "records/toys.h"
 #include "rules/ticks.h"
+#include "rules/toy_table.h"
 
 #include <algorithm>
 #include <map>
@@ -31,6 +32,8 @@ StatBook statBookOf(Vaultmere::Saver& saver) {
     StatBook book;
     book.unit = [toys](std::string_view toy, int level) {
         UnitStats s;
+        // Zeki has no stat record: his unit's values are the game's own, as the scene gives them.
+        if (toy == "Zeki") return UnitStats{kZekiLives, 0, kZekiMoveEnergy, kZekiMoveDistance, 0, 0};
         auto it = toys->find(toy);
         if (it == toys->end()) return s;
         const Vaultmere::ToyStatSd& r = it->second;
