@@ -125,7 +125,7 @@ std::string computerDifference(const CallLog& logged, const CallLog& replayed) {
 } // namespace
 
 ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scratch, bool tickHashes,
-                          long lastTick) {
+                          long lastTick, const std::function<void(const BattleHub&)>& eachTick) {
     ReplayResult out;
     static std::atomic<int> counter{0};
     const std::filesystem::path dir =
@@ -183,6 +183,7 @@ ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scrat
         while (hub->battleTick() < last + kTicksAfterLastCall &&
                (lastTick < 0 || hub->battleTick() < lastTick)) {
             world.step(eng::World::kTick);
+            if (eachTick) eachTick(*hub);
             if (!hub->ownDigest().empty() && hub->battleTick() >= last) break;
         }
         out.ticks = hub->battleTick();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "rules/stat_book.h"
 
 namespace tt {
+
+class BattleHub;
 
 struct ReplayResult {
     bool ok = false;
@@ -32,8 +35,10 @@ struct ReplayResult {
 // board each tick costs more than a judge that wants only the end can spare.
 // `lastTick`: the last tick the clients are known to have run (a record that ends mid-battle); the
 // replay runs no tick past it. -1: the battle runs on until it ends, as after the log's last call.
+// `eachTick`: shown the hub after every frame of the battle's clock, to compare the board tick by tick.
 ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scratch = {},
-                          bool tickHashes = true, long lastTick = -1);
+                          bool tickHashes = true, long lastTick = -1,
+                          const std::function<void(const BattleHub&)>& eachTick = {});
 // "digest 0123... ticks 8123 end castle winner red castles 1200 0" (one line).
 std::string describe(const ReplayResult& r);
 
