@@ -95,5 +95,39 @@ TEST(FlightTicks, TailorsHealReachesItsAllyOnTheScenesTick) {
     EXPECT_EQ(s.unitNamed("red2")->lives, 70);
 }
 
+// The scene lands a shot in its frame's update, before the frame's clips advance: a clip the landing
+// starts plays from that frame and reaches its hit frame a tick sooner than one a hit frame starts.
+TEST(FlightTicks, AClipALandingStartsReachesItsHitFrameATickSooner) {
+    struct Case {
+        const char* name;
+        const char* board;
+        EventKind start; // the landing or the blow that starts the clip
+        EventKind event; // the clip's hit frame
+        const char* eventText;
+        long after;
+    };
+    const Case cases[] = {
+        {"an attack after a shot's landing",
+         "red Davod c5 attd=2 dmg=10; red Adam d4 dmg=10; blue Vudoz c3 lives=500 attd=0; "
+         "blue Vudoz d3 lives=500 attd=0; attacks red",
+         EventKind::ShotLanded, EventKind::UnitHit, "", 26},
+        {"a counter to a shot", "red Davod c4 attd=1 dmg=10; blue Charlie c3 lives=500 dmg=40; attacks red",
+         EventKind::ShotLanded, EventKind::UnitHit, "", 26},
+        {"a counter to a blow", "red Adam c4 dmg=10; blue Charlie c3 lives=500 dmg=40; attacks red",
+         EventKind::UnitHit, EventKind::UnitHit, "", 27},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BattleState s = stateFromText(c.board);
+        Events seen;
+        // The landing's or the blow's own hit comes within its tick: the next one is the clip's.
+        const long from = runUntil(s, seen, c.start);
+        ASSERT_GE(from, 0) << s.dump();
+        Events later;
+        const long at = runUntil(s, later, c.event, c.eventText);
+        EXPECT_EQ(at, from + c.after) << s.dump();
+    }
+}
+
 } // namespace
 } // namespace tt
