@@ -73,18 +73,6 @@ std::string firstDifference(const Board& a, const Board& b, int& va, int& vb, co
     return {};
 }
 
-const char* kindWord(tt::EventKind k) {
-    static const char* words[] = {"Refused",        "PlacementOpened", "UnitSpawned",   "UnitMoved",
-                                  "WalkEnded",      "AttackStarted",   "NoTarget",      "UnitHit",
-                                  "ShieldAbsorbed", "UnitHealed",      "UnitDied",      "UnitRemoved",
-                                  "ShotFired",      "ShotLanded",      "CastleHit",     "HouseHit",
-                                  "HouseBuilt",     "HouseFell",       "EnergyChanged", "TurnStarted",
-                                  "MovesClosed",    "AttackerChosen",  "AttackEnded",   "TurnEnded",
-                                  "CastleAimed",    "CastleFired",     "GaveUp",        "Left",
-                                  "StatusChanged",  "AbilityUsed",     "MatchEnded"};
-    return words[static_cast<int>(k)];
-}
-
 // Matches whose final boards agree (every unit's lives, both castles), and the first differences
 // by toy.
 int finalAgree = 0, compared = 0;
@@ -170,13 +158,20 @@ void compare(const std::string& label, const tt::CallLog& log, const tt::StatBoo
             const bool mine = (eu && eu->name == who) || (eo && eo->name == who) ||
                               (who.rfind("castle", 0) == 0 && e.kind == tt::EventKind::CastleHit);
             if (!mine && !std::getenv("TICK_DIFFERENTIAL_ALL")) continue;
-            std::printf("  %ld %s %s(%s) %s(%s) amount %d %s\n", e.tick, kindWord(e.kind),
-                        eu ? eu->name.c_str() : "-", eu ? eu->toy.c_str() : "", eo ? eo->name.c_str() : "-",
-                        eo ? eo->toy.c_str() : "", e.amount, e.text.c_str());
+            std::printf("  %ld %s %s(%s) %s(%s) amount %d %s\n", e.tick,
+                        std::string(tt::eventName(e.kind)).c_str(), eu ? eu->name.c_str() : "-",
+                        eu ? eu->toy.c_str() : "", eo ? eo->name.c_str() : "-", eo ? eo->toy.c_str() : "",
+                        e.amount, e.text.c_str());
         }
         return;
     }
     std::printf("%s: agree at every tick (%zu)\n", label.c_str(), scene.size());
+}
+
+void summary() {
+    for (const auto& [toy, n] : firstByToy)
+        std::printf("first difference at %s: %d\n", toy.c_str(), n);
+    std::printf("%d of %d matches end with every unit's and castle's lives alike\n", finalAgree, compared);
 }
 
 } // namespace
@@ -198,6 +193,7 @@ int main(int argc, char** argv) {
             }
             compare(argv[i], *log, *book);
         }
+        summary();
         return 0;
     }
     const int matches = argc > 1 ? std::atoi(argv[1]) : 20;
@@ -213,8 +209,6 @@ int main(int argc, char** argv) {
         compare("seed " + std::to_string(seed), *log, *book);
         std::fflush(stdout);
     }
-    for (const auto& [toy, n] : firstByToy)
-        std::printf("first difference at %s: %d\n", toy.c_str(), n);
-    std::printf("%d of %d matches end with every unit's and castle's lives alike\n", finalAgree, compared);
+    summary();
     return 0;
 }
