@@ -56,7 +56,9 @@ class LeaperAbility : public SliderAbility {
             step.finishAttack(self);
             return;
         }
-        step.schedule(leapOf(step, self, "out", target, target.cell), ticks::kLeapOut);
+        // The leap is the scene's routine, first stepped in the frame of the order: after a landing,
+        // the frame the state counts a tick sooner (Step::clipTicks).
+        step.schedule(leapOf(step, self, "out", target, target.cell), step.clipTicks(ticks::kLeapOut));
         Event& e = used(step, self, "leap");
         e.from = unit(step, self).at;
         e.to = target.cell;

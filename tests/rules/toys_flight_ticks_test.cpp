@@ -111,6 +111,9 @@ TEST(FlightTicks, AClipALandingStartsReachesItsHitFrameATickSooner) {
          "red Davod c5 attd=2 dmg=10; red Adam d4 dmg=10; blue Vudoz c3 lives=500 attd=0; "
          "blue Vudoz d3 lives=500 attd=0; attacks red",
          EventKind::ShotLanded, EventKind::UnitHit, "", 26},
+        {"Nero's leap after a shot's landing",
+         "red Davod e7 attd=2 dmg=10; red Nero d9 dmg=10; blue Vudoz f8 lives=500 attd=0; attacks red",
+         EventKind::ShotLanded, EventKind::UnitHit, "", 42},
         {"a counter to a shot", "red Davod c4 attd=1 dmg=10; blue Charlie c3 lives=500 dmg=40; attacks red",
          EventKind::ShotLanded, EventKind::UnitHit, "", 26},
         {"a counter to a blow", "red Adam c4 dmg=10; blue Charlie c3 lives=500 dmg=40; attacks red",
