@@ -1223,10 +1223,14 @@ void BattleHub::MovingToy(rooms::Sender from, const std::string& tn, const std::
     auto c = parseTileName(tn, CubeX, CubeZ);
     auto* t = c ? tile(*c) : nullptr;
     if (!t) return (void)refuse("MovingToy", "no such tile");
-    if (!isUnitNameOf(unit, s)) return (void)refuse("MovingToy", "not a unit of the side in turn");
+    if (!isUnitNameOf(unit, Side::Red) && !isUnitNameOf(unit, Side::Blue))
+        return (void)refuse("MovingToy", "no such unit, or it cannot move");
     auto* move = moveObjectNamed(unit);
     auto* u = move ? unitOf(bodyOf(*move)) : nullptr;
     if (!u || u->lockMove) return (void)refuse("MovingToy", "no such unit, or it cannot move");
+    // The unit's side, not its name's: a pawn Waldo won over keeps its name and is its new side's.
+    if (static_cast<Side>(u->TeamDir) != s)
+        return (void)refuse("MovingToy", "not a unit of the side in turn");
     // The price must be the one this board gives that unit for that tile, with this energy.
     auto* here = move->parent();
     auto at = here ? parseTileName(here->name(), CubeX, CubeZ) : std::nullopt;

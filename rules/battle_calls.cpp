@@ -224,10 +224,13 @@ void fire(BattleState& s, const BattleCall& c, Step& step) {
     en.side = side;
     en.amount = s.energy;
     if (race == kElf) {
-        // Who is healed is decided at the shot, on the board as it stands: the side's units in its rows.
+        // Who is healed is decided at the shot, on the board as it stands: the side's units in its rows,
+        // each where it is what stands first on its cell (a house built on a unit's cell stands before
+        // it, as for every castle skill).
         const RowRange rows = elfHealRows(side, s.cubeZ);
         for (const Unit& u : s.units)
-            if (u.side == side && u.alive() && u.at.z >= rows.first && u.at.z <= rows.last)
+            if (u.side == side && u.alive() && u.at.z >= rows.first && u.at.z <= rows.last &&
+                !s.cell(u.at).house)
                 step.schedule(effectFor(EffectKind::CastleShot, side, -1, "heal", unitTarget(s, u.id), u.at,
                                         castle.damage),
                               ticks::kElfHeal);

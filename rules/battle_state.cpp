@@ -15,16 +15,10 @@ namespace tt {
 
 // --- the random source ---
 
-std::uint64_t BattleRandom::next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
 int BattleRandom::below(int count) {
     if (count < 1) return 0;
-    return static_cast<int>(next() % static_cast<std::uint64_t>(count));
+    ++drawn;
+    return gen_.range(0, count);
 }
 
 // --- set-up ---
@@ -35,7 +29,7 @@ BattleState::BattleState(const BattleSetup& setup)
       placementTicks(setup.placementTicks ? setup.placementTicks : ticks::kPlacement),
       turnTicks(setup.turnTicks ? setup.turnTicks : ticks::kTurn) {
     cells.assign(static_cast<std::size_t>((cubeX + 1) * (cubeZ + 1)), CellState{});
-    random.state = setup.seed;
+    random = BattleRandom(setup.seed);
     // Each castle stands on the three middle cells of its back row: red on the last row, blue on row 0.
     for (int x = cubeX / 2 - 1; x <= cubeX / 2 + 1; ++x) {
         if (onBoard(Cell{x, 0})) cell(Cell{x, 0}).castle = true;
@@ -637,7 +631,7 @@ std::string BattleState::dump() const {
     std::ostringstream o;
     o << "tick " << tick << " turn " << turn << "/" << maxTurn << " phase " << static_cast<int>(cycle.phase())
       << " " << cycle.word() << " energy " << energy << " timer " << timerEnds << " next " << nextStep
-      << " attacker " << attacker << " random " << random.state << "\n";
+      << " attacker " << attacker << " random " << random.seed << "+" << random.drawn << "\n";
     o << "cycle idle " << cycle.idle(Side::Red) << cycle.idle(Side::Blue) << cycle.idleLastTurn(Side::Red)
       << cycle.idleLastTurn(Side::Blue) << " order " << cycle.attackOrderRunning() << cycle.attacking()
       << "\n";

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/random.h"
 #include "rules/board.h"
 #include "rules/chess_kind.h"
 #include "rules/status_stack.h"
@@ -36,14 +37,23 @@
 
 namespace tt {
 
-// The battle's random source: a small deterministic generator (SplitMix64) held in the value, seeded
-// from both decks, so every copy draws the same numbers in the same order.
+// The battle's random source: the same stream the scene draws its choices among equal targets from
+// (the engine's generator, seeded with the battle's seed when the placement opens), so the state and
+// every client's scene choose alike. As a value it is its seed and the count of numbers drawn, which
+// fix the generator's position; the generator itself rides along, like AbilityIndex, no part of it.
 struct BattleRandom {
-    std::uint64_t state = 1;
-    std::uint64_t next();
-    // A whole number in [0, count); 0 for a count below 1.
+    std::uint64_t seed = 1;
+    std::uint64_t drawn = 0;
+    BattleRandom() = default;
+    explicit BattleRandom(std::uint64_t s) : seed(s), gen_(s) {}
+    // A whole number in [0, count); 0, drawing nothing, for a count below 1.
     int below(int count);
-    friend bool operator==(const BattleRandom&, const BattleRandom&) = default;
+    friend bool operator==(const BattleRandom& a, const BattleRandom& b) {
+        return a.seed == b.seed && a.drawn == b.drawn;
+    }
+
+  private:
+    eng::Random gen_{1};
 };
 
 // One level of a toy's stat record.

@@ -135,7 +135,8 @@ SideTally tallyOf(const BattleState& s, Side side, int received) {
     return t;
 }
 
-StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashes, long lastTick) {
+StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashes, long lastTick,
+                        const std::function<void(const BattleState&, const Events&)>& onTick) {
     StateReplay r;
     BattleSetup setup = setupOf(log, book);
     setup.layObstacles = true;
@@ -145,8 +146,9 @@ StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashe
     auto runTo = [&](long tick) {
         if (lastTick >= 0) tick = std::min(tick, lastTick);
         while (s.tick < tick) {
-            s.advance(1);
+            const Events ev = s.advance(1);
             if (tickHashes) r.tickHashes.push_back(s.hash());
+            if (onTick) onTick(s, ev);
             computer.look(s);
         }
     };
@@ -173,14 +175,14 @@ StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashe
         else
             ++r.applied;
     }
-    // The log stops where the clients stopped; the state's own clock may still have to play out what
-    // the last calls started (a blow, a drain, a turn running out). A turn's length after the last call
-    // is enough for any of it.
-    const long until =
-        lastTick >= 0 ? lastTick : last + s.turnTicks + ticks::kAttackDelay + ticks::kNextTurnDelay;
+    // The log stops where the clients stopped; the state's own clock plays out what the last calls
+    // started and whatever follows with no call (a blow, a drain, idle turns running out to the turn
+    // limit), as the scene's replay does.
+    const long until = lastTick >= 0 ? lastTick : last + ticks::kRunOnAfterLog;
     while (r.computerMismatch.empty() && computer.missing.empty() && !s.outcome.over && s.tick < until) {
-        s.advance(1);
+        const Events ev = s.advance(1);
         if (tickHashes) r.tickHashes.push_back(s.hash());
+        if (onTick) onTick(s, ev);
         computer.look(s);
     }
     if (computer.acting) computer.lacks(s);

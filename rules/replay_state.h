@@ -5,6 +5,7 @@
 // the match ends (or a while after the last call, when the log stops before the end).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +35,11 @@ struct StateReplay {
 // state each tick costs more than stepping it: a replay that wants only the end leaves it off.
 // `lastTick`: the last tick the clients are known to have run (a record that ends mid-battle: the tick
 // both players' heartbeats cover); the replay runs no tick past it. -1: the log ran to its end, and the
-// clock runs on until the match ends, at most a turn's length past the last call.
-StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashes = true, long lastTick = -1);
+// clock runs on until the match ends, at most ticks::kRunOnAfterLog past the last call.
+// `onTick`: shown the state and what happened after every tick, to compare it with another run's tick by
+// tick.
+StateReplay replayState(const CallLog& log, const StatBook& book, bool tickHashes = true, long lastTick = -1,
+                        const std::function<void(const BattleState&, const Events&)>& onTick = {});
 // The battle's own calls, which no player and no computer decides: the placement's end, and the turn
 // starts and targets older clients sent (`retiredCall`; the state makes them itself). In direct play
 // they are logged as made at once, like the computer's calls, but they are no computer move.

@@ -32,10 +32,16 @@ StatBook statBookOf(Vaultmere::Saver& saver) {
     StatBook book;
     book.unit = [toys](std::string_view toy, int level) {
         UnitStats s;
-        // Zeki has no stat record: his unit's values are the game's own, as the scene gives them.
-        if (toy == "Zeki") return UnitStats{kZekiLives, 0, kZekiMoveEnergy, kZekiMoveDistance, 0, 0};
         auto it = toys->find(toy);
-        if (it == toys->end()) return s;
+        if (it == toys->end()) {
+            // Zeki has no record: his unit has the values his template gives him, at every level.
+            if (toy == "Zeki") {
+                s.lives = kZekiLives;
+                s.moveEnergy = kZekiMoveEnergy;
+                s.moveDistance = kZekiMoveDistance;
+            }
+            return s;
+        }
         const Vaultmere::ToyStatSd& r = it->second;
         const int lv = level < 1 || level > 13 ? std::clamp(level, 1, 12) : level;
         s.attackDistance = r.attd;

@@ -166,7 +166,7 @@ BattleState stateFromText(std::string_view text) {
         } else if (head == "maxTurn" && w.size() == 2) {
             s.maxTurn = number(w[1], clause);
         } else if (head == "seed" && w.size() == 2) {
-            s.random.state = static_cast<std::uint64_t>(number(w[1], clause));
+            s.random = BattleRandom(static_cast<std::uint64_t>(number(w[1], clause)));
         } else {
             bad(clause);
         }

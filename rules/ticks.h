@@ -56,6 +56,10 @@ inline constexpr long kElfHeal = of(2);
 inline constexpr long kCounterDelay = of(0.45);
 // A draining castle's bar empties at half its length a second: a full castle falls after 2 s.
 inline constexpr long kDrainFull = of(2);
+// A replayed log that ran to its end: the battle runs on by itself after the last call (attacks, timers,
+// idle turns to the turn limit, a drain) at most this long, 4 minutes: more than the eight 30 s turns
+// and their attacks two sides idle to the end can still take.
+inline constexpr long kRunOnAfterLog = of(240);
 // What a client's last heartbeat says it has covered once it sends no more calls for any tick: every
 // tick. A record whose heartbeats stop short of it ends where that client stopped.
 inline constexpr long kEveryTick = 0x7fffffff;

@@ -14,13 +14,11 @@
 #include "engine/world.h"
 #include "match/computer_part.h"
 #include "records/saver.h"
+#include "rules/ticks.h"
 #include "social/filter_chat.h"
 
 namespace tt {
 namespace {
-
-// After the last logged call the battle runs on by itself (attacks, timers, a drain) at most this long.
-constexpr long kTicksAfterLastCall = 60 * 240;
 
 // The stat records every replay's World starts from, seeded once per process into a folder of their
 // own and copied into each World's: seeding parses the charts and writes and syncs a file per toy,
@@ -125,7 +123,7 @@ std::string computerDifference(const CallLog& logged, const CallLog& replayed) {
 } // namespace
 
 ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scratch, bool tickHashes,
-                          long lastTick, const std::function<void(const BattleHub&)>& eachTick) {
+                          long lastTick, const std::function<void(const BattleHub&)>& onTick) {
     ReplayResult out;
     static std::atomic<int> counter{0};
     const std::filesystem::path dir =
@@ -180,10 +178,10 @@ ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scrat
         if (!hub->replay(log, out.error)) return out;
         hub->keepTickHashes = tickHashes;
         const long last = log.calls.empty() ? 0 : log.calls.back().tick;
-        while (hub->battleTick() < last + kTicksAfterLastCall &&
+        while (hub->battleTick() < last + ticks::kRunOnAfterLog &&
                (lastTick < 0 || hub->battleTick() < lastTick)) {
             world.step(eng::World::kTick);
-            if (eachTick) eachTick(*hub);
+            if (onTick) onTick(*hub);
             if (!hub->ownDigest().empty() && hub->battleTick() >= last) break;
         }
         out.ticks = hub->battleTick();

@@ -35,10 +35,11 @@ struct ReplayResult {
 // board each tick costs more than a judge that wants only the end can spare.
 // `lastTick`: the last tick the clients are known to have run (a record that ends mid-battle); the
 // replay runs no tick past it. -1: the battle runs on until it ends, as after the log's last call.
-// `eachTick`: shown the hub after every frame of the battle's clock, to compare the board tick by tick.
+// `onTick`: shown the hub after every frame of the battle, to compare the scene's board with another
+// run's tick by tick (the state's replay, in bench/rules/state_differential).
 ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scratch = {},
                           bool tickHashes = true, long lastTick = -1,
-                          const std::function<void(const BattleHub&)>& eachTick = {});
+                          const std::function<void(const BattleHub&)>& onTick = {});
 // "digest 0123... ticks 8123 end castle winner red castles 1200 0" (one line).
 std::string describe(const ReplayResult& r);
 

@@ -31,7 +31,9 @@ class Place {
             schema_ = "tt_bench_" + std::to_string(rd());
             admin_ = std::make_unique<backend::sql::PgDb>(benchPostgres());
             admin_->exec("CREATE SCHEMA " + backend::sql::ident(schema_));
-            options.postgres = benchPostgres() + " options='-csearch_path=" + schema_ + "'";
+            // Named after its schema, so that the bench can find its server processes.
+            options.postgres =
+                benchPostgres() + " options='-csearch_path=" + schema_ + "' application_name=" + schema_;
             options.openPostgres = backend::sql::openPostgres;
         }
         options.seed = 1;
@@ -49,6 +51,7 @@ class Place {
     Place& operator=(const Place&) = delete;
 
     backend::SqliteOptions options; // the store's, with cheap password hashing and a quiet log
+    const std::string& schema() const { return schema_; } // empty on SQLite
 
   private:
     std::filesystem::path dir_;

@@ -58,6 +58,10 @@ Json setOp(const std::string& column, const Value& v) {
     return {{"column", column}, {"op", "set"}, {"value", cellOf(v)}};
 }
 
+// What a settlement reads of the wallet row it locks: the rating and level it writes on, and the
+// wallet it answers with.
+const std::vector<std::string> kSettledWallet = {"thumbUp", "level", "money", "timeChip"};
+
 } // namespace
 
 void SqliteService::Impl::createServerOpTables() {
@@ -132,7 +136,8 @@ Json SqliteService::Impl::chartRows(const char* chartNumColumn) {
 }
 
 Reply SqliteService::Impl::keyedOperation(const Caller& c, const Json& a, const char* name,
-                                          const std::function<Json()>& body) {
+                                          const std::function<Json()>& body,
+                                          const std::vector<sql::Stmt*>& locks) {
     const std::string key = argText(a, "key");
     if (key.empty() || key.size() > kMaxKeyBytes) refuse("400", "bad parameter: key of 1 to 64 bytes");
     Json request = a;
@@ -142,12 +147,18 @@ Reply SqliteService::Impl::keyedOperation(const Caller& c, const Json& a, const 
     sql::Transaction tx(db);
     // The wallet row locked first: two calls of one player (on this server or another sharing the
     // store) are served one after the other, so the second sees the first's answer below. The key's
-    // look-up goes out with the lock, after it.
+    // look-up goes out with the lock, after it, and the body's own locks after that: one round trip.
     {
         auto done = db.prepare("SELECT request, answer FROM server_ops WHERE gamer_id=? AND op_key=?" +
                                db.forUpdate());
         done.bind(1, c.gamerId).bind(2, key);
-        lockOwnRow(c, kUserInfo, {}, &done);
+        if (locks.empty()) {
+            lockOwnRow(c, kUserInfo, {}, &done);
+        } else {
+            std::vector<sql::Stmt*> batch = {locks.front(), &done};
+            batch.insert(batch.end(), locks.begin() + 1, locks.end());
+            db.runTogether(batch);
+        }
         if (done.step()) {
             if (done.text(0) != asked)
                 refuse("409", "this key was used for another action", "ConflictException");
@@ -183,7 +194,12 @@ Json SqliteService::Impl::walletJson(const Caller& c) {
 // server replays the match itself), everything else from the server's rows and rules.
 
 Reply SqliteService::Impl::settleMatch(const Caller& c, const Json& a) {
-    Reply r = keyedOperation(c, a, op::kSettleMatch, [&] {
+    // The three rows it writes, locked with the key's look-up in the order every settlement locks
+    // them (the wallet row first, as every keyed call's); a retry that finds its kept answer has
+    // locked them for nothing, which costs less than a round trip of their own.
+    SettleLocks locks{ownRowLock(c, kUserInfo, kSettledWallet), ownRowLock(c, kUserTicket, {}),
+                      ownRowLock(c, kUserWindow, {"MaxThumbUp"})};
+    auto body = [&] {
         // A computer match brings its own log, so it is judged wherever a referee is. A relayed match is
         // judged from the relay's record, which only a store that takes records can ever receive: the
         // game's embedded back end has no relay handing it one, and settles relayed matches from the
@@ -193,7 +209,7 @@ Reply SqliteService::Impl::settleMatch(const Caller& c, const Json& a) {
             // A record the referee refused is settled as refused, so that it stands no more before the
             // player's later matches, and answered as such to every retry.
             if (v.outcome.starts_with("refused:")) return Json{{"refused", v.outcome.substr(8)}};
-            return settleOutcome(c, a, v.outcome, v.earned);
+            return settleOutcome(c, a, v.outcome, v.earned, locks);
         }
         std::array<bool, 3> earned{};
         if (a.contains("earned")) {
@@ -204,8 +220,9 @@ Reply SqliteService::Impl::settleMatch(const Caller& c, const Json& a) {
                 earned[k] = e[k].get<bool>();
             }
         }
-        return settleOutcome(c, a, argText(a, "outcome"), earned);
-    });
+        return settleOutcome(c, a, argText(a, "outcome"), earned, locks);
+    };
+    Reply r = keyedOperation(c, a, op::kSettleMatch, body, {&locks.info, &locks.ticket, &locks.window});
     if (r.ok() && r.json.contains("refused"))
         return Reply::fail("409",
                            "the match cannot be settled from what was played: " + cellText(r.json["refused"]),
@@ -214,7 +231,7 @@ Reply SqliteService::Impl::settleMatch(const Caller& c, const Json& a) {
 }
 
 Json SqliteService::Impl::settleOutcome(const Caller& c, const Json& a, const std::string& outcome,
-                                        const std::array<bool, 3>& earned) {
+                                        const std::array<bool, 3>& earned, SettleLocks& locks) {
     {
         // "left": the opponent left the card game before the battle, counted a win.
         if (outcome != "win" && outcome != "lose" && outcome != "draw" && outcome != "left")
@@ -222,20 +239,14 @@ Json SqliteService::Impl::settleOutcome(const Caller& c, const Json& a, const st
         const bool won = outcome == "win" || outcome == "left";
         static constexpr std::array<const char*, 3> kKinds = {"bronz", "silver", "gold"};
         static constexpr std::array<const char*, 3> kChecks = {"checkBronz", "checkSilver", "checkGold"};
-        // The three rows it writes are locked in one round trip, in the order every settlement locks
-        // them; its updates then go out with its next statement, each refused there if it changed
-        // nothing, before the commit.
+        // The three rows were locked with the key's look-up; the updates go out with the next
+        // statement or with the commit, each failing there if it changed nothing, so that a refusal
+        // leaves nothing of the settlement.
         const bool anyEarned = earned[0] || earned[1] || earned[2];
-        auto infoLock = ownRowLock(c, kUserInfo, {"thumbUp", "level"});
-        auto ticketLock = ownRowLock(c, kUserTicket, {});
-        auto windowLock = ownRowLock(c, kUserWindow, {"MaxThumbUp"});
-        if (anyEarned)
-            db.runTogether({&infoLock, &ticketLock, &windowLock});
-        else
-            db.runTogether({&infoLock, &windowLock});
-        const OwnRow info = readOwnRow(infoLock, kUserInfo, {"thumbUp", "level"});
-        const std::string ticketRow = anyEarned ? readOwnRow(ticketLock, kUserTicket, {}).id : std::string();
-        const OwnRow window = readOwnRow(windowLock, kUserWindow, {"MaxThumbUp"});
+        const OwnRow info = readOwnRow(locks.info, kUserInfo, kSettledWallet);
+        const std::string ticketRow =
+            anyEarned ? readOwnRow(locks.ticket, kUserTicket, {}).id : std::string();
+        const OwnRow window = readOwnRow(locks.window, kUserWindow, {"MaxThumbUp"});
         const int old = static_cast<int>(std::get<std::int64_t>(info.values[0]));
         const RatingChange rated = rateMatch(old, outcome == "win"    ? kWinThumbs
                                                   : outcome == "left" ? kLeftThumbs
@@ -298,8 +309,10 @@ Json SqliteService::Impl::settleOutcome(const Caller& c, const Json& a, const st
                        {"tier", rated.tier},
                        {"timeChips", rated.timeChips},
                        {"tickets", rated.tier},
-                       {"earned", Json::array({earned[0], earned[1], earned[2]})}};
-        answer.update(walletJson(c));
+                       {"earned", Json::array({earned[0], earned[1], earned[2]})},
+                       // The wallet as the commit leaves it: the update adds the chips or is refused.
+                       {"money", std::get<std::int64_t>(info.values[2])},
+                       {"timeChip", std::get<std::int64_t>(info.values[3]) + rated.timeChips}};
         return answer;
     }
 }

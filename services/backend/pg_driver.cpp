@@ -49,6 +49,20 @@ std::int64_t changedRows(PGresult* r) {
     return n;
 }
 
+// An update that must change exactly one row, in a form that fails on the server (a division by
+// zero) when it changed none or more, so that the pipeline stops there and its COMMIT is not taken.
+std::string changingOne(const std::string& update) {
+    return "WITH changed AS (" + update +
+           " RETURNING 1) SELECT 1 / CAST(COUNT(*) = 1 AS INTEGER) FROM changed";
+}
+
+bool failedWith(PGresult* r, const char* state) {
+    if (!r || PQresultStatus(r) != PGRES_FATAL_ERROR) return false;
+    const char* f = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    return f && std::string_view(f) == state;
+}
+constexpr const char* kDivisionByZero = "22012";
+
 // The results of a pipeline up to its sync, one for each statement sent. Every one is read,
 // whatever failed, so the connection is left as it was.
 std::vector<Result> resultsToSync(PGconn* c) {
@@ -227,7 +241,8 @@ std::vector<Result> PgDb::sendTogether(const std::vector<Send>& tail) {
     held_.clear();
     for (Held& h : held) {
         const auto& cursor = dynamic_cast<const PgCursor&>(h.st.cursor());
-        all.push_back({prepared(cursor.sqlText()), cursor.values()});
+        all.push_back(
+            {prepared(h.refuse ? changingOne(cursor.sqlText()) : cursor.sqlText()), cursor.values()});
     }
     const std::size_t head = all.size();
     all.insert(all.end(), tail.begin(), tail.end());
@@ -251,10 +266,16 @@ std::vector<Result> PgDb::sendTogether(const std::vector<Send>& tail) {
     // given, whatever ran after it in the pipeline (the transaction rolls back all the same).
     const std::size_t first = head - held.size();
     for (std::size_t i = 0; i < head; ++i) {
-        Result r = checked(c, i < results.size() ? results[i].release() : nullptr,
-                           all[i].prepared ? "statement" : "begin");
-        if (i < first || !held[i - first].check) continue;
-        held[i - first].check(changedRows(r.get()));
+        if (i >= first && held[i - first].refuse && i < results.size() &&
+            failedWith(results[i].get(), kDivisionByZero)) {
+            // It changed other than one row: the transaction stopped there and is over.
+            inTransaction_ = false;
+            checked(c, PQexec(c, "ROLLBACK"), "rollback");
+            held[i - first].refuse();
+            throw Error("postgres: an update that changed no row was not refused", Fault::Busy);
+        }
+        checked(c, i < results.size() ? results[i].release() : nullptr,
+                all[i].prepared ? "statement" : "begin");
     }
     results.erase(results.begin(),
                   results.begin() + static_cast<std::ptrdiff_t>(std::min(head, results.size())));
@@ -270,13 +291,14 @@ void PgDb::runLater(Stmt st) {
     held_.push_back({std::move(st), {}});
 }
 
-void PgDb::runCounted(Stmt st, std::function<void(std::int64_t)> check) {
+void PgDb::runChangingOne(Stmt st, std::function<void()> refuse) {
     if (!inTransaction_) {
         st.run();
-        return check(changes_);
+        if (changes_ != 1) refuse();
+        return;
     }
-    prepared(dynamic_cast<PgCursor&>(st.cursor()).sqlText());
-    held_.push_back({std::move(st), std::move(check)});
+    prepared(changingOne(dynamic_cast<PgCursor&>(st.cursor()).sqlText()));
+    held_.push_back({std::move(st), std::move(refuse)});
 }
 
 // The statements go out in one pipeline with one sync: one round trip. Outside a transaction they
@@ -355,10 +377,8 @@ void PgDb::commit() {
         inTransaction_ = false;
         return;
     }
-    // A held write whose count is still to be judged goes out before the COMMIT's decision, so that
-    // a refusal rolls back instead of committing; the other writes held back go out with the COMMIT.
-    if (std::any_of(held_.begin(), held_.end(), [](const Held& h) { return bool(h.check); }))
-        sendTogether({});
+    // The writes held back go out with the COMMIT; one that must change a row and did not stops the
+    // pipeline before it, and is refused (sendTogether).
     Result r = held_.empty() ? Result(PQexec(conn_.get(), "COMMIT"))
                              : std::move(sendTogether({{"COMMIT", {}, false}}).back());
     r = checked(conn_.get(), r.release(), "commit");

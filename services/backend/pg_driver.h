@@ -33,7 +33,7 @@ class PgDb : public Connection {
     bool sendsTogether() const override { return true; }
     void runTogether(const std::vector<Stmt*>& stmts) override;
     void runLater(Stmt st) override;
-    void runCounted(Stmt st, std::function<void(std::int64_t)> check) override;
+    void runChangingOne(Stmt st, std::function<void()> refuse) override;
     std::int64_t changes() const override { return changes_; }
     void begin(bool write) override;
     void commit() override;
@@ -47,9 +47,9 @@ class PgDb : public Connection {
     std::string bytesOf(const std::string& expr) const override { return "octet_length(" + expr + ")"; }
     std::string forUpdate() const override { return " FOR UPDATE"; }
     std::string asText(const std::string& expr) const override { return "CAST(" + expr + " AS TEXT)"; }
-    std::string jsonArray(const std::string& exprs) const override {
-        return "json_build_array(" + exprs + ")";
-    }
+    // The server's own text of a stored row: one step to set up each time the statement runs, where
+    // a list of its columns (or a JSON array of them) takes one per column.
+    std::string rowText(const std::string& alias) const override { return "CAST(" + alias + " AS TEXT)"; }
     bool packsWideRows() const override { return true; }
 
     // For the driver's statements.
@@ -94,10 +94,10 @@ class PgDb : public Connection {
     // (empty: sent already, or none under way).
     std::string pendingBegin_;
     // Writes of the transaction under way held back to go out with its next statement (runLater,
-    // runCounted), each with the check of its changed-row count, if it has one.
+    // runChangingOne), each with its refusal, if it must change one row.
     struct Held {
         Stmt st;
-        std::function<void(std::int64_t)> check;
+        std::function<void()> refuse;
     };
     std::vector<Held> held_;
     std::int64_t changes_ = 0;

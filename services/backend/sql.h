@@ -106,14 +106,15 @@ class Connection {
     // or its COMMIT, a round trip less; its failure is then thrown there, and the transaction fails as
     // a whole all the same.
     virtual void runLater(Stmt st) { st.run(); }
-    // A write inside a transaction whose changed-row count `check` judges (throwing to refuse it). A
-    // driver that sends statements together may hold it back and send it with the transaction's next
-    // statement, calling `check` when that answer comes and before the next statement's rows are read.
-    // A held one never goes out with the COMMIT: its check is settled in a round trip before it, so a
-    // refusal always rolls the transaction back.
-    virtual void runCounted(Stmt st, std::function<void(std::int64_t)> check) {
+    // A write inside a transaction that must change exactly one row; `refuse` (which throws) runs
+    // when it did not, and nothing of the transaction is kept. A driver that sends statements
+    // together may hold it back and send it with the transaction's next statement or its COMMIT, in
+    // a form the server itself fails when it changed no row or more than one, so that nothing after
+    // it runs and the COMMIT is not taken; the transaction is then rolled back before `refuse`
+    // runs, which sees the rows as they were committed.
+    virtual void runChangingOne(Stmt st, std::function<void()> refuse) {
         st.run();
-        check(changes());
+        if (changes() != 1) refuse();
     }
 
     // A write transaction excludes other writers of what it touches until it ends (SQLite: the whole
@@ -140,11 +141,14 @@ class Connection {
     virtual std::string forUpdate() const = 0;
     // An expression as a text, where the rows of several tables share one result column.
     virtual std::string asText(const std::string& expr) const = 0;
-    // Expressions (separated by commas) as one JSON array text: numbers as numbers, texts as
-    // strings, NULL as null. A row's many columns as one result column.
-    virtual std::string jsonArray(const std::string& exprs) const = 0;
+    // The row of a table (named by its alias in the FROM) as one text, its many columns in one
+    // result column: "(" its stored columns in the table's order, separated by commas ")", a NULL
+    // as nothing, and a cell in double quotes (each quote and backslash in it doubled) where it is
+    // empty or holds a quote, a backslash, a parenthesis, a comma or a space. Only where
+    // packsWideRows.
+    virtual std::string rowText(const std::string& alias) const { return alias; }
     // Whether a read of rows of many columns is better answered with each row packed as one
-    // jsonArray (a server that sets up every result column each time it runs a statement) than
+    // rowText (a server that sets up every result column each time it runs a statement) than
     // with its columns side by side (an embedded database reading them in place).
     virtual bool packsWideRows() const { return false; }
 };

@@ -87,7 +87,6 @@ class SqliteDb : public Connection {
     std::string forUpdate() const override { return {}; }
     // Any column holds any value: converting would only cost an allocation per cell.
     std::string asText(const std::string& expr) const override { return expr; }
-    std::string jsonArray(const std::string& exprs) const override { return "json_array(" + exprs + ")"; }
 
     std::size_t cachedStatements() const { return cache_.size(); }
     static constexpr std::size_t kCachedStatements = 256;

@@ -254,31 +254,42 @@ void SqliteService::Impl::createRankIndex() {
               ON CONFLICT(rank_uuid, standing) DO UPDATE SET n=n+1; END)");
         return;
     }
+    // A write that leaves the rating as it was fires nothing, and a move of an entry writes both
+    // counts in one statement: the wallet row's update is the settlement's dearest statement, most
+    // of it these triggers. Replaced at each start (under the schema lock), so a store from before
+    // takes them too.
     db.exec(R"(
       CREATE OR REPLACE FUNCTION rank_entries_standing() RETURNS trigger LANGUAGE plpgsql AS $$
-      BEGIN UPDATE rank_entries SET standing=-NEW."thumbUp" WHERE row_id=NEW.inDate; RETURN NULL; END $$;
+      BEGIN
+        UPDATE rank_entries SET standing=-NEW."thumbUp"
+          WHERE row_id=NEW.inDate AND standing IS DISTINCT FROM -NEW."thumbUp";
+        RETURN NULL;
+      END $$;
       CREATE OR REPLACE FUNCTION rank_counts_keep() RETURNS trigger LANGUAGE plpgsql AS $$
       BEGIN
-        IF TG_OP IN ('DELETE', 'UPDATE') THEN
-          UPDATE rank_counts SET n=n-1 WHERE rank_uuid=OLD.rank_uuid AND standing=OLD.standing;
-        END IF;
-        IF TG_OP IN ('INSERT', 'UPDATE') THEN
+        IF TG_OP = 'INSERT' THEN
           INSERT INTO rank_counts(rank_uuid, standing, n) VALUES(NEW.rank_uuid, NEW.standing, 1)
             ON CONFLICT(rank_uuid, standing) DO UPDATE SET n=rank_counts.n+1;
+        ELSIF TG_OP = 'DELETE' THEN
+          UPDATE rank_counts SET n=n-1 WHERE rank_uuid=OLD.rank_uuid AND standing=OLD.standing;
+        ELSE
+          -- In the counts' order, so that two entries crossing each other take their rows in turn.
+          INSERT INTO rank_counts(rank_uuid, standing, n)
+            SELECT * FROM (VALUES(OLD.rank_uuid, OLD.standing, -1), (NEW.rank_uuid, NEW.standing, 1)) m
+            ORDER BY 1, 2
+            ON CONFLICT(rank_uuid, standing) DO UPDATE SET n=rank_counts.n+excluded.n;
         END IF;
         RETURN NULL;
-      END $$)");
-    const auto hasTrigger = [&](const char* name, const char* table) {
-        auto st = db.prepare("SELECT 1 FROM pg_trigger WHERE tgname=? AND tgrelid=CAST(? AS regclass)");
-        st.bind(1, name).bind(2, table);
-        return st.step();
-    };
-    if (!hasTrigger("rank_entries_standing", "\"t_userInfo\""))
-        db.exec(R"(CREATE TRIGGER rank_entries_standing AFTER UPDATE OF "thumbUp" ON "t_userInfo"
-            FOR EACH ROW EXECUTE FUNCTION rank_entries_standing())");
-    if (!hasTrigger("rank_counts_keep", "rank_entries"))
-        db.exec("CREATE TRIGGER rank_counts_keep AFTER INSERT OR DELETE OR UPDATE OF standing, rank_uuid ON "
-                "rank_entries FOR EACH ROW EXECUTE FUNCTION rank_counts_keep()");
+      END $$;
+      CREATE OR REPLACE TRIGGER rank_entries_standing AFTER UPDATE OF "thumbUp" ON "t_userInfo"
+        FOR EACH ROW WHEN (OLD."thumbUp" IS DISTINCT FROM NEW."thumbUp")
+        EXECUTE FUNCTION rank_entries_standing();
+      CREATE OR REPLACE TRIGGER rank_counts_keep AFTER INSERT OR DELETE ON rank_entries
+        FOR EACH ROW EXECUTE FUNCTION rank_counts_keep();
+      CREATE OR REPLACE TRIGGER rank_counts_move AFTER UPDATE OF standing, rank_uuid ON rank_entries
+        FOR EACH ROW WHEN (OLD.standing IS DISTINCT FROM NEW.standing OR OLD.rank_uuid IS DISTINCT FROM
+          NEW.rank_uuid)
+        EXECUTE FUNCTION rank_counts_keep())");
 }
 
 void SqliteService::Impl::enterRanking(const std::string& gamerId, const std::string& userInfoRow) {

@@ -139,8 +139,8 @@ struct SqliteService::Impl {
         bool sendsTogether() const override { return here().sendsTogether(); }
         void runTogether(const std::vector<sql::Stmt*>& stmts) override { here().runTogether(stmts); }
         void runLater(sql::Stmt st) override { here().runLater(std::move(st)); }
-        void runCounted(sql::Stmt st, std::function<void(std::int64_t)> check) override {
-            here().runCounted(std::move(st), std::move(check));
+        void runChangingOne(sql::Stmt st, std::function<void()> refuse) override {
+            here().runChangingOne(std::move(st), std::move(refuse));
         }
         std::int64_t changes() const override { return here().changes(); }
         void begin(bool write) override { here().begin(write); }
@@ -155,7 +155,7 @@ struct SqliteService::Impl {
         std::string bytesOf(const std::string& expr) const override { return here().bytesOf(expr); }
         std::string forUpdate() const override { return here().forUpdate(); }
         std::string asText(const std::string& expr) const override { return here().asText(expr); }
-        std::string jsonArray(const std::string& exprs) const override { return here().jsonArray(exprs); }
+        std::string rowText(const std::string& alias) const override { return here().rowText(alias); }
         bool packsWideRows() const override { return here().packsWideRows(); }
 
       private:
@@ -269,7 +269,10 @@ struct SqliteService::Impl {
         std::string usage;                             // SELECT COUNT(*), SUM(bytes of a row) WHERE owner=?
         std::string rowBytes;                          // SELECT bytes of a row WHERE inDate=?
         std::vector<std::pair<std::string, int>> keys; // key, result column (0-3: service fields)
-        Json row = Json::object();                     // a row's cells in key order, values blank
+        // Where packsWideRows: each result column's place in the table's stored row (its record
+        // text), -1 for the owner's nickname, which the table does not hold.
+        std::vector<int> stored;
+        Json row = Json::object(); // a row's cells in key order, values blank
     };
     std::map<std::string, TableSql, std::less<>> tableSql;
     void prepareTableSql();
@@ -290,8 +293,8 @@ struct SqliteService::Impl {
     // `condition`: {"column", "value"} the row must still hold, or null. `playerCall`: the generic
     // call of the player's that asks for it (its held columns are refused), or null for the server's
     // own operations. `countLater`: the update may go out with the transaction's next statement and
-    // be refused there (Connection::runCounted); for an update of a row that the statements sent
-    // with it do not write again, so that the refusal's look at the row finds it as the update did.
+    // be refused there (Connection::runChangingOne); for an update of a row that the transaction
+    // writes no other way, so that the refusal's look at the row finds it as the update did.
     void applyUpdate(const Caller& c, const TableDef& t, const std::string& rowId, const Json& ops,
                      const Json* condition = nullptr, const char* playerCall = nullptr,
                      bool countLater = false);
@@ -363,7 +366,10 @@ struct SqliteService::Impl {
     void createServerOpTables();
     // Runs `body` inside one transaction under the request's "key": a key already served answers its
     // kept answer again ("repeat": true) and changes nothing; a key used for another request "409".
-    Reply keyedOperation(const Caller& c, const Json& a, const char* name, const std::function<Json()>& body);
+    // `locks`: the body's row locks (ownRowLock, not yet stepped), sent with the key's look-up in one
+    // round trip; the first is the player's wallet row's, which then stands for the call's own lock.
+    Reply keyedOperation(const Caller& c, const Json& a, const char* name, const std::function<Json()>& body,
+                         const std::vector<sql::Stmt*>& locks = {});
     struct OwnRow {
         const TableDef* table;
         std::string id;
@@ -381,9 +387,14 @@ struct SqliteService::Impl {
     Json walletJson(const Caller& c);           // {"money", "timeChip"} as stored now
     void setShownDeck(const Caller& c, const Json& deck, const std::string& windowRow);
     Reply settleMatch(const Caller& c, const Json& a);
+    // The locks of the rows a settlement writes: the wallet's (its rating and level), the tickets' and
+    // the public profile's (its best rating).
+    struct SettleLocks {
+        sql::Stmt info, ticket, window;
+    };
     // The settlement once the outcome and the tickets earned are known (from the verdict or the word).
     Json settleOutcome(const Caller& c, const Json& a, const std::string& outcome,
-                       const std::array<bool, 3>& earned);
+                       const std::array<bool, 3>& earned, SettleLocks& locks);
     void createMatchRecordTables();
     Reply matchRecord(const Json& a);
     // The verdict of the caller's match under a referee: from the relay's record ("relayed") or the

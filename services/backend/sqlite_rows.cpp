@@ -133,6 +133,20 @@ void SqliteService::Impl::prepareTableSql() {
         ts.keys = {{"inDate", 0}, {"owner_inDate", 1}, {"updatedAt", 2}, {"nickname", 3}};
         for (std::size_t i = 0; i < t.columns.size(); ++i)
             ts.keys.emplace_back(t.columns[i].name, static_cast<int>(i) + 4);
+        if (db.packsWideRows()) {
+            // In the order the table stores them: a column added later stands last. The service
+            // fields' names were folded to lower case by the server.
+            const std::vector<std::string> have = db.columnsOf(t.sqlName());
+            auto place = [&](std::string_view name) {
+                const auto it = std::find(have.begin(), have.end(), name);
+                if (it == have.end())
+                    throw sql::Error("table " + t.sqlName() + " lacks " + std::string(name));
+                return static_cast<int>(it - have.begin());
+            };
+            ts.stored = {place("indate"), place("owner"), place("updatedat"), -1};
+            for (const auto& c : t.columns)
+                ts.stored.push_back(place(c.name));
+        }
         std::sort(ts.keys.begin(), ts.keys.end());
         auto& cells = ts.row.get_ref<Json::object_t&>();
         for (const auto& [key, col] : ts.keys)
@@ -498,9 +512,7 @@ void SqliteService::Impl::applyUpdate(const Caller& c, const TableDef& t, const 
         throw sql::Error("update matched no row on a second look", sql::Fault::Busy);
     };
     if (countLater) {
-        db.runCounted(std::move(up), [refuseUnchanged](std::int64_t n) {
-            if (n != 1) refuseUnchanged();
-        });
+        db.runChangingOne(std::move(up), refuseUnchanged);
         return;
     }
     up.run();
@@ -614,88 +626,101 @@ std::string SqliteService::Impl::batchedRead(const std::string& shape,
 
 namespace {
 
-// A database function takes about a hundred arguments at most: a wide row is packed as arrays of
-// this many columns each, inside one array.
-constexpr std::size_t kPackedChunk = 64;
-
-// A row packed by transactionRead (arrays of scalars inside an array, as the database wrote them),
-// as fillRow reads one: its service fields and its columns. Cells are read in place; only a text
-// with an escape in it is decoded. The caller's own rows leave their owner's nickname to the
-// session's.
+// A row packed by transactionRead (the table's stored row as its record text, Connection::rowText),
+// as fillRow reads one: its service fields and its columns, each at its place in the stored row
+// (TableSql::stored). Cells are read in place; only a quoted one with a doubled quote or a
+// backslash in it is decoded. The owner's nickname comes apart.
 class PackedRow {
   public:
-    PackedRow(std::string text, std::size_t cells, const std::optional<std::string>* ownerNickname)
-        : text_(std::move(text)), ownerNickname_(ownerNickname) {
-        cells_.reserve(cells);
+    PackedRow(std::string text, const std::vector<int>& stored,
+              const std::optional<std::string>& ownerNickname)
+        : text_(std::move(text)), stored_(stored), ownerNickname_(ownerNickname) {
+        cells_.reserve(stored.size() + 1);
         const char* p = text_.data();
         const char* end = p + text_.size();
-        while (p < end) {
-            const char ch = *p;
-            if (ch == '[' || ch == ']' || ch == ',' || ch == ' ') {
-                ++p;
-                continue;
-            }
+        if (p == end || *p != '(') damaged();
+        ++p;
+        while (true) {
             const char* from = p;
-            if (ch == '"') {
+            if (p < end && *p == '"') {
                 bool escaped = false;
-                for (++p; p < end && *p != '"'; ++p)
-                    if (*p == '\\') {
+                for (++p;; ++p) {
+                    if (p >= end) damaged();
+                    if (*p == '\\' || (*p == '"' && p + 1 < end && p[1] == '"')) {
                         escaped = true;
                         ++p;
+                    } else if (*p == '"') {
+                        break;
                     }
-                if (p >= end) throw sql::Error("a packed row does not read", sql::Fault::Damaged);
+                }
                 ++p;
                 cells_.push_back({std::string_view(from, static_cast<std::size_t>(p - from)),
-                                  escaped ? Kind::Escaped : Kind::Text});
-                continue;
+                                  escaped ? Kind::Escaped : Kind::Quoted});
+            } else {
+                while (p < end && *p != ',' && *p != ')')
+                    ++p;
+                const std::string_view token(from, static_cast<std::size_t>(p - from));
+                cells_.push_back({token, token.empty() ? Kind::Null : Kind::Plain});
             }
-            while (p < end && *p != ',' && *p != ']' && *p != ' ')
-                ++p;
-            const std::string_view token(from, static_cast<std::size_t>(p - from));
-            cells_.push_back({token, token == "null" ? Kind::Null : Kind::Number});
+            if (p >= end) damaged();
+            if (*p++ == ')') break;
+            if (p[-1] != ',') damaged();
         }
+        if (p != end) damaged();
+        // A column another server added since this one started stands past every one read here.
+        for (const int at : stored_)
+            if (at >= static_cast<int>(cells_.size())) damaged();
     }
-    std::size_t size() const { return cells_.size(); }
     bool isNull(int col) const {
-        if (col == 3 && ownerNickname_) return !ownerNickname_->has_value();
+        if (col == 3) return !ownerNickname_.has_value();
         return cell(col).kind == Kind::Null;
     }
     std::string text(int col) const {
-        if (col == 3 && ownerNickname_) return ownerNickname_->value_or(std::string());
+        if (col == 3) return ownerNickname_.value_or(std::string());
         const Cell& c = cell(col);
         switch (c.kind) {
         case Kind::Null:
             return {};
-        case Kind::Number:
+        case Kind::Plain:
             return std::string(c.raw);
-        case Kind::Text:
+        case Kind::Quoted:
             return std::string(c.raw.substr(1, c.raw.size() - 2));
         case Kind::Escaped:
             break;
         }
-        const Json decoded = Json::parse(c.raw, nullptr, false);
-        if (!decoded.is_string()) throw sql::Error("a packed row does not read", sql::Fault::Damaged);
-        return decoded.get<std::string>();
+        std::string out;
+        out.reserve(c.raw.size());
+        for (std::size_t i = 1; i + 1 < c.raw.size(); ++i) {
+            if (c.raw[i] == '\\' || c.raw[i] == '"') ++i; // the second of a pair stands for itself
+            out.push_back(c.raw[i]);
+        }
+        return out;
     }
     // A number column holding anything else reads as its leading digits, or 0.
     std::int64_t integer(int col) const {
         std::string_view raw = cell(col).raw;
-        if (cell(col).kind == Kind::Text) raw = raw.substr(1);
+        if (cell(col).kind != Kind::Plain) raw = raw.substr(std::min<std::size_t>(1, raw.size()));
         std::int64_t n = 0;
         std::from_chars(raw.data(), raw.data() + raw.size(), n);
         return n;
     }
 
   private:
-    enum class Kind { Null, Number, Text, Escaped };
+    enum class Kind { Null, Plain, Quoted, Escaped };
     struct Cell {
-        std::string_view raw; // as written, a text with its quotes
+        std::string_view raw; // as written, a quoted one with its quotes
         Kind kind;
     };
-    const Cell& cell(int col) const { return cells_[static_cast<std::size_t>(col)]; }
+    [[noreturn]] static void damaged() {
+        throw sql::Error("a packed row does not read", sql::Fault::Damaged);
+    }
+    const Cell& cell(int col) const {
+        return cells_[static_cast<std::size_t>(stored_[static_cast<std::size_t>(col)])];
+    }
     std::string text_;
-    const std::optional<std::string>* ownerNickname_; // null: the packed row holds it
-    std::vector<Cell> cells_;
+    const std::vector<int>& stored_;
+    const std::optional<std::string>& ownerNickname_;
+    std::vector<Cell> cells_; // in the stored row's order
 };
 
 // A row read side by side with others in one result row: its columns from `first` on.
@@ -719,7 +744,7 @@ struct RowAt {
 // The caller's session, the rows asked for and whether any of their tables is switched off, in one
 // statement (one snapshot and, on PostgreSQL, one round trip) that answers one row: each read's
 // row, then whether a table is off, then the session's columns. Each row comes as its columns side
-// by side, or packed as one JSON text where the database would otherwise set up each of a row's
+// by side, or packed as one record text where the database would otherwise set up each of a row's
 // hundred columns every time it runs the statement (packsWideRows).
 Reply SqliteService::Impl::transactionRead(const std::string& session, const Json& a) {
     if (session.empty()) refuse("401", "not signed in", "UndefinedUnauthorizedException");
@@ -749,7 +774,8 @@ Reply SqliteService::Impl::transactionRead(const std::string& session, const Jso
     int width = 0;
     for (auto& q : asked) {
         q.first = width;
-        width += packed ? 1 : 4 + static_cast<int>(q.table->columns.size());
+        // Packed: the stored row, and for another player's row its owner's nickname beside it.
+        width += packed ? (q.owner.empty() ? 1 : 2) : 4 + static_cast<int>(q.table->columns.size());
     }
     // Marks: ?1..?n the rows, ?n+1 the session, ?n+2.. the tables' names.
     auto mark = [](std::size_t i) { return "?" + std::to_string(i); };
@@ -772,15 +798,9 @@ Reply SqliteService::Impl::transactionRead(const std::string& session, const Jso
             const std::string nickname =
                 own ? "" : " LEFT JOIN accounts " + o + " ON " + o + ".gamer_id=" + x + ".owner";
             if (packed) {
-                std::string chunks;
-                for (std::size_t i = 0; i < cells.size(); i += kPackedChunk) {
-                    std::string list;
-                    for (std::size_t j = i; j < std::min(cells.size(), i + kPackedChunk); ++j)
-                        list += (j > i ? ", " : "") + cells[j];
-                    chunks += (i > 0 ? ", " : "") + db.jsonArray(list);
-                }
-                columns +=
-                    "(SELECT " + db.jsonArray(chunks) + " FROM " + rows + nickname + " WHERE " + key + "), ";
+                columns += "(SELECT " + db.rowText(x) + " FROM " + rows + " WHERE " + key + "), ";
+                if (!own)
+                    columns += "(SELECT " + o + ".nickname FROM " + rows + nickname + " WHERE " + key + "), ";
             } else {
                 for (const auto& cell : cells)
                     columns += cell + ", ";
@@ -829,10 +849,9 @@ Reply SqliteService::Impl::transactionRead(const std::string& session, const Jso
             answer(RowAt{st, q.first, nickname});
             continue;
         }
-        const std::size_t cells = 4 + q.table->columns.size();
-        const PackedRow row(st.text(q.first), cells, nickname);
-        if (row.size() != cells) throw sql::Error("a packed row does not read", sql::Fault::Damaged);
-        answer(row);
+        const std::optional<std::string> owner =
+            q.owner.empty() || st.isNull(q.first + 1) ? std::nullopt : std::optional(st.text(q.first + 1));
+        answer(PackedRow(st.text(q.first), sqlOf(*q.table).stored, q.owner.empty() ? callerNickname : owner));
     }
     return Reply::okWith(withKey("Responses", std::move(out)));
 }

@@ -205,15 +205,13 @@ class Loop : public asio::io_context {
 
 } // namespace
 
-// Half the cores: the kernel's sending and receiving for the connections, which is most of a relay's
-// work, runs beside the loops and needs cores too.
 int defaultThreads() {
     cpu_set_t set;
     CPU_ZERO(&set);
     const int cores = sched_getaffinity(0, sizeof set, &set) == 0
                           ? CPU_COUNT(&set)
                           : static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores / 2, 1, 64);
+    return std::clamp(cores, 1, kDefaultLoops);
 }
 
 struct RelayServer::Impl {

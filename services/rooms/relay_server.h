@@ -78,8 +78,12 @@ struct ServerSettings {
 
 using ServerLog = std::function<void(const std::string& line)>;
 
-// The threads a server with `threads` 0 runs: one per two cores this process may run on (its affinity
-// mask, so a server started under taskset or in a limited container takes its share).
+// The threads a server with `threads` 0 runs: this many, fewer when this process may run on fewer cores
+// (its affinity mask, so a server started under taskset or in a limited container takes its share).
+// Two by measurement: a loop its clients do not keep busy looks at its sockets and wakes more often for
+// the same deliveries, so each loop past two costs CPU per delivery, while two cost no more than one
+// and deliver about twice as much (figures in docs/performance.md).
+inline constexpr int kDefaultLoops = 2;
 int defaultThreads();
 
 class RelayServer {

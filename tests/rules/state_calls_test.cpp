@@ -93,6 +93,15 @@ TEST(StateCalls, RefusalsChangeNothing) {
     }
 }
 
+TEST(StateCalls, AUnitWonOverIsMovedByItsNewSideUnderItsOldName) {
+    // A pawn Waldo won over keeps its name: "blue1" is red's now, red moves it and blue no longer can.
+    BattleState s = stateFromText("blue Adam c9; turn red; energy 24");
+    s.unitNamed("blue1")->side = Side::Red;
+    EXPECT_EQ(refusal(s.apply(call("MovingToy", Side::Red, {tile("c8"), t("blue1"), n(1)}))), "");
+    EXPECT_EQ(s.unitNamed("blue1")->at, (Cell{2, 8}));
+    EXPECT_EQ(s.energy, 23);
+}
+
 TEST(StateCalls, PlacementTakesASlotsUnitAndNamesIt) {
     BattleState s = stateFromText("placement; slot red Adam 2 lives=300 dmg=40; slot blue Rex 1");
     EXPECT_EQ(refusal(s.apply(call("redTeamSpawn", Side::Red, {tile("c10"), n(0)}))), "");
@@ -298,14 +307,17 @@ TEST(StateCalls, CastleVolleysLandOnTheClock) {
     }
     {
         SCOPED_TRACE("the elf heal reaches the side's units in its rows two seconds later");
-        BattleState s =
-            stateFromText("castle red 1000 ELF dmg=40 cost=5; red Adam c10; red Eve c5; turn red");
-        s.unitNamed("red1")->lives = 30;
-        s.unitNamed("red2")->lives = 30;
+        // A house standing on a unit's cell is what the heal finds there first: that unit goes unhealed.
+        BattleState s = stateFromText("castle red 1000 ELF dmg=40 cost=5; red Adam c10; red Eve c5; red Adam "
+                                      "e10; house red e10 50; turn red");
+        for (const char* u : {"red1", "red2", "red3"})
+            s.unitNamed(u)->lives = 30;
         ASSERT_EQ(refusal(s.apply(call("ElfShoot", Side::Red))), "");
         s.advance(ticks::kElfHeal);
         EXPECT_EQ(s.unitNamed("red1")->lives, 70);
         EXPECT_EQ(s.unitNamed("red2")->lives, 30); // outside red's heal rows
+        EXPECT_EQ(s.unitNamed("red3")->lives, 30); // under its house
+        EXPECT_EQ(s.cell({4, 10}).house->lives, 50);
     }
 }
 

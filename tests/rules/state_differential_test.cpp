@@ -10,6 +10,8 @@
 #include "battle/stat_seed.h"
 #include "records/saver.h"
 #include "rules/replay_state.h"
+#include "rules/stat_book.h"
+#include "rules/toy_table.h"
 #include "tests/battle/support/stress_match.h"
 #include "tools/replay/battle_replay.h"
 
@@ -62,6 +64,27 @@ TEST(StateDifferential, StressMatchLogsEndAlikeOnTheStateAndTheScene) {
         EXPECT_EQ(oldState.skipped, state.skipped + 3);
     }
     std::filesystem::remove_all(dir);
+}
+
+// Zeki has no stat record: a state built from a log fields him with his template's values, as the scene
+// does, so he stands, is struck and dies like any unit (he used to stand with no lives: no enemy's
+// target, a cell no one could enter).
+TEST(StateDifferential, ZekiTakesTheFieldWithHisTemplatesValues) {
+    std::string error;
+    const StatBook* book = seededStatBook(&error);
+    ASSERT_NE(book, nullptr) << error;
+    for (int level : {1, 7}) {
+        const UnitStats z = book->unit("Zeki", level);
+        EXPECT_EQ(z.lives, kZekiLives);
+        EXPECT_EQ(z.moveEnergy, kZekiMoveEnergy);
+        EXPECT_EQ(z.moveDistance, kZekiMoveDistance);
+        EXPECT_EQ(z.damage, 0);
+    }
+    CallLog log;
+    log.slots[1] = {{"Zeki", 2, 1}};
+    const BattleSetup setup = setupOf(log, *book);
+    ASSERT_FALSE(setup.blue.slots.empty());
+    EXPECT_EQ(setup.blue.slots[0].stats.lives, kZekiLives);
 }
 
 } // namespace

@@ -1,13 +1,19 @@
 // The base unit behaviour on the battle state: melee and ranged attacks in the attack order, their
 // hit frames and landings on the ticks the clips show, hits, shields, deaths and the order going on.
 #include "battle/ballistic.h"
+#include "engine/random.h"
 #include "rules/ability.h"
 #include "rules/battle_state.h"
+#include "rules/chess_rules.h"
 #include "rules/state_text.h"
 #include "rules/ticks.h"
 #include "tests/rules/support/state_events.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
 
 namespace tt {
 namespace {
@@ -137,6 +143,36 @@ TEST(UnitAttack, SliderScoresTheLivesItWouldTake) {
     s.advance(ticks::kAttackDelay + ticks::clipTicksOf("Baba").hitFrame);
     EXPECT_EQ(s.unitNamed("blue2")->lives, 140) << s.dump();
     EXPECT_EQ(abilityOf("Adam").targetScore(s, s.unitNamed("blue1")->id, s.targetAt({2, 3})), 0);
+}
+
+TEST(UnitAttack, EqualTargetsAreDrawnAsTheSceneDrawsThem) {
+    // Among equal candidates, in the order of the attack area's cells, each attacker takes the next
+    // number of the engine's generator seeded with the battle's seed: the scene's own draw, so the
+    // state and both clients' scenes strike the same unit.
+    const std::string board =
+        "red Adam c5; blue Charlie b4; blue Charlie d4; blue Charlie b6; blue Charlie d6; "
+        "red Adam g10; blue Charlie f11; blue Charlie h11; attacks red; seed ";
+    std::set<int> firstPicks;
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        BattleState s = stateFromText(board + std::to_string(seed));
+        eng::Random scene(seed);
+        for (int n = 0; n < 2; ++n) {
+            Events ev;
+            for (int i = 0; i < 2000 && !testing::findEvent(ev, EventKind::AttackStarted); ++i)
+                ev = s.advance(1);
+            const Event* started = testing::findEvent(ev, EventKind::AttackStarted);
+            ASSERT_NE(started, nullptr) << s.dump();
+            const Unit& attacker = s.units[static_cast<std::size_t>(started->unit)];
+            std::vector<int> candidates;
+            for (Cell c : attackArea(attacker.kind, attacker.at, attacker.attackDistance, s.cubeX, s.cubeZ))
+                if (const Unit* u = s.unitAt(c); u && u->side == Side::Blue) candidates.push_back(u->id);
+            const int pick = scene.range(0, static_cast<int>(candidates.size()));
+            EXPECT_EQ(started->other, candidates[static_cast<std::size_t>(pick)]);
+            if (n == 0) firstPicks.insert(started->other);
+        }
+    }
+    EXPECT_GE(firstPicks.size(), 2u); // the seed decides, not the order alone
 }
 
 TEST(UnitAttack, MeleeOnACastleAndAHouse) {

@@ -61,8 +61,12 @@ TEST_P(EconomyOpsTest, SettlementRatesFromTheStoredRatingAndGrantsByTier) {
     for (const Case& c : cases) {
         Player q = makePlayer("settle" + std::to_string(n++));
         give(q, "userInfo", "thumbUp", c.ratingBefore);
+        give(q, "userInfo", "money", 250);
         const Reply r = q.client->settleMatch("match", c.outcome, c.earned, "HUMAN", Json::array());
         ASSERT_TRUE(r.ok()) << c.name << ": " << r.status << " " << r.message;
+        // The answer's wallet is the one the settlement committed.
+        EXPECT_EQ(r.json.value("money", -1), own(*q.client, "userInfo", "money")) << c.name;
+        EXPECT_EQ(r.json.value("timeChip", -1), own(*q.client, "userInfo", "timeChip")) << c.name;
         EXPECT_EQ(r.json.value("rating", -1), c.rating) << c.name;
         EXPECT_EQ(r.json.value("tier", -1), c.tier) << c.name;
         EXPECT_EQ(r.json.value("timeChips", -1), c.chips) << c.name;

@@ -172,7 +172,6 @@ TEST(ConnectionPool, OpensAtMostItsSizeAndWaitsThenSaysBusy) {
         std::string bytesOf(const std::string&) const override { return {}; }
         std::string forUpdate() const override { return {}; }
         std::string asText(const std::string&) const override { return {}; }
-        std::string jsonArray(const std::string&) const override { return {}; }
     };
     backend::sql::ConnectionPool pool(
         [&] {

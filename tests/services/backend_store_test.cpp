@@ -329,10 +329,11 @@ TEST_P(StoreTest, WritesHeldForTheCommitGoAndFailWithTheirTransaction) {
     db->exec("DROP TABLE held_probe");
 }
 
-// A write judged by its changed-row count may go out with the transaction's next statement, but its
-// check always runs before the commit: a refusal there leaves nothing of the transaction, whether a
-// read, a schema statement or the commit itself came after it; a write that passes is kept.
-TEST_P(StoreTest, ACountedWriteIsJudgedBeforeItsTransactionCommits) {
+// A write that must change one row may go out with the transaction's next statement or its commit,
+// but a refusal leaves nothing of the transaction, whether a read, a schema statement or the commit
+// itself came after it, and its look at the rows finds them as committed; a write that passes is
+// kept, and the statement after it sees it.
+TEST_P(StoreTest, AWriteThatMustChangeOneRowIsRefusedBeforeItsTransactionCommits) {
     auto db = otherConnection();
     db->exec("CREATE TABLE counted_probe (n BIGINT PRIMARY KEY, v BIGINT NOT NULL)");
     db->exec("INSERT INTO counted_probe (n, v) VALUES (1, 0)");
@@ -347,8 +348,10 @@ TEST_P(StoreTest, ACountedWriteIsJudgedBeforeItsTransactionCommits) {
         return st;
     };
     struct Refused {};
-    auto exactlyOne = [](std::int64_t changed) {
-        if (changed != 1) throw Refused{};
+    std::int64_t seenAtRefusal = -2;
+    auto refuse = [&] {
+        seenAtRefusal = value(1);
+        throw Refused{};
     };
     enum class After { Read, Exec, Commit };
     for (const After after : {After::Read, After::Exec, After::Commit}) {
@@ -356,10 +359,10 @@ TEST_P(StoreTest, ACountedWriteIsJudgedBeforeItsTransactionCommits) {
         bool refused = false;
         try {
             backend::sql::Transaction tx(*db);
-            db->runCounted(raise(1), exactlyOne);
+            db->runChangingOne(raise(1), refuse);
             auto kept = db->prepare("INSERT INTO counted_probe (n, v) VALUES (2, 0)");
             db->runLater(std::move(kept));
-            db->runCounted(raise(99), exactlyOne); // no such row
+            db->runChangingOne(raise(99), refuse); // no such row
             if (after == After::Read) value(1);
             if (after == After::Exec) db->exec("SELECT 1");
             tx.commit();
@@ -369,16 +372,19 @@ TEST_P(StoreTest, ACountedWriteIsJudgedBeforeItsTransactionCommits) {
         EXPECT_TRUE(refused);
         EXPECT_EQ(value(1), 0);
         EXPECT_EQ(value(2), -1);
+        if (onPostgres()) {
+            EXPECT_EQ(seenAtRefusal, 0) << "the refusal looks at the rows as committed";
+        }
     }
-    std::vector<std::int64_t> seen;
+    bool wronglyRefused = false;
     {
         backend::sql::Transaction tx(*db);
-        db->runCounted(raise(1), [&](std::int64_t changed) { seen.push_back(changed); });
+        db->runChangingOne(raise(1), [&] { wronglyRefused = true; });
         EXPECT_EQ(value(1), 1) << "the statement after it sees the write";
-        db->runCounted(raise(1), [&](std::int64_t changed) { seen.push_back(changed); });
+        db->runChangingOne(raise(1), [&] { wronglyRefused = true; });
         tx.commit();
     }
-    EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 1}));
+    EXPECT_FALSE(wronglyRefused);
     EXPECT_EQ(value(1), 2);
     db->exec("DROP TABLE counted_probe");
 }

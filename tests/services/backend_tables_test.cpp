@@ -310,7 +310,9 @@ TEST_P(StoreTest, TransactionReadRowsAreTheTableReadsRows) {
     Player a = makePlayer("kim");
     Player b = makePlayer("lee");
     const std::vector<std::string> texts = {
-        "say \"hi\" \\ / [1, null]", "line\nnext\ttab\x01", "한국어 😀", "12", "null", ""};
+        "say \"hi\" \\ / [1, null]", "line\nnext\ttab\x01", "한국어 😀", "12", "null", "",
+        // what a record's text quotes or ends on
+        "(one, two)", " padded ", "ends with \\", "\"\"", ",", ")", "NULL"};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         ASSERT_TRUE(b.client->updateRow(update("userWindow", b.userWindow).set("guild", text)).ok());
@@ -342,6 +344,26 @@ TEST_P(StoreTest, TransactionReadRowsAreTheTableReadsRows) {
     ASSERT_TRUE(r.ok()) << r.status << " " << r.message;
     EXPECT_TRUE(r.json["Responses"][0].at("nickname").is_null());
     EXPECT_EQ(r.json["Responses"][0], backend::replyRows(c->readOwnRows("userInfo")).at(0));
+}
+
+// A column an older store lacked is added on open and stands last in the stored row, whatever its
+// place among the table's columns: a read of several rows still answers each cell from its own.
+TEST_P(StoreTest, TransactionReadFindsAColumnAddedToAnOlderStore) {
+    {
+        auto db = otherConnection();
+        service.reset();
+        db->exec("ALTER TABLE \"t_userWindow\" DROP COLUMN \"guild\"");
+    }
+    open();
+    Player p = makePlayer("max");
+    ASSERT_TRUE(
+        p.client->updateRow(update("userWindow", p.userWindow).set("guild", "late, (but) \"here\"")).ok());
+    Reply r = p.client->transactionRead({{"userWindow", p.userWindow, ""}, {"userInfo", p.userInfo, ""}});
+    ASSERT_TRUE(r.ok()) << r.status << " " << r.message;
+    const auto& rs = r.json["Responses"];
+    EXPECT_EQ(rs[0], backend::replyRows(p.client->readOwnRows("userWindow")).at(0));
+    EXPECT_EQ(backend::columnText(rs[0], "guild"), "late, (but) \"here\"");
+    EXPECT_EQ(rs[1], backend::replyRows(p.client->readOwnRows("userInfo")).at(0));
 }
 
 TEST_P(StoreTest, StoreSurvivesAReopenWithEverythingIntact) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <time.h>
 
 #include "tests/services/raw_ws_client.h"
@@ -270,6 +271,42 @@ TEST(RelayOnThreads, AnIdleRelayStopsPolling) {
     auto m = nextOf(*p.a, rooms::Kind::Call);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->player, 2);
+}
+
+// The default loop count follows the cores the process may run on: one where it may use one core
+// only, never more than kDefaultLoops however many it may use.
+TEST(RelayOnThreads, TheDefaultLoopCountFollowsTheCoresItMayUse) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<int> cores;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) cores.push_back(c);
+    const int n = static_cast<int>(cores.size());
+    struct Case {
+        int allowed;
+        int loops;
+    };
+    for (Case c : {Case{1, 1}, Case{2, std::min(2, rooms::kDefaultLoops)},
+                   Case{n, std::min(n, rooms::kDefaultLoops)}}) {
+        if (c.allowed > n) continue;
+        std::string served;
+        // A thread of its own takes the mask, so the test's other threads keep every core.
+        std::thread([&] {
+            cpu_set_t some;
+            CPU_ZERO(&some);
+            for (int i = 0; i < c.allowed; ++i)
+                CPU_SET(cores[static_cast<std::size_t>(i)], &some);
+            ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+            EXPECT_EQ(rooms::defaultThreads(), c.loops);
+            rooms::ServerSettings s = Relay::settings(0);
+            rooms::RelayServer server(s, [&](const std::string& line) {
+                if (line.rfind("serving on ", 0) == 0) served = line;
+            });
+            server.start();
+        }).join();
+        EXPECT_EQ(served, "serving on " + std::to_string(c.loops) + (c.loops == 1 ? " thread" : " threads"))
+            << c.allowed << " cores allowed";
+    }
 }
 
 } // namespace

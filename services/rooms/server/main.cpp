@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     app.add_option("--idle-ms", idleMs, "close a client silent this long, in milliseconds (default 30000)")
         ->type_name("N")
         ->check(CLI::Range(0L, 24L * 3600 * 1000));
-    app.add_option("--threads", s.threads, "network threads, one event loop each (default one per two cores)")
+    app.add_option("--threads", s.threads, "network threads, one event loop each (default 2)")
         ->type_name("N")
         ->check(CLI::Range(1, 64));
     long spinUs = s.spin.count();
