@@ -1,6 +1,7 @@
 #pragma once
 // One dog of Hunter's pack. Sent at an enemy, it leaps at it in an arc, bites it on landing and leaps
-// back to its home slot; a dog marked `deathd` dies once it is home. `deathStart` plays its death and
+// back to its home slot; sent again while in the air, it takes the new order as its next leap once it
+// is home. A dog marked `deathd` dies once it is home with no order left. `deathStart` plays its death and
 // removes it, leaving a soul effect.
 
 #include "engine/component.h"
@@ -30,9 +31,12 @@ class hunterDogs : public eng::Component {
     TT_OPS(hunterDogs, eng::Component, TT_OP(attack), TT_OP(deathStart))
 
   private:
+    // Grounds the dog, turns it to `enemy` and barks: where the leap goes.
+    eng::Vec3 aimAt(eng::Object& enemy);
     eng::Routine leap(eng::ObjectRef enemy, eng::Vec3 at);
     eng::Routine dying();
     eng::Routine leap_;
+    eng::ObjectRef next_; // the enemy of an order that came while the dog flew
     int bites_ = 0;
     bool dying_ = false;
 };

@@ -71,7 +71,7 @@ void Ability::attack(Step& step, int self, const Target& target) const {
         return;
     }
     step.schedule(unitEffect(step.state, self, EffectKind::Strike, {}, target, target.cell),
-                  ticks::clipTicksOf(unitOf(step.state, self).toy).hitFrame);
+                  step.clipTicks(ticks::clipTicksOf(unitOf(step.state, self).toy).hitFrame));
 }
 
 void Ability::hitFrame(Step& step, int self, const Effect& strike) const {

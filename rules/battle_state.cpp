@@ -593,6 +593,11 @@ void BattleState::settleEffect(const Effect& e, Step& step) {
     if (e.unit < 0) return;
     const Unit& u = units[static_cast<std::size_t>(e.unit)];
     const Ability& a = abilityOf(u);
+    step.landing = e.kind != EffectKind::Strike && e.kind != EffectKind::Counter;
+    struct Landed {
+        Step& step;
+        ~Landed() { step.landing = false; }
+    } landed{step};
     switch (e.kind) {
     case EffectKind::Walk:
         a.arrived(step, e.unit, e);

@@ -326,6 +326,12 @@ class BattleState;
 struct Step {
     BattleState& state;
     Events& events;
+    // Settling a landing (a shot, a leap, a dog, a toy's dash): the scene lands these in its frame's
+    // update, before that frame's clips advance, so a clip one starts (an attack, a counter) reaches
+    // its events a tick sooner than one a hit frame or the clock starts.
+    bool landing = false;
+    // `ticks` into a clip started now, as the scene's clip reaches them.
+    long clipTicks(long ticks) const { return landing ? ticks - 1 : ticks; }
 
     Event& emit(EventKind kind);
     // A blow of `damage` on a unit; `attacker` the striking unit or -1. Follows the unit's shield,

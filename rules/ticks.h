@@ -52,10 +52,6 @@ inline constexpr long kArrowGap = of(0.12);
 inline constexpr long kCannonGap = of(0.8);
 inline constexpr long kLightning = of(1);
 inline constexpr long kElfHeal = of(2);
-// A leaper's leap (Nero, Rudolph): out to the target, home again, and a move's leap.
-inline constexpr long kLeapOut = of(2.0 / 2);
-inline constexpr long kLeapHome = of(1.6 / 2);
-inline constexpr long kLeapMove = of(1.5 / 2);
 // A counter-attack (Charlie) answers at its own clip's hit frame after the blow it answers.
 inline constexpr long kCounterDelay = of(0.45);
 // A draining castle's bar empties at half its length a second: a full castle falls after 2 s.

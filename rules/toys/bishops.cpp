@@ -90,7 +90,8 @@ class TailorAbility : public SliderAbility {
         if (patient < 0) return;
         cancelStep(step, self, "heal");
         const Target aim = unitTarget(step.state, patient);
-        step.schedule(unitEffect(step.state, self, EffectKind::Ability, "heal", aim), ticks::kShotFlight);
+        step.schedule(unitEffect(step.state, self, EffectKind::Ability, "heal", aim),
+                      ticks::kLauncherShotFlight);
         Event& ev = step.emit(EventKind::ShotFired);
         ev.unit = self;
         ev.other = patient;

@@ -21,12 +21,12 @@
 //   starts the first dog's death (36 ticks, its death clip), and a second such hit meanwhile finds
 //   the same dog. The hit that finds the pack empty is the last one absorbed; later hits deal their
 //   damage. Ranged: shot at 33 ticks, landing a shot's flight later ends his attack.
-//   A dog's leap is an effect under way: out (30 ticks: an apex 1.2 above the board on a clock twice
-//   the scene's), the bite at that landing on the body it was sent at, if it still stands, then home
-//   (38 ticks on a 1.6 x clock, from the tick after the bite). Each leap bites once. A hit while the
-//   dogs fly does not re-send a dog that is in the air: its leap and its bite stand, and the new order
-//   is its next leap, taken once it is home. The scene restarted the leap in the air, so one client
-//   dropped the first bite while the other had already dealt it. The inbox did not count the flying
+//   A dog's leap is an effect under way: out (29 ticks from the hit that sends it: an apex 1.2 above
+//   the board on a clock twice the scene's), the bite at that landing on the body it was sent at, if
+//   it still stands, then home (38 ticks on a 1.6 x clock, from the tick after the bite). Each leap
+//   bites once. A hit while the dogs fly does not re-send a dog that is in the air: its leap and its
+//   bite stand, and the new order is its next leap, taken once it is home. The scene once restarted
+//   the leap in the air, and the first bite was lost. The inbox did not count the flying
 //   dogs as unsettled; in the state they are records with their due ticks, part of the hashed value.
 //   Target score: the truncated distance to the candidate (2 for every knight's jump). Destination
 //   score: his damage less 30 per enemy around.

@@ -3,8 +3,8 @@
 // Both move and attack in ballistic arcs (apex 2.5 above the board, gravity 9.8: 1.43 s of arc time
 // between two tiles at rest height). The arc's clock runs 1.5 x the scene's for a move leap, 2 x on
 // the way out of an attack and 1.6 x on the way home, which starts the tick after the landing out;
-// the state's timing table holds the three in ticks. The move leap puts the unit on its new tile at
-// once; the body arrives at the landing.
+// the toys' timing table counts the three in the scene's own steps. The move leap puts the unit on
+// its new tile at once; the body arrives at the landing.
 //
 // Nero. His blow comes at the landing out, by what stands there: castle, enemy unit, house. When
 //   the blow took all the target's lives, an enemy stands a knight's jump from the target's tile, the
@@ -56,7 +56,9 @@ class LeaperAbility : public SliderAbility {
             step.finishAttack(self);
             return;
         }
-        step.schedule(leapOf(step, self, "out", target, target.cell), ticks::kLeapOut);
+        // The leap is the scene's routine, first stepped in the frame of the order: after a landing,
+        // the frame the state counts a tick sooner (Step::clipTicks).
+        step.schedule(leapOf(step, self, "out", target, target.cell), step.clipTicks(ticks::kLeapOut));
         Event& e = used(step, self, "leap");
         e.from = unit(step, self).at;
         e.to = target.cell;

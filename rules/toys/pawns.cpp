@@ -67,7 +67,7 @@ class CharlieAbility : public WalkerAbility {
         unit(step, self).marks[kLastAnswered] = attacker + 1;
         step.schedule(unitEffect(step.state, self, EffectKind::Counter, {}, unitTarget(step.state, attacker),
                                  {}, share(u.marks[kRealDamage], kCounterShare)),
-                      ticks::kCounterDelay);
+                      step.clipTicks(ticks::kCounterDelay));
         Event& ev = used(step, self, "counter");
         ev.other = attacker;
     }

@@ -123,7 +123,7 @@ class GraceAbility : public SliderAbility {
         for (Cell c : row(step.state, strike.target.cell.z)) {
             const Target t = enemyAt(step.state, g.side, c);
             if (t.kind == Target::Kind::None) continue;
-            step.schedule(effectFor(EffectKind::Shot, g.side, self, {}, t, c), ticks::kShotFlight);
+            step.schedule(effectFor(EffectKind::Shot, g.side, self, {}, t, c), ticks::kLauncherShotFlight);
             Event& e = step.emit(EventKind::ShotFired);
             e.unit = self;
             e.from = g.at;

@@ -113,9 +113,10 @@ TEST(DogLegs, OutAtTwiceTheClockHomeAtOnePointSixRunningAndLifted) {
     EXPECT_EQ(d->bites(), 1);
 }
 
-// Sent again while a bite is in the air, the dog gives up the first leap: one bite, not two, and not
-// at double speed.
-TEST(DogLegs, ADogSentAgainMidLeapBitesOnce) {
+// Sent again while a bite is in the air, the dog keeps that leap and its bite, and takes the new
+// order as its next leap from home: two bites, the second a full flight home and out after the first
+// (it used to give up the leap in the air, and the first bite was lost).
+TEST(DogLegs, ADogSentAgainMidLeapBitesForEachOrder) {
     UnitStage st;
     eng::Object* hunter = st.placeAt(Side::Red, "Hunter", 4, 9);
     auto* h = UnitStage::moveOf(hunter)->getComponent<HunterToy>();
@@ -127,11 +128,19 @@ TEST(DogLegs, ADogSentAgainMidLeapBitesOnce) {
     d->damage = 7;
     d->attack(enemy);
     st.run(0.2f);
+    d->damage = 9; // the second order's bite
     d->attack(enemy);
-    st.run(3);
+    const float first = timeUntil(st, [&] { return e.lives < 500; });
+    EXPECT_NEAR(first + 0.2f, clockToLanding(d->max_height, 0) / 2, kSlack) << "the first leap goes on";
     EXPECT_EQ(e.lives, 493);
-    EXPECT_EQ(d->bites(), 1);
+    const float second = timeUntil(st, [&] { return e.lives < 493; });
+    EXPECT_NEAR(second, clockToLanding(d->max_height, 0) * (1 / 1.6f + 1 / 2.f), 2 * kSlack + kFrame)
+        << "home, then out again";
+    EXPECT_EQ(e.lives, 484);
+    st.run(3);
+    EXPECT_EQ(d->bites(), 2);
     EXPECT_FALSE(d->leaping());
+    EXPECT_TRUE(eng::nearlyEqual(d->transform().position(), d->myPosition->transform().position()));
 }
 
 } // namespace

@@ -53,7 +53,9 @@ TEST(TailorHeal, AShotAtTheMostWoundedAllyWithinTwoTiles) {
     s.unitNamed("red4")->lives = 10; // out of reach
     s.apply({"ChangingTurn", Side::Red, {CallArg::of(1)}});
     EXPECT_EQ(s.unitNamed("red3")->lives, 50); // the shot is in the air
-    s.advance(ticks::kShotFlight);
+    s.advance(ticks::kLauncherShotFlight - 1);
+    EXPECT_EQ(s.unitNamed("red3")->lives, 50);
+    s.advance(1);
     EXPECT_EQ(s.unitNamed("red3")->lives, 80) << s.dump();
     EXPECT_EQ(s.unitNamed("red2")->lives, 60);
     EXPECT_EQ(s.unitNamed("red4")->lives, 10);

@@ -90,7 +90,9 @@ TEST(JustinSweep, ThreeTilesTowardTheTargetsCorner) {
 
 TEST(MatthewAfterimage, StandsOnTheLeftTileHalfASecondLater) {
     BattleState s = stateFromText("red Mattew e9 mve=1 mvd=2 dmg=30; turn red; energy 20");
-    const long moved = s.tick;
+    // A call takes effect at the start of the tick after the one the state has run: the scene's frame
+    // of that tick starts the half second.
+    const long moved = s.tick + 1;
     Events ev = s.apply(testing::moveCall(s, "red1", {5, 7}));
     ASSERT_EQ(count(ev, EventKind::Refused), 0) << ev.front().text;
     const long at = runUntil(s, EventKind::UnitSpawned, "afterimage");

@@ -1,7 +1,7 @@
 // Leaper toys on the battle state: Rudolph's stomp and tomb, Nero's chain.
 #include "rules/battle_state.h"
 #include "rules/state_text.h"
-#include "rules/ticks.h"
+#include "rules/toys/toy_ticks.h"
 #include "support/toy_clock.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +79,7 @@ TEST(RudolphStomp, HitsTheBlockAroundTheTargetAndTheCastleOnce) {
     EXPECT_EQ(s.unitNamed("blue2")->lives, 90);
     EXPECT_EQ(s.unitNamed("blue3")->lives, 90);
     EXPECT_EQ(s.unitNamed("blue4")->lives, 100);
-    EXPECT_EQ(seen.back().tick - seen.front().tick >= ticks::kLeapOut + ticks::kLeapHome, true);
+    EXPECT_EQ(seen.back().tick - seen.front().tick >= toys::ticks::kLeapOut + toys::ticks::kLeapHome, true);
 }
 
 TEST(NeroChain, AKillWithAnEnemyAJumpAwayLeapsOnFromTheTargetsCell) {

@@ -73,7 +73,9 @@ TEST(GraceVolley, OneShotPerEnemyOnTheRowAndTheAttackEndsAtOnce) {
     ASSERT_GE(runUntil(s, seen, EventKind::AttackEnded), 0);
     EXPECT_EQ(testing::count(seen, EventKind::ShotFired), 4) << s.dump(); // three units and the house
     EXPECT_EQ(s.unitNamed("red1")->lives, 100);                           // nothing lands before the flight
-    s.advance(ticks::kShotFlight);
+    s.advance(ticks::kLauncherShotFlight - 1);
+    EXPECT_EQ(s.unitNamed("red1")->lives, 100);
+    s.advance(1); // the launcher's flight, as the toys' shots fly
     for (const char* hit : {"red1", "red2", "red3"})
         EXPECT_EQ(s.unitNamed(hit)->lives, 70) << hit;
     EXPECT_EQ(s.unitNamed("red4")->lives, 100);
