@@ -6,6 +6,7 @@
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "rules/battle_state.h"
 
 #include <string>
 
@@ -14,8 +15,8 @@ namespace tt {
 class toy;
 
 // The shield effect hung on a unit body (instance "shieldBuff(Clone)"). While it stands the unit's
-// lives read 100000; the first frame they read anything else (a hit took the shield, or a heal capped
-// them) the unit gets back the lives it had when the shield came, and the shield breaks.
+// lives read kParkedLives; the first frame they read anything else (a hit took the shield, or a heal
+// capped them) the unit gets back the lives it had when the shield came, and the shield breaks.
 class shieldbuff : public eng::Component {
   public:
     eng::Ref<tt::toy> toy;
@@ -24,7 +25,7 @@ class shieldbuff : public eng::Component {
     std::string spelled;   // played from the body 0.2 s after the break
     std::string destroyer; // played from the marker at the break
 
-    static constexpr int kParkedLives = 100000;
+    static constexpr int kParkedLives = kGuardedLives; // the state parks a shielded unit's lives alike
 
     void started() override;
     void update() override;
