@@ -1,10 +1,10 @@
 #include "abilities/hunter_dogs.h"
 
 #include "abilities/ability_kit.h"
-#include "battle/ballistic.h"
 #include "battle/toy.h"
 #include "battle/unit_looks.h"
 #include "engine/world.h"
+#include "rules/ballistic.h"
 
 namespace tt {
 

@@ -9,7 +9,7 @@
 // leap: a leap between two tiles lasts about 0.95 s as a move, 0.71 s out and 0.89 s home.
 
 #include "abilities/unit_behaviour.h"
-#include "battle/ballistic.h"
+#include "rules/ballistic.h"
 
 #include <string>
 

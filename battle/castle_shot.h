@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/ballistic.h"
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "rules/ballistic.h"
 
 namespace tt {
 

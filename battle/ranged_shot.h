@@ -5,9 +5,9 @@
 // and ends the attack. The launcher then deactivates itself. Deactivating it in flight (its owner
 // died) removes the projectile and sends nothing.
 
-#include "battle/ballistic.h"
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "rules/ballistic.h"
 
 #include <string>
 

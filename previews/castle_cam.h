@@ -6,15 +6,15 @@
 //   Gobline: one catapult ball on an enemy in the middle columns, striking the 3 x 3 around it.
 //   Elf: every own unit healed to full at once.
 //   Undead: up to 5 bolts, each striking an enemy and chaining on through every touching enemy.
-// The shots fly the battle's ballistic arc (battle/ballistic.h).
+// The shots fly the battle's ballistic arc (rules/ballistic.h).
 
 #include <string>
 #include <vector>
 
-#include "battle/ballistic.h"
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "previews/preview_stage.h"
+#include "rules/ballistic.h"
 
 namespace eng {
 class World;

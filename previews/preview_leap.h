@@ -12,10 +12,10 @@
 
 #include <string>
 
-#include "battle/ballistic.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "previews/script_frame.h"
+#include "rules/ballistic.h"
 
 namespace eng {
 class Object;

@@ -1,14 +1,11 @@
 #include "rules/toys/toy_ticks.h"
 
-#include <algorithm>
-#include <cmath>
+#include "rules/ballistic.h"
 
 namespace tt::toys::ticks {
 
 namespace {
 
-constexpr float kGravity = 9.8f;
-constexpr float kLandingHeight = -0.02f;
 constexpr float kFrame = 1.f / 60;
 // A flight that has not come down after this many steps never will (a broken arc): it ends there.
 constexpr long kLongestFlight = 60 * 10;
@@ -18,19 +15,17 @@ struct Flight {
     float y = 0;
 };
 
-// The scene's arc, aimed and stepped as it does it, in floats.
+// The scene's arc, aimed and stepped as it does it: a step a frame, the arc's time running at `clock`.
 Flight fly(float fromY, float apex, float toY, float clock) {
-    const float higher = std::max(fromY, toY);
-    if (!(apex > higher)) apex = higher + 0.5f;
-    const float up = std::sqrt(2.f * kGravity * (apex - fromY));
+    const BallisticArc arc = aimArc({0, fromY, 0}, {0, toY, 0}, apex);
     Flight f;
     float t = 0;
     f.y = fromY;
     while (f.steps < kLongestFlight) {
         t += kFrame * clock;
-        f.y = fromY + (up * t - 0.5f * kGravity * t * t);
+        f.y = arc.at(t).y;
         ++f.steps;
-        if (f.y <= kLandingHeight) break;
+        if (f.y <= BallisticArc::kLandingHeight) break;
     }
     return f;
 }

@@ -1,5 +1,5 @@
 // The ballistic arc of shots and leaps.
-#include "battle/ballistic.h"
+#include "rules/ballistic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The toys' flights on the battle state land on the frame the scene's headless replay lands them: the
 // scene steps each arc once a frame in floats, and the state counts those steps (toy_ticks.h). The
 // literal ticks below are what the scene's replay of seeded stress matches showed.
-#include "battle/ballistic.h"
+#include "rules/ballistic.h"
 #include "rules/battle_state.h"
 #include "rules/state_text.h"
 #include "rules/toys/toy_ticks.h"

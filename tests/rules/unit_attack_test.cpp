@@ -1,8 +1,8 @@
 // The base unit behaviour on the battle state: melee and ranged attacks in the attack order, their
 // hit frames and landings on the ticks the clips show, hits, shields, deaths and the order going on.
-#include "battle/ballistic.h"
 #include "engine/random.h"
 #include "rules/ability.h"
+#include "rules/ballistic.h"
 #include "rules/battle_state.h"
 #include "rules/chess_rules.h"
 #include "rules/state_text.h"

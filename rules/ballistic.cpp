@@ -1,4 +1,4 @@
-#include "battle/ballistic.h"
+#include "rules/ballistic.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // The ballistic arc that shots and leaps fly: from a start point toward a target point over an apex
 // height, under gravity g. The flight ends once the height is -0.02 or lower. Used by the ranged shot
-// (battle/ranged_shot.h) and the leaping toys.
+// (battle/ranged_shot.h), the leaping toys and the state's flight times (rules/toys/toy_ticks.h).
 
 #include "engine/math.h"
 
