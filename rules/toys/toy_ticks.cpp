@@ -1,6 +1,7 @@
 #include "rules/toys/toy_ticks.h"
 
 #include "rules/ballistic.h"
+#include "rules/toy_table.h"
 
 namespace tt::toys::ticks {
 
@@ -34,6 +35,11 @@ Flight fly(float fromY, float apex, float toY, float clock) {
 
 long arcSteps(float fromY, float apex, float toY, float clock) {
     return fly(fromY, apex, toY, clock).steps;
+}
+
+long followUpStrike(std::string_view toy) {
+    const ToyEntry* e = findToy(toy);
+    return of(e ? e->clips.attackLength : 1.0) + 1;
 }
 
 float arcLandingY(float fromY, float apex, float toY, float clock) {

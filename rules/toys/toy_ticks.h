@@ -15,6 +15,8 @@
 
 #include "rules/ticks.h"
 
+#include <string_view>
+
 namespace tt::toys::ticks {
 
 // The state's timings are reached through the same name.
@@ -54,6 +56,11 @@ inline constexpr long kDogDeath = of(0.6);
 inline constexpr long kAfterimageDelay = callWait(0.5);
 // His dash keeps the body on its target for a second.
 inline constexpr long kDashHold = of(1);
+
+// A strike the hit frame of the one before orders (Walter's follow-up): the body is still in its
+// attack clip, which an attack cannot restart, so the new swing waits for the clip to run out, stands
+// a frame and only then begins: its hit frame falls a whole clip and a tick after the strike before.
+long followUpStrike(std::string_view toy);
 
 // Rudy's dash to the mirror tile at 5 units a second, whatever his glide speed.
 inline constexpr double kRudyDashPerUnit = 1 / 5.0;

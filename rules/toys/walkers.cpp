@@ -7,7 +7,8 @@
 //
 // Walter. Up to three strikes in one attack phase: after a strike that leaves him alive and unlocked,
 //   with fewer than two follow-ups made, he searches again and strikes the next target the attack
-//   order gives him (each strike its own hit frame, 27 ticks after its order); the third strike, or a
+//   order gives him (the first at its hit frame, 27 ticks after its order; each follow-up once the
+//   swing before has played out, a clip and a tick after that strike); the third strike, or a
 //   search that finds nothing, ends his attack once. The turn-change hook resets the count.
 //   Destination score: adds to the scan's value his damage for each hit the block around is worth,
 //   at most three, and -20 for each further enemy once three are booked.
@@ -40,6 +41,7 @@
 #include "rules/castle_skill.h"
 #include "rules/toys/tomb.h"
 #include "rules/toys/toy_kit.h"
+#include "rules/toys/toy_ticks.h"
 #include "rules/toys/toys.h"
 
 #include <algorithm>
@@ -55,7 +57,8 @@ class WalterAbility : public WalkerAbility {
     static constexpr int kFollowUps = 2;   // two more after the first strike
     static constexpr int kBookedHits = 3;  // hits a destination can be worth
     static constexpr int kCrowdCost = -20; // each further enemy beside it
-    enum Mark { kFollowed };
+    // kSwinging is set only while a hit frame orders the next strike: that strike is a follow-up.
+    enum Mark { kFollowed, kSwinging };
 
     void enabled(Step& step, int self) const override { unit(step, self).termAct = true; }
     void turnChange(Step& step, int self) const override { unit(step, self).marks[kFollowed] = 0; }
@@ -63,7 +66,20 @@ class WalterAbility : public WalkerAbility {
     void hitFrame(Step& step, int self, const Effect& strike) const override {
         if (unit(step, self).attackFinish) return;
         step.strike(strike.target, unit(step, self).damage, self);
+        unit(step, self).marks[kSwinging] = 1;
         followUpOrFinish(step, self, kFollowed, kFollowUps);
+        unit(step, self).marks[kSwinging] = 0;
+    }
+
+    // A follow-up is ordered while the swing before still plays out: its blow falls after that clip.
+    void attack(Step& step, int self, const Target& target) const override {
+        const Unit& w = unit(step, self);
+        if (!w.marks[kSwinging] || target.kind == Target::Kind::None) {
+            WalkerAbility::attack(step, self, target);
+            return;
+        }
+        step.schedule(unitEffect(step.state, self, EffectKind::Strike, {}, target, target.cell),
+                      ticks::followUpStrike(w.toy));
     }
 
     // Adds to the score what the block around is worth in blows: one for a target one blow kills,

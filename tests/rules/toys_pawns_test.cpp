@@ -2,6 +2,7 @@
 #include "rules/battle_state.h"
 #include "rules/state_text.h"
 #include "rules/ticks.h"
+#include "rules/toys/toy_ticks.h"
 #include "support/toy_clock.h"
 
 #include <gtest/gtest.h>
@@ -107,7 +108,7 @@ TEST(ZazaShield, FirstHitCostsNothingThenSheIsHitAsAnyUnit) {
         s.advance(ticks::kAttackDelay + ticks::clipTicksOf("Walter").hitFrame);
         EXPECT_EQ(s.unitNamed("blue1")->lives, 100) << s.dump();
         EXPECT_TRUE(s.unitNamed("blue1")->alive());
-        s.advance(ticks::clipTicksOf("Walter").hitFrame);
+        s.advance(toys::ticks::followUpStrike("Walter"));
         EXPECT_EQ(std::max(0, s.unitNamed("blue1")->lives), c.livesAfterSecond) << s.dump();
     }
 }

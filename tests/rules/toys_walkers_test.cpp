@@ -4,6 +4,8 @@
 #include "rules/ticks.h"
 #include "support/toy_clock.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace tt {
@@ -33,6 +35,40 @@ TEST(FollowUps, WalterStrikesAndRaniaShootsUpToThreeTimesAPhase) {
         ASSERT_GE(runUntil(s, seen, EventKind::TurnEnded), 0) << s.dump();
         EXPECT_EQ(count(seen, EventKind::UnitHit), c.blows) << s.dump();
         EXPECT_EQ(count(seen, EventKind::AttackEnded), 1);
+    }
+}
+
+// The scene's replay of seeded stress matches strikes Walter's follow-ups 61 ticks apart: the next
+// swing waits for his one-second attack clip to run out and a frame of standing, then reaches its hit
+// frame. Only the phase's first strike comes at the hit frame after the order.
+TEST(FollowUps, WalterStrikesAgainOnlyOnceTheSwingBeforeHasPlayedOut) {
+    struct Case {
+        const char* name;
+        const char* board;
+    };
+    const Case cases[] = {
+        {"one target struck three times", "red Walter e9 dmg=10; blue Vudoz e8; attacks red"},
+        {"the first blow kills, the next finds another",
+         "red Walter e9 dmg=10; blue Vudoz e8 lives=10; blue Vudoz d8; attacks red"},
+    };
+    for (const auto& [name, board] : cases) {
+        SCOPED_TRACE(name);
+        BattleState s = stateFromText(board);
+        Events seen;
+        ASSERT_GE(runUntil(s, seen, EventKind::TurnEnded), 0) << s.dump();
+        std::vector<long> started, hits;
+        for (const Event& e : seen) {
+            if (e.kind == EventKind::AttackStarted) started.push_back(e.tick);
+            if (e.kind == EventKind::UnitHit) hits.push_back(e.tick);
+        }
+        ASSERT_EQ(hits.size(), 3u) << s.dump();
+        ASSERT_EQ(started.size(), 3u);
+        EXPECT_EQ(hits[0] - started[0], ticks::clipTicksOf("Walter").hitFrame);
+        EXPECT_EQ(hits[1] - hits[0], 61);
+        EXPECT_EQ(hits[2] - hits[1], 61);
+        // Each follow-up's order still comes at the strike before it.
+        EXPECT_EQ(started[1], hits[0]);
+        EXPECT_EQ(started[2], hits[1]);
     }
 }
 
