@@ -1030,6 +1030,9 @@ void BattleHub::AttackTime() {
 }
 
 void BattleHub::nextAttacker() {
+    // A fallen castle has decided the match: nobody attacks after it, so no blow lands on a board
+    // whose result already stands.
+    if (state_.cycle.ended()) return;
     const Side s = state_.cycle.inTurn();
     attacker_ = {};
     if (auto* t = team(s))
