@@ -224,7 +224,9 @@ void Step::hitCastle(Side side, int damage) {
     CastleState& c = state.castle(side);
     // Once a castle drains, the match is decided: no blow changes either castle any more.
     if (c.lives <= 0 || state.draining != Side::None) return;
-    c.lives -= damage;
+    // A fallen castle stands at 0, as the one on the screen does: the blow that fells it takes only
+    // what was left.
+    c.lives = std::max(0, c.lives - damage);
     Event& e = emit(EventKind::CastleHit);
     e.side = side;
     e.amount = damage;
