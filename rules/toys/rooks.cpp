@@ -27,6 +27,8 @@ class BabaAbility : public AnyTargetSliderAbility {
         if (attacker < 0 || attacker == self || b.lockAttack || b.marks[kCaptive] != 0) return;
         const Unit& a = unit(step, attacker);
         if (!a.onBoard() || a.side == b.side || !beside(b.at, a.at)) return;
+        // The cage closes only on an attacker alone on its tile: Adam on his own house goes free.
+        if (step.state.cell(a.at).house) return;
         unit(step, self).marks[kCaptive] = attacker + 1;
         lock(step, attacker);
         Event& e = used(step, self, "cage");
