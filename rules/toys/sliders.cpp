@@ -24,8 +24,9 @@
 // Rudy. After each hit (heavy clip: 39 ticks) he dashes to the mirror tile beyond the target (2 x
 //   target - himself) when it is on the board and empty, at 5 units a second (12 ticks a unit), and
 //   chains to the next enemy thing around him he has not hit in this chain ((x+1, z+1) first ...
-//   (x-1, z-1) last). No mirror tile, no next link, a lock or his death ends the chain and his attack
-//   once. Destination score: the scan's value less 30 per enemy around.
+//   (x-1, z-1) last); that link's blow falls once his dash is over and the swing before has played
+//   out, a clip and a tick after the blow before. No mirror tile, no next link, a lock or his death
+//   ends the chain and his attack once. Destination score: the scan's value less 30 per enemy around.
 //
 // Edgar. A hit by an enemy unit disguises him: enemy searches pass him by during the enemy's turns
 //   for the next five turn starts (his own side's turn starts put his tag back, the enemy's take it
@@ -204,12 +205,15 @@ class VincentAbility : public SliderAbility {
 
 class RudyAbility : public SliderAbility {
   public:
+    enum Mark { kSwung /* tick of the chain's last blow + 1; 0 outside a chain */ };
+
     void hitFrame(Step& step, int self, const Effect& strike) const override {
         if (unit(step, self).attackFinish) return;
         step.strike(strike.target, unit(step, self).damage, self);
         const Unit& r = unit(step, self);
         if (!canGoOn(r)) return endChain(step, self);
         remember(step, self, strike.target);
+        unit(step, self).marks[kSwung] = static_cast<int>(step.state.tick + 1);
         const Cell mirror{2 * strike.target.cell.x - r.at.x, 2 * strike.target.cell.z - r.at.z};
         if (!step.state.free(mirror)) return endChain(step, self);
         // The board changes at once: he stands on the mirror tile before his body gets there.
@@ -237,6 +241,21 @@ class RudyAbility : public SliderAbility {
         step.startAttack(self, next);
     }
 
+    // A link's blow: after his dash, but no sooner than the swing before has played out (his dash is
+    // shorter than the rest of his clip, and the clip cannot restart itself).
+    void attack(Step& step, int self, const Target& target) const override {
+        Unit& r = unit(step, self);
+        const long swung = r.marks[kSwung];
+        r.marks[kSwung] = 0;
+        if (swung == 0 || target.kind == Target::Kind::None) {
+            SliderAbility::attack(step, self, target);
+            return;
+        }
+        const long clipDone = swung - 1 + ticks::followUpStrike(r.toy) - step.state.tick;
+        step.schedule(unitEffect(step.state, self, EffectKind::Strike, {}, target, target.cell),
+                      std::max(step.clipTicks(ticks::clipTicksOf(r.toy).hitFrame), clipDone));
+    }
+
     void death(Step& step, int self) const override { cancelStep(step, self, "hit"); }
 
     int placeScore(const BattleState& s, int self, Cell goal, int scan) const override {
@@ -255,6 +274,7 @@ class RudyAbility : public SliderAbility {
         });
     }
     static void endChain(Step& step, int self) {
+        unit(step, self).marks[kSwung] = 0;
         cancelStep(step, self, "hit");
         cancelStep(step, self, "dash");
         step.finishAttack(self);

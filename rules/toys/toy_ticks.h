@@ -57,9 +57,10 @@ inline constexpr long kAfterimageDelay = callWait(0.5);
 // His dash keeps the body on its target for a second.
 inline constexpr long kDashHold = of(1);
 
-// A strike the hit frame of the one before orders (Walter's follow-up): the body is still in its
-// attack clip, which an attack cannot restart, so the new swing waits for the clip to run out, stands
-// a frame and only then begins: its hit frame falls a whole clip and a tick after the strike before.
+// A strike ordered while the body's attack clip still plays (Walter's follow-up at his hit frame,
+// Rudy's next link when his dash is over): an attack cannot restart the clip, so the new swing waits
+// for it to run out, stands a frame and only then begins: its hit frame falls a whole clip and a tick
+// after the strike before.
 long followUpStrike(std::string_view toy);
 
 // Rudy's dash to the mirror tile at 5 units a second, whatever his glide speed.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace tt {
 namespace {
@@ -94,6 +95,13 @@ TEST(RudyDash, DashesToTheMirrorTileAndChainsToTheNextTarget) {
         ASSERT_GE(runUntil(s, seen, EventKind::TurnEnded), 0) << s.dump();
         EXPECT_EQ(s.unitNamed("red1")->at, c.endsOn) << s.dump();
         EXPECT_EQ(count(seen, EventKind::UnitHit), c.blows);
+        // The scene's replay strikes a chain's links 79 ticks apart: his dash is over sooner, but the
+        // next swing waits for his 1.3 s clip to run out and a frame of standing.
+        std::vector<long> hits;
+        for (const Event& e : seen)
+            if (e.kind == EventKind::UnitHit) hits.push_back(e.tick);
+        for (std::size_t i = 1; i < hits.size(); ++i)
+            EXPECT_EQ(hits[i] - hits[i - 1], 79);
         EXPECT_EQ(count(seen, EventKind::AttackEnded), 1);
         EXPECT_FALSE(testing::busy(s, s.unitNamed("red1")->id)) << s.dump();
     }
