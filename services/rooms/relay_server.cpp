@@ -175,13 +175,9 @@ std::string_view textOf(const OutRef& r) {
 // every loop still exists, since a connection that moved between loops leaves handlers on one that
 // refer to another.
 //
-// What a turn of the loop hands out is written either at once, from the handler that read the message,
-// or in a batch once the turn is over, for all the connections that got something. The batch pays only
-// when a client gets two messages in one turn (they then share a send, which costs the kernel far more
-// than the wait), and that takes several messages read in a turn; one read alone only waits for the
-// turn's other handlers and another look at the sockets. So the choice goes by what the loop is reading:
-// a message that came alone, to a loop whose turn before read one at most, is written at once; under
-// load, where turns read many, they are batched.
+// The connections that have messages to send are flushed in batches while the loop is busy: once per
+// turn of the loop, for all of them, instead of one handler a message. A loop that had nothing else to
+// do when its work came writes at once instead.
 class Loop : public asio::io_context {
   public:
     Loop() : asio::io_context(1) {}
@@ -189,29 +185,22 @@ class Loop : public asio::io_context {
         shutdown();
         toFlush_.clear();
     }
-    // Has `s` flushed on this loop: from its own thread at once or with the turn's batch (see above);
-    // from another thread posted.
+    // Has `s` flushed on this loop: from its own thread at once when the loop is quiet, else with the
+    // loop's batch; from another thread posted.
     void flushSoon(std::shared_ptr<Session> s);
-    // This loop's thread only: a client's message was read in this turn.
-    void noteRead() { ++reads_; }
+    // This loop's thread only: the work it runs next came to a loop that had nothing else to do.
+    void setQuiet() { quiet_ = true; }
     // This loop's thread only: runs what is ready, up to kBusyTurn handlers (the look at the sockets
-    // that finds nothing new ends it sooner), then ends the turn. Returns the count run.
+    // that finds nothing new ends it sooner), then writes what they handed out. Returns the count run.
     std::size_t runBusy();
-    // This loop's thread only: the same for whatever is ready, without a cap, and for the next piece of
-    // work, sleeping until there is one (0: stopped, or nothing left that could ever wake it).
-    std::size_t pollTurn() { return endTurn(poll()); }
-    std::size_t sleepTurn() { return endTurn(run_one()); }
 
   private:
     // Handlers a busy turn runs before it writes: a client waits for at most this many others'
     // handlers (a few microseconds each) before its messages go out, however busy the loop.
     static constexpr std::size_t kBusyTurn = 64;
-    bool writeAtOnce() const { return reads_ <= 1 && readsBefore_ <= 1; }
-    // Writes the turn's batch. A turn that ran nothing tells nothing of the load and leaves the count
-    // of the one before.
-    std::size_t endTurn(std::size_t ran);
+    void flushBatch();
     std::vector<std::shared_ptr<Session>> toFlush_, flushing_; // this loop's thread only
-    int reads_ = 0, readsBefore_ = 0;                          // this loop's thread only
+    bool quiet_ = false;                                       // this loop's thread only
 };
 
 } // namespace
@@ -393,29 +382,32 @@ void Loop::flushSoon(std::shared_ptr<Session> s) {
         asio::post(*this, [s = std::move(s)] { s->flush(); });
         return;
     }
-    if (writeAtOnce()) {
+    // Nothing else was waiting when this work came: a batch would only hold the write back.
+    if (quiet_) {
         s->flush();
         return;
     }
+    // Busy: written once this turn of the loop is done (see runBusy), so a second message for the same
+    // client that arrives meanwhile shares its send, which costs the kernel far more than the wait.
     toFlush_.push_back(std::move(s));
 }
 
 std::size_t Loop::runBusy() {
+    quiet_ = false;
     std::size_t ran = 0;
     while (ran < kBusyTurn && poll_one() > 0)
         ++ran;
-    return endTurn(ran);
+    flushBatch();
+    return ran;
 }
 
-std::size_t Loop::endTurn(std::size_t ran) {
+void Loop::flushBatch() {
     while (!toFlush_.empty()) { // a flush that hands out more makes a batch of its own
         flushing_.swap(toFlush_);
         for (auto& s : flushing_)
             s->flush();
         flushing_.clear();
     }
-    if (ran > 0) readsBefore_ = std::exchange(reads_, 0);
-    return ran;
 }
 
 // A connection runs on the bare socket (no timers of its own; under TLS or not), so it can move to
@@ -572,7 +564,6 @@ template <bool Tls> class Link final : public Session, public SessionBase<Tls> {
         }
         if (closing()) return;
         heard_ = true;
-        loopContext_->noteRead(); // on its own loop, the only one that writes loopContext_
         auto verdict = gate_.admit(Clock::now());
         if (verdict == RateGate::Verdict::Close) {
             close("over the hard cap of " + std::to_string(static_cast<long>(gate_.cap)) +
@@ -765,11 +756,14 @@ int RelayServer::Impl::loopOf(ClientId id) const {
 }
 
 void RelayServer::Impl::runLoop(Loop& loop) const {
+    // Work found right after other work runs busy (its writes batched per turn); work that came to a
+    // loop that had nothing to do runs quiet (its writes go out at once).
     auto busy = [&] { return loop.runBusy() > 0; };
     if (settings.busyPoll) {
         while (!loop.stopped()) {
             if (busy()) continue;
-            while (!loop.stopped() && loop.pollTurn() == 0)
+            loop.setQuiet();
+            while (!loop.stopped() && loop.poll() == 0)
                 spinPause();
         }
         return;
@@ -786,20 +780,21 @@ void RelayServer::Impl::runLoop(Loop& loop) const {
     auto note = [&](Clock::duration w) { waited += (std::min(w, 4 * full) - waited) / 8; };
     while (!loop.stopped()) {
         if (busy()) continue;
+        loop.setQuiet();
         const auto idle = Clock::now();
         if (waited < full) {
             const auto until = idle + std::min(full, 2 * waited);
             bool worked = false;
             while (!worked && Clock::now() < until) {
                 spinPause();
-                worked = loop.pollTurn() > 0;
+                worked = loop.poll() > 0;
             }
             if (worked) {
                 note(Clock::now() - idle);
                 continue;
             }
         }
-        if (loop.sleepTurn() == 0) return; // stopped, or nothing left that could ever wake it
+        if (loop.run_one() == 0) return; // stopped, or nothing left that could ever wake it
         if (full.count() > 0) note(Clock::now() - idle);
     }
 }

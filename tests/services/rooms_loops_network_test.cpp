@@ -132,9 +132,9 @@ TEST(RelayOnThreads, EveryRoomEndsUpOnOneLoopAndKeepsOneOrder) {
 }
 
 // However a loop waits for its next work, what a call hands out is written: both while the loop is busy
-// (two players streaming at once, their copies written in batches), when each call comes alone right
-// after the last one's copies went out (written at once, between the loop's other handlers), and when
-// the call reaches a loop that had nothing to do (written at once), in one order for both players.
+// (two players streaming at once, their copies written in batches), when each call comes right after
+// the last one's copies went out (among the handlers that finish those writes), and when the call
+// reaches a loop that had nothing to do (written at once), in one order for both players.
 TEST(RelayOnThreads, EveryWayOfWaitingWritesWhatCallsHandOut) {
     struct Case {
         const char* what;
