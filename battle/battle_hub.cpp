@@ -766,8 +766,13 @@ void BattleHub::allPlace(rooms::Sender from) {
 }
 
 void BattleHub::startTimer(long length) {
-    state_.timerEnds = stateTick() + length;
+    state_.timerEnds = (tick_ >= 0 ? stateTick() : nowTick()) + length;
     if (countTerm) countTerm->run();
+}
+
+long BattleHub::timerLeft() const {
+    if (state_.timerEnds < 0) return 0;
+    return std::max(0L, state_.timerEnds - (tick_ >= 0 ? tick_ : nowTick()));
 }
 
 void BattleHub::stopTimer() {
@@ -776,7 +781,8 @@ void BattleHub::stopTimer() {
 }
 
 void BattleHub::shortenTimer(long ticksLeft) {
-    if (state_.timerEnds >= 0) state_.timerEnds = std::min(state_.timerEnds, battleTick() + ticksLeft);
+    if (state_.timerEnds >= 0)
+        state_.timerEnds = std::min(state_.timerEnds, (tick_ >= 0 ? tick_ : nowTick()) + ticksLeft);
 }
 
 void BattleHub::beginTurn(Side s) {

@@ -185,6 +185,10 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // A guided stage hurries the running phase on: it runs out `ticksLeft` ticks from this one (never
     // later than it would have).
     void shortenTimer(long ticksLeft);
+    // The ticks the placement's or the move phase's timer (the state's) has left at this tick, 0 when
+    // none runs: counted on the battle's tick, or, for a stage that never opens the placement (the
+    // tutorial), on the World's.
+    long timerLeft() const;
     void changeStatue(int num);
     void targetLine(const std::string& triv, const std::string& termS);
 

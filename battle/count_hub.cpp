@@ -31,8 +31,7 @@ std::string CountHub::display(float secondsLeft) {
 
 void CountHub::showState() {
     const auto* h = hub();
-    const long left = h && h->state().timerEnds >= 0 ? h->state().timerEnds - h->battleTick() : 0;
-    timeLeft = ticks::secondsOf(std::max(0L, left));
+    timeLeft = ticks::secondsOf(h ? h->timerLeft() : 0);
 }
 
 void CountHub::run() {
