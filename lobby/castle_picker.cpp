@@ -248,19 +248,13 @@ void buildCastlePicker(eng::Object& battlePanel) {
     ui::text(battlePanel, "RaceLevel", "", {140, 44}, {230, 320}, 30, kPaper);
     for (auto [name, key, x] :
          {std::tuple{"LeftArrow", "race.prev", -320.f}, std::tuple{"RightArrow", "race.next", 320.f}}) {
-        eng::Object& b = ui::panel(battlePanel, name, {140, 140}, {x, 465}, kArrow, "UI/button");
         // The picker is made again with each middle side: a tap goes to the one there is now.
-        b.addComponent<eng::Button>().onClick->addListener(
-            [&w = b.world(), op = std::string(name) == "RightArrow"
-                                      ? ui::opName<&BattleCastle::RightClick>()
-                                      : ui::opName<&BattleCastle::LeftClick>()] {
-                if (eng::Object* picker = w.find("middleSide/BATTLE")) picker->send(op);
-            });
-        eng::Object& label = b.world().createObject("Label", &b);
-        label.addComponent<eng::RectTransform>().stretch();
-        eng::Text& t = Vaultmere::captionLabel(label, key);
-        t.fontSize = 64;
-        t.color = kInk;
+        ui::button(battlePanel, name, key, {140, 140}, {x, 465}, {ui::Face::Tile, kArrow, 64, kInk},
+                   [&w = battlePanel.world(), op = std::string(name) == "RightArrow"
+                                                       ? ui::opName<&BattleCastle::RightClick>()
+                                                       : ui::opName<&BattleCastle::LeftClick>()] {
+                       if (eng::Object* picker = w.find("middleSide/BATTLE")) picker->send(op);
+                   });
     }
 }
 

@@ -91,23 +91,6 @@ eng::Text& value(eng::Object& parent, const std::string& name, eng::Vec2 size, e
     return t;
 }
 
-eng::Button& button(eng::Object& parent, const std::string& name, eng::Vec2 size, eng::Vec2 offset,
-                    const std::string& sprite, eng::Color color) {
-    eng::Object& o = placed(parent, name, size, offset);
-    auto& img = o.addComponent<eng::Image>(sprite);
-    img.color = color;
-    return o.addComponent<eng::Button>();
-}
-
-eng::Button& captionButton(eng::Object& parent, const std::string& name, const std::string& key,
-                           eng::Vec2 size, eng::Vec2 offset, eng::Color color, int fontSize = 40) {
-    eng::Button& b = button(parent, name, size, offset, "UI/bar", color);
-    eng::Object& l =
-        caption(b.object(), "Label", key, {size.x - 40, size.y - 20}, {0, 0}, fontSize, ui::kButtonInk);
-    (void)l;
-    return b;
-}
-
 // A caption on a scroll content that is drawn only while it stands inside the scroll view's viewport
 // (the content runs on far past it).
 class ViewportCaption : public eng::Component {
@@ -284,26 +267,27 @@ void buildBattlePanel(eng::Object& sub3) {
     eng::Object& scaler = stretched(sub3, "Scaler");
     panelTitle(scaler, "lobby.panel.battle");
     caption(scaler, "Hint", "lobby.fight.hint", {900, 60}, {0, 140}, 32, kDim);
-    eng::Button& fight = captionButton(scaler, "GoFight", "lobby.fight", {760, 200}, {0, -80}, kGold, 48);
-    fight.object().addComponent<GoFight>();
-    fight.onClick->add(fight.object().ref(), std::string(ui::opName<&GoFight::goFight>()));
+    eng::Object& fight =
+        ui::button(scaler, "GoFight", "lobby.fight", {760, 200}, {0, -80}, {ui::Face::Bar, kGold, 48}, {});
+    fight.addComponent<GoFight>();
+    ui::Tap(fight, ui::opName<&GoFight::goFight>()).attach(fight);
     // The three ticket slots stand along the panel's foot; the slots fill them.
     const char* slots[] = {"bronzInfo", "silverInfo", "goldenInfo"};
     for (int i = 0; i < 3; ++i)
         placed(scaler, slots[i], {300, 300}, {-340.f + 340.f * i, -kMainHeight / 2 + 220});
 }
 
-void buildQuitDialog(eng::Object& canvas, eng::Object& bar) {
+void buildQuitDialog(eng::Object& canvas, eng::Object& userBar) {
     eng::Object& dialog = stretched(canvas, "gameEnd");
     auto& dim = dialog.addComponent<eng::Image>("UI/panel");
     dim.color = eng::Color::rgb8(0, 0, 0, 170);
     eng::Object& box = picture(dialog, "Box", {760, 420}, {0, 0}, "UI/panel", kPanel);
     box.getComponent<eng::Image>()->preserveAspect = false;
     caption(box, "Question", "lobby.quit.ask", {680, 80}, {0, 100}, 44);
-    captionButton(box, "Yes", "lobby.quit.yes", {300, 120}, {-170, -90}, kGold)
-        .onClick->add(bar.ref(), std::string(ui::opName<&user::genyes>()));
-    captionButton(box, "No", "lobby.quit.no", {300, 120}, {170, -90}, kInk)
-        .onClick->add(bar.ref(), std::string(ui::opName<&user::gendno>()));
+    ui::button(box, "Yes", "lobby.quit.yes", {300, 120}, {-170, -90}, {ui::Face::Bar, kGold},
+               {userBar, ui::opName<&user::genyes>()});
+    ui::button(box, "No", "lobby.quit.no", {300, 120}, {170, -90}, {ui::Face::Bar, kInk},
+               {userBar, ui::opName<&user::gendno>()});
     dialog.setActive(false);
 }
 
@@ -350,10 +334,10 @@ void buildScene(eng::World& w) {
     floatMenu.addComponent<eng::Image>("UI/panel").color = kPanelLight;
     auto& floating = floatMenu.addComponent<MMK_Floating>();
     floating.MMK_Manager = eng::Ref<MMK_Manager>(&nav);
-    captionButton(floatMenu, "toMoney", "lobby.float.money", {400, 90}, {-240, 0}, kGold, 34)
-        .onClick->add(canvas.ref(), std::string(ui::opName<&MMK_Manager::GoToMoney>()));
-    captionButton(floatMenu, "toTime", "lobby.float.time", {400, 90}, {240, 0}, kGold, 34)
-        .onClick->add(canvas.ref(), std::string(ui::opName<&MMK_Manager::GoToTime>()));
+    ui::button(floatMenu, "toMoney", "lobby.float.money", {400, 90}, {-240, 0}, {ui::Face::Bar, kGold, 34},
+               {canvas, ui::opName<&MMK_Manager::GoToMoney>()});
+    ui::button(floatMenu, "toTime", "lobby.float.time", {400, 90}, {240, 0}, {ui::Face::Bar, kGold, 34},
+               {canvas, ui::opName<&MMK_Manager::GoToTime>()});
 
     buildNavBar(scaler, nav);
 

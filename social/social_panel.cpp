@@ -49,11 +49,7 @@ eng::Object& caption(eng::Object& parent, const std::string& name, const std::st
 
 eng::Object& tapButton(eng::Object& parent, const std::string& name, const std::string& key, eng::Vec2 size,
                        eng::Vec2 at, eng::Color color, std::function<void()> action) {
-    eng::Object& b = ui::panel(parent, name, size, at, color, "UI/button");
-    b.addComponent<eng::Button>().onClick->addListener(std::move(action));
-    eng::Object& l = caption(b, "Label", key, size, {0, 0}, 36, kInk);
-    l.getComponent<eng::RectTransform>()->stretch();
-    return b;
+    return ui::button(parent, name, key, size, at, {ui::Face::Tile, color, 0, kInk}, std::move(action));
 }
 
 eng::Object& inputField(eng::Object& parent, const std::string& name, const std::string& hintKey,

@@ -128,10 +128,8 @@ void buildBox(eng::World& w, eng::Object& root) {
     auto& hub = hubObj.addComponent<TutorialHub>();
 
     hub.Bubble = eng::ObjectRef(&addBubble(hubObj, "Bubble", kBubbleAt));
-    eng::Object& pointer =
-        ui::panel(hubObj, "Pointer", kPointerSize, {0, 0}, eng::Color::white(), "Tutorial/Pointer");
-    pointer.addComponent<eng::Button>().onClick->add(eng::ObjectRef(&hubObj),
-                                                     std::string(ui::opName<&TutorialHub::pointerTapped>()));
+    eng::Object& pointer = ui::iconButton(hubObj, "Pointer", "Tutorial/Pointer", kPointerSize, {0, 0},
+                                          {hubObj, ui::opName<&TutorialHub::pointerTapped>()});
     pointer.setActive(false);
     hub.Pointer = eng::ObjectRef(&pointer);
     eng::Object& slider = ui::place(hubObj, "CardSlider", kCardSliderSize, {0, 0});

@@ -37,6 +37,8 @@ const FaceStyle& faceStyle(Face f) {
         {"", "Label", {0, 0}, 40, 0, kInk},                     // Flat
         {"Loading/Button", "Label", {0, 0}, 44, 0, kButtonInk}, // Drawn
         {"UI/button", "Text", {16, 8}, 44, 0.45f, kPaper},      // Card
+        {"UI/bar", "Label", {40, 20}, 40, 0, kButtonInk},       // Bar
+        {"UI/button", "Label", {0, 0}, 36, 0, kPaper},          // Tile
     };
     return faces[static_cast<int>(f)];
 }
@@ -116,10 +118,11 @@ eng::Object& button(eng::Object& parent, const std::string& name, const std::str
     eng::Object& b = panel(parent, name, size, offset, look.color, f.image);
     b.addComponent<eng::Button>();
     tap.attach(b);
-    const int fontSize = f.fontPerHeight > 0
+    const int fontSize = look.fontSize > 0 ? look.fontSize
+                         : f.fontPerHeight > 0
                              ? static_cast<int>(std::min(size.y * f.fontPerHeight, float(f.fontSize)))
                              : f.fontSize;
-    eng::Object& l = caption(b, f.label, key, size - f.margin, {0, 0}, fontSize, f.ink);
+    eng::Object& l = caption(b, f.label, key, size - f.margin, {0, 0}, fontSize, look.ink.value_or(f.ink));
     auto& rt = *l.getComponent<eng::RectTransform>();
     rt.stretch();
     rt.setOffsetMin(f.margin * 0.5f);

@@ -9,6 +9,7 @@
 #include <concepts>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -65,12 +66,21 @@ class Tap {
 };
 
 // The faces a button wears, each drawn the same way wherever it is used: flat (the lobby's popups and
-// the settings), drawn (the start-up's screens and the tutorial's bubbles) and card (the toy, castle
-// and shop panels, its caption sized to the button).
-enum class Face { Flat, Drawn, Card };
+// the settings), drawn (the start-up's screens and the tutorial's bubbles), card (the toy, castle and
+// shop panels, its caption sized to the button), bar (the lobby's own buttons: Fight, the quit dialog,
+// the shop's float menu) and tile (the chat's buttons and the race picker's arrows, the caption filling
+// the whole button).
+enum class Face { Flat, Drawn, Card, Bar, Tile };
+// A face in a tint; a button whose caption must stand out from its neighbours (Fight, the arrows' big
+// glyphs) or match its board's ink sets its own point size or ink, the face's otherwise.
 struct ButtonLook {
-    Face face = Face::Flat;
-    eng::Color color = kButton;
+    ButtonLook(Face f = Face::Flat, eng::Color tint = kButton, int points = 0,
+               std::optional<eng::Color> inkColor = {})
+        : face(f), color(tint), fontSize(points), ink(inkColor) {}
+    Face face;
+    eng::Color color;
+    int fontSize; // 0: the face's own
+    std::optional<eng::Color> ink;
 };
 
 // A button with a caption, in the face and tint of `look`.

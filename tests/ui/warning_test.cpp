@@ -6,26 +6,16 @@
 #include "engine/testing.h"
 #include "engine/world.h"
 #include "records/captions.h"
+#include "ui/reference_canvas.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Frame {
-    eng::World w{[] {
-        eng::WorldOptions o;
-        o.screenWidth = 1080;
-        o.screenHeight = 1920;
-        return o;
-    }()};
-    eng::Object& canvas = w.createObject("Canvas");
+struct Frame : ReferenceCanvas {
     int retries = 0;
 
-    Frame() {
-        canvas.addComponent<eng::Canvas>();
-        canvas.addComponent<eng::RectTransform>().stretch();
-        ui::registerWarningFrame(w);
-    }
+    Frame() { ui::registerWarningFrame(w); }
     void show(const char* path) {
         ASSERT_TRUE(ui::showWarning(w, path, "Canvas", [this] { ++retries; }));
         w.step(1.f / 60);
