@@ -224,7 +224,9 @@ void Step::hitCastle(Side side, int damage) {
     CastleState& c = state.castle(side);
     // Once a castle drains, the match is decided: no blow changes either castle any more.
     if (c.lives <= 0 || state.draining != Side::None) return;
-    c.lives -= damage;
+    // A fallen castle stands at 0, as the one on the screen does: the blow that fells it takes only
+    // what was left.
+    c.lives = std::max(0, c.lives - damage);
     Event& e = emit(EventKind::CastleHit);
     e.side = side;
     e.amount = damage;
@@ -396,24 +398,23 @@ void BattleState::beginTurn(Side s, Step& step) {
 }
 
 void BattleState::burnCells(Step& step) {
-    // A burning tile burns at every turn start, either side's: an enemy of its fire standing there, or
-    // that enemy's castle when the tile holds one of its parts. A unit that nothing hides: a held or
-    // disguised one is out of the fire's reach as of a search's.
-    for (int z = 0; z <= cubeZ; ++z)
-        for (int x = 0; x <= cubeX; ++x) {
-            const Cell at{x, z};
-            if (cell(at).burning <= 0) continue;
-            const Side enemy = otherSide(cell(at).burnSide);
-            const int damage = cell(at).burnDamage;
-            const Target t = targetAt(at);
-            const Unit* u = t.kind == Target::Kind::Unit ? &units[static_cast<std::size_t>(t.unit)] : nullptr;
-            if (u && u->side == enemy && !u->hidden)
-                step.hitUnit(t.unit, damage, -1);
-            else if (t.kind == Target::Kind::Castle && castleSideOf(at) == enemy)
-                step.hitCastle(enemy, damage);
-            CellState& c = cell(at);
-            if (--c.burning <= 0) c = CellState{c.obstacle, c.castle, c.house, 0, 0, Side::None};
-        }
+    // Every fire burns at every turn start, either side's, in the order the fires were laid: what
+    // stands first on its cell takes the damage. A house, whichever side's; an enemy of the fire that
+    // nothing hides (a held or disguised one is out of the fire's reach as of a search's); or that
+    // enemy's castle when the cell holds one of its parts.
+    for (Fire& f : fires) {
+        const Side enemy = otherSide(f.side);
+        const Target t = targetAt(f.at);
+        const Unit* u = t.kind == Target::Kind::Unit ? &units[static_cast<std::size_t>(t.unit)] : nullptr;
+        if (t.kind == Target::Kind::House)
+            step.hitHouse(f.at, f.damage);
+        else if (u && u->side == enemy && !u->hidden)
+            step.hitUnit(t.unit, f.damage, -1);
+        else if (t.kind == Target::Kind::Castle && castleSideOf(f.at) == enemy)
+            step.hitCastle(enemy, f.damage);
+        --f.burns;
+    }
+    std::erase_if(fires, [](const Fire& f) { return f.burns <= 0; });
 }
 
 void BattleState::closeMoves(bool acted, Step& step) {
@@ -686,10 +687,11 @@ std::string BattleState::dump() const {
             if (c.house)
                 o << " house " << sideWord(c.house->side) << " " << c.house->lives << "/"
                   << c.house->firstLives;
-            if (c.burning)
-                o << " burning " << c.burning << " " << c.burnDamage << " " << sideWord(c.burnSide);
             o << "\n";
         }
+    for (const Fire& f : fires)
+        o << "fire " << tileName(f.at) << " " << sideWord(f.side) << " " << f.damage << " x" << f.burns
+          << "\n";
     for (const Effect& e : effects) {
         o << "effect " << e.id << " " << effectName(e.kind) << " due " << e.due << " unit " << e.unit << " "
           << sideWord(e.side) << " target " << static_cast<int>(e.target.kind) << ":" << e.target.unit << ":";

@@ -3,12 +3,12 @@
 // no frame time lives in it: copy it, compare it, hash it, and two copies fed the same calls at the
 // same ticks stay equal tick by tick.
 //
-// What it holds: the board's cells (obstacles, houses, burning tiles), every unit ever placed (kind,
-// side, stats at its level, hook flags and locks, status effects, cell, what it is doing), both castles
-// (lives, castle skill state), each side's deck slots, the energy of the side in turn, the turn cycle
-// with its timers as tick numbers, the attack order, the battle's random source, and every effect under
-// way (a walk, a strike due at its hit frame, a shot in flight, a leap, a counter pending, a tomb, an
-// aura, a death clip) as a typed record with the tick it comes due.
+// What it holds: the board's cells (obstacles, houses) and the fires burning on them, every unit ever
+// placed (kind, side, stats at its level, hook flags and locks, status effects, cell, what it is
+// doing), both castles (lives, castle skill state), each side's deck slots, the energy of the side in turn,
+// the turn cycle with its timers as tick numbers, the attack order, the battle's random source, and every
+// effect under way (a walk, a strike due at its hit frame, a shot in flight, a leap, a counter pending, a
+// tomb, an aura, a death clip) as a typed record with the tick it comes due.
 //
 // How it moves: `apply(call)` judges one relayed call against the state (who sent it, the phase, and
 // reach, price and counts on the board) and, when it is allowed, applies it at the current tick;
@@ -160,10 +160,17 @@ struct CellState {
     bool obstacle = false;      // a race obstacle blocks the cell for good
     bool castle = false;        // a castle part stands here
     std::optional<House> house; // a house stands here (and is what an enemy attacks first)
-    int burning = 0;            // turn starts a burning tile still has to burn
-    int burnDamage = 0;         // what the fire takes from a unit standing in it
-    Side burnSide = Side::None; // the side whose fire it is (it burns the other side's units)
     friend bool operator==(const CellState&, const CellState&) = default;
+};
+
+// A fire burning on a cell (Esteban's). Each fire burns on its own: a second fire laid on a burning
+// cell burns beside the first, each for its own damage and its own turn starts.
+struct Fire {
+    Cell at;
+    Side side = Side::None; // whose fire it is: it burns the other side's units and castle
+    int damage = 0;
+    int burns = 0; // turn starts it still has to burn
+    friend bool operator==(const Fire&, const Fire&) = default;
 };
 
 struct CastleState {
@@ -362,6 +369,7 @@ class BattleState {
     long tick = 0;
     int cubeX = 8, cubeZ = 14;
     std::vector<CellState> cells; // (cubeX + 1) * (cubeZ + 1), row by row
+    std::vector<Fire> fires;      // in the order they were laid, which is the order they burn in
     std::vector<Unit> units;
     CastleState castles[2]; // red, blue
     std::vector<Slot> slots[2];
@@ -420,7 +428,7 @@ class BattleState {
     int placeUnit(Step& step, Side side, const std::string& toy, int level, const UnitStats& stats, Cell at,
                   int slot);
     void beginTurn(Side s, Step& step);      // a side's move phase: energy, timer, turn-start hooks
-    void burnCells(Step& step);              // every burning tile burns once (a turn start's step)
+    void burnCells(Step& step);              // every fire burns once (a turn start's step)
     void closeMoves(bool acted, Step& step); // the move phase ends: turn-change hooks, attacks follow
     void nextAttacker(Step& step);           // the attack order goes on to its next unit, or ends
     // The unit's target among what its attack area reaches, the best score drawn from the random

@@ -6,7 +6,9 @@
 //                    until the sender's own copy comes back, next to its floor: a bare loopback TCP
 //                    echo (an echo process of its own and a client, both blocking, Nagle off) of a
 //                    message the size of the call's frame, and a second echo that polls as long as the
-//                    relay's threads do before it sleeps (what the relay itself adds). The echoes and
+//                    relay's threads do before it sleeps (what the relay itself adds), and a fan-out: the
+//                    sleeping echo writing each message back and then to a second client, drained by a
+//                    thread sleeping in the kernel (the relay's two sends, with nothing else). The echoes and
 //                    the room stay open together and are sampled in alternating blocks of 500, so all
 //                    see the same moment of a shared host, and are started afresh every few blocks.
 //                    Reports the median and 99th percentile of each in microseconds over all samples,
@@ -33,6 +35,10 @@
 //     waiting the relay avoided, not that it is faster than a socket).
 //   - idle round trip / echo that spins as the relay does: the echo polls as long as the relay's threads
 //     do (--spin-us) before sleeping; what is left over 1 is what the relay's own work adds.
+//   - idle round trip / bare fan-out: the relay's round trip over the fan-out's, which pays for the
+//     second player's copy on the same thread before the sender's next call can be read: what is left
+//     over 1 is the relay's own work. The fan-out over the bare echo is the least any relay writing both
+//     copies from the thread that read the call can reach on this host.
 //   - busy polling / busy-polling echo: both ends of the echo poll, as the server and client do there.
 //   - throughput and CPU per delivery: default settings against one thread of the same build.
 // TT_ROOMS_SERVER in the environment runs another server build instead of this tree's. TT_ROOMS_SERVER_B
@@ -273,36 +279,50 @@ enum class EchoWait {
 };
 
 // A bare loopback TCP echo: an echo in a process of its own and a client, both with Nagle off, passing
-// a message of the size a client's call takes on the wire. Made before any thread starts, so the fork
-// copies nothing half-done.
+// a message of the size a client's call takes on the wire. With `fanOut` the echo also writes each
+// message to a second client (after the first's copy, as the relay writes the other player's), which a
+// thread of this process drains, sleeping in the kernel as the benchmark's second player does: the
+// floor of two sends on one thread. Made before the benchmark's other threads start, so the fork copies
+// nothing half-done (the fan-out's own drain thread starts after its fork, and the fork's child makes
+// only system calls).
 class EchoPeer {
   public:
-    explicit EchoPeer(EchoWait wait) : wait_(wait), msg_(kCallFrame, 'x'), back_(kCallFrame) {
+    explicit EchoPeer(EchoWait wait, bool fanOut = false)
+        : wait_(wait), msg_(kCallFrame, 'x'), back_(kCallFrame) {
         int listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof a;
         if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            listen(listener, 1) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+            listen(listener, 2) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
             if (listener >= 0) close(listener);
             return;
         }
-        const int one = 1;
         const auto spin = rooms::ServerSettings{}.spin;
         pid_ = fork();
-        if (pid_ == 0) serve(listener, wait, spin);
+        if (pid_ == 0) serve(listener, wait, spin, fanOut);
         close(listener);
-        s_ = socket(AF_INET, SOCK_STREAM, 0);
-        setsockopt(s_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        if (pid_ < 0 || connect(s_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-            close(s_);
-            s_ = -1;
+        s_ = connectTo(a);
+        if (fanOut && s_ >= 0) {
+            second_ = connectTo(a);
+            if (second_ < 0) {
+                close(s_);
+                s_ = -1;
+                return;
+            }
+            drain_ = std::thread([fd = second_] {
+                char buf[4096];
+                while (recv(fd, buf, sizeof buf, 0) > 0) {
+                }
+            });
         }
     }
     ~EchoPeer() {
-        if (s_ >= 0) close(s_); // the echo sees the end and exits
+        if (s_ >= 0) close(s_); // the echo sees the end and exits, which ends the drain too
         stopChild(pid_);
+        if (drain_.joinable()) drain_.join();
+        if (second_ >= 0) close(second_);
     }
     EchoPeer(const EchoPeer&) = delete;
     EchoPeer& operator=(const EchoPeer&) = delete;
@@ -327,10 +347,36 @@ class EchoPeer {
   private:
     static bool retry() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
 
-    [[noreturn]] static void serve(int listener, EchoWait wait, std::chrono::microseconds spin) {
+    // A client socket connected to `a`, Nagle off (-1 when it cannot connect).
+    int connectTo(const sockaddr_in& a) {
+        const int one = 1;
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0) return -1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (pid_ < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    static void writeAll(int fd, const char* buf, ssize_t n) {
+        for (ssize_t off = 0; off < n;) {
+            ssize_t w = write(fd, buf + off, static_cast<std::size_t>(n - off));
+            if (w <= 0) _exit(0);
+            off += w;
+        }
+    }
+
+    [[noreturn]] static void serve(int listener, EchoWait wait, std::chrono::microseconds spin, bool fanOut) {
         const int one = 1;
         int c = accept(listener, nullptr, nullptr);
         setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        int other = -1;
+        if (fanOut) {
+            other = accept(listener, nullptr, nullptr);
+            setsockopt(other, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        }
         auto until = Clock::now();
         char buf[4096];
         for (;;) {
@@ -346,18 +392,16 @@ class EchoPeer {
                 }
             }
             if (n <= 0) _exit(0);
-            for (ssize_t off = 0; off < n;) {
-                ssize_t w = write(c, buf + off, static_cast<std::size_t>(n - off));
-                if (w <= 0) _exit(0);
-                off += w;
-            }
+            writeAll(c, buf, n);
+            if (other >= 0) writeAll(other, buf, n);
             until = Clock::now() + spin;
         }
     }
 
     EchoWait wait_;
     pid_t pid_ = -1;
-    int s_ = -1;
+    int s_ = -1, second_ = -1;
+    std::thread drain_;
     std::string msg_;
     std::vector<char> back_;
 };
@@ -475,16 +519,24 @@ void IdleRoundTrip(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(0));
     const bool busy = state.range(1) != 0;
     const std::string label = "round trip " + std::to_string(threads) + (busy ? " busy" : "");
-    const std::vector<EchoWait> waits =
-        busy ? std::vector{EchoWait::Poll} : std::vector{EchoWait::Block, EchoWait::SpinThenBlock};
+    // The echoes: the floor first, then (sleeping only) the one waiting as the relay does and the
+    // fan-out, last since it starts a thread.
+    struct Echo {
+        const char* key; // its counters' prefix
+        EchoWait wait;
+        bool fanOut;
+    };
+    const std::vector<Echo> floors = busy ? std::vector<Echo>{{"echo_", EchoWait::Poll, false}}
+                                          : std::vector<Echo>{{"echo_", EchoWait::Block, false},
+                                                              {"spin_echo_", EchoWait::SpinThenBlock, false},
+                                                              {"fan_echo_", EchoWait::Block, true}};
     const bool withB = !serverBinary(true).empty();
     std::vector<std::unique_ptr<EchoPeer>> echoes;
     std::vector<std::unique_ptr<IdleRoom>> rooms;
-    // Counter prefixes: echo_ for the floor, spin_echo_ for the one waiting as the relay does, none for
-    // this build's room, b_ for the second build's.
+    // Counter prefixes: the echoes' as above, none for this build's room, b_ for the second build's.
     std::vector<Sampled> kinds;
-    kinds.emplace_back("echo_", [&] { return echoes[0]->once(); });
-    if (waits.size() > 1) kinds.emplace_back("spin_echo_", [&] { return echoes[1]->once(); });
+    for (std::size_t i = 0; i < floors.size(); ++i)
+        kinds.emplace_back(floors[i].key, [&echoes, i] { return echoes[i]->once(); });
     const std::size_t roomA = kinds.size();
     kinds.emplace_back("", [&] { return rooms[0]->once(); });
     if (withB) kinds.emplace_back("b_", [&] { return rooms[1]->once(); });
@@ -494,8 +546,8 @@ void IdleRoundTrip(benchmark::State& state) {
     auto open = [&]() -> const char* {
         rooms.clear();
         echoes.clear();
-        for (EchoWait w : waits) { // first, while no thread runs: they fork
-            echoes.push_back(std::make_unique<EchoPeer>(w));
+        for (const Echo& e : floors) { // first, while no other thread runs: they fork
+            echoes.push_back(std::make_unique<EchoPeer>(e.wait, e.fanOut));
             if (!echoes.back()->ok()) return "no loopback echo";
         }
         for (bool second : {false, true}) {
@@ -508,8 +560,9 @@ void IdleRoundTrip(benchmark::State& state) {
                 k.once();
         return nullptr;
     };
-    // Per block: this build's room over each echo ("ratio", "ratio_spin") and the second build over this.
-    std::vector<double> ratio, ratioSpin, ratioB;
+    // Per block: this build's room over each echo ("ratio", "ratio_spin", "ratio_fan") and the second
+    // build over this.
+    std::vector<double> ratio, ratioSpin, ratioFan, ratioB;
     std::size_t first = 0;
     int blocks = 0;
     for (auto _ : state) {
@@ -536,6 +589,7 @@ void IdleRoundTrip(benchmark::State& state) {
         const double a = median(kinds[roomA].block);
         ratio.push_back(a / median(kinds[0].block));
         if (roomA > 1) ratioSpin.push_back(a / median(kinds[1].block));
+        if (roomA > 2) ratioFan.push_back(a / median(kinds[2].block));
         if (kinds.size() > roomA + 1) ratioB.push_back(median(kinds[roomA + 1].block) / a);
     }
     for (auto& k : kinds) {
@@ -545,11 +599,16 @@ void IdleRoundTrip(benchmark::State& state) {
     }
     std::sort(ratio.begin(), ratio.end());
     std::sort(ratioSpin.begin(), ratioSpin.end());
+    std::sort(ratioFan.begin(), ratioFan.end());
     // The median of the blocks' ratios, and the middle half of them: how far one block strays.
     record(state, label, "ratio", at(ratio, 0.5));
     record(state, label, "ratio_p25", at(ratio, 0.25));
     record(state, label, "ratio_p75", at(ratio, 0.75));
     if (!ratioSpin.empty()) record(state, label, "ratio_spin", at(ratioSpin, 0.5));
+    if (!ratioFan.empty()) record(state, label, "ratio_fan", at(ratioFan, 0.5));
+    // The fan-out over the bare echo: how far below it two sends on one thread can go at all.
+    if (!ratioFan.empty())
+        record(state, label, "fan_over_echo", at(kinds[2].all, 0.5) / at(kinds[0].all, 0.5));
     if (!ratioB.empty()) record(state, label, "b_over_a", median(ratioB));
 }
 
@@ -874,6 +933,10 @@ void printRatios() {
          get("round trip 0.ratio"), "<= 1.1" + spread("round trip 0"));
     line("idle round trip median, default settings / echo that spins as the relay does",
          get("round trip 0.ratio_spin"), "what the relay adds");
+    line("idle round trip median, default settings / bare fan-out (sender's copy, then the other's)",
+         get("round trip 0.ratio_fan"), "what the relay adds to its two sends");
+    line("bare fan-out / bare TCP echo: the floor of two sends on one thread",
+         get("round trip 0.fan_over_echo"), "the least a relay writing both copies itself can reach");
     line("idle round trip median, busy polling / busy-polling TCP echo", get("round trip 1 busy.ratio"),
          "what the relay adds" + spread("round trip 1 busy"));
     line("server CPU per delivery, one thread, us", get(manyOne + ".server_cpu_us_per_delivery"),

@@ -12,7 +12,7 @@ namespace {
 // Neal: the first hit that leaves him below half his first lives enrages him for good: his damage
 // doubles once, and from then his blow slashes the 3 x 3 block around himself (each enemy unit and
 // house once, the castle once) instead of the one target.
-class NealAbility : public SliderAbility {
+class NealAbility : public AnyTargetSliderAbility {
   public:
     enum Mark { kEnraged };
 
@@ -71,7 +71,7 @@ class BaxterAbility : public SliderAbility {
 // then the lowest row); it lands a shot's flight later and heals by his damage, capped at first
 // lives, if the unit is still his side's. It is no attack and ends none; a new heal shot replaces
 // one still in the air.
-class TailorAbility : public SliderAbility {
+class TailorAbility : public AnyTargetSliderAbility {
   public:
     static constexpr int kReach = 2;
 
@@ -134,7 +134,7 @@ class TailorAbility : public SliderAbility {
 // has not poisoned before (the status "pos", a tenth of his damage), then every unit he has poisoned
 // whose status is still "pos" takes a quarter of his damage. His death lifts one stack from each.
 // Whom he has poisoned is a lasting record of his, one per unit.
-class YaroAbility : public SliderAbility {
+class YaroAbility : public AnyTargetSliderAbility {
   public:
     static constexpr float kMarkShare = 0.1f;
     static constexpr float kHitShare = 0.25f;

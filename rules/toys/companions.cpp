@@ -5,9 +5,9 @@
 // Esteban. Ranged (shot at 33 ticks, landing a shot's flight later): the landing strikes what the attack
 // named
 //   and lays a fire tile on the target's tile, whatever the strike found, with int(0.4 x his damage).
-//   The fire burns at the next four turn starts of either side: an enemy unit on the tile takes the
-//   damage, a castle part makes a castle hit. Then it goes out. A second fire on a burning tile adds
-//   its damage and starts the four burns again.
+//   The fire burns at the next four turn starts of either side: a house on the tile or an enemy unit
+//   takes the damage, a castle part makes a castle hit. Then it goes out. A second fire on a burning
+//   tile burns beside the first, each for its own four turn starts.
 //
 // Zeki. A scripted puppet with no stats of its own: it glides on a move order (3 tiles a second, no
 //   range shown) and never joins the attack order, since its attack does nothing and would never end.
@@ -31,14 +31,11 @@ class EstebanAbility : public SliderAbility {
 
     void landed(Step& step, int self, const Effect& shot) const override {
         if (!shotLands(step, self, shot)) return;
-        // The fire goes where the shot was aimed, whatever the blow found there. A second fire on a
-        // burning tile burns with it: their damage adds up, for the newer fire's burns.
+        // The fire goes where the shot was aimed, whatever the blow found there, beside any fire
+        // already burning there.
         const Unit& u = unit(step, self);
-        CellState& c = step.state.cell(shot.target.cell);
         const int damage = share(u.damage, kFireShare);
-        c.burnDamage = c.burning > 0 && c.burnSide == u.side ? c.burnDamage + damage : damage;
-        c.burning = kBurns;
-        c.burnSide = u.side;
+        step.state.fires.push_back(Fire{shot.target.cell, u.side, damage, kBurns});
         Event& fire = used(step, self, "fire");
         fire.to = shot.target.cell;
         fire.amount = damage;

@@ -32,7 +32,7 @@ namespace {
 
 // --- Bianca ---
 
-class BiancaAbility : public SliderAbility {
+class BiancaAbility : public AnyTargetSliderAbility {
   public:
     static constexpr float kReach = 1.5f;
 

@@ -14,7 +14,7 @@ namespace {
 // below one life, and it is gone without lifting anything once the captive dies. A watch checks this
 // at every tick and locks the captive again, so a lock some other effect lifted (a hit that stands a
 // crouching rook up, a mark that lets go) is back on the next tick, the same on every copy.
-class BabaAbility : public SliderAbility {
+class BabaAbility : public AnyTargetSliderAbility {
   public:
     enum Mark { kCaptive /* unit id + 1 */ };
     static constexpr int kNearBonusAbove = 300; // an enemy hitting this hard is worth caging
@@ -27,6 +27,8 @@ class BabaAbility : public SliderAbility {
         if (attacker < 0 || attacker == self || b.lockAttack || b.marks[kCaptive] != 0) return;
         const Unit& a = unit(step, attacker);
         if (!a.onBoard() || a.side == b.side || !beside(b.at, a.at)) return;
+        // The cage closes only on an attacker alone on its tile: Adam on his own house goes free.
+        if (step.state.cell(a.at).house) return;
         unit(step, self).marks[kCaptive] = attacker + 1;
         lock(step, attacker);
         Event& e = used(step, self, "cage");
@@ -102,7 +104,7 @@ class BabaAbility : public SliderAbility {
 // count starts from 0. The marker parks the ally's lives (see Unit::guardLives): the next hit or heal
 // changes nothing and breaks it. An ally shielded otherwise (Zaza) still gets one. Present from the
 // first turn change, he shields at his side's second turn change and then at every second one.
-class JamesAbility : public SliderAbility {
+class JamesAbility : public AnyTargetSliderAbility {
   public:
     static constexpr int kEvery = 3;
     enum Mark { kCount };

@@ -263,7 +263,7 @@ class RudyAbility : public SliderAbility {
 
 // --- Edgar ---
 
-class EdgarAbility : public SliderAbility {
+class EdgarAbility : public AnyTargetSliderAbility {
   public:
     static constexpr int kDisguiseTurns = 5;
     enum Mark { kTurnsDisguised };
@@ -297,7 +297,6 @@ class EdgarAbility : public SliderAbility {
         used(step, self, "disguiseEnded");
     }
 
-    int targetScore(const BattleState&, int, const Target&) const override { return 0; }
     int placeScore(const BattleState& s, int self, Cell, int) const override { return unit(s, self).damage; }
 };
 

@@ -91,6 +91,13 @@ bool followUp(Step& step, int self);
 // attack ends here.
 void followUpOrFinish(Step& step, int self, int mark, int most);
 
+// A slider that scores every target in reach alike (0), as the walkers do: its pick among them is
+// drawn, not the one its blow would hurt most (Baba, Bianca, Edgar, James, Neal, Tailor, Yaro).
+class AnyTargetSliderAbility : public SliderAbility {
+  public:
+    int targetScore(const BattleState&, int, const Target&) const override { return 0; }
+};
+
 // A slider whose blow falls on an area drawn from where it stands toward its target (Sabrina's line,
 // Ryan's and Justin's sweeps): at the hit frame every enemy in the area is struck, the castle once,
 // and the attack ends; a target is worth the lives the area's blows would take.

@@ -135,11 +135,32 @@ Json SqliteService::Impl::chartRows(const char* chartNumColumn) {
     return rows;
 }
 
+void SqliteService::Impl::checkKnownCaller(const Caller& c, sql::Stmt& session) {
+    std::optional<Caller> now;
+    try {
+        now = sessionCaller(c.sessionHash, session.step() ? &session : nullptr, 0);
+    } catch (...) {
+        std::lock_guard lock(memo);
+        knownSessions.erase(c.sessionHash);
+        throw;
+    }
+    if (now->gamerId == c.gamerId && now->nickname == c.nickname) return;
+    std::lock_guard lock(memo);
+    knownSessions.insert_or_assign(c.sessionHash, *now);
+    throw StaleCaller{};
+}
+
 Reply SqliteService::Impl::keyedOperation(const Caller& c, const Json& a, const char* name,
                                           const std::function<Json()>& body,
-                                          const std::vector<sql::Stmt*>& locks) {
-    const std::string key = argText(a, "key");
-    if (key.empty() || key.size() > kMaxKeyBytes) refuse("400", "bad parameter: key of 1 to 64 bytes");
+                                          const std::vector<sql::Stmt*>& locks, bool unchecked) {
+    std::string key;
+    try {
+        key = argText(a, "key");
+        if (key.empty() || key.size() > kMaxKeyBytes) refuse("400", "bad parameter: key of 1 to 64 bytes");
+    } catch (...) {
+        if (unchecked) authenticateHash(c.sessionHash); // a caller not signed in hears that first
+        throw;
+    }
     Json request = a;
     request.erase("key");
     const std::string asked = std::string(name) + " " + request.dump();
@@ -155,9 +176,15 @@ Reply SqliteService::Impl::keyedOperation(const Caller& c, const Json& a, const 
         if (locks.empty()) {
             lockOwnRow(c, kUserInfo, {}, &done);
         } else {
+            auto session = db.prepare(authSql);
+            session.bind(1, c.sessionHash);
             std::vector<sql::Stmt*> batch = {locks.front(), &done};
             batch.insert(batch.end(), locks.begin() + 1, locks.end());
+            // The session's check first: it is judged before anything the locks found, and a refusal
+            // rolls the transaction back, locks and all.
+            if (unchecked) batch.insert(batch.begin(), &session);
             db.runTogether(batch);
+            if (unchecked) checkKnownCaller(c, session);
         }
         if (done.step()) {
             if (done.text(0) != asked)
@@ -193,7 +220,7 @@ Json SqliteService::Impl::walletJson(const Caller& c) {
 // a match's settlement: the outcome and the tickets earned as the board left them (until the
 // server replays the match itself), everything else from the server's rows and rules.
 
-Reply SqliteService::Impl::settleMatch(const Caller& c, const Json& a) {
+Reply SqliteService::Impl::settleMatch(const Caller& c, const Json& a, bool unchecked) {
     // The three rows it writes, locked with the key's look-up in the order every settlement locks
     // them (the wallet row first, as every keyed call's); a retry that finds its kept answer has
     // locked them for nothing, which costs less than a round trip of their own.
@@ -222,7 +249,8 @@ Reply SqliteService::Impl::settleMatch(const Caller& c, const Json& a) {
         }
         return settleOutcome(c, a, argText(a, "outcome"), earned, locks);
     };
-    Reply r = keyedOperation(c, a, op::kSettleMatch, body, {&locks.info, &locks.ticket, &locks.window});
+    Reply r =
+        keyedOperation(c, a, op::kSettleMatch, body, {&locks.info, &locks.ticket, &locks.window}, unchecked);
     if (r.ok() && r.json.contains("refused"))
         return Reply::fail("409",
                            "the match cannot be settled from what was played: " + cellText(r.json["refused"]),

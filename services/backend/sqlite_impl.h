@@ -81,6 +81,8 @@ inline constexpr std::int64_t kResetCodeMs = 1800000; // a reset code lives 30 m
 // long signs in with its ID).
 inline constexpr std::int64_t kSessionMs = 7LL * 24 * 3600 * 1000;
 inline constexpr std::int64_t kRefreshTokenMs = 30LL * 24 * 3600 * 1000;
+// The sessions a server remembers the caller of (knownSessions): a few thousand players at a time.
+inline constexpr std::size_t kKnownSessions = 8192;
 // Mail from the outbox: up to 20 at a time, each claimed for 5 minutes while it is being sent (more
 // than an exchange's timeout); a failed one waits 10 s, then twice as long each time, up to 30 minutes.
 inline constexpr int kMailBatch = 20;
@@ -211,6 +213,12 @@ struct SqliteService::Impl {
     // dispatch
     Reply dispatch(const Request& r);
     Caller authenticate(const std::string& session);
+    Caller authenticateHash(const std::string& hash);
+    // The caller each session hash was last found to be (under memo), so that a keyed call can send
+    // the session's check in the round trip of its first locks, taken for that caller, and judge it
+    // there before anything else. Only ever a guess: the check in the store decides.
+    std::unordered_map<std::string, Caller> knownSessions;
+    std::optional<Caller> knownSession(const std::string& hash);
     // What authenticate reads, from "SELECT " on: the session whose hash is `mark`'s (five columns,
     // then `more`).
     std::string sessionColumns(const std::string& mark, const std::string& more = {}) const;
@@ -368,8 +376,14 @@ struct SqliteService::Impl {
     // kept answer again ("repeat": true) and changes nothing; a key used for another request "409".
     // `locks`: the body's row locks (ownRowLock, not yet stepped), sent with the key's look-up in one
     // round trip; the first is the player's wallet row's, which then stands for the call's own lock.
+    // `unchecked` (with `locks`): `c` is a known session's caller not yet checked in the store
+    // (knownSession); its check goes first in that round trip and is judged before anything else.
     Reply keyedOperation(const Caller& c, const Json& a, const char* name, const std::function<Json()>& body,
-                         const std::vector<sql::Stmt*>& locks = {});
+                         const std::vector<sql::Stmt*>& locks = {}, bool unchecked = false);
+    // The check of a known session's caller, run: its refusal, or StaleCaller where the store now
+    // knows the session's caller otherwise (a nickname changed), the session then remembered anew.
+    struct StaleCaller {};
+    void checkKnownCaller(const Caller& c, sql::Stmt& session);
     struct OwnRow {
         const TableDef* table;
         std::string id;
@@ -386,7 +400,7 @@ struct SqliteService::Impl {
     Json chartRows(const char* chartNumColumn); // the rows of the chart the "chartNum" column names
     Json walletJson(const Caller& c);           // {"money", "timeChip"} as stored now
     void setShownDeck(const Caller& c, const Json& deck, const std::string& windowRow);
-    Reply settleMatch(const Caller& c, const Json& a);
+    Reply settleMatch(const Caller& c, const Json& a, bool unchecked = false);
     // The locks of the rows a settlement writes: the wallet's (its rating and level), the tickets' and
     // the public profile's (its best rating).
     struct SettleLocks {

@@ -604,10 +604,23 @@ bool SqliteService::Impl::verifyPassword(const std::string& hash, const std::str
 
 Caller SqliteService::Impl::authenticate(const std::string& session) {
     if (session.empty()) refuse("401", "not signed in", "UndefinedUnauthorizedException");
+    return authenticateHash(hashToken(session));
+}
+
+Caller SqliteService::Impl::authenticateHash(const std::string& hash) {
     auto st = db.prepare(authSql);
-    const std::string h = hashToken(session);
-    st.bind(1, h);
-    return sessionCaller(h, st.step() ? &st : nullptr, 0);
+    st.bind(1, hash);
+    Caller c = sessionCaller(hash, st.step() ? &st : nullptr, 0);
+    std::lock_guard lock(memo);
+    if (knownSessions.size() >= kKnownSessions) knownSessions.clear();
+    knownSessions.insert_or_assign(hash, c);
+    return c;
+}
+
+std::optional<Caller> SqliteService::Impl::knownSession(const std::string& hash) {
+    std::lock_guard lock(memo);
+    const auto it = knownSessions.find(hash);
+    return it == knownSessions.end() ? std::nullopt : std::optional<Caller>(it->second);
 }
 
 std::string SqliteService::Impl::sessionColumns(const std::string& mark, const std::string& more) const {
@@ -698,6 +711,16 @@ Reply SqliteService::Impl::dispatch(const Request& r) {
 
     // Signs the caller in within its one statement.
     if (o == op::kTransactionRead) return transactionRead(r.session, a);
+    // A settlement of a session met before checks it in the round trip of its first locks, where
+    // statements go out together (one round trip less on a database server).
+    if (o == op::kSettleMatch && db.sendsTogether() && !r.session.empty())
+        if (const std::optional<Caller> known = knownSession(hashToken(r.session))) {
+            try {
+                return settleMatch(*known, a, true);
+            } catch (const StaleCaller&) {
+                // Rolled back: settled below as the caller the store knows now.
+            }
+        }
     const Caller c = authenticate(r.session);
     if (o == op::kServerTime) return serverTime();
     if (o == op::kChatStatus) return chatStatus();

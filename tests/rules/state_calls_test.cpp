@@ -185,6 +185,15 @@ TEST(StateCalls, TurnLimitEndsAndTheTalliesJudgeIt) {
     }
 }
 
+TEST(StateCalls, ABlowThatFellsTheCastleLeavesItAtNothing) {
+    // 30 lives left, a blow of 50: the castle falls at 0, as the scene shows it, not at -20.
+    BattleState s = stateFromText("castle blue 30; red Adam c3 dmg=50; attacks red");
+    s.cell({2, 2}).castle = true;
+    ASSERT_GE(tickOf(s, EventKind::MatchEnded), 0) << s.dump();
+    EXPECT_EQ(s.castle(Side::Blue).lives, 0);
+    EXPECT_EQ(s.outcome, (MatchOutcome{true, Side::Red, "castle"}));
+}
+
 TEST(StateCalls, GiveUpDrainsTheCastleAndNoBlowLandsMeanwhile) {
     // Blue gives up at half lives: its castle drains in 1 s, and a blow on red's castle meanwhile
     // changes nothing.

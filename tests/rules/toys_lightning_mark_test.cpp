@@ -130,10 +130,7 @@ TEST(LightningMark, AHeldUnitIsStruckByNoVolleyAndBurnsInNoFire) {
         EXPECT_EQ(s.unitNamed("blue2")->lives, marked ? 100 : 90);
 
         // Red's fire on blue2's cell burns at the next turn start (blue's).
-        CellState& fire = s.cell(at("e9"));
-        fire.burning = 1;
-        fire.burnDamage = 7;
-        fire.burnSide = Side::Red;
+        s.fires.push_back(Fire{at("e9"), Side::Red, 7, 1});
         const int before = s.unitNamed("blue2")->lives;
         ASSERT_GE(testing::runUntil(s, EventKind::TurnStarted), 0);
         EXPECT_EQ(s.unitNamed("blue2")->lives, marked ? before : before - 7) << s.dump();

@@ -29,6 +29,8 @@ TEST(BabaCage, CagesAnAdjacentAttackerOnly) {
         {"beside", "red Vudoz e6", true},
         {"diagonal", "red Vudoz f6", true},
         {"two tiles away", "red Davod e7 attd=2", false},
+        // Adam's house stands on his tile with him: he is not alone there and goes free.
+        {"sharing its tile with a house", "red Vudoz e6; house red e6 50", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,11 +1,14 @@
 // Slider toys of the second set on the battle state: Farrell, Wallace, Dino, Vincent, Rudy, Edgar,
-// Sabrina, Ryan.
+// Sabrina, Ryan; and the sliders that draw their target among all in reach.
 #include "rules/battle_state.h"
 #include "rules/state_text.h"
 #include "rules/ticks.h"
 #include "support/toy_clock.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 namespace tt {
 namespace {
@@ -138,6 +141,37 @@ TEST(LineAndSweep, SabrinaAndRyanStrikeWhatTheirShapesCover) {
         for (std::size_t i = 0; i < c.livesAfter.size(); ++i)
             EXPECT_EQ(s.unitNamed("blue" + std::to_string(i + 1))->lives, c.livesAfter[i]) << i << "\n"
                                                                                            << s.dump();
+    }
+}
+
+// These sliders score every target alike, as the scene does: over a few seeds each picks the enemy
+// its blow would hurt least (10 lives against a blow of 30; Yaro's poison takes 7 first) as well as
+// the one it would hurt most.
+TEST(TargetDraw, SlidersThatScoreEveryTargetAlikePickTheWeakerToo) {
+    struct Case {
+        const char* toy;
+        const char* weak;
+        const char* strong;
+    };
+    const Case cases[] = {
+        {"Baba", "e8", "d9"}, {"James", "e8", "d9"},  {"Bianca", "e8", "d8"}, {"Edgar", "e8", "d8"},
+        {"Neal", "d8", "f8"}, {"Tailor", "d8", "f8"}, {"Yaro", "d8", "f8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toy);
+        int weak = 0, strong = 0;
+        for (int seed = 1; seed <= 16; ++seed) {
+            BattleState s = stateFromText(std::string("red ") + c.toy + " e9 dmg=30; blue Vudoz " + c.weak +
+                                          " lives=10; blue Vudoz " + c.strong +
+                                          " lives=100; attacks red; seed " + std::to_string(seed));
+            Events seen;
+            ASSERT_GE(runUntil(s, seen, EventKind::AttackStarted), 0) << s.dump();
+            const Event& e = *std::find_if(seen.begin(), seen.end(),
+                                           [](const Event& x) { return x.kind == EventKind::AttackStarted; });
+            (e.other == s.unitNamed("blue1")->id ? weak : strong) += 1;
+        }
+        EXPECT_GT(weak, 0);
+        EXPECT_GT(strong, 0);
     }
 }
 

@@ -134,6 +134,70 @@ TEST_P(EconomyOpsTest, ASettlementRefusedByAnyOfItsRowsChangesNothing) {
     }
 }
 
+// A settlement of a session this server met before sends the session's check with its first locks,
+// taken for the player the session was then: whatever became of the session since, the settlement
+// is refused as any call of it is, before its key is looked at, and changes nothing; a session whose
+// player was renamed meanwhile settles as the player the store knows now.
+TEST_P(EconomyOpsTest, ASettlementOfASessionMetBeforeIsJudgedOnTheSessionAsItIsNow) {
+    using backend::op::kCustomLogin;
+    using backend::op::kSettleMatch;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& nick)> meanwhile;
+        const char* key;
+        const char* status;
+        const char* error;
+    };
+    auto signInElsewhere = [&](const std::string& nick) {
+        ASSERT_TRUE(
+            raw(kCustomLogin, "", {{"id", "raw_" + nick}, {"password", "pw_" + nick + "_secret"}}).ok());
+    };
+    const Case cases[] = {
+        {"signed in on another device", signInElsewhere, "m2", "401", "BadUnauthorizedException"},
+        {"blocked", [&](const std::string& nick) { service->setPlayerBlocked(nick, true); }, "m2", "403",
+         "BadPlayer"},
+        {"expired (a session lasts a week)",
+         [&](const std::string&) { now += std::chrono::hours(24 * 7 + 1); }, "m2", "401",
+         "UndefinedUnauthorizedException"},
+        {"signed in elsewhere, and no key", signInElsewhere, "", "401", "BadUnauthorizedException"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string nick = "known" + std::to_string(n++);
+        const RawPlayer q = rawPlayer(nick);
+        const Json settle = {{"outcome", "win"}, {"earned", Json::array({false, false, false})}};
+        Json first = settle;
+        first["key"] = "m1";
+        ASSERT_TRUE(raw(kSettleMatch, q.session, first).ok());
+        const Json before = ownRow(q.session, "userInfo");
+        c.meanwhile(nick);
+        Json second = settle;
+        second["key"] = c.key;
+        const Reply r = raw(kSettleMatch, q.session, second);
+        EXPECT_EQ(r.status, c.status) << r.message;
+        EXPECT_EQ(r.error, c.error) << r.message;
+        // Signed in again: nothing was settled, and the key is not spent.
+        service->setPlayerBlocked(nick, false);
+        const Reply login =
+            raw(kCustomLogin, "", {{"id", "raw_" + nick}, {"password", "pw_" + nick + "_secret"}});
+        ASSERT_TRUE(login.ok()) << login.status;
+        const std::string session = login.tokens.session.reveal();
+        EXPECT_EQ(ownRow(session, "userInfo"), before);
+        second["key"] = "m2";
+        const Reply again = raw(kSettleMatch, session, second);
+        ASSERT_TRUE(again.ok()) << again.status << " " << again.message;
+        EXPECT_FALSE(again.json.value("repeat", true));
+    }
+
+    const RawPlayer q = rawPlayer("renamed");
+    ASSERT_TRUE(raw(kSettleMatch, q.session, {{"key", "m1"}, {"outcome", "win"}}).ok());
+    ASSERT_TRUE(raw(backend::op::kCreateNickname, q.session, {{"nickname", "renamed2"}}).ok());
+    const Reply r = raw(kSettleMatch, q.session, {{"key", "m2"}, {"outcome", "win"}});
+    ASSERT_TRUE(r.ok()) << r.status << " " << r.message;
+    EXPECT_EQ(r.json.value("rating", -1), 64);
+}
+
 TEST_P(EconomyOpsTest, TheShownDeckAndRaceAreCheckedAgainstWhatThePlayerOwns) {
     give(p, "toy", "AdamLv", 5);
     const Json deck =

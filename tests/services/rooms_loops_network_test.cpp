@@ -132,8 +132,9 @@ TEST(RelayOnThreads, EveryRoomEndsUpOnOneLoopAndKeepsOneOrder) {
 }
 
 // However a loop waits for its next work, what a call hands out is written: both while the loop is busy
-// (two players streaming at once, their copies written in batches) and when the call reaches a loop that
-// had nothing to do (written at once), in one order for both players.
+// (two players streaming at once, their copies written in batches), when each call comes right after
+// the last one's copies went out (among the handlers that finish those writes), and when the call
+// reaches a loop that had nothing to do (written at once), in one order for both players.
 TEST(RelayOnThreads, EveryWayOfWaitingWritesWhatCallsHandOut) {
     struct Case {
         const char* what;
@@ -160,6 +161,12 @@ TEST(RelayOnThreads, EveryWayOfWaitingWritesWhatCallsHandOut) {
         auto seenA = calls(*p.a, 300), seenB = calls(*p.b, 300);
         ASSERT_EQ(seenA.size(), 300u);
         EXPECT_EQ(seenA, seenB);
+        // One call at a time, each as soon as the last came back.
+        for (int i = 0; i < 50; ++i) {
+            p.a->send(put(i));
+            ASSERT_EQ(calls(*p.a, 1), std::vector<std::string>{"1:" + std::to_string(i)});
+            ASSERT_EQ(calls(*p.b, 1), std::vector<std::string>{"1:" + std::to_string(i)});
+        }
         // One call at a time after a pause: each reaches a loop with nothing else to do.
         for (int i = 0; i < 3; ++i) {
             std::this_thread::sleep_for(20ms);
