@@ -376,10 +376,8 @@ void BattleHub::endInDispute(const std::string& why) {
     verdict_ = Verdict::Disputed;
     const bool closing = !state_.cycle.ended();
     endMatch(EndCause::Dispute);
-    if (closing && countTerm) {
-        countTerm->timeRunning = false;
-        countTerm->callLater("EndGame", 0.8f);
-    }
+    if (closing) stopTimer();
+    if (closing && countTerm) countTerm->callLater("EndGame", 0.8f);
     if (ownDigest_.empty()) {
         ownDigest_ = std::string(kApartDigest);
         log_.endDigest = ownDigest_;
@@ -447,9 +445,9 @@ void BattleHub::startTicks() {
         auto calls = std::move(log_.calls);
         log_ = head;
         log_.calls = std::move(calls);
-        log_.placeTime = placeTime;
-        log_.countTime = countTime;
-        log_.maxTurn = maxTurn;
+        log_.placeTime = static_cast<int>(state_.placementTicks / ticks::kPerSecond);
+        log_.countTime = static_cast<int>(state_.turnTicks / ticks::kPerSecond);
+        log_.maxTurn = state_.maxTurn;
         battleRandom_.setSeed(log_.seed);
     }
     // No call stamped before this tick plus the input delay can come: every player is covered so far.
@@ -763,8 +761,28 @@ void BattleHub::allPlace(rooms::Sender from) {
     if (!state_.cycle.start()) return;
     startTicks();
     if (DashBoardHub) DashBoardHub->ToyPlace();
-    if (countTerm) countTerm->runUntil(stateTick() + ticks::of(placeTime));
+    startTimer(state_.placementTicks);
     showLines(Side::None);
+}
+
+void BattleHub::startTimer(long length) {
+    state_.timerEnds = (tick_ >= 0 ? stateTick() : nowTick()) + length;
+    if (countTerm) countTerm->run();
+}
+
+long BattleHub::timerLeft() const {
+    if (state_.timerEnds < 0) return 0;
+    return std::max(0L, state_.timerEnds - (tick_ >= 0 ? tick_ : nowTick()));
+}
+
+void BattleHub::stopTimer() {
+    state_.timerEnds = -1;
+    if (countTerm) countTerm->timeRunning = false;
+}
+
+void BattleHub::shortenTimer(long ticksLeft) {
+    if (state_.timerEnds >= 0)
+        state_.timerEnds = std::min(state_.timerEnds, (tick_ >= 0 ? tick_ : nowTick()) + ticksLeft);
 }
 
 void BattleHub::beginTurn(Side s) {
@@ -779,7 +797,7 @@ void BattleHub::holdBattle() {
     // refuses whatever still arrives while the battle is held.
     cancelCalls();
     nextStep_ = -1;
-    if (countTerm) countTerm->timeRunning = false;
+    stopTimer();
     if (DashBoardHub) DashBoardHub->DeSelect();
     hideLines();
     attacker_ = {};
@@ -860,9 +878,7 @@ void BattleHub::turnStarted(Side s) {
         else
             DashBoardHub->BlueTurn();
     }
-    if (countTerm)
-        countTerm->runUntil(stateTick() +
-                            (state_.cycle.idleLastTurn(s) ? ticks::kIdleTurn : ticks::of(countTime)));
+    startTimer(state_.turnTicksOf(s));
     ++state_.turn;
     // A castle aim of the previous side never carries over: its cells, signs and the computer's aim go.
     for (auto& t : aim.arrowSpot)
@@ -965,11 +981,11 @@ void BattleHub::stepOnTime() {
 void BattleHub::endMoves(bool acted) {
     const Side s = state_.cycle.inTurn();
     if (acted) state_.cycle.acted(s);
-    if (countTerm) countTerm->timeRunning = false;
+    stopTimer();
     if (!state_.cycle.closeMoves()) return;
     refreshTile();
     if (DashBoardHub) DashBoardHub->DeSelect();
-    if (state_.turn >= maxTurn) {
+    if (state_.turn >= state_.maxTurn) {
         endMatchAtTurnLimit();
         return;
     }
@@ -995,10 +1011,8 @@ void BattleHub::endMatch(EndCause why) {
 void BattleHub::endMatchAtTurnLimit() {
     if (state_.cycle.ended()) return;
     endMatch(EndCause::TurnLimit);
-    if (countTerm) {
-        countTerm->timeRunning = false;
-        countTerm->callLater("EndGame", 0.8f);
-    }
+    stopTimer();
+    if (countTerm) countTerm->callLater("EndGame", 0.8f);
 }
 
 void BattleHub::targetLine(const std::string& triv, const std::string& termS) {

@@ -120,10 +120,6 @@ class BattleHub : public eng::Component, public rooms::Relayed {
 
     // --- turn state ---
     int wPlayer = 0; // 4 this client plays red, 3 blue
-    int maxTurn = 30;
-    int giveUpTurn = 6;
-    int countTime = 30;
-    int placeTime = 30;
     int targetStatue = 0;
     // The battle's own numbers as the panels, the units, the abilities and the computer read them: the
     // turn cycle (`cycle`: its phase, the side in turn, whether the match ended), the turns started
@@ -135,6 +131,9 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // placed so far (the next one's name follows on) of `position` (see rules/state_text.h) become this
     // battle's. Units themselves come onto the board through the deployment.
     void standAt(const BattleState& position);
+    // The match's rules (turn limit, give-up turn, the placement's and a turn's length), set before the
+    // placement opens: a stage, the replay of a log and a test set them here, the state keeps them.
+    void setRules(const MatchRules& rules) { state_.setRules(rules); }
     // The match is over: stops the hub's frame (what it still has to do then runs from the castles').
     void endMatch(EndCause why);
 
@@ -183,6 +182,13 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     // tick): at the next tick's start, before its calls, the phase ends here, as the battle state ends
     // it on its own clock. No call is sent: both clients count the same ticks.
     void timeRanOut() { timedOut_ = true; }
+    // A guided stage hurries the running phase on: it runs out `ticksLeft` ticks from this one (never
+    // later than it would have).
+    void shortenTimer(long ticksLeft);
+    // The ticks the placement's or the move phase's timer (the state's) has left at this tick, 0 when
+    // none runs: counted on the battle's tick, or, for a stage that never opens the placement (the
+    // tutorial), on the World's.
+    long timerLeft() const;
     void changeStatue(int num);
     void targetLine(const std::string& triv, const std::string& termS);
 
@@ -329,6 +335,10 @@ class BattleHub : public eng::Component, public rooms::Relayed {
     bool allowed(const char* call, rooms::Sender from, Side named = Side::None) const;
 
     void beginTurn(Side s);
+    // The placement's or a move phase's timer, in the state: runs `length` ticks from the state's tick
+    // (the panel shows it); stopped when the phase closes, the battle holds or the match ends.
+    void startTimer(long length);
+    void stopTimer();
     void closeMoves(bool acted, bool madeHere = false);
     void endMoves(bool acted); // the move phase has ended, by its call or its time
     void endPhaseOnTime();

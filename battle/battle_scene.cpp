@@ -591,10 +591,6 @@ void buildBattle(eng::World& w) {
     hub.tilePot = pot;
     hub.CubeX = v.CubeX;
     hub.CubeZ = v.CubeZ;
-    hub.maxTurn = v.maxTurn;
-    hub.giveUpTurn = v.giveUpTurn;
-    hub.countTime = v.countTime;
-    hub.placeTime = v.placeTime;
     hub.redTeam = red;
     hub.blueTeam = blue;
     hub.EndTermAct = endTerm;

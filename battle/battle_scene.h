@@ -14,17 +14,8 @@ class World;
 namespace tt {
 
 // The scene's own values, in one place.
+// The match's rules (turns, give-up, the phases' lengths) are the battle state's (MatchRules).
 struct BattleSceneValues {
-    // A move phase of 30 s: enough to read the board, select and move a few units or aim the castle,
-    // short enough that a 30-turn match stays within a phone session.
-    int countTime = 30;
-    // Both sides place their first units at once; the same half-minute as a move phase.
-    int placeTime = 30;
-    // 15 turns a side: a match that neither castle decides ends there and the result screen weighs it.
-    int maxTurn = 30;
-    // Giving up is offered only after each side had three turns, so an unlucky start is not abandoned
-    // before the board has developed.
-    int giveUpTurn = 6;
     // The 9 x 15 board (last column and row index) that tile names, zones and every other part assume.
     int CubeX = 8;
     int CubeZ = 14;

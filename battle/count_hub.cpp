@@ -29,22 +29,22 @@ std::string CountHub::display(float secondsLeft) {
            ConvertWithZero(static_cast<float>(whole % 60));
 }
 
-void CountHub::runUntil(long endsAt) {
-    auto* h = hub();
-    // This tick's own step still counts: the time runs out in the step of tick `endsAt`.
-    ticksLeft_ = endsAt - (h ? h->battleTick() : 0) + 1;
-    timeLeft = shown_ = ticks::secondsOf(ticksLeft_);
+void CountHub::showState() {
+    const auto* h = hub();
+    timeLeft = ticks::secondsOf(h ? h->timerLeft() : 0);
+}
+
+void CountHub::run() {
+    showState();
+    // The tick that started the timer steps the panel too, and counts.
+    timeLeft += ticks::secondsOf(1);
     timeRunning = true;
 }
 
 void CountHub::update() {
     if (!timeRunning) return;
-    auto* h = hub();
-    if (timeLeft != shown_) ticksLeft_ = ticks::of(timeLeft);
-    // The game steps one tick at a time; a test stepping by hand counts the ticks its step lasted.
-    ticksLeft_ -= std::max(1L, ticks::of(world().deltaTime()));
-    if (ticksLeft_ > 0) {
-        timeLeft = shown_ = ticks::secondsOf(ticksLeft_);
+    showState();
+    if (timeLeft > 0) {
         looks::setText(time.get(), display(timeLeft));
         if (timeLeft < 5 && !timeFire && looks::sfxOn(world())) {
             if (TimePot) looks::play(*TimePot, warningClip);
@@ -52,7 +52,7 @@ void CountHub::update() {
         }
         return;
     }
-    timeLeft = shown_ = 0;
+    auto* h = hub();
     if (h && h->state().cycle.ended()) return;
     timeOut();
 }
@@ -71,15 +71,20 @@ void CountHub::offerGiveUp() {
     auto* h = hub();
     if (!h) return;
     const Side s = h->state().cycle.inTurn();
-    if (s == Side::None || s != h->localSide() || h->state().turn <= h->giveUpTurn) return;
+    if (s == Side::None || s != h->localSide() || h->state().turn <= h->state().giveUpTurn) return;
     if (isTutorialMatch(world())) return; // nothing to give up in the tutorial
     if (twoButton) twoButton->setActive(false);
     if (threeButton) threeButton->setActive(true);
 }
 
+bool CountHub::endTurnOpen() const {
+    const auto* h = hub();
+    return h && timeRunning && timeLeft < ticks::secondsOf(h->state().turnTicks) - 2;
+}
+
 void CountHub::CloseTurn() {
     auto* h = hub();
-    if (!h || !timeRunning || !(timeLeft < h->countTime - 2) || h->state().cycle.ended()) return;
+    if (!endTurnOpen() || h->state().cycle.ended()) return;
     const Side s = h->state().cycle.inTurn();
     if (s != Side::None && s == h->localSide()) {
         h->EndTurn(); // the timer stops when the turn change takes effect, on both clients alike

@@ -1,8 +1,9 @@
 #pragma once
-// CountHub: the turn timer of the battle screen. It counts the placement phase and each move phase
-// down to the battle tick they run out at (as the battle state counts them), shows the time, warns in
-// the last 5 seconds, tells the hub when the time has run out (on every client alike, at the same
-// tick), offers the end-turn button and, after enough turns, the give-up button.
+// CountHub: the turn timer of the battle screen. It shows what is left of the placement phase or the
+// move phase by the battle state's timer (the tick it runs out at, against the battle's tick), so both
+// clients show the same number at the same tick whatever their frame rates; it warns in the last 5
+// seconds, tells the hub when the time has run out (on every client alike, at the same tick), offers
+// the end-turn button and, after enough turns, the give-up button.
 // GuageHub: the energy gauge's trailing bar, which slides down after the live bar when energy is spent.
 
 #include <string>
@@ -28,8 +29,10 @@ class CountHub : public eng::Component {
     eng::ObjectRef EndCanvas;
 
     void update() override;
-    // The time runs from now until the battle tick `endsAt` (the hub's battleTick()), one tick a step.
-    void runUntil(long endsAt);
+    // The hub has started a timer in its state: the panel shows it from now on.
+    void run();
+    // The end-turn button takes: the timer runs and the turn is more than 2 s old.
+    bool endTurnOpen() const;
     void CloseTurn();
     void CloseTurnAi();
     void EndGame();
@@ -40,9 +43,9 @@ class CountHub : public eng::Component {
     TT_OPS(CountHub, eng::Component, TT_OP(CloseTurn), TT_OP(CloseTurnAi), TT_OP(EndGame))
 
   private:
-    long ticksLeft_ = 0;
-    // The time left as last shown: a guided stage (or a test) that sets timeLeft itself moves the end.
-    float shown_ = -1;
+    // The seconds shown from the state's timer at this tick (a step's own tick still counts: the time
+    // runs out in the step of the timer's last tick).
+    void showState();
     void timeOut();
     void offerGiveUp();
     tt::BattleHub* hub() const;

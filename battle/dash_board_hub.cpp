@@ -226,10 +226,11 @@ void DashBoardHub::showTurnCount() {
     eng::Object* counter = h && h->Canvas ? h->Canvas->findChild("TurnCounter") : nullptr;
     if (!counter) return;
     const int shown = h->state().turn + 1;
-    looks::setText(counter, Vaultmere::formatCaptionFor(world(), "battle.turn",
-                                                        {std::to_string(shown), std::to_string(h->maxTurn)}));
+    looks::setText(counter,
+                   Vaultmere::formatCaptionFor(world(), "battle.turn",
+                                               {std::to_string(shown), std::to_string(h->state().maxTurn)}));
     // The last turns are marked, as the match ends in a draw after them.
-    looks::setColor(counter, h->maxTurn - shown < kLastTurnsMarked ? red : eng::Color::white());
+    looks::setColor(counter, h->state().maxTurn - shown < kLastTurnsMarked ? red : eng::Color::white());
 }
 
 void DashBoardHub::RedTurn() {

@@ -384,7 +384,7 @@ void BattleState::beginTurn(Side s, Step& step) {
     castleCandidates(s);
     attacker = -1;
     nextStep = -1;
-    timerEnds = tick + (cycle.idleLastTurn(s) ? ticks::kIdleTurn : turnTicks);
+    timerEnds = tick + turnTicksOf(s);
     Event& e = step.emit(EventKind::TurnStarted);
     e.side = s;
     e.amount = static_cast<int>(timerEnds - tick);

@@ -33,6 +33,7 @@
 #include "rules/board.h"
 #include "rules/chess_kind.h"
 #include "rules/status_stack.h"
+#include "rules/ticks.h"
 #include "rules/turn_cycle.h"
 
 namespace tt {
@@ -295,6 +296,19 @@ struct BattleCall {
     friend bool operator==(const BattleCall&, const BattleCall&) = default;
 };
 
+// The match's rules, the same on both clients: the turn limit, the first turn a side may give up in,
+// and the placement's and a move phase's length.
+struct MatchRules {
+    // 15 turns a side: a match that neither castle decides ends there and the result screen weighs it.
+    int maxTurn = 30;
+    // Giving up is offered only after each side had three turns, so an unlucky start is not abandoned
+    // before the board has developed.
+    int giveUpTurn = 6;
+    long placementTicks = ticks::kPlacement;
+    long turnTicks = ticks::kTurn;
+    friend bool operator==(const MatchRules&, const MatchRules&) = default;
+};
+
 // What set the battle up, both clients alike.
 struct BattleSetup {
     struct SideSetup {
@@ -310,8 +324,8 @@ struct BattleSetup {
     int cubeX = 8, cubeZ = 14;
     long placementTicks = 0; // 0: the default of rules/ticks.h
     long turnTicks = 0;
-    int maxTurn = 30;
-    int giveUpTurn = 6; // a side may give up from this turn on
+    int maxTurn = MatchRules{}.maxTurn;
+    int giveUpTurn = MatchRules{}.giveUpTurn; // a side may give up from this turn on
     int energyPerTurn = 24;
     // The map's obstacles laid from the seed, as the red client lays them (rules/obstacle_layout.h);
     // off for a board set up by hand and for the tutorial, whose map has none.
@@ -377,11 +391,11 @@ class BattleState {
     int energy = 0;          // of the side in turn
     int energyPerTurn = 24;
     int turn = 0; // turns started so far
-    int maxTurn = 30;
-    int giveUpTurn = 6;
+    int maxTurn = MatchRules{}.maxTurn;
+    int giveUpTurn = MatchRules{}.giveUpTurn;
     TurnCycle cycle;
     long timerEnds = -1; // the tick the placement or the move phase runs out; -1 none
-    long placementTicks = 0, turnTicks = 0;
+    long placementTicks = ticks::kPlacement, turnTicks = ticks::kTurn;
     long nextStep = -1; // the tick the attack order or the next turn start goes on; -1 none
     int attacker = -1;  // the unit whose attack is open in the attack order
     BattleRandom random;
@@ -391,6 +405,17 @@ class BattleState {
     MatchOutcome outcome;
     // A castle drains (`Side::None`: none): from then on neither castle takes a hit.
     Side draining = Side::None;
+
+    // The match's rules as one value (a stage, the replay or a test sets them before the placement).
+    MatchRules rules() const { return {maxTurn, giveUpTurn, placementTicks, turnTicks}; }
+    void setRules(const MatchRules& r) {
+        maxTurn = r.maxTurn;
+        giveUpTurn = r.giveUpTurn;
+        placementTicks = r.placementTicks;
+        turnTicks = r.turnTicks;
+    }
+    // The length of side `s`'s next move phase: the short one when the side did nothing in its last.
+    long turnTicksOf(Side s) const { return cycle.idleLastTurn(s) ? ticks::kIdleTurn : turnTicks; }
 
     // --- the steps ---
     Events apply(const BattleCall& call);

@@ -21,7 +21,10 @@ constexpr float secondsOf(long ticks) {
     return static_cast<float>(ticks) / kPerSecond;
 }
 
-// The placement and a side's turn run 30 s unless the match's rules say otherwise (the lobby's rules).
+// The placement and a side's turn run 30 s unless the match's rules say otherwise (the lobby's rules):
+// a move phase is enough to read the board, select and move a few units or aim the castle, and short
+// enough that a 30-turn match stays within a phone session; both sides place their first units at
+// once in the same half-minute.
 inline constexpr long kPlacement = of(30);
 inline constexpr long kTurn = of(30);
 // A side that did nothing in its previous turn gets 10 s: an absent player does not hold the match.

@@ -172,9 +172,9 @@ ReplayResult replayBattle(const CallLog& log, const std::filesystem::path& scrat
         // The clients start once the camera has flown in; nothing before that changes the battle.
         for (int i = 0; i < 600 && hub->zoom().MainCameraMove; ++i)
             world.step(eng::World::kTick);
-        hub->placeTime = log.placeTime;
-        hub->countTime = log.countTime;
-        hub->maxTurn = log.maxTurn;
+        hub->setRules({.maxTurn = log.maxTurn,
+                       .placementTicks = ticks::of(log.placeTime),
+                       .turnTicks = ticks::of(log.countTime)});
         if (!hub->replay(log, out.error)) return out;
         hub->keepTickHashes = tickHashes;
         const long last = log.calls.empty() ? 0 : log.calls.back().tick;

@@ -14,6 +14,7 @@
 #include "engine/world.h"
 #include "lobby/lobby_scene.h"
 #include "records/captions.h"
+#include "rules/ticks.h"
 #include "tutorial/tutorial_hub.h"
 #include "ui/kit.h"
 #include "ui/scenes.h"
@@ -187,7 +188,7 @@ void TutorialBattle::setUpBattle() {
     eng::World& w = world();
     BattleHub* b = battle();
     TutorialHub* h = hub();
-    b->maxTurn = kTutorialTurnLimit;
+    b->setRules({.maxTurn = kTutorialTurnLimit});
     // No handshake starts this battle: it stays held until the steps hand the red side its moves.
     b->holdBattle();
     if (eng::Object* canvas = w.find("Canvas")) {
@@ -358,7 +359,7 @@ void TutorialBattle::watchMissionOne() {
         }
     if (b->countTerm)
         if (auto t = tutorial::shortenedTurn(b->state().cycle.word(), b->countTerm->timeLeft))
-            b->countTerm->timeLeft = *t;
+            b->shortenTimer(ticks::of(*t));
 }
 
 // ---- the board, frames and banner

@@ -447,8 +447,7 @@ struct RelayedEdgar : ::testing::Test {
 };
 
 TEST_F(RelayedEdgar, BothEdgarsAreDisguisedAndRestoredAlikeOnBothClients) {
-    m.until([&] { return !m.red().hub().zoom().MainCameraMove && !m.blue().hub().zoom().MainCameraMove; },
-            10);
+    m.untilBoth([](const BattleHub& h) { return !h.zoom().MainCameraMove; }, 10);
     m.red().hub().StartGame();
     m.frames(3);
     // Edgar (slot 0) and Vudoz (slot 1) of each side on its own half.
@@ -460,12 +459,7 @@ TEST_F(RelayedEdgar, BothEdgarsAreDisguisedAndRestoredAlikeOnBothClients) {
         }
     ASSERT_EQ(tt::testing::snapshot(m.red().hub()).size(), 4u)
         << tt::testing::describe(tt::testing::snapshot(m.red().hub()));
-    ASSERT_TRUE(m.until(
-        [&] {
-            return m.red().hub().state().cycle.word() == "red" &&
-                   m.blue().hub().state().cycle.word() == "red";
-        },
-        60));
+    ASSERT_TRUE(m.untilBoth("red", 60));
     m.standAlike(2, 11, 6, 7); // red Edgar
     m.standAlike(3, 11, 1, 7); // red Vudoz
     m.standAlike(2, 3, 1, 6);  // blue Edgar

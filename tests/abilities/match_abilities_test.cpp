@@ -39,8 +39,7 @@ struct AbilityMatch : ::testing::TestWithParam<Decks> {
 };
 
 TEST_P(AbilityMatch, BoardsStayIdenticalThroughAttackPhasesWithAbilitiesOnBothSides) {
-    m.until([&] { return !m.red().hub().zoom().MainCameraMove && !m.blue().hub().zoom().MainCameraMove; },
-            10);
+    m.untilBoth([](const BattleHub& h) { return !h.zoom().MainCameraMove; }, 10);
     m.red().hub().StartGame();
     m.frames(3);
     for (int i = 0; i < 8; ++i) { // each side picks slot i on its panel and places it
@@ -53,12 +52,7 @@ TEST_P(AbilityMatch, BoardsStayIdenticalThroughAttackPhasesWithAbilitiesOnBothSi
     expectSameBoards("after placement");
     const auto placed = snapshot(m.red().hub()).size();
     EXPECT_GE(placed, 12u);
-    ASSERT_TRUE(m.until(
-        [&] {
-            return m.red().hub().state().cycle.word() == "red" &&
-                   m.blue().hub().state().cycle.word() == "red";
-        },
-        40));
+    ASSERT_TRUE(m.untilBoth("red", 40));
 
     // Front lines face to face: red's row 8 steps up to row 7, beside blue's row 6.
     for (int i = 0; i < 8; ++i)

@@ -18,6 +18,7 @@
 
 // The battle tests' two-World fixture.
 #include "rules/state_text.h"
+#include "rules/ticks.h"
 #include "tests/battle/support/hub_match.h"
 
 using namespace tt;
@@ -605,16 +606,10 @@ struct MatthewMatch : ::testing::Test {
     }
     void endTurn(Side s) {
         BattleHub& h = m.client(s).hub();
-        until([&] { return h.countTerm->timeLeft < h.countTime - 2.5f; }, 5);
+        until([&] { return h.countTerm->endTurnOpen(); }, 5);
         h.countTerm->CloseTurn();
         const std::string next(sideWord(otherSide(s)));
-        ASSERT_TRUE(until(
-            [&] {
-                return m.red().hub().state().cycle.word() == next &&
-                       m.blue().hub().state().cycle.word() == next;
-            },
-            30))
-            << "no turn start after " << sideWord(s);
+        ASSERT_TRUE(until([&] { return m.bothIn(next); }, 30)) << "no turn start after " << sideWord(s);
     }
     // The afterimages of side s as each client has them: name and tile.
     void expectAfterimages(Side s, const std::vector<std::pair<std::string, std::string>>& expected) {
@@ -651,12 +646,11 @@ struct MatthewMatch : ::testing::Test {
 };
 
 void MatthewMatch::play(bool uneven) {
-    m.until([&] { return !m.red().hub().zoom().MainCameraMove && !m.blue().hub().zoom().MainCameraMove; },
-            10);
+    m.untilBoth([](const BattleHub& h) { return !h.zoom().MainCameraMove; }, 10);
     clear({{4, 12}, {2, 12}, {4, 2}, {2, 2}, {4, 7}, {3, 7}, {2, 5}, {5, 5}, {6, 8}, {4, 9}, {0, 4}, {5, 7}});
     // A short placement: its time runs out on both clients at one tick once the units stand.
     for (tt::testing::MatchClient* c : {&m.red(), &m.blue()})
-        c->hub().placeTime = 2;
+        c->hub().setRules({.placementTicks = ticks::of(2)});
     m.red().hub().StartGame();
     m.frames(3);
     // Matthew on slot 0, Murphy on slot 1, each side on its own half.
@@ -667,12 +661,7 @@ void MatthewMatch::play(bool uneven) {
             m.frames(3);
         }
     ASSERT_EQ(tt::testing::snapshot(m.red().hub()).size(), 4u);
-    ASSERT_TRUE(m.until(
-        [&] {
-            return m.red().hub().state().cycle.word() == "red" &&
-                   m.blue().hub().state().cycle.word() == "red";
-        },
-        10));
+    ASSERT_TRUE(m.untilBoth("red", 10));
     // Red Matthew (4, 7) a knight's jump from blue Murphy (5, 5); blue Matthew (2, 5) one from red Murphy (3,
     // 7).
     stand(4, 12, 4, 7);

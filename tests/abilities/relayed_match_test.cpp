@@ -52,8 +52,7 @@ struct RelayedAbilities : ::testing::Test {
 };
 
 TEST_F(RelayedAbilities, BothBoardsStayTheSame) {
-    m.until([&] { return !m.red().hub().zoom().MainCameraMove && !m.blue().hub().zoom().MainCameraMove; },
-            10);
+    m.untilBoth([](const BattleHub& h) { return !h.zoom().MainCameraMove; }, 10);
     m.red().hub().StartGame();
     m.frames(3);
     // Placement: slots 1 to 6 of each side on its own half, columns 2 to 7, on the first free row.
@@ -72,12 +71,7 @@ TEST_F(RelayedAbilities, BothBoardsStayTheSame) {
         }
     expectSameBoards("after placement");
     ASSERT_EQ(snapshot(m.red().hub()).size(), 12u) << describe(snapshot(m.red().hub()));
-    ASSERT_TRUE(m.until(
-        [&] {
-            return m.red().hub().state().cycle.word() == "red" &&
-                   m.blue().hub().state().cycle.word() == "red";
-        },
-        60));
+    ASSERT_TRUE(m.untilBoth("red", 60));
     // Front lines face to face on rows 7 (red) and 6 (blue); both Vincents nearly dead.
     for (int slot = 0; slot < 6; ++slot) {
         const bool vincent = slot == 4;

@@ -364,8 +364,7 @@ struct RelayedRudy : ::testing::Test {
 };
 
 TEST_F(RelayedRudy, ChainsOnBothSidesLeaveTheSameBoards) {
-    m.until([&] { return !m.red().hub().zoom().MainCameraMove && !m.blue().hub().zoom().MainCameraMove; },
-            10);
+    m.untilBoth([](const BattleHub& h) { return !h.zoom().MainCameraMove; }, 10);
     m.red().hub().StartGame();
     m.frames(3);
     // Placement: Rudy (slot 0) and two pawns (slot 1) per side, on each side's own half, on tiles
@@ -380,12 +379,7 @@ TEST_F(RelayedRudy, ChainsOnBothSidesLeaveTheSameBoards) {
         }
     expectSameBoards("after placement");
     ASSERT_EQ(snapshot(m.red().hub()).size(), 6u) << describe(snapshot(m.red().hub()));
-    ASSERT_TRUE(m.until(
-        [&] {
-            return m.red().hub().state().cycle.word() == "red" &&
-                   m.blue().hub().state().cycle.word() == "red";
-        },
-        60));
+    ASSERT_TRUE(m.untilBoth("red", 60));
     // Red Rudy on (1, 9) beside the blue pawn on (1, 8), the other blue pawn on (2, 7);
     // blue Rudy on (7, 5) beside the red pawn on (7, 6), the other red pawn on (6, 7).
     m.standAlike(0, 12, 1, 9, 1000);

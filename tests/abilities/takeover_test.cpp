@@ -107,12 +107,7 @@ void runScene(const Scene& sc, Moment when) {
     place(m, Side::Blue, 0, 4, 1);
     place(m, Side::Red, 1, 0, 3);
     ASSERT_EQ(snapshot(m.red().hub()).size(), 4u) << describe(snapshot(m.red().hub()));
-    ASSERT_TRUE(m.until(
-        [&] {
-            return m.red().hub().state().cycle.word() == "red" &&
-                   m.blue().hub().state().cycle.word() == "red";
-        },
-        60));
+    ASSERT_TRUE(m.untilBoth("red", 60));
 
     std::vector<XZ> want{sc.at};
     for (auto& v : sc.victims)
@@ -146,7 +141,7 @@ void runScene(const Scene& sc, Moment when) {
     const int blueTurn = hub.state().turn;
     {
         BattleHub& b = m.blue().hub();
-        m.until([&] { return b.countTerm->timeLeft < b.countTime - 2.5f; }, 5);
+        m.until([&] { return b.countTerm->endTurnOpen(); }, 5);
         b.countTerm->CloseTurn();
     }
     // Blue's client leaves as soon as its attacker has its first order, or once that first blow has

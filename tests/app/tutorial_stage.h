@@ -182,7 +182,7 @@ class TutorialStage : public Road {
     }
     // The end-turn button, once the turn is old enough to be ended.
     void endTurn() {
-        ASSERT_TRUE(until([&] { return battle()->countTerm->timeLeft < battle()->countTime - 2.5f; }, 5));
+        ASSERT_TRUE(until([&] { return battle()->countTerm->endTurnOpen(); }, 5));
         tap("Canvas/TwoButton/EndTurn");
         world->runFor(0.2f, dt);
     }
@@ -217,7 +217,7 @@ inline void TutorialStage::playTheBattleStage(bool shots) {
     auto& results = end->addComponent<Activations>();
     world->runFor(0.5f, dt);
     EXPECT_EQ(battle()->state().cycle.word(), "stop") << "the battle started on its own";
-    EXPECT_EQ(battle()->maxTurn, 1000);
+    EXPECT_EQ(battle()->state().maxTurn, 1000);
     EXPECT_EQ(world->find("WaitingOp"), nullptr);
     // No obstacle stands on the board: every tile is bare but the castles'.
     for (int x = 0; x <= battle()->CubeX; ++x)

@@ -34,12 +34,7 @@ TEST_P(CastleSkillMatch, AimVolleyAndDamageOnBothClients) {
     m.tap(Side::Blue, 4, 7);
     m.tap(Side::Blue, 5, 7);
     m.tap(Side::Red, 3, 9);
-    ASSERT_TRUE(m.until(
-        [&] {
-            return m.red().hub().state().cycle.word() == "red" &&
-                   m.blue().hub().state().cycle.word() == "red";
-        },
-        40));
+    ASSERT_TRUE(m.untilBoth("red", 40));
     ASSERT_EQ(snapshot(m.red().hub()).size(), 3u);
     if (race == "ELF")
         for (auto* c : {&m.red(), &m.blue()})

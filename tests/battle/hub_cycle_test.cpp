@@ -61,7 +61,7 @@ TEST_F(ComputerMatch, ASideThatDidNothingGetsTenSeconds) {
     EXPECT_NEAR(hub().countTerm->timeLeft, 10, 0.1f);
     // The end-turn button counts as acting: red's next turn is full length again.
     c.world().runFor(1);
-    hub().countTerm->CloseTurn(); // 9 s left of a 10 s turn: below countTime - 2
+    hub().countTerm->CloseTurn(); // 9 s left of a 10 s turn: the end-turn button takes
     ASSERT_TRUE(c.world().runUntil([&] { return hub().state().turn == 5; }, 80));
     EXPECT_NEAR(hub().countTerm->timeLeft, 30, 0.1f);
 }

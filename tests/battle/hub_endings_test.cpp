@@ -17,6 +17,7 @@
 #include "battle/toy_magazine.h"
 #include "engine/ui.h"
 #include "rules/call_log.h"
+#include "rules/ticks.h"
 #include "services/backend/world_client.h"
 #include "services/rooms/room_client.h"
 #include "services/rooms/room_view.h"
@@ -30,12 +31,7 @@ struct Endings : ::testing::Test {
     TwoClientMatch m;
     void startTurns() {
         m.red().hub().StartGame();
-        ASSERT_TRUE(m.until(
-            [&] {
-                return m.red().hub().state().cycle.word() == "red" &&
-                       m.blue().hub().state().cycle.word() == "red";
-            },
-            40));
+        ASSERT_TRUE(m.untilBoth("red", 40));
     }
     void both(const std::function<void(MatchClient&)>& f) {
         f(m.red());
@@ -70,7 +66,7 @@ TEST_F(Endings, GivingUpDrainsTheOwnCastleOnBothClientsOnce) {
 }
 
 TEST_F(Endings, TheTurnLimitEndsTheMatchWhicheverWayTheLastMovePhaseEnds) {
-    both([](MatchClient& c) { c.hub().maxTurn = 2; });
+    both([](MatchClient& c) { c.hub().setRules({.maxTurn = 2}); });
     startTurns();
     // Turn 1 ends by its time-out, turn 2 (the limit) by the end-turn button.
     ASSERT_TRUE(m.until([&] { return m.blue().hub().state().cycle.word() == "blue"; }, 40));
@@ -168,7 +164,7 @@ TEST_F(Endings, TheWinClaimAfterTheOpponentLeftNeverBlocksTheFrame) {
 }
 
 TEST_F(Endings, KeepingOnAloneDrivesBothSidesUntilTheLimit) {
-    both([](MatchClient& c) { c.hub().maxTurn = 4; });
+    both([](MatchClient& c) { c.hub().setRules({.maxTurn = 4}); });
     startTurns();
     rooms::roomClient(m.blue().world()).disconnect();
     m.frames(5);
@@ -220,12 +216,7 @@ TEST(EndingsMidAttack, KeepingOnAfterTheOpponentLeftInItsAttackPhaseFinishesThat
                 }
             }
         ASSERT_EQ(snapshot(m.red().hub()).size(), 4u) << describe(snapshot(m.red().hub()));
-        ASSERT_TRUE(m.until(
-            [&] {
-                return m.red().hub().state().cycle.word() == "red" &&
-                       m.blue().hub().state().cycle.word() == "red";
-            },
-            60));
+        ASSERT_TRUE(m.untilBoth("red", 60));
         int row[2] = {7, 6}, column[2] = {3, 3};
         for (int x = 0; x <= m.red().hub().CubeX; ++x)
             for (int z = 0; z <= m.red().hub().CubeZ; ++z) {
@@ -239,7 +230,7 @@ TEST(EndingsMidAttack, KeepingOnAfterTheOpponentLeftInItsAttackPhaseFinishesThat
         ASSERT_TRUE(m.endTurn(Side::Red));
         const int blueTurn = m.red().hub().state().turn;
         auto& blue = m.blue().hub();
-        m.until([&] { return blue.countTerm->timeLeft < blue.countTime - 2.5f; }, 5);
+        m.until([&] { return blue.countTerm->endTurnOpen(); }, 5);
         blue.countTerm->CloseTurn();
         ASSERT_TRUE(m.until([&] { return at.reached(m.red().hub()); }, 20));
         rooms::roomClient(m.blue().world()).disconnect();
@@ -289,9 +280,7 @@ TEST(EndingsAlone, TheLogOfTheClientLeftAloneReplaysTickByTick) {
         for (Side s : {Side::Red, Side::Blue}) {
             BattleHub& h = m.client(s).hub();
             h.keepTickHashes = true;
-            h.placeTime = 3;
-            h.countTime = 4;
-            h.maxTurn = 4;
+            h.setRules({.maxTurn = 4, .placementTicks = ticks::of(3), .turnTicks = ticks::of(4)});
         }
         m.red().hub().StartGame();
         ASSERT_TRUE(m.until([&] { return m.blue().hub().state().cycle.word() == "all"; }, 5));
@@ -306,7 +295,7 @@ TEST(EndingsAlone, TheLogOfTheClientLeftAloneReplaysTickByTick) {
             m.until([&] { return m.red().hub().state().turn == 3 && m.blue().hub().state().turn == 3; }, 60));
         if (c.inRedsAttacks) {
             BattleHub& red = m.red().hub();
-            m.until([&] { return red.countTerm->timeLeft < red.countTime - 2.5f; }, 5);
+            m.until([&] { return red.countTerm->endTurnOpen(); }, 5);
             red.countTerm->CloseTurn();
             ASSERT_TRUE(m.until([&] { return red.state().cycle.attackOrderRunning(); }, 10));
             m.seconds(0.5f);

@@ -31,12 +31,7 @@ TEST(HubHandshake, TwoClientsReachThePlacementPhaseTogetherWithIdenticalBoards) 
     m.seconds(1);
     EXPECT_EQ(m.red().hub().state().cycle.word(), "");
     EXPECT_EQ(m.blue().hub().state().cycle.word(), "");
-    ASSERT_TRUE(m.until(
-        [&] {
-            return m.red().hub().state().cycle.word() == "all" &&
-                   m.blue().hub().state().cycle.word() == "all";
-        },
-        6));
+    ASSERT_TRUE(m.untilBoth("all", 6));
     // The handshake is done and removed; the placement timer runs on both.
     m.frames(2);
     for (auto* c : {&m.red(), &m.blue()}) {
@@ -56,12 +51,7 @@ TEST(HubHandshake, TwoClientsReachThePlacementPhaseTogetherWithIdenticalBoards) 
         EXPECT_EQ(refusals(*c), 0);
     }
     // The placement ends once, into red's first turn, on both.
-    ASSERT_TRUE(m.until(
-        [&] {
-            return m.red().hub().state().cycle.word() == "red" &&
-                   m.blue().hub().state().cycle.word() == "red";
-        },
-        35));
+    ASSERT_TRUE(m.untilBoth("red", 35));
     EXPECT_EQ(m.red().hub().state().turn, 1);
     EXPECT_EQ(m.blue().hub().state().turn, 1);
     EXPECT_TRUE(m.boardsEqual(&why)) << why;

@@ -30,12 +30,7 @@ struct RelayChecks : ::testing::Test {
         send(m.red(), "redTeamSpawn", std::string("48"), 0);
         send(m.blue(), "blueTeamSpawn", std::string("46"), 1);
         ASSERT_EQ(snapshot(m.red().hub()).size(), 2u);
-        ASSERT_TRUE(m.until(
-            [&] {
-                return m.blue().hub().state().cycle.word() == "red" &&
-                       m.red().hub().state().cycle.word() == "red";
-            },
-            40));
+        ASSERT_TRUE(m.untilBoth("red", 40));
         m.frames(2);
     }
 };
@@ -100,12 +95,7 @@ TEST_F(RelayChecks, TheTurnChangesOncePerTurn) {
         EXPECT_TRUE(c->hub().state().cycle.movesClosed());
         EXPECT_EQ(dropped(*c) - (c == &m.red() ? 1 : 0), 1) << "the repeat is dropped";
     }
-    ASSERT_TRUE(m.until(
-        [&] {
-            return m.blue().hub().state().cycle.word() == "blue" &&
-                   m.red().hub().state().cycle.word() == "blue";
-        },
-        20));
+    ASSERT_TRUE(m.untilBoth("blue", 20));
     EXPECT_EQ(m.red().hub().state().turn, 2);
     EXPECT_EQ(m.blue().hub().state().turn, 2);
 }

@@ -26,7 +26,7 @@ TEST(HubTimer, GiveUpIsOfferedOnceTheTurnsPassTheLimit) {
     MatchClient c("giveup", 1);
     c.enterBattle(11, true, defaultDeck(), defaultDeck());
     auto& hub = c.hub();
-    hub.giveUpTurn = 2;
+    hub.setRules({.giveUpTurn = 2});
     hub.StartGame();
     auto* three = hub.countTerm->threeButton.get();
     ASSERT_TRUE(

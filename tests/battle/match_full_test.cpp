@@ -22,8 +22,7 @@ struct FullMatch : ::testing::Test {
 };
 
 TEST_F(FullMatch, FromPlacementToAFallenCastleAndTheResultScreen) {
-    m.until([&] { return !m.red().hub().zoom().MainCameraMove && !m.blue().hub().zoom().MainCameraMove; },
-            10);
+    m.untilBoth([](const BattleHub& h) { return !h.zoom().MainCameraMove; }, 10);
     // The blue castle is at its last lives: one blow ends it (the same on both clients).
     for (auto* c : {&m.red(), &m.blue()})
         c->castle(Side::Blue).lives = 1;

@@ -16,8 +16,7 @@ namespace {
 struct TwoClients : ::testing::Test {
     TwoClientMatch m;
     void waitForZoom() {
-        m.until([&] { return !m.red().hub().zoom().MainCameraMove && !m.blue().hub().zoom().MainCameraMove; },
-                10);
+        m.untilBoth([](const BattleHub& h) { return !h.zoom().MainCameraMove; }, 10);
     }
     void expectSameBoards(const char* when) {
         std::string why;
@@ -26,16 +25,10 @@ struct TwoClients : ::testing::Test {
     // The side in turn ends its move phase with the end-turn button; waits for the other side's turn.
     void endTurn(Side s) {
         auto& c = m.client(s);
-        m.until([&] { return c.hub().countTerm->timeLeft < c.hub().countTime - 2.5f; }, 5);
+        m.until([&] { return c.hub().countTerm->endTurnOpen(); }, 5);
         c.hub().countTerm->CloseTurn();
         const std::string next(sideWord(otherSide(s)));
-        ASSERT_TRUE(m.until(
-            [&] {
-                return m.red().hub().state().cycle.word() == next &&
-                       m.blue().hub().state().cycle.word() == next;
-            },
-            60))
-            << "no turn start after " << sideWord(s);
+        ASSERT_TRUE(m.untilBoth(next, 60)) << "no turn start after " << sideWord(s);
     }
     // Selects the unit on (x, z) of side s and moves it to the first offered tile among `wanted`.
     bool moveUnit(Side s, int x, int z, std::initializer_list<std::pair<int, int>> wanted) {
@@ -76,12 +69,7 @@ TEST_F(TwoClients, PlacementMovesAndAttacksKeepBothBoardsEqual) {
     m.frames(3);
     EXPECT_EQ(snapshot(m.red().hub()).size(), 4u);
 
-    ASSERT_TRUE(m.until(
-        [&] {
-            return m.red().hub().state().cycle.word() == "red" &&
-                   m.blue().hub().state().cycle.word() == "red";
-        },
-        40));
+    ASSERT_TRUE(m.untilBoth("red", 40));
     EXPECT_EQ(m.red().hub().state().turn, 1);
     EXPECT_EQ(m.blue().hub().state().turn, 1);
     expectSameBoards("turn 1 start");

@@ -3,8 +3,11 @@
 // The battle state is compared at every tick, and the match must end once, agreed, without a stall.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "battle/battle_hub.h"
 #include "battle/count_hub.h"
+#include "engine/ui.h"
 #include "rules/ticks.h"
 #include "rules/turn_cycle.h"
 #include "services/rooms/local_hub.h"
@@ -53,28 +56,13 @@ TEST(RelayedEndTurn, TheNextTurnsTimerIsTheSameOnBothScreens) {
     m.roomHub().setLatencyFrames(2);
     m.clocks({60, 0.3f, 3}, {45, 0.3f, 4});
     m.red().hub().StartGame();
-    ASSERT_TRUE(m.until(
-        [&] {
-            return m.red().hub().state().cycle.word() == "all" &&
-                   m.blue().hub().state().cycle.word() == "all";
-        },
-        3));
+    ASSERT_TRUE(m.untilBoth("all", 3));
     m.tap(Side::Red, 4, 10);
     m.tap(Side::Blue, 4, 3);
-    ASSERT_TRUE(m.until(
-        [&] {
-            return m.red().hub().state().cycle.word() == "red" &&
-                   m.blue().hub().state().cycle.word() == "red";
-        },
-        60));
+    ASSERT_TRUE(m.untilBoth("red", 60));
     // Red presses End turn with nothing else done; blue's turn passes idle on its own timer.
     ASSERT_TRUE(m.endTurn(Side::Red));
-    ASSERT_TRUE(m.until(
-        [&] {
-            return m.red().hub().state().cycle.word() == "red" &&
-                   m.blue().hub().state().cycle.word() == "red";
-        },
-        90));
+    ASSERT_TRUE(m.untilBoth("red", 90));
     // Both at the same tick of red's new turn: the same timer, the full turn's.
     m.until([&] { return m.red().hub().battleTick() == m.blue().hub().battleTick(); }, 2);
     for (MatchClient* c : {&m.red(), &m.blue()}) {
@@ -85,6 +73,56 @@ TEST(RelayedEndTurn, TheNextTurnsTimerIsTheSameOnBothScreens) {
     if (m.red().hub().battleTick() == m.blue().hub().battleTick()) {
         EXPECT_EQ(m.red().hub().countTerm->timeLeft, m.blue().hub().countTerm->timeLeft);
     }
+}
+
+// The turn timer shows the battle state's timer: at every tick both clients have drawn, both screens
+// show the same time, at unequal, jittered frame rates with relay delay, through the placement, a turn
+// ended with End turn, an idle turn that runs out by itself and the next turn.
+TEST(RelayedTimer, BothScreensShowTheSameTimeAtEveryTick) {
+    TwoClientMatch m;
+    m.roomHub().setLatencyFrames(6);
+    m.clocks({30, 0.3f, 5}, {60, 0.4f, 6});
+    for (MatchClient* c : {&m.red(), &m.blue()})
+        c->hub().setRules({.placementTicks = ticks::of(4), .turnTicks = ticks::of(6)});
+    // What each screen shows at each battle tick it has drawn (the text and the seconds behind it).
+    std::map<long, std::pair<std::string, float>> shown[2];
+    auto look = [&] {
+        for (int i = 0; i < 2; ++i) {
+            const BattleHub& h = m.client(i == 0 ? Side::Red : Side::Blue).hub();
+            const CountHub& count = *h.countTerm;
+            if (count.timeRunning && count.time)
+                shown[i][h.battleTick()] = {count.time->getComponent<eng::Text>()->text, count.timeLeft};
+        }
+        return false;
+    };
+    auto watchUntil = [&](const std::function<bool()>& done, float seconds) {
+        return m.until([&] { return look() || done(); }, seconds);
+    };
+    m.red().hub().StartGame();
+    ASSERT_TRUE(m.untilBoth("all", 3));
+    m.tap(Side::Red, 4, 10);
+    m.tap(Side::Blue, 4, 3);
+    ASSERT_TRUE(watchUntil([&] { return m.bothIn("red"); }, 20));
+    ASSERT_TRUE(watchUntil([&] { return m.red().hub().countTerm->endTurnOpen(); }, 5));
+    m.red().hub().countTerm->CloseTurn();
+    ASSERT_TRUE(watchUntil([&] { return m.bothIn("blue"); }, 20));
+    ASSERT_TRUE(watchUntil([&] { return m.bothIn("red"); }, 30)); // blue idles: its time runs out
+    watchUntil([] { return false; }, 3);
+
+    int common = 0;
+    std::map<std::string, int> texts;
+    for (const auto& [tick, red] : shown[0]) {
+        const auto blue = shown[1].find(tick);
+        if (blue == shown[1].end()) continue;
+        ++common;
+        ++texts[red.first];
+        EXPECT_EQ(red.first, blue->second.first) << "tick " << tick;
+        EXPECT_EQ(red.second, blue->second.second) << "tick " << tick;
+    }
+    // Both screens drew many of the same ticks (the slower one draws about every other tick) across
+    // the phases, and the timer counted through them.
+    EXPECT_GT(common, ticks::of(4)) << "ticks both screens drew";
+    EXPECT_GE(texts.size(), 6u) << "distinct times shown";
 }
 
 } // namespace

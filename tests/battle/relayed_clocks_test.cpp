@@ -12,6 +12,7 @@
 #include "battle/count_hub.h"
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
+#include "rules/ticks.h"
 #include "services/rooms/local_hub.h"
 #include "services/rooms/room_view.h"
 #include "tests/battle/support/hub_match.h"
@@ -78,12 +79,10 @@ class Clocked : public ::testing::TestWithParam<ClockCase> {
         m->clocks(GetParam().red, GetParam().blue);
         if (placeSeconds > 0)
             for (auto* c : {&m->red(), &m->blue()})
-                c->hub().placeTime = placeSeconds;
-        m->until(
-            [&] { return !m->red().hub().zoom().MainCameraMove && !m->blue().hub().zoom().MainCameraMove; },
-            10);
+                c->hub().setRules({.placementTicks = ticks::of(placeSeconds)});
+        m->untilBoth([](const BattleHub& h) { return !h.zoom().MainCameraMove; }, 10);
         m->red().hub().StartGame();
-        ASSERT_TRUE(m->until([&] { return bothIn("all"); }, 3));
+        ASSERT_TRUE(m->untilBoth("all", 3));
         // Each unit on its tile, or (an obstacle there) on the next free one along the row.
         for (auto [s, slot, x, z] : place) {
             m->client(s).hub().changeStatue(slot);
@@ -100,10 +99,7 @@ class Clocked : public ::testing::TestWithParam<ClockCase> {
             }
         }
         m->seconds(0.5f);
-        ASSERT_TRUE(m->until([&] { return bothIn("red"); }, 40));
-    }
-    bool bothIn(const char* phase) {
-        return m->red().hub().state().cycle.word() == phase && m->blue().hub().state().cycle.word() == phase;
+        ASSERT_TRUE(m->untilBoth("red", 40));
     }
     void expectSame(const char* when) {
         const std::string a = boardText(m->red().hub()), b = boardText(m->blue().hub());
@@ -185,8 +181,8 @@ TEST_P(Clocked, GiveUpWithABlowInFlight) {
     standPlaced(1, 8, 6);
     m->frames(2);
     auto& red = m->red();
-    red.hub().giveUpTurn = 0;
-    m->until([&] { return red.hub().countTerm->timeLeft < red.hub().countTime - 2.5f; }, 5);
+    red.hub().setRules({.giveUpTurn = 0});
+    m->until([&] { return red.hub().countTerm->endTurnOpen(); }, 5);
     red.hub().countTerm->CloseTurn();
     // The moment red's own client sees a shot under way, red gives up.
     ASSERT_TRUE(m->until(
@@ -318,7 +314,7 @@ TEST_P(ClockedEnd, AMoveOnItsWayAtTheEndTakesEffectAtItsTickOnBoth) {
                 if (auto* t = red.tile(tx, tz); t && t->tag() == "pointTile") offered = t;
     }
     ASSERT_NE(offered, nullptr) << "no move offered";
-    blue.hub().giveUpTurn = 0;
+    blue.hub().setRules({.giveUpTurn = 0});
     blue.hub().ShootTheGiveUp();
     const long end = blue.hub().battleTick() + BattleHub::kInputDelay;
     // Red taps the destination a few ticks before its own end: the move is stamped after it.

@@ -40,12 +40,7 @@ class ResultVerdict : public ::testing::Test {
             c.record().ttabMn = "1000";
         }
         m.red().hub().StartGame();
-        ASSERT_TRUE(m.until(
-            [&] {
-                return m.red().hub().state().cycle.word() == "red" &&
-                       m.blue().hub().state().cycle.word() == "red";
-            },
-            40));
+        ASSERT_TRUE(m.untilBoth("red", 40));
     }
     static RewardHub* reward(MatchClient& c) {
         auto* o = c.world().find("EndCanvas/RewardHub");

@@ -186,7 +186,7 @@ TEST_F(BattleScreen, MoveAttackAndCastleShotPassTheCheckAndATappedUnitIsRingedWi
 
 TEST_F(BattleScreen, TheGiveUpDialogShowsBothButtonsAndGivesUpWithRealClicks) {
     start();
-    hub()->giveUpTurn = 0; // the give-up button is offered from the first turn on
+    hub()->setRules({.giveUpTurn = 0}); // the give-up button is offered from the first turn on
     placeByTaps();
     untilRedTurn();
     world->runFor(2.5f);
@@ -357,7 +357,7 @@ TEST_F(BattleScreen, TheTopBarCountsTheTurnsAndMarksTheLastOnes) {
         const eng::Color early = eng::testkit::colorAt(*world, "Canvas/TurnCounter");
         // Late in the match: the next turn is the 29th of 30.
         tt::BattleState late = hub()->state();
-        late.turn = hub()->maxTurn - 2;
+        late.turn = hub()->state().maxTurn - 2;
         hub()->standAt(late);
         screen->click(ui("TwoButton/EndTurn"));
         ASSERT_TRUE(world->runUntil([&] { return hub()->state().cycle.word() == "blue"; }, 40));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/testing.h"
+#include "rules/ticks.h"
 #include "tests/match/ai_stage.h"
 
 namespace tt::testing {
@@ -27,7 +28,7 @@ MatchLog playMatch(uint64_t seed, int maxTurn) {
     b.enter(kRed, kBlue);
     MatchLog log;
     b.until([&] { return !b.hub().zoom().MainCameraMove; }, 10);
-    b.hub().maxTurn = maxTurn;
+    b.hub().setRules({.maxTurn = maxTurn});
     b.startPlacement();
     b.run(0.5f);
     for (auto [slot, x, z] : {std::tuple{0, 3, 8}, {1, 5, 8}, {2, 4, 9}, {3, 6, 9}})
@@ -50,7 +51,8 @@ MatchLog playMatch(uint64_t seed, int maxTurn) {
             hub.state().energy < BattleHub::kEnergyPerTurn)
             spentThisTurn = true;
         if (hub.state().cycle.word() == "red" && !hub.state().cycle.movesClosed() &&
-            hub.countTerm->timeRunning && hub.countTerm->timeLeft < hub.countTime - 3)
+            hub.countTerm->timeRunning &&
+            hub.countTerm->timeLeft < ticks::secondsOf(hub.state().turnTicks) - 3)
             hub.countTerm->CloseTurn();
         b.world().step(eng::World::kTick);
     }

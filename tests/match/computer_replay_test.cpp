@@ -9,6 +9,7 @@
 #include "battle/match_result.h"
 #include "match/computer_opponent.h"
 #include "records/toys.h"
+#include "rules/ticks.h"
 #include "settlement/battle_replay.h"
 #include "settlement/replay_referee.h"
 #include "tests/match/ai_stage.h"
@@ -32,9 +33,7 @@ Played playAgainstTheComputer(const std::string& redRace, const std::string& blu
     b.enter(red, blue, redRace, blueRace);
     BattleHub& hub = b.hub();
     auto& w = b.world();
-    hub.placeTime = 6;
-    hub.countTime = 8;
-    hub.maxTurn = 6;
+    hub.setRules({.maxTurn = 6, .placementTicks = ticks::of(6), .turnTicks = ticks::of(8)});
     EXPECT_TRUE(w.runUntil([&] { return !hub.zoom().MainCameraMove; }, 10));
     b.startPlacement();
     EXPECT_EQ(hub.state().cycle.word(), "") << "the start waits for the next tick";
@@ -50,7 +49,7 @@ Played playAgainstTheComputer(const std::string& redRace, const std::string& blu
         EXPECT_GT(b.tile(x, 9)->childCount(), 0) << "not placed at the next tick";
         w.runFor(0.3f);
     }
-    for (int turn = 0; !hub.state().cycle.ended() && turn <= hub.maxTurn; turn = hub.state().turn) {
+    for (int turn = 0; !hub.state().cycle.ended() && turn <= hub.state().maxTurn; turn = hub.state().turn) {
         w.runUntil([&] { return hub.state().cycle.ended() || hub.state().turn > turn; }, 60);
         if (hub.state().cycle.word() == "red" && !hub.state().cycle.ended()) {
             w.runFor(2.5f); // the button is dead for the first 2 s of a turn

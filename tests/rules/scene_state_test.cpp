@@ -45,8 +45,7 @@ struct WatchedMatch {
         m.clocks({30, 0.3f, seed}, {60, 0.4f, seed + 1});
         int i = 0;
         for (MatchClient* c : {&m.red(), &m.blue()}) {
-            c->hub().placeTime = 3;
-            c->hub().countTime = 5;
+            c->hub().setRules({.placementTicks = ticks::of(3), .turnTicks = ticks::of(5)});
             c->hub().keepTickHashes = true;
             watch[i++] = &c->world().createObject("phaseWatch").addComponent<PhaseWatch>();
         }

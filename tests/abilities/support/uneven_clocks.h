@@ -125,12 +125,10 @@ struct UnevenClocks {
     // started the other side's turn, false if that did not come (or the match ended on both first).
     bool endTurn(Side s) {
         auto& c = m.client(s);
-        until([&] { return c.hub().countTerm->timeLeft < c.hub().countTime - 2.5f; }, 5);
+        until([&] { return c.hub().countTerm->endTurnOpen(); }, 5);
         c.hub().countTerm->CloseTurn();
         const std::string next(sideWord(otherSide(s)));
-        auto started = [&] {
-            return m.red().hub().state().cycle.word() == next && m.blue().hub().state().cycle.word() == next;
-        };
+        auto started = [&] { return m.bothIn(next); };
         until(
             [&] {
                 return started() ||

@@ -252,6 +252,18 @@ bool TwoClientMatch::until(const std::function<bool()>& cond, float maxSeconds) 
     return cond();
 }
 
+bool TwoClientMatch::untilBoth(const std::function<bool(const BattleHub&)>& cond, float maxSeconds) {
+    return until([&] { return cond(red_->hub()) && cond(blue_->hub()); }, maxSeconds);
+}
+
+bool TwoClientMatch::bothIn(std::string_view phase) {
+    return red_->hub().state().cycle.word() == phase && blue_->hub().state().cycle.word() == phase;
+}
+
+bool TwoClientMatch::untilBoth(std::string_view phase, float maxSeconds) {
+    return until([&] { return bothIn(phase); }, maxSeconds);
+}
+
 void TwoClientMatch::tap(Side s, int x, int z) {
     auto& c = client(s);
     c.press(c.tile(x, z)->transform().position());
@@ -271,12 +283,9 @@ bool TwoClientMatch::boardsEqual(std::string* why) {
 
 bool TwoClientMatch::endTurn(Side s) {
     auto& c = client(s);
-    until([&] { return c.hub().countTerm->timeLeft < c.hub().countTime - 2.5f; }, 5);
+    until([&] { return c.hub().countTerm->endTurnOpen(); }, 5);
     c.hub().countTerm->CloseTurn();
-    const std::string next(sideWord(otherSide(s)));
-    return until(
-        [&] { return red_->hub().state().cycle.word() == next && blue_->hub().state().cycle.word() == next; },
-        60);
+    return untilBoth(sideWord(otherSide(s)), 60);
 }
 
 void TwoClientMatch::standAlike(int x, int z, int tx, int tz, int lives) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -109,6 +110,11 @@ class TwoClientMatch {
     void park(Side s) { clock_[s == Side::Red ? 0 : 1].parked = true; }
     void seconds(float s, float dt = 1.f / 60) { frames(static_cast<int>(s / dt + 0.5f), dt); }
     bool until(const std::function<bool()>& cond, float maxSeconds);
+    // Until `cond` holds on both clients' hubs at once, or on both in the turn cycle's phase `phase`
+    // ("all", "red", "blue"); false when that did not come within `maxSeconds`.
+    bool untilBoth(const std::function<bool(const BattleHub&)>& cond, float maxSeconds);
+    bool untilBoth(std::string_view phase, float maxSeconds);
+    bool bothIn(std::string_view phase);
     // A tap of side s on the board tile (x, z): pressed for one frame, then released.
     void tap(Side s, int x, int z);
     bool boardsEqual(std::string* why = nullptr);

@@ -11,6 +11,7 @@
 #include "battle/toy.h"
 #include "battle/toy_magazine.h"
 #include "rules/call_log.h"
+#include "rules/ticks.h"
 #include "rules/toy_table.h"
 #include "services/rooms/local_hub.h"
 #include "services/rooms/room_client.h"
@@ -180,7 +181,9 @@ struct Script {
             // Either side gives up, in its own move phase or while the other side's plays.
             const Side who = chance(0.5) ? s : otherSide(s);
             auto& g = m.client(who);
-            g.hub().giveUpTurn = 0;
+            MatchRules rules = g.hub().state().rules();
+            rules.giveUpTurn = 0;
+            g.hub().setRules(rules);
             if (chance(0.5)) m.seconds(0.5f * pick(6));
             g.hub().ShootTheGiveUp();
         }
@@ -192,7 +195,7 @@ struct Script {
             if (chance(0.35)) castleShot(s, chance(0.5));
         }
         if (!idle && !ended()) {
-            m.until([&] { return c.hub().countTerm->timeLeft < c.hub().countTime - 2.5f || ended(); }, 5);
+            m.until([&] { return c.hub().countTerm->endTurnOpen() || ended(); }, 5);
             c.hub().countTerm->CloseTurn();
         }
         const std::string next(sideWord(otherSide(s)));
@@ -242,13 +245,10 @@ StressResult stressMatch(uint64_t seed, const StressConfig& cfg, int maxTurn) {
     m.clocks(rc, bc);
     for (auto* c : {&m.red(), &m.blue()}) {
         c->hub().keepTickHashes = true;
-        c->hub().placeTime = 4;
-        c->hub().countTime = 8;
-        c->hub().maxTurn = maxTurn;
+        c->hub().setRules({.maxTurn = maxTurn, .placementTicks = ticks::of(4), .turnTicks = ticks::of(8)});
     }
     Script sc{m, rng, r, cfg.leaving};
-    m.until([&] { return !m.red().hub().zoom().MainCameraMove && !m.blue().hub().zoom().MainCameraMove; },
-            10);
+    m.untilBoth([](const BattleHub& h) { return !h.zoom().MainCameraMove; }, 10);
     m.red().hub().StartGame();
     m.until([&] { return sc.both([](MatchClient& c) { return c.hub().state().cycle.word() == "all"; }); }, 3);
     sc.place(Side::Red);
