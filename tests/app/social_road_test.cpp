@@ -325,7 +325,8 @@ class TutorialLobby : public InLanguage<TutorialStage> {
         ASSERT_TRUE(hub()) << "no tutorial";
     }
     eng::Object* cell(int k) {
-        return world->find(std::string("LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyBox/Slot/") + kDeckCells[k]);
+        return world->find(std::string("LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyBox/Slot/") +
+                           kDeckSlotNames[k]);
     }
     eng::Image* picture(int k) {
         eng::Object* c = cell(k);

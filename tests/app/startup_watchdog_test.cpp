@@ -10,7 +10,7 @@ namespace op = backend::op;
 
 namespace {
 
-void toTheLobby(Road& t) {
+void watchdogToTheLobby(Road& t) {
     t.start();
     ASSERT_NO_FATAL_FAILURE(t.signUpNewPlayer());
     ASSERT_EQ(t.runToNextScene(), 100.f);
@@ -18,7 +18,7 @@ void toTheLobby(Road& t) {
 }
 
 TEST_F(Road, AnOutageShowsOneWarningAndItsEndReturnsThroughLoadingWithoutASignIn) {
-    ASSERT_NO_FATAL_FAILURE(toTheLobby(*this));
+    ASSERT_NO_FATAL_FAILURE(watchdogToTheLobby(*this));
     const int logins = faults->calls(op::kTokenLogin), reads = faults->calls(op::kTransactionRead),
               charts = faults->calls(op::kChart);
     world->device().reachability = eng::Reachability::NotReachable;
@@ -44,7 +44,7 @@ TEST_F(Road, AnOutageShowsOneWarningAndItsEndReturnsThroughLoadingWithoutASignIn
 }
 
 TEST_F(Road, AResumeLeavesABattleButNotTheLobbyOrLoading) {
-    ASSERT_NO_FATAL_FAILURE(toTheLobby(*this));
+    ASSERT_NO_FATAL_FAILURE(watchdogToTheLobby(*this));
     ASSERT_NO_FATAL_FAILURE(comeBackToTheLobby());
     world->notifyPause(true);
     world->notifyPause(false);

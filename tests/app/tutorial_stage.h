@@ -27,8 +27,8 @@ constexpr const char* kRosterContent =
     "LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyScroll/All/Scroll View/Viewport/Content";
 constexpr const char* kRosterViewport =
     "LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyScroll/All/Scroll View/Viewport";
-constexpr const char* kDeckCells[] = {"firstSlot", "secondSlot", "thirdSlot",   "fourthSlot",
-                                      "fifthSlot", "sixthSlot",  "seventhSlot", "eighthSlot"};
+constexpr const char* kDeckSlotNames[] = {"firstSlot", "secondSlot", "thirdSlot",   "fourthSlot",
+                                          "fifthSlot", "sixthSlot",  "seventhSlot", "eighthSlot"};
 
 // Counts the activations of the object it sits on (the battle's result screen "EndCanvas").
 class Activations : public eng::Component {
@@ -108,8 +108,8 @@ class TutorialStage : public Road {
         eng::Object* card = content->findChild(toy);
         ASSERT_TRUE(card) << "no roster card " << toy;
         ASSERT_NO_FATAL_FAILURE(bringIntoView(*card));
-        eng::Object* target =
-            world->find(std::string("LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyBox/Slot/") + kDeckCells[cell]);
+        eng::Object* target = world->find(std::string("LobbyCanvas/Scaler/Main/Sub1/Scaler/ToyBox/Slot/") +
+                                          kDeckSlotNames[cell]);
         ASSERT_TRUE(target);
         screen->press(eng::screenRectOf(*card).center());
         screen->frames(30);

@@ -33,7 +33,7 @@ Json fullRow() {
     return row;
 }
 
-struct Case {
+struct CardCase {
     const char* what;
     const char* column;
     Json value;           // null: the column is removed
@@ -53,10 +53,10 @@ std::string shown(const tt::Profile& p, const std::string& column) {
     return "<not on the card>";
 }
 
-class ProfileRow : public ::testing::TestWithParam<Case> {};
+class ProfileRow : public ::testing::TestWithParam<CardCase> {};
 
 TEST_P(ProfileRow, ShowsOnlyTheGamesOwnWords) {
-    const Case& c = GetParam();
+    const CardCase& c = GetParam();
     Json row = fullRow();
     if (c.value.is_null())
         row.erase(c.column);
@@ -74,31 +74,32 @@ TEST_P(ProfileRow, ShowsOnlyTheGamesOwnWords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileRow,
-    ::testing::Values(
-        Case{"a race word", "castle", cellS("GOBLINE"), "Castle/GOBLINE"},
-        Case{"the back end's lower-case default", "castle", cellS("human"), "Castle/HUMAN"},
-        Case{"a locked race shows its castle", "castle", cellS("ELFLOCK"), "Castle/ELF"},
-        Case{"a race word with a path", "castle", cellS("HUMAN/../../Loading/Button"), tt::kNeutralPicture},
-        Case{"an unknown race", "castle", cellS("DRAGON"), tt::kNeutralPicture},
-        Case{"a toy", "fifthSlot", cellS("Gili"), "Common_Toy/SquarePic/Gili"},
-        Case{"a toy name that is a path", "fifthSlot", cellS("../Castle/HUMAN"), tt::kNeutralPicture},
-        Case{"a toy name in another case", "fifthSlot", cellS("gili"), tt::kNeutralPicture},
-        Case{"an empty slot", "fifthSlot", cellS(""), tt::kNeutralPicture},
-        Case{"a grade word", "fifthTag", cellS("queen"), "Glyph/queen"},
-        Case{"an unknown grade word", "fifthTag", cellS("emperor"), tt::kNeutralPicture},
-        Case{"a slot level", "fifthLv", cellN(12), "LV 12"},
-        Case{"a slot level that is no number", "fifthLv", cellS("<b>9</b>"), "LV -"},
-        Case{"the castle level", "castleLV", cellS("3"), "LV 3"},
-        Case{"a figure written as text", "win", cellS("41"), "41"},
-        Case{"a figure that is no number", "gold", cellS("lots"), "-"},
-        Case{"a nickname with markup stays as it is", "nickname", cellS("<color=red>Mi</color>"),
-             "<color=red>Mi</color>"},
-        Case{"no nickname", "nickname", Json(), nullptr},
-        Case{"an empty nickname", "nickname", cellS(""), nullptr},
-        Case{"a figure missing", "draw", Json(), nullptr},
-        Case{"a slot's level missing", "eighthLv", Json(), nullptr},
-        Case{"the castle missing", "castle", Json(), nullptr}),
-    [](const ::testing::TestParamInfo<Case>& i) { return "case" + std::to_string(i.index); });
+    ::testing::Values(CardCase{"a race word", "castle", cellS("GOBLINE"), "Castle/GOBLINE"},
+                      CardCase{"the back end's lower-case default", "castle", cellS("human"), "Castle/HUMAN"},
+                      CardCase{"a locked race shows its castle", "castle", cellS("ELFLOCK"), "Castle/ELF"},
+                      CardCase{"a race word with a path", "castle", cellS("HUMAN/../../Loading/Button"),
+                               tt::kNeutralPicture},
+                      CardCase{"an unknown race", "castle", cellS("DRAGON"), tt::kNeutralPicture},
+                      CardCase{"a toy", "fifthSlot", cellS("Gili"), "Common_Toy/SquarePic/Gili"},
+                      CardCase{"a toy name that is a path", "fifthSlot", cellS("../Castle/HUMAN"),
+                               tt::kNeutralPicture},
+                      CardCase{"a toy name in another case", "fifthSlot", cellS("gili"), tt::kNeutralPicture},
+                      CardCase{"an empty slot", "fifthSlot", cellS(""), tt::kNeutralPicture},
+                      CardCase{"a grade word", "fifthTag", cellS("queen"), "Glyph/queen"},
+                      CardCase{"an unknown grade word", "fifthTag", cellS("emperor"), tt::kNeutralPicture},
+                      CardCase{"a slot level", "fifthLv", cellN(12), "LV 12"},
+                      CardCase{"a slot level that is no number", "fifthLv", cellS("<b>9</b>"), "LV -"},
+                      CardCase{"the castle level", "castleLV", cellS("3"), "LV 3"},
+                      CardCase{"a figure written as text", "win", cellS("41"), "41"},
+                      CardCase{"a figure that is no number", "gold", cellS("lots"), "-"},
+                      CardCase{"a nickname with markup stays as it is", "nickname",
+                               cellS("<color=red>Mi</color>"), "<color=red>Mi</color>"},
+                      CardCase{"no nickname", "nickname", Json(), nullptr},
+                      CardCase{"an empty nickname", "nickname", cellS(""), nullptr},
+                      CardCase{"a figure missing", "draw", Json(), nullptr},
+                      CardCase{"a slot's level missing", "eighthLv", Json(), nullptr},
+                      CardCase{"the castle missing", "castle", Json(), nullptr}),
+    [](const ::testing::TestParamInfo<CardCase>& i) { return "case" + std::to_string(i.index); });
 
 TEST(ProfileRowAlso, GradeMarksTintTheSlotAndTheTotalGivesTheBadge) {
     Json row = fullRow();

@@ -37,7 +37,7 @@ void guess(ZeroM& z, int n) {
     z.call(ops[n - 1]);
 }
 
-void blueDeck(LobbyDeck& d) {
+void zeroGameBlueDeck(LobbyDeck& d) {
     d.slots = {"Charlie", "Gili", "Poco", "Zaza", "Hunter", "Nero", "Dino", "Rudy"};
     d.CO = {6, 5, 4, 3, 3, 2, 2, 1};
 }
@@ -63,7 +63,7 @@ class TwoPhoneZero : public ::testing::Test {
         red.openMatching(3000);
         ASSERT_TRUE(runAll(
             both, [&] { return red.launcher() && red.launcher()->inRoom; }, 2));
-        blue.openMatching(3100, blueDeck);
+        blue.openMatching(3100, zeroGameBlueDeck);
         ASSERT_TRUE(runAll(
             both, [&] { return zeroOf(red) && zeroOf(blue); }, 10));
     }

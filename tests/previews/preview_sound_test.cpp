@@ -19,10 +19,10 @@
 
 namespace {
 
-struct Popup {
+struct SoundPopup {
     eng::World w;
     tt::SkillPreview preview;
-    Popup(const std::string& name, bool castle, bool effectsOn) {
+    SoundPopup(const std::string& name, bool castle, bool effectsOn) {
         Vaultmere::buildSoundSv(w);
         if (!effectsOn) Vaultmere::findSound(w)->TurnOffSfx();
         eng::Object& window = previewtest::previewWindow(w);
@@ -76,7 +76,7 @@ TEST(PreviewSounds, EachPreviewPlaysItsSoundsOnlyWithEffectsOn) {
     };
     for (const SoundCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Popup on(c.name, c.castle, true);
+        SoundPopup on(c.name, c.castle, true);
         ASSERT_TRUE(on.preview.isOpen());
         ASSERT_TRUE(on.oneLoop());
         for (const auto& [clip, n] : c.plays)
@@ -85,7 +85,7 @@ TEST(PreviewSounds, EachPreviewPlaysItsSoundsOnlyWithEffectsOn) {
             EXPECT_GT(on.w.audio().plays("Sound/Battle/Foot"), 0) << "footsteps of the walks";
         }
 
-        Popup off(c.name, c.castle, false);
+        SoundPopup off(c.name, c.castle, false);
         ASSERT_TRUE(off.oneLoop());
         EXPECT_EQ(off.w.audio().plays(), 0);
         if (!c.castle) {
@@ -95,7 +95,7 @@ TEST(PreviewSounds, EachPreviewPlaysItsSoundsOnlyWithEffectsOn) {
 }
 
 TEST(PreviewSounds, AShotWeaponSoundsAtEveryShot) {
-    Popup p("Human", true, true);
+    SoundPopup p("Human", true, true);
     ASSERT_TRUE(p.oneLoop());
     int shots = 0;
     for (const std::string& s : p.told())
@@ -106,7 +106,7 @@ TEST(PreviewSounds, AShotWeaponSoundsAtEveryShot) {
 }
 
 TEST(PreviewSounds, EffectsTurnedOffMidStorySilenceTheRest) {
-    Popup p("Vudoz", false, true);
+    SoundPopup p("Vudoz", false, true);
     ASSERT_TRUE(p.w.runUntil([&] { return p.w.audio().plays("Sound/Battle/Foot") > 0; }, 10));
     Vaultmere::findSound(p.w)->TurnOffSfx();
     const int heard = p.w.audio().plays();

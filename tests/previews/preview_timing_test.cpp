@@ -38,7 +38,7 @@ std::vector<std::pair<std::string, float>> timedLoop(Host& h) {
 // counterattack notice 0.5 s after the blow he takes; Eve's five pots rise 0.3 s apart, so her first
 // strike lands 1 s after the fifth; Baba's enemy walks in 1 s after the start. Each loop ends in its
 // reset.
-const std::vector<TimedStory>& stories() {
+const std::vector<TimedStory>& timedStories() {
     static const std::vector<TimedStory> cases = {
         {"Vudoz",
          {{"banner red 1", 1.517f},        {"footprints Vudoz1 3", 1.817f}, {"arrive Vudoz1", 2.633f},
@@ -158,7 +158,7 @@ TEST_P(PreviewTiming, EachStepComesAtItsMomentWithinAFrame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Previews, PreviewTiming, ::testing::ValuesIn(stories()),
+INSTANTIATE_TEST_SUITE_P(Previews, PreviewTiming, ::testing::ValuesIn(timedStories()),
                          [](const ::testing::TestParamInfo<TimedStory>& p) {
                              return std::string(p.param.toy);
                          });

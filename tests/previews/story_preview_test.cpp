@@ -32,7 +32,7 @@ using previewtest::LoopCase;
 // quiet blue turn; Farrell's blows double with the rage (and are plain again the next loop); James's
 // broken shield costs the pawn nothing; Vincent falls once and the boar charges once; Wallace's rook
 // footprints shrink from six tiles to one when the deer falls; Ryan's five turns each show one banner.
-const std::vector<LoopCase>& stories() {
+const std::vector<LoopCase>& storyPreviews() {
     static const std::vector<LoopCase> cases = {
         {"Baba",
          {"footprints Enemy1 3",
@@ -167,18 +167,18 @@ const std::vector<LoopCase>& stories() {
 class EachStoryPreview : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EachStoryPreview, RepeatsStepForStepWithTheSameCountsAndTime) {
-    previewtest::expectRepeatingStory(previewtest::caseOf(stories(), GetParam()));
+    previewtest::expectRepeatingStory(previewtest::caseOf(storyPreviews(), GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(StoryPreviews, EachStoryPreview, ::testing::ValuesIn(previewtest::toysOf(stories())),
-                         previewtest::toyName);
+INSTANTIATE_TEST_SUITE_P(StoryPreviews, EachStoryPreview,
+                         ::testing::ValuesIn(previewtest::toysOf(storyPreviews())), previewtest::toyName);
 
 std::vector<std::string> between(const std::vector<std::string>& s, size_t from, size_t to) {
     return {s.begin() + long(from), s.begin() + long(to)};
 }
 
 TEST(StoryPreviews, HiddenAndShownAgainEachStoryStartsOverFromItsFirstStep) {
-    for (const LoopCase& c : stories()) {
+    for (const LoopCase& c : storyPreviews()) {
         SCOPED_TRACE(c.toy);
         Host h(c.toy);
         ASSERT_TRUE(h.preview.isOpen());
@@ -197,7 +197,7 @@ TEST(StoryPreviews, HiddenAndShownAgainEachStoryStartsOverFromItsFirstStep) {
 }
 
 TEST(StoryPreviews, ClosingWithATapLeavesNoObjectOrPendingCall) {
-    for (const LoopCase& c : stories()) {
+    for (const LoopCase& c : storyPreviews()) {
         SCOPED_TRACE(c.toy);
         Host h(c.toy);
         h.w.runFor(6);
@@ -230,7 +230,7 @@ TEST(StoryPreviews, AStrayHitFrameAfterTheLastStrikeAddsNoSecondReplay) {
     ASSERT_TRUE(h.w.runUntil([&] { return h.resets() == 2; }, 10));
     const std::vector<std::string> s = h.story();
     const size_t firstReset = size_t(std::find(s.begin(), s.end(), "reset") - s.begin()) + 1;
-    EXPECT_EQ(between(s, firstReset, s.size()), previewtest::caseOf(stories(), "Jefferson").loop);
+    EXPECT_EQ(between(s, firstReset, s.size()), previewtest::caseOf(storyPreviews(), "Jefferson").loop);
 }
 
 TEST(StoryPreviews, ABlowOnAFallenRiderNeitherFellsHimAgainNorSendsASecondCharge) {
@@ -286,7 +286,7 @@ TEST(StoryPreviews, AHitRunsOnlyTheFirstMatchingLineOfItsTurnTable) {
 }
 
 TEST(StoryPreviews, ReopenedAfterACloseEachStoryStartsFromItsFirstStep) {
-    for (const LoopCase& c : stories()) {
+    for (const LoopCase& c : storyPreviews()) {
         SCOPED_TRACE(c.toy);
         Host h(c.toy);
         h.w.runFor(7);

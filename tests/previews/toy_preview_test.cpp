@@ -26,13 +26,13 @@ const std::vector<std::string> kToyWords = {"banner", "hit",    "death",   "tomb
                                             "root",   "notice", "convert", "arc"};
 
 // The popup of the shared preview fixture, telling the stories of these previews with their own words.
-struct Host : previewtest::Host {
-    explicit Host(const std::string& toy) : previewtest::Host(toy, kToyWords) {}
+struct ToyHost : previewtest::Host {
+    explicit ToyHost(const std::string& toy) : previewtest::Host(toy, kToyWords) {}
 };
 using previewtest::LoopCase;
 
-struct HostPopup : ::testing::Test, Host {
-    HostPopup() : Host("Gili") {}
+struct HostPopup : ::testing::Test, ToyHost {
+    HostPopup() : ToyHost("Gili") {}
     void SetUp() override { ASSERT_TRUE(preview.isOpen()); }
 };
 
@@ -184,7 +184,7 @@ TEST(ToyPreviews, EveryPreviewStartsOverWhenShownAgainAndClosesByATap) {
 
     for (const LoopCase& c : loopCases()) {
         SCOPED_TRACE(c.toy);
-        Host h(c.toy);
+        ToyHost h(c.toy);
         // Into the story: a third of its telling lines have played.
         const size_t into = c.loop.size() / 3;
         ASSERT_TRUE(h.w.runUntil([&] { return h.story().size() >= into; }, 60));

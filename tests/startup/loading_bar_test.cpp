@@ -31,13 +31,13 @@ TEST(LoadingBudget, SharesSumToOneHundredAndCountOnce) {
 TEST(LoadingBudget, StatusBandsAreStrictFromTheTop) {
     struct Case {
         float value;
-        LoadStatus status;
-    } cases[] = {{0, LoadStatus::ReceivingUser},      {32, LoadStatus::ReceivingUser},
-                 {32.01f, LoadStatus::AnalyzingUser}, {50, LoadStatus::AnalyzingUser},
-                 {50.5f, LoadStatus::ReceivingShop},  {65, LoadStatus::ReceivingShop},
-                 {66, LoadStatus::ReceivingPuzzle},   {72, LoadStatus::ReceivingPuzzle},
-                 {73, LoadStatus::ReceivingToy},      {80, LoadStatus::ReceivingToy},
-                 {80.1f, LoadStatus::ToLobby},        {100, LoadStatus::ToLobby}};
+        startup::LoadStatus status;
+    } cases[] = {{0, startup::LoadStatus::ReceivingUser},      {32, startup::LoadStatus::ReceivingUser},
+                 {32.01f, startup::LoadStatus::AnalyzingUser}, {50, startup::LoadStatus::AnalyzingUser},
+                 {50.5f, startup::LoadStatus::ReceivingShop},  {65, startup::LoadStatus::ReceivingShop},
+                 {66, startup::LoadStatus::ReceivingPuzzle},   {72, startup::LoadStatus::ReceivingPuzzle},
+                 {73, startup::LoadStatus::ReceivingToy},      {80, startup::LoadStatus::ReceivingToy},
+                 {80.1f, startup::LoadStatus::ToLobby},        {100, startup::LoadStatus::ToLobby}};
     for (const Case& c : cases)
         EXPECT_EQ(statusAt(c.value), c.status) << c.value;
 }

@@ -14,7 +14,7 @@ namespace {
 using namespace tt::tutorial;
 using Input = TutorialScript::Input;
 
-Input inputFor(Wait w) {
+Input scriptInputFor(Wait w) {
     return w == Wait::Pointer ? Input::PointerTap : w == Wait::Status ? Input::StatusMet : Input::BubbleTap;
 }
 
@@ -40,7 +40,7 @@ TEST(TutorialScript, EveryStepLeadsToAKnownStepAndTheWalkEndsOnce) {
     TutorialScript walk;
     int taken = 0;
     while (!walk.over() && taken < 100) {
-        ASSERT_NE(walk.take(inputFor(walk.step().wait)), nullptr) << walk.step().name;
+        ASSERT_NE(walk.take(scriptInputFor(walk.step().wait)), nullptr) << walk.step().name;
         ++taken;
     }
     EXPECT_TRUE(walk.over());
@@ -82,7 +82,7 @@ TEST(TutorialScript, OnlyTheAwaitedInputMovesOn) {
         SCOPED_TRACE(std::string(c.at));
         TutorialScript walk;
         while (walk.step().name != c.at)
-            ASSERT_NE(walk.take(inputFor(walk.step().wait)), nullptr);
+            ASSERT_NE(walk.take(scriptInputFor(walk.step().wait)), nullptr);
         tutorialtest::expectTake(walk, c.at, c.in, c.after);
     }
 }
