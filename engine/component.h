@@ -46,9 +46,12 @@ class Component {
     virtual void created() {}
     virtual void enabled() {}
     virtual void started() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
-    virtual void fixedStep() {}
+    // A component without a per-frame hook of its own drops out of that pass: the base hook marks it
+    // the first time it runs (most of a board's components have none; calling them every frame was a
+    // fifth of a battle frame's work).
+    virtual void update() { idlePasses_ |= kIdleUpdate; }
+    virtual void lateUpdate() { idlePasses_ |= kIdleLate; }
+    virtual void fixedStep() { idlePasses_ |= kIdleFixed; }
     virtual void disabled() {}
     virtual void destroyed() {}
     virtual void paused(bool /*isPaused*/) {}
@@ -118,7 +121,9 @@ class Component {
     bool removeQueued_ = false; // removeComponent/destroy called; removed at the end of the frame
     bool removed_ = false;      // removal under way: no more hooks
     bool destroyNotified_ = false;
-    size_t listIndex_ = 0; // position in the World's component list
+    static constexpr uint8_t kIdleUpdate = 1, kIdleLate = 2, kIdleFixed = 4;
+    uint8_t idlePasses_ = 0; // the per-frame hooks this component's type leaves as the base's
+    size_t listIndex_ = 0;   // position in the World's component list
     int routineCount_ = 0;
     CloneFn cloner_ = nullptr;
 };

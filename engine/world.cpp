@@ -844,7 +844,8 @@ void World::runFixedStep() {
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->live_ && c->startedDone_) guarded(*c, "fixedStep", [&] { c->fixedStep(); });
+        if (c && c->live_ && c->startedDone_ && !(c->idlePasses_ & Component::kIdleFixed))
+            guarded(*c, "fixedStep", [&] { c->fixedStep(); });
     }
     runRoutinePass(WaitKind::FixedStep);
     for (size_t i = 0; i < fixedSystems_.size(); ++i)
@@ -857,7 +858,8 @@ void World::runUpdatePass() {
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->live_ && c->startedDone_) guarded(*c, "update", [&] { c->update(); });
+        if (c && c->live_ && c->startedDone_ && !(c->idlePasses_ & Component::kIdleUpdate))
+            guarded(*c, "update", [&] { c->update(); });
     }
 }
 
@@ -865,7 +867,8 @@ void World::runLatePass() {
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->live_ && c->startedDone_) guarded(*c, "lateUpdate", [&] { c->lateUpdate(); });
+        if (c && c->live_ && c->startedDone_ && !(c->idlePasses_ & Component::kIdleLate))
+            guarded(*c, "lateUpdate", [&] { c->lateUpdate(); });
     }
     detail::runAnimators(*this);
 }
