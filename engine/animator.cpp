@@ -76,6 +76,7 @@ void Animator::resetToEntry() {
     state_ = controller_ ? controller_->entry : std::string();
     time_ = 0;
     fresh_ = true;
+    forgetLookup();
 }
 
 void Animator::setController(std::shared_ptr<const AnimatorController> c) {
@@ -83,6 +84,32 @@ void Animator::setController(std::shared_ptr<const AnimatorController> c) {
     state_ = controller_ ? controller_->entry : std::string();
     time_ = 0;
     fresh_ = true;
+    forgetLookup();
+}
+
+const Animator::Lookup& Animator::lookup() {
+    const AnimatorController* c = controller_.get();
+    Lookup& l = lookup_;
+    if (l.controller == c && c && l.statesData == c->states.data() && l.statesSize == c->states.size() &&
+        l.transitionsData == c->transitions.data() && l.transitionsSize == c->transitions.size())
+        return l;
+    l.controller = c;
+    l.state = nullptr;
+    l.exits.clear();
+    if (!c) return l;
+    l.statesData = c->states.data();
+    l.statesSize = c->states.size();
+    l.transitionsData = c->transitions.data();
+    l.transitionsSize = c->transitions.size();
+    l.state = c->state(state_);
+    for (const auto& t : c->transitions) {
+        const bool fromAny = t.from.empty() || t.from == "*";
+        if (!fromAny && t.from != state_) continue;
+        // A state does not restart itself from "any state" through a held bool.
+        if (fromAny && t.to == state_ && t.condition != AnimCondition::Trigger) continue;
+        l.exits.push_back(&t);
+    }
+    return l;
 }
 
 bool Animator::triggerSet(const std::string& p) const {
@@ -103,6 +130,7 @@ float Animator::getFloat(const std::string& p) const {
 
 void Animator::enter(const std::string& s, float normalized) {
     state_ = s;
+    forgetLookup();
     const AnimState* st = controller_ ? controller_->state(s) : nullptr;
     time_ = st ? std::clamp(normalized, 0.f, 1.f) * st->length : 0;
     fresh_ = true;
@@ -156,27 +184,22 @@ bool Animator::conditionHolds(const AnimTransition& t, bool atEnd) {
 
 void Animator::advance(float dt, std::vector<std::pair<ObjectRef, AnimEvent>>& out) {
     if (!controller_) return;
-    const AnimState* st = controller_->state(state_);
+    const AnimState* st = lookup().state;
     bool atEnd = st && !st->loop && time_ >= st->length - 1e-6f;
-    for (const auto& t : controller_->transitions) {
-        if (!(t.from.empty() || t.from == "*" || t.from == state_)) continue;
-        // A state does not restart itself from "any state" through a held bool.
-        if ((t.from.empty() || t.from == "*") && t.to == state_ && t.condition != AnimCondition::Trigger)
-            continue;
-        if (conditionHolds(t, atEnd)) {
-            enter(t.to, 0);
+    for (const AnimTransition* t : lookup_.exits)
+        if (conditionHolds(*t, atEnd)) {
+            enter(t->to, 0);
             break;
         }
-    }
-    st = controller_->state(state_);
+    st = lookup().state;
     if (!st) return;
     float len = st->length;
     float prev = time_;
     float next = time_ + dt * speed * st->speed;
-    ObjectRef self = object().ref();
     auto emit = [&](float from, float to, bool inclusiveFrom) {
         for (const auto& e : st->events)
-            if ((inclusiveFrom ? e.time >= from : e.time > from) && e.time <= to) out.emplace_back(self, e);
+            if ((inclusiveFrom ? e.time >= from : e.time > from) && e.time <= to)
+                out.emplace_back(object().ref(), e);
     };
     if (st->loop && len > 0) {
         bool first = fresh_;

@@ -117,6 +117,20 @@ class Animator : public Component {
     void resetToEntry();
     void enter(const std::string& s, float normalized);
     bool conditionHolds(const AnimTransition& t, bool atEnd);
+    // The current state's record and the transitions that may leave it, found once per state entered
+    // instead of by name every frame (a board keeps over a hundred animators going). Found again when
+    // the state changes or the controller's tables were rebuilt (a controller built in code may grow).
+    struct Lookup {
+        const AnimatorController* controller = nullptr;
+        const AnimState* statesData = nullptr;
+        std::size_t statesSize = 0;
+        const AnimTransition* transitionsData = nullptr;
+        std::size_t transitionsSize = 0;
+        const AnimState* state = nullptr;
+        std::vector<const AnimTransition*> exits;
+    };
+    const Lookup& lookup();
+    void forgetLookup() { lookup_.controller = nullptr; }
 
     std::shared_ptr<const AnimatorController> controller_;
     std::string state_;
@@ -126,6 +140,7 @@ class Animator : public Component {
     std::map<std::string, int> ints_;
     std::map<std::string, float> floats_;
     bool registered_ = false;
+    Lookup lookup_;
 };
 
 } // namespace eng
