@@ -7,7 +7,6 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "battle/battle_hub.h"
 #include "battle/match_log.h"
 #include "battle/match_result.h"
 #include "battle/stat_seed.h"
@@ -194,13 +193,10 @@ long lastCoveredTick(const rooms::RoomRecord& record, const int (&player)[2]) {
     return both >= ticks::kEveryTick ? -1 : std::max(0L, both);
 }
 
-// The verdict is what both players saw: their screens and per-tick hashes come from the scene, and
-// the battle state's replay does not yet land every blow and shot as the scene does (a turn-limit
-// match can end with other castle lives), so the scene's replay settles; the state's, far quicker,
-// checks the computer's moves first and stands beside the scene's in the replay bench.
-constexpr bool kVerdictFromState = false;
-
-// What a match's replay settles: whether the board ended, and both sides' tallies off it.
+// What a match's replay settles: whether the board ended, and both sides' tallies off it. The battle
+// state's replay decides: it lands every blow and shot on the tick the players' clients do (the seeded
+// stress matches and the bench logs end alike on the state and on the scene, bench/rules/
+// state_differential), and it re-derives the computer's moves from the same copies the computer played on.
 struct Replayed {
     std::string refusal;
     bool over = false;
@@ -220,20 +216,9 @@ Replayed replayForVerdict(const CallLog& log, long lastTick) {
         out.refusal = "the match does not replay: " + onState.computerMismatch;
         return out;
     }
-    if (kVerdictFromState) {
-        out.over = onState.outcome.over;
-        out.tally[0] = onState.tally[0];
-        out.tally[1] = onState.tally[1];
-        return out;
-    }
-    const ReplayResult onScene = replayBattle(log, {}, /*tickHashes=*/false, lastTick);
-    if (!onScene.ok) {
-        out.refusal = "the match does not replay: " + onScene.error;
-        return out;
-    }
-    out.over = onScene.ended;
-    out.tally[0] = onScene.tally[0];
-    out.tally[1] = onScene.tally[1];
+    out.over = onState.outcome.over;
+    out.tally[0] = onState.tally[0];
+    out.tally[1] = onState.tally[1];
     return out;
 }
 
