@@ -952,14 +952,16 @@ void RelayServer::stop() {
             impl->acceptor.close(ignored);
         });
         impl_->closeAll();
-        impl_->work.clear();
-        // Give the close frames a moment, then stop whatever is left.
+        // Give the close frames a moment, then stop whatever is left. The timer waits before the loops
+        // are let go: a first loop with nothing left would otherwise end before it is set, and a loop
+        // still waiting on a client (a close frame never answered) would then never be stopped.
         auto timer =
             std::make_shared<asio::steady_timer>(*impl_->loops.front(), std::chrono::milliseconds(300));
         timer->async_wait([impl = impl_.get(), timer](beast::error_code) {
             for (auto& loop : impl->loops)
                 loop->stop();
         });
+        impl_->work.clear();
     }
     for (auto& t : impl_->threads)
         t.join();

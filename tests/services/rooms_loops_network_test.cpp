@@ -250,6 +250,28 @@ TEST(RelayOnThreads, APlayerVanishingMidStreamLeavesTheOtherServed) {
     EXPECT_EQ(m->player, 3);
 }
 
+// Stopping lets every loop go within its grace even when the first loop has nothing left and another
+// still waits on a client that never answers the close frame: the first loop must not end before the
+// grace is set, or that other loop waits on (a whole close-handshake timeout, or for ever for work
+// that never ends). A few rounds, since the first loop ends early only when it wins the race.
+TEST(RelayOnThreads, StoppingEndsEveryLoopWithinItsGrace) {
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        Relay relay(2);
+        // Connections go to the loops in turn: the first to loop 0, which it leaves empty when it goes.
+        RawClient first(relay.port), silent(relay.port);
+        for (auto* c : {&first, &silent}) {
+            c->send(R"({"k":"hello","v":"1"})");
+            EXPECT_TRUE(nextOf(*c, rooms::Kind::Welcome));
+        }
+        vanish(first);
+        EXPECT_TRUE(relay.until([&] { return relay.server.connections() == 1; }));
+        const auto t0 = std::chrono::steady_clock::now();
+        relay.server.stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s) << "a loop outlived the stop's grace";
+    }
+}
+
 // CPU seconds this process (the relay's threads and the test's) has used so far.
 double processCpu() {
     timespec t{};
