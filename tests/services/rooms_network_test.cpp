@@ -435,7 +435,9 @@ TEST(NetworkRoomLimits, AClientThatSendsToAllAndNeverReadsIsCutOff) {
         if (sent % 50 == 0) a.step(); // the player who reads keeps up
     }
     EXPECT_TRUE(relay.waitFor("not reading")) << sent << " calls sent";
-    ASSERT_TRUE(until([&] { return a.rc.playerCount() == 1; }));
+    // The leave reaches the reader behind every copy still queued for it: a few seconds under the
+    // thread checker on a loaded machine.
+    ASSERT_TRUE(until([&] { return a.rc.playerCount() == 1; }, 20000ms));
     EXPECT_TRUE(a.rc.isConnected());
     EXPECT_GT(a.board()->got.size(), 0u);
     EXPECT_EQ(relay.server.connections(), 1u);
