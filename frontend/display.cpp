@@ -60,39 +60,88 @@ std::unique_ptr<Display> Display::openWindow(const std::string& title, int width
         error = std::string("cannot open the window: ") + SDL_GetError();
         return nullptr;
     }
-    d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!d->renderer_) d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!d->renderer_) {
+    d->windowRenderer_ =
+        SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!d->windowRenderer_) d->windowRenderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!d->windowRenderer_) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return nullptr;
     }
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(d->renderer_, &info) == 0)
+    if (SDL_GetRendererInfo(d->windowRenderer_, &info) == 0)
         d->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    SDL_SetRenderDrawBlendMode(d->renderer_, SDL_BLENDMODE_BLEND);
+    if (!d->remakeFrame(error)) return nullptr;
     return d;
 }
 
 std::unique_ptr<Display> Display::openOffscreen(int width, int height, std::string& error) {
     std::unique_ptr<Display> d(new Display);
-    d->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!d->surface_) {
-        error = std::string("cannot create the off-screen image: ") + SDL_GetError();
-        return nullptr;
-    }
-    d->renderer_ = SDL_CreateSoftwareRenderer(d->surface_);
-    if (!d->renderer_) {
-        error = std::string("cannot draw off screen: ") + SDL_GetError();
-        return nullptr;
-    }
-    SDL_SetRenderDrawBlendMode(d->renderer_, SDL_BLENDMODE_BLEND);
+    if (!d->makeFrame(width, height, error)) return nullptr;
     return d;
 }
 
-Display::~Display() {
+bool Display::makeFrame(int width, int height, std::string& error) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface_) {
+        error = std::string("cannot create the frame's image: ") + SDL_GetError();
+        return false;
+    }
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) {
+        error = std::string("cannot draw the frame: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (windowRenderer_) {
+        shown_ = SDL_CreateTexture(windowRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   width, height);
+        if (!shown_) {
+            error = std::string("cannot show the frame in the window: ") + SDL_GetError();
+            return false;
+        }
+        // The frame covers the window: copied, not blended, pixel for pixel.
+        SDL_SetTextureBlendMode(shown_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(shown_, SDL_ScaleModeNearest);
+    }
+    return true;
+}
+
+void Display::dropFrame() {
+    if (shown_) SDL_DestroyTexture(shown_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
     if (surface_) SDL_FreeSurface(surface_);
+    shown_ = nullptr;
+    renderer_ = nullptr;
+    surface_ = nullptr;
+}
+
+std::string Display::shownBy() const {
+    SDL_RendererInfo info{};
+    SDL_Renderer* r = windowRenderer_ ? windowRenderer_ : renderer_;
+    return r && SDL_GetRendererInfo(r, &info) == 0 ? info.name : "";
+}
+
+bool Display::frameOutdated() const {
+    if (!windowRenderer_) return false;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(windowRenderer_, &w, &h);
+    return !surface_ || w != surface_->w || h != surface_->h;
+}
+
+bool Display::remakeFrame(std::string& error) {
+    dropFrame();
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(windowRenderer_, &w, &h) != 0) {
+        error = std::string("cannot size the window's frame: ") + SDL_GetError();
+        return false;
+    }
+    return makeFrame(std::max(w, 1), std::max(h, 1), error);
+}
+
+Display::~Display() {
+    dropFrame();
+    if (windowRenderer_) SDL_DestroyRenderer(windowRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
 }
 
 int Display::width() const {
@@ -108,14 +157,22 @@ int Display::height() const {
 }
 
 void Display::present() {
-    SDL_RenderPresent(renderer_);
+    if (!windowRenderer_ || !shown_) return;
+    SDL_UpdateTexture(shown_, nullptr, surface_->pixels, surface_->pitch);
+    SDL_RenderCopy(windowRenderer_, shown_, nullptr, nullptr);
+    SDL_RenderPresent(windowRenderer_);
 }
 
 SurfacePtr Display::capture() const {
-    if (surface_) return SurfacePtr(SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGBA32, 0));
-    int w = width(), h = height();
+    return SurfacePtr(surface_ ? SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGBA32, 0) : nullptr);
+}
+
+SurfacePtr Display::captureWindow() const {
+    if (!windowRenderer_) return nullptr;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(windowRenderer_, &w, &h);
     SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
-    if (s && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0)
+    if (s && SDL_RenderReadPixels(windowRenderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0)
         s.reset();
     return s;
 }

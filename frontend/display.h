@@ -1,12 +1,17 @@
 #pragma once
 // Where frames are drawn: a desktop window, or a surface in memory (no display needed) for
-// screenshots, tests and benchmarks. Both give an SDL_Renderer to draw with.
+// screenshots, tests and benchmarks. Both give an SDL_Renderer to draw with, and both draw a frame into
+// a surface in memory with SDL's software renderer: a window is handed the finished frame as one texture
+// update and one copy when it is presented. Its picture is therefore exactly the screenshots' picture,
+// and the window's own renderer (SDL's software one, or GL drawing on the CPU) copies one picture a frame
+// instead of blending every shape, text and picture through its general paths.
 
 #include <memory>
 #include <string>
 
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
 struct SDL_Window;
 
 namespace front {
@@ -44,26 +49,44 @@ class Display {
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
 
+    // The renderer frames are drawn with: the frame surface's.
     SDL_Renderer* renderer() const { return renderer_; }
     SDL_Window* window() const { return window_; }
     bool offscreen() const { return window_ == nullptr; }
     bool vsync() const { return vsync_; }
-    // Size of the drawing area in pixels (follows window resizes).
+    // The name of the renderer that shows the frames: the window's ("opengl", "software", ...), or
+    // the frame's own off screen.
+    std::string shownBy() const;
+    // Size of the drawing area in pixels (a window's frame follows its resizes through remakeFrame).
     int width() const;
     int height() const;
 
+    // A window whose drawing area no longer has the frame's size (resized, or moved to a display of
+    // another density) needs a new frame. Remaking it destroys the renderer and every texture made
+    // with it: whoever drew with them lets them go first. False and an error text when that fails.
+    bool frameOutdated() const;
+    bool remakeFrame(std::string& error);
+
+    // Off screen nothing; in a window the frame is shown.
     void present();
-    // A copy of what was drawn since the last present (RGBA, 32 bits a pixel).
+    // A copy of the frame drawn (RGBA, 32 bits a pixel).
     SurfacePtr capture() const;
-    // The surface an off-screen display's renderer draws on (null for a window), for a Painter to
-    // fill its shapes in itself (see Painter::fillDirectly).
-    SDL_Surface* offscreenSurface() const { return surface_; }
+    // A copy of what the window shows since the last present, read back from its renderer (null off
+    // screen, or where the window's renderer cannot read its pixels back).
+    SurfacePtr captureWindow() const;
+    // The surface frames are drawn on, for a Painter to fill its shapes in itself (see
+    // Painter::fillDirectly).
+    SDL_Surface* frameSurface() const { return surface_; }
 
   private:
     Display() = default;
+    bool makeFrame(int width, int height, std::string& error);
+    void dropFrame();
     SDL_Window* window_ = nullptr;
-    SDL_Surface* surface_ = nullptr; // off screen only
-    SDL_Renderer* renderer_ = nullptr;
+    SDL_Renderer* windowRenderer_ = nullptr; // a window's own, which shows the frame
+    SDL_Texture* shown_ = nullptr;           // the frame's copy in the window's renderer
+    SDL_Surface* surface_ = nullptr;         // the frame
+    SDL_Renderer* renderer_ = nullptr;       // draws on the frame
     bool vsync_ = false;
 };
 

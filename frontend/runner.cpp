@@ -65,6 +65,31 @@ struct Stage {
     std::unique_ptr<ArtBook> art;
     std::unique_ptr<WorldView> view;
 
+    // The painter, the art and the view, drawing on the display's frame.
+    void paintOnFrame() {
+        painter = std::make_unique<Painter>(display->renderer(), fonts.get());
+        painter->fillDirectly(display->frameSurface());
+        art = std::make_unique<ArtBook>(display->renderer());
+        view = std::make_unique<WorldView>(*painter, art.get());
+    }
+
+    // A window's frame follows the window's size: the textures of the old frame's renderer go with it,
+    // so the painter, the art (rasters at the new size) and the view are made anew. False, with the
+    // message on err, when no frame could be made.
+    bool followWindow(std::ostream& err) {
+        if (!display->frameOutdated()) return true;
+        view.reset();
+        art.reset();
+        painter.reset();
+        std::string e;
+        if (!display->remakeFrame(e)) {
+            err << "toytactics: " << e << "\n";
+            return false;
+        }
+        paintOnFrame();
+        return true;
+    }
+
     void fit(eng::World& world) {
         const auto& d = world.device();
         painter->setFit(
@@ -87,22 +112,17 @@ bool openStage(eng::World& world, const Options& opts, bool window, Stage& st, s
         return false;
     }
     st.fonts = std::make_unique<FontSet>(fontPath);
-    st.painter = std::make_unique<Painter>(st.display->renderer(), st.fonts.get());
-    st.painter->fillDirectly(st.display->offscreenSurface());
     // The game's pictures: without them every image would be a blank, so no picture, no start.
     if (ArtCatalogue::shipped().empty()) {
         err << ArtCatalogue::shippedError() << "\n";
         return false;
     }
-    st.art = std::make_unique<ArtBook>(st.display->renderer());
-    // Only a painter filling the surface itself reads a raster's pixels; a window's needs the texture.
-    st.art->keepPixels(st.display->offscreen());
+    st.paintOnFrame();
 #if defined(__GLIBC__)
     // Rasters and textures of a megabyte or more get pages of their own, handed back when they go;
     // the C library would otherwise raise this bound as they are freed and keep them in its heap.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
-    st.view = std::make_unique<WorldView>(*st.painter, st.art.get());
     return true;
 }
 
@@ -166,6 +186,12 @@ int runWindow(eng::World& world, const Options& opts, std::ostream& err, FrameSt
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    // SDL's software renderer draws on the window's surface, which SDL would otherwise show through a
+    // texture of another renderer (GL, on the CPU where there is no graphics card): a second copy of
+    // every frame and a window-sized quad rasterised, several milliseconds a frame for nothing. The
+    // software renderer is chosen only where no other works or the player asks for it, so its surface
+    // goes to the display as it is. A setting in the environment still wins.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SdlSession sdl(true);
     if (!sdl.ok()) {
         err << "toytactics: no window can be opened: " << sdl.error() << "\n";
@@ -174,9 +200,7 @@ int runWindow(eng::World& world, const Options& opts, std::ostream& err, FrameSt
     Stage st;
     if (!openStage(world, opts, true, st, err)) return 1;
     Display* display = st.display.get();
-    if (SDL_RendererInfo info{}; stats && SDL_GetRendererInfo(display->renderer(), &info) == 0)
-        stats->renderer = info.name;
-    WorldView& view = *st.view;
+    if (stats) stats->renderer = display->shownBy();
     // Sound when the machine has it; the game plays the same without.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) err << "toytactics: no sound: " << SDL_GetError() << "\n";
     SoundPlayer sound;
@@ -203,6 +227,8 @@ int runWindow(eng::World& world, const Options& opts, std::ostream& err, FrameSt
             (ev.type == SDL_WINDOWEVENT ? exposed : input) = true;
         }
         if (quit) break;
+        if (!st.followWindow(err)) return 1;
+        WorldView& view = *st.view;
         view.setComposition(feed.composition());
         if (stats && workFrom) {
             const double ms =

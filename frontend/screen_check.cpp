@@ -109,7 +109,7 @@ ScreenSession::ScreenSession(eng::World& world, int width, int height, std::stri
     }
     fonts_ = std::make_unique<FontSet>(path);
     painter_ = std::make_unique<Painter>(display_->renderer(), fonts_.get());
-    painter_->fillDirectly(display_->offscreenSurface());
+    painter_->fillDirectly(display_->frameSurface());
     if (ArtCatalogue::shipped().empty()) {
         error_ = ArtCatalogue::shippedError();
         return;

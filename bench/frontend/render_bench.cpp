@@ -16,7 +16,8 @@
 //  - WindowSceneSequenceMemory: lobby, battle, lobby three times in a real window, five seconds each;
 //  - WindowFramesLobby / WindowFramesBattle: the lobby, and a battle with nine units placed, ten seconds
 //    in a real window: each frame's work (p50/p99), the drawn frames' time and processor time, the cores
-//    busy, the most memory
+//    busy, the most memory;
+//  - WindowFramesWalking: the battle with a unit walking and the pointer moving, so every frame is drawn
 //    (the window ones need a display: run under Xvfb, with SDL_RENDER_DRIVER=software or Mesa's GL).
 #include "frontend/art_book.h"
 #include "frontend/canvas_fit.h"
@@ -49,6 +50,7 @@
 #include "services/backend/world_client.h"
 #include "tests/frontend/zero_start.h"
 
+#include <SDL.h>
 #include <sys/resource.h>
 
 #include <filesystem>
@@ -61,6 +63,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -139,7 +142,7 @@ struct OffscreenView {
     front::WorldView view{painter, &art};
     OffscreenView() {
         painter.setFit(front::fitCanvas(1080, 1920, 720, 1280));
-        painter.fillDirectly(display->offscreenSurface()); // as the executable's screenshots do
+        painter.fillDirectly(display->frameSurface()); // as the executable's screenshots do
     }
 };
 
@@ -526,14 +529,43 @@ class WindowProbe : public eng::Component {
     bool placed_ = false;
 };
 
-// The lobby or a battle in a real window for ten seconds: each frame's work (median and 99th percentile),
-// the same for the frames drawn, the cores kept busy and the most resident memory.
-void BM_WindowFrames(benchmark::State& state, bool battle) {
+// A battle whose picture changes every frame: once the units are placed, one of them walks up and down
+// its column, a step each frame, while the player moves the pointer over the board (so the window
+// draws every frame, as for a player who is about, not at the rate of a screen left alone).
+class WalkingProbe : public WindowProbe {
+  public:
+    void update() override {
+        WindowProbe::update();
+        tt::BattleHub* hub = tt::findBattleHub(world());
+        eng::Object* unit = hub && hub->team(tt::Side::Red) ? hub->team(tt::Side::Red)->child(0) : nullptr;
+        if (!unit) return;
+        if (!from_) from_ = unit->transform().localPosition;
+        // Four tiles forward and back in two seconds.
+        const float t = std::fmod(world().time(), 2.f);
+        auto p = *from_;
+        p.z -= 4 * (t < 1 ? t : 2 - t);
+        unit->transform().localPosition = p;
+        SDL_Event ev{};
+        ev.type = SDL_MOUSEMOTION;
+        ev.motion.x = 300 + int(t * 50);
+        ev.motion.y = 500;
+        SDL_PushEvent(&ev);
+    }
+
+  private:
+    std::optional<eng::Vec3> from_;
+};
+
+// The lobby or a battle in a real window for ten seconds (`walking`: the battle above, drawn every
+// frame): each frame's work (median and 99th percentile), the same for the frames drawn, the cores kept
+// busy and the most resident memory.
+void BM_WindowFrames(benchmark::State& state, bool battle, bool walking = false) {
     if (skippedWithoutDisplay(state)) return;
     for (auto _ : state) {
         LobbyWorld lobby;
         eng::World& w = *lobby.world;
-        auto& probe = keptThroughLoads<WindowProbe>(w, "WindowProbe");
+        auto& probe = walking ? keptThroughLoads<WalkingProbe>(w, "WindowProbe")
+                              : keptThroughLoads<WindowProbe>(w, "WindowProbe");
         if (battle) app::startSeededBattle(w);
         front::Options o;
         o.after = w.time() + 10;
@@ -568,6 +600,10 @@ BENCHMARK_CAPTURE(BM_WindowFrames, lobby, false)
     ->Iterations(1);
 BENCHMARK_CAPTURE(BM_WindowFrames, battle, true)
     ->Name("WindowFramesBattle")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_WindowFrames, walking, true, true)
+    ->Name("WindowFramesWalking")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 #endif

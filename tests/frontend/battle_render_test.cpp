@@ -42,7 +42,7 @@ class BattleOnScreen : public ::testing::Test {
         ASSERT_TRUE(display) << e;
         fonts = std::make_unique<front::FontSet>(front::findFont("", front::defaultFontCandidates(), e));
         painter = std::make_unique<front::Painter>(display->renderer(), fonts.get());
-        painter->fillDirectly(display->offscreenSurface()); // as the executable's screenshots
+        painter->fillDirectly(display->frameSurface()); // as the executable's screenshots
         painter->setFit(front::fitCanvas(app::kScreenWidth, app::kScreenHeight, 720, 1280));
         art = std::make_unique<front::ArtBook>(display->renderer());
         view = std::make_unique<front::WorldView>(*painter, art.get()); // the game's own pictures

@@ -219,9 +219,9 @@ TEST_F(Offscreen, DrawnDirectlyMatchesTheRenderersOwnToTheByte) {
     std::string err;
     auto other = front::Display::openOffscreen(200, 300, err);
     ASSERT_TRUE(other) << err;
-    ASSERT_TRUE(other->offscreenSurface());
+    ASSERT_TRUE(other->frameSurface());
     front::Painter direct(other->renderer(), fonts.get());
-    direct.fillDirectly(other->offscreenSurface());
+    direct.fillDirectly(other->frameSurface());
     // A renderer that scales its drawing must not be drawn past: the painter leaves it to draw.
     for (float scale : {1.f, 2.f}) {
         SCOPED_TRACE(scale);

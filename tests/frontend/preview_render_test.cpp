@@ -36,7 +36,7 @@ struct PreviewOnScreen : ::testing::Test {
         ASSERT_TRUE(display) << e;
         fonts = std::make_unique<front::FontSet>(front::findFont("", front::defaultFontCandidates(), e));
         painter = std::make_unique<front::Painter>(display->renderer(), fonts.get());
-        painter->fillDirectly(display->offscreenSurface());
+        painter->fillDirectly(display->frameSurface());
         painter->setFit(front::fitCanvas(1080, 1920, kOutW, kOutH));
         art = std::make_unique<front::ArtBook>(display->renderer());
         view = std::make_unique<front::WorldView>(*painter, art.get());

@@ -141,6 +141,40 @@ TEST(Runner, TheWindowCountsEachFramesWorkAndTheFramesItDrew) {
     EXPECT_LT(stats.drawnMs.size(), stats.workMs.size() / 4);
 }
 
+// Drags the game's window to another size once, half a second in (as a player resizing it).
+class Resizer : public eng::Component {
+  public:
+    void update() override {
+        if (done || world().time() < 0.5f) return;
+        // The one window open: the game's.
+        for (Uint32 id = 1; id < 1000 && !done; ++id)
+            if (SDL_Window* win = SDL_GetWindowFromID(id)) {
+                SDL_SetWindowSize(win, 300, 420);
+                done = true;
+            }
+    }
+    bool done = false;
+};
+
+TEST(Runner, TheWindowDrawsOnAfterItsSizeChanges) {
+    // The frame is made anew at the new size, with the painter and the art that drew on the old one
+    // let go first: the sanitizers see any texture of the old frame used after it went.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    eng::World w(small());
+    build(w);
+    auto& resizer = w.createObject("Resizer").addComponent<Resizer>();
+    front::Options o;
+    o.after = 1.5f; // the screen turns green at one second, after the resize
+    std::ostringstream err;
+    front::FrameStats stats;
+    ASSERT_EQ(front::runWindow(w, o, err, &stats), 0) << err.str();
+    EXPECT_TRUE(resizer.done);
+    EXPECT_GE(w.time(), 1.5f);
+    // The first frame, the resized one and the green one.
+    EXPECT_GE(stats.drawnMs.size(), 3u);
+    EXPECT_EQ(err.str(), "");
+}
+
 TEST(Runner, WithoutADisplayTheWindowIsRefusedWithAReasonAndNoWindowOpens) {
     // Saved and restored: the other tests of this file want their own settings.
     auto keep = [](const char* name) {

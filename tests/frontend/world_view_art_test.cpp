@@ -212,7 +212,7 @@ TEST(PicturePainter, DrawnDirectlyOrByTheRendererAPictureLooksTheSame) {
             auto display = front::Display::openOffscreen(2 * c.box, 2 * c.box, e);
             ASSERT_TRUE(display) << e;
             front::Painter painter(display->renderer(), nullptr);
-            if (direct) painter.fillDirectly(display->offscreenSurface());
+            if (direct) painter.fillDirectly(display->frameSurface());
             front::ArtBook book(display->renderer());
             painter.setFit(front::fitCanvas(2 * b, 2 * b, 2 * c.box, 2 * c.box));
             painter.fillRect(0, 0, 2 * b, 2 * b, {90, 140, 60, 255});
