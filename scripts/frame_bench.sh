@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The game's frame and memory in a real window, as a player meets them: the render benchmark's window
 # parts (the lobby, a battle, and a battle with a unit walking so that every frame is drawn, ten seconds
-# each; the idle lobby; lobby and battle in turn) run under a
-# virtual display of their own, once with SDL's software renderer and once with Mesa's GL on the CPU.
+# each; the idle lobby; lobby and battle in turn) run under a virtual display of their own, once with
+# SDL's software renderer and once with Mesa's GL on the CPU.
 # Each figure is printed with its goal beside it (goal_*). Builds the benchmark in Release first.
 #
 #   scripts/frame_bench.sh [--benchmark_filter=REGEX]   (default: the window parts)
