@@ -125,7 +125,8 @@ bool Display::frameOutdated() const {
     if (!windowRenderer_) return false;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(windowRenderer_, &w, &h);
-    return !surface_ || w != surface_->w || h != surface_->h;
+    // A minimised window may have no pixels at all; its frame keeps one, made once.
+    return !surface_ || std::max(w, 1) != surface_->w || std::max(h, 1) != surface_->h;
 }
 
 bool Display::remakeFrame(std::string& error) {
