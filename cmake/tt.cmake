@@ -11,6 +11,10 @@ function(tt_test name)
   cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  # A program loads only the libraries it calls into (each of ours names its own dependencies), not every
+  # one its folder links: each test case is a process of its own, and each library loaded costs its
+  # start time.
+  target_link_options(${name} PRIVATE LINKER:--as-needed)
   target_compile_definitions(${name} PRIVATE TT_DATA_DIR="${TT_DATA_DIR}")
   tt_link_seed_data()
   # SERIAL: tests that pace real network peers run alone, so a machine busy with the other tests
