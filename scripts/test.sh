@@ -70,7 +70,7 @@ other_builds() {
 # Ends the builds beside (their processes, children first) when this script stops before them.
 stop_tree() {
   local child
-  for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do stop_tree "$child"; done
+  for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do stop_tree "$child"; done
   kill "$1" 2>/dev/null || true
 }
 stop_builds() {
