@@ -8,17 +8,23 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace front {
 
 namespace {
 
 constexpr float kFrame = 1.f / 60;
+// How long one frame of input waits at a held tick gate (a relayed battle waiting for the other
+// player's word) before it goes on without its tick: far above a slow relay's round trip, well below
+// the tests' own time limits, so a room that never answers still ends in a failed wait, not a hang.
+constexpr std::chrono::seconds kGateWait{10};
 // A picture at least this opaque hides what lies beneath it.
 constexpr float kOpaque = 0.9f;
 
@@ -145,8 +151,15 @@ void ScreenSession::send(const SDL_Event& e) {
 }
 
 void ScreenSession::frames(int n) {
-    for (int i = 0; i < n; ++i)
-        world_.step(kFrame);
+    // Each frame runs its tick as the game's runner does, through the World's tick gate: a tick run
+    // past it could run before a call the other player stamped for that tick has come. While the gate
+    // holds, frames are drawn without a tick, a frame's time apart, until the room lets it through.
+    using Clock = std::chrono::steady_clock;
+    for (int i = 0; i < n; ++i) {
+        const auto giveUp = Clock::now() + kGateWait;
+        for (int ran = world_.advance(kFrame); ran == 0 && Clock::now() < giveUp; ran = world_.advance(0))
+            std::this_thread::sleep_for(std::chrono::duration<float>(kFrame));
+    }
 }
 
 void ScreenSession::click(eng::Vec2 screenPoint) {

@@ -102,7 +102,8 @@ class ScreenSession {
     void typeText(std::string_view utf8);
     // A key pressed and released, a frame after each.
     void key(SDL_Keycode key);
-    // Runs frames at the front end's frame time.
+    // Runs frames at the front end's frame time, each tick through the World's tick gate as the game's
+    // runner runs it (a held gate holds the frame, up to a bound).
     void frames(int n);
 
     // Window position of a point of the World's screen.

@@ -197,6 +197,35 @@ TEST(ScreenSessionInput, AClickFocusesTheFieldAndTypedTextWithEnterSubmitsIt) {
     EXPECT_EQ(submitted, "");
 }
 
+// A tap runs its frames' ticks through the World's tick gate, as the game's runner does: while a
+// relayed battle's gate holds (the other player has not yet said its calls for the next tick are out),
+// no tick may run, or a call stamped for it would come after it ran.
+TEST(ScreenSessionInput, ATapWaitsAtAHeldTickGate) {
+    eng::World w(options());
+    eng::Object& canvas = soundScreen(w);
+    int clicks = 0;
+    canvas.findChild("Ok")->getComponent<eng::Button>()->onClick->addListener([&] { ++clicks; });
+    front::ScreenSession screen(w);
+    ASSERT_TRUE(screen.ok()) << screen.error();
+    int asked = 0, cleared = 0, ranPastTheGate = 0;
+    bool mayRun = false;
+    w.setTickGate(&screen, [&] {
+        mayRun = ++asked % 3 == 0; // the word comes on every third look
+        cleared += mayRun;
+        return mayRun;
+    });
+    w.setTickStart(&screen, [&] {
+        ranPastTheGate += !mayRun;
+        mayRun = false;
+    });
+    screen.click(*canvas.findChild("Ok"));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(ranPastTheGate, 0);
+    EXPECT_EQ(cleared, 2); // the press's frame and the release's, each once the gate let it through
+    w.clearTickGate(&screen);
+    w.clearTickStart(&screen);
+}
+
 Uint32 rgbAt(const front::SurfacePtr& s, int x, int y) {
     return *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4);
 }
